@@ -1,0 +1,58 @@
+#include "platform/folders.h"
+
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <system_error>
+
+namespace folders {
+namespace fs = std::filesystem;
+
+std::string withSlash(std::string path) {
+    if (path.empty() || path.back() != '/') path += '/';
+    return path;
+}
+
+std::string programDir() {
+    std::error_code ec;
+    const fs::path exe = fs::read_symlink("/proc/self/exe", ec);
+    if (ec || exe.empty()) return "/";
+    return withSlash(exe.parent_path().string());
+}
+
+static bool writable(const std::string& dir) { return ::access(dir.c_str(), W_OK | X_OK) == 0; }
+
+static bool makeDir(const fs::path& dir) {
+    std::error_code ec;
+    fs::create_directories(dir, ec);
+    return fs::is_directory(dir, ec);
+}
+
+bool settingsRedirected(const std::string& programDir) {
+    const char* env = std::getenv("KELVANE_SETTINGS_DIR");
+    if (env != nullptr && *env != '\0') return false;
+    return !writable(programDir);
+}
+
+std::string settingsDirFor(const std::string& programDir) {
+    const char* env = std::getenv("KELVANE_SETTINGS_DIR");
+    if (env != nullptr && *env != '\0') {
+        if (makeDir(env)) return withSlash(env);
+        return programDir;
+    }
+    if (writable(programDir)) return programDir;
+    fs::path base;
+    if (const char* xdg = std::getenv("XDG_CONFIG_HOME"); xdg != nullptr && *xdg != '\0') {
+        base = xdg;
+    } else if (const char* home = std::getenv("HOME"); home != nullptr && *home != '\0') {
+        base = fs::path(home) / ".config";
+    } else {
+        return programDir;
+    }
+    const fs::path dir = base / "Kelvane";
+    if (!makeDir(dir)) return programDir;
+    return withSlash(dir.string());
+}
+
+}  // namespace folders

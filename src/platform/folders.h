@@ -1,0 +1,22 @@
+#pragma once
+// Where the program lies and where it keeps its settings.
+#include <string>
+
+namespace folders {
+
+// Folder of the running executable, ending in '/'; "/" when it cannot be found.
+std::string programDir();
+
+// Settings folder for a program folder, ending in '/': KELVANE_SETTINGS_DIR when set
+// (created when missing), else the program folder when it is writable, else
+// ~/.config/Kelvane/ (created). Returns the program folder when no other can be made.
+std::string settingsDirFor(const std::string& programDir);
+
+// True when the settings folder differs from the program folder because the
+// program folder is not writable (the Linux counterpart of the VirtualStore rule).
+bool settingsRedirected(const std::string& programDir);
+
+// path with a '/' appended when it does not end in one.
+std::string withSlash(std::string path);
+
+}  // namespace folders

@@ -1,0 +1,40 @@
+#include "platform/codepage.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+TEST(Codepage, RoundTripsEveryDefinedByte) {
+    for (int b = 1; b < 256; ++b) {
+        const std::string one(1, static_cast<char>(b));
+        EXPECT_EQ(cp1252::fromUtf8(cp1252::toUtf8(one)), one) << "byte " << b;
+    }
+}
+
+TEST(Codepage, MapsTheWindowsSpecificBytes) {
+    struct Case {
+        std::string cp;
+        std::string utf8;
+    };
+    const Case cases[] = {
+        {"\x80", "\u20AC"}, {"\x9F", "\u0178"}, {"\xE4", "\u00E4"}, {"\xC9" "tat", "\u00C9tat"},
+        {"M\xE4" "ander", "M\u00E4ander"},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(cp1252::toUtf8(c.cp), c.utf8);
+        EXPECT_EQ(cp1252::fromUtf8(c.utf8), c.cp);
+    }
+}
+
+TEST(Codepage, UnmappableAndMalformedInput) {
+    EXPECT_EQ(cp1252::fromUtf8("\u4E2D"), "?");
+    EXPECT_EQ(cp1252::fromUtf8("a\xE4z"), "a\xE4z");  // already Windows-1252 bytes
+}
+
+TEST(Codepage, CountsAndCutsCharactersNotBytes) {
+    EXPECT_EQ(cp1252::charCount("\u00C9t\u00E9"), 3u);
+    EXPECT_EQ(cp1252::truncateChars("\u00C9t\u00E9s", 3), "\u00C9t\u00E9");
+    EXPECT_EQ(cp1252::truncateChars("ab", 5), "ab");
+}
+
+}  // namespace
