@@ -1,0 +1,136 @@
+#include "platform/port_map.h"
+
+#include <algorithm>
+#include <cctype>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <string_view>
+#include <system_error>
+
+#include "platform/folders.h"
+
+namespace portmap {
+namespace fs = std::filesystem;
+namespace {
+
+struct Family {
+    std::string_view prefix;
+    int firstCom;
+};
+constexpr Family kFamilies[] = {{"ttyS", 1}, {"ttyUSB", 33}, {"ttyACM", 65}};
+
+std::string trim(std::string_view s) {
+    const auto b = s.find_first_not_of(" \t\r\n");
+    if (b == std::string_view::npos) return {};
+    const auto e = s.find_last_not_of(" \t\r\n");
+    return std::string(s.substr(b, e - b + 1));
+}
+
+// Entries of the map file by COM number, in file order of numbers.
+std::map<int, std::string> readMap() {
+    std::map<int, std::string> entries;
+    std::ifstream in(mapFilePath());
+    std::string line;
+    while (std::getline(in, line)) {
+        const auto eq = line.find('=');
+        if (eq == std::string::npos) continue;
+        const int n = comNumber(trim(line.substr(0, eq)));
+        const std::string dev = trim(line.substr(eq + 1));
+        if (n > 0 && !dev.empty()) entries[n] = dev;
+    }
+    return entries;
+}
+
+bool writeMap(const std::map<int, std::string>& entries) {
+    const fs::path target = mapFilePath();
+    const fs::path tmp = target.string() + ".tmp";
+    {
+        std::ofstream out(tmp, std::ios::trunc);
+        for (const auto& [n, dev] : entries) out << "COM" << n << '=' << dev << '\n';
+        out.flush();
+        if (!out) return false;
+    }
+    std::error_code ec;
+    fs::rename(tmp, target, ec);
+    if (ec) fs::remove(tmp, ec);
+    return !ec;
+}
+
+}  // namespace
+
+int comNumber(const std::string& comName) {
+    const std::string s = trim(comName);
+    if (s.size() < 4) return 0;
+    if (std::toupper(static_cast<unsigned char>(s[0])) != 'C' ||
+        std::toupper(static_cast<unsigned char>(s[1])) != 'O' ||
+        std::toupper(static_cast<unsigned char>(s[2])) != 'M')
+        return 0;
+    int n = 0;
+    for (std::size_t i = 3; i < s.size(); ++i) {
+        if (s[i] < '0' || s[i] > '9' || n > 9999) return 0;
+        n = n * 10 + (s[i] - '0');
+    }
+    return n;
+}
+
+std::string mapFilePath() {
+    if (const char* env = std::getenv("KELVANE_PORT_MAP"); env != nullptr && *env != '\0') return env;
+    return folders::settingsDirFor(folders::programDir()) + "ports.map";
+}
+
+std::string resolve(const std::string& comName) {
+    const int n = comNumber(comName);
+    if (n <= 0) return {};
+    const auto entries = readMap();
+    if (auto it = entries.find(n); it != entries.end()) return it->second;
+    const Family* best = nullptr;
+    for (const auto& f : kFamilies) {
+        if (n >= f.firstCom) best = &f;
+    }
+    return "/dev/" + std::string(best->prefix) + std::to_string(n - best->firstCom);
+}
+
+std::string defaultComName(const std::string& device) {
+    const std::string name = fs::path(device).filename().string();
+    for (const auto& f : kFamilies) {
+        if (name.rfind(f.prefix, 0) != 0) continue;
+        const std::string digits = name.substr(f.prefix.size());
+        if (digits.empty() || digits.size() > 3 ||
+            !std::all_of(digits.begin(), digits.end(), [](char c) { return c >= '0' && c <= '9'; }))
+            return {};
+        return "COM" + std::to_string(f.firstCom + std::stoi(digits));
+    }
+    return {};
+}
+
+std::vector<std::pair<std::string, std::string>> list() {
+    std::map<int, std::string> all;
+    std::error_code ec;
+    for (const auto& entry : fs::directory_iterator("/dev", ec)) {
+        const std::string com = defaultComName(entry.path().string());
+        if (!com.empty()) all[comNumber(com)] = entry.path().string();
+    }
+    for (const auto& [n, dev] : readMap()) all[n] = dev;
+    std::vector<std::pair<std::string, std::string>> out;
+    for (const auto& [n, dev] : all) out.emplace_back("COM" + std::to_string(n), dev);
+    return out;
+}
+
+bool registerPort(const std::string& comName, const std::string& device) {
+    const int n = comNumber(comName);
+    if (n <= 0 || device.empty() || device.find_first_of("\r\n=") != std::string::npos) return false;
+    auto entries = readMap();
+    entries[n] = device;
+    return writeMap(entries);
+}
+
+bool unregisterPort(const std::string& comName) {
+    const int n = comNumber(comName);
+    auto entries = readMap();
+    if (entries.erase(n) == 0) return true;
+    return writeMap(entries);
+}
+
+}  // namespace portmap
