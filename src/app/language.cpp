@@ -3,6 +3,7 @@
 #include <locale.h>
 
 #include <cstdlib>
+#include <initializer_list>
 
 int g_Language = 0;
 int g_LocaleLanguage = 0;
