@@ -1,9 +1,6 @@
 #include "app/language.h"
 
-#include <locale.h>
-
 #include <cstdlib>
-#include <initializer_list>
 
 int g_Language = 0;
 int g_LocaleLanguage = 0;
@@ -13,16 +10,6 @@ namespace {
 constexpr int kEnglish = 0;
 constexpr int kGerman = 1;
 constexpr int kFrench = 2;
-
-bool AnyLocaleInstalled(std::initializer_list<const char*> names) {
-    for (const char* name : names) {
-        locale_t locale = newlocale(LC_ALL_MASK, name, locale_t{});
-        if (locale == locale_t{}) continue;
-        freelocale(locale);
-        return true;
-    }
-    return false;
-}
 
 }  // namespace
 
@@ -47,16 +34,9 @@ int ChooseStartLanguage() {
     return g_LocaleLanguage;
 }
 
-bool IsLanguageLocaleInstalled(int language) {
-    switch (language) {
-        case kGerman:
-            return AnyLocaleInstalled({"de_DE.UTF-8", "de_DE.utf8", "de_DE@euro", "de_DE"});
-        case kFrench:
-            return AnyLocaleInstalled({"fr_FR.UTF-8", "fr_FR.utf8", "fr_FR@euro", "fr_FR"});
-        default:
-            return true;
-    }
-}
+// The texts are built into the program and drawn in Unicode, so every language it
+// has is available whatever locales the system installed.
+bool IsLanguageLocaleInstalled(int language) { return language >= kEnglish && language <= kFrench; }
 
 int LanguageAfterFileRead(int language, bool germanInstalled, bool frenchInstalled) {
     if (language < kEnglish || language > kFrench) language = kGerman;

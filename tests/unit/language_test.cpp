@@ -113,12 +113,12 @@ TEST(Language, AfterFileRead) {
     }
 }
 
-TEST(Language, AfterFileReadAsksTheSystem) {
-    EXPECT_TRUE(IsLanguageLocaleInstalled(0));
+TEST(Language, AfterFileReadKeepsEveryBuiltInLanguage) {
+    // The texts are compiled in, so German and French never fall back for want of a locale.
     EXPECT_EQ(LanguageAfterFileRead(0), 0);
-    EXPECT_EQ(LanguageAfterFileRead(1), IsLanguageLocaleInstalled(1) ? 1 : 0);
-    EXPECT_EQ(LanguageAfterFileRead(2), IsLanguageLocaleInstalled(2) ? 2 : 0);
-    EXPECT_EQ(LanguageAfterFileRead(9), IsLanguageLocaleInstalled(1) ? 1 : 0);
+    EXPECT_EQ(LanguageAfterFileRead(1), 1);
+    EXPECT_EQ(LanguageAfterFileRead(2), 2);
+    EXPECT_EQ(LanguageAfterFileRead(9), 1);
 }
 
 TEST(Language, AltLCyclesThroughAllThree) {
