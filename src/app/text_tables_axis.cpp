@@ -154,200 +154,200 @@ const TextTable<112> g_TextAxisSetup = {{{
     {
         "Achsparameter",                                                        // 0
         "Endschalter",                                                          // 1
-        "",                                                                     // 2 (no text yet)
-        "",                                                                     // 3 (no text yet)
-        "",                                                                     // 4 (no text yet)
+        "Ausgeschaltet",                                                        // 2
+        "Deaktiviert",                                                          // 3
+        "An",                                                                   // 4
         "Achtung: Frühere Einstellungen werden überschrieben!",                 // 5
         "Konfiguration speichern",                                              // 6
-        "",                                                                     // 7 (no text yet)
-        "",                                                                     // 8 (no text yet)
-        "",                                                                     // 9 (no text yet)
+        "Achse auslesen",                                                       // 7
+        "Standardwerte",                                                        // 8
+        "Achse kopieren",                                                       // 9
         "An Steuerung senden",                                                  // 10
         "In Steuerung speichern",                                               // 11
-        "",                                                                     // 12 (no text yet)
-        "",                                                                     // 13 (no text yet)
-        "",                                                                     // 14 (no text yet)
-        "",                                                                     // 15 (no text yet)
-        "",                                                                     // 16 (no text yet)
+        "Auf X-Achse kopieren",                                                 // 12
+        "Auf Y-Achse kopieren",                                                 // 13
+        "Auf Z-Achse kopieren",                                                 // 14
+        "Auf A-Achse kopieren",                                                 // 15
+        "Auf alle Achsen kopieren",                                             // 16
         "Nicht kopieren / Abbruch",                                             // 17
-        "",                                                                     // 18 (no text yet)
-        "",                                                                     // 19 (no text yet)
-        "",                                                                     // 20 (no text yet)
-        "",                                                                     // 21 (no text yet)
-        "",                                                                     // 22 (no text yet)
-        "",                                                                     // 23 (no text yet)
-        "",                                                                     // 24 (no text yet)
-        "",                                                                     // 25 (no text yet)
-        "",                                                                     // 26 (no text yet)
-        "",                                                                     // 27 (no text yet)
-        "",                                                                     // 28 (no text yet)
-        "",                                                                     // 29 (no text yet)
-        "",                                                                     // 30 (no text yet)
-        "",                                                                     // 31 (no text yet)
-        "",                                                                     // 32 (no text yet)
-        "",                                                                     // 33 (no text yet)
-        "",                                                                     // 34 (no text yet)
-        "",                                                                     // 35 (no text yet)
-        "",                                                                     // 36 (no text yet)
-        "",                                                                     // 37 (no text yet)
-        "",                                                                     // 38 (no text yet)
-        "",                                                                     // 39 (no text yet)
-        "",                                                                     // 40 (no text yet)
-        "",                                                                     // 41 (no text yet)
-        "",                                                                     // 42 (no text yet)
-        "",                                                                     // 43 (no text yet)
-        "",                                                                     // 44 (no text yet)
-        "",                                                                     // 45 (no text yet)
-        "",                                                                     // 46 (no text yet)
-        "",                                                                     // 47 (no text yet)
-        "",                                                                     // 48 (no text yet)
-        "",                                                                     // 49 (no text yet)
-        "",                                                                     // 50 (no text yet)
-        "",                                                                     // 51 (no text yet)
-        "",                                                                     // 52 (no text yet)
-        "",                                                                     // 53 (no text yet)
-        "",                                                                     // 54 (no text yet)
-        "",                                                                     // 55 (no text yet)
-        "",                                                                     // 56 (no text yet)
-        "",                                                                     // 57 (no text yet)
-        "",                                                                     // 58 (no text yet)
-        "",                                                                     // 59 (no text yet)
-        "",                                                                     // 60 (no text yet)
-        "",                                                                     // 61 (no text yet)
-        "",                                                                     // 62 (no text yet)
-        "",                                                                     // 63 (no text yet)
-        "",                                                                     // 64 (no text yet)
-        "",                                                                     // 65 (no text yet)
-        "",                                                                     // 66 (no text yet)
-        "",                                                                     // 67 (no text yet)
-        "",                                                                     // 68 (no text yet)
-        "",                                                                     // 69 (no text yet)
-        "",                                                                     // 70 (no text yet)
-        "",                                                                     // 71 (no text yet)
-        "",                                                                     // 72 (no text yet)
-        "",                                                                     // 73 (no text yet)
-        "",                                                                     // 74 (no text yet)
-        "",                                                                     // 75 (no text yet)
+        "Aktuelle MORVA Einstellungen --> ETS",                                 // 18
+        "Aktuelle Einstellungen X-Achse --> ETS",                               // 19
+        "Aktuelle Einstellungen Y-Achse --> ETS",                               // 20
+        "Aktuelle Einstellungen Z-Achse --> ETS",                               // 21
+        "Aktuelle Einstellungen A-Achse --> ETS",                               // 22
+        "Aktuelle X Position --> Lock Pos",                                     // 23
+        "Aktuelle Y Position --> Lock Pos",                                     // 24
+        "Aktuelle Z Position --> Lock Pos",                                     // 25
+        "Aktuelle A Position --> Lock Pos",                                     // 26
+        "Aktuelle X Position --> Pos. Shift",                                   // 27
+        "Aktuelle Y Position --> Pos. Shift",                                   // 28
+        "Aktuelle Z Position --> Pos. Shift",                                   // 29
+        "Aktuelle A Position --> Pos. Shift",                                   // 30
+        "Aktuelle X Limits --> Achslänge",                                      // 31
+        "Aktuelle Y Limits --> Achslänge",                                      // 32
+        "Aktuelle Z Limits --> Achslänge",                                      // 33
+        "Aktuelle A Limits --> Achslänge",                                      // 34
+        "ETS Werte der X-Achse löschen",                                        // 35
+        "ETS Werte der Y-Achse löschen",                                        // 36
+        "ETS Werte der Z-Achse löschen",                                        // 37
+        "ETS Werte der A-Achse löschen",                                        // 38
+        "Endschalter >",                                                        // 39
+        "Achsparameter >",                                                      // 40
+        "Achse:",                                                               // 41
+        "Aktiv",                                                                // 42
+        "Maßeinheit:",                                                          // 43
+        "Getriebe-Faktor:",                                                     // 44
+        "Spindelsteigung:",                                                     // 45
+        "Erforderlich !",                                                       // 46
+        "Achsrichtung:",                                                        // 47
+        "Umgekehrt",                                                            // 48
+        "Erweiterter Modus:",                                                   // 49
+        "Geschwindigkeit:",                                                     // 50
+        "Beschl. | Stopp-Beschl.:",                                             // 51
+        "Ruck:",                                                                // 52
+        "Sichere Geschw.:",                                                     // 53
+        "Motorstrom:",                                                          // 54
+        "Absenkung auf:",                                                       // 55
+        "Absenk-Verzögerung:",                                                  // 56
+        "Motorschritte:",                                                       // 57
+        "Motortabelle:",                                                        // 58
+        "Max. Strom:",                                                          // 59
+        "Umkehrspiel:",                                                         // 60
+        "Dim0 Auflösung:",                                                      // 61
+        "CAL Schaltertyp:",                                                     // 62
+        "RM Schaltertyp:",                                                      // 63
+        "Tausche\rCAL<->RM",                                                    // 64
+        "CAL erforderlich:",                                                    // 65
+        "RM beibehalten:",                                                      // 66
+        "CAL/RM Richtung:",                                                     // 67
+        "Pos. Offset CAL:",                                                     // 68
+        "Pos. Offset RM:",                                                      // 69
+        "Soft-Limits:",                                                         // 70
+        "Aktiviert",                                                            // 71
+        "Unteres Soft-Limit",                                                   // 72
+        "Oberes Soft-Limit",                                                    // 73
+        "Freifahr-Geschw.:",                                                    // 74
+        "Soft-Limits bearbeiten",                                               // 75
         "Diese Funktion wird von der Controller-Version nicht unterstützt!",    // 76
         "Achs-Einschränkungen (nur für INI-Datei, von MORVA nicht verwendet)",  // 77
         "Max. Geschwindigkeit:",                                                // 78
         "Max. Beschleunigung:",                                                 // 79
         "Warnung:\r\n\r\nEine falsche Zuordnung der E0/EE Endschalter\r\n\r\nkann zu einer Beschädigung der "
-        "Achse führen!",              // 80
-        "",                           // 81 (no text yet)
-        "Auslesen",                   // 82
-        "",                           // 83 (no text yet)
-        "0 Linear-Achse (Standard)",  // 84
-        "",                           // 85 (no text yet)
-        "",                           // 86 (no text yet)
-        "",                           // 87 (no text yet)
-        "",                           // 88 (no text yet)
-        "",                           // 89 (no text yet)
-        "",                           // 90 (no text yet)
-        "",                           // 91 (no text yet)
-        "",                           // 92 (no text yet)
-        "",                           // 93 (no text yet)
-        "",                           // 94 (no text yet)
-        "",                           // 95 (no text yet)
-        "",                           // 96 (no text yet)
-        "",                           // 97 (no text yet)
-        "",                           // 98 (no text yet)
-        "",                           // 99 (no text yet)
-        "",                           // 100 (no text yet)
-        "",                           // 101 (no text yet)
-        "",                           // 102 (no text yet)
-        "",                           // 103 (no text yet)
-        "",                           // 104 (no text yet)
-        "",                           // 105 (no text yet)
-        "",                           // 106 (no text yet)
-        "",                           // 107 (no text yet)
-        "",                           // 108 (no text yet)
-        "",                           // 109 (no text yet)
-        "",                           // 110 (no text yet)
-        "2: Lediglich melden, dass Achse(n) durch Limits begrenzt wurden (L anstelle @)",  // 111
+        "Achse führen!",                                                                      // 80
+        "Endschalterzuordnung tauschen",                                                      // 81
+        "Auslesen",                                                                           // 82
+        "Senden!",                                                                            // 83
+        "0 Linear-Achse (Standard)",                                                          // 84
+        "1 Kürzester Weg",                                                                    // 85
+        "2 Positive Drehung",                                                                 // 86
+        "3 Negative Drehung",                                                                 // 87
+        "4 Kein Nulldurchgang",                                                               // 88
+        "Linear",                                                                             // 89
+        "S-Kurve",                                                                            // 90
+        "S-Kurve ruckbegrenzt",                                                               // 91
+        "Ruck-Regelung",                                                                      // 92
+        "(nicht unterstützt)",                                                                // 93
+        "Pos. Verschiebung:",                                                                 // 94
+        "CAL Richtung:",                                                                      // 95
+        "REF Richtung:",                                                                      // 96
+        "Positiv",                                                                            // 97
+        "0 - CAL nach E0 (Standard)",                                                         // 98
+        "1 - CAL nach EE (NICHT VERFÜGBAR)",                                                  // 99
+        "2 - CAL auf Mitten-Ref (Schalter aktiv an unterer Position)",                        // 100
+        "3 - CAL auf Mitten-Ref (Schalter aktiv an oberer Position)",                         // 101
+        "4 - CAL auf Mitten-Ref + Fahrt zur Achsmitte (Schalter aktiv an unterer Position)",  // 102
+        "5 - CAL auf Mitten-Ref + Fahrt zur Achsmitte (Schalter aktiv an oberer Position)",   // 103
+        "6 - CAL auf Mitten-Ref + Fahrt auf Pos 0 (Schalter aktiv an unterer Position)",      // 104
+        "7 - CAL auf Mitten-Ref + Fahrt auf Pos 0 (Schalter aktiv an oberer Position)",       // 105
+        "8 - Reserviert",                                                                     // 106
+        "9 - Reserviert",                                                                     // 107
+        "Limit-Modus X..A:",                                                                  // 108
+        "0: Standard Limit-Modus - Stopp an den Limits wenn aktiviert",                       // 109
+        "1: Fahrten über die Limits hinaus nicht ausführen",                                  // 110
+        "2: Lediglich melden, dass Achse(n) durch Limits begrenzt wurden (L anstelle @)",     // 111
     },
     // French
     {
-        "Paramètres axe des",                                                       // 0
-        "Limite",                                                                   // 1
-        "",                                                                         // 2 (no text yet)
-        "",                                                                         // 3 (no text yet)
-        "",                                                                         // 4 (no text yet)
-        "Caution: Previous Controller Settings will be overwritten!",               // 5
-        "Enregistrer paramètres",                                                   // 6
-        "",                                                                         // 7 (no text yet)
-        "",                                                                         // 8 (no text yet)
-        "",                                                                         // 9 (no text yet)
-        "Envoyer\nparamètres",                                                      // 10
-        "Enregistrer\nparamètres",                                                  // 11
-        "",                                                                         // 12 (no text yet)
-        "",                                                                         // 13 (no text yet)
-        "",                                                                         // 14 (no text yet)
-        "",                                                                         // 15 (no text yet)
-        "",                                                                         // 16 (no text yet)
-        "Faire rien",                                                               // 17
-        "",                                                                         // 18 (no text yet)
-        "",                                                                         // 19 (no text yet)
-        "",                                                                         // 20 (no text yet)
-        "",                                                                         // 21 (no text yet)
-        "",                                                                         // 22 (no text yet)
-        "Current X Position --> Lock Pos",                                          // 23
-        "Current Y Position --> Lock Pos",                                          // 24
-        "Current Z Position --> Lock Pos",                                          // 25
-        "Current A Position --> Lock Pos",                                          // 26
-        "Current X Position --> Pos. Shift",                                        // 27
-        "Current Y Position --> Pos. Shift",                                        // 28
-        "Current Z Position --> Pos. Shift",                                        // 29
-        "Current A Position --> Pos. Shift",                                        // 30
-        "Current X Limits --> Axis Length",                                         // 31
-        "Current Y Limits --> Axis Length",                                         // 32
-        "Current Z Limits --> Axis Length",                                         // 33
-        "Current A Limits --> Axis Length",                                         // 34
-        "Clear ETS X Axis Values",                                                  // 35
-        "Clear ETS Y Axis Values",                                                  // 36
-        "Clear ETS Z Axis Values",                                                  // 37
-        "Clear ETS A Axis Values",                                                  // 38
-        "Limit Switches >",                                                         // 39
-        "Axis Setup >",                                                             // 40
-        "",                                                                         // 41 (no text yet)
-        "",                                                                         // 42 (no text yet)
-        "Measuring Unit:",                                                          // 43
-        "Gear Factor:",                                                             // 44
-        "Spindle Pitch:",                                                           // 45
-        "Required !",                                                               // 46
-        "Axis Direction:",                                                          // 47
-        "Reversed",                                                                 // 48
-        "Extended Mode:",                                                           // 49
-        "",                                                                         // 50 (no text yet)
-        "",                                                                         // 51 (no text yet)
-        "Jerk:",                                                                    // 52
-        "",                                                                         // 53 (no text yet)
-        "",                                                                         // 54 (no text yet)
-        "Reduction to:",                                                            // 55
-        "Reduction Delay:",                                                         // 56
-        "Motor Steps:",                                                             // 57
-        "Motor Table:",                                                             // 58
-        "Max. Cur:",                                                                // 59
-        "Backlash:",                                                                // 60
-        "Dim0 Resolution:",                                                         // 61
-        "CAL Switch Type:",                                                         // 62
-        "RM Switch Type:",                                                          // 63
-        "Swap\rCAL<->RM",                                                           // 64
-        "CAL Required:",                                                            // 65
-        "Keep RM:",                                                                 // 66
-        "CAL/RM Direction:",                                                        // 67
-        "Pos. Offset CAL:",                                                         // 68
-        "Pos. Offset RM:",                                                          // 69
-        "Soft Limits:",                                                             // 70
-        "Enabled",                                                                  // 71
-        "",                                                                         // 72 (no text yet)
-        "",                                                                         // 73 (no text yet)
-        "Switch Relieve Vel:",                                                      // 74
-        "Edit Soft-Limits",                                                         // 75
-        "Cette fonction n'est pas disponible!",                                     // 76
-        "Axis Limitations (for INI file only, not used for the MORVA controller)",  // 77
-        "Max. Velocity:",                                                           // 78
-        "Max. Acceleration:",                                                       // 79
+        "Paramètres axe des",                                                                 // 0
+        "Limite",                                                                             // 1
+        "Éteint",                                                                             // 2
+        "Désactivé",                                                                          // 3
+        "En marche",                                                                          // 4
+        "Caution: Previous Controller Settings will be overwritten!",                         // 5
+        "Enregistrer paramètres",                                                             // 6
+        "Lire l'axe",                                                                         // 7
+        "État de base",                                                                       // 8
+        "Copier l'axe",                                                                       // 9
+        "Envoyer\nparamètres",                                                                // 10
+        "Enregistrer\nparamètres",                                                            // 11
+        "Copier vers l'axe X",                                                                // 12
+        "Copier vers l'axe Y",                                                                // 13
+        "Copier vers l'axe Z",                                                                // 14
+        "Copier vers l'axe A",                                                                // 15
+        "Copier vers tous les axes",                                                          // 16
+        "Faire rien",                                                                         // 17
+        "Paramètres MORVA actuels --> ETS",                                                   // 18
+        "Paramètres actuels axe X --> ETS",                                                   // 19
+        "Paramètres actuels axe Y --> ETS",                                                   // 20
+        "Paramètres actuels axe Z --> ETS",                                                   // 21
+        "Paramètres actuels axe A --> ETS",                                                   // 22
+        "Current X Position --> Lock Pos",                                                    // 23
+        "Current Y Position --> Lock Pos",                                                    // 24
+        "Current Z Position --> Lock Pos",                                                    // 25
+        "Current A Position --> Lock Pos",                                                    // 26
+        "Current X Position --> Pos. Shift",                                                  // 27
+        "Current Y Position --> Pos. Shift",                                                  // 28
+        "Current Z Position --> Pos. Shift",                                                  // 29
+        "Current A Position --> Pos. Shift",                                                  // 30
+        "Current X Limits --> Axis Length",                                                   // 31
+        "Current Y Limits --> Axis Length",                                                   // 32
+        "Current Z Limits --> Axis Length",                                                   // 33
+        "Current A Limits --> Axis Length",                                                   // 34
+        "Clear ETS X Axis Values",                                                            // 35
+        "Clear ETS Y Axis Values",                                                            // 36
+        "Clear ETS Z Axis Values",                                                            // 37
+        "Clear ETS A Axis Values",                                                            // 38
+        "Limit Switches >",                                                                   // 39
+        "Axis Setup >",                                                                       // 40
+        "Axe:",                                                                               // 41
+        "Actif",                                                                              // 42
+        "Measuring Unit:",                                                                    // 43
+        "Gear Factor:",                                                                       // 44
+        "Spindle Pitch:",                                                                     // 45
+        "Required !",                                                                         // 46
+        "Axis Direction:",                                                                    // 47
+        "Reversed",                                                                           // 48
+        "Extended Mode:",                                                                     // 49
+        "Vitesse:",                                                                           // 50
+        "Accél. | Accél. arrêt:",                                                             // 51
+        "Jerk:",                                                                              // 52
+        "Vitesse sécurité:",                                                                  // 53
+        "Courant moteur:",                                                                    // 54
+        "Reduction to:",                                                                      // 55
+        "Reduction Delay:",                                                                   // 56
+        "Motor Steps:",                                                                       // 57
+        "Motor Table:",                                                                       // 58
+        "Max. Cur:",                                                                          // 59
+        "Backlash:",                                                                          // 60
+        "Dim0 Resolution:",                                                                   // 61
+        "CAL Switch Type:",                                                                   // 62
+        "RM Switch Type:",                                                                    // 63
+        "Swap\rCAL<->RM",                                                                     // 64
+        "CAL Required:",                                                                      // 65
+        "Keep RM:",                                                                           // 66
+        "CAL/RM Direction:",                                                                  // 67
+        "Pos. Offset CAL:",                                                                   // 68
+        "Pos. Offset RM:",                                                                    // 69
+        "Soft Limits:",                                                                       // 70
+        "Enabled",                                                                            // 71
+        "Limite logicielle inf.",                                                             // 72
+        "Limite logicielle sup.",                                                             // 73
+        "Switch Relieve Vel:",                                                                // 74
+        "Edit Soft-Limits",                                                                   // 75
+        "Cette fonction n'est pas disponible!",                                               // 76
+        "Axis Limitations (for INI file only, not used for the MORVA controller)",            // 77
+        "Max. Velocity:",                                                                     // 78
+        "Max. Acceleration:",                                                                 // 79
         "Reminder:\r\n\r\nWrong assignment of the end switches\r\n\r\ncan damage the axis!",  // 80
         "Swap Endswitch Assignment",                                                          // 81
         "Read",                                                                               // 82
@@ -615,77 +615,77 @@ const TextTable<71> g_TextScopeSignals = {{{
     },
     // German
     {
-        "Enkoder Amplitude",                  // 0
-        "Achs-Geschwindigkeit",               // 1
-        "",                                   // 2 (no text yet)
-        "",                                   // 3 (no text yet)
-        "",                                   // 4 (no text yet)
-        "",                                   // 5 (no text yet)
-        "",                                   // 6 (no text yet)
-        "",                                   // 7 (no text yet)
-        "",                                   // 8 (no text yet)
-        "",                                   // 9 (no text yet)
-        "",                                   // 10 (no text yet)
-        "",                                   // 11 (no text yet)
-        "",                                   // 12 (no text yet)
-        "Motorstrom PH1 (ist)",               // 13
-        "",                                   // 14 (no text yet)
-        "",                                   // 15 (no text yet)
-        "",                                   // 16 (no text yet)
-        "",                                   // 17 (no text yet)
-        "",                                   // 18 (no text yet)
-        "",                                   // 19 (no text yet)
-        "",                                   // 20 (no text yet)
-        "",                                   // 21 (no text yet)
-        "",                                   // 22 (no text yet)
-        "",                                   // 23 (no text yet)
-        "",                                   // 24 (no text yet)
-        "",                                   // 25 (no text yet)
-        "",                                   // 26 (no text yet)
-        "",                                   // 27 (no text yet)
-        "",                                   // 28 (no text yet)
-        "",                                   // 29 (no text yet)
-        "",                                   // 30 (no text yet)
-        "Servo Torque",                       // 31
-        "Servo Pos Diff",                     // 32
-        "Servo Pos Isum",                     // 33
-        "Servo Vel Diff",                     // 34
-        "Servo Vel Isum",                     // 35
-        "Servo Pos PID portion",              // 36
-        "Servo Vel PID portion",              // 37
-        "Servo FeedFwd portion",              // 38
-        "Servo Pos P portion",                // 39
-        "Servo Pos I portion",                // 40
-        "Servo Pos D portion",                // 41
-        "Servo Pos d filter",                 // 42
-        "Servo Vel P portion",                // 43
-        "Servo Vel I portion",                // 44
-        "Servo Vel D portion",                // 45
-        "Servo Vel d filter",                 // 46
-        "Servo FF filtered accel",            // 47
-        "Servo I2t Level",                    // 48
-        "Servo I2t Watermark",                // 49
-        "Piezo PWM Out Level",                // 50
-        "",                                   // 51 (no text yet)
-        "",                                   // 52 (no text yet)
-        "",                                   // 53 (no text yet)
-        "Encoder SIN+COS",                    // 54
-        "",                                   // 55 (no text yet)
-        "",                                   // 56 (no text yet)
-        "",                                   // 57 (no text yet)
-        "",                                   // 58 (no text yet)
-        "",                                   // 59 (no text yet)
-        "Servo Schleppfehler + FF + VelPID",  // 60
-        "",                                   // 61 (no text yet)
-        "",                                   // 62 (no text yet)
-        "",                                   // 63 (no text yet)
-        "",                                   // 64 (no text yet)
-        "",                                   // 65 (no text yet)
-        "",                                   // 66 (no text yet)
-        "",                                   // 67 (no text yet)
-        "",                                   // 68 (no text yet)
-        "",                                   // 69
-        "Datum",                              // 70
+        "Enkoder Amplitude",                           // 0
+        "Achs-Geschwindigkeit",                        // 1
+        "Closed Loop Differenz",                       // 2
+        "Closed Loop Ausgang",                         // 3
+        "Closed Loop Motorverschiebung",               // 4
+        "Achs-Position",                               // 5
+        "Enkoder Sin",                                 // 6
+        "Enkoder Cos",                                 // 7
+        "Enkoder Referenz",                            // 8
+        "Analogeingang",                               // 9
+        "Motor-Versorgungsspannung",                   // 10
+        "Leistungsaufnahme",                           // 11
+        "Versorgungsstrom",                            // 12
+        "Motorstrom PH1 (ist)",                        // 13
+        "Motorstrom PH2 (ist)",                        // 14
+        "Motorstrom PH3 (ist)",                        // 15
+        "Motorstrom PH1 (soll)",                       // 16
+        "Motorstrom PH2 (soll)",                       // 17
+        "Motorstrom PH3 (soll)",                       // 18
+        "Motorstrom PH1 (Differenz)",                  // 19
+        "Motorstrom PH2 (Differenz)",                  // 20
+        "Motorstrom PH3 (Differenz)",                  // 21
+        "Motorstrom PH1 (PWM Wert)",                   // 22
+        "Motorstrom PH2 (PWM Wert)",                   // 23
+        "Motorstrom PH3 (PWM Wert)",                   // 24
+        "Motorstrom PH1 (I_sum)",                      // 25
+        "Motorstrom PH2 (I_sum)",                      // 26
+        "Motorstrom PH3 (I_sum)",                      // 27
+        "Temperaturkompensation (Pos. Verschiebung)",  // 28
+        "Temperaturkompensation (Temperatur)",         // 29
+        "Aktive Stromabsenkung",                       // 30
+        "Servo Torque",                                // 31
+        "Servo Pos Diff",                              // 32
+        "Servo Pos Isum",                              // 33
+        "Servo Vel Diff",                              // 34
+        "Servo Vel Isum",                              // 35
+        "Servo Pos PID portion",                       // 36
+        "Servo Vel PID portion",                       // 37
+        "Servo FeedFwd portion",                       // 38
+        "Servo Pos P portion",                         // 39
+        "Servo Pos I portion",                         // 40
+        "Servo Pos D portion",                         // 41
+        "Servo Pos d filter",                          // 42
+        "Servo Vel P portion",                         // 43
+        "Servo Vel I portion",                         // 44
+        "Servo Vel D portion",                         // 45
+        "Servo Vel d filter",                          // 46
+        "Servo FF filtered accel",                     // 47
+        "Servo I2t Level",                             // 48
+        "Servo I2t Watermark",                         // 49
+        "Piezo PWM Out Level",                         // 50
+        "Closed Loop Diff + Achs-Geschwindigkeit",     // 51
+        "Servo Torque + Achs-Geschwindigkeit",         // 52
+        "Servo Pos Diff + Achs-Geschwindigkeit",       // 53
+        "Encoder SIN+COS",                             // 54
+        "Motorströme PH1-3 (ist)",                     // 55
+        "Strom-Ausgänge PH1-3",                        // 56
+        "Strom-Differenzen PH1-3",                     // 57
+        "Strom PWM PH1-3",                             // 58
+        "Strom Isum PH1-3",                            // 59
+        "Servo Schleppfehler + FF + VelPID",           // 60
+        "Servo Pos PID Anteile P/I/D",                 // 61
+        "Servo Vel PID Anteile P/I/D",                 // 62
+        "Servo Geschwindigkeit roh/gefiltert/soll",    // 63
+        "Servo Reibung isvel/Strom/FF",                // 64
+        "Servo Limits Torque/I2t/Strom",               // 65
+        "Servo Strom vs Limits (Ctrl/I2t)",            // 66
+        "Servo FF Aufteilung kv/ka/Reibung",           // 67
+        "Servo Geschwindigkeit soll/ist + Strom",      // 68
+        "",                                            // 69
+        "Datum",                                       // 70
     },
     // French
     {

@@ -498,7 +498,7 @@ const TextTable<19> g_TextHdiDevices = {{{
         "Joystick 3 axis",                         // 15
         "Not connected",                           // 16
         "Identify...",                             // 17
-        "",                                        // 18 (no text yet)
+        "",                                        // 18
     },
     // German
     {
@@ -520,7 +520,7 @@ const TextTable<19> g_TextHdiDevices = {{{
         "Joystick 3 Achsen",                        // 15
         "Kein Gerät angeschlossen",                 // 16
         "Identifizierung läuft...",                 // 17
-        "",                                         // 18 (no text yet)
+        "",                                         // 18
     },
     // French
     {
@@ -542,7 +542,7 @@ const TextTable<19> g_TextHdiDevices = {{{
         "Joystick 3 axis",                         // 15
         "Not connected",                           // 16
         "Identify...",                             // 17
-        "",                                        // 18 (no text yet)
+        "",                                        // 18
     },
 }}};
 

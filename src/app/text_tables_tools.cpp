@@ -43,77 +43,77 @@ const TextTable<34> g_TextManualMove = {{{
     },
     // German
     {
-        "Positionieren",             // 0
-        "",                          // 1 (no text yet)
-        "Fahren",                    // 2
-        "",                          // 3 (no text yet)
-        "",                          // 4 (no text yet)
-        "",                          // 5 (no text yet)
-        "",                          // 6 (no text yet)
-        "",                          // 7 (no text yet)
-        "",                          // 8 (no text yet)
-        "Pitch messen",              // 9
-        "",                          // 10 (no text yet)
-        "",                          // 11 (no text yet)
-        "Pos -> Home",               // 12
-        "",                          // 13 (no text yet)
-        "Nullpunkt",                 // 14
-        "Tasten-Joystick Funktion",  // 15
-        "",                          // 16 (no text yet)
-        "Konstant",                  // 17
-        "",                          // 18 (no text yet)
-        "",                          // 19 (no text yet)
-        "",                          // 20 (no text yet)
-        "OK",                        // 21
-        "Abbruch",                   // 22
-        "U/s",                       // 23
-        "mm/s",                      // 24
-        "",                          // 25 (no text yet)
-        "",                          // 26 (no text yet)
-        "",                          // 27 (no text yet)
-        "",                          // 28 (no text yet)
-        "",                          // 29 (no text yet)
-        "",                          // 30 (no text yet)
-        "",                          // 31 (no text yet)
-        "",                          // 32 (no text yet)
-        "",                          // 33 (no text yet)
+        "Positionieren",                                                    // 0
+        "Aktiv / Position",                                                 // 1
+        "Fahren",                                                           // 2
+        "> Absolut",                                                        // 3
+        "> Relativ",                                                        // 4
+        "> Mitte <",                                                        // 5
+        "> Home ...",                                                       // 6
+        "CAL",                                                              // 7
+        "RM",                                                               // 8
+        "Pitch messen",                                                     // 9
+        "CAL / RM\nAblauf",                                                 // 10
+        "Setzen / Lesen",                                                   // 11
+        "Pos -> Home",                                                      // 12
+        "Pos setzen",                                                       // 13
+        "Nullpunkt",                                                        // 14
+        "Tasten-Joystick Funktion",                                         // 15
+        ": AnyKey aktiv!",                                                  // 16
+        "Konstant",                                                         // 17
+        "Schritte",                                                         // 18
+        "Cal Ablauf -->",                                                   // 19
+        "RM Ablauf -->",                                                    // 20
+        "OK",                                                               // 21
+        "Abbruch",                                                          // 22
+        "U/s",                                                              // 23
+        "mm/s",                                                             // 24
+        "Home-Position",                                                    // 25
+        "Warnung: CAL / RM Geschwindigkeit",                                // 26
+        "Geschwindigkeit scheint zu hoch:\n\n",                             // 27
+        "\nSoll sie auf diesen Grenzwert reduziert werden?",                // 28
+        "Messergebnis",                                                     // 29
+        "Neue Pitch-Werte speichern?",                                      // 30
+        "Abgebrochen! Aktuell verwendeter Pitch",                           // 31
+        "[Nicht verfügbar: ExtMode verwendet calvel,rmvel Einstellungen]",  // 32
+        "Spezielle Vel Accel Einstellungen verwenden:",                     // 33
     },
     // French
     {
-        "Positionnage",              // 0
-        "",                          // 1 (no text yet)
-        "Déplacer",                  // 2
-        "",                          // 3 (no text yet)
-        "",                          // 4 (no text yet)
-        "",                          // 5 (no text yet)
-        "",                          // 6 (no text yet)
-        "",                          // 7 (no text yet)
-        "",                          // 8 (no text yet)
-        "Métrer Pitch",              // 9
-        "",                          // 10 (no text yet)
-        "",                          // 11 (no text yet)
-        "Lire Home",                 // 12
-        "",                          // 13 (no text yet)
-        "Set Zero",                  // 14
-        "Cursor-Joystick Function",  // 15
-        "",                          // 16 (no text yet)
-        "Continu",                   // 17
-        "",                          // 18 (no text yet)
-        "",                          // 19 (no text yet)
-        "",                          // 20 (no text yet)
-        "Confirmer",                 // 21
-        "Annuler",                   // 22
-        "rév/s",                     // 23
-        "mm/s",                      // 24
-        "",                          // 25 (no text yet)
-        "",                          // 26 (no text yet)
-        "",                          // 27 (no text yet)
-        "",                          // 28 (no text yet)
-        "",                          // 29 (no text yet)
-        "",                          // 30 (no text yet)
-        "",                          // 31 (no text yet)
-        "",                          // 32 (no text yet)
-        "",                          // 33 (no text yet)
+        "Positionnage",                                               // 0
+        "Actif / Position",                                           // 1
+        "Déplacer",                                                   // 2
+        "> Absolu",                                                   // 3
+        "> Relatif",                                                  // 4
+        "> Centre <",                                                 // 5
+        "> Home ...",                                                 // 6
+        "CAL",                                                        // 7
+        "RM",                                                         // 8
+        "Métrer Pitch",                                               // 9
+        "CAL / RM\nSéquence",                                         // 10
+        "Définir / Lire",                                             // 11
+        "Lire Home",                                                  // 12
+        "Définir pos",                                                // 13
+        "Set Zero",                                                   // 14
+        "Cursor-Joystick Function",                                   // 15
+        ": AnyKey actif!",                                            // 16
+        "Continu",                                                    // 17
+        "Pas",                                                        // 18
+        "Séquence Cal -->",                                           // 19
+        "Séquence RM -->",                                            // 20
+        "Confirmer",                                                  // 21
+        "Annuler",                                                    // 22
+        "rév/s",                                                      // 23
+        "mm/s",                                                       // 24
+        "Position Home",                                              // 25
+        "Attention: vitesse CAL / RM",                                // 26
+        "La vitesse semble trop élevée:\n\n",                         // 27
+        "\nFaut-il la réduire à cette valeur limite?",                // 28
+        "Résultat de mesure",                                         // 29
+        "Enregistrer les nouvelles valeurs de pitch?",                // 30
+        "Interrompu! Pitch utilisé actuellement",                     // 31
+        "[Indisponible: ExtMode utilise les réglages calvel,rmvel]",  // 32
+        "Utiliser réglages Vel Accel spéciaux:",                      // 33
     },
 }}};
 
@@ -219,59 +219,59 @@ const TextTable<25> g_TextMeander = {{{
     },
     // German
     {
-        "",                              // 0 (no text yet)
-        "",                              // 1 (no text yet)
-        "",                              // 2 (no text yet)
+        "Mäander",                       // 0
+        "Standard",                      // 1
+        "Unidirektional",                // 2
         "Mäander starten",               // 3
-        "",                              // 4 (no text yet)
-        "",                              // 5 (no text yet)
-        "",                              // 6 (no text yet)
-        "",                              // 7 (no text yet)
-        "",                              // 8 (no text yet)
-        "",                              // 9 (no text yet)
-        "",                              // 10 (no text yet)
-        "",                              // 11 (no text yet)
-        "",                              // 12 (no text yet)
-        "",                              // 13 (no text yet)
-        "",                              // 14 (no text yet)
-        "",                              // 15 (no text yet)
-        "",                              // 16 (no text yet)
+        "Mäander anhalten",              // 4
+        "Mäander abbrechen",             // 5
+        "Anzahl Schritte in X",          // 6
+        "Anzahl Schritte in Y",          // 7
+        "Anzahl Schritte in Z",          // 8
+        "Schrittweite X",                // 9
+        "Schrittweite Y",                // 10
+        "Schrittweite Z",                // 11
+        "Position B",                    // 12
+        "Auto",                          // 13
+        "Schrittweise mit <> Tasten",    // 14
+        "An I/O koppeln",                // 15
+        "X / Y Achsen tauschen",         // 16
         "Joystick verwenden",            // 17
-        "",                              // 18 (no text yet)
-        "",                              // 19 (no text yet)
-        "",                              // 20 (no text yet)
-        "",                              // 21 (no text yet)
-        "",                              // 22 (no text yet)
-        "",                              // 23 (no text yet)
+        "Status und Position anzeigen",  // 18
+        "m-Befehl verwenden (schnell)",  // 19
+        "Zurück zur Startposition",      // 20
+        "Endlosschleife",                // 21
+        "Keine (deaktiviert)",           // 22
+        "Flankengesteuert",              // 23
         "Startposition jetzt anfahren",  // 24
     },
     // French
     {
-        "",                        // 0 (no text yet)
-        "",                        // 1 (no text yet)
-        "",                        // 2 (no text yet)
-        "Lancer Méandre",          // 3
-        "",                        // 4 (no text yet)
-        "",                        // 5 (no text yet)
-        "",                        // 6 (no text yet)
-        "",                        // 7 (no text yet)
-        "",                        // 8 (no text yet)
-        "",                        // 9 (no text yet)
-        "",                        // 10 (no text yet)
-        "",                        // 11 (no text yet)
-        "",                        // 12 (no text yet)
-        "",                        // 13 (no text yet)
-        "",                        // 14 (no text yet)
-        "",                        // 15 (no text yet)
-        "",                        // 16 (no text yet)
-        "",                        // 17 (no text yet)
-        "",                        // 18 (no text yet)
-        "",                        // 19 (no text yet)
-        "",                        // 20 (no text yet)
-        "",                        // 21 (no text yet)
-        "",                        // 22 (no text yet)
-        "Edge sensitive",          // 23
-        "Return to startpos now",  // 24
+        "Méandre",                         // 0
+        "Standard",                        // 1
+        "Unidirectionnel",                 // 2
+        "Lancer Méandre",                  // 3
+        "Pause Méandre",                   // 4
+        "Annuler Méandre",                 // 5
+        "Nombre de pas en X",              // 6
+        "Nombre de pas en Y",              // 7
+        "Nombre de pas en Z",              // 8
+        "Longueur de pas X",               // 9
+        "Longueur de pas Y",               // 10
+        "Longueur de pas Z",               // 11
+        "Position B",                      // 12
+        "Auto",                            // 13
+        "Pas à pas avec boutons <>",       // 14
+        "Couplé aux I/O",                  // 15
+        "Inverser axes X / Y",             // 16
+        "Joystick actif à l'arrêt",        // 17
+        "Afficher état et position",       // 18
+        "Commande m (rapide)",             // 19
+        "Retour à la position de départ",  // 20
+        "Boucle sans fin",                 // 21
+        "Aucun (désactivé)",               // 22
+        "Edge sensitive",                  // 23
+        "Return to startpos now",          // 24
     },
 }}};
 
@@ -302,49 +302,49 @@ const TextTable<20> g_TextPositionList = {{{
     },
     // German
     {
-        "",                                   // 0 (no text yet)
-        "Zeile einfügen",                     // 1
-        "",                                   // 2 (no text yet)
-        "",                                   // 3 (no text yet)
-        "",                                   // 4 (no text yet)
-        "",                                   // 5 (no text yet)
-        "",                                   // 6 (no text yet)
-        "",                                   // 7 (no text yet)
-        "",                                   // 8 (no text yet)
-        "--> MORVA SnapShot Array auslesen",  // 9
-        "",                                   // 10 (no text yet)
-        "",                                   // 11 (no text yet)
-        "",                                   // 12 (no text yet)
-        "",                                   // 13 (no text yet)
-        "",                                   // 14 (no text yet)
-        "",                                   // 15 (no text yet)
-        "",                                   // 16 (no text yet)
-        "Starten",                            // 17
-        "",                                   // 18 (no text yet)
-        "Abbrechen",                          // 19
+        "Listen-Optionen",                       // 0
+        "Zeile einfügen",                        // 1
+        "Aktuelle Position einfügen",            // 2
+        "Ausgew. Zeile löschen",                 // 3
+        "Alle löschen",                          // 4
+        "Laden",                                 // 5
+        "Speichern",                             // 6
+        ">> Diese Position anfahren",            // 7
+        "<-- Aktuelle Position eintragen",       // 8
+        "--> MORVA SnapShot Array auslesen",     // 9
+        "<-- MORVA SnapShot Array beschreiben",  // 10
+        "Fahren",                                // 11
+        "Ab Eintrag Nr.",                        // 12
+        "Bis Eintrag Nr.",                       // 13
+        "Endlosschleife",                        // 14
+        "Relativ fahren",                        // 15
+        "Fahren bei Doppelklick",                // 16
+        "Starten",                               // 17
+        "Anhalten",                              // 18
+        "Abbrechen",                             // 19
     },
     // French
     {
-        "",                      // 0 (no text yet)
-        "",                      // 1 (no text yet)
-        "",                      // 2 (no text yet)
-        "",                      // 3 (no text yet)
-        "",                      // 4 (no text yet)
-        "",                      // 5 (no text yet)
-        "",                      // 6 (no text yet)
-        "",                      // 7 (no text yet)
-        "",                      // 8 (no text yet)
-        "",                      // 9 (no text yet)
-        "",                      // 10 (no text yet)
-        "",                      // 11 (no text yet)
-        "",                      // 12 (no text yet)
-        "",                      // 13 (no text yet)
-        "",                      // 14 (no text yet)
-        "",                      // 15 (no text yet)
-        "Move on double click",  // 16
-        "Lancer",                // 17
-        "",                      // 18 (no text yet)
-        "Annuler",               // 19
+        "Options de liste",                 // 0
+        "Insérer ligne",                    // 1
+        "Insérer position actuelle",        // 2
+        "Suppr. ligne sél.",                // 3
+        "Tout supprimer",                   // 4
+        "Charger",                          // 5
+        "Enreg.",                           // 6
+        ">> Aller à cette position",        // 7
+        "<-- Écrire position actuelle",     // 8
+        "--> Lire MORVA SnapShot Array",    // 9
+        "<-- Écrire MORVA SnapShot Array",  // 10
+        "Déplacer",                         // 11
+        "À partir du n°",                   // 12
+        "Jusqu'au n°",                      // 13
+        "Boucle sans fin",                  // 14
+        "Déplacement relatif",              // 15
+        "Move on double click",             // 16
+        "Lancer",                           // 17
+        "Pause",                            // 18
+        "Annuler",                          // 19
     },
 }}};
 
@@ -392,38 +392,43 @@ const TextTable<32> g_TextLoader = {{{
     },
     // German
     {
-        "Steuerung auslesen",                                   // 0
-        "",                                                     // 1 (no text yet)
-        "",                                                     // 2 (no text yet)
-        "",                                                     // 3 (no text yet)
-        "",                                                     // 4 (no text yet)
-        "",                                                     // 5 (no text yet)
-        "",                                                     // 6 (no text yet)
-        "",                                                     // 7 (no text yet)
-        "",                                                     // 8 (no text yet)
-        "",                                                     // 9 (no text yet)
-        "",                                                     // 10 (no text yet)
-        "",                                                     // 11 (no text yet)
-        "",                                                     // 12 (no text yet)
-        "INIT Sequenz",                                         // 13
-        "",                                                     // 14 (no text yet)
-        "",                                                     // 15 (no text yet)
-        "",                                                     // 16 (no text yet)
-        "",                                                     // 17 (no text yet)
-        "",                                                     // 18 (no text yet)
-        "",                                                     // 19 (no text yet)
-        "",                                                     // 20 (no text yet)
-        "",                                                     // 21 (no text yet)
-        "",                                                     // 22 (no text yet)
-        "",                                                     // 23 (no text yet)
-        "",                                                     // 24 (no text yet)
-        "",                                                     // 25 (no text yet)
-        "",                                                     // 26 (no text yet)
-        "",                                                     // 27 (no text yet)
-        "",                                                     // 28 (no text yet)
-        "",                                                     // 29 (no text yet)
-        "",                                                     // 30 (no text yet)
-        "Fehler beim aktivieren des manuellen Einstellmodus.",  // 31
+        "Steuerung auslesen",                                        // 0
+        "An Steuerung senden",                                       // 1
+        "In Steuerung speichern",                                    // 2
+        "Parameter zurücksetzen",                                    // 3
+        "Datei",                                                     // 4
+        "ETS Info",                                                  // 5
+        "Pallora Funktionen",                                        // 6
+        "Quenby Funktionen",                                         // 7
+        "LindowLoader Funktionen",                                   // 8
+        "Datei laden",                                               // 9
+        "Datei speichern",                                           // 10
+        "Die aktuelle Pallora Konfiguration im ETS wird gelöscht.",  // 11
+        "Bitte bestätigen, dass kein Slide im Greifer ist:",         // 12
+        "INIT Sequenz",                                              // 13
+        "Auswerfen",                                                 // 14
+        "Slide ablegen",                                             // 15
+        "Slide holen",                                               // 16
+        "PQ Daten aus Steuerung lesen",                              // 17
+        "PQ Daten in Steuerung schreiben",                           // 18
+        "PQ-Daten im ETS vorhanden",                                 // 19
+        "Keine PQ-Daten im ETS",                                     // 20
+        "Alle Magazine aus dem Pallora entfernen, dann\nein leeres Magazin (ohne Clips) in Magazinfach 1 "
+        "einsetzen.",                                                 // 21
+        "Pallora wird in den manuellen Einstellmodus versetzt.",      // 22
+        "Das Verhalten wird auf Pallora Modus zurückgeschaltet.",     // 23
+        "Verhalten erfolgreich auf Pallora Modus zurückgeschaltet.",  // 24
+        "Verhalten wurde NICHT auf Pallora Modus zurückgeschaltet!",  // 25
+        "Pallora Achsen sind nicht initialisiert!\n\nEine Fahrt auf eine absolute Position ist nicht "
+        "möglich.\n\nBitte zuerst Pallora initialisieren.",  // 26
+        "Pallora Parameter für MagaX3, MagaY0, MagaZ0 nicht gesetzt!\nAlle Maga Parameter sind Null.\n\nEs "
+        "wird keine Fahrt ausgeführt.",  // 27
+        "Warnung: Pallora fährt auf Position MagaX3, MagaY0, MagaZ0.\n\nSoll diese Fahrt jetzt ausgeführt "
+        "werden?",  // 28
+        "GetSlide Befehl meldete einen Fehler.\nEventuell sind Closed Loop oder Achsen aus.\n\nDer "
+        "Einstellmodus kann nicht aktiviert werden.",                        // 29
+        "Pallora ist jetzt bereit zur manuellen Einstellung per Joystick.",  // 30
+        "Fehler beim aktivieren des manuellen Einstellmodus.",               // 31
     },
     // French
     {
