@@ -143,15 +143,18 @@ bool IniOut::save(const std::string& path) const {
     return false;
 }
 
-int WriteIniDouble(IniOut* file, std::string_view key, double value, int integer) {
-    if (file == nullptr) return 0;
+std::string IniNumberText(double value, int integer) {
     const bool whole = integer != 0 || value == 0;
     std::string text = FixedText(value, whole ? 0 : DecimalsFor(value));
-    if (!whole) {
-        text.erase(text.find_last_not_of('0') + 1);
-        if (text.back() == '.') text.pop_back();
-    }
-    file->keyValue(key, text);
+    if (whole) return text;
+    text.erase(text.find_last_not_of('0') + 1);
+    if (text.back() == '.') text.pop_back();
+    return text;
+}
+
+int WriteIniDouble(IniOut* file, std::string_view key, double value, int integer) {
+    if (file == nullptr) return 0;
+    file->keyValue(key, IniNumberText(value, integer));
     return 1;
 }
 

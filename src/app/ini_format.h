@@ -44,6 +44,11 @@ class IniOut {
     std::string text_;
 };
 
+// The text of a double in these files: adaptive decimals (12 by default, more
+// for small magnitudes), trailing zeros and a bare point removed; no decimals
+// when integer is non-zero or value is 0. Always with a decimal point.
+std::string IniNumberText(double value, int integer);
+
 // Writes "key=value" with the adaptive number of decimals (12 by default, more
 // for small magnitudes), trailing zeros and a bare point removed; whole numbers
 // without decimals when integer is non-zero or value is 0. Returns 0 when file is null.
