@@ -229,6 +229,12 @@ IniFields KeysOf(int section, int skip) {
     }
 }
 
+// Keys that the Connect page shows, so that it is refreshed after reading them.
+bool IsConnectionKey(int section, const std::string& key) {
+    if (section == kVorix) return key == "ComName" || key == "BaudRate" || key == "ShowProt";
+    return section == kOptions && (key == "SendPars" || key == "AutoConnect");
+}
+
 }  // namespace
 
 int ParseVorixIniKey(const std::string& key, const std::string& value, IniReadState& state) {
@@ -248,6 +254,8 @@ int ParseVorixIniKey(const std::string& key, const std::string& value, IniReadSt
         StoreIniField(IoLabelFields(), IoLabelKey(key, false), value);
         return 1;
     }
-    StoreIniField(KeysOf(state.section, state.skip), key, value);
+    if (StoreIniField(KeysOf(state.section, state.skip), key, value) && IsConnectionKey(state.section, key)) {
+        g_ConnectSettingsRead = 1;
+    }
     return 1;
 }
