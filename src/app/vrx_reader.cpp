@@ -238,14 +238,14 @@ bool IsConnectionKey(int section, const std::string& key) {
 }  // namespace
 
 int ParseVorixIniKey(const std::string& key, const std::string& value, IniReadState& state) {
-    if (Contains(key, "[Morva")) return 0;
+    if (IniContains(key, "[Morva")) return 0;
     for (const SectionName& s : SectionNames()) {
-        if (!Contains(key, s.name)) continue;
+        if (!IniContains(key, s.name)) continue;
         state.section = s.section;
         if (s.counted) ++state.count;
         return 1;
     }
-    if (Contains(key, "[")) {
+    if (IniContains(key, "[")) {
         state.section = kNone;
         return 1;
     }
