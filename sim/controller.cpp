@@ -85,6 +85,8 @@ const std::map<std::string, Controller::Handler>& Controller::handlers() {
         {"temp", &Controller::onTemp},
         {"service", &Controller::onService},
         {"simstop", &Controller::onSimStop},
+        {"anaout", &Controller::onAnaOut},
+        {"adigin", &Controller::onADigIn},
     };
     return table;
 }
@@ -1046,6 +1048,43 @@ void Controller::onSimStop(const Command& cmd) {
         return;
     }
     setStopInput(*v != 0);
+}
+
+// Two analog outputs: "c" the current value, "p" the power-on preset.
+void Controller::onAnaOut(const Command& cmd) {
+    const bool preset = !cmd.args.empty() && toLower(cmd.args[0]) == "p";
+    const bool current = !cmd.args.empty() && toLower(cmd.args[0]) == "c";
+    auto& values = preset ? anaOutPreset_ : anaOut_;
+    const long n = cmd.args.size() >= 2 ? parseInteger(cmd.args[1]).value_or(-1) : -1;
+    const bool valid = (preset || current) && (n == 0 || n == 1);
+    if (cmd.kind != '!') {
+        if (cmd.args.empty()) return emit(fixed(anaOut_[0], 2) + " " + fixed(anaOut_[1], 2));
+        if (!valid) {
+            pendingError_ = kErrRange;
+            return;
+        }
+        return emit(fixed(values[static_cast<std::size_t>(n)], 2));
+    }
+    if (cmd.args.size() != 3) {
+        pendingError_ = kErrArgCount;
+        return;
+    }
+    const double v = parseNumber(cmd.args[2]).value_or(-1.0);
+    if (!valid || v < 0 || v > 100) {
+        pendingError_ = kErrRange;
+        return;
+    }
+    values[static_cast<std::size_t>(n)] = v;
+}
+
+// AUX inputs: five, or four on controllers with the compatible input forms; all open.
+void Controller::onADigIn(const Command& cmd) {
+    if (cmd.kind == '!') {
+        pendingError_ = kErrUnknownKeyword;
+        return;
+    }
+    if (!cmd.args.empty()) return emit("0");
+    emit(std::string(profile_.configCompat ? 4 : 5, '0'));
 }
 
 void Controller::onParameter(const ParamDef& def, const Command& cmd) {

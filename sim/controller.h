@@ -119,6 +119,8 @@ class Controller {
     void onTemp(const Command& cmd);
     void onService(const Command& cmd);
     void onSimStop(const Command& cmd);
+    void onAnaOut(const Command& cmd);
+    void onADigIn(const Command& cmd);
     void onParameter(const ParamDef& def, const Command& cmd);
     void jog(int axis, double speed);
 
@@ -146,6 +148,8 @@ class Controller {
     std::array<bool, 4> measured_{};
     std::array<char, 4> status_{};
     std::array<double, 4> jogSpeed_{};
+    std::array<double, 2> anaOut_{};
+    std::array<double, 2> anaOutPreset_{};
     std::set<int> activeGroups_;
     int nextGroup_ = 1;
     int holdGroup_ = 0;
