@@ -41,6 +41,10 @@ class Controller {
 
   private:
     using Handler = void (Controller::*)(const Command&);
+    struct Entry {
+        Handler handler;
+        unsigned forms;  // which of "?", "!" and the bare word the keyword takes
+    };
 
     void advance(TimePoint now);
     void stepAll(double dt);
@@ -124,7 +128,7 @@ class Controller {
     void onParameter(const ParamDef& def, const Command& cmd);
     void jog(int axis, double speed);
 
-    static const std::map<std::string, Handler>& handlers();
+    static const std::map<std::string, Entry>& handlers();
 
     Profile profile_;
     NowFn now_;

@@ -126,7 +126,8 @@ TEST(SimInterpreter, ErrorRegisterIsReturnedAndCleared) {
     const Case cases[] = {
         {"?foo\r", 4},          {"!foo 1\r", 4},       {"!vel x 1 2\r", 6}, {"!dim x 11\r", 5},
         {"!resolution 9\r", 5}, {"!vel q 1\r", 5},     {"!moa\r", 6},       {"!err 3\r", 5},
-        {"!hdimode 012\r", 5},  {"!keyfunc 1 2\r", 6},
+        {"!hdimode 012\r", 5},  {"!keyfunc 1 2\r", 6}, {"?moa x 5\r", 4},   {"!statusaxis\r", 4},
+        {"!readsn 1\r", 4},
     };
     for (const Case& c : cases) {
         Sim sim;
