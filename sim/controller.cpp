@@ -22,7 +22,7 @@ std::string fixed(double v, int decimals) {
 }
 
 std::string joinFirst(const std::string& tokens, int count) {
-    const auto all = parseCommand("x " + tokens).args;
+    const auto all = splitWords(tokens);
     std::string out;
     for (int i = 0; i < count && i < static_cast<int>(all.size()); ++i) out += (i ? " " : "") + all[i];
     return out;
@@ -311,7 +311,7 @@ void Controller::execute(const std::string& line) {
 
 // The QUIRA set knows bare words only, with the argument before the word.
 void Controller::executeQuira(const std::string& line) {
-    const auto words = parseCommand("x " + toLower(line)).args;
+    const auto words = splitWords(toLower(line));
     if (words.empty()) return;
     const std::string& word = words.back();
     if (word == "ge") {
@@ -400,6 +400,12 @@ int Controller::positionDecimals(int a) const {
         default:
             return r;
     }
+}
+
+std::string Controller::perAxis(const std::function<std::string(int)>& value) const {
+    std::string out;
+    for (int a = 0; a < axisCount_; ++a) out += (a ? " " : "") + value(a);
+    return out;
 }
 
 std::string Controller::formatPosition(int a) const {
@@ -518,41 +524,43 @@ void Controller::stopAll(bool abortSeeks) {
     }
 }
 
-void Controller::relativeOrAbsolute(const Command& cmd, bool relative) {
-    if (cmd.args.empty()) {
-        pendingError_ = kErrArgCount;
-        return;
-    }
-    std::vector<std::pair<int, double>> targets;
-    const auto axisToken = parseAxisToken(cmd.args[0]);
+// Either "axis value" (the value may be glued to the letter) or one value per axis
+// from X on; empty after setting the error.
+std::vector<std::pair<int, double>> Controller::axisValues(const Command& cmd) {
+    std::vector<std::pair<int, double>> values;
+    const auto axisToken = cmd.args.empty() ? std::nullopt : parseAxisToken(cmd.args[0]);
     if (axisToken) {
-        const std::string number = !axisToken->number.empty() ? axisToken->number
-                                   : cmd.args.size() == 2     ? cmd.args[1]
-                                                              : "";
-        const auto v = parseNumber(number);
-        if (!v || (axisToken->number.empty() ? cmd.args.size() != 2 : cmd.args.size() != 1)) {
+        const bool glued = !axisToken->number.empty();
+        const auto v = parseNumber(glued ? axisToken->number : cmd.args.size() == 2 ? cmd.args[1] : "");
+        if (cmd.args.size() != (glued ? 1u : 2u)) {
             pendingError_ = kErrArgCount;
-            return;
-        }
-        if (axisToken->axis >= axisCount_) {
+        } else if (axisToken->axis >= axisCount_) {
             pendingError_ = kErrNoAxis;
-            return;
+        } else if (!v) {
+            pendingError_ = kErrRange;
+        } else {
+            values.emplace_back(axisToken->axis, *v);
         }
-        targets.emplace_back(axisToken->axis, *v);
-    } else {
-        if (static_cast<int>(cmd.args.size()) > axisCount_) {
-            pendingError_ = kErrArgCount;
-            return;
-        }
-        for (std::size_t i = 0; i < cmd.args.size(); ++i) {
-            const auto v = parseNumber(cmd.args[i]);
-            if (!v) {
-                pendingError_ = kErrRange;
-                return;
-            }
-            targets.emplace_back(static_cast<int>(i), *v);
-        }
+        return values;
     }
+    if (cmd.args.empty() || static_cast<int>(cmd.args.size()) > axisCount_) {
+        pendingError_ = kErrArgCount;
+        return values;
+    }
+    for (std::size_t i = 0; i < cmd.args.size(); ++i) {
+        const auto v = parseNumber(cmd.args[i]);
+        if (!v) {
+            pendingError_ = kErrRange;
+            return {};
+        }
+        values.emplace_back(static_cast<int>(i), *v);
+    }
+    return values;
+}
+
+void Controller::relativeOrAbsolute(const Command& cmd, bool relative) {
+    auto targets = axisValues(cmd);
+    if (targets.empty()) return;
     for (auto& [a, v] : targets) {
         if (relative) v += position(a);
         if (!withinLimits(a, v)) return;
@@ -620,7 +628,7 @@ void Controller::onIdentity(const Command& cmd) {
 }
 
 void Controller::onMaxCur(const Command& cmd) {
-    const auto values = parseCommand("x " + profile_.maxCur).args;
+    const auto values = splitWords(profile_.maxCur);
     if (cmd.args.empty()) return emit(joinFirst(profile_.maxCur, axisCount_));
     const int a = axisArg(cmd, 0);
     if (a < 0) return;
@@ -696,40 +704,12 @@ void Controller::onIpreter(const Command& cmd) {
 
 void Controller::onPos(const Command& cmd) {
     if (cmd.kind != '!') {
-        if (cmd.args.empty()) {
-            std::string out;
-            for (int a = 0; a < axisCount_; ++a) out += (a ? " " : "") + formatPosition(a);
-            return emit(out);
-        }
+        if (cmd.args.empty()) return emit(perAxis([this](int a) { return formatPosition(a); }));
         const int a = axisArg(cmd, 0);
         if (a >= 0) emit(formatPosition(a));
         return;
     }
-    const auto t = cmd.args.empty() ? std::nullopt : parseAxisToken(cmd.args[0]);
-    std::vector<std::pair<int, double>> values;
-    if (t) {
-        const int a = axisArg(cmd, 0);
-        const auto v = cmd.args.size() == 2 ? parseNumber(cmd.args[1]) : std::nullopt;
-        if (a < 0) return;
-        if (!v) {
-            pendingError_ = cmd.args.size() == 2 ? kErrRange : kErrArgCount;
-            return;
-        }
-        values.emplace_back(a, *v);
-    } else {
-        if (cmd.args.empty() || static_cast<int>(cmd.args.size()) > axisCount_) {
-            pendingError_ = kErrArgCount;
-            return;
-        }
-        for (std::size_t i = 0; i < cmd.args.size(); ++i) {
-            const auto v = parseNumber(cmd.args[i]);
-            if (!v) {
-                pendingError_ = kErrRange;
-                return;
-            }
-            values.emplace_back(static_cast<int>(i), *v);
-        }
-    }
+    const auto values = axisValues(cmd);
     for (const auto& [a, v] : values) zero_[a] = axes_[a].motor - v / unitPerRev(a);
 }
 
@@ -750,18 +730,17 @@ void Controller::onStatusLimit(const Command&) {
     emit(s);
 }
 
+// One hexadecimal word per axis: 0x100 calibrated, 0x200 range measured, 0x2000 CAL required.
 void Controller::onSta(const Command&) {
-    std::string out;
-    for (int a = 0; a < axisCount_; ++a) {
+    emit(perAxis([this](int a) {
         unsigned word = 0;
         if (calibrated_[a]) word |= 0x100;
         if (measured_[a]) word |= 0x200;
         if (params_.axisNumber("calrequired", a) != 0) word |= 0x2000;
         char buf[16];
         std::snprintf(buf, sizeof buf, "%x", word);
-        out += (a ? " " : "") + std::string(buf);
-    }
-    emit(out);
+        return std::string(buf);
+    }));
 }
 
 void Controller::onLim(const Command& cmd) {
@@ -796,9 +775,7 @@ void Controller::onLim(const Command& cmd) {
 void Controller::onPa(const Command& cmd) {
     if (cmd.kind != '!') {
         if (!cmd.args.empty() && cmd.args[0] == "-1") {
-            std::string out;
-            for (int a = 0; a < axisCount_; ++a) out += (a ? " " : "") + std::string(ampsOn_ ? "0" : "1");
-            return emit(out);
+            return emit(perAxis([this](int) { return std::string(ampsOn_ ? "0" : "1"); }));
         }
         return emit(ampsOn_ ? "1" : "0");
     }
@@ -898,36 +875,9 @@ void Controller::onAbort(const Command&) {
 // "!speed" runs each axis at a constant speed until 0, a stop or a switch; axes
 // whose joystick direction is 0 ignore it.
 void Controller::onSpeed(const Command& cmd) {
-    if (cmd.kind == '?') {
-        std::string out;
-        for (int a = 0; a < axisCount_; ++a) out += (a ? " " : "") + fixed(jogSpeed_[a], 6);
-        return emit(out);
-    }
-    std::vector<std::pair<int, double>> speeds;
-    const auto t = cmd.args.empty() ? std::nullopt : parseAxisToken(cmd.args[0]);
-    if (t) {
-        const int a = axisArg(cmd, 0);
-        const auto v = cmd.args.size() == 2 ? parseNumber(cmd.args[1]) : std::nullopt;
-        if (a < 0) return;
-        if (!v) {
-            pendingError_ = cmd.args.size() == 2 ? kErrRange : kErrArgCount;
-            return;
-        }
-        speeds.emplace_back(a, *v);
-    } else {
-        if (cmd.args.empty() || static_cast<int>(cmd.args.size()) > axisCount_) {
-            pendingError_ = kErrArgCount;
-            return;
-        }
-        for (std::size_t i = 0; i < cmd.args.size(); ++i) {
-            const auto v = parseNumber(cmd.args[i]);
-            if (!v) {
-                pendingError_ = kErrRange;
-                return;
-            }
-            speeds.emplace_back(static_cast<int>(i), *v);
-        }
-    }
+    if (cmd.kind == '?') return emit(perAxis([this](int a) { return fixed(jogSpeed_[a], 6); }));
+    const auto speeds = axisValues(cmd);
+    if (speeds.empty()) return;
     const bool anyRunning =
         std::any_of(speeds.begin(), speeds.end(), [](auto& s) { return s.second != 0.0; });
     if (anyRunning && !motionAllowed()) return;
@@ -945,11 +895,7 @@ void Controller::onIsVel(const Command& cmd) {
     auto mmPerSecond = [this](int a) {
         return fixed(axes_[a].velocity * params_.axisNumber("pitch", a) / params_.axisNumber("gear", a), 4);
     };
-    if (cmd.args.empty()) {
-        std::string out;
-        for (int a = 0; a < axisCount_; ++a) out += (a ? " " : "") + mmPerSecond(a);
-        return emit(out);
-    }
+    if (cmd.args.empty()) return emit(perAxis(mmPerSecond));
     const int a = axisArg(cmd, 0);
     if (a >= 0) emit(mmPerSecond(a));
 }
@@ -964,9 +910,7 @@ void Controller::onCtrStatus(const Command& cmd) {
     const bool pairs = !cmd.args.empty() && cmd.args[0] == "0";
     const auto t = cmd.args.empty() ? std::nullopt : parseAxisToken(cmd.args[0]);
     if (t) return emit("0");
-    std::string out;
-    for (int a = 0; a < axisCount_; ++a) out += (a ? " " : "") + std::string(pairs ? "0 0" : "0");
-    emit(out);
+    emit(perAxis([pairs](int) { return std::string(pairs ? "0 0" : "0"); }));
 }
 
 void Controller::onCorrSt(const Command& cmd) {

@@ -195,20 +195,16 @@ const ParamDef kParams[] = {
     {"kdwsp", N, R, 1, "1", 0, kBig},
 };
 
-std::vector<std::string> splitBlanks(const std::string& s) {
-    return parseCommand("x " + s).args;
-}
-
 std::vector<std::string> axisDefault(const ParamDef& def, int axis) {
     const std::string all = def.def;
     if (def.type == Type::Text) return {all};
     std::size_t start = 0;
     for (int i = 0; i < axis; ++i) {
         const auto bar = all.find('|', start);
-        if (bar == std::string::npos) return splitBlanks(all.substr(0, all.find('|')));
+        if (bar == std::string::npos) return splitWords(all.substr(0, all.find('|')));
         start = bar + 1;
     }
-    return splitBlanks(all.substr(start, all.find('|', start) - start));
+    return splitWords(all.substr(start, all.find('|', start) - start));
 }
 
 std::string formatReal(double v, int decimals) {
@@ -260,7 +256,7 @@ ParamStore::ParamStore(int axisCount, std::function<int(int)> positionDecimals)
         if (def.scope == Scope::Axis) {
             for (int a = 0; a < 4; ++a) values_[axisKey(def.keyword, a)] = axisDefault(def, a);
         } else if (def.scope == Scope::Global) {
-            values_[def.keyword] = def.type == Type::Text ? Values{def.def} : splitBlanks(def.def);
+            values_[def.keyword] = def.type == Type::Text ? Values{def.def} : splitWords(def.def);
         }
     }
 }
@@ -323,7 +319,7 @@ Outcome ParamStore::query(const ParamDef& def, const Command& cmd) const {
     if (def.scope == Scope::Indexed) {
         if (args.empty()) return {6, std::nullopt};
         const auto it = values_.find(std::string(def.keyword) + '#' + args[0]);
-        return {0, format(def, it == values_.end() ? splitBlanks(def.def) : it->second, 6)};
+        return {0, format(def, it == values_.end() ? splitWords(def.def) : it->second, 6)};
     }
     const auto axis = args.empty() ? std::nullopt : parseAxisToken(args[0]);
     if (!axis) {
