@@ -367,6 +367,9 @@ TEST(SimInterpreter, IdentificationProbesFollowTheProfile) {
     Sim tray("qrny-tray");
     EXPECT_EQ(tray.send("nn\r?configpq\r"), "1\r");
     EXPECT_EQ(tray.send("nn\r?configpq 15\r?configpq 14\r?configpq 13\r?configpq 12\r"), "1\r0\r0\r1\r");
+    Sim krd("workbay-krd");
+    EXPECT_EQ(krd.send("nn\r?configpq\r"), "1\r");
+    EXPECT_EQ(krd.send("nn\r?configpq 15\r?configpq 14\r?configpq 13\r?configpq 12\r"), "0\r1\r1\r0\r");
     Sim vorix("vorix");
     EXPECT_EQ(vorix.send("nn\r?version\r"), "");
     Sim ruba("3ruba");
