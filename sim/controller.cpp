@@ -13,7 +13,7 @@ constexpr double kBackoff = 0.2;       // revolutions a CAL or RM run backs off 
 constexpr std::size_t kMaxLine = 255;  // longer command lines are refused (error 3)
 constexpr int kErrUnknownKeyword = 4, kErrRange = 5, kErrArgCount = 6, kErrNoAxis = 1;
 constexpr int kErrNotExecutable = 2, kErrLineTooLong = 3, kErrLimitSwitch = 12;
-constexpr int kErrStopInput = 27, kErrAmplifiers = 29;
+constexpr int kErrStopInput = 27, kErrAmplifiers = 29, kErrWriteProtected = 72;
 
 std::string fixed(double v, int decimals) {
     char buf[64];
@@ -1023,8 +1023,28 @@ void Controller::onADigIn(const Command& cmd) {
     emit(std::string(profile_.configCompat ? 4 : 5, '0'));
 }
 
+// Parameters behind a lock: "!lock n 1" closes lock n, "!keyfunclock 1" the key functions.
+bool Controller::writeProtected(const std::string& keyword) const {
+    struct Protection {
+        const char* keyword;
+        const char* lock;  // the stored value that closes it
+    };
+    static const Protection table[] = {
+        {"pitch", "lock#0"},        {"callrnpos", "lock#13"},       {"callrnposmot", "lock#13"},
+        {"keyfunc", "keyfunclock"}, {"keyfunctext", "keyfunclock"}, {"keymode", "keyfunclock"}};
+    for (const Protection& p : table) {
+        if (keyword == p.keyword) return params_.globalNumber(p.lock) != 0;
+    }
+    return false;
+}
+
 void Controller::onParameter(const ParamDef& def, const Command& cmd) {
-    apply(cmd.kind == '!' ? params_.set(def, cmd) : params_.query(def, cmd));
+    if (cmd.kind != '!') return apply(params_.query(def, cmd));
+    if (writeProtected(def.keyword)) {
+        pendingError_ = kErrWriteProtected;
+        return;
+    }
+    apply(params_.set(def, cmd));
 }
 
 }  // namespace sim

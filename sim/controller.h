@@ -132,6 +132,7 @@ class Controller {
     void onAnaOut(const Command& cmd);
     void onADigIn(const Command& cmd);
     void onParameter(const ParamDef& def, const Command& cmd);
+    bool writeProtected(const std::string& keyword) const;
     void jog(int axis, double speed);
 
     static const std::map<std::string, Entry>& handlers();

@@ -88,6 +88,21 @@ TEST(SimInterpreter, ListsBitStringsAndIndexedValues) {
     EXPECT_DOUBLE_EQ(hi, 20);
 }
 
+TEST(SimInterpreter, LockedParametersAreWriteProtected) {
+    Sim sim;
+    EXPECT_EQ(sim.send("!lock 0 1\r?lock 0\r!pitch x 2\r?err\r"), "1\r72\r");
+    EXPECT_EQ(sim.send("!lock 0 0\r!pitch x 2\r?err\r?pitch x 3\r"), "0\r2.000\r");
+    EXPECT_EQ(sim.send("!keyfunclock 1\r!keyfunc 1 2 3\r?err\r"), "72\r");
+}
+
+TEST(SimInterpreter, BitStringsTakeOneBitByIndex) {
+    Sim sim;
+    EXPECT_EQ(sim.send("\r!digout 6 1\r?digout\r"), "00000010\r");
+    EXPECT_EQ(sim.send("!adigout 1 1\r!adigout 3 1\r?adigout\r"), "0101\r");
+    EXPECT_EQ(sim.send("!adigout 0000\r?adigout\r"), "0000\r");
+    EXPECT_EQ(sim.send("!digout 8 1\r?err\r"), "5\r");
+}
+
 TEST(SimInterpreter, AnalogOutputsKeepValueAndPreset) {
     Sim sim;
     sim.send("!anaout c 0 55.5\r!anaout p 1 20\r");
