@@ -13,6 +13,7 @@ constexpr double kBackoff = 0.2;       // revolutions a CAL or RM run backs off 
 constexpr std::size_t kMaxLine = 255;  // longer command lines are refused (error 3)
 constexpr int kErrUnknownKeyword = 4, kErrRange = 5, kErrArgCount = 6, kErrNoAxis = 1;
 constexpr int kErrNotExecutable = 2, kErrLineTooLong = 3, kErrLimitSwitch = 12;
+constexpr int kErrNotConfigured = 10;
 constexpr int kErrStopInput = 27, kErrAmplifiers = 29, kErrWriteProtected = 72;
 
 std::string fixed(double v, int decimals) {
@@ -95,6 +96,9 @@ const std::map<std::string, Controller::Entry>& Controller::handlers() {
         {"simstop", {&Controller::onSimStop, kAll}},
         {"anaout", {&Controller::onAnaOut, kAll}},
         {"adigin", {&Controller::onADigIn, kRead}},
+        {"anain", {&Controller::onAnaIn, kRead}},
+        {"snsa", {&Controller::onSnapshotArray, kAll}},
+        {"snse", {&Controller::onSnapshotEvent, kAction}},
     };
     return table;
 }
@@ -1036,6 +1040,74 @@ bool Controller::writeProtected(const std::string& keyword) const {
         if (keyword == p.keyword) return params_.globalNumber(p.lock) != 0;
     }
     return false;
+}
+
+// Analog channels "c<n>" (raw digits) and "v<n>" (volts, amperes, watts of the
+// supply); the prefix may stand apart from the number.
+void Controller::onAnaIn(const Command& cmd) {
+    std::string channel;
+    for (const std::string& a : cmd.args) channel += toLower(a);
+    const auto n = channel.size() > 1 ? parseInteger(channel.substr(1)) : std::nullopt;
+    if (!n || (channel[0] != 'c' && channel[0] != 'v')) {
+        pendingError_ = kErrRange;
+        return;
+    }
+    if (channel[0] == 'c') return emit(*n >= 32 && *n <= 37 ? "512 512" : "512");
+    static const std::map<long, const char*> supply = {{16, "24.00"}, {26, "48.00"}, {27, "24.00"},
+                                                       {28, "24.00"}, {29, "0.50"},  {30, "12.00"},
+                                                       {51, "3.30"},  {52, "5.00"}};
+    const auto it = supply.find(*n);
+    emit(it == supply.end() ? "5.00" : it->second);
+}
+
+bool Controller::snapshotConfigured() {
+    if (profile_.det & 0x800) return true;
+    pendingError_ = kErrNotConfigured;
+    return false;
+}
+
+// The snapshot position array: "!snsa 0" clears it, "!snsa n v..." writes row n,
+// "?snsa" counts the rows, "?snsa n" reads one.
+void Controller::onSnapshotArray(const Command& cmd) {
+    if (!snapshotConfigured()) return;
+    const auto n = cmd.args.empty() ? std::nullopt : parseInteger(cmd.args[0]);
+    if (cmd.kind != '!') {
+        if (cmd.args.empty()) return emit(std::to_string(snapshots_.size()));
+        if (!n || *n < 1 || *n > static_cast<long>(snapshots_.size())) {
+            pendingError_ = kErrRange;
+            return;
+        }
+        return emit(snapshots_[static_cast<std::size_t>(*n - 1)]);
+    }
+    if (!n || *n < 0 || *n > 10000 || static_cast<int>(cmd.args.size()) > axisCount_ + 1) {
+        pendingError_ = n ? kErrArgCount : kErrRange;
+        return;
+    }
+    if (*n == 0) return snapshots_.clear();
+    std::string row;
+    for (std::size_t i = 1; i < cmd.args.size(); ++i) {
+        if (!parseNumber(cmd.args[i])) {
+            pendingError_ = kErrRange;
+            return;
+        }
+        row += (i > 1 ? " " : "") + cmd.args[i];
+    }
+    if (snapshots_.size() < static_cast<std::size_t>(*n)) snapshots_.resize(static_cast<std::size_t>(*n));
+    snapshots_[static_cast<std::size_t>(*n - 1)] = row;
+}
+
+// "!snse n" fires the snapshot of input-device key Fn: the counter grows and the
+// positions join the array.
+void Controller::onSnapshotEvent(const Command& cmd) {
+    const auto key = cmd.args.size() == 1 ? parseInteger(cmd.args[0]) : std::nullopt;
+    if (!key || *key < 1 || *key > 4) {
+        pendingError_ = cmd.args.size() == 1 ? kErrRange : kErrArgCount;
+        return;
+    }
+    if (!snapshotConfigured()) return;
+    params_.setGlobalValues("snsc",
+                            {std::to_string(static_cast<long long>(params_.globalNumber("snsc")) + 1)});
+    snapshots_.push_back(perAxis([this](int a) { return formatPosition(a); }));
 }
 
 void Controller::onParameter(const ParamDef& def, const Command& cmd) {

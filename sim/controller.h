@@ -131,6 +131,10 @@ class Controller {
     void onSimStop(const Command& cmd);
     void onAnaOut(const Command& cmd);
     void onADigIn(const Command& cmd);
+    void onAnaIn(const Command& cmd);
+    void onSnapshotArray(const Command& cmd);
+    void onSnapshotEvent(const Command& cmd);
+    bool snapshotConfigured();
     void onParameter(const ParamDef& def, const Command& cmd);
     bool writeProtected(const std::string& keyword) const;
     void jog(int axis, double speed);
@@ -161,6 +165,7 @@ class Controller {
     std::array<double, 4> jogSpeed_{};
     std::array<double, 2> anaOut_{};
     std::array<double, 2> anaOutPreset_{};
+    std::vector<std::string> snapshots_;  // rows of positions, first row = index 1
     std::set<int> activeGroups_;
     int nextGroup_ = 1;
     int holdGroup_ = 0;

@@ -114,6 +114,33 @@ TEST(SimInterpreter, AnalogOutputsKeepValueAndPreset) {
     EXPECT_EQ(sim.send("!anaout c 0 101\r?err\r!anaout c 2 1\r?err\r"), "5\r5\r");
 }
 
+TEST(SimInterpreter, SnapshotArrayCollectsRowsAndEvents) {
+    Sim sim;
+    EXPECT_EQ(sim.send("!snsa 0\rerr\r!snsa 1 1.5 2.5\rerr\r?snsa\r?snsa 1\r"), "0\r0\r1\r1.5 2.5\r");
+    sim.send("!moa x 2\r");
+    sim.run(2000ms);
+    sim.send("!snse 1\r");
+    EXPECT_EQ(sim.number("?snsc\r"), 1);
+    EXPECT_EQ(sim.send("?snsa\r"), "2\r");
+    EXPECT_EQ(sim.send("?snsa 2\r").substr(0, 7), "2.0000 ");
+    EXPECT_EQ(sim.send("!snsa 0\r?snsa\r"), "0\r");
+    // A controller without snapshot input refuses with 10.
+    Sim noInput("xj");
+    EXPECT_EQ(noInput.send("!snsa 0\rerr\r"), "10\r");
+}
+
+TEST(SimInterpreter, AnalogChannelsTakeTheirPrefixGluedOrApart) {
+    Sim sim;
+    for (const char* q : {"?anain c4\r", "?anain c 4\r", "anain v26\r", "anain c10\r"}) {
+        const auto reply = lines(sim.send(q));
+        ASSERT_EQ(reply.size(), 1u) << q;
+        double v = 0, extra = 0;
+        EXPECT_EQ(std::sscanf(reply[0].c_str(), "%lf %lf", &v, &extra), 1) << q;
+    }
+    double a = 0, b = 0;
+    EXPECT_EQ(std::sscanf(sim.send("?anain c 34\r").c_str(), "%lf %lf", &a, &b), 2);
+}
+
 TEST(SimInterpreter, SeveralCommandsPerStringInOrder) {
     Sim sim;
     EXPECT_EQ(sim.send("nn\r\r!err 0\r\n?err\r\n?autostatus\r"), "0\r1\r");
