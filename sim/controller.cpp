@@ -734,7 +734,8 @@ void Controller::onStatusLimit(const Command&) {
     emit(s);
 }
 
-// One hexadecimal word per axis: 0x100 calibrated, 0x200 range measured, 0x2000 CAL required.
+// One eight-digit hexadecimal word per axis (callers ignore replies under 8
+// characters): 0x100 calibrated, 0x200 range measured, 0x2000 CAL required.
 void Controller::onSta(const Command&) {
     emit(perAxis([this](int a) {
         unsigned word = 0;
@@ -742,7 +743,7 @@ void Controller::onSta(const Command&) {
         if (measured_[a]) word |= 0x200;
         if (params_.axisNumber("calrequired", a) != 0) word |= 0x2000;
         char buf[16];
-        std::snprintf(buf, sizeof buf, "%x", word);
+        std::snprintf(buf, sizeof buf, "%08x", word);
         return std::string(buf);
     }));
 }

@@ -299,7 +299,7 @@ TEST(SimInterpreter, CalibrationAndRangeMeasurementMarkTheAxis) {
     limit = sim.send("?statuslimit\r");
     EXPECT_EQ(limit[0], 'A');
     EXPECT_EQ(limit[4], 'D');
-    EXPECT_EQ(sim.send("sta\r"), "300 0 0 0\r");
+    EXPECT_EQ(sim.send("sta\r"), "00000300 00000000 00000000 00000000\r");
 
     double lo = 0, hi = 0;
     ASSERT_EQ(std::sscanf(sim.send("?lim x\r").c_str(), "%lf %lf", &lo, &hi), 2);
