@@ -116,7 +116,7 @@ const ParamDef kParams[] = {
     {"home", A, R, 1, "0", -kBig, kBig},
     {"prehome", A, R, 1, "0", -kBig, kBig},
     // Controller-wide
-    {"autostatus", G, I, 1, "1", 0, 3},
+    {"autostatus", G, I, 1, "1", 0, 1},
     {"resolution", G, I, 1, "4", 0, 6},
     {"baud", G, I, 1, "57600", 9600, 115200},
     {"ipaddr", G, T, 1, "0.0.0.0", 0, 0},
