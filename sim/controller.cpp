@@ -42,6 +42,24 @@ bool isAbortLine(const std::string& line) {
     return c.keyword == "a" && c.args.empty() && c.kind != '?';
 }
 
+// Axes named by the arguments, or every axis when none is named.
+std::vector<int> namedAxes(const Command& cmd, int axisCount, int& error) {
+    std::vector<int> axes;
+    if (cmd.args.empty()) {
+        for (int a = 0; a < axisCount; ++a) axes.push_back(a);
+        return axes;
+    }
+    for (const std::string& arg : cmd.args) {
+        const auto t = parseAxisToken(arg);
+        if (!t || !t->number.empty() || t->axis >= axisCount) {
+            error = kErrNoAxis;
+            return {};
+        }
+        axes.push_back(t->axis);
+    }
+    return axes;
+}
+
 }  // namespace
 
 const std::map<std::string, Controller::Entry>& Controller::handlers() {
@@ -798,24 +816,6 @@ void Controller::onMoa(const Command& cmd) {
 
 void Controller::onMor(const Command& cmd) {
     relativeOrAbsolute(cmd, true);
-}
-
-// Axes named by the arguments, or every axis when none is named.
-static std::vector<int> namedAxes(const Command& cmd, int axisCount, int& error) {
-    std::vector<int> axes;
-    if (cmd.args.empty()) {
-        for (int a = 0; a < axisCount; ++a) axes.push_back(a);
-        return axes;
-    }
-    for (const std::string& arg : cmd.args) {
-        const auto t = parseAxisToken(arg);
-        if (!t || !t->number.empty() || t->axis >= axisCount) {
-            error = kErrNoAxis;
-            return {};
-        }
-        axes.push_back(t->axis);
-    }
-    return axes;
 }
 
 void Controller::onMoc(const Command& cmd) {
