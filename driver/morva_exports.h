@@ -16,18 +16,16 @@
 #endif
 
 // Driver result codes.
-enum MorvaResult {
-    MORVA_OK = 0,
-    MORVA_ERR_DRIVER = 4001,
-    MORVA_ERR_RANGE = 4002,  // port number or address out of range
-    MORVA_ERR_COMM = 4004,   // communication failed, e.g. the connection dropped
-    MORVA_ERR_OPEN = 4005,   // the port or address could not be opened
-    MORVA_ERR_NOT_CONNECTED = 4006,
-    MORVA_ERR_TIMEOUT = 4007,
-    MORVA_ERR_SEND = 4008,
-    MORVA_ERR_ABORTED = 4009,  // ended by TVQ_SetAbortFlag
-    MORVA_ERR_UNSUPPORTED = 4010,
-};
+#define MORVA_OK 0
+#define MORVA_ERR_DRIVER 4001
+#define MORVA_ERR_RANGE 4002  // port number or address out of range
+#define MORVA_ERR_COMM 4004   // communication failed, e.g. the connection dropped
+#define MORVA_ERR_OPEN 4005   // the port or address could not be opened
+#define MORVA_ERR_NOT_CONNECTED 4006
+#define MORVA_ERR_TIMEOUT 4007
+#define MORVA_ERR_SEND 4008
+#define MORVA_ERR_ABORTED 4009  // ended by TVQ_SetAbortFlag
+#define MORVA_ERR_UNSUPPORTED 4010
 
 #ifdef __cplusplus
 extern "C" {
@@ -51,8 +49,7 @@ MORVA_EXPORT int TVQ_SetAbortFlag(int id);
 MORVA_EXPORT int TVQ_GetError(int id, int* error);
 // Sends command (nothing when null or empty) and, with read 1, waits up to timeoutMs for
 // one reply line, copied without its CR into reply (at most size bytes with the NUL).
-MORVA_EXPORT int TVQ_SendString(int id, const char* command, char* reply, int size, int read,
-                                int timeoutMs);
+MORVA_EXPORT int TVQ_SendString(int id, const char* command, char* reply, int size, int read, int timeoutMs);
 
 // Moves and motion control.
 MORVA_EXPORT int TVQ_MoveAbs(int id, double x, double y, double z, double a, int wait);
