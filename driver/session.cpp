@@ -226,8 +226,9 @@ int Session::stopAxes() {
 }
 
 int Session::probeController(Exchange& x) {
-    // "version" is answered in both instruction sets; "?err" by every native controller.
-    for (const char* probe : {"\rversion\r", "nn\r?err\r"}) {
+    // "version" is answered in both instruction sets, "?ver" by every native controller,
+    // the older family included; neither changes anything in the controller.
+    for (const char* probe : {"\rversion\r", "\r?ver\r"}) {
         if (const int r = x.send(probe); r != 0) return r;
         std::string line;
         const steady::Deadline deadline(kProbeTimeoutMs);
