@@ -28,6 +28,14 @@ std::string joinFirst(const std::string& tokens, int count) {
     return out;
 }
 
+// The forms a keyword takes: "?" query, "!" setting, bare word.
+constexpr unsigned kQuery = 1, kSet = 2, kBare = 4;
+constexpr unsigned kRead = kQuery | kBare, kAction = kSet | kBare, kAll = kQuery | kSet | kBare;
+
+unsigned formOf(const Command& cmd) {
+    return cmd.kind == '?' ? kQuery : cmd.kind == '!' ? kSet : kBare;
+}
+
 bool isAbortLine(const std::string& line) {
     const Command c = parseCommand(line);
     return c.keyword == "a" && c.args.empty() && c.kind != '?';
@@ -35,56 +43,58 @@ bool isAbortLine(const std::string& line) {
 
 }  // namespace
 
-const std::map<std::string, Controller::Handler>& Controller::handlers() {
-    static const std::map<std::string, Handler> table = {
-        {"nn", &Controller::onNop},
-        {"err", &Controller::onErr},
-        {"version", &Controller::onVersion},
-        {"ver", &Controller::onIdentity},
-        {"xjver", &Controller::onIdentity},
-        {"readsn", &Controller::onIdentity},
-        {"det", &Controller::onIdentity},
-        {"qrn", &Controller::onIdentity},
-        {"configencoder", &Controller::onIdentity},
-        {"configzonly", &Controller::onIdentity},
-        {"configcompat", &Controller::onIdentity},
-        {"motortype", &Controller::onIdentity},
-        {"boottime", &Controller::onIdentity},
-        {"maxcur", &Controller::onMaxCur},
-        {"configpq", &Controller::onConfigPq},
-        {"encsearchdir", &Controller::onEncSearchDir},
-        {"save", &Controller::onSave},
-        {"saveconfig", &Controller::onSave},
-        {"reset", &Controller::onReset},
-        {"getipreter", &Controller::onGetIpreter},
-        {"ipreter", &Controller::onIpreter},
-        {"pos", &Controller::onPos},
-        {"statusaxis", &Controller::onStatusAxis},
-        {"statuslimit", &Controller::onStatusLimit},
-        {"sta", &Controller::onSta},
-        {"lim", &Controller::onLim},
-        {"pa", &Controller::onPa},
-        {"moa", &Controller::onMoa},
-        {"mor", &Controller::onMor},
-        {"moc", &Controller::onMoc},
-        {"cal", &Controller::onCal},
-        {"callrn", &Controller::onCal},
-        {"rm", &Controller::onRm},
-        {"a", &Controller::onAbort},
-        {"speed", &Controller::onSpeed},
-        {"sp", &Controller::onSp},
-        {"isvel", &Controller::onIsVel},
-        {"ctrdiff", &Controller::onCtrDiff},
-        {"ctrstatus", &Controller::onCtrStatus},
-        {"corrst", &Controller::onCorrSt},
-        {"enctype", &Controller::onEncType},
-        {"zwtravel", &Controller::onZwTravel},
-        {"trigger", &Controller::onTrigger},
-        {"status", &Controller::onStatus},
-        {"swstate", &Controller::onSwState},
-        {"temp", &Controller::onTemp},
-        {"service", &Controller::onService},
-        {"simstop", &Controller::onSimStop},
+const std::map<std::string, Controller::Entry>& Controller::handlers() {
+    static const std::map<std::string, Entry> table = {
+        {"nn", {&Controller::onNop, kBare}},
+        {"err", {&Controller::onErr, kAll}},
+        {"version", {&Controller::onVersion, kRead}},
+        {"ver", {&Controller::onIdentity, kRead}},
+        {"xjver", {&Controller::onIdentity, kRead}},
+        {"readsn", {&Controller::onIdentity, kRead}},
+        {"det", {&Controller::onIdentity, kRead}},
+        {"qrn", {&Controller::onIdentity, kRead}},
+        {"configencoder", {&Controller::onIdentity, kRead}},
+        {"configzonly", {&Controller::onIdentity, kRead}},
+        {"configcompat", {&Controller::onIdentity, kRead}},
+        {"motortype", {&Controller::onIdentity, kRead}},
+        {"boottime", {&Controller::onIdentity, kRead}},
+        {"maxcur", {&Controller::onMaxCur, kRead}},
+        {"configpq", {&Controller::onConfigPq, kAll}},
+        {"encsearchdir", {&Controller::onEncSearchDir, kAll}},
+        {"save", {&Controller::onSave, kAll}},
+        {"saveconfig", {&Controller::onSave, kAll}},
+        {"reset", {&Controller::onReset, kBare}},
+        {"getipreter", {&Controller::onGetIpreter, kRead}},
+        {"ipreter", {&Controller::onIpreter, kAll}},
+        {"pos", {&Controller::onPos, kAll}},
+        {"statusaxis", {&Controller::onStatusAxis, kRead}},
+        {"statuslimit", {&Controller::onStatusLimit, kRead}},
+        {"sta", {&Controller::onSta, kRead}},
+        {"lim", {&Controller::onLim, kAll}},
+        {"pa", {&Controller::onPa, kAll}},
+        {"moa", {&Controller::onMoa, kAction}},
+        {"mor", {&Controller::onMor, kAction}},
+        {"moc", {&Controller::onMoc, kAction}},
+        {"cal", {&Controller::onCal, kAction}},
+        {"callrn", {&Controller::onCal, kAction}},
+        {"rm", {&Controller::onRm, kAction}},
+        {"a", {&Controller::onAbort, kAction}},
+        {"speed", {&Controller::onSpeed, kAll}},
+        {"sp", {&Controller::onSp, kAction}},
+        {"isvel", {&Controller::onIsVel, kRead}},
+        {"ctrdiff", {&Controller::onCtrDiff, kRead}},
+        {"ctrstatus", {&Controller::onCtrStatus, kRead}},
+        {"corrst", {&Controller::onCorrSt, kRead}},
+        {"enctype", {&Controller::onEncType, kAll}},
+        {"zwtravel", {&Controller::onZwTravel, kAll}},
+        {"trigger", {&Controller::onTrigger, kAction}},
+        {"status", {&Controller::onStatus, kRead}},
+        {"swstate", {&Controller::onSwState, kRead}},
+        {"temp", {&Controller::onTemp, kRead}},
+        {"service", {&Controller::onService, kRead}},
+        {"simstop", {&Controller::onSimStop, kAll}},
+        {"anaout", {&Controller::onAnaOut, kAll}},
+        {"adigin", {&Controller::onADigIn, kRead}},
     };
     return table;
 }
@@ -285,7 +295,11 @@ void Controller::execute(const std::string& line) {
     }
     const auto h = handlers().find(cmd.keyword);
     if (h != handlers().end()) {
-        (this->*(h->second))(cmd);
+        if ((h->second.forms & formOf(cmd)) == 0) {
+            pendingError_ = kErrUnknownKeyword;
+            return;
+        }
+        (this->*(h->second.handler))(cmd);
         return;
     }
     if (const ParamDef* def = findParam(cmd.keyword)) {
@@ -583,8 +597,8 @@ void Controller::onErr(const Command& cmd) {
     pendingError_ = 0;
 }
 
-void Controller::onVersion(const Command& cmd) {
-    if (cmd.kind == '!' || !profile_.answersVersion) {
+void Controller::onVersion(const Command&) {
+    if (!profile_.answersVersion) {
         pendingError_ = kErrUnknownKeyword;
         return;
     }
@@ -592,10 +606,6 @@ void Controller::onVersion(const Command& cmd) {
 }
 
 void Controller::onIdentity(const Command& cmd) {
-    if (cmd.kind == '!') {
-        pendingError_ = kErrUnknownKeyword;
-        return;
-    }
     const std::string& k = cmd.keyword;
     if (k == "ver") return emit(profile_.verText);
     if (k == "xjver") return emit(profile_.xjVersion.empty() ? "0.000000" : profile_.xjVersion);
@@ -610,10 +620,6 @@ void Controller::onIdentity(const Command& cmd) {
 }
 
 void Controller::onMaxCur(const Command& cmd) {
-    if (cmd.kind == '!') {
-        pendingError_ = kErrUnknownKeyword;
-        return;
-    }
     const auto values = parseCommand("x " + profile_.maxCur).args;
     if (cmd.args.empty()) return emit(joinFirst(profile_.maxCur, axisCount_));
     const int a = axisArg(cmd, 0);
@@ -667,11 +673,7 @@ void Controller::onSave(const Command& cmd) {
     emit("OK");
 }
 
-void Controller::onReset(const Command& cmd) {
-    if (cmd.kind != 0) {
-        pendingError_ = kErrUnknownKeyword;
-        return;
-    }
+void Controller::onReset(const Command&) {
     restart();
 }
 
@@ -1000,11 +1002,7 @@ void Controller::onZwTravel(const Command& cmd) {
     params_.setGlobalValues("zwtravel", values);
 }
 
-void Controller::onTrigger(const Command& cmd) {
-    if (cmd.kind == '?') {
-        pendingError_ = kErrUnknownKeyword;
-        return;
-    }
+void Controller::onTrigger(const Command&) {
     params_.setGlobalValues("trigc",
                             {std::to_string(static_cast<long long>(params_.globalNumber("trigc")) + 1)});
 }
@@ -1046,6 +1044,39 @@ void Controller::onSimStop(const Command& cmd) {
         return;
     }
     setStopInput(*v != 0);
+}
+
+// Two analog outputs: "c" the current value, "p" the power-on preset.
+void Controller::onAnaOut(const Command& cmd) {
+    const bool preset = !cmd.args.empty() && toLower(cmd.args[0]) == "p";
+    const bool current = !cmd.args.empty() && toLower(cmd.args[0]) == "c";
+    auto& values = preset ? anaOutPreset_ : anaOut_;
+    const long n = cmd.args.size() >= 2 ? parseInteger(cmd.args[1]).value_or(-1) : -1;
+    const bool valid = (preset || current) && (n == 0 || n == 1);
+    if (cmd.kind != '!') {
+        if (cmd.args.empty()) return emit(fixed(anaOut_[0], 2) + " " + fixed(anaOut_[1], 2));
+        if (!valid) {
+            pendingError_ = kErrRange;
+            return;
+        }
+        return emit(fixed(values[static_cast<std::size_t>(n)], 2));
+    }
+    if (cmd.args.size() != 3) {
+        pendingError_ = kErrArgCount;
+        return;
+    }
+    const double v = parseNumber(cmd.args[2]).value_or(-1.0);
+    if (!valid || v < 0 || v > 100) {
+        pendingError_ = kErrRange;
+        return;
+    }
+    values[static_cast<std::size_t>(n)] = v;
+}
+
+// AUX inputs: five, or four on controllers with the compatible input forms; all open.
+void Controller::onADigIn(const Command& cmd) {
+    if (!cmd.args.empty()) return emit("0");
+    emit(std::string(profile_.configCompat ? 4 : 5, '0'));
 }
 
 void Controller::onParameter(const ParamDef& def, const Command& cmd) {

@@ -41,6 +41,10 @@ class Controller {
 
   private:
     using Handler = void (Controller::*)(const Command&);
+    struct Entry {
+        Handler handler;
+        unsigned forms;  // which of "?", "!" and the bare word the keyword takes
+    };
 
     void advance(TimePoint now);
     void stepAll(double dt);
@@ -119,10 +123,12 @@ class Controller {
     void onTemp(const Command& cmd);
     void onService(const Command& cmd);
     void onSimStop(const Command& cmd);
+    void onAnaOut(const Command& cmd);
+    void onADigIn(const Command& cmd);
     void onParameter(const ParamDef& def, const Command& cmd);
     void jog(int axis, double speed);
 
-    static const std::map<std::string, Handler>& handlers();
+    static const std::map<std::string, Entry>& handlers();
 
     Profile profile_;
     NowFn now_;
@@ -146,6 +152,8 @@ class Controller {
     std::array<bool, 4> measured_{};
     std::array<char, 4> status_{};
     std::array<double, 4> jogSpeed_{};
+    std::array<double, 2> anaOut_{};
+    std::array<double, 2> anaOutPreset_{};
     std::set<int> activeGroups_;
     int nextGroup_ = 1;
     int holdGroup_ = 0;

@@ -88,6 +88,17 @@ TEST(SimInterpreter, ListsBitStringsAndIndexedValues) {
     EXPECT_DOUBLE_EQ(hi, 20);
 }
 
+TEST(SimInterpreter, AnalogOutputsKeepValueAndPreset) {
+    Sim sim;
+    sim.send("!anaout c 0 55.5\r!anaout p 1 20\r");
+    double c0 = -1, c1 = -1;
+    ASSERT_EQ(std::sscanf(sim.send("?anaout\r").c_str(), "%lf %lf", &c0, &c1), 2);
+    EXPECT_DOUBLE_EQ(c0, 55.5);
+    EXPECT_DOUBLE_EQ(c1, 0.0);
+    EXPECT_DOUBLE_EQ(sim.number("?anaout p 1\r"), 20.0);
+    EXPECT_EQ(sim.send("!anaout c 0 101\r?err\r!anaout c 2 1\r?err\r"), "5\r5\r");
+}
+
 TEST(SimInterpreter, SeveralCommandsPerStringInOrder) {
     Sim sim;
     EXPECT_EQ(sim.send("nn\r\r!err 0\r\n?err\r\n?autostatus\r"), "0\r1\r");
@@ -115,7 +126,8 @@ TEST(SimInterpreter, ErrorRegisterIsReturnedAndCleared) {
     const Case cases[] = {
         {"?foo\r", 4},          {"!foo 1\r", 4},       {"!vel x 1 2\r", 6}, {"!dim x 11\r", 5},
         {"!resolution 9\r", 5}, {"!vel q 1\r", 5},     {"!moa\r", 6},       {"!err 3\r", 5},
-        {"!hdimode 012\r", 5},  {"!keyfunc 1 2\r", 6},
+        {"!hdimode 012\r", 5},  {"!keyfunc 1 2\r", 6}, {"?moa x 5\r", 4},   {"!statusaxis\r", 4},
+        {"!readsn 1\r", 4},
     };
     for (const Case& c : cases) {
         Sim sim;
