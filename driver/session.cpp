@@ -47,7 +47,7 @@ bool Exchange::aborted() const {
 
 int Exchange::send(std::string_view text) {
     if (s_.broken_.load()) return s_.logged(kLogEvents, "send failed: connection lost", 4008);
-    s_.log(kLogExchange, std::string("> ") + std::string(text));
+    if (s_.logs(kLogExchange)) s_.log(kLogExchange, std::string("> ") + std::string(text));
     std::lock_guard lock(s_.writeMutex_);
     if (link_->write(text)) return 0;
     s_.broken_ = true;
@@ -86,10 +86,10 @@ int Exchange::readLine(std::string* line, long long timeoutMs, bool skipStatusLi
             std::string next = std::move(s_.lines_.front());
             s_.lines_.pop_front();
             if (skipStatusLines && isStatusLine(next)) {
-                s_.log(kLogDiscarded, "< " + next + " (status line, skipped)");
+                if (s_.logs(kLogDiscarded)) s_.log(kLogDiscarded, "< " + next + " (status line, skipped)");
                 continue;
             }
-            s_.log(kLogExchange, "< " + next);
+            if (s_.logs(kLogExchange)) s_.log(kLogExchange, "< " + next);
             if (line != nullptr) *line = std::move(next);
             return 0;
         }
@@ -132,7 +132,9 @@ int Exchange::pause(long long ms) {
 
 void Exchange::flush() {
     takeInAvailable();
-    for (const auto& l : s_.lines_) s_.log(kLogDiscarded, "< " + l + " (flushed)");
+    if (s_.logs(kLogDiscarded)) {
+        for (const auto& l : s_.lines_) s_.log(kLogDiscarded, "< " + l + " (flushed)");
+    }
     s_.lines_.clear();
     s_.partial_.clear();
 }
@@ -153,7 +155,7 @@ Session::~Session() {
 }
 
 void Session::log(int minLevel, std::string_view text) const {
-    if (protocolLevel_.load() >= minLevel) writeProtocol(id_, text);
+    if (logs(minLevel)) writeProtocol(id_, text);
 }
 
 int Session::logged(int minLevel, std::string_view text, int result) const {
