@@ -23,11 +23,14 @@ bool isStatusLine(const std::string& line) {
     return line.size() == 5 && line[4] == '.';
 }
 
-bool isPrintableAnswer(const std::string& line) {
-    return !line.empty() && std::all_of(line.begin(), line.end(), [](char c) {
+// A version reply: printable text with a number in it. Bytes received at a wrong baud
+// rate rarely look like that.
+bool isVersionAnswer(const std::string& line) {
+    const bool printable = std::all_of(line.begin(), line.end(), [](char c) {
         const auto u = static_cast<unsigned char>(c);
         return u >= 0x20 && u < 0x7F;
     });
+    return printable && std::any_of(line.begin(), line.end(), [](char c) { return c >= '0' && c <= '9'; });
 }
 
 void copyReply(const std::string& line, char* reply, int size) {
@@ -235,7 +238,7 @@ int Session::probeController(Exchange& x) {
         std::string line;
         const steady::Deadline deadline(kProbeTimeoutMs);
         while (x.readLine(&line, deadline.remainingMs()) == 0) {
-            if (isPrintableAnswer(line)) return 0;
+            if (isVersionAnswer(line)) return 0;
         }
         if (x.aborted()) return 4009;
     }

@@ -83,6 +83,13 @@ TEST_F(Driver, ConnectAcceptsEitherInstructionSet) {
     }
 }
 
+TEST_F(Driver, GarbageIsNoAnswer) {
+    // What a controller at another baud rate may seem to send.
+    Controller c;
+    c.setHandler([](const std::string&) { return std::string("\x7f\x15~\r#&\r"); });
+    EXPECT_EQ(connectTcp(c), MORVA_ERR_TIMEOUT);
+}
+
 TEST_F(Driver, ConnectFailures) {
     {
         Controller gone;
