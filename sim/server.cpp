@@ -39,9 +39,9 @@ struct TcpClient {
     std::array<char, 1024> buffer{};
 };
 
-}  // namespace
-
 enum class Link { None, Tcp, Pty };
+
+}  // namespace
 
 struct Server::Impl {
     Impl(ServerOptions o, NowFn n) : options(std::move(o)), now(std::move(n)) {}
