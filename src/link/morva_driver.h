@@ -1,0 +1,60 @@
+#pragma once
+// The binding of the controller driver library: loads Morva_DLL.so at run time and
+// binds every TVQ_ export by name.
+#include "../../driver/morva_exports.h"
+
+// One bound export: its entry point and the call through it with the driver id in front.
+template <class Fn>
+class MorvaOperation;
+
+template <class... Args>
+class MorvaOperation<int (*)(int, Args...)> {
+  public:
+    using Entry = int (*)(int, Args...);
+    explicit MorvaOperation(const int* sessionId) : sessionId_(sessionId) {}
+
+    // The export's result unchanged, or -1 without a call when the export is missing.
+    int operator()(Args... args) const { return entry == nullptr ? -1 : entry(*sessionId_, args...); }
+
+    // Address of the export; null when it is missing or the library was not loaded.
+    Entry entry = nullptr;
+
+  private:
+    const int* sessionId_;
+};
+
+class CMorvaDriver {
+  public:
+    // Loads the library and binds the exports; the outcome is in m_nStatus.
+    CMorvaDriver();
+    // Frees the driver id and unloads the library; does not disconnect.
+    ~CMorvaDriver();
+    CMorvaDriver(const CMorvaDriver&) = delete;
+    CMorvaDriver& operator=(const CMorvaDriver&) = delete;
+
+    // 0 loaded and every required export bound; -1 loading failed; -2 a required export is missing.
+    int m_nStatus = 0;
+    void* m_hDll = nullptr;
+    // Driver id from TVQ_CreateVRXID, passed first to every call; 0 until then.
+    int m_nSessionId = 0;
+
+    // The two driver-id exports, which the binding calls itself.
+    decltype(&::TVQ_CreateVRXID) m_pTVQ_CreateVRXID = nullptr;
+    decltype(&::TVQ_FreeVRXID) m_pTVQ_FreeVRXID = nullptr;
+
+    // One operation per export, named like it: called with the export's arguments after
+    // the driver id, e.g. g_Driver->TVQ_SendString("?err\r", reply, 127, 1, 250).
+#define MORVA_OPERATION(name) MorvaOperation<decltype(&::name)> name{&m_nSessionId};
+    MORVA_SESSION_EXPORTS(MORVA_OPERATION)
+#undef MORVA_OPERATION
+};
+
+// The binding of the run; null before start-up and after shut-down.
+extern CMorvaDriver* g_Driver;
+
+// Version of the driver library, read once at start-up; 0 until then.
+extern double g_DllVersion;
+
+// Reads the driver's version text into g_DllVersion: the number behind "Version ".
+// g_DllVersion keeps its value when the export is missing or the text holds none.
+void ReadDllVersion(CMorvaDriver& driver);
