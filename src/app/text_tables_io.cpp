@@ -344,139 +344,137 @@ const TextTable<20> g_TextSnapshot = {{{
 }}};
 
 // Trigger page.
-const TextTable<39> g_TextTrigger =
+const TextTable<39> g_TextTrigger = {{{
+    // English
     {
-        {{
-            // English
-            {
-                "X Axis",                                  // 0
-                "Y Axis",                                  // 1
-                "Z Axis",                                  // 2
-                "A Axis",                                  // 3
-                "Mode:",                                   // 4
-                "Polarity:",                               // 5
-                "Directions:",                             // 6
-                "Mode Info",                               // 7
-                "Trigger Function",                        // 8
-                "Trigger Parameter",                       // 9
-                "Trigger Event Counter",                   // 10
-                "Trigger Enable",                          // 11
-                "Trigger Signal Output",                   // 12
-                "Trigger in Positive Direction",           // 13
-                "Trigger in Negative Direction",           // 14
-                "Trigger begins from Start Position",      // 15
-                "Trigger begins at 1/2 trigger distance",  // 16
-                "Generate Periodic Signal",                // 17
-                "Manually Forced Trigger Commands",        // 18
-                "Trigger at Position Reached",             // 19
-                "Second Trigger 1:1",                      // 20
-                "Precise Width",                           // 21
-                "Precise Delay",                           // 22
-                "Precise Frequency",                       // 23
-                "Use Encoder:",                            // 24
-                "Reference Axis:",                         // 25
-                "Distance:",                               // 26
-                "Pulse Width:",                            // 27
-                "Frequency:",                              // 28
-                "Compensation:",                           // 29
-                "Prec. Width:",                            // 30
-                "Prec. Delay:",                            // 31
-                "Prec. Frequ.:",                           // 32
-                "TRIGGER ON",                              // 33
-                "Manually\nForce Trigger",                 // 34
-                "Trigger Mode unknown!\nAdditional settings may be necessary.\nPossibly the Trigger "
-                "Direction.",            // 35
-                "Read from Controller",  // 36
-                "Write to Controller",   // 37
-                "Store in Controller",   // 38
-            },
-            // German
-            {
-                "X Achse",                           // 0
-                "Y Achse",                           // 1
-                "Z Achse",                           // 2
-                "A Achse",                           // 3
-                "Modus:",                            // 4
-                "Polarität:",                        // 5
-                "Richtungen:",                       // 6
-                "Modus Info",                        // 7
-                "Trigger Funktion",                  // 8
-                "Trigger Parameter",                 // 9
-                "Trigger Ereigniszähler",            // 10
-                "Trigger Freigabe",                  // 11
-                "Trigger Signalausgang",             // 12
-                "Trigger in positive Richtung",      // 13
-                "Trigger in negative Richtung",      // 14
-                "Trigger ab Startposition",          // 15
-                "Trigger ab halber Triggerdistanz",  // 16
-                "Periodisches Ausgangssignal",       // 17
-                "Manuelle Triggerauslösung",         // 18
-                "Trigger bei Position erreicht",     // 19
-                "Zweiter Trigger 1:1",               // 20
-                "Präzise Pulsbreite",                // 21
-                "Präzise Verzögerung",               // 22
-                "Präzise Frequenz",                  // 23
-                "Encoder:",                          // 24
-                "Bezugsachse:",                      // 25
-                "Distanz:",                          // 26
-                "Pulsbreite:",                       // 27
-                "Frequenz:",                         // 28
-                "Kompensation:",                     // 29
-                "Präz. Pulsbreite:",                 // 30
-                "Präz. Verzög.:",                    // 31
-                "Präz. Frequenz:",                   // 32
-                "TRIGGER EIN",                       // 33
-                "Trigger manuell\nauslösen",         // 34
-                "Triggermodus unbekannt!\nGgf. zusätzliche Einstellungen notwendig.\nMöglicherweise fehlt "
-                "die Trigger Richtung.",   // 35
-                "Steuerung auslesen",      // 36
-                "An Steuerung senden",     // 37
-                "In Steuerung speichern",  // 38
-            },
-            // French
-            {
-                "X axe",                                   // 0
-                "Y axe",                                   // 1
-                "Z axe",                                   // 2
-                "A axe",                                   // 3
-                "Mode:",                                   // 4
-                "Polarity:",                               // 5
-                "Directions:",                             // 6
-                "Mode Info",                               // 7
-                "Trigger Function",                        // 8
-                "Trigger Parameter",                       // 9
-                "Trigger Event Counter",                   // 10
-                "Trigger Enable",                          // 11
-                "Trigger Signal Output",                   // 12
-                "Trigger in Positive Direction",           // 13
-                "Trigger in Negative Direction",           // 14
-                "Trigger begins from Start Position",      // 15
-                "Trigger begins at 1/2 trigger distance",  // 16
-                "Generate Periodic Signal",                // 17
-                "Manually Forced Trigger Commands",        // 18
-                "Trigger at Position Reached",             // 19
-                "Second Trigger 1:1",                      // 20
-                "Precise Width",                           // 21
-                "Precise Delay",                           // 22
-                "Precise Frequency",                       // 23
-                "Use Encoder:",                            // 24
-                "Reference Axis:",                         // 25
-                "Distance:",                               // 26
-                "Pulse Width:",                            // 27
-                "Frequency:",                              // 28
-                "Compensation:",                           // 29
-                "Prec. Width:",                            // 30
-                "Prec. Delay:",                            // 31
-                "Prec. Frequ.:",                           // 32
-                "TRIGGER ACTIF",                           // 33
-                "Manually\nForce Trigger",                 // 34
-                "Trigger Mode unknown!\nAdditional settings may be necessary.\nPossibly the Trigger "
-                "Direction.",            // 35
-                "Read from Controller",  // 36
-                "Write to Controller",   // 37
-                "Store in Controller",   // 38
-            },
-        }}};
+        "X Axis",                                  // 0
+        "Y Axis",                                  // 1
+        "Z Axis",                                  // 2
+        "A Axis",                                  // 3
+        "Mode:",                                   // 4
+        "Polarity:",                               // 5
+        "Directions:",                             // 6
+        "Mode Info",                               // 7
+        "Trigger Function",                        // 8
+        "Trigger Parameter",                       // 9
+        "Trigger Event Counter",                   // 10
+        "Trigger Enable",                          // 11
+        "Trigger Signal Output",                   // 12
+        "Trigger in Positive Direction",           // 13
+        "Trigger in Negative Direction",           // 14
+        "Trigger begins from Start Position",      // 15
+        "Trigger begins at 1/2 trigger distance",  // 16
+        "Generate Periodic Signal",                // 17
+        "Manually Forced Trigger Commands",        // 18
+        "Trigger at Position Reached",             // 19
+        "Second Trigger 1:1",                      // 20
+        "Precise Width",                           // 21
+        "Precise Delay",                           // 22
+        "Precise Frequency",                       // 23
+        "Use Encoder:",                            // 24
+        "Reference Axis:",                         // 25
+        "Distance:",                               // 26
+        "Pulse Width:",                            // 27
+        "Frequency:",                              // 28
+        "Compensation:",                           // 29
+        "Prec. Width:",                            // 30
+        "Prec. Delay:",                            // 31
+        "Prec. Frequ.:",                           // 32
+        "TRIGGER ON",                              // 33
+        "Manually\nForce Trigger",                 // 34
+        "Trigger Mode unknown!\nAdditional settings may be necessary.\nPossibly the Trigger "
+        "Direction.",            // 35
+        "Read from Controller",  // 36
+        "Write to Controller",   // 37
+        "Store in Controller",   // 38
+    },
+    // German
+    {
+        "X Achse",                           // 0
+        "Y Achse",                           // 1
+        "Z Achse",                           // 2
+        "A Achse",                           // 3
+        "Modus:",                            // 4
+        "Polarität:",                        // 5
+        "Richtungen:",                       // 6
+        "Modus Info",                        // 7
+        "Trigger Funktion",                  // 8
+        "Trigger Parameter",                 // 9
+        "Trigger Ereigniszähler",            // 10
+        "Trigger Freigabe",                  // 11
+        "Trigger Signalausgang",             // 12
+        "Trigger in positive Richtung",      // 13
+        "Trigger in negative Richtung",      // 14
+        "Trigger ab Startposition",          // 15
+        "Trigger ab halber Triggerdistanz",  // 16
+        "Periodisches Ausgangssignal",       // 17
+        "Manuelle Triggerauslösung",         // 18
+        "Trigger bei Position erreicht",     // 19
+        "Zweiter Trigger 1:1",               // 20
+        "Präzise Pulsbreite",                // 21
+        "Präzise Verzögerung",               // 22
+        "Präzise Frequenz",                  // 23
+        "Encoder:",                          // 24
+        "Bezugsachse:",                      // 25
+        "Distanz:",                          // 26
+        "Pulsbreite:",                       // 27
+        "Frequenz:",                         // 28
+        "Kompensation:",                     // 29
+        "Präz. Pulsbreite:",                 // 30
+        "Präz. Verzög.:",                    // 31
+        "Präz. Frequenz:",                   // 32
+        "TRIGGER EIN",                       // 33
+        "Trigger manuell\nauslösen",         // 34
+        "Triggermodus unbekannt!\nGgf. zusätzliche Einstellungen notwendig.\nMöglicherweise fehlt "
+        "die Trigger Richtung.",   // 35
+        "Steuerung auslesen",      // 36
+        "An Steuerung senden",     // 37
+        "In Steuerung speichern",  // 38
+    },
+    // French
+    {
+        "X axe",                                   // 0
+        "Y axe",                                   // 1
+        "Z axe",                                   // 2
+        "A axe",                                   // 3
+        "Mode:",                                   // 4
+        "Polarity:",                               // 5
+        "Directions:",                             // 6
+        "Mode Info",                               // 7
+        "Trigger Function",                        // 8
+        "Trigger Parameter",                       // 9
+        "Trigger Event Counter",                   // 10
+        "Trigger Enable",                          // 11
+        "Trigger Signal Output",                   // 12
+        "Trigger in Positive Direction",           // 13
+        "Trigger in Negative Direction",           // 14
+        "Trigger begins from Start Position",      // 15
+        "Trigger begins at 1/2 trigger distance",  // 16
+        "Generate Periodic Signal",                // 17
+        "Manually Forced Trigger Commands",        // 18
+        "Trigger at Position Reached",             // 19
+        "Second Trigger 1:1",                      // 20
+        "Precise Width",                           // 21
+        "Precise Delay",                           // 22
+        "Precise Frequency",                       // 23
+        "Use Encoder:",                            // 24
+        "Reference Axis:",                         // 25
+        "Distance:",                               // 26
+        "Pulse Width:",                            // 27
+        "Frequency:",                              // 28
+        "Compensation:",                           // 29
+        "Prec. Width:",                            // 30
+        "Prec. Delay:",                            // 31
+        "Prec. Frequ.:",                           // 32
+        "TRIGGER ACTIF",                           // 33
+        "Manually\nForce Trigger",                 // 34
+        "Trigger Mode unknown!\nAdditional settings may be necessary.\nPossibly the Trigger "
+        "Direction.",            // 35
+        "Read from Controller",  // 36
+        "Write to Controller",   // 37
+        "Store in Controller",   // 38
+    },
+}}};
 
 // Input-device types.
 const TextTable<19> g_TextHdiDevices = {{{

@@ -356,124 +356,123 @@ const TextTable<11> g_TextUnits = {{{
 }}};
 
 // Connect page.
-const TextTable<26> g_TextConnect = {
-    {{
-        // English
-        {
-            "Serial Port or IP address",                                                    // 0
-            "Baudrate",                                                                     // 1
-            "Connect",                                                                      // 2
-            "Baud Auto Detect",                                                             // 3
-            "Disconnect",                                                                   // 4
-            "Please close and restart Kelvane.\n\n(A previous communication is pending).",  // 5
-            "Program Start Options",                                                        // 6
-            "Automatically connect at program start",                                       // 7
-            "Show protocol window",                                                         // 8
-            "Scan for ETS when connecting",                                                 // 9
-            "Read setup from controller",                                                   // 10
-            "Send setup to controller",                                                     // 11
-            "\"Morva_DLL.dll\" file not found.\n\nMake sure that the DLL file is in the program's "
-            "directory.\n",                                                               // 12
-            "\"Morva_DLL.dll\" file invalid.\n\nError while importing DLL functions.\n",  // 13
-            "Invalid COM Port Name.\n\nPort could not be opened.\n",                      // 14
-            "Invalid COM Port Number.\n\nPort could not be opened.\n",                    // 15
-            "Connecting failed.\n\nPossible cause:\n-------------------------\n- Wrong COM port selected\n- "
-            "Wrong Baudrate selected\n- Controller may be switched off\n- COM port is used by another "
-            "application\n\n",                                             // 16
-            "Connecting failed:\n\nQuira interpreter not supported.\n\n",  // 17
-            "Quira Instruction Set active!\n\nKelvane only supports the Native Instruction Set.\n\n\nDo you "
-            "want to switch to Native Mode?",  // 18
-            "Please remember to switch the Instruction Set back to Quira mode\n\nYou will be asked to "
-            "automatically switch back when closing Kelvane.\n\nIf not, please switch back by sending the "
-            "\"!ipreter 2\" and in addition optional \"save\" instruction.",  // 19
-            "Instruction Set will be switched back to Quira mode.",           // 20
-            "Instruction Set successfully switched back to Quira mode.",      // 21
-            "Instruction Set was NOT switched back to Quira mode!",           // 22
-            "It is not possible to verify, if the Instruction Set was successfully switched back to Quira "
-            "mode or not.",   // 23
-            "Offline Mode.",  // 24
-            "You changed the instruction set yourself during this session (\"ipreter\" "
-            "instruction).\n\nShould Kelvane restore and save the ORIGINAL instruction set (Quira) "
-            "anyway?\n\nNo = your own setting is kept.",  // 25
-        },
-        // German
-        {
-            "Schnittstelle oder IP-Adresse",  // 0
-            "Baud Rate",                      // 1
-            "Verbinden",                      // 2
-            "Baud Rate Erkennung",            // 3
-            "Trennen",                        // 4
-            "Bitte Kelvane schließen und neu starten.\n\n(Eine vorherige Kommunikation wurde nicht korrekt "
-            "beendet).",                              // 5
-            "Programmstart Optionen",                 // 6
-            "Bei Start automatisch verbinden",        // 7
-            "Protokollfenster anzeigen",              // 8
-            "Beim Verbinden nach ETS suchen",         // 9
-            "Einstellungen aus Steuerung auslesen",   // 10
-            "Einstellungen in Steuerung übertragen",  // 11
-            "\"Morva_DLL.dll\" Datei nicht gefunden.\n\nBitte stellen Sie sicher, dass sich die DLL im "
-            "Programmverzeichnis befindet.\n",                                                  // 12
-            "\"Morva_DLL.dll\" Dateifehler.\n\nFehler beim Importieren der DLL Funktionen.\n",  // 13
-            "Ungültiger COM Port Name.\n\nPort konnte nicht geöffnet werden.\n",                // 14
-            "Ungültiger COM Port Nummer.\n\nPort konnte nicht geöffnet werden.\n",              // 15
-            "Verbinden fehlgeschlagen.\n\nMögliche Ursache:\n----------------------------\n- Falsche COM "
-            "Schnittstelle gewählt\n- Falsche Baudrate gewählt\n- Steuerung ist ausgeschaltet\n- COM "
-            "Schnittstelle wird von einem anderen Programm verwendet\n\n",                 // 16
-            "Verbinden fehlgeschlagen:\n\nQuira Interpreter wird nicht unterstützt.\n\n",  // 17
-            "Quira Befehlssatz aktiv!\n\nKelvane unterstützt nur Native Befehle.\n\n\nMöchten Sie in den "
-            "Native Befehlssatz umschalten?",  // 18
-            "Sie müssen den Befehlssatz später wieder auf Quira zurücksetzen!\n\nSie werden hierzu beim "
-            "Beenden von Kelvane aufgefordert.\n\nFalls nicht, verwenden Sie bitte die Befehle \"!ipreter "
-            "2\" und optional noch \"save\".",                                          // 19
-            "Der Befehlssatz wird auf Quira Interpreter zurückgestellt.",               // 20
-            "Der Befehlssatz wurde erfolgreich auf Quira Interpreter zurückgestellt.",  // 21
-            "Der Befehlssatz wurde NICHT auf Quira Interpreter zurückgestellt!",        // 22
-            "Es konnte nicht geprüft werden, ob der Befehlssatz erfolgreich auf Quira Interpreter "
-            "zurückgestellt wurde.",  // 23
-            "Offline Modus.",         // 24
-            "Sie haben den Befehlssatz während dieser Sitzung selbst umgestellt (Befehl "
-            "\"ipreter\").\n\nSoll Kelvane den URSPRÜNGLICHEN Befehlssatz (Quira) trotzdem wiederherstellen "
-            "und speichern?\n\nNein = Ihre eigene Einstellung bleibt erhalten.",  // 25
-        },
-        // French
-        {
-            "Interface série ou l'adresse IP",                                              // 0
-            "Baud",                                                                         // 1
-            "Connecter",                                                                    // 2
-            "Auto-détection baud",                                                          // 3
-            "Détacher",                                                                     // 4
-            "Please close and restart Kelvane.\n\n(A previous communication is pending).",  // 5
-            "Option démarrer le logiciel",                                                  // 6
-            "Faire la connexion automatique",                                               // 7
-            "Afficher la fenêtre protocol",                                                 // 8
-            "Rechercher ETS à la connexion",                                                // 9
-            "Lire les paramètres de contrôleur",                                            // 10
-            "Envoyer les paramètres vers le contrôleur",                                    // 11
-            "Fichier \"Morva_DLL.dll\" ne pas trouve.\n\nMake sure that the Morva_DLL.dll file is in the "
-            "program's directory.\n",                                                            // 12
-            "Fichier \"Morva_DLL.dll\" sans valeur.\n\nError while importing DLL functions.\n",  // 13
-            "Invalid COM Port Name.\n\nPort could not be opened.\n",                             // 14
-            "Invalid COM Port Number.\n\nPort could not be opened.\n",                           // 15
-            "Erreur connexion contrôleur.\n\nPossible cause:\n-------------------------\n- Wrong COM port "
-            "selected\n- Wrong Baudrate selected\n- Controller may be switched off\n- COM port is used by "
-            "another application\n\n",                                               // 16
-            "Erreur connexion contrôleur:\n\nQuira interpreter not supported.\n\n",  // 17
-            "Quira Instruction Set active!\n\nKelvane only supports the Native Instruction Set.\n\n\nDo you "
-            "want to switch to Native Mode?",  // 18
-            "Please remember to switch the Instruction Set back to Quira mode\n\nYou will be asked to "
-            "automatically switch back when closing Kelvane.\n\nIf not, please switch back by sending the "
-            "\"!ipreter 2\" and in addition optional \"save\" instruction.",  // 19
-            "Instruction Set will be switched back to Quira mode.",           // 20
-            "Instruction Set successfully switched back to Quira mode.",      // 21
-            "Instruction Set was NOT switched back to Quira mode!",           // 22
-            "It is not possible to verify, if the Instruction Set was successfully switched back to Quira "
-            "mode or not.",    // 23
-            "Mode autonome.",  // 24
-            "You changed the instruction set yourself during this session (\"ipreter\" "
-            "instruction).\n\nShould Kelvane restore and save the ORIGINAL instruction set (Quira) "
-            "anyway?\n\nNo = your own setting is kept.",  // 25
-        },
-    }}};
+const TextTable<26> g_TextConnect = {{{
+    // English
+    {
+        "Serial Port or IP address",                                                    // 0
+        "Baudrate",                                                                     // 1
+        "Connect",                                                                      // 2
+        "Baud Auto Detect",                                                             // 3
+        "Disconnect",                                                                   // 4
+        "Please close and restart Kelvane.\n\n(A previous communication is pending).",  // 5
+        "Program Start Options",                                                        // 6
+        "Automatically connect at program start",                                       // 7
+        "Show protocol window",                                                         // 8
+        "Scan for ETS when connecting",                                                 // 9
+        "Read setup from controller",                                                   // 10
+        "Send setup to controller",                                                     // 11
+        "\"Morva_DLL.dll\" file not found.\n\nMake sure that the DLL file is in the program's "
+        "directory.\n",                                                               // 12
+        "\"Morva_DLL.dll\" file invalid.\n\nError while importing DLL functions.\n",  // 13
+        "Invalid COM Port Name.\n\nPort could not be opened.\n",                      // 14
+        "Invalid COM Port Number.\n\nPort could not be opened.\n",                    // 15
+        "Connecting failed.\n\nPossible cause:\n-------------------------\n- Wrong COM port selected\n- "
+        "Wrong Baudrate selected\n- Controller may be switched off\n- COM port is used by another "
+        "application\n\n",                                             // 16
+        "Connecting failed:\n\nQuira interpreter not supported.\n\n",  // 17
+        "Quira Instruction Set active!\n\nKelvane only supports the Native Instruction Set.\n\n\nDo you "
+        "want to switch to Native Mode?",  // 18
+        "Please remember to switch the Instruction Set back to Quira mode\n\nYou will be asked to "
+        "automatically switch back when closing Kelvane.\n\nIf not, please switch back by sending the "
+        "\"!ipreter 2\" and in addition optional \"save\" instruction.",  // 19
+        "Instruction Set will be switched back to Quira mode.",           // 20
+        "Instruction Set successfully switched back to Quira mode.",      // 21
+        "Instruction Set was NOT switched back to Quira mode!",           // 22
+        "It is not possible to verify, if the Instruction Set was successfully switched back to Quira "
+        "mode or not.",   // 23
+        "Offline Mode.",  // 24
+        "You changed the instruction set yourself during this session (\"ipreter\" "
+        "instruction).\n\nShould Kelvane restore and save the ORIGINAL instruction set (Quira) "
+        "anyway?\n\nNo = your own setting is kept.",  // 25
+    },
+    // German
+    {
+        "Schnittstelle oder IP-Adresse",  // 0
+        "Baud Rate",                      // 1
+        "Verbinden",                      // 2
+        "Baud Rate Erkennung",            // 3
+        "Trennen",                        // 4
+        "Bitte Kelvane schließen und neu starten.\n\n(Eine vorherige Kommunikation wurde nicht korrekt "
+        "beendet).",                              // 5
+        "Programmstart Optionen",                 // 6
+        "Bei Start automatisch verbinden",        // 7
+        "Protokollfenster anzeigen",              // 8
+        "Beim Verbinden nach ETS suchen",         // 9
+        "Einstellungen aus Steuerung auslesen",   // 10
+        "Einstellungen in Steuerung übertragen",  // 11
+        "\"Morva_DLL.dll\" Datei nicht gefunden.\n\nBitte stellen Sie sicher, dass sich die DLL im "
+        "Programmverzeichnis befindet.\n",                                                  // 12
+        "\"Morva_DLL.dll\" Dateifehler.\n\nFehler beim Importieren der DLL Funktionen.\n",  // 13
+        "Ungültiger COM Port Name.\n\nPort konnte nicht geöffnet werden.\n",                // 14
+        "Ungültiger COM Port Nummer.\n\nPort konnte nicht geöffnet werden.\n",              // 15
+        "Verbinden fehlgeschlagen.\n\nMögliche Ursache:\n----------------------------\n- Falsche COM "
+        "Schnittstelle gewählt\n- Falsche Baudrate gewählt\n- Steuerung ist ausgeschaltet\n- COM "
+        "Schnittstelle wird von einem anderen Programm verwendet\n\n",                 // 16
+        "Verbinden fehlgeschlagen:\n\nQuira Interpreter wird nicht unterstützt.\n\n",  // 17
+        "Quira Befehlssatz aktiv!\n\nKelvane unterstützt nur Native Befehle.\n\n\nMöchten Sie in den "
+        "Native Befehlssatz umschalten?",  // 18
+        "Sie müssen den Befehlssatz später wieder auf Quira zurücksetzen!\n\nSie werden hierzu beim "
+        "Beenden von Kelvane aufgefordert.\n\nFalls nicht, verwenden Sie bitte die Befehle \"!ipreter "
+        "2\" und optional noch \"save\".",                                          // 19
+        "Der Befehlssatz wird auf Quira Interpreter zurückgestellt.",               // 20
+        "Der Befehlssatz wurde erfolgreich auf Quira Interpreter zurückgestellt.",  // 21
+        "Der Befehlssatz wurde NICHT auf Quira Interpreter zurückgestellt!",        // 22
+        "Es konnte nicht geprüft werden, ob der Befehlssatz erfolgreich auf Quira Interpreter "
+        "zurückgestellt wurde.",  // 23
+        "Offline Modus.",         // 24
+        "Sie haben den Befehlssatz während dieser Sitzung selbst umgestellt (Befehl "
+        "\"ipreter\").\n\nSoll Kelvane den URSPRÜNGLICHEN Befehlssatz (Quira) trotzdem wiederherstellen "
+        "und speichern?\n\nNein = Ihre eigene Einstellung bleibt erhalten.",  // 25
+    },
+    // French
+    {
+        "Interface série ou l'adresse IP",                                              // 0
+        "Baud",                                                                         // 1
+        "Connecter",                                                                    // 2
+        "Auto-détection baud",                                                          // 3
+        "Détacher",                                                                     // 4
+        "Please close and restart Kelvane.\n\n(A previous communication is pending).",  // 5
+        "Option démarrer le logiciel",                                                  // 6
+        "Faire la connexion automatique",                                               // 7
+        "Afficher la fenêtre protocol",                                                 // 8
+        "Rechercher ETS à la connexion",                                                // 9
+        "Lire les paramètres de contrôleur",                                            // 10
+        "Envoyer les paramètres vers le contrôleur",                                    // 11
+        "Fichier \"Morva_DLL.dll\" ne pas trouve.\n\nMake sure that the Morva_DLL.dll file is in the "
+        "program's directory.\n",                                                            // 12
+        "Fichier \"Morva_DLL.dll\" sans valeur.\n\nError while importing DLL functions.\n",  // 13
+        "Invalid COM Port Name.\n\nPort could not be opened.\n",                             // 14
+        "Invalid COM Port Number.\n\nPort could not be opened.\n",                           // 15
+        "Erreur connexion contrôleur.\n\nPossible cause:\n-------------------------\n- Wrong COM port "
+        "selected\n- Wrong Baudrate selected\n- Controller may be switched off\n- COM port is used by "
+        "another application\n\n",                                               // 16
+        "Erreur connexion contrôleur:\n\nQuira interpreter not supported.\n\n",  // 17
+        "Quira Instruction Set active!\n\nKelvane only supports the Native Instruction Set.\n\n\nDo you "
+        "want to switch to Native Mode?",  // 18
+        "Please remember to switch the Instruction Set back to Quira mode\n\nYou will be asked to "
+        "automatically switch back when closing Kelvane.\n\nIf not, please switch back by sending the "
+        "\"!ipreter 2\" and in addition optional \"save\" instruction.",  // 19
+        "Instruction Set will be switched back to Quira mode.",           // 20
+        "Instruction Set successfully switched back to Quira mode.",      // 21
+        "Instruction Set was NOT switched back to Quira mode!",           // 22
+        "It is not possible to verify, if the Instruction Set was successfully switched back to Quira "
+        "mode or not.",    // 23
+        "Mode autonome.",  // 24
+        "You changed the instruction set yourself during this session (\"ipreter\" "
+        "instruction).\n\nShould Kelvane restore and save the ORIGINAL instruction set (Quira) "
+        "anyway?\n\nNo = your own setting is kept.",  // 25
+    },
+}}};
 
 // Info page.
 const TextTable<29> g_TextInfo = {{{
