@@ -1,0 +1,18 @@
+#pragma once
+// Where the program lies, where it keeps its settings, and the screen it starts on.
+#include <string>
+
+extern std::string g_ProgramDir;   // ends in '/'
+extern std::string g_SettingsDir;  // ends in '/'
+extern int g_UnderProgramFiles;    // 1 when the settings had to move out of the program folder
+
+extern int g_ScreenLeft;
+extern int g_ScreenTop;
+extern int g_ScreenRight;
+extern int g_ScreenHeight;
+
+// What the command line asked for; 0 for an interactive run.
+extern unsigned g_BatchAction;
+
+// Sets the three folder globals.
+void DetermineProgramFolders();
