@@ -1,14 +1,9 @@
 #include "app/kelvane_dlg.h"
 
-#include <QCloseEvent>
-#include <QGroupBox>
 #include <QGuiApplication>
-#include <QKeyEvent>
 #include <QLabel>
-#include <QPushButton>
 #include <QScreen>
 #include <QTreeWidget>
-#include <QVBoxLayout>
 
 #include "app/init_defaults.h"
 #include "app/main_window_layout.h"
@@ -23,6 +18,7 @@
 #include "link/controller_identity.h"
 #include "link/morva_thread.h"
 #include "platform/clock.h"
+#include "platform/ui/ui_thread.h"
 #include "res/pictures.h"
 
 QLabel* g_StatusWordCtrl = nullptr;
@@ -31,62 +27,13 @@ namespace {
 
 constexpr const char* kProgramName = "Kelvane";
 
-// Dialog units to pixels from the dialog font, as the template's layout expects.
-struct DialogUnits {
-    explicit DialogUnits(const QFont& font) {
-        const QFontMetrics fm(font);
-        const QString sample = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz";
-        baseX = (fm.horizontalAdvance(sample) / 26 + 1) / 2;
-        baseY = fm.height();
-    }
-    int x(int dlu) const { return dlu * baseX / 4; }
-    int y(int dlu) const { return dlu * baseY / 8; }
-    int baseX;
-    int baseY;
-};
-
-QWidget* MakeControl(const ControlSpec& c, QWidget* parent) {
-    using K = ControlKind;
-    switch (c.kind) {
-        case K::Tree:
-            return new QTreeWidget(parent);
-        case K::Button:
-        case K::OwnerButton: {
-            auto* b = new QPushButton(QString::fromUtf8(c.text), parent);
-            b->setAutoDefault(false);
-            return b;
-        }
-        case K::PushCheck:
-        case K::PushBitmapCheck: {
-            auto* b = new QPushButton(QString::fromUtf8(c.text), parent);
-            b->setCheckable(true);
-            b->setAutoDefault(false);
-            return b;
-        }
-        case K::GroupBox:
-            return new QGroupBox(parent);
-        case K::Picture:
-        case K::Text:
-        case K::TextRight:
-        case K::TextCentre: {
-            auto* l = new QLabel(QString::fromUtf8(c.text), parent);
-            if (c.kind == K::TextRight) l->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-            if (c.kind == K::TextCentre || c.kind == K::Picture) l->setAlignment(Qt::AlignCenter);
-            return l;
-        }
-    }
-    return nullptr;
-}
+constexpr int kActionIds[] = {1345, 1346, 1347, 1381, 1348, 1349};
 
 }  // namespace
 
-CKelvaneDlg::CKelvaneDlg() {
+CKelvaneDlg::CKelvaneDlg() : ui::Dialog(nullptr, Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
+                                                     Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint) {
     setWindowTitle(kProgramName);
-    setWindowFlags(Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint |
-                   Qt::WindowCloseButtonHint);
-    QFont font("Segoe UI");
-    font.setPointSize(9);
-    setFont(font);
     setWindowIcon(ProgramIcon());
     CreateControls();
 }
@@ -94,81 +41,30 @@ CKelvaneDlg::CKelvaneDlg() {
 CKelvaneDlg::~CKelvaneDlg() { OnDestroy(); }
 
 void CKelvaneDlg::CreateControls() {
-    const DialogUnits du(font());
-    setFixedSize(du.x(kMainWidthDlu), du.y(kMainHeightDlu));
-    for (const ControlSpec& c : MainWindowControls()) {
-        QWidget* w = MakeControl(c, this);
-        w->setGeometry(du.x(c.x), du.y(c.y), du.x(c.w), du.y(c.h));
-        w->setVisible(c.visible);
-        w->setEnabled(c.enabled);
-        m_items[c.id] = w;
-        if (c.picture != 0) SetItemPicture(c.id, c.picture);
-        if (auto* b = qobject_cast<QPushButton*>(w)) {
-            const int id = c.id;
-            connect(b, &QPushButton::clicked, this, [this, id] {
-                if (id == IDC_CLOSE) OnCancel();
-                if (id == IDC_JOYSTICK) OnJoystickButton();
-                if (id == IDC_ENCODER) OnEncoderButton();
-                if (id == 1345 || id == 1346 || id == 1347 || id == 1381 || id == 1348 || id == 1349)
-                    OnActionButton(id);
-            });
-        }
+    setSizeDlu(kMainWidthDlu, kMainHeightDlu);
+    setFixedSize(size());
+    createControls(MainWindowControls());
+    SetItemPicture(IDC_LAMP, kPicLampOffline);
+    for (int i = 0; i < 4; ++i) {
+        SetItemPicture(kAxisStateIds[i], kPicAxisDisabled);
+        SetItemPicture(kLimitBarIds[i], kPicLimitNone);
+        SetItemPicture(kPosMarkIds[i], kPicPosMarkNone);
     }
-    m_tree = static_cast<QTreeWidget*>(Item(IDC_TREE));
-    connect(m_tree, &QTreeWidget::currentItemChanged, this, [this] {
+    onNotify(IDC_CLOSE, ui::Notify::Clicked, [this] { OnCancel(); });
+    onNotify(IDC_JOYSTICK, ui::Notify::Clicked, [this] { OnJoystickButton(); });
+    onNotify(IDC_ENCODER, ui::Notify::Clicked, [this] { OnEncoderButton(); });
+    for (int id : kActionIds) onNotify(id, ui::Notify::Clicked, [this, id] { OnActionButton(id); });
+    m_tree = itemAs<QTreeWidget>(IDC_TREE);
+    onNotify(IDC_TREE, ui::Notify::SelChange, [this] {
         if (g_TreeBuilding) return;
         g_SelChangeNotified = 1;
         OnPageSelected();
     });
-    connect(m_tree, &QTreeWidget::itemClicked, this, [this](QTreeWidgetItem* item) { OnTreeClick(item); });
-}
-
-QWidget* CKelvaneDlg::Item(int id) const {
-    const auto it = m_items.find(id);
-    return it == m_items.end() ? nullptr : it->second.data();
-}
-
-void CKelvaneDlg::SetItemText(int id, const std::string& text) {
-    QWidget* w = Item(id);
-    const QString t = QString::fromStdString(text);
-    if (auto* b = qobject_cast<QPushButton*>(w)) b->setText(t);
-    if (auto* l = qobject_cast<QLabel*>(w)) l->setText(t);
-    if (auto* g = qobject_cast<QGroupBox*>(w)) g->setTitle(t);
-}
-
-std::string CKelvaneDlg::ItemText(int id) const {
-    QWidget* w = Item(id);
-    if (auto* b = qobject_cast<QPushButton*>(w)) return b->text().toStdString();
-    if (auto* l = qobject_cast<QLabel*>(w)) return l->text().toStdString();
-    return {};
-}
-
-void CKelvaneDlg::CheckItem(int id, bool checked) {
-    if (auto* b = qobject_cast<QPushButton*>(Item(id))) b->setChecked(checked);
-}
-
-bool CKelvaneDlg::IsItemChecked(int id) const {
-    auto* b = qobject_cast<QPushButton*>(Item(id));
-    return b != nullptr && b->isChecked();
-}
-
-void CKelvaneDlg::EnableItem(int id, bool enable) {
-    if (QWidget* w = Item(id)) w->setEnabled(enable);
-}
-
-void CKelvaneDlg::ShowItem(int id, bool show) {
-    if (QWidget* w = Item(id)) w->setVisible(show);
+    onNotify(IDC_TREE, ui::Notify::Clicked, [this] { OnTreeClick(); });
 }
 
 void CKelvaneDlg::SetItemPicture(int id, int bitmap) {
-    QWidget* w = Item(id);
-    const QPixmap pm = bitmap != 0 ? Picture(bitmap) : QPixmap();
-    if (auto* l = qobject_cast<QLabel*>(w)) {
-        l->setPixmap(pm);
-    } else if (auto* b = qobject_cast<QPushButton*>(w)) {
-        b->setIcon(QIcon(pm));
-        b->setIconSize(pm.size());
-    }
+    setItemImage(id, bitmap != 0 ? Picture(bitmap) : QPixmap());
     m_pictures[id] = bitmap;
 }
 
@@ -192,12 +88,12 @@ bool CKelvaneDlg::OnInitDialog() {
     ShowSplash();
     SetSplashStep("Reading INI file...");
     CreateBusyWindow();
-    g_StatusWordCtrl = static_cast<QLabel*>(Item(IDC_STATUS_WORD));
+    g_StatusWordCtrl = itemAs<QLabel>(IDC_STATUS_WORD);
     SetSplashStep("Creating Fonts...");
     m_positionFont = QFont("Arial");
     m_positionFont.setPixelSize(14);
     m_positionFont.setBold(true);
-    for (int id : kPositionIds) Item(id)->setFont(m_positionFont);
+    for (int id : kPositionIds) item(id)->setFont(m_positionFont);
     SetSplashStep("Working Directory...");
     DetermineProgramFolders();
     SetSplashStep("Initializing...");
@@ -223,14 +119,19 @@ bool CKelvaneDlg::OnInitDialog() {
     if (g_Connected == 0) UpdateTitle(1, g_TextTree[kNodeConnect]);
     CloseSplash();
     m_tree->setFocus();
-    if (g_BatchAction == 0 && m_nTimer1 == 0) StartTimer(1, 200);
+    if (g_BatchAction == 0 && m_nTimer1 == 0) {
+        setTimer(1, 200);
+        m_nTimer1 = 1;
+    }
     show();
     g_InitDone = 1;
     if (g_BatchAction != 0) {
         g_PollingSuspended = 1;
-        if (m_nTimer1 != 0) StopTimer(1);
+        if (m_nTimer1 != 0) killTimer(1);
+        m_nTimer1 = 0;
         g_Settings.LastDialog = kNodeConnect;
-        StartTimer(2, 300);
+        setTimer(2, 300);
+        m_nTimer2 = 2;
     }
     return true;
 }
@@ -259,13 +160,12 @@ void CKelvaneDlg::ReadScreenMetrics() {
 }
 
 void CKelvaneDlg::ShowSplash() {
-    auto* splash = new QDialog(this, Qt::SplashScreen | Qt::WindowStaysOnTopHint);
+    static constexpr ui::Control kSplashControls[] = {{1, ui::ControlKind::Bitmap, "", {0, 0, 200, 90}, 0}};
+    auto* splash = new ui::Dialog(this, Qt::Window | Qt::WindowStaysOnTopHint);
+    splash->setSizeDlu(200, 90);
+    splash->createControls(kSplashControls);
+    splash->setItemImage(1, Picture(kPicSplash).scaled(splash->size(), Qt::KeepAspectRatio));
     splash->setWindowTitle(kProgramName);
-    auto* layout = new QVBoxLayout(splash);
-    layout->setContentsMargins(0, 0, 0, 0);
-    auto* picture = new QLabel(splash);
-    picture->setPixmap(Picture(kPicSplash));
-    layout->addWidget(picture);
     splash->show();
     splash->raise();
     m_splash = splash;
@@ -284,17 +184,7 @@ void CKelvaneDlg::CloseSplash() {
     steady::sleepMs(10);
 }
 
-void CKelvaneDlg::CreateBusyWindow() {
-    auto* busy = new QDialog(this, Qt::Tool | Qt::FramelessWindowHint);
-    auto* layout = new QVBoxLayout(busy);
-    auto* text = new QLabel("Busy...", busy);
-    text->setObjectName("busyText");
-    text->setAlignment(Qt::AlignCenter);
-    layout->addWidget(text);
-    busy->resize(220, 70);
-    busy->hide();
-    m_busy = busy;
-}
+void CKelvaneDlg::CreateBusyWindow() { m_busy = new ui::BusyWindow(this); }
 
 void CKelvaneDlg::ReadSettingsAndServiceMode() {
     if (g_BatchAction != 0) {
@@ -314,20 +204,20 @@ void CKelvaneDlg::ReadSettingsAndServiceMode() {
 
 void CKelvaneDlg::LoadPictures() {
     SetItemPicture(IDC_STOP, kPicStop);
-    SetItemText(IDC_STOP, "");
+    setItemText(IDC_STOP, "");
     for (int i = 0; i < 4; ++i) {
         SetItemPicture(kAxisStateIds[i], kPicAxisDisabled);
         SetItemPicture(kLimitBarIds[i], kPicLimitNone);
         SetItemPicture(kTcMarkIds[i], 0);
     }
-    CheckItem(IDC_ENCODER, g_Settings.ShowEncPos != 0);
+    check(IDC_ENCODER, g_Settings.ShowEncPos != 0);
 }
 
 void CKelvaneDlg::CreatePages() {
     const QRect tree = m_tree->geometry();
-    const int width = Item(IDC_STOP)->x() - tree.right() - 12;
+    const int width = item(IDC_STOP)->x() - tree.right() - 12;
     for (PageBase* page : AllPages()) {
-        page->Create(this, this);
+        page->Create(this);
         page->Window()->resize(width, tree.height());
     }
 }
@@ -369,62 +259,28 @@ void CKelvaneDlg::ConnectAtStart() {
     g_DialogConnect.AutoConnect();
 }
 
-void CKelvaneDlg::StartTimer(int timerId, int ms) {
-    const int qtId = startTimer(ms);
-    if (timerId == 1) {
-        m_qtTimer1 = qtId;
-        m_nTimer1 = 1;
-    } else {
-        m_qtTimer2 = qtId;
-        m_nTimer2 = 2;
-    }
-}
-
-void CKelvaneDlg::StopTimer(int timerId) {
-    int& qtId = timerId == 1 ? m_qtTimer1 : m_qtTimer2;
-    if (qtId != 0) killTimer(qtId);
-    qtId = 0;
-    (timerId == 1 ? m_nTimer1 : m_nTimer2) = 0;
-}
-
-bool CKelvaneDlg::IsTimerRunning(int timerId) const { return (timerId == 1 ? m_nTimer1 : m_nTimer2) != 0; }
-
-void CKelvaneDlg::timerEvent(QTimerEvent* event) {
-    // The polling tick and the batch runner hang here; both come with their own work.
-    QDialog::timerEvent(event);
+void CKelvaneDlg::onTimer(unsigned) {
+    // The polling tick (timer 1) and the batch runner (timer 2) come with their own work.
 }
 
 // ---- Shut-down ------------------------------------------------------------------------
 
-void CKelvaneDlg::reject() { OnCancel(); }
-
-void CKelvaneDlg::closeEvent(QCloseEvent* event) {
-    event->ignore();
-    OnCancel();
-}
-
-void CKelvaneDlg::keyPressEvent(QKeyEvent* event) {
-    // Enter never closes the window; Esc belongs to the STOP handling, not to closing.
-    if (event->key() == Qt::Key_Escape || event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
-        event->accept();
-        return;
-    }
-    QDialog::keyPressEvent(event);
-}
+void CKelvaneDlg::onCancel() { OnCancel(); }
 
 void CKelvaneDlg::OnCancel() {
     KillAllTimers();
     if (g_WorkerThread != nullptr) g_WorkerThread->m_bAbort = 1;
     delete m_busy.data();
     if (g_Connected != 0) g_DialogConnect.Disconnect();
-    QDialog::reject();
+    endDialog(2);
 }
 
 void CKelvaneDlg::KillAllTimers() {
     g_PollingSuspended = 1;
     g_PollState = 0;
-    if (m_nTimer1 == 1) StopTimer(1);
-    if (m_nTimer2 == 2) StopTimer(2);
+    if (m_nTimer1 == 1) killTimer(1);
+    if (m_nTimer2 == 2) killTimer(2);
+    m_nTimer1 = m_nTimer2 = 0;
     KillPageTimers();
 }
 
@@ -434,7 +290,8 @@ void CKelvaneDlg::StopWorker() {
     worker->PostThreadMessage(WM_TASK_EXIT, 0, 0);
     worker->m_bAbort = 1;
     worker->m_bExit = 1;
-    for (int step = 1; step <= 501 && worker->IsRunning(); ++step) steady::sleepMs(5);
+    // Up to 2.5 s, serving the calls the worker may still be waiting for meanwhile.
+    ui::waitWhileServing([worker] { return !worker->IsRunning(); }, std::chrono::milliseconds(2505));
     // A worker that does not end is left to the process exit: ending a thread from
     // outside is not safe, and its object must outlive it.
     if (worker->Finish()) delete worker;

@@ -1,12 +1,14 @@
 #pragma once
 // The main window: page tree on the left, the current page in the middle, STOP, Close,
 // the side-panel buttons and the position area on the right.
-#include <QDialog>
 #include <QFont>
 #include <QPointer>
 #include <functional>
 #include <map>
 #include <string>
+
+#include "platform/ui/busy_window.h"
+#include "platform/ui/dialog.h"
 
 class QTreeWidget;
 // Draws the tree's items in the theme colours and the red bar beside the selected one.
@@ -48,7 +50,7 @@ inline constexpr int kPosMarkIds[4] = {1759, 1760, 1761, 1762};
 // Told the name of every page hook the refresh and store passes call, in order.
 using HookObserver = std::function<void(const char* hook)>;
 
-class CKelvaneDlg : public QDialog {
+class CKelvaneDlg : public ui::Dialog {
 public:
     CKelvaneDlg();
     ~CKelvaneDlg() override;
@@ -63,7 +65,7 @@ public:
     void BuildPageTree(int quiet);
     void SetTreeCaptions();
     void OnPageSelected();
-    void OnTreeClick(QTreeWidgetItem* item);
+    void OnTreeClick();
     int FindNode(const QTreeWidgetItem* item) const;
     QTreeWidgetItem* NodeItem(int node) const { return m_hNode[node]; }
     void SelectNode(int node);
@@ -79,18 +81,9 @@ public:
     void ShowBusyWindow(const std::string& text);
     static void LowerCase(char* text);
 
-    // Access to the main window's controls by id.
-    QWidget* Item(int id) const;
-    void SetItemText(int id, const std::string& text);
-    std::string ItemText(int id) const;
-    void CheckItem(int id, bool checked);
-    bool IsItemChecked(int id) const;
-    void EnableItem(int id, bool enable);
-    void ShowItem(int id, bool show);
+    // Pictures of the main window's controls by their numbers.
     void SetItemPicture(int id, int bitmap);
     int ItemPicture(int id) const;
-
-    bool IsTimerRunning(int timerId) const;
 
     // The settings and parameter files.
     int ReadIniFile(int mode, const std::string& path, int skipProgramSettings, int keepImage);
@@ -99,10 +92,8 @@ public:
     static HookObserver s_hookObserver;
 
 protected:
-    void reject() override;
-    void closeEvent(QCloseEvent* event) override;
-    void keyPressEvent(QKeyEvent* event) override;
-    void timerEvent(QTimerEvent* event) override;
+    void onCancel() override;
+    void onTimer(unsigned id) override;
 
 private:
     void CreateControls();
@@ -124,8 +115,6 @@ private:
     void KillPageTimers();
     void WriteSettings();
     void ReadScreenMetrics();
-    void StartTimer(int timerId, int ms);
-    void StopTimer(int timerId);
     void RefreshPageHooks();
     void RefreshMainTexts();
     void ApplyTheme();
@@ -134,19 +123,16 @@ private:
     void SpoilStatusCells();
     bool ActionInterlockOk(int buttonId) const;
 
-    std::map<int, QPointer<QWidget>> m_items;
     std::map<int, int> m_pictures;
     QTreeWidget* m_tree = nullptr;
     QTreeWidgetItem* m_hNode[78] = {};
-    QPointer<QDialog> m_splash;
-    QPointer<QDialog> m_busy;
+    QPointer<ui::Dialog> m_splash;
+    QPointer<ui::BusyWindow> m_busy;
     QFont m_positionFont;
     QFont m_treeFont;
     QFont m_treeBoldFont;
     int m_nTimer1 = 0;  // 1 while the polling timer runs
     int m_nTimer2 = 0;  // 2 while the batch timer runs
-    int m_qtTimer1 = 0;
-    int m_qtTimer2 = 0;
     bool m_destroyed = false;
 };
 

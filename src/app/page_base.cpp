@@ -2,60 +2,59 @@
 
 #include "app/kelvane_dlg.h"
 
-void PageBase::Create(CKelvaneDlg* mainDlg, QWidget* parent) {
+// The page's window tells its page object when it is shown.
+class PageBase::Window_ : public ui::Page {
+public:
+    Window_(PageBase* owner, QWidget* parent) : ui::Page(parent), m_owner(owner) {}
+
+protected:
+    void onShowWindow(bool shown) override {
+        if (shown) m_owner->OnPageShown();
+    }
+
+private:
+    PageBase* m_owner;
+};
+
+void PageBase::Create(CKelvaneDlg* mainDlg) {
     m_pMainDlg = mainDlg;
-    auto* wnd = new QWidget(parent);
-    wnd->setObjectName(QString("page%1").arg(m_templateId));
-    wnd->setAutoFillBackground(false);
-    wnd->hide();
-    m_wnd = wnd;
+    m_wnd = new Window_(this, mainDlg);
+    m_wnd->setObjectName(QString("page%1").arg(m_templateId));
+    MapPageMessages();
+}
+
+void PageBase::MapPageMessages() {
+    const std::pair<unsigned, void (PageBase::*)()> handlers[] = {
+        {WM_PAGE_READ, &PageBase::OnPageRead},         {WM_PAGE_SEND, &PageBase::OnPageSend},
+        {WM_PAGE_STORE, &PageBase::OnPageStore},       {WM_PAGE_DEFAULTS, &PageBase::OnPageDefaults},
+        {WM_PAGE_OPEN_ETS, &PageBase::OnPageOpenEts},  {WM_PAGE_SAVE_ETS, &PageBase::OnPageSaveEts},
+    };
+    for (const auto& [message, handler] : handlers) {
+        m_wnd->onMessage(message, [this, handler = handler](ui::WParam, ui::LParam) -> ui::MsgResult {
+            (this->*handler)();
+            return 0;
+        });
+    }
 }
 
 void PageBase::Show() {
     if (m_wnd.isNull()) return;
     m_wnd->show();
     m_wnd->repaint();
-    OnPageShown();
 }
 
 void PageBase::Hide() {
     if (!m_wnd.isNull()) m_wnd->hide();
 }
 
-int PageBase::SendPageMessage(int message) {
-    switch (message) {
-        case WM_PAGE_READ:
-            OnPageRead();
-            break;
-        case WM_PAGE_SEND:
-            OnPageSend();
-            break;
-        case WM_PAGE_STORE:
-            OnPageStore();
-            break;
-        case WM_PAGE_DEFAULTS:
-            OnPageDefaults();
-            break;
-        case WM_PAGE_OPEN_ETS:
-            OnPageOpenEts();
-            break;
-        case WM_PAGE_SAVE_ETS:
-            OnPageSaveEts();
-            break;
-        default:
-            break;
-    }
-    return 0;
-}
-
 void PageBase::KillPageTimer(int& timerMember) {
     if (m_wnd.isNull()) return;
-    if (timerMember != 0) m_wnd->killTimer(timerMember);
+    if (timerMember != 0) m_wnd->killTimer(static_cast<unsigned>(timerMember));
     timerMember = 0;
 }
 
 void PageBase::ReleaseButton(int buttonId) {
     if (m_pMainDlg == nullptr) return;
-    m_pMainDlg->CheckItem(buttonId, false);
-    m_pMainDlg->EnableItem(buttonId, true);
+    m_pMainDlg->check(buttonId, false);
+    m_pMainDlg->enableItem(buttonId, true);
 }

@@ -3,9 +3,9 @@
 // window of the main window created at start-up, a show hook that sets up the side
 // panel, and answers to the side-panel messages.
 #include <QPointer>
-#include <QWidget>
 
 #include "app/page_messages.h"
+#include "platform/ui/dialog.h"
 
 class CKelvaneDlg;
 
@@ -17,16 +17,13 @@ public:
     PageBase& operator=(const PageBase&) = delete;
 
     // Creates the page's window as a hidden child of the main window.
-    void Create(CKelvaneDlg* mainDlg, QWidget* parent);
+    void Create(CKelvaneDlg* mainDlg);
     bool WindowExists() const { return !m_wnd.isNull(); }
-    QWidget* Window() const { return m_wnd; }
+    ui::Page* Window() const { return m_wnd; }
     int TemplateId() const { return m_templateId; }
 
     void Show();
     void Hide();
-
-    // The side-panel messages; answered synchronously.
-    int SendPageMessage(int message);
 
     // Stops a page timer the page recorded (its id member) and clears the record.
     void KillPageTimer(int& timerMember);
@@ -34,7 +31,7 @@ public:
     CKelvaneDlg* m_pMainDlg = nullptr;
 
 protected:
-    // Called each time the page is shown: side panel, display type and poll state.
+    // Called each time the page window becomes visible: side panel and poll state.
     virtual void OnPageShown() = 0;
     // A page that offers a button answers its message; the rest release the button.
     virtual void OnPageRead() { ReleaseButton(IDC_READ); }
@@ -47,8 +44,10 @@ protected:
     // Unchecks and enables a side-panel button of the main window.
     void ReleaseButton(int buttonId);
 
-
 private:
+    class Window_;
+    void MapPageMessages();
+
     int m_templateId;
-    QPointer<QWidget> m_wnd;
+    QPointer<ui::Page> m_wnd;
 };

@@ -9,6 +9,7 @@
 #include "app/page_registry.h"
 #include "app/page_state.h"
 #include "app/page_tree_plan.h"
+#include "app/parameter_image.h"
 #include "app/settings.h"
 #include "app/text_tables.h"
 #include "app/theme.h"
@@ -144,8 +145,7 @@ void CKelvaneDlg::SelectNode(int node) {
 
 void CKelvaneDlg::EnableTree(bool enable) { m_tree->setEnabled(enable); }
 
-void CKelvaneDlg::OnTreeClick(QTreeWidgetItem* item) {
-    if (item == nullptr || item != m_tree->currentItem()) return;
+void CKelvaneDlg::OnTreeClick() {
     if (g_SelChangeNotified != 0) {
         g_SelChangeNotified = 0;
         return;

@@ -1,6 +1,7 @@
 // Bringing the main window and every page up to date, and the small helpers of the
 // page protocol.
 #include <QLabel>
+#include <algorithm>
 #include <QTreeWidget>
 
 #include "app/kelvane_dlg.h"
@@ -9,7 +10,7 @@
 #include "app/theme.h"
 #include "app/page_state.h"
 #include "link/morva_thread.h"
-#include "platform/clock.h"
+#include "platform/ui/ui_thread.h"
 #include "res/pictures.h"
 
 std::function<void(const char*)> CKelvaneDlg::s_hookObserver;
@@ -30,11 +31,11 @@ void CKelvaneDlg::RefreshAll(int rebuild, int quiet) {
 }
 
 void CKelvaneDlg::RefreshMainTexts() {
-    SetItemText(IDC_CLOSE, g_TextMain[0]);
-    SetItemText(IDC_HELP, g_TextMain[1]);
-    SetItemText(IDC_AXIS_STATE_LABEL, g_TextMain[2]);
-    SetItemText(IDC_STATUS_LABEL, g_TextMain[3]);
-    SetItemText(IDC_ENCODER, g_TextMain[4]);
+    setItemText(IDC_CLOSE, g_TextMain[0]);
+    setItemText(IDC_HELP, g_TextMain[1]);
+    setItemText(IDC_AXIS_STATE_LABEL, g_TextMain[2]);
+    setItemText(IDC_STATUS_LABEL, g_TextMain[3]);
+    setItemText(IDC_ENCODER, g_TextMain[4]);
 }
 
 void CKelvaneDlg::ApplyTheme() {
@@ -53,12 +54,7 @@ void CKelvaneDlg::ApplyTheme() {
 }
 
 void CKelvaneDlg::ShowBusyWindow(const std::string& text) {
-    if (m_busy.isNull()) return;
-    m_busy->move(geometry().center() - m_busy->rect().center());
-    m_busy->show();
-    if (auto* label = m_busy->findChild<QLabel*>("busyText")) label->setText(QString::fromStdString(text));
-    m_busy->raise();
-    m_busy->repaint();
+    if (!m_busy.isNull()) m_busy->showText(text);
 }
 
 void CKelvaneDlg::LowerCase(char* text) {
@@ -70,11 +66,11 @@ void CKelvaneDlg::LowerCase(char* text) {
 int WaitForThreadIdle(int timeoutMs) {
     CMorvaThread* worker = g_WorkerThread;
     if (worker == nullptr || !worker->IsRunning() || worker->m_bIdle != 0) return 1;
-    const steady::Deadline deadline(timeoutMs);
-    bool timedOut = false;
-    while ((worker->m_bIdle == 0 || g_TimerPosting != 0) && !timedOut) {
-        steady::sleepMs(50);
-        timedOut = deadline.expired();
+    // Whole 50 ms steps, as long as the time-out or longer, serving the worker's calls.
+    const int steps = (std::max(timeoutMs, 0) + 49) / 50;
+    for (int step = 0; step < steps; ++step) {
+        if (worker->m_bIdle != 0 && g_TimerPosting == 0) return 1;
+        ui::waitWhileServing([] { return false; }, std::chrono::milliseconds(50));
     }
-    return timedOut && worker->m_bIdle == 0 ? 0 : 1;
+    return worker->m_bIdle != 0 ? 1 : 0;
 }

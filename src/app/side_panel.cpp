@@ -8,6 +8,7 @@
 #include "app/settings.h"
 #include "link/controller_identity.h"
 #include "link/morva_thread.h"
+#include "platform/ui/messages.h"
 #include "res/pictures.h"
 
 namespace {
@@ -53,11 +54,11 @@ void CKelvaneDlg::SetSidePanel(int mask, int type) {
         g_SidePanelMask = mask;
         for (const ActionButton& b : kActionButtons) {
             const bool shown = (mask & b.bit) != 0;
-            ShowItem(b.id, shown);
-            if (!shown || (mask & 0x100) != 0) CheckItem(b.id, false);
+            showItem(b.id, shown);
+            if (!shown || (mask & 0x100) != 0) check(b.id, false);
         }
     }
-    for (const ActionButton& b : kActionButtons) EnableItem(b.id, g_Connected != 0);
+    for (const ActionButton& b : kActionButtons) enableItem(b.id, g_Connected != 0);
     if (type != g_SidePanelType) {
         g_SidePanelType = type;
         g_DisplayType = type;
@@ -78,18 +79,18 @@ void CKelvaneDlg::SetSidePanel(int mask, int type) {
 }
 
 void CKelvaneDlg::SetPositionArea(bool show, bool enable) {
-    ShowItem(IDC_AXIS_STATE_LABEL, show);
+    showItem(IDC_AXIS_STATE_LABEL, show);
     for (int i = 0; i < 4; ++i) {
-        ShowItem(kAxisStateIds[i], show);
-        ShowItem(kLimitBarIds[i], show);
+        showItem(kAxisStateIds[i], show);
+        showItem(kLimitBarIds[i], show);
     }
-    EnableItem(IDC_ENCODER, enable);
-    ShowItem(IDC_ENCODER, show && g_Connected == 0);
+    enableItem(IDC_ENCODER, enable);
+    showItem(IDC_ENCODER, show && g_Connected == 0);
     for (int id : {kPosMarkIds[0], kPosMarkIds[1], kPosMarkIds[2], kPosMarkIds[3], kPositionIds[0], kPositionIds[1],
                    kPositionIds[2], kPositionIds[3], int(IDC_POSITION_LABEL), int(IDC_STATUS_LABEL),
                    int(IDC_STATUS_WORD)}) {
-        EnableItem(id, enable);
-        ShowItem(id, show);
+        enableItem(id, enable);
+        showItem(id, show);
     }
     if (g_AxisStateShown != 0 && enable) {
         g_LastPosMarks = 0xFFFF;
@@ -111,24 +112,24 @@ bool CKelvaneDlg::ActionInterlockOk(int buttonId) const {
         if (other == buttonId) continue;
         if (ets && other == IDC_SEND) continue;
         if (!ets && IsEtsButton(other)) continue;
-        if (IsItemChecked(other)) return false;
+        if (isChecked(other)) return false;
     }
     if (g_CurrentPage == nullptr) return false;
     return ets || g_Connected != 0;
 }
 
 void CKelvaneDlg::OnActionButton(int buttonId) {
-    if (!IsItemChecked(buttonId)) return;
+    if (!isChecked(buttonId)) return;
     if (!ActionInterlockOk(buttonId)) {
-        CheckItem(buttonId, false);
+        check(buttonId, false);
         return;
     }
-    EnableItem(buttonId, false);
-    g_CurrentPage->SendPageMessage(MessageFor(buttonId));
+    enableItem(buttonId, false);
+    ui::sendMessage(g_CurrentPage->Window(), MessageFor(buttonId));
 }
 
 void CKelvaneDlg::OnJoystickButton() {
-    const bool down = IsItemChecked(IDC_JOYSTICK);
+    const bool down = isChecked(IDC_JOYSTICK);
     if (g_WorkerThread != nullptr) g_WorkerThread->PostThreadMessage(WM_TASK_JOYSTICK, down ? 1 : 0, 0);
     const int picture = down ? kPicJoystickOn : kPicJoystickOff;
     if (ItemPicture(IDC_JOYSTICK) != picture) SetItemPicture(IDC_JOYSTICK, picture);
@@ -136,11 +137,11 @@ void CKelvaneDlg::OnJoystickButton() {
 
 void CKelvaneDlg::SetJoystickButton(int on) {
     const int picture = on != 0 ? kPicJoystickOn : kPicJoystickOff;
-    if (IsItemChecked(IDC_JOYSTICK) == (on != 0) && ItemPicture(IDC_JOYSTICK) == picture) return;
-    CheckItem(IDC_JOYSTICK, on != 0);
+    if (isChecked(IDC_JOYSTICK) == (on != 0) && ItemPicture(IDC_JOYSTICK) == picture) return;
+    check(IDC_JOYSTICK, on != 0);
     SetItemPicture(IDC_JOYSTICK, picture);
 }
 
-void CKelvaneDlg::OnEncoderButton() { g_Settings.ShowEncPos = IsItemChecked(IDC_ENCODER) ? 1 : 0; }
+void CKelvaneDlg::OnEncoderButton() { g_Settings.ShowEncPos = isChecked(IDC_ENCODER) ? 1 : 0; }
 
 void CKelvaneDlg::ApplyJoystickSwitch() { SetJoystickButton(g_AxisParams[0].JoystickMode != 0 ? 1 : 0); }
