@@ -98,6 +98,7 @@ bool CKelvaneDlg::OnInitDialog() {
     DetermineProgramFolders();
     SetSplashStep("Initializing...");
     InitDefaults();
+    InstallIniHooks();
     SetSplashStep("Checking Command Line...");
     ReadSettingsAndServiceMode();
     LoadPictures();
@@ -313,6 +314,7 @@ void CKelvaneDlg::OnDestroy() {
         NoteWindowPlacement();
         WriteIniFile(g_SettingsDir + "Kelvane.ini", 1);
     }
+    RemoveIniHooks();
     g_CurrentPage = nullptr;
     g_StatusWordCtrl = nullptr;
 }

@@ -97,6 +97,8 @@ protected:
 
 private:
     void CreateControls();
+    void InstallIniHooks();
+    void RemoveIniHooks();
     void StyleTree();
     void ShowSplash();
     void SetSplashStep(const char* step);

@@ -30,7 +30,4 @@ int g_ShowFirmwarePage = 0;
 int g_ShowScopePage = 0;
 int g_ShowCorrectionPage = 0;
 
-int g_ServiceFile = 0;
-int g_ServiceRestricted = 1;
-int g_InterfaceType = 1;
 std::string g_LoaderName = "Pallora";

@@ -42,10 +42,6 @@ extern int g_ShowFirmwarePage;
 extern int g_ShowScopePage;
 extern int g_ShowCorrectionPage;
 
-// Service marker and the interface type it implies.
-extern int g_ServiceFile;
-extern int g_ServiceRestricted;
-extern int g_InterfaceType;
 
 // Name of the loader or scanner accessory shown by its tree node.
 extern std::string g_LoaderName;
