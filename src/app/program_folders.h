@@ -14,5 +14,9 @@ extern int g_ScreenHeight;
 // What the command line asked for; 0 for an interactive run.
 extern unsigned g_BatchAction;
 
+// When not empty, taken as the program folder instead of the executable's (tests start
+// the program from a folder of their own this way).
+extern std::string g_ProgramDirOverride;
+
 // Sets the three folder globals.
 void DetermineProgramFolders();
