@@ -8,8 +8,8 @@
 #include "app/init_defaults.h"
 #include "app/main_window_layout.h"
 #include "app/page_registry.h"
-#include "app/page_tree_plan.h"
 #include "app/page_state.h"
+#include "app/page_tree_plan.h"
 #include "app/program_folders.h"
 #include "app/settings.h"
 #include "app/startup_rules.h"
@@ -31,14 +31,17 @@ constexpr int kActionIds[] = {1345, 1346, 1347, 1381, 1348, 1349};
 
 }  // namespace
 
-CKelvaneDlg::CKelvaneDlg() : ui::Dialog(nullptr, Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
-                                                     Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint) {
+CKelvaneDlg::CKelvaneDlg()
+    : ui::Dialog(nullptr, Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
+                              Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint) {
     setWindowTitle(kProgramName);
     setWindowIcon(ProgramIcon());
     CreateControls();
 }
 
-CKelvaneDlg::~CKelvaneDlg() { OnDestroy(); }
+CKelvaneDlg::~CKelvaneDlg() {
+    OnDestroy();
+}
 
 void CKelvaneDlg::CreateControls() {
     setSizeDlu(kMainWidthDlu, kMainHeightDlu);
@@ -185,7 +188,9 @@ void CKelvaneDlg::CloseSplash() {
     steady::sleepMs(10);
 }
 
-void CKelvaneDlg::CreateBusyWindow() { m_busy = new ui::BusyWindow(this); }
+void CKelvaneDlg::CreateBusyWindow() {
+    m_busy = new ui::BusyWindow(this);
+}
 
 void CKelvaneDlg::ReadSettingsAndServiceMode() {
     if (g_BatchAction != 0) {
@@ -266,7 +271,9 @@ void CKelvaneDlg::onTimer(unsigned) {
 
 // ---- Shut-down ------------------------------------------------------------------------
 
-void CKelvaneDlg::onCancel() { OnCancel(); }
+void CKelvaneDlg::onCancel() {
+    OnCancel();
+}
 
 void CKelvaneDlg::OnCancel() {
     KillAllTimers();

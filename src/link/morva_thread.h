@@ -14,7 +14,7 @@
 class CKelvaneDlg;
 
 class CMorvaThread {
-public:
+  public:
     CMorvaThread() = default;
     ~CMorvaThread();
     CMorvaThread(const CMorvaThread&) = delete;
@@ -32,7 +32,7 @@ public:
     std::atomic<int> m_bIdle{1};
     CKelvaneDlg* m_pMainDlg = nullptr;
 
-private:
+  private:
     struct Message {
         WorkerMsgId id;
         std::int32_t wParam;
