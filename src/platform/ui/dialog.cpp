@@ -1,0 +1,560 @@
+#include "platform/ui/dialog.h"
+
+#include <QApplication>
+#include <QButtonGroup>
+#include <QCheckBox>
+#include <QCloseEvent>
+#include <QComboBox>
+#include <QEventLoop>
+#include <QGroupBox>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QRegularExpressionValidator>
+#include <QSlider>
+#include <QTreeWidget>
+#include <unordered_set>
+
+#include "platform/ui/dialog_units.h"
+
+namespace ui {
+namespace {
+
+std::unordered_set<const Dialog*>& liveDialogs() {
+    static std::unordered_set<const Dialog*> dialogs;
+    return dialogs;
+}
+
+QString toQ(const std::string& text) {
+    return QString::fromStdString(text);
+}
+QString toQ(std::string_view text) {
+    return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
+}
+std::string fromQ(const QString& text) {
+    return text.toStdString();
+}
+
+Qt::Alignment textAlignment(unsigned flags) {
+    if (flags & style::AlignRight) return Qt::AlignRight;
+    if (flags & style::AlignCenter) return Qt::AlignHCenter;
+    return Qt::AlignLeft;
+}
+
+QLabel* makeLabel(const Control& c, QWidget* parent) {
+    auto* label = new QLabel(toQ(c.text), parent);
+    label->setAlignment(textAlignment(c.style) | Qt::AlignTop);
+    label->setWordWrap(c.kind == ControlKind::Static && !(c.style & style::AlignRight));
+    return label;
+}
+
+QLineEdit* makeEdit(const Control& c, QWidget* parent) {
+    auto* edit = new QLineEdit(toQ(c.text), parent);
+    edit->setAlignment(textAlignment(c.style) | Qt::AlignVCenter);
+    edit->setReadOnly(c.style & style::ReadOnly);
+    return edit;
+}
+
+QLineEdit* makeIpAddress(const Control& c, QWidget* parent) {
+    auto* edit = makeEdit(c, parent);
+    static const QRegularExpression ipv4(
+        QStringLiteral(R"(^(((25[0-5]|2[0-4]\d|1?\d?\d)\.){0,3}(25[0-5]|2[0-4]\d|1?\d?\d)?)$)"));
+    edit->setValidator(new QRegularExpressionValidator(ipv4, edit));
+    return edit;
+}
+
+QAbstractButton* makeButton(const Control& c, QWidget* parent) {
+    const bool checkable = c.kind == ControlKind::CheckBox;
+    if (checkable && !(c.style & style::PushLike)) return new QCheckBox(toQ(c.text), parent);
+    auto* button = new QPushButton(toQ(c.text), parent);
+    button->setCheckable(checkable);
+    return button;
+}
+
+QComboBox* makeCombo(const Control& c, QWidget* parent) {
+    auto* combo = new QComboBox(parent);
+    combo->setEditable(c.style & style::DropDown);
+    if (combo->isEditable()) combo->setEditText(toQ(c.text));
+    return combo;
+}
+
+QTreeWidget* makeItemView(const Control& c, QWidget* parent) {
+    auto* view = new QTreeWidget(parent);
+    const bool list = c.kind == ControlKind::ListView;
+    view->setRootIsDecorated(!list);
+    view->setHeaderHidden(!list);
+    view->setUniformRowHeights(true);
+    view->setContextMenuPolicy(Qt::CustomContextMenu);
+    return view;
+}
+
+Qt::Orientation orientation(unsigned flags) {
+    return (flags & style::Vertical) ? Qt::Vertical : Qt::Horizontal;
+}
+
+}  // namespace
+
+// Marks changes the program makes, which raise no notification.
+class Dialog::Quiet {
+  public:
+    explicit Quiet(const Dialog* dialog) : dialog_(const_cast<Dialog*>(dialog)) { ++dialog_->quiet_; }
+    ~Quiet() { --dialog_->quiet_; }
+    Quiet(const Quiet&) = delete;
+    Quiet& operator=(const Quiet&) = delete;
+
+  private:
+    Dialog* dialog_;
+};
+
+Dialog::Dialog(QWidget* parent, Qt::WindowFlags flags) : QWidget(parent, flags) {
+    setFont(dialogFont());
+    liveDialogs().insert(this);
+}
+
+Dialog::~Dialog() {
+    liveDialogs().erase(this);
+}
+
+bool Dialog::isLive(const Dialog* dialog) {
+    return liveDialogs().count(dialog) != 0;
+}
+
+void Dialog::setSizeDlu(int cx, int cy) {
+    resize(toPixels({0, 0, cx, cy}).size());
+}
+
+QRect Dialog::toPixels(const DluRect& rect) const {
+    return dluToPixels(QRect(rect.x, rect.y, rect.cx, rect.cy), dialogBaseUnits(font()));
+}
+
+void Dialog::createControls(std::span<const Control> table) {
+    for (const Control& control : table) {
+        QWidget* widget = createWidget(control);
+        QRect pixels = toPixels(control.rect);
+        // A combo box's rectangle includes its dropped list.
+        if (control.kind == ControlKind::ComboBox) pixels.setHeight(widget->sizeHint().height());
+        widget->setGeometry(pixels);
+        if (control.kind == ControlKind::GroupBox) widget->lower();
+        widget->setEnabled(!(control.style & style::Disabled));
+        if (control.style & style::Hidden) widget->hide();
+        items_[control.id] = widget;
+        ids_[widget] = control.id;
+        connectNotifications(control.id, widget);
+    }
+}
+
+QWidget* Dialog::createWidget(const Control& c) {
+    if (c.kind != ControlKind::Radio) radioGroup_ = nullptr;
+    switch (c.kind) {
+        case ControlKind::Static:
+        case ControlKind::Bitmap:
+            return makeLabel(c, this);
+        case ControlKind::Edit:
+            return makeEdit(c, this);
+        case ControlKind::IpAddress:
+            return makeIpAddress(c, this);
+        case ControlKind::Button:
+        case ControlKind::CheckBox:
+            return makeButton(c, this);
+        case ControlKind::Radio: {
+            if (radioGroup_ == nullptr || (c.style & style::Group)) radioGroup_ = new QButtonGroup(this);
+            auto* radio = new QRadioButton(toQ(c.text), this);
+            radioGroup_->addButton(radio);
+            return radio;
+        }
+        case ControlKind::GroupBox:
+            return new QGroupBox(toQ(c.text), this);
+        case ControlKind::ComboBox:
+            return makeCombo(c, this);
+        case ControlKind::ListBox: {
+            auto* list = new QListWidget(this);
+            list->setContextMenuPolicy(Qt::CustomContextMenu);
+            return list;
+        }
+        case ControlKind::ListView:
+        case ControlKind::TreeView:
+            return makeItemView(c, this);
+        case ControlKind::Slider:
+            return new QSlider(orientation(c.style), this);
+        case ControlKind::ProgressBar: {
+            auto* bar = new QProgressBar(this);
+            bar->setOrientation(orientation(c.style));
+            bar->setTextVisible(false);
+            bar->setRange(0, 100);
+            bar->setValue(0);
+            return bar;
+        }
+    }
+    return new QWidget(this);
+}
+
+void Dialog::connectNotifications(int id, QWidget* widget) {
+    widget->installEventFilter(this);
+    auto raise = [this, id](Notify code) { return [this, id, code] { notify(id, code); }; };
+    if (auto* button = qobject_cast<QAbstractButton*>(widget)) {
+        connect(button, &QAbstractButton::clicked, this, raise(Notify::Clicked));
+    } else if (auto* edit = qobject_cast<QLineEdit*>(widget)) {
+        connect(edit, &QLineEdit::textEdited, this, raise(Notify::TextChanged));
+    } else if (auto* combo = qobject_cast<QComboBox*>(widget)) {
+        connect(combo, &QComboBox::activated, this, [this, id] {
+            notify(id, Notify::SelChange);
+            notify(id, Notify::SelEndOk);
+        });
+        if (combo->lineEdit() != nullptr)
+            connect(combo->lineEdit(), &QLineEdit::textEdited, this, raise(Notify::TextChanged));
+    } else if (auto* list = qobject_cast<QListWidget*>(widget)) {
+        connect(list, &QListWidget::currentRowChanged, this, raise(Notify::SelChange));
+        connect(list, &QListWidget::itemDoubleClicked, this, raise(Notify::DoubleClicked));
+        connect(list, &QWidget::customContextMenuRequested, this, raise(Notify::RightClick));
+    } else if (auto* view = qobject_cast<QTreeWidget*>(widget)) {
+        connect(view, &QTreeWidget::currentItemChanged, this, raise(Notify::SelChange));
+        connect(view, &QTreeWidget::itemClicked, this, raise(Notify::Clicked));
+        connect(view, &QTreeWidget::itemDoubleClicked, this, raise(Notify::DoubleClicked));
+        connect(view, &QWidget::customContextMenuRequested, this, raise(Notify::RightClick));
+    } else if (auto* slider = qobject_cast<QSlider*>(widget)) {
+        connect(slider, &QSlider::valueChanged, this, raise(Notify::Scroll));
+    }
+}
+
+void Dialog::notify(int id, Notify code) {
+    if (quiet_ > 0) return;
+    const auto it = handlers_.find({id, code});
+    if (it == handlers_.end()) return;
+    // A copy, so that a handler may replace itself.
+    const auto handler = it->second;
+    handler();
+}
+
+bool Dialog::eventFilter(QObject* watched, QEvent* event) {
+    const auto it = ids_.find(watched);
+    if (it == ids_.end()) return QWidget::eventFilter(watched, event);
+    const int id = it->second;
+    switch (event->type()) {
+        case QEvent::FocusIn:
+            notify(id, Notify::SetFocus);
+            break;
+        case QEvent::FocusOut:
+            notify(id, Notify::KillFocus);
+            break;
+        case QEvent::MouseButtonRelease:
+        case QEvent::MouseButtonDblClick: {
+            auto* label = qobject_cast<QLabel*>(watched);
+            if (label == nullptr || !label->property("notify").toBool()) break;
+            notify(id, event->type() == QEvent::MouseButtonRelease ? Notify::Clicked : Notify::DoubleClicked);
+            break;
+        }
+        default:
+            break;
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+QWidget* Dialog::item(int id) const {
+    const auto it = items_.find(id);
+    return it == items_.end() ? nullptr : it->second;
+}
+
+void Dialog::setItemText(int id, const std::string& text) {
+    QWidget* widget = item(id);
+    const QString q = toQ(text);
+    if (auto* label = qobject_cast<QLabel*>(widget)) {
+        label->setText(q);
+    } else if (auto* button = qobject_cast<QAbstractButton*>(widget)) {
+        button->setText(q);
+    } else if (auto* group = qobject_cast<QGroupBox*>(widget)) {
+        group->setTitle(q);
+    } else if (auto* edit = qobject_cast<QLineEdit*>(widget)) {
+        edit->setText(q);
+        notify(id, Notify::TextChanged);
+    } else if (auto* combo = qobject_cast<QComboBox*>(widget)) {
+        const Quiet quiet(this);
+        if (combo->isEditable())
+            combo->setEditText(q);
+        else
+            combo->setCurrentIndex(combo->findText(q, Qt::MatchFixedString | Qt::MatchCaseSensitive));
+    }
+}
+
+std::string Dialog::itemText(int id) const {
+    const QWidget* widget = item(id);
+    if (auto* label = qobject_cast<const QLabel*>(widget)) return fromQ(label->text());
+    if (auto* button = qobject_cast<const QAbstractButton*>(widget)) return fromQ(button->text());
+    if (auto* group = qobject_cast<const QGroupBox*>(widget)) return fromQ(group->title());
+    if (auto* edit = qobject_cast<const QLineEdit*>(widget)) return fromQ(edit->text());
+    if (auto* combo = qobject_cast<const QComboBox*>(widget)) return fromQ(combo->currentText());
+    if (auto* list = qobject_cast<const QListWidget*>(widget))
+        return list->currentItem() != nullptr ? fromQ(list->currentItem()->text()) : std::string();
+    return {};
+}
+
+void Dialog::check(int id, bool checked) {
+    auto* button = itemAs<QAbstractButton>(id);
+    if (button == nullptr) return;
+    // Radios may all be cleared, which an exclusive group would refuse.
+    QButtonGroup* group = button->group();
+    const bool exclusive = group != nullptr && group->exclusive();
+    if (exclusive && !checked) group->setExclusive(false);
+    button->setChecked(checked);
+    if (exclusive && !checked) group->setExclusive(true);
+}
+
+bool Dialog::isChecked(int id) const {
+    const auto* button = itemAs<QAbstractButton>(id);
+    return button != nullptr && button->isChecked();
+}
+
+void Dialog::enableItem(int id, bool enabled) {
+    if (QWidget* widget = item(id)) widget->setEnabled(enabled);
+}
+
+bool Dialog::isItemEnabled(int id) const {
+    const QWidget* widget = item(id);
+    return widget != nullptr && widget->isEnabled();
+}
+
+void Dialog::showItem(int id, bool shown) {
+    if (QWidget* widget = item(id)) widget->setVisible(shown);
+}
+
+bool Dialog::isItemShown(int id) const {
+    const QWidget* widget = item(id);
+    return widget != nullptr && !widget->isHidden();
+}
+
+void Dialog::setItemImage(int id, const QPixmap& image) {
+    QWidget* widget = item(id);
+    if (auto* label = qobject_cast<QLabel*>(widget)) {
+        label->setPixmap(image);
+    } else if (auto* button = qobject_cast<QAbstractButton*>(widget)) {
+        button->setIcon(QIcon(image));
+        button->setIconSize(image.size());
+    }
+}
+
+void Dialog::setItemFocus(int id) {
+    if (QWidget* widget = item(id)) widget->setFocus(Qt::OtherFocusReason);
+}
+
+int Dialog::focusedItem() const {
+    for (const QWidget* widget = QApplication::focusWidget(); widget != nullptr;
+         widget = widget->parentWidget()) {
+        const auto it = ids_.find(widget);
+        if (it != ids_.end()) return it->second;
+    }
+    return 0;
+}
+
+int Dialog::addString(int id, const std::string& text) {
+    return insertString(id, -1, text);
+}
+
+int Dialog::insertString(int id, int index, const std::string& text) {
+    const Quiet quiet(this);
+    QWidget* widget = item(id);
+    if (auto* combo = qobject_cast<QComboBox*>(widget)) {
+        const int at = index < 0 || index > combo->count() ? combo->count() : index;
+        combo->insertItem(at, toQ(text));
+        // A list keeps no selection until one is made.
+        if (combo->count() == 1 && !combo->isEditable()) combo->setCurrentIndex(-1);
+        return at;
+    }
+    if (auto* list = qobject_cast<QListWidget*>(widget)) {
+        const int at = index < 0 || index > list->count() ? list->count() : index;
+        list->insertItem(at, toQ(text));
+        return at;
+    }
+    return -1;
+}
+
+bool Dialog::deleteString(int id, int index) {
+    const Quiet quiet(this);
+    QWidget* widget = item(id);
+    if (auto* combo = qobject_cast<QComboBox*>(widget)) {
+        if (index < 0 || index >= combo->count()) return false;
+        combo->removeItem(index);
+        return true;
+    }
+    if (auto* list = qobject_cast<QListWidget*>(widget)) {
+        if (index < 0 || index >= list->count()) return false;
+        delete list->takeItem(index);
+        return true;
+    }
+    return false;
+}
+
+void Dialog::resetContent(int id) {
+    const Quiet quiet(this);
+    QWidget* widget = item(id);
+    if (auto* combo = qobject_cast<QComboBox*>(widget)) combo->clear();
+    if (auto* list = qobject_cast<QListWidget*>(widget)) list->clear();
+}
+
+int Dialog::count(int id) const {
+    const QWidget* widget = item(id);
+    if (auto* combo = qobject_cast<const QComboBox*>(widget)) return combo->count();
+    if (auto* list = qobject_cast<const QListWidget*>(widget)) return list->count();
+    return 0;
+}
+
+bool Dialog::setCurSel(int id, int index) {
+    const Quiet quiet(this);
+    QWidget* widget = item(id);
+    if (auto* combo = qobject_cast<QComboBox*>(widget)) {
+        if (index >= combo->count()) return false;
+        combo->setCurrentIndex(index < 0 ? -1 : index);
+        return index >= 0;
+    }
+    if (auto* list = qobject_cast<QListWidget*>(widget)) {
+        if (index >= list->count()) return false;
+        list->setCurrentRow(index < 0 ? -1 : index);
+        return index >= 0;
+    }
+    return false;
+}
+
+int Dialog::curSel(int id) const {
+    const QWidget* widget = item(id);
+    if (auto* combo = qobject_cast<const QComboBox*>(widget)) return combo->currentIndex();
+    if (auto* list = qobject_cast<const QListWidget*>(widget)) return list->currentRow();
+    return -1;
+}
+
+std::string Dialog::textAt(int id, int index) const {
+    const QWidget* widget = item(id);
+    if (auto* combo = qobject_cast<const QComboBox*>(widget)) {
+        return index >= 0 && index < combo->count() ? fromQ(combo->itemText(index)) : std::string();
+    }
+    if (auto* list = qobject_cast<const QListWidget*>(widget)) {
+        return index >= 0 && index < list->count() ? fromQ(list->item(index)->text()) : std::string();
+    }
+    return {};
+}
+
+int Dialog::findStringExact(int id, const std::string& text) const {
+    for (int i = 0; i < count(id); ++i) {
+        if (textAt(id, i) == text) return i;
+    }
+    return -1;
+}
+
+int Dialog::topIndex(int id) const {
+    const auto* list = itemAs<QListWidget>(id);
+    if (list == nullptr || list->count() == 0) return 0;
+    const int row = list->indexAt(QPoint(1, 1)).row();
+    return row < 0 ? 0 : row;
+}
+
+void Dialog::setTopIndex(int id, int index) {
+    auto* list = itemAs<QListWidget>(id);
+    if (list == nullptr || index < 0 || index >= list->count()) return;
+    list->scrollToItem(list->item(index), QAbstractItemView::PositionAtTop);
+}
+
+void Dialog::setRange(int id, int minimum, int maximum) {
+    const Quiet quiet(this);
+    QWidget* widget = item(id);
+    if (auto* slider = qobject_cast<QAbstractSlider*>(widget)) slider->setRange(minimum, maximum);
+    if (auto* bar = qobject_cast<QProgressBar*>(widget)) bar->setRange(minimum, maximum);
+}
+
+void Dialog::setPos(int id, int pos) {
+    const Quiet quiet(this);
+    QWidget* widget = item(id);
+    if (auto* slider = qobject_cast<QAbstractSlider*>(widget)) slider->setValue(pos);
+    if (auto* bar = qobject_cast<QProgressBar*>(widget)) bar->setValue(pos);
+}
+
+int Dialog::pos(int id) const {
+    const QWidget* widget = item(id);
+    if (auto* slider = qobject_cast<const QAbstractSlider*>(widget)) return slider->value();
+    if (auto* bar = qobject_cast<const QProgressBar*>(widget)) return bar->value();
+    return 0;
+}
+
+void Dialog::onNotify(int id, Notify code, std::function<void()> handler) {
+    handlers_[{id, code}] = std::move(handler);
+    if (code == Notify::Clicked || code == Notify::DoubleClicked) {
+        if (auto* label = itemAs<QLabel>(id)) label->setProperty("notify", true);
+    }
+}
+
+void Dialog::onMessage(unsigned id, MessageHandler handler) {
+    messageMap_[id] = std::move(handler);
+}
+
+MsgResult Dialog::dispatchMessage(unsigned id, WParam wParam, LParam lParam) {
+    const auto it = messageMap_.find(id);
+    if (it == messageMap_.end()) return 0;
+    const auto handler = it->second;
+    return handler(wParam, lParam);
+}
+
+void Dialog::setTimer(unsigned id, int intervalMs) {
+    killTimer(id);
+    timers_[id] = startTimer(intervalMs, Qt::PreciseTimer);
+}
+
+void Dialog::killTimer(unsigned id) {
+    const auto it = timers_.find(id);
+    if (it == timers_.end()) return;
+    QObject::killTimer(it->second);
+    timers_.erase(it);
+}
+
+bool Dialog::timerRunning(unsigned id) const {
+    return timers_.count(id) != 0;
+}
+
+void Dialog::timerEvent(QTimerEvent* event) {
+    for (const auto& [id, qtId] : timers_) {
+        if (qtId == event->timerId()) {
+            onTimer(id);
+            return;
+        }
+    }
+    QWidget::timerEvent(event);
+}
+
+void Dialog::onTimer(unsigned) {}
+
+int Dialog::runModal() {
+    if (parentWidget() != nullptr) setWindowModality(Qt::ApplicationModal);
+    QEventLoop loop;
+    modalLoop_ = &loop;
+    show();
+    const int result = loop.exec();
+    modalLoop_ = nullptr;
+    return result;
+}
+
+void Dialog::endDialog(int result) {
+    hide();
+    if (modalLoop_ != nullptr) modalLoop_->exit(result);
+}
+
+void Dialog::onCancel() {
+    endDialog(0);
+}
+
+void Dialog::closeEvent(QCloseEvent* event) {
+    event->ignore();
+    onCancel();
+}
+
+Page::Page(QWidget* parent) : Dialog(parent, Qt::Widget) {
+    hide();
+}
+
+void Page::setVisible(bool visible) {
+    const bool wasHidden = isHidden();
+    Dialog::setVisible(visible);
+    if (wasHidden != isHidden()) onShowWindow(visible);
+}
+
+void Page::onShowWindow(bool) {}
+
+}  // namespace ui

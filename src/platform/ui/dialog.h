@@ -1,0 +1,131 @@
+#pragma once
+// A window whose controls come from a table and are reached by their ids,
+// with notification handlers per control, a message map and timers by id.
+// Everything here runs on the user-interface thread.
+#include <QWidget>
+#include <functional>
+#include <map>
+#include <span>
+#include <string>
+#include <unordered_map>
+
+#include "platform/ui/control.h"
+#include "platform/ui/message.h"
+
+class QButtonGroup;
+class QEventLoop;
+
+namespace ui {
+
+class Dialog : public QWidget {
+  public:
+    using MessageHandler = std::function<MsgResult(WParam, LParam)>;
+
+    explicit Dialog(QWidget* parent = nullptr, Qt::WindowFlags flags = Qt::Window);
+    ~Dialog() override;
+
+    // Creates the widgets of a control table. The dialog font must be set first.
+    void createControls(std::span<const Control> table);
+    // Client size from dialog units.
+    void setSizeDlu(int cx, int cy);
+    QRect toPixels(const DluRect& rect) const;
+
+    // The widget of a control; nullptr for an unknown id.
+    QWidget* item(int id) const;
+    template <class W>
+    W* itemAs(int id) const {
+        return qobject_cast<W*>(item(id));
+    }
+
+    // Texts are UTF-8. Setting an edit's text raises TextChanged, as typing does.
+    void setItemText(int id, const std::string& text);
+    std::string itemText(int id) const;
+    void check(int id, bool checked = true);
+    bool isChecked(int id) const;
+    void enableItem(int id, bool enabled = true);
+    bool isItemEnabled(int id) const;
+    void showItem(int id, bool shown = true);
+    // False once hidden by showItem, whether or not the dialog itself is shown.
+    bool isItemShown(int id) const;
+    void setItemImage(int id, const QPixmap& image);
+    void setItemFocus(int id);
+    // Id of the control that has the input focus; 0 when none of this dialog's.
+    int focusedItem() const;
+
+    // Combo box and list box items; indexes count from 0, -1 means none.
+    // Changes made here raise no notification.
+    int addString(int id, const std::string& text);
+    int insertString(int id, int index, const std::string& text);  // index -1 appends
+    bool deleteString(int id, int index);
+    void resetContent(int id);
+    int count(int id) const;
+    bool setCurSel(int id, int index);
+    int curSel(int id) const;
+    std::string textAt(int id, int index) const;
+    int findStringExact(int id, const std::string& text) const;
+    int topIndex(int id) const;  // list box
+    void setTopIndex(int id, int index);
+
+    // Slider and progress bar. Changes made here raise no notification.
+    void setRange(int id, int minimum, int maximum);
+    void setPos(int id, int pos);
+    int pos(int id) const;
+
+    // One handler per control and notification; a later one replaces the earlier.
+    void onNotify(int id, Notify code, std::function<void()> handler);
+
+    // The message map: one handler per message id.
+    void onMessage(unsigned id, MessageHandler handler);
+    // Runs the handler of a message; 0 when the map has none.
+    MsgResult dispatchMessage(unsigned id, WParam wParam, LParam lParam);
+    // True while the dialog exists (messages posted to a destroyed one are dropped).
+    static bool isLive(const Dialog* dialog);
+
+    // Timers by id: setting a running id restarts it with the new interval.
+    void setTimer(unsigned id, int intervalMs);
+    void killTimer(unsigned id);
+    bool timerRunning(unsigned id) const;
+
+    // Shows the dialog and runs a local event loop until endDialog.
+    int runModal();
+    void endDialog(int result);
+
+  protected:
+    virtual void onTimer(unsigned id);
+    // Closing the window (its close box); hides it and ends a modal run with 0
+    // unless overridden.
+    virtual void onCancel();
+
+    void timerEvent(QTimerEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+  private:
+    class Quiet;
+
+    QWidget* createWidget(const Control& control);
+    void connectNotifications(int id, QWidget* widget);
+    void notify(int id, Notify code);
+
+    std::unordered_map<int, QWidget*> items_;
+    std::unordered_map<const QObject*, int> ids_;
+    std::map<std::pair<int, Notify>, std::function<void()>> handlers_;
+    std::unordered_map<unsigned, MessageHandler> messageMap_;
+    std::unordered_map<unsigned, int> timers_;  // our id -> Qt's timer id
+    QButtonGroup* radioGroup_ = nullptr;
+    int quiet_ = 0;
+    QEventLoop* modalLoop_ = nullptr;
+};
+
+// A page: a child window of the main window, hidden until it is shown, that
+// learns when it is shown or hidden.
+class Page : public Dialog {
+  public:
+    explicit Page(QWidget* parent);
+    void setVisible(bool visible) override;
+
+  protected:
+    virtual void onShowWindow(bool shown);
+};
+
+}  // namespace ui

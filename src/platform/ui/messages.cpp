@@ -1,0 +1,21 @@
+#include "platform/ui/messages.h"
+
+#include "platform/ui/dialog.h"
+#include "platform/ui/ui_thread.h"
+
+namespace ui {
+
+bool postMessage(Dialog* target, unsigned id, WParam wParam, LParam lParam) {
+    if (target == nullptr) return false;
+    detail::postDelivery([target, id, wParam, lParam] {
+        if (Dialog::isLive(target)) target->dispatchMessage(id, wParam, lParam);
+    });
+    return true;
+}
+
+MsgResult sendMessage(Dialog* target, unsigned id, WParam wParam, LParam lParam) {
+    if (target == nullptr) return 0;
+    return target->dispatchMessage(id, wParam, lParam);
+}
+
+}  // namespace ui

@@ -1,0 +1,151 @@
+#include "platform/ui/prompter.h"
+
+#include <QApplication>
+#include <QFileDialog>
+#include <QMessageBox>
+#include <algorithm>
+#include <utility>
+
+namespace ui {
+namespace {
+
+using ButtonList = std::vector<std::pair<QMessageBox::StandardButton, Answer>>;
+
+ButtonList buttonList(Buttons buttons) {
+    switch (buttons) {
+        case Buttons::Ok:
+            return {{QMessageBox::Ok, Answer::Ok}};
+        case Buttons::OkCancel:
+            return {{QMessageBox::Ok, Answer::Ok}, {QMessageBox::Cancel, Answer::Cancel}};
+        case Buttons::YesNo:
+            return {{QMessageBox::Yes, Answer::Yes}, {QMessageBox::No, Answer::No}};
+        case Buttons::YesNoCancel:
+            return {{QMessageBox::Yes, Answer::Yes},
+                    {QMessageBox::No, Answer::No},
+                    {QMessageBox::Cancel, Answer::Cancel}};
+    }
+    return {{QMessageBox::Ok, Answer::Ok}};
+}
+
+// An index outside the buttons falls back to the first one.
+std::size_t defaultIndex(const MessageRequest& request, std::size_t buttonCount) {
+    const auto index = static_cast<std::size_t>(request.defaultButton);
+    return request.defaultButton >= 0 && index < buttonCount ? index : 0;
+}
+
+QMessageBox::Icon qtIcon(Icon icon) {
+    switch (icon) {
+        case Icon::None:
+            return QMessageBox::NoIcon;
+        case Icon::Information:
+            return QMessageBox::Information;
+        case Icon::Warning:
+            return QMessageBox::Warning;
+        case Icon::Error:
+            return QMessageBox::Critical;
+        case Icon::Question:
+            return QMessageBox::Question;
+    }
+    return QMessageBox::NoIcon;
+}
+
+Answer showMessageBox(const MessageRequest& request) {
+    QMessageBox box(qtIcon(request.icon), QString::fromStdString(request.caption),
+                    QString::fromStdString(request.text), QMessageBox::NoButton,
+                    QApplication::activeWindow());
+    box.setTextFormat(Qt::PlainText);
+    const ButtonList buttons = buttonList(request.buttons);
+    for (const auto& [button, answer] : buttons) box.addButton(button);
+    box.setDefaultButton(buttons[defaultIndex(request, buttons.size())].first);
+    box.exec();
+    const auto clicked = box.standardButton(box.clickedButton());
+    const auto it =
+        std::find_if(buttons.begin(), buttons.end(), [clicked](const auto& b) { return b.first == clicked; });
+    return it != buttons.end() ? it->second : Answer::Cancel;
+}
+
+// "Text|*.a;*.b|Other|*.c||" as Qt's name filters "Text (*.a *.b)", "Other (*.c)".
+QStringList nameFilters(const std::string& filter) {
+    const QStringList parts = QString::fromStdString(filter).split(QLatin1Char('|'));
+    QStringList filters;
+    for (qsizetype i = 0; i + 1 < parts.size() && !parts[i].isEmpty(); i += 2) {
+        QString patterns = parts[i + 1];
+        patterns.replace(QLatin1Char(';'), QLatin1Char(' '));
+        filters << QStringLiteral("%1 (%2)").arg(parts[i].trimmed(), patterns.trimmed());
+    }
+    return filters;
+}
+
+std::optional<std::string> showFileDialog(const FileRequest& request) {
+    QFileDialog dialog(QApplication::activeWindow(), QString::fromStdString(request.title),
+                       QString::fromStdString(request.initialDir));
+    dialog.setAcceptMode(request.save ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
+    dialog.setFileMode(request.save ? QFileDialog::AnyFile : QFileDialog::ExistingFile);
+    dialog.setNameFilters(nameFilters(request.filter));
+    QString suffix = QString::fromStdString(request.defaultExt);
+    if (suffix.startsWith(QLatin1Char('.'))) suffix.remove(0, 1);
+    dialog.setDefaultSuffix(suffix);
+    dialog.setOption(QFileDialog::DontConfirmOverwrite, !request.promptOverwrite);
+    if (!request.initialName.empty()) dialog.selectFile(QString::fromStdString(request.initialName));
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return std::nullopt;
+    return dialog.selectedFiles().constFirst().toStdString();
+}
+
+}  // namespace
+
+Answer defaultAnswer(const MessageRequest& request) {
+    const ButtonList buttons = buttonList(request.buttons);
+    return buttons[defaultIndex(request, buttons.size())].second;
+}
+
+template <class T>
+std::optional<T> Prompter::nextScripted(const std::string& question) {
+    if (script_.empty()) {
+        scriptErrors_.push_back("no answer for: " + question);
+        return std::nullopt;
+    }
+    if (!std::holds_alternative<T>(script_.front())) {
+        scriptErrors_.push_back("wrong kind of answer for: " + question);
+        return std::nullopt;
+    }
+    T answer = std::get<T>(std::move(script_.front()));
+    script_.pop_front();
+    return answer;
+}
+
+Answer Prompter::messageBox(const MessageRequest& request) {
+    if (mode_ == Mode::Interactive) return showMessageBox(request);
+    messages_.push_back(request);
+    const Answer batch = request.batchAnswer.value_or(defaultAnswer(request));
+    if (mode_ == Mode::Batch) return batch;
+    return nextScripted<Answer>(request.text).value_or(batch);
+}
+
+std::optional<std::string> Prompter::fileDialog(const FileRequest& request) {
+    if (mode_ == Mode::Interactive) return showFileDialog(request);
+    fileDialogs_.push_back(request);
+    if (mode_ == Mode::Batch) return request.batchAnswer;
+    return nextScripted<std::optional<std::string>>(request.title).value_or(request.batchAnswer);
+}
+
+void Prompter::scriptAnswer(Answer answer) {
+    script_.emplace_back(answer);
+}
+
+void Prompter::scriptFile(std::optional<std::string> path) {
+    script_.emplace_back(std::move(path));
+}
+
+void Prompter::reset() {
+    script_.clear();
+    messages_.clear();
+    fileDialogs_.clear();
+    scriptErrors_.clear();
+}
+
+Prompter& prompter() {
+    static Prompter instance;
+    return instance;
+}
+
+}  // namespace ui

@@ -1,0 +1,84 @@
+#pragma once
+// Every question to the person at the screen (message boxes, file dialogs) goes
+// through the one prompter. Interactive: Qt dialogs. Batch: nothing is shown and
+// the answer the caller names for batch runs is taken. Scripted (tests): answers
+// are taken from a queue in order, and every request is recorded so that a test
+// can assert the exact text the user would have seen.
+#include <deque>
+#include <optional>
+#include <string>
+#include <variant>
+#include <vector>
+
+namespace ui {
+
+enum class Buttons { Ok, OkCancel, YesNo, YesNoCancel };
+enum class Icon { None, Information, Warning, Error, Question };
+enum class Answer { Ok, Cancel, Yes, No };
+
+struct MessageRequest {
+    std::string text;
+    std::string caption;
+    Buttons buttons = Buttons::Ok;
+    Icon icon = Icon::None;
+    int defaultButton = 0;              // 0 first, 1 second, 2 third button
+    std::optional<Answer> batchAnswer;  // batch mode's answer; the default button's when empty
+};
+
+struct FileRequest {
+    bool save = false;
+    std::string title;
+    std::string filter;      // "Description|*.a;*.b|Description|*.c||"
+    std::string defaultExt;  // appended to a name typed without one, e.g. ".ini" or "ini"
+    std::string initialName;
+    std::string initialDir;
+    bool promptOverwrite = false;
+    std::optional<std::string> batchAnswer;  // batch mode's answer; cancelled when empty
+};
+
+class Prompter {
+  public:
+    enum class Mode { Interactive, Batch, Scripted };
+
+    void setMode(Mode mode) { mode_ = mode; }
+    Mode mode() const { return mode_; }
+
+    Answer messageBox(const MessageRequest& request);
+    // The chosen path, or nullopt when cancelled.
+    std::optional<std::string> fileDialog(const FileRequest& request);
+
+    // Scripted mode: the next answers, in the order the questions will come.
+    void scriptAnswer(Answer answer);
+    void scriptFile(std::optional<std::string> path);
+
+    // Recorded in batch and scripted mode.
+    const std::vector<MessageRequest>& messages() const { return messages_; }
+    const std::vector<FileRequest>& fileDialogs() const { return fileDialogs_; }
+    // Scripted answers not yet used, and questions that found no fitting answer
+    // (they were given the batch answer).
+    std::size_t pendingAnswers() const { return script_.size(); }
+    const std::vector<std::string>& scriptErrors() const { return scriptErrors_; }
+
+    // Clears the script and the records.
+    void reset();
+
+  private:
+    using Scripted = std::variant<Answer, std::optional<std::string>>;
+
+    template <class T>
+    std::optional<T> nextScripted(const std::string& question);
+
+    Mode mode_ = Mode::Interactive;
+    std::deque<Scripted> script_;
+    std::vector<MessageRequest> messages_;
+    std::vector<FileRequest> fileDialogs_;
+    std::vector<std::string> scriptErrors_;
+};
+
+// The program's prompter.
+Prompter& prompter();
+
+// The answer a message box gives for its default button.
+Answer defaultAnswer(const MessageRequest& request);
+
+}  // namespace ui

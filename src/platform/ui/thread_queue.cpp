@@ -1,0 +1,32 @@
+#include "platform/ui/thread_queue.h"
+
+namespace ui {
+
+void ThreadQueue::post(unsigned id, WParam wParam, LParam lParam) {
+    {
+        std::lock_guard lock(mutex_);
+        messages_.push_back({id, wParam, lParam});
+    }
+    arrived_.notify_one();
+}
+
+std::optional<ThreadMessage> ThreadQueue::get(std::chrono::milliseconds timeout) {
+    std::unique_lock lock(mutex_);
+    if (!arrived_.wait_for(lock, timeout, [this] { return !messages_.empty(); })) return std::nullopt;
+    ThreadMessage message = messages_.front();
+    messages_.pop_front();
+    return message;
+}
+
+std::optional<ThreadMessage> ThreadQueue::peek() const {
+    std::lock_guard lock(mutex_);
+    if (messages_.empty()) return std::nullopt;
+    return messages_.front();
+}
+
+bool ThreadQueue::empty() const {
+    std::lock_guard lock(mutex_);
+    return messages_.empty();
+}
+
+}  // namespace ui

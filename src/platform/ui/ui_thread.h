@@ -1,0 +1,57 @@
+#pragma once
+// Work handed from other threads to the user-interface thread (Qt's main
+// thread). A widget is only ever touched on that thread, so a worker posts its
+// control writes as calls, or waits for a call's result. The worker never waits
+// for ever: a waiting call gives up as soon as the given exit flag is set. When
+// the user-interface thread waits for the worker it keeps serving those calls,
+// so the two threads never wait on each other.
+#include <atomic>
+#include <chrono>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <type_traits>
+
+namespace ui {
+
+// True on the thread that runs the QApplication.
+bool isUiThread();
+
+// Queues fn to run on the user-interface thread, after everything queued before
+// it (calls and posted messages alike). Fire and forget; any thread.
+void postCall(std::function<void()> fn);
+
+namespace detail {
+// Runs fn on the user-interface thread and waits for it; false when the exit
+// flag was set first (fn then does not run unless it had already started).
+bool runWaiting(std::function<void()> fn, const std::atomic<int>& exitFlag);
+}  // namespace detail
+
+// Runs fn on the user-interface thread and returns its result; on that thread
+// itself fn runs at once. Gives up (nullopt, or false for a void fn) when
+// exitFlag becomes non-zero before the call has been carried out.
+template <class Fn>
+auto callOnUiThread(Fn fn, const std::atomic<int>& exitFlag) {
+    using R = std::invoke_result_t<Fn>;
+    if constexpr (std::is_void_v<R>) {
+        return detail::runWaiting(std::move(fn), exitFlag);
+    } else {
+        auto result = std::make_shared<std::optional<R>>();
+        const bool done =
+            detail::runWaiting([fn = std::move(fn), result]() mutable { result->emplace(fn()); }, exitFlag);
+        return done ? std::move(*result) : std::optional<R>{};
+    }
+}
+
+// On the user-interface thread: waits until done() holds or timeout has passed,
+// carrying out the calls other threads queue meanwhile (messages posted to
+// windows, timers and user input wait). Returns done()'s last value.
+bool waitWhileServing(const std::function<bool()>& done, std::chrono::milliseconds timeout);
+
+namespace detail {
+// Queues a posted window message's delivery; it keeps its place among the
+// calls but is not carried out by waitWhileServing.
+void postDelivery(std::function<void()> deliver);
+}  // namespace detail
+
+}  // namespace ui

@@ -1,0 +1,232 @@
+#include "platform/ui/dialog.h"
+
+#include <gtest/gtest.h>
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QSlider>
+#include <QTreeWidget>
+#include <string>
+#include <vector>
+
+#include "platform/ui/dialog_units.h"
+
+namespace {
+
+using namespace ui;
+
+// A piece of the main window's table, plus one control of every other kind.
+const Control kTable[] = {
+    {1000, ControlKind::TreeView, "", {5, 5, 120, 330}, 0},
+    {1032, ControlKind::Button, "Close", {500, 80, 65, 15}, 0},
+    {57670, ControlKind::Button, "Help (F1)", {500, 60, 65, 14}, style::Hidden},
+    {1078, ControlKind::CheckBox, "Encoder", {500, 290, 65, 15}, style::PushLike | style::Hidden},
+    {1345,
+     ControlKind::CheckBox,
+     "Read from\nController",
+     {500, 255, 65, 20},
+     style::PushLike | style::MultiLine},
+    {1057, ControlKind::Static, "", {500, 210, 65, 15}, style::AlignRight | style::Disabled},
+    {1062, ControlKind::Static, "Not connected.", {15, 335, 110, 15}, 0},
+    {1908, ControlKind::GroupBox, "", {499, 158, 65, 35}, style::Hidden},
+    {1072, ControlKind::Bitmap, "", {5, 339, 7, 7}, 0},
+    {2001, ControlKind::Edit, "12.5", {130, 10, 60, 12}, 0},
+    {2002, ControlKind::CheckBox, "Loop", {130, 30, 60, 10}, 0},
+    {2003, ControlKind::Radio, "Absolute", {130, 45, 60, 10}, style::Group},
+    {2004, ControlKind::Radio, "Relative", {130, 55, 60, 10}, 0},
+    {2005, ControlKind::ComboBox, "", {130, 70, 60, 80}, 0},
+    {2006, ControlKind::ComboBox, "COM1", {200, 70, 60, 80}, style::DropDown},
+    {2007, ControlKind::ListBox, "", {130, 90, 100, 60}, 0},
+    {2008, ControlKind::ListView, "", {240, 90, 100, 60}, 0},
+    {2009, ControlKind::Slider, "", {130, 160, 100, 12}, 0},
+    {2010, ControlKind::ProgressBar, "", {130, 180, 100, 8}, 0},
+    {2011, ControlKind::IpAddress, "192.168.0.1", {130, 195, 80, 12}, 0},
+};
+
+class DialogTest : public testing::Test {
+  protected:
+    DialogTest() {
+        dialog.setSizeDlu(572, 350);
+        dialog.createControls(kTable);
+    }
+
+    Dialog dialog;
+};
+
+TEST_F(DialogTest, CreatesEveryKindFromTheTable) {
+    EXPECT_NE(dialog.itemAs<QTreeWidget>(1000), nullptr);
+    EXPECT_NE(dialog.itemAs<QPushButton>(1032), nullptr);
+    ASSERT_NE(dialog.itemAs<QPushButton>(1345), nullptr);
+    EXPECT_TRUE(dialog.itemAs<QPushButton>(1345)->isCheckable());
+    EXPECT_NE(dialog.itemAs<QCheckBox>(2002), nullptr);
+    EXPECT_NE(dialog.itemAs<QRadioButton>(2003), nullptr);
+    EXPECT_NE(dialog.itemAs<QLabel>(1072), nullptr);
+    EXPECT_NE(dialog.itemAs<QLineEdit>(2001), nullptr);
+    EXPECT_FALSE(dialog.itemAs<QComboBox>(2005)->isEditable());
+    EXPECT_TRUE(dialog.itemAs<QComboBox>(2006)->isEditable());
+    EXPECT_NE(dialog.itemAs<QListWidget>(2007), nullptr);
+    EXPECT_NE(dialog.itemAs<QTreeWidget>(2008), nullptr);
+    EXPECT_NE(dialog.itemAs<QSlider>(2009), nullptr);
+    EXPECT_NE(dialog.itemAs<QProgressBar>(2010), nullptr);
+
+    EXPECT_EQ(dialog.itemText(1345), "Read from\nController");
+    EXPECT_EQ(dialog.itemText(1062), "Not connected.");
+    EXPECT_EQ(dialog.itemText(2006), "COM1");
+    EXPECT_EQ(dialog.itemText(2011), "192.168.0.1");
+    EXPECT_FALSE(dialog.isItemShown(57670));
+    EXPECT_FALSE(dialog.isItemShown(1908));
+    EXPECT_TRUE(dialog.isItemShown(1032));
+    EXPECT_FALSE(dialog.isItemEnabled(1057));
+    EXPECT_TRUE(dialog.isItemEnabled(1062));
+}
+
+TEST_F(DialogTest, UnknownIdsAreHarmless) {
+    EXPECT_EQ(dialog.item(4711), nullptr);
+    dialog.setItemText(4711, "x");
+    dialog.check(4711);
+    EXPECT_EQ(dialog.itemText(4711), "");
+    EXPECT_FALSE(dialog.isChecked(4711));
+    EXPECT_EQ(dialog.count(4711), 0);
+    EXPECT_EQ(dialog.curSel(4711), -1);
+}
+
+TEST(DialogUnits, ConvertEachEdgeWithRounding) {
+    // Base units 7 x 15: x = 5 * 7 / 4 = 8.75 -> 9, right = 125 * 7 / 4 = 218.75 -> 219,
+    // y = 5 * 15 / 8 = 9.375 -> 9, bottom = 335 * 15 / 8 = 628.125 -> 628.
+    EXPECT_EQ(dluToPixels(QRect(5, 5, 120, 330), QSize(7, 15)), QRect(9, 9, 210, 619));
+    // Adjoining rectangles stay adjoining.
+    const QRect left = dluToPixels(QRect(3, 3, 7, 5), QSize(7, 15));
+    const QRect right = dluToPixels(QRect(10, 3, 9, 5), QSize(7, 15));
+    EXPECT_EQ(left.right() + 1, right.left());
+}
+
+TEST_F(DialogTest, LayoutScalesWithTheDialogFont) {
+    const QSize units = dialogBaseUnits(dialog.font());
+    EXPECT_EQ(dialog.font().pointSize(), 9);
+    // A 9-point sans font: a few pixels wide, a little over a dozen high.
+    EXPECT_GE(units.width(), 4);
+    EXPECT_LE(units.width(), 12);
+    EXPECT_GE(units.height(), 9);
+    EXPECT_LE(units.height(), 24);
+    EXPECT_NEAR(dialog.width(), 572 * units.width() / 4.0, 1.0);
+    EXPECT_NEAR(dialog.height(), 350 * units.height() / 8.0, 1.0);
+    EXPECT_EQ(dialog.item(1032)->geometry(), dluToPixels(QRect(500, 80, 65, 15), units));
+    EXPECT_EQ(dialog.item(1000)->geometry(), dluToPixels(QRect(5, 5, 120, 330), units));
+    // A combo box's rectangle holds its dropped list; the closed box keeps its own height.
+    const QWidget* combo = dialog.item(2005);
+    EXPECT_EQ(combo->geometry().topLeft(), dluToPixels(QRect(130, 70, 60, 80), units).topLeft());
+    EXPECT_LT(combo->height(), dluToPixels(QRect(130, 70, 60, 80), units).height());
+}
+
+TEST_F(DialogTest, TextsChecksAndStatesById) {
+    dialog.setItemText(1062, "Connected with COM3");
+    dialog.setItemText(1032,
+                       "Schlie\xC3\x9F"
+                       "en");
+    dialog.setItemText(2001, "-3,25");
+    EXPECT_EQ(dialog.itemText(1062), "Connected with COM3");
+    EXPECT_EQ(dialog.itemText(1032),
+              "Schlie\xC3\x9F"
+              "en");
+    EXPECT_EQ(dialog.itemText(2001), "-3,25");
+
+    dialog.check(1345);
+    dialog.check(2002);
+    EXPECT_TRUE(dialog.isChecked(1345));
+    EXPECT_TRUE(dialog.isChecked(2002));
+    dialog.check(1345, false);
+    EXPECT_FALSE(dialog.isChecked(1345));
+
+    dialog.enableItem(1057);
+    dialog.showItem(57670);
+    dialog.showItem(1032, false);
+    EXPECT_TRUE(dialog.isItemEnabled(1057));
+    EXPECT_TRUE(dialog.isItemShown(57670));
+    EXPECT_FALSE(dialog.isItemShown(1032));
+}
+
+TEST_F(DialogTest, RadiosOfAGroupExcludeEachOtherAndMayAllBeCleared) {
+    dialog.check(2003);
+    dialog.check(2004);
+    EXPECT_FALSE(dialog.isChecked(2003));
+    EXPECT_TRUE(dialog.isChecked(2004));
+    dialog.check(2004, false);
+    EXPECT_FALSE(dialog.isChecked(2003));
+    EXPECT_FALSE(dialog.isChecked(2004));
+}
+
+TEST_F(DialogTest, ComboAndListOperations) {
+    for (const int id : {2005, 2007}) {
+        SCOPED_TRACE(id);
+        EXPECT_EQ(dialog.addString(id, "9600"), 0);
+        EXPECT_EQ(dialog.addString(id, "57600"), 1);
+        EXPECT_EQ(dialog.insertString(id, 1, "19200"), 1);
+        EXPECT_EQ(dialog.count(id), 3);
+        EXPECT_EQ(dialog.curSel(id), -1);  // adding selects nothing
+        EXPECT_EQ(dialog.textAt(id, 1), "19200");
+        EXPECT_EQ(dialog.textAt(id, 3), "");
+        EXPECT_EQ(dialog.findStringExact(id, "57600"), 2);
+        EXPECT_EQ(dialog.findStringExact(id, "576"), -1);
+        EXPECT_TRUE(dialog.setCurSel(id, 2));
+        EXPECT_EQ(dialog.curSel(id), 2);
+        EXPECT_EQ(dialog.itemText(id), "57600");
+        EXPECT_FALSE(dialog.setCurSel(id, 3));
+        EXPECT_TRUE(dialog.deleteString(id, 0));
+        EXPECT_FALSE(dialog.deleteString(id, 5));
+        EXPECT_EQ(dialog.textAt(id, 0), "19200");
+        EXPECT_FALSE(dialog.setCurSel(id, -1));
+        EXPECT_EQ(dialog.curSel(id), -1);
+        dialog.resetContent(id);
+        EXPECT_EQ(dialog.count(id), 0);
+    }
+}
+
+TEST_F(DialogTest, ADropDownListTakesATextAsTheChoiceOfThatItem) {
+    dialog.addString(2005, "COM1");
+    dialog.addString(2005, "COM2");
+    dialog.setItemText(2005, "COM2");
+    EXPECT_EQ(dialog.curSel(2005), 1);
+    dialog.setItemText(2006, "192.168.1.20");
+    EXPECT_EQ(dialog.itemText(2006), "192.168.1.20");
+}
+
+TEST_F(DialogTest, ListTopIndexFollowsScrolling) {
+    dialog.show();
+    for (int i = 0; i < 100; ++i) dialog.addString(2007, "line " + std::to_string(i));
+    EXPECT_EQ(dialog.topIndex(2007), 0);
+    dialog.setTopIndex(2007, 40);
+    EXPECT_EQ(dialog.topIndex(2007), 40);
+}
+
+TEST_F(DialogTest, SliderAndProgressPositions) {
+    dialog.setRange(2009, 0, 200);
+    dialog.setPos(2009, 150);
+    dialog.setRange(2010, 0, 1000);
+    dialog.setPos(2010, 333);
+    EXPECT_EQ(dialog.pos(2009), 150);
+    EXPECT_EQ(dialog.pos(2010), 333);
+}
+
+TEST_F(DialogTest, FocusById) {
+    dialog.show();
+    QApplication::setActiveWindow(&dialog);
+    std::vector<std::string> events;
+    dialog.onNotify(2001, Notify::SetFocus, [&] { events.push_back("set"); });
+    dialog.onNotify(2001, Notify::KillFocus, [&] { events.push_back("kill " + dialog.itemText(2001)); });
+    dialog.setItemFocus(2001);
+    EXPECT_EQ(dialog.focusedItem(), 2001);
+    dialog.setItemText(2001, "7");
+    dialog.setItemFocus(1032);
+    EXPECT_EQ(dialog.focusedItem(), 1032);
+    EXPECT_EQ(events, (std::vector<std::string>{"set", "kill 7"}));
+}
+
+}  // namespace

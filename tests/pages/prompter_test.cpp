@@ -1,0 +1,112 @@
+#include "platform/ui/prompter.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+using namespace ui;
+
+class PrompterTest : public testing::Test {
+  protected:
+    PrompterTest() { prompter.setMode(Prompter::Mode::Scripted); }
+
+    Prompter prompter;
+};
+
+MessageRequest quiraQuestion() {
+    MessageRequest request;
+    request.text = "Switch to the native instruction set?";
+    request.caption = "QUIRA INTERPRETER";
+    request.buttons = Buttons::YesNo;
+    request.icon = Icon::Warning;
+    request.defaultButton = 1;
+    return request;
+}
+
+TEST_F(PrompterTest, ScriptedAnswersComeInOrderAndEveryTextIsRecorded) {
+    prompter.scriptAnswer(Answer::Yes);
+    prompter.scriptAnswer(Answer::Ok);
+    EXPECT_EQ(prompter.messageBox(quiraQuestion()), Answer::Yes);
+    EXPECT_EQ(prompter.messageBox({"PDF Help File not found.", "Kelvane", Buttons::Ok, Icon::Warning, 0, {}}),
+              Answer::Ok);
+    ASSERT_EQ(prompter.messages().size(), 2u);
+    EXPECT_EQ(prompter.messages()[0].text, "Switch to the native instruction set?");
+    EXPECT_EQ(prompter.messages()[0].caption, "QUIRA INTERPRETER");
+    EXPECT_EQ(prompter.messages()[1].text, "PDF Help File not found.");
+    EXPECT_EQ(prompter.messages()[1].icon, Icon::Warning);
+    EXPECT_EQ(prompter.pendingAnswers(), 0u);
+    EXPECT_TRUE(prompter.scriptErrors().empty());
+}
+
+TEST_F(PrompterTest, FileDialogsTakeTheirScriptedPathOrCancel) {
+    prompter.scriptFile("/tmp/stage.ini");
+    prompter.scriptFile(std::nullopt);
+    FileRequest open;
+    open.title = "Load MORVA INI File: ";
+    open.filter = "INI files (*.ini) |*.ini||";
+    EXPECT_EQ(prompter.fileDialog(open), "/tmp/stage.ini");
+    EXPECT_EQ(prompter.fileDialog(open), std::nullopt);
+    ASSERT_EQ(prompter.fileDialogs().size(), 2u);
+    EXPECT_EQ(prompter.fileDialogs()[0].title, "Load MORVA INI File: ");
+    EXPECT_EQ(prompter.fileDialogs()[0].filter, "INI files (*.ini) |*.ini||");
+}
+
+TEST_F(PrompterTest, AMissingOrMismatchedAnswerIsReportedAndTheDefaultTaken) {
+    EXPECT_EQ(prompter.messageBox(quiraQuestion()), Answer::No);  // default button 1 of Yes/No
+    prompter.scriptFile("/tmp/x.ets");
+    EXPECT_EQ(prompter.messageBox(quiraQuestion()), Answer::No);
+    EXPECT_EQ(prompter.scriptErrors().size(), 2u);
+    EXPECT_EQ(prompter.pendingAnswers(), 1u);
+    prompter.reset();
+    EXPECT_EQ(prompter.pendingAnswers(), 0u);
+    EXPECT_TRUE(prompter.messages().empty());
+    EXPECT_TRUE(prompter.scriptErrors().empty());
+}
+
+TEST(PrompterBatch, ShowsNothingAndTakesTheCallersAnswer) {
+    Prompter prompter;
+    prompter.setMode(Prompter::Mode::Batch);
+    MessageRequest comPort;
+    comPort.text = "The selected INI file has a different COM port selection.";
+    comPort.caption = "COM Port Change";
+    comPort.buttons = Buttons::YesNo;
+    comPort.batchAnswer = Answer::No;
+    EXPECT_EQ(prompter.messageBox(comPort), Answer::No);
+    comPort.batchAnswer.reset();
+    EXPECT_EQ(prompter.messageBox(comPort), Answer::Yes);  // the default button
+
+    FileRequest save;
+    save.save = true;
+    EXPECT_EQ(prompter.fileDialog(save), std::nullopt);
+    save.batchAnswer = "/tmp/MORVA_READOUT.ini";
+    EXPECT_EQ(prompter.fileDialog(save), "/tmp/MORVA_READOUT.ini");
+    EXPECT_EQ(prompter.messages().size(), 2u);
+}
+
+TEST(PrompterDefaults, DefaultButtonPerButtonSet) {
+    struct Case {
+        Buttons buttons;
+        int defaultButton;
+        Answer answer;
+    };
+    const Case cases[] = {
+        {Buttons::Ok, 0, Answer::Ok},
+        {Buttons::OkCancel, 1, Answer::Cancel},
+        {Buttons::YesNo, 0, Answer::Yes},
+        {Buttons::YesNo, 1, Answer::No},
+        {Buttons::YesNoCancel, 2, Answer::Cancel},
+        {Buttons::YesNo, 2, Answer::Yes},  // no third button
+    };
+    for (const Case& c : cases) {
+        MessageRequest request;
+        request.buttons = c.buttons;
+        request.defaultButton = c.defaultButton;
+        EXPECT_EQ(defaultAnswer(request), c.answer) << c.defaultButton;
+    }
+}
+
+TEST(PrompterInstance, IsOneForTheProgram) {
+    EXPECT_EQ(&prompter(), &prompter());
+}
+
+}  // namespace

@@ -1,0 +1,52 @@
+#include "platform/ui/result_word.h"
+
+#include <gtest/gtest.h>
+
+#include <QTimer>
+
+#include "common/event_pump.h"
+#include "platform/clock.h"
+#include "platform/ui/busy_window.h"
+#include "platform/ui/dialog.h"
+
+namespace {
+
+using namespace ui;
+
+const Control kTable[] = {
+    {1345,
+     ControlKind::CheckBox,
+     "Read from\nController",
+     {500, 255, 65, 20},
+     style::PushLike | style::MultiLine},
+};
+
+TEST(ResultWord, ShowsTheWordForItsTimeThenRestoresTheCaption) {
+    Dialog page;
+    page.createControls(kTable);
+    page.show();
+    std::string seenDuringWait;
+    // A timer that fires while the word is up: the event loop keeps running.
+    QTimer::singleShot(100, [&] { seenDuringWait = page.itemText(1345); });
+    const auto start = steady::nowMs();
+    showResultWord(page, 1345, ">ERROR!<", 250);
+    const auto elapsed = steady::nowMs() - start;
+    EXPECT_EQ(seenDuringWait, ">ERROR!<");
+    EXPECT_EQ(page.itemText(1345), "Read from\nController");
+    EXPECT_GE(elapsed, 245);
+    EXPECT_LT(elapsed, 1000);
+}
+
+TEST(BusyWindow, CarriesItsTextAndShowsANewOne) {
+    Dialog main;
+    main.show();
+    BusyWindow busy(&main);
+    EXPECT_FALSE(busy.isVisible());
+    EXPECT_EQ(busy.itemText(BusyWindow::kTextId), "Busy...");
+    busy.showText("Reading ETS[1]...");
+    EXPECT_TRUE(busy.isVisible());
+    EXPECT_EQ(busy.itemText(1502), "Reading ETS[1]...");
+    busy.hide();
+}
+
+}  // namespace
