@@ -40,9 +40,10 @@ TEST_F(DispatcherTest, MessagesOutsideTheTaskRangeLeaveTheWorkerRunning) {
     g_Connected = 1;  // no driver is bound, so still nothing may run
     for (unsigned id : {0x0010u, 0x7FFFu, 0xC000u, WM_TASK_EXIT}) worker->PostThreadMessage(id);
     pumpFor(200);
-    g_Connected = 0;
     EXPECT_TRUE(worker->IsRunning());
     EXPECT_EQ(worker->m_bIdle.load(), 1);
+    EXPECT_TRUE(EndWorkerThread());
+    g_Connected = 0;
 }
 
 TEST_F(DispatcherTest, TheExitFlagEndsAnIdleThreadWithoutAMessage) {
