@@ -2,6 +2,9 @@
 // connected, and how the thread ends.
 #include <gtest/gtest.h>
 
+#include <thread>
+#include <vector>
+
 #include "common/event_pump.h"
 #include "link/controller_identity.h"
 #include "link/morva_thread.h"
@@ -57,6 +60,40 @@ TEST_F(DispatcherTest, PauseWithAnIdleWorkerNeitherAbortsNorWaits) {
     PauseWorker();
     EXPECT_FALSE(bound.expired());
     EXPECT_EQ(g_WorkerThread->m_bAbort.load(), 0);
+}
+
+TEST_F(DispatcherTest, NotificationsReachTheirWindowsInTheOrderTheyWerePosted) {
+    CMorvaThread* worker = g_WorkerThread;
+    std::vector<Received> posted;
+    for (int i = 0; i < 40; ++i) {
+        const auto target = static_cast<WorkerTarget>(i % 3);
+        const unsigned id = i % 2 == 0 ? WM_SWITCH_STATE : WM_AXIS_STATE;
+        posted.push_back({target, id, static_cast<ui::WParam>(i), -i});
+    }
+    std::thread poster([worker, &posted] {
+        for (const Received& r : posted) worker->PostToWindow(r.target, r.id, r.wParam, r.lParam);
+    });
+    poster.join();
+    ASSERT_TRUE(pumpUntil([this, &posted] { return windows.log.size() == posted.size(); }));
+    EXPECT_EQ(windows.log, posted);
+}
+
+TEST_F(DispatcherTest, ControlWritesKeepTheirOrderAndTouchTheWidgetOnlyOnTheUiThread) {
+    CMorvaThread* worker = g_WorkerThread;
+    std::thread writer([worker] {
+        worker->SetWindowTextIfChanged(WorkerTarget::MainWindow, 1061, "first");
+        worker->PostToWindow(WorkerTarget::MainWindow, WM_CTRL_CHANGED);
+        worker->SetWindowTextIfChanged(WorkerTarget::MainWindow, 1061, "second");
+    });
+    writer.join();
+    ui::Dialog* main = windows.window(WorkerTarget::MainWindow);
+    std::string seenAtMessage;
+    main->onMessage(WM_CTRL_CHANGED, [&](ui::WParam, ui::LParam) {
+        seenAtMessage = main->itemText(1061);
+        return ui::MsgResult{0};
+    });
+    ASSERT_TRUE(pumpUntil([main] { return main->itemText(1061) == "second"; }));
+    EXPECT_EQ(seenAtMessage, "first");
 }
 
 TEST_F(DispatcherTest, ShutDownOfAnIdleWorkerIsQuick) {
