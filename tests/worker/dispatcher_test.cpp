@@ -2,6 +2,8 @@
 // connected, and how the thread ends.
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <chrono>
 #include <thread>
 #include <vector>
 
@@ -94,6 +96,29 @@ TEST_F(DispatcherTest, ControlWritesKeepTheirOrderAndTouchTheWidgetOnlyOnTheUiTh
     });
     ASSERT_TRUE(pumpUntil([main] { return main->itemText(1061) == "second"; }));
     EXPECT_EQ(seenAtMessage, "first");
+}
+
+TEST_F(DispatcherTest, ASentNotificationWaitsForTheWindowAndGivesUpWhenTheWorkerMustExit) {
+    CMorvaThread* worker = g_WorkerThread;
+    std::atomic<int> handled{-1};
+    std::thread sender(
+        [&] { handled = worker->SendToWindow(WorkerTarget::InfoPage, WM_SWITCH_STATE, 5, 0); });
+    EXPECT_TRUE(pumpUntil([&] { return handled.load() != -1; }));
+    sender.join();
+    EXPECT_EQ(handled.load(), 1);
+    EXPECT_EQ(windows.log, (std::vector<Received>{{WorkerTarget::InfoPage, WM_SWITCH_STATE, 5, 0}}));
+
+    // The user-interface thread is busy elsewhere: the exit request releases the sender.
+    std::atomic<int> abandoned{-1};
+    std::thread waiting(
+        [&] { abandoned = worker->SendToWindow(WorkerTarget::InfoPage, WM_SWITCH_STATE, 6, 0); });
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    EXPECT_EQ(abandoned.load(), -1);
+    worker->m_bExit = 1;
+    waiting.join();
+    EXPECT_EQ(abandoned.load(), 0);
+    pumpFor(50);
+    EXPECT_EQ(windows.log.size(), 1u);
 }
 
 TEST_F(DispatcherTest, ShutDownOfAnIdleWorkerIsQuick) {
