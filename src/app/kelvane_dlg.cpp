@@ -16,9 +16,12 @@
 #include "app/text_tables.h"
 #include "link/connect_page.h"
 #include "link/controller_identity.h"
+#include "link/info_page.h"
+#include "link/morva_driver.h"
 #include "link/morva_thread.h"
+#include "pages/axis/scope_page.h"
+#include "pages/tools/manual_move_page.h"
 #include "platform/clock.h"
-#include "platform/ui/ui_thread.h"
 #include "res/pictures.h"
 
 QLabel* g_StatusWordCtrl = nullptr;
@@ -82,7 +85,7 @@ bool CKelvaneDlg::OnInitDialog() {
     g_StatusWordCtrl = nullptr;
     g_CurrentPage = nullptr;
     g_WorkerThread = nullptr;
-    // The driver binding (g_Driver) is created here and its version read once it exists.
+    StartDriver();
     m_nTimer1 = m_nTimer2 = 0;
     g_Connected = 0;
     StyleTree();
@@ -114,7 +117,7 @@ bool CKelvaneDlg::OnInitDialog() {
     SetSplashStep("Window Placement...");
     RestoreWindowPlacement();
     SetSplashStep("Starting Thread...");
-    StartWorker();
+    StartWorkerThread(this);
     const int lastDialog = g_Settings.LastDialog;
     SelectNode(kNodeConnect);
     g_Settings.LastDialog = lastDialog;
@@ -249,12 +252,34 @@ void CKelvaneDlg::NoteWindowPlacement() {
     g_Settings.WinBottom = normal.top() + normal.height();
 }
 
-void CKelvaneDlg::StartWorker() {
-    auto* worker = new CMorvaThread;
-    worker->m_pMainDlg = this;
-    g_WorkerThread = worker;
-    worker->Start();
+void CKelvaneDlg::StartDriver() {
+    g_Driver = new CMorvaDriver;
+    ReadDllVersion(*g_Driver);
 }
+
+void CKelvaneDlg::StopDriver(bool workerEnded) {
+    if (g_Driver == nullptr) return;
+    g_Driver->TVQ_Disconnect();
+    // A worker that did not end may still be inside the library: it stays loaded.
+    if (workerEnded) delete g_Driver;
+    g_Driver = nullptr;
+}
+
+ui::Dialog* CKelvaneDlg::window(WorkerTarget target) {
+    switch (target) {
+        case WorkerTarget::MainWindow:
+            return this;
+        case WorkerTarget::ManualMovePage:
+            return g_Dialog1.Window();
+        case WorkerTarget::InfoPage:
+            return g_DialogInfo.Window();
+        case WorkerTarget::ScopePage:
+            return g_DialogScope.Window();
+    }
+    return nullptr;
+}
+
+void CKelvaneDlg::OnCalRmFinished(int done) { g_Dialog1.OnCalRmFinished(done); }
 
 void CKelvaneDlg::ConnectAtStart() {
     if (g_AutoConnect == 0) return;
@@ -292,30 +317,16 @@ void CKelvaneDlg::KillAllTimers() {
     KillPageTimers();
 }
 
-void CKelvaneDlg::StopWorker() {
-    CMorvaThread* worker = g_WorkerThread;
-    if (worker == nullptr) return;
-    worker->PostThreadMessage(WM_TASK_EXIT, 0, 0);
-    worker->m_bAbort = 1;
-    worker->m_bExit = 1;
-    // Up to 2.5 s, serving the calls the worker may still be waiting for meanwhile.
-    ui::waitWhileServing([worker] { return !worker->IsRunning(); }, std::chrono::milliseconds(2505));
-    // A worker that does not end is left to the process exit: ending a thread from
-    // outside is not safe, and its object must outlive it.
-    if (worker->Finish()) delete worker;
-    g_WorkerThread = nullptr;
-}
-
 void CKelvaneDlg::OnDestroy() {
     if (m_destroyed) return;
     m_destroyed = true;
     KillAllTimers();
-    StopWorker();
+    const bool workerEnded = EndWorkerThread();
     if (g_Connected != 0) {
         steady::sleepMs(10);
         g_Connected = 0;
     }
-    // Here the driver connection is closed and the driver binding released.
+    StopDriver(workerEnded);
     if (g_BatchAction == 0) {
         StorePages();
         NoteWindowPlacement();

@@ -7,6 +7,7 @@
 #include <map>
 #include <string>
 
+#include "link/worker_ui.h"
 #include "platform/ui/busy_window.h"
 #include "platform/ui/dialog.h"
 
@@ -50,7 +51,7 @@ inline constexpr int kPosMarkIds[4] = {1759, 1760, 1761, 1762};
 // Told the name of every page hook the refresh and store passes call, in order.
 using HookObserver = std::function<void(const char* hook)>;
 
-class CKelvaneDlg : public ui::Dialog {
+class CKelvaneDlg : public ui::Dialog, public WorkerUi {
   public:
     CKelvaneDlg();
     ~CKelvaneDlg() override;
@@ -74,12 +75,16 @@ class CKelvaneDlg : public ui::Dialog {
     void SetSidePanel(int mask, int type);
     void OnActionButton(int buttonId);
     void OnJoystickButton();
-    void SetJoystickButton(int on);
+    void SetJoystickButton(int on) override;
     void OnEncoderButton();
     void UpdateTitle(int withPage, const char* text = nullptr);
     void RefreshAll(int rebuild, int quiet);
     void ShowBusyWindow(const std::string& text);
     static void LowerCase(char* text);
+
+    // What the worker reaches on this side.
+    ui::Dialog* window(WorkerTarget target) override;
+    void OnCalRmFinished(int done) override;
 
     // Pictures of the main window's controls by their numbers.
     void SetItemPicture(int id, int bitmap);
@@ -110,8 +115,8 @@ class CKelvaneDlg : public ui::Dialog {
     void CreatePages();
     void RestoreWindowPlacement();
     void NoteWindowPlacement();
-    void StartWorker();
-    void StopWorker();
+    void StartDriver();
+    void StopDriver(bool workerEnded);
     void ConnectAtStart();
     void StorePages();
     void KillPageTimers();

@@ -6,7 +6,6 @@ int g_CurrentFKey = 2;
 
 std::atomic<int> g_PollState{0};
 std::atomic<int> g_PollTick{0};
-std::atomic<int> g_PollingSuspended{0};
 std::atomic<int> g_TimerPosting{0};
 
 int g_SidePanelMask = -1;
