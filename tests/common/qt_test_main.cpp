@@ -1,10 +1,10 @@
 // Test entry point: every test binary runs with a Qt application on the
 // offscreen platform, so page tests need no display.
+#include <gtest/gtest.h>
+
 #include <QApplication>
 #include <clocale>
 #include <cstdlib>
-
-#include <gtest/gtest.h>
 
 int main(int argc, char** argv) {
     setenv("QT_QPA_PLATFORM", "offscreen", 0);

@@ -194,6 +194,8 @@ TEST_F(DialogTest, ADropDownListTakesATextAsTheChoiceOfThatItem) {
     dialog.addString(2005, "COM2");
     dialog.setItemText(2005, "COM2");
     EXPECT_EQ(dialog.curSel(2005), 1);
+    dialog.setItemText(2005, "COM9");  // no such item: the choice stays
+    EXPECT_EQ(dialog.curSel(2005), 1);
     dialog.setItemText(2006, "192.168.1.20");
     EXPECT_EQ(dialog.itemText(2006), "192.168.1.20");
 }

@@ -17,8 +17,15 @@ TEST(Codepage, MapsTheWindowsSpecificBytes) {
         std::string utf8;
     };
     const Case cases[] = {
-        {"\x80", "\u20AC"}, {"\x9F", "\u0178"}, {"\xE4", "\u00E4"}, {"\xC9" "tat", "\u00C9tat"},
-        {"M\xE4" "ander", "M\u00E4ander"},
+        {"\x80", "\u20AC"},
+        {"\x9F", "\u0178"},
+        {"\xE4", "\u00E4"},
+        {"\xC9"
+         "tat",
+         "\u00C9tat"},
+        {"M\xE4"
+         "ander",
+         "M\u00E4ander"},
     };
     for (const auto& c : cases) {
         EXPECT_EQ(cp1252::toUtf8(c.cp), c.utf8);

@@ -272,10 +272,11 @@ void Dialog::setItemText(int id, const std::string& text) {
         notify(id, Notify::TextChanged);
     } else if (auto* combo = qobject_cast<QComboBox*>(widget)) {
         const Quiet quiet(this);
+        const int index = combo->findText(q, Qt::MatchFixedString | Qt::MatchCaseSensitive);
         if (combo->isEditable())
             combo->setEditText(q);
-        else
-            combo->setCurrentIndex(combo->findText(q, Qt::MatchFixedString | Qt::MatchCaseSensitive));
+        else if (index >= 0)
+            combo->setCurrentIndex(index);
     }
 }
 

@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <QCoreApplication>
+#include <QPointer>
 #include <QSocketNotifier>
 #include <condition_variable>
 #include <deque>
@@ -36,7 +37,7 @@ class Inbox {
 
     // On the user-interface thread, once the application exists.
     void attach() {
-        if (notifier_ != nullptr) return;
+        if (!notifier_.isNull()) return;
         notifier_ = new QSocketNotifier(wake_, QSocketNotifier::Read, QCoreApplication::instance());
         QObject::connect(notifier_, &QSocketNotifier::activated, [this] { drain(); });
     }
@@ -88,7 +89,7 @@ class Inbox {
     }
 
     const int wake_;
-    QSocketNotifier* notifier_ = nullptr;
+    QPointer<QSocketNotifier> notifier_;
     std::mutex mutex_;
     std::condition_variable arrived_;
     std::deque<Entry> entries_;
@@ -165,8 +166,9 @@ bool runWaiting(std::function<void()> fn, const std::atomic<int>& exitFlag) {
 
 bool waitWhileServing(const std::function<bool()>& done, std::chrono::milliseconds timeout) {
     const steady::Deadline deadline(timeout.count());
+    const bool serve = isUiThread();
     for (;;) {
-        inbox().serveCalls();
+        if (serve) inbox().serveCalls();
         if (done()) return true;
         if (deadline.expired()) return false;
         inbox().awaitCall(

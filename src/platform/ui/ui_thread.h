@@ -45,7 +45,8 @@ auto callOnUiThread(Fn fn, const std::atomic<int>& exitFlag) {
 
 // On the user-interface thread: waits until done() holds or timeout has passed,
 // carrying out the calls other threads queue meanwhile (messages posted to
-// windows, timers and user input wait). Returns done()'s last value.
+// windows, timers and user input wait). Returns done()'s last value. On another
+// thread it only waits.
 bool waitWhileServing(const std::function<bool()>& done, std::chrono::milliseconds timeout);
 
 namespace detail {
