@@ -279,7 +279,9 @@ ui::Dialog* CKelvaneDlg::window(WorkerTarget target) {
     return nullptr;
 }
 
-void CKelvaneDlg::OnCalRmFinished(int done) { g_Dialog1.OnCalRmFinished(done); }
+void CKelvaneDlg::OnCalRmFinished(int done) {
+    g_Dialog1.OnCalRmFinished(done);
+}
 
 void CKelvaneDlg::ConnectAtStart() {
     if (g_AutoConnect == 0) return;

@@ -125,6 +125,7 @@ class CKelvaneDlg : public ui::Dialog, public WorkerUi {
     void RefreshPageHooks();
     void RefreshMainTexts();
     void ApplyTheme();
+    void ApplyProtocolWindow();
     void ApplyJoystickSwitch();
     void SetPositionArea(bool show, bool enable);
     void SpoilStatusCells();
