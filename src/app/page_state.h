@@ -33,7 +33,6 @@ extern std::atomic<unsigned> g_LastEncoderBoxShow;
 extern int g_TreeBuilding;
 extern int g_SelChangeNotified;
 extern int g_TitleEtsSlot;  // slot of the selected ETS node, -1 for other nodes
-extern int g_HelpPage;
 extern int g_InitDone;
 
 // Unlock keys of the tree; once set they stay for the run.
