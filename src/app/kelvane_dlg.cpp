@@ -203,9 +203,9 @@ void CKelvaneDlg::ReadSettingsAndServiceMode() {
         return;
     }
     if (ReadIniFile(0, g_SettingsDir + "Kelvane.ini", 0, 0) == 0) {
-        ReadIniFile(1, g_SettingsDir + "PARLON4.INI", 0, 0);
+        ReadIniFile(1, FindFileIgnoringCase(g_SettingsDir, "PARLON4.INI"), 0, 0);
     }
-    const ServiceMode mode = ReadServiceMarker(g_ProgramDir + "Service.ser");
+    const ServiceMode mode = ReadServiceMarker(FindFileIgnoringCase(g_ProgramDir, "Service.ser"));
     g_ServiceFile = mode.serviceFile;
     g_ServiceRestricted = mode.serviceRestricted;
     g_InterfaceType = mode.interfaceType;
