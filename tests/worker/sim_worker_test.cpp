@@ -65,4 +65,35 @@ TEST_F(SimWorkerTest, ShutDownEndsAWorkerThatWaitsInALongDriverCall) {
     EXPECT_EQ(g_WorkerThread, nullptr);
 }
 
+TEST_F(SimWorkerTest, JoystickSwitchAndReadOutReachTheMainWindowsButton) {
+    for (int on : {0, 1}) {
+        g_WorkerThread->PostThreadMessage(WM_TASK_JOYSTICK, static_cast<ui::WParam>(on), 0);
+        g_WorkerThread->PostThreadMessage(WM_TASK_READ_JOYSTICK);
+        ASSERT_TRUE(
+            pumpUntil([this, on] { return windows.joystick.size() == static_cast<std::size_t>(on) + 1; }));
+        EXPECT_EQ(windows.joystick.back(), on);
+    }
+}
+
+TEST_F(SimWorkerTest, MoveToCentreMovesOnlyTheQualifiedAxisAndWaitsForTheMoveToEnd) {
+    giveXACentre();
+    const std::string before = query("?pos\r");
+    g_CtrlParams.MoveDelay = 3000;
+    // Y has no centre: only X moves, and the worker waits for the end of its move.
+    g_WorkerThread->PostThreadMessage(WM_TASK_MOVE_TO_CENTER, 3, 0);
+    ASSERT_TRUE(pumpUntil([] { return g_WorkerThread->m_bIdle.load() == 0; }));
+    pumpFor(200);
+    EXPECT_EQ(g_WorkerThread->m_bIdle.load(), 0);
+    EXPECT_EQ(g_WorkerBusy.load(), 1);
+    for (int i = 0; i < 400 && g_WorkerThread->m_bIdle.load() == 0; ++i) {
+        time.advance(100ms);
+        pumpFor(2);
+    }
+    ASSERT_EQ(g_WorkerThread->m_bIdle.load(), 1);
+    g_Driver->TVQ_FlushBuffer(0);
+    const std::string after = query("?pos\r");
+    EXPECT_NE(after.substr(0, after.find(' ')), before.substr(0, before.find(' ')));
+    EXPECT_EQ(after.substr(after.find(' ')), before.substr(before.find(' ')));
+}
+
 }  // namespace
