@@ -15,6 +15,9 @@ namespace {
 class ReadoutTest : public SimWorkerTest {
   protected:
     void SetUp() override {
+        g_EncoderKind = 0;
+        g_Settings.ShowEncPos = 0;
+        g_DisplayType = 0;
         // As after a page switch: the first read-out reports.
         for (auto* cell :
              {&g_LastStatusWord, &g_LastLimitWord, &g_LastExtraWord, &g_LastPosMarks, &g_LastEncoderBoxShow})
@@ -77,6 +80,23 @@ TEST_F(ReadoutTest, PositionsOfATwoAxisControllerLeaveZAndAEmpty) {
     EXPECT_EQ(main()->itemText(1057), "0.0000");
     EXPECT_EQ(main()->itemText(1058), "0.0000");
     EXPECT_EQ(main()->itemText(1059), "");
+}
+
+TEST_F(ReadoutTest, TheControllersEncoderModeFollowsTheEncoderBoxAndTheMarksFollowTheController) {
+    g_EncoderKind = 1;
+    g_Settings.ShowEncPos = 1;
+    g_DisplayType = 1;
+    main()->showItem(1078, false);
+    // X gets an encoder; the controller starts with motor positions.
+    ASSERT_EQ(g_Driver->TVQ_SendString("!enc x 1\r", nullptr, 0, 0, 150), 0);
+    g_WorkerThread->PostThreadMessage(WM_TASK_READ_POSITIONS);
+    ASSERT_TRUE(pumpUntil([this] { return received(WM_POS_MARKS).size() == 1; }));
+    // X shows motor positions; the read-out then switches the controller to encoder positions.
+    EXPECT_EQ(received(WM_POS_MARKS)[0].wParam, 0x1u);
+    g_WorkerThread->PostThreadMessage(WM_TASK_READ_POSITIONS);
+    ASSERT_TRUE(pumpUntil([this] { return received(WM_POS_MARKS).size() == 2; }));
+    EXPECT_EQ(received(WM_POS_MARKS)[1].wParam, 0x10u);
+    EXPECT_TRUE(main()->isItemShown(1078));
 }
 
 }  // namespace
