@@ -416,3 +416,19 @@ TEST_F(PagesTest, LanguageAndColourSchemeFollowTheRefresh) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(PagesTest, BusyWindowShowsItsText) {
+    ASSERT_NE(g_BusyWindow, nullptr);
+    EXPECT_FALSE(g_BusyWindow->isVisible());
+    dlg_->ShowBusyWindow("Reading ETS...");
+    EXPECT_TRUE(g_BusyWindow->isVisible());
+    EXPECT_EQ(g_BusyWindow->itemText(ui::BusyWindow::kTextId), "Reading ETS...");
+    EXPECT_EQ(g_StatusWordCtrl, dlg_->item(IDC_STATUS_WORD));
+    Close();
+    EXPECT_EQ(g_BusyWindow, nullptr);
+    EXPECT_EQ(g_StatusWordCtrl, nullptr);
+}
+
+}  // namespace
