@@ -425,7 +425,7 @@ TEST_F(PagesTest, BusyWindowShowsItsText) {
     dlg_->ShowBusyWindow("Reading ETS...");
     EXPECT_TRUE(g_BusyWindow->isVisible());
     EXPECT_EQ(g_BusyWindow->itemText(ui::BusyWindow::kTextId), "Reading ETS...");
-    EXPECT_EQ(g_StatusWordCtrl, dlg_->item(IDC_STATUS_WORD));
+    EXPECT_EQ(static_cast<QWidget*>(g_StatusWordCtrl), dlg_->item(IDC_STATUS_WORD));
     Close();
     EXPECT_EQ(g_BusyWindow, nullptr);
     EXPECT_EQ(g_StatusWordCtrl, nullptr);
