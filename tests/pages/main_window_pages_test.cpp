@@ -1,4 +1,5 @@
 #include <QAbstractButton>
+#include <QLabel>
 #include <algorithm>
 #include <vector>
 
