@@ -21,6 +21,8 @@
 using namespace std::chrono_literals;
 
 inline constexpr int kInterfaceTcp = 6;
+// Waits for work that goes through the simulator; generous for sanitizer builds.
+inline constexpr int kSimWaitMs = 5000;
 
 // The simulator's time stands still until a test moves it, so a started move lasts
 // as long as the test wants.
@@ -47,7 +49,11 @@ class SimWorkerTest : public testing::Test {
         setenv("MORVA_TCP_PORT", std::to_string(server->port()).c_str(), 1);
         g_Driver = new CMorvaDriver();
         ASSERT_EQ(g_Driver->m_nStatus, 0);
-        ASSERT_EQ(g_Driver->TVQ_ConnectSimple(kInterfaceTcp, "127.0.0.1", 115200, 0), 0);
+        // The driver's check that a controller answers is short; a loaded machine may miss it.
+        int connected = -1;
+        for (int attempt = 0; attempt < 3 && connected != 0; ++attempt)
+            connected = g_Driver->TVQ_ConnectSimple(kInterfaceTcp, "127.0.0.1", 115200, 0);
+        ASSERT_EQ(connected, 0);
         g_Connected = 1;
         g_ControllerType = 0x2;
         g_FirmwareVersion = 1.85;
@@ -56,7 +62,7 @@ class SimWorkerTest : public testing::Test {
         g_SerialNumber = "-";
         g_CtrlParams.MoveDelay = 0;
         StartWorkerThread(&windows);
-        ASSERT_TRUE(pumpUntil([] { return g_WorkerThread->m_bIdle.load() == 1; }));
+        ASSERT_TRUE(pumpUntil([] { return g_WorkerThread->m_bIdle.load() == 1; }, kSimWaitMs));
     }
 
     void TearDown() override {
@@ -99,7 +105,8 @@ class SimWorkerTest : public testing::Test {
         giveXACentre();
         g_CtrlParams.MoveDelay = 119500;
         g_WorkerThread->PostThreadMessage(WM_TASK_MOVE_TO_CENTER, 1, 0);
-        ASSERT_TRUE(pumpUntil([] { return g_WorkerThread->m_nCurrentMsg.load() == WM_TASK_MOVE_TO_CENTER; }));
+        ASSERT_TRUE(pumpUntil([] { return g_WorkerThread->m_nCurrentMsg.load() == WM_TASK_MOVE_TO_CENTER; },
+                              kSimWaitMs));
         pumpFor(300);
         ASSERT_EQ(g_WorkerThread->m_bIdle.load(), 0);
     }
