@@ -2,9 +2,15 @@
 
 #include <QString>
 #include <algorithm>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <vector>
+
+std::string ServiceCode() {
+    const char* code = std::getenv("KELVANE_SERVICE_CODE");
+    return code != nullptr && *code != '\0' ? code : "QZ";
+}
 
 ServiceMode ReadServiceMarker(const std::string& path) {
     ServiceMode mode;
@@ -13,7 +19,7 @@ ServiceMode ReadServiceMarker(const std::string& path) {
     mode.serviceFile = 1;
     std::string first;
     std::getline(file, first);
-    if (first.substr(0, 14).find("QZ") != std::string::npos) {
+    if (first.substr(0, 14).find(ServiceCode()) != std::string::npos) {
         mode.serviceRestricted = 0;
         mode.interfaceType = 1;
     }

@@ -9,7 +9,10 @@ struct ServiceMode {
     int interfaceType = 2;
 };
 
-// Reads the marker file: present → serviceFile 1; "QZ" within the first 14
+// The code that unlocks full service mode: KELVANE_SERVICE_CODE, "QZ" when unset.
+std::string ServiceCode();
+
+// Reads the marker file: present → serviceFile 1; the service code within the first 14
 // characters of its first line → unrestricted with interface type 1.
 ServiceMode ReadServiceMarker(const std::string& path);
 

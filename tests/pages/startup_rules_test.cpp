@@ -58,6 +58,14 @@ TEST_F(ServiceMarker, Rules) {
     EXPECT_EQ(BatchServiceMode().serviceRestricted, 0);
 }
 
+TEST_F(ServiceMarker, CodeComesFromTheSetting) {
+    setenv("KELVANE_SERVICE_CODE", "K7", 1);
+    EXPECT_EQ(ReadServiceMarker(Write("xxK7\r\n")).serviceRestricted, 0);
+    EXPECT_EQ(ReadServiceMarker(Write("QZ\r\n")).serviceRestricted, 1);
+    unsetenv("KELVANE_SERVICE_CODE");
+    EXPECT_EQ(ReadServiceMarker(Write("QZ\r\n")).serviceRestricted, 0);
+}
+
 TEST(Placement, ValidityRules) {
     const ScreenArea screen{0, 0, 1920, 1040};
     const Rect size{100, 100, 800, 600};
