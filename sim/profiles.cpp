@@ -1,0 +1,188 @@
+#include "sim/profiles.h"
+
+namespace sim {
+namespace {
+
+// Hardware code bits of "?det".
+constexpr long kEnc1Vpp = 0x1, kEncMr = 0x2, kEncTtl = 0x4, kEncUniversal = 0x8;
+constexpr long kDisplay = 0x100, kHandWheel = 0x400, kSnapshotIn = 0x800, kTriggerOut = 0x2000;
+constexpr long kIo1 = 0x10000, kMultiIo = 0x20000, kEts = 0x80000, kAbsEncoder = 0x200000;
+constexpr long axes(long n) {
+    return n << 4;
+}
+
+std::vector<Profile> makeProfiles() {
+    std::vector<Profile> list;
+
+    Profile workbay;
+    workbay.name = "workbay";
+    workbay.versionLine = "MORVA-WORKBAY, Version 1.850, Mar 12 2024, 10:11:12";
+    workbay.firmware = "1.850";
+    workbay.verText = "MORVA-WORKBAY 1.850";
+    workbay.serial = "2412C0457";
+    workbay.det =
+        axes(4) | kEnc1Vpp | kDisplay | kHandWheel | kSnapshotIn | kTriggerOut | kIo1 | kMultiIo | kEts;
+    workbay.motorTypes = "2 2 0 0";
+    workbay.xjVersion = "0.000000";
+    workbay.encTypesFound = "2 2 2 2";
+    workbay.maxCur = "2.5 2.5 2.5 2.5";
+    workbay.bootTime = "4.5";
+    workbay.loaderFlags = "0000";
+    workbay.summary = "Workbay 1.850, 4 axes, 1Vpp encoders, I/O cards, ETS: every Workbay-family gate";
+    list.push_back(workbay);
+
+    Profile quira = workbay;
+    quira.name = "workbay-quira";
+    quira.serial = "2403D0311";
+    quira.quira = true;
+    quira.summary = "as workbay, but powers up in the QUIRA instruction set";
+    list.push_back(quira);
+
+    Profile piezo = workbay;
+    piezo.name = "workbay-piezo";
+    piezo.versionLine = "MORVA-WORKBAY-PIEZO, Version 1.845, Nov 20 2023, 12:00:05";
+    piezo.firmware = "1.845";
+    piezo.verText = "MORVA-WORKBAY-PIEZO 1.845";
+    piezo.serial = "2311B0102";
+    piezo.det = axes(1) | kEncUniversal | kDisplay | kEts;
+    piezo.motorTypes = "6";
+    piezo.encTypesFound = "2";
+    piezo.maxCur = "1.0";
+    piezo.summary = "Workbay piezo variant, 1 axis, universal encoder interface, motor types 6";
+    list.push_back(piezo);
+
+    Profile u2;
+    u2.name = "u2";
+    u2.versionLine = "MORVA-U2, Version 1.840, Jan 15 2024, 09:00:00";
+    u2.firmware = "1.840";
+    u2.verText = "MORVA-U2 1.840";
+    u2.serial = "24015A771";
+    u2.det = axes(3) | kEncTtl | kSnapshotIn | kTriggerOut | kEts | kAbsEncoder;
+    u2.motorTypes = "4 4 4";
+    u2.xjVersion = "0.000000";
+    u2.encTypesFound = "1 1 5";
+    u2.maxCur = "3.0 3.0 3.0";
+    u2.bootTime = "3.0";
+    u2.loaderFlags = "0000";
+    u2.summary = "U2 1.840, 3 axes, TTL and absolute encoders: current loop, jerk control, motor types 4/5";
+    list.push_back(u2);
+
+    Profile ruba;
+    ruba.name = "3ruba";
+    ruba.versionLine = "MORVA-3-RUBA, Version 1.790, Jun 03 2020, 14:22:10";
+    ruba.firmware = "1.790";
+    ruba.verText = "MORVA-3-RUBA 1.790";
+    ruba.serial = "20063B215";
+    ruba.det = axes(2) | kEncMr | kSnapshotIn;
+    ruba.configCompat = 1;
+    ruba.motorTypes = "0 0";
+    ruba.xjVersion = "0.000000";
+    ruba.encTypesFound = "0 0";
+    ruba.maxCur = "2.0 2.0";
+    ruba.bootTime = "3.5";
+    ruba.loaderFlags = "0000";
+    ruba.unknownKeywords = {"jerk"};
+    ruba.summary = "3-ruba 1.790, 2 axes, MR encoders: configcompat 1, no motor-type query, no jerk";
+    list.push_back(ruba);
+
+    Profile qrny;
+    qrny.name = "qrny-169";
+    qrny.versionLine = "MORVA-QRNY, Version 1.820, Feb 10 2019, 08:30:00";
+    qrny.firmware = "1.820";
+    qrny.verText = "MORVA-QRNY 1.820";
+    qrny.serial = "1902C3346";
+    qrny.det = axes(3) | kEnc1Vpp | kIo1 | kEts;
+    qrny.xjVersion = "0.000000";
+    qrny.encTypesFound = "2 2 2";
+    qrny.maxCur = "1.5 1.5 1.5";
+    qrny.bootTime = "2.5";
+    qrny.loaderFlags = "0000";
+    qrny.encSearchDirProbe = 4;
+    qrny.summary = "QRNY 1.820, 3 axes: encsearchdir probe answers 4, so the program runs it as 1.69";
+    list.push_back(qrny);
+
+    Profile tray = qrny;
+    tray.name = "qrny-tray";
+    tray.versionLine = "MORVA-QRNY, Version 1.750, Sep 21 2016, 11:11:11";
+    tray.firmware = "1.750";
+    tray.verText = "MORVA-QRNY 1.750";
+    tray.serial = "1609A0042";
+    tray.loader = 1;
+    tray.loaderFlags = "1001";
+    tray.encSearchDirProbe = 6;
+    tray.summary =
+        "QRNY 1.750 with a slide loader configured, probes 1001: tray loader, firmware capped at 1.69";
+    list.push_back(tray);
+
+    Profile qrn;
+    qrn.name = "qrn-160";
+    qrn.versionLine = "MORVA-QRN, Version 1.600, Nov 05 2013, 16:40:00";
+    qrn.firmware = "1.600";
+    qrn.verText = "MORVA-QRN 1.600";
+    qrn.serial = "13110-021";
+    qrn.det = axes(2) | kEncTtl;
+    qrn.xjVersion = "0.000000";
+    qrn.encTypesFound = "1 1";
+    qrn.maxCur = "1.2 1.2";
+    qrn.bootTime = "2.0";
+    qrn.loaderFlags = "0000";
+    qrn.unknownKeywords = {"sta",      "jerk",     "keyfunc",   "keyfunclock",  "keyfunctext",
+                           "blsmooth", "precdist", "precmode",  "motortype",    "configcompat",
+                           "boottime", "posshift", "brakemode", "encsearchdir", "save"};
+    qrn.summary = "QRN 1.600 built Nov 2013 (runs as 1.61), 2 axes, serial with '-': old-firmware paths";
+    list.push_back(qrn);
+
+    Profile xj;
+    xj.name = "xj";
+    xj.versionLine = "MORVA-XJ, Version 1.650, Apr 02 2015, 10:00:00";
+    xj.firmware = "1.650";
+    xj.verText = "MORVA-XJ 1.650";
+    xj.serial = "15041B870";
+    xj.det = axes(3) | kEncTtl | kHandWheel;
+    xj.xjVersion = "1.230";
+    xj.encTypesFound = "1 1 1";
+    xj.maxCur = "1.8 1.8 1.8";
+    xj.bootTime = "2.0";
+    xj.loaderFlags = "0000";
+    xj.unknownKeywords = {"sta", "jerk", "keyfunc", "keyfunclock", "keyfunctext", "motortype", "boottime"};
+    xj.summary = "XJ 1.650, 3 axes, XJ unit version 1.230: model 0x8 paths, firmware below 1.73";
+    list.push_back(xj);
+
+    Profile vorix;
+    vorix.name = "vorix";
+    vorix.verText = "VORIX-3 Version 3.12";
+    vorix.serial = "---------";
+    vorix.det = axes(3);
+    vorix.answersVersion = false;
+    vorix.encTypesFound = "0 0 0";
+    vorix.maxCur = "1.0 1.0 1.0";
+    vorix.summary = "older Vorix family: answers \"?ver\" but not \"?version\"";
+    list.push_back(vorix);
+
+    return list;
+}
+
+}  // namespace
+
+int Profile::axisCount() const {
+    const int n = static_cast<int>((det >> 4) & 0xF);
+    return n > 4 ? 4 : n;
+}
+
+const std::vector<Profile>& profiles() {
+    static const std::vector<Profile> list = makeProfiles();
+    return list;
+}
+
+const Profile* findProfile(const std::string& name) {
+    for (const Profile& p : profiles()) {
+        if (p.name == name) return &p;
+    }
+    return nullptr;
+}
+
+const Profile& defaultProfile() {
+    return profiles().front();
+}
+
+}  // namespace sim

@@ -1,0 +1,41 @@
+#pragma once
+// Identity of a simulated controller: what it says about its model, firmware and
+// hardware, chosen so that the program's model and firmware gates can be exercised.
+#include <string>
+#include <vector>
+
+namespace sim {
+
+struct Profile {
+    std::string name;
+    std::string versionLine;                   // "?version" reply: token, "Version x.yyy", build date
+    std::string firmware;                      // bare version number (QUIRA "version")
+    std::string verText;                       // "?ver" reply
+    std::string serial;                        // exactly 9 characters, the 5th the hardware revision
+    long det = 0;                              // "?det" hardware code, axis count in bits 4..7
+    int configEncoder = 1;                     // "?configencoder"
+    int configZOnly = 0;                       // "?configzonly"
+    int configCompat = 0;                      // "?configcompat"
+    std::string motorTypes;                    // "?motortype"
+    int qrn = 0;                               // "?qrn"
+    std::string xjVersion;                     // "xjver 1"
+    std::string encTypesFound;                 // "?enctype 1": detected encoder kinds per axis
+    std::string maxCur;                        // maximum motor current per axis
+    std::string bootTime;                      // "?boottime" in seconds
+    int loader = 0;                            // "?configpq": 1 = a slide loader is configured
+    std::string loaderFlags;                   // "?configpq 12".."?configpq 15" in this order: 15, 14, 13, 12
+    int encSearchDirProbe = 6;                 // error of "!encsearchdir" without arguments
+    bool answersVersion = true;                // false for the older family, which knows only "?ver"
+    bool quira = false;                        // instruction set stored at power-up is QUIRA
+    std::vector<std::string> unknownKeywords;  // keywords this firmware does not have
+    std::string summary;                       // one line for the README and --list-profiles
+
+    int axisCount() const;
+};
+
+const std::vector<Profile>& profiles();
+// The profile of that name; nullptr when there is none.
+const Profile* findProfile(const std::string& name);
+const Profile& defaultProfile();
+
+}  // namespace sim
