@@ -1,0 +1,63 @@
+#pragma once
+// The line format shared by the settings file, parameter files and the older
+// family's files: Windows-1252 text, lines ending in CR LF (LF alone accepted).
+#include <string>
+#include <string_view>
+#include <vector>
+
+// One line of a file as the key handlers see it.
+struct IniLine {
+    std::string key;
+    std::string value;
+};
+
+// Longest key kept; the rest of a longer key is dropped.
+inline constexpr std::size_t kIniKeyMaxChars = 63;
+
+// Reads a whole file and decodes it to UTF-8. False when it cannot be read
+// (missing, a folder, unreadable); then text is left as it was.
+bool ReadIniText(const std::string& path, std::string& text);
+
+// Splits text at line feeds; a trailing line without a line feed counts too.
+std::vector<std::string> SplitIniLines(std::string_view text);
+
+// Key and value of one line: leading blanks dropped; the key is the text before
+// the first '=' (the whole line when there is none), at most 63 characters; the
+// value follows the '=' with leading blanks dropped, ends before the first '['
+// and keeps trailing blanks. Carriage returns and line feeds are dropped from both.
+IniLine ParseIniLine(std::string_view line);
+
+// The text of a file being written. Lines are collected with "\n" and turned into
+// CR LF and Windows-1252 when saved.
+class IniOut {
+  public:
+    void line(std::string_view text);
+    void keyValue(std::string_view key, std::string_view value);
+    void keyInt(std::string_view key, long long value);
+    const std::string& text() const { return text_; }
+
+    // Writes the text to a temporary file beside path and renames it over path,
+    // so a failed save leaves the previous file as it was. False on any failure.
+    bool save(const std::string& path) const;
+
+  private:
+    std::string text_;
+};
+
+// The text of a double in these files: adaptive decimals (12 by default, more
+// for small magnitudes), trailing zeros and a bare point removed; no decimals
+// when integer is non-zero or value is 0. Always with a decimal point.
+std::string IniNumberText(double value, int integer);
+
+// Writes "key=value" with the adaptive number of decimals (12 by default, more
+// for small magnitudes), trailing zeros and a bare point removed; whole numbers
+// without decimals when integer is non-zero or value is 0. Returns 0 when file is null.
+int WriteIniDouble(IniOut* file, std::string_view key, double value, int integer);
+
+// Writes "key=0x" and value in lower-case hexadecimal, at least digits digits.
+int WriteIniHex(IniOut* file, std::string_view key, unsigned value, int digits);
+
+// True when haystack contains needle (the reader's section and marker test).
+inline bool Contains(std::string_view haystack, std::string_view needle) {
+    return haystack.find(needle) != std::string_view::npos;
+}

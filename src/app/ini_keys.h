@@ -1,0 +1,69 @@
+#pragma once
+// The keys of the program's own INI format, section by section, in the order
+// the writer puts them. The reader looks keys up in the same lists, so a key is
+// named once for both directions.
+#include <functional>
+#include <string>
+#include <variant>
+#include <vector>
+
+// A key whose text is formed from a field rather than being the number itself.
+struct IniText {
+    std::function<std::string()> get;
+    std::function<void(const std::string&)> set;  // empty: the key is never read
+};
+
+struct IniField {
+    std::string key;
+    std::variant<int*, double*, IniText> target;
+    bool written = true;  // false: accepted when read, never written
+};
+
+using IniFields = std::vector<IniField>;
+
+// Conditions of keys that only the writer knows.
+struct IniWriteContext {
+    bool settingsFile = false;  // the path names "Kelvane.ini"
+    std::string serialNumber;   // ReadFromMorvaSN, left out when empty
+    bool networkKeys = false;   // IPaddr, Netmask, Gateway
+};
+
+IniFields CommonFields(const IniWriteContext& context);
+IniFields ConnectFields();
+IniFields ManualMoveFields();
+IniFields IoMonitorFields();
+IniFields TerminalFields();
+IniFields MeanderFields();
+IniFields PositionListFields();
+IniFields HdiFields();
+IniFields IoLabelFields();
+IniFields FKeyFields(int key);
+IniFields EncoderInfoFields();
+IniFields ScopeFields();
+IniFields OvraSpeedFields();
+IniFields EtsFields();
+IniFields IoCardFields(int card);
+IniFields OvraAxisFields(int axis);
+IniFields OvraIoFields();
+IniFields ControllerFields(const IniWriteContext& context);
+IniFields AxisFields(int axis);
+
+// Stores value into the field named key: ints rounded, doubles with a comma
+// accepted as decimal point, texts through their setter. False when no field
+// has that key or it is never read.
+bool StoreIniField(const IniFields& fields, const std::string& key, const std::string& value);
+
+// The label key that key reads as with "Ein%d", "Eout%d" (card 2 only), "In%d"
+// or "Out%d" of the C library's formatted input, e.g. "In05" is "In5"; "" when
+// it reads as none or its number is out of range.
+std::string IoLabelKey(const std::string& key, bool card2);
+
+// Value conversions of the reader: a comma counts as a decimal point.
+double IniDecimal(const std::string& value);
+int IniRounded(const std::string& value);
+
+// FKeyCommands on one line: a line feed is ";", a carriage return ":".
+std::string EncodeFKeyCommands(const std::string& commands);
+std::string DecodeFKeyCommands(const std::string& value);
+
+inline constexpr char kAxisLetters[] = "XYZA";

@@ -1,0 +1,29 @@
+#pragma once
+// Reader of settings and parameter files in the program's own INI format; files
+// of the older family are handed to ParseVorixIniKey (vrx_reader.h). The main
+// window's CKelvaneDlg::ReadIniFile, LoadIniFile and ParseIniKey forward here.
+#include <string>
+
+// Set when a [Connect] key changed a connection setting during the last read.
+extern int g_ConnectSettingsRead;
+
+// Reads path. mode is the format taken when the file shows neither "[Morva" nor
+// "[Vorix]" (0 own, 1 older). skipProgramSettings leaves [Common] and [Connect]
+// alone; keepImage applies the file on top of the image (no reset) and clears
+// the skip. Returns 1 when a parameter section was read, else 0; a file that
+// cannot be read changes nothing.
+int ReadIniFile(int mode, const std::string& path, int skipProgramSettings, int keepImage);
+
+// ReadIniFile with keepImage 0.
+int LoadIniFile(int mode, const std::string& path, int skipProgramSettings);
+
+// Reader state that the key handlers carry from line to line.
+struct IniReadState {
+    int count = 0;        // parameter sections seen
+    int section = 0;      // the handler's own section code; 0 none
+    int skip = 0;         // [Common] and [Connect] are left alone
+    int qplFileRead = 0;  // the file named a position list file
+};
+
+// Key handler of the own format: 0 ends the reading of the file, else 1.
+int ParseIniKey(const std::string& key, const std::string& value, IniReadState& state);
