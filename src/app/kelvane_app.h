@@ -2,7 +2,7 @@
 // The application object: runs the main window until it closes.
 
 class CKelvaneApp {
-public:
+  public:
     // Shows the main window modally and returns when it has closed and written
     // its settings; the process then ends.
     int InitInstance();

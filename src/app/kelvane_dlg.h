@@ -51,7 +51,7 @@ inline constexpr int kPosMarkIds[4] = {1759, 1760, 1761, 1762};
 using HookObserver = std::function<void(const char* hook)>;
 
 class CKelvaneDlg : public ui::Dialog {
-public:
+  public:
     CKelvaneDlg();
     ~CKelvaneDlg() override;
 
@@ -91,11 +91,11 @@ public:
 
     static HookObserver s_hookObserver;
 
-protected:
+  protected:
     void onCancel() override;
     void onTimer(unsigned id) override;
 
-private:
+  private:
     void CreateControls();
     void InstallIniHooks();
     void RemoveIniHooks();

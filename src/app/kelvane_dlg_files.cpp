@@ -14,7 +14,9 @@ int CKelvaneDlg::ReadIniFile(int mode, const std::string& path, int skipProgramS
     return ::ReadIniFile(mode, path, skipProgramSettings, keepImage);
 }
 
-int CKelvaneDlg::WriteIniFile(const std::string& path, int fullMode) { return ::WriteIniFile(path, fullMode); }
+int CKelvaneDlg::WriteIniFile(const std::string& path, int fullMode) {
+    return ::WriteIniFile(path, fullMode);
+}
 
 void CKelvaneDlg::InstallIniHooks() {
     g_IniHooks.connected = [] { return g_Connected != 0; };
@@ -35,4 +37,6 @@ void CKelvaneDlg::InstallIniHooks() {
     g_IniHooks.firmwareVersion = [] { return g_FirmwareVersion; };
 }
 
-void CKelvaneDlg::RemoveIniHooks() { g_IniHooks = IniHooks{}; }
+void CKelvaneDlg::RemoveIniHooks() {
+    g_IniHooks = IniHooks{};
+}

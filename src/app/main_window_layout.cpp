@@ -53,4 +53,6 @@ constexpr ui::Control kControls[] = {
 
 }  // namespace
 
-std::span<const ui::Control> MainWindowControls() { return kControls; }
+std::span<const ui::Control> MainWindowControls() {
+    return kControls;
+}

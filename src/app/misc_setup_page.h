@@ -3,13 +3,13 @@
 #include "app/page_base.h"
 
 class CDialogMiscSetup : public PageBase {
-public:
+  public:
     CDialogMiscSetup();
 
     void ShowSettings();
     void StoreSettings();
 
-protected:
+  protected:
     void OnPageShown() override;
 };
 

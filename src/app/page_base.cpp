@@ -4,15 +4,15 @@
 
 // The page's window tells its page object when it is shown.
 class PageBase::Window_ : public ui::Page {
-public:
+  public:
     Window_(PageBase* owner, QWidget* parent) : ui::Page(parent), m_owner(owner) {}
 
-protected:
+  protected:
     void onShowWindow(bool shown) override {
         if (shown) m_owner->OnPageShown();
     }
 
-private:
+  private:
     PageBase* m_owner;
 };
 
@@ -25,9 +25,9 @@ void PageBase::Create(CKelvaneDlg* mainDlg) {
 
 void PageBase::MapPageMessages() {
     const std::pair<unsigned, void (PageBase::*)()> handlers[] = {
-        {WM_PAGE_READ, &PageBase::OnPageRead},         {WM_PAGE_SEND, &PageBase::OnPageSend},
-        {WM_PAGE_STORE, &PageBase::OnPageStore},       {WM_PAGE_DEFAULTS, &PageBase::OnPageDefaults},
-        {WM_PAGE_OPEN_ETS, &PageBase::OnPageOpenEts},  {WM_PAGE_SAVE_ETS, &PageBase::OnPageSaveEts},
+        {WM_PAGE_READ, &PageBase::OnPageRead},        {WM_PAGE_SEND, &PageBase::OnPageSend},
+        {WM_PAGE_STORE, &PageBase::OnPageStore},      {WM_PAGE_DEFAULTS, &PageBase::OnPageDefaults},
+        {WM_PAGE_OPEN_ETS, &PageBase::OnPageOpenEts}, {WM_PAGE_SAVE_ETS, &PageBase::OnPageSaveEts},
     };
     for (const auto& [message, handler] : handlers) {
         m_wnd->onMessage(message, [this, handler = handler](ui::WParam, ui::LParam) -> ui::MsgResult {

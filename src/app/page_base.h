@@ -10,7 +10,7 @@
 class CKelvaneDlg;
 
 class PageBase {
-public:
+  public:
     explicit PageBase(int templateId) : m_templateId(templateId) {}
     virtual ~PageBase() = default;
     PageBase(const PageBase&) = delete;
@@ -30,7 +30,7 @@ public:
 
     CKelvaneDlg* m_pMainDlg = nullptr;
 
-protected:
+  protected:
     // Called each time the page window becomes visible: side panel and poll state.
     virtual void OnPageShown() = 0;
     // A page that offers a button answers its message; the rest release the button.
@@ -44,7 +44,7 @@ protected:
     // Unchecks and enables a side-panel button of the main window.
     void ReleaseButton(int buttonId);
 
-private:
+  private:
     class Window_;
     void MapPageMessages();
 

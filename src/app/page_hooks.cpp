@@ -3,9 +3,9 @@
 #include <functional>
 
 #include "app/kelvane_dlg.h"
+#include "app/misc_setup_page.h"
 #include "app/page_registry.h"
 #include "app/page_state.h"
-#include "app/misc_setup_page.h"
 #include "link/connect_page.h"
 #include "link/firmware_update_page.h"
 #include "link/info_page.h"
@@ -117,19 +117,44 @@ void RefreshEtsPages(int slot) {
 
 const std::array<PageBase*, kPageCount>& AllPages() {
     static const std::array<PageBase*, kPageCount> pages = {
-        &g_Dialog1,           &g_Dialog2,            &g_Dialog3,
-        &g_Dialog4,           &g_Dialog5,            &g_Dialog6,
-        &g_DialogInfo,        &g_DialogConnect,      &g_DialogAxisSetup,
-        &g_DialogAxisSetup2,  &g_EncoderSetup,       &g_DialogAbsEncoder,
-        &g_DialogClosedLoopSetup, &g_DialogIoSetup,  &g_DialogIoCardSetup,
-        &g_DialogIo2CardSetup, &g_HdiInfo,           &g_HdiSetup,
-        &g_HdiSetup2,         &g_DialogMiscSetup,    &g_DialogFKeysSetup,
-        &g_DialogLoadSave,    &g_EncoderInfo,        &g_DialogEts,
-        &g_DialogEts2,        &g_DialogEts3,         &g_DialogEts4,
-        &g_DialogTriggerSetup, &g_DialogSnapshotSetup, &g_FirmwareUpdate,
-        &g_DialogScope,       &g_CorrDlg,            &g_DialogPallora,
-        &g_DialogEMV,         &g_DialogOvra,         &g_DialogOvraSetup,
-        &g_DialogOvraIoSetup, &g_DialogCorrection,
+        &g_Dialog1,
+        &g_Dialog2,
+        &g_Dialog3,
+        &g_Dialog4,
+        &g_Dialog5,
+        &g_Dialog6,
+        &g_DialogInfo,
+        &g_DialogConnect,
+        &g_DialogAxisSetup,
+        &g_DialogAxisSetup2,
+        &g_EncoderSetup,
+        &g_DialogAbsEncoder,
+        &g_DialogClosedLoopSetup,
+        &g_DialogIoSetup,
+        &g_DialogIoCardSetup,
+        &g_DialogIo2CardSetup,
+        &g_HdiInfo,
+        &g_HdiSetup,
+        &g_HdiSetup2,
+        &g_DialogMiscSetup,
+        &g_DialogFKeysSetup,
+        &g_DialogLoadSave,
+        &g_EncoderInfo,
+        &g_DialogEts,
+        &g_DialogEts2,
+        &g_DialogEts3,
+        &g_DialogEts4,
+        &g_DialogTriggerSetup,
+        &g_DialogSnapshotSetup,
+        &g_FirmwareUpdate,
+        &g_DialogScope,
+        &g_CorrDlg,
+        &g_DialogPallora,
+        &g_DialogEMV,
+        &g_DialogOvra,
+        &g_DialogOvraSetup,
+        &g_DialogOvraIoSetup,
+        &g_DialogCorrection,
     };
     return pages;
 }
@@ -145,7 +170,9 @@ std::vector<std::string> StoreHookNames() {
     return names;
 }
 
-void CKelvaneDlg::StorePages() { RunAll(StoreHooks()); }
+void CKelvaneDlg::StorePages() {
+    RunAll(StoreHooks());
+}
 
 void CKelvaneDlg::RefreshPageHooks() {
     RunAll({

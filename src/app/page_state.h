@@ -42,6 +42,5 @@ extern int g_ShowFirmwarePage;
 extern int g_ShowScopePage;
 extern int g_ShowCorrectionPage;
 
-
 // Name of the loader or scanner accessory shown by its tree node.
 extern std::string g_LoaderName;

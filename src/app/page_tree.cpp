@@ -23,10 +23,11 @@ namespace {
 constexpr int kNodeRole = Qt::UserRole + 1;
 
 class TreeDrawing : public QStyledItemDelegate {
-public:
+  public:
     using QStyledItemDelegate::QStyledItemDelegate;
 
-    void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override {
+    void paint(QPainter* painter, const QStyleOptionViewItem& option,
+               const QModelIndex& index) const override {
         QStyleOptionViewItem opt = option;
         const bool enabled = opt.state & QStyle::State_Enabled;
         if (!enabled) {
@@ -35,7 +36,8 @@ public:
             opt.palette.setColor(QPalette::Text, QColor(158, 197, 238));
         }
         QStyledItemDelegate::paint(painter, opt, index);
-        if (opt.state & QStyle::State_Selected) painter->fillRect(QRect(0, opt.rect.top(), 3, opt.rect.height()), QColor(226, 0, 1));
+        if (opt.state & QStyle::State_Selected)
+            painter->fillRect(QRect(0, opt.rect.top(), 3, opt.rect.height()), QColor(226, 0, 1));
     }
 };
 
@@ -90,7 +92,9 @@ std::string NodeCaption(int node) {
 
 }  // namespace
 
-void InstallTreeDrawing(QTreeWidget* tree) { tree->setItemDelegate(new TreeDrawing(tree)); }
+void InstallTreeDrawing(QTreeWidget* tree) {
+    tree->setItemDelegate(new TreeDrawing(tree));
+}
 
 void CKelvaneDlg::BuildPageTree(int quiet) {
     g_TreeBuilding = quiet;
@@ -101,7 +105,8 @@ void CKelvaneDlg::BuildPageTree(int quiet) {
     const bool blocked = m_tree->blockSignals(true);
     m_tree->clear();
     for (const PlannedNode& n : PlanPageTree(CurrentTreeInputs())) {
-        QTreeWidgetItem* item = n.parent == kNodeRoot ? new QTreeWidgetItem(m_tree) : new QTreeWidgetItem(m_hNode[n.parent]);
+        QTreeWidgetItem* item =
+            n.parent == kNodeRoot ? new QTreeWidgetItem(m_tree) : new QTreeWidgetItem(m_hNode[n.parent]);
         item->setData(0, kNodeRole, n.node);
         item->setFont(0, n.bold ? m_treeBoldFont : m_treeFont);
         item->setExpanded(n.expanded);
@@ -143,7 +148,9 @@ void CKelvaneDlg::SelectNode(int node) {
     m_tree->setCurrentItem(m_hNode[node]);
 }
 
-void CKelvaneDlg::EnableTree(bool enable) { m_tree->setEnabled(enable); }
+void CKelvaneDlg::EnableTree(bool enable) {
+    m_tree->setEnabled(enable);
+}
 
 void CKelvaneDlg::OnTreeClick() {
     if (g_SelChangeNotified != 0) {

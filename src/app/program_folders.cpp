@@ -15,7 +15,8 @@ unsigned g_BatchAction = 0;
 std::string g_ProgramDirOverride;
 
 void DetermineProgramFolders() {
-    g_ProgramDir = g_ProgramDirOverride.empty() ? folders::programDir() : folders::withSlash(g_ProgramDirOverride);
+    g_ProgramDir =
+        g_ProgramDirOverride.empty() ? folders::programDir() : folders::withSlash(g_ProgramDirOverride);
     g_UnderProgramFiles = folders::settingsRedirected(g_ProgramDir) ? 1 : 0;
     g_SettingsDir = folders::settingsDirFor(g_ProgramDir);
 }

@@ -1,14 +1,14 @@
 // Bringing the main window and every page up to date, and the small helpers of the
 // page protocol.
 #include <QLabel>
-#include <algorithm>
 #include <QTreeWidget>
+#include <algorithm>
 
 #include "app/kelvane_dlg.h"
+#include "app/page_state.h"
 #include "app/settings.h"
 #include "app/text_tables.h"
 #include "app/theme.h"
-#include "app/page_state.h"
 #include "link/morva_thread.h"
 #include "platform/ui/ui_thread.h"
 #include "res/pictures.h"
@@ -47,8 +47,9 @@ void CKelvaneDlg::ApplyTheme() {
     m_tree->setPalette(treePalette);
     setAutoFillBackground(UsesWhiteBackground(g_Settings.UseColor));
     QPalette own = palette();
-    own.setColor(QPalette::Window, UsesWhiteBackground(g_Settings.UseColor) ? QColor(Qt::white)
-                                                                            : QPalette().color(QPalette::Window));
+    own.setColor(QPalette::Window, UsesWhiteBackground(g_Settings.UseColor)
+                                       ? QColor(Qt::white)
+                                       : QPalette().color(QPalette::Window));
     setPalette(own);
     if (g_InitDone != 0 && changed) update();
 }

@@ -18,20 +18,29 @@ struct ActionButton {
     int bit;
 };
 
-constexpr ActionButton kActionButtons[] = {{IDC_READ, 0x1}, {IDC_SEND, 0x2}, {IDC_STORE, 0x4}, {IDC_DEFAULTS, 0x8}};
+constexpr ActionButton kActionButtons[] = {
+    {IDC_READ, 0x1}, {IDC_SEND, 0x2}, {IDC_STORE, 0x4}, {IDC_DEFAULTS, 0x8}};
 
 int MessageFor(int buttonId) {
     switch (buttonId) {
-        case IDC_READ: return WM_PAGE_READ;
-        case IDC_SEND: return WM_PAGE_SEND;
-        case IDC_STORE: return WM_PAGE_STORE;
-        case IDC_DEFAULTS: return WM_PAGE_DEFAULTS;
-        case IDC_OPEN_ETS: return WM_PAGE_OPEN_ETS;
-        default: return WM_PAGE_SAVE_ETS;
+        case IDC_READ:
+            return WM_PAGE_READ;
+        case IDC_SEND:
+            return WM_PAGE_SEND;
+        case IDC_STORE:
+            return WM_PAGE_STORE;
+        case IDC_DEFAULTS:
+            return WM_PAGE_DEFAULTS;
+        case IDC_OPEN_ETS:
+            return WM_PAGE_OPEN_ETS;
+        default:
+            return WM_PAGE_SAVE_ETS;
     }
 }
 
-bool IsEtsButton(int buttonId) { return buttonId == IDC_OPEN_ETS || buttonId == IDC_SAVE_ETS; }
+bool IsEtsButton(int buttonId) {
+    return buttonId == IDC_OPEN_ETS || buttonId == IDC_SAVE_ETS;
+}
 
 }  // namespace
 
@@ -86,9 +95,9 @@ void CKelvaneDlg::SetPositionArea(bool show, bool enable) {
     }
     enableItem(IDC_ENCODER, enable);
     showItem(IDC_ENCODER, show && g_Connected == 0);
-    for (int id : {kPosMarkIds[0], kPosMarkIds[1], kPosMarkIds[2], kPosMarkIds[3], kPositionIds[0], kPositionIds[1],
-                   kPositionIds[2], kPositionIds[3], int(IDC_POSITION_LABEL), int(IDC_STATUS_LABEL),
-                   int(IDC_STATUS_WORD)}) {
+    for (int id : {kPosMarkIds[0], kPosMarkIds[1], kPosMarkIds[2], kPosMarkIds[3], kPositionIds[0],
+                   kPositionIds[1], kPositionIds[2], kPositionIds[3], int(IDC_POSITION_LABEL),
+                   int(IDC_STATUS_LABEL), int(IDC_STATUS_WORD)}) {
         enableItem(id, enable);
         showItem(id, show);
     }
@@ -142,6 +151,10 @@ void CKelvaneDlg::SetJoystickButton(int on) {
     SetItemPicture(IDC_JOYSTICK, picture);
 }
 
-void CKelvaneDlg::OnEncoderButton() { g_Settings.ShowEncPos = isChecked(IDC_ENCODER) ? 1 : 0; }
+void CKelvaneDlg::OnEncoderButton() {
+    g_Settings.ShowEncPos = isChecked(IDC_ENCODER) ? 1 : 0;
+}
 
-void CKelvaneDlg::ApplyJoystickSwitch() { SetJoystickButton(g_AxisParams[0].JoystickMode != 0 ? 1 : 0); }
+void CKelvaneDlg::ApplyJoystickSwitch() {
+    SetJoystickButton(g_AxisParams[0].JoystickMode != 0 ? 1 : 0);
+}

@@ -16,7 +16,9 @@ void CDialogConnect::SetPortField(const std::string&) {}
 
 void CDialogConnect::AutoConnect() {}
 
-void CDialogConnect::Disconnect() { g_Connected = 0; }
+void CDialogConnect::Disconnect() {
+    g_Connected = 0;
+}
 
 void CDialogConnect::OnPageShown() {
     g_PollState = 0;

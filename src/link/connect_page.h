@@ -5,7 +5,7 @@
 #include "app/page_base.h"
 
 class CDialogConnect : public PageBase {
-public:
+  public:
     CDialogConnect();
 
     void SetCaptions();
@@ -17,7 +17,7 @@ public:
     void Disconnect();
     int m_nTimer1 = 0;  // id of page timer 1 while it runs
 
-protected:
+  protected:
     void OnPageShown() override;
 };
 

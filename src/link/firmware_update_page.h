@@ -3,12 +3,12 @@
 #include "app/page_base.h"
 
 class CFirmwareUpdate : public PageBase {
-public:
+  public:
     CFirmwareUpdate();
 
     void SetCaptions();
 
-protected:
+  protected:
     void OnPageShown() override;
 };
 

@@ -3,12 +3,12 @@
 #include "app/page_base.h"
 
 class CDialogInfo : public PageBase {
-public:
+  public:
     CDialogInfo();
 
     void RefreshInfo();
 
-protected:
+  protected:
     void OnPageShown() override;
 };
 

@@ -153,44 +153,82 @@ QPixmap ProgramIconPicture() {
 
 QPixmap Draw(int id) {
     switch (id) {
-        case 128: return ProgramIconPicture();
-        case 168: return Stop();
-        case 195: return Lamp(kGrey);
-        case 196: return Lamp(QColor(240, 200, 0));
-        case 197: return Lamp(QColor(90, 130, 220));
-        case 234: return Lamp(kGreen);
-        case 229: return Joystick(false);
-        case 230: return Joystick(true);
-        case 249: return Splash();
-        case 311: return Blank(17, 16);
-        case 246: return CrossedDisc();
-        case 245: return AxisIcon(kGreen, QColor(), "M", Qt::white);
-        case 310: return AxisIcon(kLightGrey, QColor(), "M", Qt::black);
-        case 269: return AxisIcon(kGreen, QColor(), "CL", Qt::white);
-        case 308: return AxisIcon(QColor(), kGreen, "CL", kGrey.darker(130));
-        case 375: return ClInWindow();
-        case 372: return AxisIcon(QColor(), QColor(), "CL", kGrey.darker(130));
-        case 373: return AxisIcon(QColor(), kRed, "CL", kGrey.darker(130));
-        case 374: return BarInCircle();
-        case 247: return AxisIcon(kRed, QColor(), "!", Qt::white);
-        case 366: return AxisIcon(QColor(), kRed, "!", kRed);
-        case 300: return LimitBar(kGrey, kGrey, kGrey);
-        case 301: return LimitBar(kGreen, kGrey, kGrey);
-        case 302: return LimitBar(kGrey, kGrey, kGreen);
-        case 303: return LimitBar(kGreen, kGrey, kGreen);
-        case 330: return LimitBar(kGreen, QColor(0, 0, 220), kGrey);
-        case 331: return LimitBar(kGreen, QColor(0, 0, 220), kGreen);
-        case 396: return LimitBar(kGreen, QColor(0, 200, 220), kGrey);
-        case 397: return LimitBar(kGreen, QColor(0, 200, 220), kGreen);
-        case 400: return LimitBar(QColor(240, 210, 0), kGrey, kGrey);
-        case 304: return MarkBar(kLightGrey);
-        case 305: return MarkBar(kGreen);
-        case 306: return MarkBar(kDarkGreen);
-        case 333: return MarkBar(kRed);
-        case 334: return MarkBar(kDarkRed);
-        case 419: return TcMark(false);
-        case 420: return TcMark(true);
-        default: return {};
+        case 128:
+            return ProgramIconPicture();
+        case 168:
+            return Stop();
+        case 195:
+            return Lamp(kGrey);
+        case 196:
+            return Lamp(QColor(240, 200, 0));
+        case 197:
+            return Lamp(QColor(90, 130, 220));
+        case 234:
+            return Lamp(kGreen);
+        case 229:
+            return Joystick(false);
+        case 230:
+            return Joystick(true);
+        case 249:
+            return Splash();
+        case 311:
+            return Blank(17, 16);
+        case 246:
+            return CrossedDisc();
+        case 245:
+            return AxisIcon(kGreen, QColor(), "M", Qt::white);
+        case 310:
+            return AxisIcon(kLightGrey, QColor(), "M", Qt::black);
+        case 269:
+            return AxisIcon(kGreen, QColor(), "CL", Qt::white);
+        case 308:
+            return AxisIcon(QColor(), kGreen, "CL", kGrey.darker(130));
+        case 375:
+            return ClInWindow();
+        case 372:
+            return AxisIcon(QColor(), QColor(), "CL", kGrey.darker(130));
+        case 373:
+            return AxisIcon(QColor(), kRed, "CL", kGrey.darker(130));
+        case 374:
+            return BarInCircle();
+        case 247:
+            return AxisIcon(kRed, QColor(), "!", Qt::white);
+        case 366:
+            return AxisIcon(QColor(), kRed, "!", kRed);
+        case 300:
+            return LimitBar(kGrey, kGrey, kGrey);
+        case 301:
+            return LimitBar(kGreen, kGrey, kGrey);
+        case 302:
+            return LimitBar(kGrey, kGrey, kGreen);
+        case 303:
+            return LimitBar(kGreen, kGrey, kGreen);
+        case 330:
+            return LimitBar(kGreen, QColor(0, 0, 220), kGrey);
+        case 331:
+            return LimitBar(kGreen, QColor(0, 0, 220), kGreen);
+        case 396:
+            return LimitBar(kGreen, QColor(0, 200, 220), kGrey);
+        case 397:
+            return LimitBar(kGreen, QColor(0, 200, 220), kGreen);
+        case 400:
+            return LimitBar(QColor(240, 210, 0), kGrey, kGrey);
+        case 304:
+            return MarkBar(kLightGrey);
+        case 305:
+            return MarkBar(kGreen);
+        case 306:
+            return MarkBar(kDarkGreen);
+        case 333:
+            return MarkBar(kRed);
+        case 334:
+            return MarkBar(kDarkRed);
+        case 419:
+            return TcMark(false);
+        case 420:
+            return TcMark(true);
+        default:
+            return {};
     }
 }
 
@@ -204,4 +242,6 @@ QPixmap Picture(int id) {
     return it->second;
 }
 
-QIcon ProgramIcon() { return QIcon(Picture(kPicProgramIcon)); }
+QIcon ProgramIcon() {
+    return QIcon(Picture(kPicProgramIcon));
+}

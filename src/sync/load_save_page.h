@@ -1,14 +1,15 @@
 #pragma once
-// The Synchronize Settings page. For now the window with its hooks; its controls come with the page's own work.
+// The Synchronize Settings page. For now the window with its hooks; its controls come with the page's own
+// work.
 #include "app/page_base.h"
 
 class CDialogLoadSave : public PageBase {
-public:
+  public:
     CDialogLoadSave();
 
     void SetCaptions();
 
-protected:
+  protected:
     void OnPageShown() override;
 };
 

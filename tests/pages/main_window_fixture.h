@@ -1,5 +1,7 @@
 #pragma once
 // Starts the main window offscreen with its settings in a folder of the test's own.
+#include <gtest/gtest.h>
+
 #include <QTemporaryDir>
 #include <QTreeWidget>
 #include <cstdlib>
@@ -9,8 +11,6 @@
 #include <sstream>
 #include <string>
 
-#include <gtest/gtest.h>
-
 #include "app/kelvane_dlg.h"
 #include "app/page_state.h"
 #include "app/program_folders.h"
@@ -18,7 +18,7 @@
 #include "pages/ets/ets_image.h"
 
 class MainWindowTest : public testing::Test {
-protected:
+  protected:
     void SetUp() override {
         ASSERT_TRUE(settingsDir_.isValid());
         ASSERT_TRUE(programDir_.isValid());
@@ -87,9 +87,7 @@ protected:
         return nodes;
     }
 
-    int CurrentNode() const {
-        return dlg_->FindNode(dlg_->itemAs<QTreeWidget>(IDC_TREE)->currentItem());
-    }
+    int CurrentNode() const { return dlg_->FindNode(dlg_->itemAs<QTreeWidget>(IDC_TREE)->currentItem()); }
 
     std::string SettingsPath(const char* name) const { return settingsDir_.filePath(name).toStdString(); }
 

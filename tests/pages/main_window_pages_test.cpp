@@ -17,7 +17,7 @@
 namespace {
 
 class PagesTest : public MainWindowTest {
-protected:
+  protected:
     void SetUp() override {
         MainWindowTest::SetUp();
         Start();
@@ -90,8 +90,8 @@ TEST_F(PagesTest, RefreshAllCallsThePageHooksInOrderAndRestoresAxisAndSlot) {
     dlg_->RefreshAll(0, 0);
 
     const std::vector<std::string> head = {
-        "CDialog1::RefreshPage", "CDialog2::RefreshPage",    "CDialog3::RefreshPage",
-        "CDialog4::RefreshPage", "CDialog5::RefreshPage",    "CDialog6::RefreshPage",
+        "CDialog1::RefreshPage",    "CDialog2::RefreshPage",    "CDialog3::RefreshPage",
+        "CDialog4::RefreshPage",    "CDialog5::RefreshPage",    "CDialog6::RefreshPage",
         "CDialogOvra::RefreshPage", "CDialogInfo::RefreshInfo", "CDialogConnect::SetCaptions",
     };
     ASSERT_GE(calls.size(), 60u);
@@ -102,14 +102,17 @@ TEST_F(PagesTest, RefreshAllCallsThePageHooksInOrderAndRestoresAxisAndSlot) {
     }
     EXPECT_EQ(axes, (std::vector<int>{0, 1, 2, 3, 2}));
     const std::vector<std::string> middle = {
-        "CHdiInfo::ResetHdiInfoPage",      "CHdiSetup::RefreshPage",           "CHdiSetup2::RefreshPage",
-        "CEncoderSetup::RefreshPage",      "CDialogAbsEncoder::RefreshPage",   "CDialogClosedLoopSetup::RefreshPage",
-        "CDialogIoSetup::RefreshPage",     "CDialogIoCardSetup::RefreshPage",  "CDialogIo2CardSetup::RefreshPage",
-        "CDialogMiscSetup::ShowSettings",  "CDialogFKeysSetup::RefreshPage",   "CDialogLoadSave::SetCaptions",
-        "CEncoderInfo::RefreshPage",       "CDialogTriggerSetup::RefreshPage", "CDialogSnapshotSetup::RefreshPage",
-        "CFirmwareUpdate::SetCaptions",    "CDialogScope::RefreshPage",        "CDialogPallora::RefreshPage",
-        "CDialogEMV::RefreshPage",         "CDialogOvraSetup::RefreshPage",    "CDialogOvraIoSetup::RefreshPage",
-        "CDialogCorrection::RefreshPage",
+        "CHdiInfo::ResetHdiInfoPage",        "CHdiSetup::RefreshPage",
+        "CHdiSetup2::RefreshPage",           "CEncoderSetup::RefreshPage",
+        "CDialogAbsEncoder::RefreshPage",    "CDialogClosedLoopSetup::RefreshPage",
+        "CDialogIoSetup::RefreshPage",       "CDialogIoCardSetup::RefreshPage",
+        "CDialogIo2CardSetup::RefreshPage",  "CDialogMiscSetup::ShowSettings",
+        "CDialogFKeysSetup::RefreshPage",    "CDialogLoadSave::SetCaptions",
+        "CEncoderInfo::RefreshPage",         "CDialogTriggerSetup::RefreshPage",
+        "CDialogSnapshotSetup::RefreshPage", "CFirmwareUpdate::SetCaptions",
+        "CDialogScope::RefreshPage",         "CDialogPallora::RefreshPage",
+        "CDialogEMV::RefreshPage",           "CDialogOvraSetup::RefreshPage",
+        "CDialogOvraIoSetup::RefreshPage",   "CDialogCorrection::RefreshPage",
     };
     EXPECT_TRUE(std::equal(middle.begin(), middle.end(), calls.begin() + 19));
     const std::vector<std::string> ets = {"CDialogEts::RefreshPage", "CDialogEts2::RefreshPage",
@@ -132,12 +135,12 @@ TEST_F(PagesTest, SidePanelButtonsPerPage) {
         int displayType;
     };
     const Case cases[] = {
-        {75, {}, 0},                                        // Connect
-        {76, {}, 2},                                        // Info
+        {75, {}, 0},                                             // Connect
+        {76, {}, 2},                                             // Info
         {14, {IDC_READ, IDC_SEND, IDC_STORE, IDC_DEFAULTS}, 0},  // axis setup
-        {24, {IDC_READ, IDC_SEND, IDC_STORE}, 0},           // encoder setup
-        {33, {IDC_READ, IDC_STORE, IDC_DEFAULTS}, 0},       // ETS editor
-        {54, {}, 0},                                        // Program Settings
+        {24, {IDC_READ, IDC_SEND, IDC_STORE}, 0},                // encoder setup
+        {33, {IDC_READ, IDC_STORE, IDC_DEFAULTS}, 0},            // ETS editor
+        {54, {}, 0},                                             // Program Settings
     };
     for (const Case& c : cases) {
         dlg_->SelectNode(c.node);
@@ -172,7 +175,7 @@ TEST_F(PagesTest, GreyedDisplayShowsNeutralPictures) {
 }
 
 class ActionButtons : public PagesTest {
-protected:
+  protected:
     void SetUp() override {
         PagesTest::SetUp();
         g_Connected = 1;

@@ -65,7 +65,8 @@ TEST_F(MainWindowTest, ReadsThePredecessorsFileWhenTheSettingsFileIsMissing) {
 
 TEST_F(MainWindowTest, SettingsFileWithSectionsWinsOverThePredecessors) {
     WriteFile(SettingsPath("PARLON4.INI"), "[Common]\r\nLanguage=1\r\n[Options]\r\nEncPos=1\r\n");
-    WriteFile(SettingsPath("Kelvane.ini"), "[Common]\r\nShowEncPos=0\r\nLastDialog=3\r\n[DLG\\1]\r\nAnyKey=0\r\n");
+    WriteFile(SettingsPath("Kelvane.ini"),
+              "[Common]\r\nShowEncPos=0\r\nLastDialog=3\r\n[DLG\\1]\r\nAnyKey=0\r\n");
     Start();
     EXPECT_EQ(g_Settings.ShowEncPos, 0);
     EXPECT_EQ(g_Settings.LastDialog, 3);
@@ -102,7 +103,8 @@ TEST_F(MainWindowTest, ServiceMarkerDecidesTheServiceMode) {
 }
 
 TEST_F(MainWindowTest, PlacementOffTheScreenIsCentred) {
-    WriteFile(SettingsPath("Kelvane.ini"), "[Common]\r\nWinLeft=-5000\r\nWinTop=-5000\r\n[DLG\\1]\r\nAnyKey=0\r\n");
+    WriteFile(SettingsPath("Kelvane.ini"),
+              "[Common]\r\nWinLeft=-5000\r\nWinTop=-5000\r\n[DLG\\1]\r\nAnyKey=0\r\n");
     CKelvaneDlg& dlg = Start();
     const QRect frame = dlg.frameGeometry();
     EXPECT_EQ(frame.left(), (g_ScreenRight - frame.width()) / 2);

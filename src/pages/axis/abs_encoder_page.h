@@ -3,13 +3,13 @@
 #include "app/page_base.h"
 
 class CDialogAbsEncoder : public PageBase {
-public:
+  public:
     CDialogAbsEncoder();
 
     void RefreshPage();
     void StorePage();
 
-protected:
+  protected:
     void OnPageShown() override;
 };
 

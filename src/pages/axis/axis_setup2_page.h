@@ -1,9 +1,10 @@
 #pragma once
-// The axis setup page 2 (limit switches). For now the window with its hooks; its controls come with the page's own work.
+// The axis setup page 2 (limit switches). For now the window with its hooks; its controls come with the
+// page's own work.
 #include "app/page_base.h"
 
 class CDialogAxisSetup2 : public PageBase {
-public:
+  public:
     CDialogAxisSetup2();
 
     void RefreshPage(int);
@@ -11,7 +12,7 @@ public:
 
     int m_nAxis = 0;  // the axis the page shows
 
-protected:
+  protected:
     void OnPageShown() override;
 };
 

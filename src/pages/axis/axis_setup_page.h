@@ -3,7 +3,7 @@
 #include "app/page_base.h"
 
 class CDialogAxisSetup : public PageBase {
-public:
+  public:
     CDialogAxisSetup();
 
     void RefreshPage(int);
@@ -11,7 +11,7 @@ public:
 
     int m_nAxis = 0;  // the axis the page shows
 
-protected:
+  protected:
     void OnPageShown() override;
 };
 

@@ -3,13 +3,13 @@
 #include "app/page_base.h"
 
 class CDialogClosedLoopSetup : public PageBase {
-public:
+  public:
     CDialogClosedLoopSetup();
 
     void RefreshPage();
     void StorePage();
 
-protected:
+  protected:
     void OnPageShown() override;
 };
 

@@ -3,14 +3,14 @@
 #include "app/page_base.h"
 
 class CEncoderInfo : public PageBase {
-public:
+  public:
     CEncoderInfo();
 
     void RefreshPage();
     void StorePage();
     int m_nTimer1 = 0;  // id of page timer 1 while it runs
 
-protected:
+  protected:
     void OnPageShown() override;
 };
 

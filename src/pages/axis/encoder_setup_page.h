@@ -3,13 +3,13 @@
 #include "app/page_base.h"
 
 class CEncoderSetup : public PageBase {
-public:
+  public:
     CEncoderSetup();
 
     void RefreshPage();
     void StorePage();
 
-protected:
+  protected:
     void OnPageShown() override;
 };
 

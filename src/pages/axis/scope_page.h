@@ -3,13 +3,13 @@
 #include "app/page_base.h"
 
 class CDialogScope : public PageBase {
-public:
+  public:
     CDialogScope();
 
     void RefreshPage();
     void StorePage();
 
-protected:
+  protected:
     void OnPageShown() override;
 };
 

@@ -1,15 +1,16 @@
 #pragma once
-// The ETS axis correction page. For now the window with its hooks; its controls come with the page's own work.
+// The ETS axis correction page. For now the window with its hooks; its controls come with the page's own
+// work.
 #include "app/page_base.h"
 
 class CCorrDlg : public PageBase {
-public:
+  public:
     CCorrDlg();
 
     void RefreshPage(int);
     void StoreTempCompPage();
 
-protected:
+  protected:
     void OnPageShown() override;
 };
 

@@ -1,15 +1,16 @@
 #pragma once
-// The 1D correction acquisition page. For now the window with its hooks; its controls come with the page's own work.
+// The 1D correction acquisition page. For now the window with its hooks; its controls come with the page's
+// own work.
 #include "app/page_base.h"
 
 class CDialogCorrection : public PageBase {
-public:
+  public:
     CDialogCorrection();
 
     void RefreshPage();
     void StorePage();
 
-protected:
+  protected:
     void OnPageShown() override;
 };
 

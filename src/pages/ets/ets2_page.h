@@ -3,12 +3,12 @@
 #include "app/page_base.h"
 
 class CDialogEts2 : public PageBase {
-public:
+  public:
     CDialogEts2();
 
     void RefreshPage(int);
 
-protected:
+  protected:
     void OnPageShown() override;
 };
 

@@ -1,14 +1,15 @@
 #pragma once
-// The ETS device functions page. For now the window with its hooks; its controls come with the page's own work.
+// The ETS device functions page. For now the window with its hooks; its controls come with the page's own
+// work.
 #include "app/page_base.h"
 
 class CDialogEts3 : public PageBase {
-public:
+  public:
     CDialogEts3();
 
     void RefreshPage(int);
 
-protected:
+  protected:
     void OnPageShown() override;
 };
 

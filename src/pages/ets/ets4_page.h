@@ -3,12 +3,12 @@
 #include "app/page_base.h"
 
 class CDialogEts4 : public PageBase {
-public:
+  public:
     CDialogEts4();
 
     void RefreshPage(int);
 
-protected:
+  protected:
     void OnPageShown() override;
 };
 

@@ -3,12 +3,12 @@
 #include "app/page_base.h"
 
 class CDialogEts : public PageBase {
-public:
+  public:
     CDialogEts();
 
     void RefreshPage(int);
 
-protected:
+  protected:
     void OnPageShown() override;
 };
 

@@ -3,13 +3,13 @@
 #include "app/page_base.h"
 
 class CDialogFKeysSetup : public PageBase {
-public:
+  public:
     CDialogFKeysSetup();
 
     void RefreshPage();
     void StorePage();
 
-protected:
+  protected:
     void OnPageShown() override;
 };
 

@@ -1,15 +1,16 @@
 #pragma once
-// The input-device key functions page. For now the window with its hooks; its controls come with the page's own work.
+// The input-device key functions page. For now the window with its hooks; its controls come with the page's
+// own work.
 #include "app/page_base.h"
 
 class CHdiSetup2 : public PageBase {
-public:
+  public:
     CHdiSetup2();
 
     void RefreshPage();
     void StorePage();
 
-protected:
+  protected:
     void OnPageShown() override;
 };
 

@@ -3,13 +3,13 @@
 #include "app/page_base.h"
 
 class CHdiSetup : public PageBase {
-public:
+  public:
     CHdiSetup();
 
     void RefreshPage();
     void StorePage();
 
-protected:
+  protected:
     void OnPageShown() override;
 };
 

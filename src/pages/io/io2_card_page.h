@@ -1,15 +1,16 @@
 #pragma once
-// The multi I/O port card page. For now the window with its hooks; its controls come with the page's own work.
+// The multi I/O port card page. For now the window with its hooks; its controls come with the page's own
+// work.
 #include "app/page_base.h"
 
 class CDialogIo2CardSetup : public PageBase {
-public:
+  public:
     CDialogIo2CardSetup();
 
     void RefreshPage();
     void StorePage();
 
-protected:
+  protected:
     void OnPageShown() override;
 };
 

@@ -3,13 +3,13 @@
 #include "app/page_base.h"
 
 class CDialogIoCardSetup : public PageBase {
-public:
+  public:
     CDialogIoCardSetup();
 
     void RefreshPage();
     void StorePage();
 
-protected:
+  protected:
     void OnPageShown() override;
 };
 

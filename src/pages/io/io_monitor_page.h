@@ -3,7 +3,7 @@
 #include "app/page_base.h"
 
 class CDialog2 : public PageBase {
-public:
+  public:
     CDialog2();
 
     void RefreshPage();
@@ -12,7 +12,7 @@ public:
     int m_nTimer2 = 0;  // id of page timer 2 while it runs
     int m_nTimer3 = 0;  // id of page timer 3 while it runs
 
-protected:
+  protected:
     void OnPageShown() override;
 };
 

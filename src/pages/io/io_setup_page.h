@@ -3,13 +3,13 @@
 #include "app/page_base.h"
 
 class CDialogIoSetup : public PageBase {
-public:
+  public:
     CDialogIoSetup();
 
     void RefreshPage();
     void StorePage();
 
-protected:
+  protected:
     void OnPageShown() override;
 };
 

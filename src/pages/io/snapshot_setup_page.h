@@ -3,13 +3,13 @@
 #include "app/page_base.h"
 
 class CDialogSnapshotSetup : public PageBase {
-public:
+  public:
     CDialogSnapshotSetup();
 
     void RefreshPage();
     void StorePage();
 
-protected:
+  protected:
     void OnPageShown() override;
 };
 

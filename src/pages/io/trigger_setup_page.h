@@ -3,13 +3,13 @@
 #include "app/page_base.h"
 
 class CDialogTriggerSetup : public PageBase {
-public:
+  public:
     CDialogTriggerSetup();
 
     void RefreshPage();
     void StorePage();
 
-protected:
+  protected:
     void OnPageShown() override;
 };
 

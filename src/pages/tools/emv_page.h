@@ -3,14 +3,14 @@
 #include "app/page_base.h"
 
 class CDialogEMV : public PageBase {
-public:
+  public:
     CDialogEMV();
 
     void RefreshPage();
     void StorePage();
     int m_nTimer1 = 0;  // id of page timer 1 while it runs
 
-protected:
+  protected:
     void OnPageShown() override;
 };
 

@@ -3,14 +3,14 @@
 #include "app/page_base.h"
 
 class CDialog1 : public PageBase {
-public:
+  public:
     CDialog1();
 
     void RefreshPage();
 
     int m_nDisplayCache = -1;  // reset at every page switch
 
-protected:
+  protected:
     void OnPageShown() override;
 };
 

@@ -3,13 +3,13 @@
 #include "app/page_base.h"
 
 class CDialog4 : public PageBase {
-public:
+  public:
     CDialog4();
 
     void RefreshPage();
     void StorePage();
 
-protected:
+  protected:
     void OnPageShown() override;
 };
 

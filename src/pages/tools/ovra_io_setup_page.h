@@ -3,13 +3,13 @@
 #include "app/page_base.h"
 
 class CDialogOvraIoSetup : public PageBase {
-public:
+  public:
     CDialogOvraIoSetup();
 
     void RefreshPage();
     void StorePage();
 
-protected:
+  protected:
     void OnPageShown() override;
 };
 

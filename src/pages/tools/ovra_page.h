@@ -3,13 +3,13 @@
 #include "app/page_base.h"
 
 class CDialogOvra : public PageBase {
-public:
+  public:
     CDialogOvra();
 
     void RefreshPage();
     void StorePage();
 
-protected:
+  protected:
     void OnPageShown() override;
 };
 

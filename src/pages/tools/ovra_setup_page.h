@@ -3,13 +3,13 @@
 #include "app/page_base.h"
 
 class CDialogOvraSetup : public PageBase {
-public:
+  public:
     CDialogOvraSetup();
 
     void RefreshPage();
     void StorePage();
 
-protected:
+  protected:
     void OnPageShown() override;
 };
 

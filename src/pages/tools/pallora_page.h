@@ -3,13 +3,13 @@
 #include "app/page_base.h"
 
 class CDialogPallora : public PageBase {
-public:
+  public:
     CDialogPallora();
 
     void RefreshPage();
     void StorePage();
 
-protected:
+  protected:
     void OnPageShown() override;
 };
 

@@ -3,13 +3,13 @@
 #include "app/page_base.h"
 
 class CDialog5 : public PageBase {
-public:
+  public:
     CDialog5();
 
     void RefreshPage();
     void StorePage();
 
-protected:
+  protected:
     void OnPageShown() override;
 };
 

@@ -3,13 +3,13 @@
 #include "app/page_base.h"
 
 class CDialog3 : public PageBase {
-public:
+  public:
     CDialog3();
 
     void RefreshPage();
     int m_nTimer1 = 0;  // id of page timer 1 while it runs
 
-protected:
+  protected:
     void OnPageShown() override;
 };
 
