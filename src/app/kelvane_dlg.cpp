@@ -1,10 +1,12 @@
 #include "app/kelvane_dlg.h"
 
+#include <QCoreApplication>
 #include <QGuiApplication>
 #include <QLabel>
 #include <QScreen>
 #include <QTreeWidget>
 #include <memory>
+#include <vector>
 
 #include "app/init_defaults.h"
 #include "app/main_window_layout.h"
@@ -18,7 +20,9 @@
 #include "link/connect_page.h"
 #include "link/controller_identity.h"
 #include "link/info_page.h"
+#include "link/morva_driver.h"
 #include "link/morva_thread.h"
+#include "link/start_port.h"
 #include "pages/axis/scope_page.h"
 #include "pages/tools/manual_move_page.h"
 #include "platform/clock.h"
@@ -86,7 +90,8 @@ bool CKelvaneDlg::OnInitDialog() {
     g_StatusWordCtrl = nullptr;
     g_CurrentPage = nullptr;
     g_WorkerThread = nullptr;
-    // The driver binding (g_Driver) is created here and its version read once it exists.
+    g_Driver = new CMorvaDriver();
+    ReadDllVersion(*g_Driver);
     m_nTimer1 = m_nTimer2 = 0;
     g_Connected = 0;
     StyleTree();
@@ -289,10 +294,16 @@ void CKelvaneDlg::StartWorker() {
 }
 
 void CKelvaneDlg::ConnectAtStart() {
-    if (g_AutoConnect == 0) return;
+    std::vector<std::string> arguments;
+    for (const QString& argument : QCoreApplication::arguments().mid(1))
+        arguments.push_back(argument.toStdString());
+    const std::string commandPort = g_BatchAction == 0 ? StartPortFromArguments(arguments) : std::string();
+    if (g_AutoConnect == 0 && commandPort.empty()) return;
     SetSplashStep("Connecting Controller...");
+    if (!commandPort.empty()) g_PortName = commandPort;
     const std::string& port = g_PortName.str();
-    if (port.size() >= 7 && port.find('.') != std::string::npos) g_DialogConnect.SetPortField(port);
+    if (!commandPort.empty() || (port.size() >= 7 && port.find('.') != std::string::npos))
+        g_DialogConnect.SetPortField(port);
     if (g_DialogConnect.WindowExists()) g_DialogConnect.Window()->repaint();
     g_DialogConnect.AutoConnect();
 }
@@ -325,7 +336,7 @@ void CKelvaneDlg::KillAllTimers() {
 }
 
 void CKelvaneDlg::StopWorker() {
-    if (g_WorkerThread != nullptr) EndWorkerThread();
+    if (g_WorkerThread != nullptr && !EndWorkerThread()) m_workerLeftRunning = true;
 }
 
 void CKelvaneDlg::OnDestroy() {
@@ -337,7 +348,12 @@ void CKelvaneDlg::OnDestroy() {
         steady::sleepMs(10);
         g_Connected = 0;
     }
-    // Here the driver connection is closed and the driver binding released.
+    // A worker that did not end may still be inside the driver: the library stays.
+    if (g_Driver != nullptr && !m_workerLeftRunning) {
+        g_Driver->TVQ_Disconnect();
+        delete g_Driver;
+        g_Driver = nullptr;
+    }
     if (g_BatchAction == 0) {
         StorePages();
         NoteWindowPlacement();

@@ -136,6 +136,7 @@ class CKelvaneDlg : public ui::Dialog {
     int m_nTimer1 = 0;  // 1 while the polling timer runs
     int m_nTimer2 = 0;  // 2 while the batch timer runs
     bool m_destroyed = false;
+    bool m_workerLeftRunning = false;
 };
 
 // Waits until the worker is idle: 1 when idle (or there is no worker), 0 after the
