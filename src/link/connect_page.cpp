@@ -74,6 +74,10 @@ CDialogConnect::CDialogConnect() : PageBase(170) {}
 void CDialogConnect::OnInitDialog() {
     CreateControls();
     ConnectNotifications();
+    Window()->onMessage(WM_CONNECT_REQUEST, [this](ui::WParam wParam, ui::LParam lParam) -> ui::MsgResult {
+        OnConnectRequest(static_cast<int>(wParam), static_cast<int>(lParam));
+        return 0;
+    });
     Window()->check(IDC_CONNECT_SHOW_PROT, g_ShowProtocolWindow != 0);
 }
 
