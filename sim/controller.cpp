@@ -43,6 +43,7 @@ const std::map<std::string, Controller::Handler>& Controller::handlers() {
         {"ver", &Controller::onIdentity},
         {"xjver", &Controller::onIdentity},
         {"readsn", &Controller::onIdentity},
+        {"etspresent", &Controller::onIdentity},
         {"det", &Controller::onIdentity},
         {"qrn", &Controller::onIdentity},
         {"configencoder", &Controller::onIdentity},
@@ -607,6 +608,8 @@ void Controller::onIdentity(const Command& cmd) {
     if (k == "configcompat") return emit(std::to_string(profile_.configCompat));
     if (k == "motortype") return emit(profile_.motorTypes.empty() ? "0" : profile_.motorTypes);
     if (k == "boottime") return emit(profile_.bootTime.empty() ? "3.0" : profile_.bootTime);
+    // A stage memory in the first slot whenever the hardware has the ETS interface.
+    if (k == "etspresent") return emit((profile_.det & 0x80000) ? "1000" : "0000");
 }
 
 void Controller::onMaxCur(const Command& cmd) {

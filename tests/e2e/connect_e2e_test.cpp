@@ -156,9 +156,35 @@ TEST_F(ConnectE2e, ConnectsOverTcpAndShowsTheController) {
     EXPECT_TRUE(Page().isItemEnabled(IDC_CONNECT_DISCONNECT));
     EXPECT_EQ(g_PollingSuspended.load(), 0);
     EXPECT_EQ(g_Connecting, 0);
-    // A second press while connected does nothing.
+    // The typed address is remembered in the port list.
+    EXPECT_EQ(g_LastPortName, "127.0.0.1");
+    EXPECT_EQ(Page().textAt(IDC_CONNECT_PORT, Page().curSel(IDC_CONNECT_PORT)), "127.0.0.1");
+    // A second request while connected does nothing; wParam 2 runs the sequence again.
     g_DialogConnect.OnConnectRequest(1, 0);
     EXPECT_EQ(g_Connected, 1);
+    g_ControllerType = 0x8;
+    g_DialogConnect.OnConnectRequest(2, 0);
+    EXPECT_EQ(g_Connected, 1);
+    EXPECT_EQ(g_ControllerType, 0x100u);
+}
+
+TEST_F(ConnectE2e, BatchConnectReadsTheStageMemoriesAndOpensSynchronize) {
+    StartTcpSim("workbay");
+    CKelvaneDlg& dlg = StartProgram();
+    g_BatchAction = 1;
+    Connect("127.0.0.1");
+    EXPECT_EQ(g_Connected, 1);
+    EXPECT_EQ(g_EtsPresentMask, 1);
+    EXPECT_EQ(g_CapEtsCorrData, 1);
+    EXPECT_EQ(g_Settings.LastDialog, 67);
+    EXPECT_EQ(dlg.FindNode(dlg.itemAs<QTreeWidget>(IDC_TREE)->currentItem()), 67);
+    g_DialogConnect.Disconnect();
+    // A failing batch connect shows nothing.
+    server_->stop();
+    Connect("127.0.0.1");
+    EXPECT_EQ(g_Connected, 0);
+    EXPECT_TRUE(Shown().empty());
+    g_BatchAction = 0;
 }
 
 TEST_F(ConnectE2e, TheTreeFollowsTheControllersAxes) {
