@@ -1,6 +1,7 @@
 #include "link/connect_page.h"
 
 #include <QComboBox>
+#include <QLineEdit>
 #include <array>
 
 #include "app/kelvane_dlg.h"
@@ -118,7 +119,11 @@ void CDialogConnect::ConnectNotifications() {
     });
     wnd->onNotify(IDC_CONNECT_PORT, ui::Notify::TextChanged, [this] { OnPortTextChanged(); });
     if (auto* combo = wnd->itemAs<QComboBox>(IDC_CONNECT_PORT)) {
+        // The list holds detected ports and connected addresses only, not whatever was typed.
+        combo->setInsertPolicy(QComboBox::NoInsert);
         QObject::connect(combo, &QComboBox::currentTextChanged, combo, [this] { OnPortTextChanged(); });
+        if (QLineEdit* edit = combo->lineEdit())
+            QObject::connect(edit, &QLineEdit::returnPressed, edit, [this] { OnEnterInPortField(); });
     }
 }
 
@@ -126,6 +131,15 @@ void CDialogConnect::ConnectNotifications() {
 void CDialogConnect::OnPortTextChanged() {
     const std::string port = Window()->itemText(IDC_CONNECT_PORT);
     Window()->setItemText(IDC_CONNECT_DEVICE, ContainsCom(port) ? portmap::resolve(port) : std::string());
+}
+
+void CDialogConnect::OnEnterInPortField() {
+    ui::Page* wnd = Window();
+    if (g_Connected != 0 || !wnd->isItemEnabled(IDC_CONNECT_BUTTON) ||
+        wnd->itemText(IDC_CONNECT_PORT).empty())
+        return;
+    wnd->check(IDC_CONNECT_BUTTON, true);
+    OnConnectClicked();
 }
 
 void CDialogConnect::OnShowProtocolClicked() {

@@ -73,6 +73,7 @@ class CDialogConnect : public PageBase {
     void CreateControls();
     void ConnectNotifications();
     void OnPortTextChanged();
+    void OnEnterInPortField();
     void OnShowProtocolClicked();
     void SetConnectStatusText(const std::string& text, int image);
     void SetPictures(int pagePicture, int mainPicture);

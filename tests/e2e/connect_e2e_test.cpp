@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 
 #include <QAbstractButton>
+#include <QComboBox>
+#include <QLineEdit>
 #include <QMouseEvent>
 #include <QTemporaryDir>
 #include <QTreeWidget>
@@ -185,6 +187,15 @@ TEST_F(ConnectE2e, BatchConnectReadsTheStageMemoriesAndOpensSynchronize) {
     EXPECT_EQ(g_Connected, 0);
     EXPECT_TRUE(Shown().empty());
     g_BatchAction = 0;
+}
+
+TEST_F(ConnectE2e, EnterInThePortFieldConnects) {
+    StartTcpSim("xj");
+    StartProgram();
+    Page().setItemText(IDC_CONNECT_PORT, "127.0.0.1");
+    Q_EMIT Page().itemAs<QComboBox>(IDC_CONNECT_PORT)->lineEdit()->returnPressed();
+    EXPECT_EQ(g_Connected, 1);
+    EXPECT_EQ(g_ControllerType, 0x8u);
 }
 
 TEST_F(ConnectE2e, TheTreeFollowsTheControllersAxes) {
