@@ -13,7 +13,8 @@ constexpr double kBackoff = 0.2;       // revolutions a CAL or RM run backs off 
 constexpr std::size_t kMaxLine = 255;  // longer command lines are refused (error 3)
 constexpr int kErrUnknownKeyword = 4, kErrRange = 5, kErrArgCount = 6, kErrNoAxis = 1;
 constexpr int kErrNotExecutable = 2, kErrLineTooLong = 3, kErrLimitSwitch = 12;
-constexpr int kErrStopInput = 27, kErrAmplifiers = 29;
+constexpr int kErrNotConfigured = 10;
+constexpr int kErrStopInput = 27, kErrAmplifiers = 29, kErrWriteProtected = 72;
 
 std::string fixed(double v, int decimals) {
     char buf[64];
@@ -22,10 +23,18 @@ std::string fixed(double v, int decimals) {
 }
 
 std::string joinFirst(const std::string& tokens, int count) {
-    const auto all = parseCommand("x " + tokens).args;
+    const auto all = splitWords(tokens);
     std::string out;
     for (int i = 0; i < count && i < static_cast<int>(all.size()); ++i) out += (i ? " " : "") + all[i];
     return out;
+}
+
+// The forms a keyword takes: "?" query, "!" setting, bare word.
+constexpr unsigned kQuery = 1, kSet = 2, kBare = 4;
+constexpr unsigned kRead = kQuery | kBare, kAction = kSet | kBare, kAll = kQuery | kSet | kBare;
+
+unsigned formOf(const Command& cmd) {
+    return cmd.kind == '?' ? kQuery : cmd.kind == '!' ? kSet : kBare;
 }
 
 bool isAbortLine(const std::string& line) {
@@ -33,59 +42,82 @@ bool isAbortLine(const std::string& line) {
     return c.keyword == "a" && c.args.empty() && c.kind != '?';
 }
 
+// Axes named by the arguments, or every axis when none is named.
+std::vector<int> namedAxes(const Command& cmd, int axisCount, int& error) {
+    std::vector<int> axes;
+    if (cmd.args.empty()) {
+        for (int a = 0; a < axisCount; ++a) axes.push_back(a);
+        return axes;
+    }
+    for (const std::string& arg : cmd.args) {
+        const auto t = parseAxisToken(arg);
+        if (!t || !t->number.empty() || t->axis >= axisCount) {
+            error = kErrNoAxis;
+            return {};
+        }
+        axes.push_back(t->axis);
+    }
+    return axes;
+}
+
 }  // namespace
 
-const std::map<std::string, Controller::Handler>& Controller::handlers() {
-    static const std::map<std::string, Handler> table = {
-        {"nn", &Controller::onNop},
-        {"err", &Controller::onErr},
-        {"version", &Controller::onVersion},
-        {"ver", &Controller::onIdentity},
-        {"xjver", &Controller::onIdentity},
-        {"readsn", &Controller::onIdentity},
-        {"etspresent", &Controller::onIdentity},
-        {"det", &Controller::onIdentity},
-        {"qrn", &Controller::onIdentity},
-        {"configencoder", &Controller::onIdentity},
-        {"configzonly", &Controller::onIdentity},
-        {"configcompat", &Controller::onIdentity},
-        {"motortype", &Controller::onIdentity},
-        {"boottime", &Controller::onIdentity},
-        {"maxcur", &Controller::onMaxCur},
-        {"configpq", &Controller::onConfigPq},
-        {"encsearchdir", &Controller::onEncSearchDir},
-        {"save", &Controller::onSave},
-        {"saveconfig", &Controller::onSave},
-        {"reset", &Controller::onReset},
-        {"getipreter", &Controller::onGetIpreter},
-        {"ipreter", &Controller::onIpreter},
-        {"pos", &Controller::onPos},
-        {"statusaxis", &Controller::onStatusAxis},
-        {"statuslimit", &Controller::onStatusLimit},
-        {"sta", &Controller::onSta},
-        {"lim", &Controller::onLim},
-        {"pa", &Controller::onPa},
-        {"moa", &Controller::onMoa},
-        {"mor", &Controller::onMor},
-        {"moc", &Controller::onMoc},
-        {"cal", &Controller::onCal},
-        {"callrn", &Controller::onCal},
-        {"rm", &Controller::onRm},
-        {"a", &Controller::onAbort},
-        {"speed", &Controller::onSpeed},
-        {"sp", &Controller::onSp},
-        {"isvel", &Controller::onIsVel},
-        {"ctrdiff", &Controller::onCtrDiff},
-        {"ctrstatus", &Controller::onCtrStatus},
-        {"corrst", &Controller::onCorrSt},
-        {"enctype", &Controller::onEncType},
-        {"zwtravel", &Controller::onZwTravel},
-        {"trigger", &Controller::onTrigger},
-        {"status", &Controller::onStatus},
-        {"swstate", &Controller::onSwState},
-        {"temp", &Controller::onTemp},
-        {"service", &Controller::onService},
-        {"simstop", &Controller::onSimStop},
+const std::map<std::string, Controller::Entry>& Controller::handlers() {
+    static const std::map<std::string, Entry> table = {
+        {"nn", {&Controller::onNop, kBare}},
+        {"err", {&Controller::onErr, kAll}},
+        {"version", {&Controller::onVersion, kRead}},
+        {"ver", {&Controller::onIdentity, kRead}},
+        {"xjver", {&Controller::onIdentity, kRead}},
+        {"readsn", {&Controller::onIdentity, kRead}},
+        {"etspresent", {&Controller::onIdentity, kRead}},
+        {"det", {&Controller::onIdentity, kRead}},
+        {"qrn", {&Controller::onIdentity, kRead}},
+        {"configencoder", {&Controller::onIdentity, kRead}},
+        {"configzonly", {&Controller::onIdentity, kRead}},
+        {"configcompat", {&Controller::onIdentity, kRead}},
+        {"motortype", {&Controller::onIdentity, kRead}},
+        {"boottime", {&Controller::onIdentity, kRead}},
+        {"maxcur", {&Controller::onMaxCur, kRead}},
+        {"configpq", {&Controller::onConfigPq, kAll}},
+        {"encsearchdir", {&Controller::onEncSearchDir, kAll}},
+        {"save", {&Controller::onSave, kAll}},
+        {"saveconfig", {&Controller::onSave, kAll}},
+        {"reset", {&Controller::onReset, kBare}},
+        {"getipreter", {&Controller::onGetIpreter, kRead}},
+        {"ipreter", {&Controller::onIpreter, kAll}},
+        {"pos", {&Controller::onPos, kAll}},
+        {"statusaxis", {&Controller::onStatusAxis, kRead}},
+        {"statuslimit", {&Controller::onStatusLimit, kRead}},
+        {"sta", {&Controller::onSta, kRead}},
+        {"lim", {&Controller::onLim, kAll}},
+        {"pa", {&Controller::onPa, kAll}},
+        {"moa", {&Controller::onMoa, kAction}},
+        {"mor", {&Controller::onMor, kAction}},
+        {"moc", {&Controller::onMoc, kAction}},
+        {"cal", {&Controller::onCal, kAction}},
+        {"callrn", {&Controller::onCal, kAction}},
+        {"rm", {&Controller::onRm, kAction}},
+        {"a", {&Controller::onAbort, kAction}},
+        {"speed", {&Controller::onSpeed, kAll}},
+        {"sp", {&Controller::onSp, kAction}},
+        {"isvel", {&Controller::onIsVel, kRead}},
+        {"ctrdiff", {&Controller::onCtrDiff, kRead}},
+        {"ctrstatus", {&Controller::onCtrStatus, kRead}},
+        {"corrst", {&Controller::onCorrSt, kRead}},
+        {"enctype", {&Controller::onEncType, kAll}},
+        {"zwtravel", {&Controller::onZwTravel, kAll}},
+        {"trigger", {&Controller::onTrigger, kAction}},
+        {"status", {&Controller::onStatus, kRead}},
+        {"swstate", {&Controller::onSwState, kRead}},
+        {"temp", {&Controller::onTemp, kRead}},
+        {"service", {&Controller::onService, kRead}},
+        {"simstop", {&Controller::onSimStop, kAll}},
+        {"anaout", {&Controller::onAnaOut, kAll}},
+        {"adigin", {&Controller::onADigIn, kRead}},
+        {"anain", {&Controller::onAnaIn, kRead}},
+        {"snsa", {&Controller::onSnapshotArray, kAll}},
+        {"snse", {&Controller::onSnapshotEvent, kAction}},
     };
     return table;
 }
@@ -286,7 +318,11 @@ void Controller::execute(const std::string& line) {
     }
     const auto h = handlers().find(cmd.keyword);
     if (h != handlers().end()) {
-        (this->*(h->second))(cmd);
+        if ((h->second.forms & formOf(cmd)) == 0) {
+            pendingError_ = kErrUnknownKeyword;
+            return;
+        }
+        (this->*(h->second.handler))(cmd);
         return;
     }
     if (const ParamDef* def = findParam(cmd.keyword)) {
@@ -298,7 +334,7 @@ void Controller::execute(const std::string& line) {
 
 // The QUIRA set knows bare words only, with the argument before the word.
 void Controller::executeQuira(const std::string& line) {
-    const auto words = parseCommand("x " + toLower(line)).args;
+    const auto words = splitWords(toLower(line));
     if (words.empty()) return;
     const std::string& word = words.back();
     if (word == "ge") {
@@ -387,6 +423,12 @@ int Controller::positionDecimals(int a) const {
         default:
             return r;
     }
+}
+
+std::string Controller::perAxis(const std::function<std::string(int)>& value) const {
+    std::string out;
+    for (int a = 0; a < axisCount_; ++a) out += (a ? " " : "") + value(a);
+    return out;
 }
 
 std::string Controller::formatPosition(int a) const {
@@ -505,41 +547,43 @@ void Controller::stopAll(bool abortSeeks) {
     }
 }
 
-void Controller::relativeOrAbsolute(const Command& cmd, bool relative) {
-    if (cmd.args.empty()) {
-        pendingError_ = kErrArgCount;
-        return;
-    }
-    std::vector<std::pair<int, double>> targets;
-    const auto axisToken = parseAxisToken(cmd.args[0]);
+// Either "axis value" (the value may be glued to the letter) or one value per axis
+// from X on; empty after setting the error.
+std::vector<std::pair<int, double>> Controller::axisValues(const Command& cmd) {
+    std::vector<std::pair<int, double>> values;
+    const auto axisToken = cmd.args.empty() ? std::nullopt : parseAxisToken(cmd.args[0]);
     if (axisToken) {
-        const std::string number = !axisToken->number.empty() ? axisToken->number
-                                   : cmd.args.size() == 2     ? cmd.args[1]
-                                                              : "";
-        const auto v = parseNumber(number);
-        if (!v || (axisToken->number.empty() ? cmd.args.size() != 2 : cmd.args.size() != 1)) {
+        const bool glued = !axisToken->number.empty();
+        const auto v = parseNumber(glued ? axisToken->number : cmd.args.size() == 2 ? cmd.args[1] : "");
+        if (cmd.args.size() != (glued ? 1u : 2u)) {
             pendingError_ = kErrArgCount;
-            return;
-        }
-        if (axisToken->axis >= axisCount_) {
+        } else if (axisToken->axis >= axisCount_) {
             pendingError_ = kErrNoAxis;
-            return;
+        } else if (!v) {
+            pendingError_ = kErrRange;
+        } else {
+            values.emplace_back(axisToken->axis, *v);
         }
-        targets.emplace_back(axisToken->axis, *v);
-    } else {
-        if (static_cast<int>(cmd.args.size()) > axisCount_) {
-            pendingError_ = kErrArgCount;
-            return;
-        }
-        for (std::size_t i = 0; i < cmd.args.size(); ++i) {
-            const auto v = parseNumber(cmd.args[i]);
-            if (!v) {
-                pendingError_ = kErrRange;
-                return;
-            }
-            targets.emplace_back(static_cast<int>(i), *v);
-        }
+        return values;
     }
+    if (cmd.args.empty() || static_cast<int>(cmd.args.size()) > axisCount_) {
+        pendingError_ = kErrArgCount;
+        return values;
+    }
+    for (std::size_t i = 0; i < cmd.args.size(); ++i) {
+        const auto v = parseNumber(cmd.args[i]);
+        if (!v) {
+            pendingError_ = kErrRange;
+            return {};
+        }
+        values.emplace_back(static_cast<int>(i), *v);
+    }
+    return values;
+}
+
+void Controller::relativeOrAbsolute(const Command& cmd, bool relative) {
+    auto targets = axisValues(cmd);
+    if (targets.empty()) return;
     for (auto& [a, v] : targets) {
         if (relative) v += position(a);
         if (!withinLimits(a, v)) return;
@@ -584,8 +628,8 @@ void Controller::onErr(const Command& cmd) {
     pendingError_ = 0;
 }
 
-void Controller::onVersion(const Command& cmd) {
-    if (cmd.kind == '!' || !profile_.answersVersion) {
+void Controller::onVersion(const Command&) {
+    if (!profile_.answersVersion) {
         pendingError_ = kErrUnknownKeyword;
         return;
     }
@@ -593,10 +637,6 @@ void Controller::onVersion(const Command& cmd) {
 }
 
 void Controller::onIdentity(const Command& cmd) {
-    if (cmd.kind == '!') {
-        pendingError_ = kErrUnknownKeyword;
-        return;
-    }
     const std::string& k = cmd.keyword;
     if (k == "ver") return emit(profile_.verText);
     if (k == "xjver") return emit(profile_.xjVersion.empty() ? "0.000000" : profile_.xjVersion);
@@ -613,11 +653,7 @@ void Controller::onIdentity(const Command& cmd) {
 }
 
 void Controller::onMaxCur(const Command& cmd) {
-    if (cmd.kind == '!') {
-        pendingError_ = kErrUnknownKeyword;
-        return;
-    }
-    const auto values = parseCommand("x " + profile_.maxCur).args;
+    const auto values = splitWords(profile_.maxCur);
     if (cmd.args.empty()) return emit(joinFirst(profile_.maxCur, axisCount_));
     const int a = axisArg(cmd, 0);
     if (a < 0) return;
@@ -670,11 +706,7 @@ void Controller::onSave(const Command& cmd) {
     emit("OK");
 }
 
-void Controller::onReset(const Command& cmd) {
-    if (cmd.kind != 0) {
-        pendingError_ = kErrUnknownKeyword;
-        return;
-    }
+void Controller::onReset(const Command&) {
     restart();
 }
 
@@ -697,40 +729,12 @@ void Controller::onIpreter(const Command& cmd) {
 
 void Controller::onPos(const Command& cmd) {
     if (cmd.kind != '!') {
-        if (cmd.args.empty()) {
-            std::string out;
-            for (int a = 0; a < axisCount_; ++a) out += (a ? " " : "") + formatPosition(a);
-            return emit(out);
-        }
+        if (cmd.args.empty()) return emit(perAxis([this](int a) { return formatPosition(a); }));
         const int a = axisArg(cmd, 0);
         if (a >= 0) emit(formatPosition(a));
         return;
     }
-    const auto t = cmd.args.empty() ? std::nullopt : parseAxisToken(cmd.args[0]);
-    std::vector<std::pair<int, double>> values;
-    if (t) {
-        const int a = axisArg(cmd, 0);
-        const auto v = cmd.args.size() == 2 ? parseNumber(cmd.args[1]) : std::nullopt;
-        if (a < 0) return;
-        if (!v) {
-            pendingError_ = cmd.args.size() == 2 ? kErrRange : kErrArgCount;
-            return;
-        }
-        values.emplace_back(a, *v);
-    } else {
-        if (cmd.args.empty() || static_cast<int>(cmd.args.size()) > axisCount_) {
-            pendingError_ = kErrArgCount;
-            return;
-        }
-        for (std::size_t i = 0; i < cmd.args.size(); ++i) {
-            const auto v = parseNumber(cmd.args[i]);
-            if (!v) {
-                pendingError_ = kErrRange;
-                return;
-            }
-            values.emplace_back(static_cast<int>(i), *v);
-        }
-    }
+    const auto values = axisValues(cmd);
     for (const auto& [a, v] : values) zero_[a] = axes_[a].motor - v / unitPerRev(a);
 }
 
@@ -751,18 +755,18 @@ void Controller::onStatusLimit(const Command&) {
     emit(s);
 }
 
+// One eight-digit hexadecimal word per axis (callers ignore replies under 8
+// characters): 0x100 calibrated, 0x200 range measured, 0x2000 CAL required.
 void Controller::onSta(const Command&) {
-    std::string out;
-    for (int a = 0; a < axisCount_; ++a) {
+    emit(perAxis([this](int a) {
         unsigned word = 0;
         if (calibrated_[a]) word |= 0x100;
         if (measured_[a]) word |= 0x200;
         if (params_.axisNumber("calrequired", a) != 0) word |= 0x2000;
         char buf[16];
-        std::snprintf(buf, sizeof buf, "%x", word);
-        out += (a ? " " : "") + std::string(buf);
-    }
-    emit(out);
+        std::snprintf(buf, sizeof buf, "%08x", word);
+        return std::string(buf);
+    }));
 }
 
 void Controller::onLim(const Command& cmd) {
@@ -797,9 +801,7 @@ void Controller::onLim(const Command& cmd) {
 void Controller::onPa(const Command& cmd) {
     if (cmd.kind != '!') {
         if (!cmd.args.empty() && cmd.args[0] == "-1") {
-            std::string out;
-            for (int a = 0; a < axisCount_; ++a) out += (a ? " " : "") + std::string(ampsOn_ ? "0" : "1");
-            return emit(out);
+            return emit(perAxis([this](int) { return std::string(ampsOn_ ? "0" : "1"); }));
         }
         return emit(ampsOn_ ? "1" : "0");
     }
@@ -817,24 +819,6 @@ void Controller::onMoa(const Command& cmd) {
 
 void Controller::onMor(const Command& cmd) {
     relativeOrAbsolute(cmd, true);
-}
-
-// Axes named by the arguments, or every axis when none is named.
-static std::vector<int> namedAxes(const Command& cmd, int axisCount, int& error) {
-    std::vector<int> axes;
-    if (cmd.args.empty()) {
-        for (int a = 0; a < axisCount; ++a) axes.push_back(a);
-        return axes;
-    }
-    for (const std::string& arg : cmd.args) {
-        const auto t = parseAxisToken(arg);
-        if (!t || !t->number.empty() || t->axis >= axisCount) {
-            error = kErrNoAxis;
-            return {};
-        }
-        axes.push_back(t->axis);
-    }
-    return axes;
 }
 
 void Controller::onMoc(const Command& cmd) {
@@ -899,36 +883,9 @@ void Controller::onAbort(const Command&) {
 // "!speed" runs each axis at a constant speed until 0, a stop or a switch; axes
 // whose joystick direction is 0 ignore it.
 void Controller::onSpeed(const Command& cmd) {
-    if (cmd.kind == '?') {
-        std::string out;
-        for (int a = 0; a < axisCount_; ++a) out += (a ? " " : "") + fixed(jogSpeed_[a], 6);
-        return emit(out);
-    }
-    std::vector<std::pair<int, double>> speeds;
-    const auto t = cmd.args.empty() ? std::nullopt : parseAxisToken(cmd.args[0]);
-    if (t) {
-        const int a = axisArg(cmd, 0);
-        const auto v = cmd.args.size() == 2 ? parseNumber(cmd.args[1]) : std::nullopt;
-        if (a < 0) return;
-        if (!v) {
-            pendingError_ = cmd.args.size() == 2 ? kErrRange : kErrArgCount;
-            return;
-        }
-        speeds.emplace_back(a, *v);
-    } else {
-        if (cmd.args.empty() || static_cast<int>(cmd.args.size()) > axisCount_) {
-            pendingError_ = kErrArgCount;
-            return;
-        }
-        for (std::size_t i = 0; i < cmd.args.size(); ++i) {
-            const auto v = parseNumber(cmd.args[i]);
-            if (!v) {
-                pendingError_ = kErrRange;
-                return;
-            }
-            speeds.emplace_back(static_cast<int>(i), *v);
-        }
-    }
+    if (cmd.kind == '?') return emit(perAxis([this](int a) { return fixed(jogSpeed_[a], 6); }));
+    const auto speeds = axisValues(cmd);
+    if (speeds.empty()) return;
     const bool anyRunning =
         std::any_of(speeds.begin(), speeds.end(), [](auto& s) { return s.second != 0.0; });
     if (anyRunning && !motionAllowed()) return;
@@ -946,11 +903,7 @@ void Controller::onIsVel(const Command& cmd) {
     auto mmPerSecond = [this](int a) {
         return fixed(axes_[a].velocity * params_.axisNumber("pitch", a) / params_.axisNumber("gear", a), 4);
     };
-    if (cmd.args.empty()) {
-        std::string out;
-        for (int a = 0; a < axisCount_; ++a) out += (a ? " " : "") + mmPerSecond(a);
-        return emit(out);
-    }
+    if (cmd.args.empty()) return emit(perAxis(mmPerSecond));
     const int a = axisArg(cmd, 0);
     if (a >= 0) emit(mmPerSecond(a));
 }
@@ -965,9 +918,7 @@ void Controller::onCtrStatus(const Command& cmd) {
     const bool pairs = !cmd.args.empty() && cmd.args[0] == "0";
     const auto t = cmd.args.empty() ? std::nullopt : parseAxisToken(cmd.args[0]);
     if (t) return emit("0");
-    std::string out;
-    for (int a = 0; a < axisCount_; ++a) out += (a ? " " : "") + std::string(pairs ? "0 0" : "0");
-    emit(out);
+    emit(perAxis([pairs](int) { return std::string(pairs ? "0 0" : "0"); }));
 }
 
 void Controller::onCorrSt(const Command& cmd) {
@@ -1003,11 +954,7 @@ void Controller::onZwTravel(const Command& cmd) {
     params_.setGlobalValues("zwtravel", values);
 }
 
-void Controller::onTrigger(const Command& cmd) {
-    if (cmd.kind == '?') {
-        pendingError_ = kErrUnknownKeyword;
-        return;
-    }
+void Controller::onTrigger(const Command&) {
     params_.setGlobalValues("trigc",
                             {std::to_string(static_cast<long long>(params_.globalNumber("trigc")) + 1)});
 }
@@ -1051,8 +998,129 @@ void Controller::onSimStop(const Command& cmd) {
     setStopInput(*v != 0);
 }
 
+// Two analog outputs: "c" the current value, "p" the power-on preset.
+void Controller::onAnaOut(const Command& cmd) {
+    const bool preset = !cmd.args.empty() && toLower(cmd.args[0]) == "p";
+    const bool current = !cmd.args.empty() && toLower(cmd.args[0]) == "c";
+    auto& values = preset ? anaOutPreset_ : anaOut_;
+    const long n = cmd.args.size() >= 2 ? parseInteger(cmd.args[1]).value_or(-1) : -1;
+    const bool valid = (preset || current) && (n == 0 || n == 1);
+    if (cmd.kind != '!') {
+        if (cmd.args.empty()) return emit(fixed(anaOut_[0], 2) + " " + fixed(anaOut_[1], 2));
+        if (!valid) {
+            pendingError_ = kErrRange;
+            return;
+        }
+        return emit(fixed(values[static_cast<std::size_t>(n)], 2));
+    }
+    if (cmd.args.size() != 3) {
+        pendingError_ = kErrArgCount;
+        return;
+    }
+    const double v = parseNumber(cmd.args[2]).value_or(-1.0);
+    if (!valid || v < 0 || v > 100) {
+        pendingError_ = kErrRange;
+        return;
+    }
+    values[static_cast<std::size_t>(n)] = v;
+}
+
+// AUX inputs: five, or four on controllers with the compatible input forms; all open.
+void Controller::onADigIn(const Command& cmd) {
+    if (!cmd.args.empty()) return emit("0");
+    emit(std::string(profile_.configCompat ? 4 : 5, '0'));
+}
+
+// Parameters behind a lock: "!lock n 1" closes lock n, "!keyfunclock 1" the key functions.
+bool Controller::writeProtected(const std::string& keyword) const {
+    struct Protection {
+        const char* keyword;
+        const char* lock;  // the stored value that closes it
+    };
+    static const Protection table[] = {
+        {"pitch", "lock#0"},        {"callrnpos", "lock#13"},       {"callrnposmot", "lock#13"},
+        {"keyfunc", "keyfunclock"}, {"keyfunctext", "keyfunclock"}, {"keymode", "keyfunclock"}};
+    for (const Protection& p : table) {
+        if (keyword == p.keyword) return params_.globalNumber(p.lock) != 0;
+    }
+    return false;
+}
+
+// Analog channels "c<n>" (raw digits) and "v<n>" (volts, amperes, watts of the
+// supply); the prefix may stand apart from the number.
+void Controller::onAnaIn(const Command& cmd) {
+    std::string channel;
+    for (const std::string& a : cmd.args) channel += toLower(a);
+    const auto n = channel.size() > 1 ? parseInteger(channel.substr(1)) : std::nullopt;
+    if (!n || (channel[0] != 'c' && channel[0] != 'v')) {
+        pendingError_ = kErrRange;
+        return;
+    }
+    if (channel[0] == 'c') return emit(*n >= 32 && *n <= 37 ? "512 512" : "512");
+    static const std::map<long, const char*> supply = {{16, "24.00"}, {26, "48.00"}, {27, "24.00"},
+                                                       {28, "24.00"}, {29, "0.50"},  {30, "12.00"},
+                                                       {51, "3.30"},  {52, "5.00"}};
+    const auto it = supply.find(*n);
+    emit(it == supply.end() ? "5.00" : it->second);
+}
+
+bool Controller::snapshotConfigured() {
+    if (profile_.det & 0x800) return true;
+    pendingError_ = kErrNotConfigured;
+    return false;
+}
+
+// The snapshot position array: "!snsa 0" clears it, "!snsa n v..." writes row n,
+// "?snsa" counts the rows, "?snsa n" reads one.
+void Controller::onSnapshotArray(const Command& cmd) {
+    if (!snapshotConfigured()) return;
+    const auto n = cmd.args.empty() ? std::nullopt : parseInteger(cmd.args[0]);
+    if (cmd.kind != '!') {
+        if (cmd.args.empty()) return emit(std::to_string(snapshots_.size()));
+        if (!n || *n < 1 || *n > static_cast<long>(snapshots_.size())) {
+            pendingError_ = kErrRange;
+            return;
+        }
+        return emit(snapshots_[static_cast<std::size_t>(*n - 1)]);
+    }
+    if (!n || *n < 0 || *n > 10000 || static_cast<int>(cmd.args.size()) > axisCount_ + 1) {
+        pendingError_ = n ? kErrArgCount : kErrRange;
+        return;
+    }
+    if (*n == 0) return snapshots_.clear();
+    std::string row;
+    for (std::size_t i = 1; i < cmd.args.size(); ++i) {
+        if (!parseNumber(cmd.args[i])) {
+            pendingError_ = kErrRange;
+            return;
+        }
+        row += (i > 1 ? " " : "") + cmd.args[i];
+    }
+    if (snapshots_.size() < static_cast<std::size_t>(*n)) snapshots_.resize(static_cast<std::size_t>(*n));
+    snapshots_[static_cast<std::size_t>(*n - 1)] = row;
+}
+
+// "!snse n" fires the snapshot of input-device key Fn: the counter grows and the
+// positions join the array.
+void Controller::onSnapshotEvent(const Command& cmd) {
+    const auto key = cmd.args.size() == 1 ? parseInteger(cmd.args[0]) : std::nullopt;
+    if (!key || *key < 1 || *key > 4) {
+        pendingError_ = cmd.args.size() == 1 ? kErrRange : kErrArgCount;
+        return;
+    }
+    if (!snapshotConfigured()) return;
+    params_.setGlobalValues("snsc",
+                            {std::to_string(static_cast<long long>(params_.globalNumber("snsc")) + 1)});
+    snapshots_.push_back(perAxis([this](int a) { return formatPosition(a); }));
+}
+
 void Controller::onParameter(const ParamDef& def, const Command& cmd) {
-    apply(cmd.kind == '!' ? params_.set(def, cmd) : params_.query(def, cmd));
+    if (cmd.kind != '!') return apply(params_.query(def, cmd));
+    if (writeProtected(def.keyword)) {
+        pendingError_ = kErrWriteProtected;
+        return;
+    }
+    apply(params_.set(def, cmd));
 }
 
 }  // namespace sim

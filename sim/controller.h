@@ -3,10 +3,13 @@
 // register and the interpreter of the command language.
 #include <array>
 #include <deque>
+#include <functional>
 #include <map>
 #include <set>
 #include <string>
 #include <string_view>
+#include <utility>
+#include <vector>
 
 #include "sim/clock.h"
 #include "sim/lexer.h"
@@ -43,6 +46,10 @@ class Controller {
 
   private:
     using Handler = void (Controller::*)(const Command&);
+    struct Entry {
+        Handler handler;
+        unsigned forms;  // which of "?", "!" and the bare word the keyword takes
+    };
 
     void advance(TimePoint now);
     void stepAll(double dt);
@@ -67,6 +74,8 @@ class Controller {
     double toMotor(int axis, double pos) const;
     int positionDecimals(int axis) const;
     std::string formatPosition(int axis) const;
+    // One value per existing axis, blank-separated.
+    std::string perAxis(const std::function<std::string(int)>& value) const;
     char statusChar(int axis) const;
     std::string statusChars() const;
     bool calibrated(int axis) const { return calibrated_[axis]; }
@@ -81,6 +90,7 @@ class Controller {
     void startMove(int axis, double pos, int group);
     void startSeek(int axis, bool calibrate, int group);
     void stopAll(bool abortSeeks);
+    std::vector<std::pair<int, double>> axisValues(const Command& cmd);
     void relativeOrAbsolute(const Command& cmd, bool relative);
 
     // Handlers of keywords that are more than stored values.
@@ -121,10 +131,17 @@ class Controller {
     void onTemp(const Command& cmd);
     void onService(const Command& cmd);
     void onSimStop(const Command& cmd);
+    void onAnaOut(const Command& cmd);
+    void onADigIn(const Command& cmd);
+    void onAnaIn(const Command& cmd);
+    void onSnapshotArray(const Command& cmd);
+    void onSnapshotEvent(const Command& cmd);
+    bool snapshotConfigured();
     void onParameter(const ParamDef& def, const Command& cmd);
+    bool writeProtected(const std::string& keyword) const;
     void jog(int axis, double speed);
 
-    static const std::map<std::string, Handler>& handlers();
+    static const std::map<std::string, Entry>& handlers();
 
     Profile profile_;
     NowFn now_;
@@ -148,6 +165,9 @@ class Controller {
     std::array<bool, 4> measured_{};
     std::array<char, 4> status_{};
     std::array<double, 4> jogSpeed_{};
+    std::array<double, 2> anaOut_{};
+    std::array<double, 2> anaOutPreset_{};
+    std::vector<std::string> snapshots_;  // rows of positions, first row = index 1
     std::set<int> activeGroups_;
     int nextGroup_ = 1;
     int holdGroup_ = 0;

@@ -14,7 +14,13 @@ std::string_view trim(std::string_view s) {
     return s.substr(b, e - b + 1);
 }
 
-std::vector<std::string> splitBlanks(std::string_view s) {
+bool isLetter(char c) {
+    return std::isalpha(static_cast<unsigned char>(c)) != 0;
+}
+
+}  // namespace
+
+std::vector<std::string> splitWords(std::string_view s) {
     std::vector<std::string> out;
     std::size_t i = 0;
     while (i < s.size()) {
@@ -25,12 +31,6 @@ std::vector<std::string> splitBlanks(std::string_view s) {
     }
     return out;
 }
-
-bool isLetter(char c) {
-    return std::isalpha(static_cast<unsigned char>(c)) != 0;
-}
-
-}  // namespace
 
 std::vector<std::string> LineSplitter::feed(std::string_view bytes) {
     std::vector<std::string> lines;
@@ -63,7 +63,7 @@ Command parseCommand(std::string_view line) {
     while (n < s.size() && isLetter(s[n])) ++n;
     cmd.keyword = toLower(s.substr(0, n));
     cmd.rest = std::string(trim(s.substr(n)));
-    cmd.args = splitBlanks(cmd.rest);
+    cmd.args = splitWords(cmd.rest);
     return cmd;
 }
 

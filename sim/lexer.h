@@ -29,6 +29,9 @@ class LineSplitter {
 
 Command parseCommand(std::string_view line);
 
+// The blank-separated words of a text.
+std::vector<std::string> splitWords(std::string_view text);
+
 // Index 0..3 of an axis letter (x, y, z, a in either case), -1 for anything else.
 int axisIndex(char c);
 

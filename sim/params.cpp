@@ -116,7 +116,7 @@ const ParamDef kParams[] = {
     {"home", A, R, 1, "0", -kBig, kBig},
     {"prehome", A, R, 1, "0", -kBig, kBig},
     // Controller-wide
-    {"autostatus", G, I, 1, "1", 0, 3},
+    {"autostatus", G, I, 1, "1", 0, 1},
     {"resolution", G, I, 1, "4", 0, 6},
     {"baud", G, I, 1, "57600", 9600, 115200},
     {"ipaddr", G, T, 1, "0.0.0.0", 0, 0},
@@ -149,6 +149,7 @@ const ParamDef kParams[] = {
     {"usteps", G, I, 1, "819200", 1, 100000000},
     {"etsmode", G, I, 1, "4", 0, 10},
     {"digout", G, B, 8, "00000000", 0, 0},
+    {"adigout", G, B, 4, "0000", 0, 0},
     {"edigout", G, B, 8, "00000000", 0, 0},
     {"edigrly", G, I, 1, "0", 0, 1},
     {"digintyp", G, B, 6, "000000", 0, 0},
@@ -157,6 +158,9 @@ const ParamDef kParams[] = {
     {"edigintyp", G, B, 12, "000000000000", 0, 0},
     {"ediginpol", G, B, 12, "000000000000", 0, 0},
     {"edigoutpreset", G, B, 8, "00000000", 0, 0},
+    {"digin", G, B, 24, "000000000000000000000000", 0, 0, true},
+    {"edigin", G, B, 12, "000000000000", 0, 0, true},
+    {"etspresent", G, T, 1, "0000", 0, 0, true},
     {"ctrt", G, I, 1, "2000", 0, 1000000},
     {"delay", G, I, 1, "0", 0, 1000000},
     {"calbsp", G, I, 1, "50", 0, 1000000},
@@ -192,25 +196,27 @@ const ParamDef kParams[] = {
     {"kdwsp", N, R, 1, "1", 0, kBig},
 };
 
-std::vector<std::string> splitBlanks(const std::string& s) {
-    return parseCommand("x " + s).args;
-}
-
 std::vector<std::string> axisDefault(const ParamDef& def, int axis) {
     const std::string all = def.def;
     if (def.type == Type::Text) return {all};
     std::size_t start = 0;
     for (int i = 0; i < axis; ++i) {
         const auto bar = all.find('|', start);
-        if (bar == std::string::npos) return splitBlanks(all.substr(0, all.find('|')));
+        if (bar == std::string::npos) return splitWords(all.substr(0, all.find('|')));
         start = bar + 1;
     }
-    return splitBlanks(all.substr(start, all.find('|', start) - start));
+    return splitWords(all.substr(start, all.find('|', start) - start));
 }
+
+constexpr int kShortest = -1;  // no decimals asked for: the shortest exact form
 
 std::string formatReal(double v, int decimals) {
     char buf[64];
-    std::snprintf(buf, sizeof buf, "%.*f", decimals, v);
+    if (decimals == kShortest) {
+        std::snprintf(buf, sizeof buf, "%.15g", v);
+    } else {
+        std::snprintf(buf, sizeof buf, "%.*f", decimals, v);
+    }
     return buf;
 }
 
@@ -257,7 +263,7 @@ ParamStore::ParamStore(int axisCount, std::function<int(int)> positionDecimals)
         if (def.scope == Scope::Axis) {
             for (int a = 0; a < 4; ++a) values_[axisKey(def.keyword, a)] = axisDefault(def, a);
         } else if (def.scope == Scope::Global) {
-            values_[def.keyword] = def.type == Type::Text ? Values{def.def} : splitBlanks(def.def);
+            values_[def.keyword] = def.type == Type::Text ? Values{def.def} : splitWords(def.def);
         }
     }
 }
@@ -316,11 +322,11 @@ std::string ParamStore::format(const ParamDef& def, const Values& v, int decimal
 
 Outcome ParamStore::query(const ParamDef& def, const Command& cmd) const {
     const std::vector<std::string>& args = cmd.args;
-    if (def.scope == Scope::Global) return {0, format(def, values(def.keyword), 6)};
+    if (def.scope == Scope::Global) return {0, format(def, values(def.keyword), kShortest)};
     if (def.scope == Scope::Indexed) {
         if (args.empty()) return {6, std::nullopt};
         const auto it = values_.find(std::string(def.keyword) + '#' + args[0]);
-        return {0, format(def, it == values_.end() ? splitBlanks(def.def) : it->second, 6)};
+        return {0, format(def, it == values_.end() ? splitWords(def.def) : it->second, kShortest)};
     }
     const auto axis = args.empty() ? std::nullopt : parseAxisToken(args[0]);
     if (!axis) {
@@ -329,12 +335,12 @@ Outcome ParamStore::query(const ParamDef& def, const Command& cmd) const {
             const Values& v = values(axisKey(def.keyword, a));
             if (!out.empty()) out += ' ';
             out += format(def, v.empty() ? v : Values{v.front()},
-                          def.positionDecimals ? positionDecimals_(a) : 6);
+                          def.positionDecimals ? positionDecimals_(a) : kShortest);
         }
         return {0, out};
     }
     if (axis->axis >= axisCount_) return {1, std::nullopt};
-    int decimals = def.positionDecimals ? positionDecimals_(axis->axis) : 6;
+    int decimals = def.positionDecimals ? positionDecimals_(axis->axis) : kShortest;
     const std::string decimalsText = !axis->number.empty() ? axis->number : args.size() > 1 ? args[1] : "";
     if (!decimalsText.empty()) {
         const auto d = decimalsArgument(decimalsText);
@@ -399,6 +405,7 @@ Outcome ParamStore::setGlobal(const ParamDef& def, const Command& cmd) {
         setGlobalValues(def.keyword, {cmd.rest});
         return {};
     }
+    if (def.type == Type::Bits && cmd.args.size() == 2) return setBit(def, cmd);
     if (cmd.args.empty() || static_cast<int>(cmd.args.size()) > (def.type == Type::Bits ? 1 : def.count))
         return {6, std::nullopt};
     Values v = values(def.keyword);
@@ -412,6 +419,19 @@ Outcome ParamStore::setGlobal(const ParamDef& def, const Command& cmd) {
             v.push_back(*n);
         }
     }
+    setGlobalValues(def.keyword, std::move(v));
+    return {};
+}
+
+// "!digout 6 1": one bit of a bit string by its index.
+Outcome ParamStore::setBit(const ParamDef& def, const Command& cmd) {
+    const auto index = parseInteger(cmd.args[0]);
+    const auto state = parseInteger(cmd.args[1]);
+    Values v = values(def.keyword);
+    if (v.empty() || !index || !state || *index < 0 || *index >= static_cast<long>(v.front().size()) ||
+        (*state != 0 && *state != 1))
+        return {5, std::nullopt};
+    v.front()[static_cast<std::size_t>(*index)] = *state ? '1' : '0';
     setGlobalValues(def.keyword, std::move(v));
     return {};
 }

@@ -59,6 +59,7 @@ class ParamStore {
     Outcome setAxis(const ParamDef& def, const Command& cmd);
     Outcome setGlobal(const ParamDef& def, const Command& cmd);
     Outcome setIndexed(const ParamDef& def, const Command& cmd);
+    Outcome setBit(const ParamDef& def, const Command& cmd);
 
     int axisCount_;
     std::function<int(int)> positionDecimals_;

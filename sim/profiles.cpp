@@ -48,8 +48,17 @@ std::vector<Profile> makeProfiles() {
     piezo.motorTypes = "6";
     piezo.encTypesFound = "2";
     piezo.maxCur = "1.0";
-    piezo.summary = "Workbay piezo variant, 1 axis, universal encoder interface, motor types 6";
+    piezo.configZOnly = 1;
+    piezo.summary = "Workbay piezo variant, 1 Z-only axis, universal encoder interface, motor types 6";
     list.push_back(piezo);
+
+    Profile krd = workbay;
+    krd.name = "workbay-krd";
+    krd.serial = "2402C0999";
+    krd.loader = 1;
+    krd.loaderFlags = "0110";
+    krd.summary = "as workbay with a loader configured, probes 0110: KRD 0x5000100, sub-type 0x6000";
+    list.push_back(krd);
 
     Profile u2;
     u2.name = "u2";
@@ -98,6 +107,7 @@ std::vector<Profile> makeProfiles() {
     qrny.bootTime = "2.5";
     qrny.loaderFlags = "0000";
     qrny.encSearchDirProbe = 4;
+    qrny.qrn = 1;
     qrny.summary = "QRNY 1.820, 3 axes: encsearchdir probe answers 4, so the program runs it as 1.69";
     list.push_back(qrny);
 
@@ -131,6 +141,13 @@ std::vector<Profile> makeProfiles() {
                            "boottime", "posshift", "brakemode", "encsearchdir", "save"};
     qrn.summary = "QRN 1.600 built Nov 2013 (runs as 1.61), 2 axes, serial with '-': old-firmware paths";
     list.push_back(qrn);
+
+    Profile qrnLate = qrn;
+    qrnLate.name = "qrn-160-late";
+    qrnLate.versionLine = "MORVA-QRN, Version 1.600, Mar 10 2016, 08:00:00";
+    qrnLate.serial = "16030A123";
+    qrnLate.summary = "QRN 1.600 built 2016: runs as 1.61 with the 2014-build and late-1.60 flags";
+    list.push_back(qrnLate);
 
     Profile xj;
     xj.name = "xj";

@@ -40,9 +40,9 @@ struct TcpClient {
     std::array<char, 1024> buffer{};
 };
 
-}  // namespace
-
 enum class Link { None, Tcp, Pty };
+
+}  // namespace
 
 struct Server::Impl {
     Impl(ServerOptions o, NowFn n) : options(std::move(o)), now(std::move(n)) {}
@@ -147,7 +147,13 @@ void Server::Impl::acceptNext() {
 
 void Server::Impl::readTcp(std::shared_ptr<TcpClient> c) {
     c->socket.async_read_some(asio::buffer(c->buffer), [this, c](asio::error_code ec, std::size_t n) {
-        if (ec || c != client) return;
+        if (c != client) return;
+        if (ec) {
+            // The client hung up: nobody is left to hear replies or status lines.
+            client.reset();
+            if (active == Link::Tcp) active = Link::None;
+            return;
+        }
         received(Link::Tcp, std::string_view(c->buffer.data(), n));
         readTcp(c);
     });

@@ -88,6 +88,59 @@ TEST(SimInterpreter, ListsBitStringsAndIndexedValues) {
     EXPECT_DOUBLE_EQ(hi, 20);
 }
 
+TEST(SimInterpreter, LockedParametersAreWriteProtected) {
+    Sim sim;
+    EXPECT_EQ(sim.send("!lock 0 1\r?lock 0\r!pitch x 2\r?err\r"), "1\r72\r");
+    EXPECT_EQ(sim.send("!lock 0 0\r!pitch x 2\r?err\r?pitch x 3\r"), "0\r2.000\r");
+    EXPECT_EQ(sim.send("!keyfunclock 1\r!keyfunc 1 2 3\r?err\r"), "72\r");
+}
+
+TEST(SimInterpreter, BitStringsTakeOneBitByIndex) {
+    Sim sim;
+    EXPECT_EQ(sim.send("\r!digout 6 1\r?digout\r"), "00000010\r");
+    EXPECT_EQ(sim.send("!adigout 1 1\r!adigout 3 1\r?adigout\r"), "0101\r");
+    EXPECT_EQ(sim.send("!adigout 0000\r?adigout\r"), "0000\r");
+    EXPECT_EQ(sim.send("!digout 8 1\r?err\r"), "5\r");
+}
+
+TEST(SimInterpreter, AnalogOutputsKeepValueAndPreset) {
+    Sim sim;
+    sim.send("!anaout c 0 55.5\r!anaout p 1 20\r");
+    double c0 = -1, c1 = -1;
+    ASSERT_EQ(std::sscanf(sim.send("?anaout\r").c_str(), "%lf %lf", &c0, &c1), 2);
+    EXPECT_DOUBLE_EQ(c0, 55.5);
+    EXPECT_DOUBLE_EQ(c1, 0.0);
+    EXPECT_DOUBLE_EQ(sim.number("?anaout p 1\r"), 20.0);
+    EXPECT_EQ(sim.send("!anaout c 0 101\r?err\r!anaout c 2 1\r?err\r"), "5\r5\r");
+}
+
+TEST(SimInterpreter, SnapshotArrayCollectsRowsAndEvents) {
+    Sim sim;
+    EXPECT_EQ(sim.send("!snsa 0\rerr\r!snsa 1 1.5 2.5\rerr\r?snsa\r?snsa 1\r"), "0\r0\r1\r1.5 2.5\r");
+    sim.send("!moa x 2\r");
+    sim.run(2000ms);
+    sim.send("!snse 1\r");
+    EXPECT_EQ(sim.number("?snsc\r"), 1);
+    EXPECT_EQ(sim.send("?snsa\r"), "2\r");
+    EXPECT_EQ(sim.send("?snsa 2\r").substr(0, 7), "2.0000 ");
+    EXPECT_EQ(sim.send("!snsa 0\r?snsa\r"), "0\r");
+    // A controller without snapshot input refuses with 10.
+    Sim noInput("xj");
+    EXPECT_EQ(noInput.send("!snsa 0\rerr\r"), "10\r");
+}
+
+TEST(SimInterpreter, AnalogChannelsTakeTheirPrefixGluedOrApart) {
+    Sim sim;
+    for (const char* q : {"?anain c4\r", "?anain c 4\r", "anain v26\r", "anain c10\r"}) {
+        const auto reply = lines(sim.send(q));
+        ASSERT_EQ(reply.size(), 1u) << q;
+        double v = 0, extra = 0;
+        EXPECT_EQ(std::sscanf(reply[0].c_str(), "%lf %lf", &v, &extra), 1) << q;
+    }
+    double a = 0, b = 0;
+    EXPECT_EQ(std::sscanf(sim.send("?anain c 34\r").c_str(), "%lf %lf", &a, &b), 2);
+}
+
 TEST(SimInterpreter, SeveralCommandsPerStringInOrder) {
     Sim sim;
     EXPECT_EQ(sim.send("nn\r\r!err 0\r\n?err\r\n?autostatus\r"), "0\r1\r");
@@ -115,7 +168,8 @@ TEST(SimInterpreter, ErrorRegisterIsReturnedAndCleared) {
     const Case cases[] = {
         {"?foo\r", 4},          {"!foo 1\r", 4},       {"!vel x 1 2\r", 6}, {"!dim x 11\r", 5},
         {"!resolution 9\r", 5}, {"!vel q 1\r", 5},     {"!moa\r", 6},       {"!err 3\r", 5},
-        {"!hdimode 012\r", 5},  {"!keyfunc 1 2\r", 6},
+        {"!hdimode 012\r", 5},  {"!keyfunc 1 2\r", 6}, {"?moa x 5\r", 4},   {"!statusaxis\r", 4},
+        {"!readsn 1\r", 4},
     };
     for (const Case& c : cases) {
         Sim sim;
@@ -245,7 +299,7 @@ TEST(SimInterpreter, CalibrationAndRangeMeasurementMarkTheAxis) {
     limit = sim.send("?statuslimit\r");
     EXPECT_EQ(limit[0], 'A');
     EXPECT_EQ(limit[4], 'D');
-    EXPECT_EQ(sim.send("sta\r"), "300 0 0 0\r");
+    EXPECT_EQ(sim.send("sta\r"), "00000300 00000000 00000000 00000000\r");
 
     double lo = 0, hi = 0;
     ASSERT_EQ(std::sscanf(sim.send("?lim x\r").c_str(), "%lf %lf", &lo, &hi), 2);
@@ -355,6 +409,9 @@ TEST(SimInterpreter, IdentificationProbesFollowTheProfile) {
     Sim tray("qrny-tray");
     EXPECT_EQ(tray.send("nn\r?configpq\r"), "1\r");
     EXPECT_EQ(tray.send("nn\r?configpq 15\r?configpq 14\r?configpq 13\r?configpq 12\r"), "1\r0\r0\r1\r");
+    Sim krd("workbay-krd");
+    EXPECT_EQ(krd.send("nn\r?configpq\r"), "1\r");
+    EXPECT_EQ(krd.send("nn\r?configpq 15\r?configpq 14\r?configpq 13\r?configpq 12\r"), "0\r1\r1\r0\r");
     Sim vorix("vorix");
     EXPECT_EQ(vorix.send("nn\r?version\r"), "");
     Sim ruba("3ruba");
