@@ -58,6 +58,6 @@ int WriteIniDouble(IniOut* file, std::string_view key, double value, int integer
 int WriteIniHex(IniOut* file, std::string_view key, unsigned value, int digits);
 
 // True when haystack contains needle (the reader's section and marker test).
-inline bool Contains(std::string_view haystack, std::string_view needle) {
+inline bool IniContains(std::string_view haystack, std::string_view needle) {
     return haystack.find(needle) != std::string_view::npos;
 }

@@ -251,7 +251,7 @@ IniFields PositionListFields() {
     f.push_back(Text(
         "QplFile", [&s] { return s.QplFile; },
         [&s](const std::string& v) {
-            if (Contains(v, ".")) s.QplFile = v;
+            if (IniContains(v, ".")) s.QplFile = v;
         }));
     return f;
 }

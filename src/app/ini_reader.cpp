@@ -138,7 +138,7 @@ std::string ManualMoveKey(const std::string& key) {
     static const std::pair<std::string_view, std::size_t> stems[] = {
         {"CurJoySpeed", 11}, {"CurJoyStep", 10}, {"HomePos", 7}, {"VCal", 4}, {"ACal", 4}};
     for (const auto& [stem, at] : stems) {
-        if (Contains(key, stem)) return LetterKey(key, stem, at);
+        if (IniContains(key, stem)) return LetterKey(key, stem, at);
     }
     return key;
 }
@@ -232,8 +232,8 @@ int DetectFormat(const std::vector<std::string>& lines, int mode) {
     for (const std::string& line : lines) {
         const auto first = line.find_first_not_of(' ');
         if (first == std::string::npos || line[first] != '[') continue;
-        if (Contains(line, "[Morva")) return 0;
-        if (Contains(line, "[Vorix]")) return 1;
+        if (IniContains(line, "[Morva")) return 0;
+        if (IniContains(line, "[Vorix]")) return 1;
     }
     return mode;
 }
@@ -252,14 +252,14 @@ void TellPages(int format, const IniReadState& state, int useColorBefore) {
 }  // namespace
 
 int ParseIniKey(const std::string& key, const std::string& value, IniReadState& state) {
-    if (Contains(key, "[Vorix")) return 0;
+    if (IniContains(key, "[Vorix")) return 0;
     for (const SectionName& s : SectionNames()) {
-        if (!Contains(key, s.name)) continue;
+        if (!IniContains(key, s.name)) continue;
         state.section = s.section;
         if (s.counted) ++state.count;
         return 1;
     }
-    if (Contains(key, "[")) {
+    if (IniContains(key, "[")) {
         state.section = kNone;
         return 1;
     }
@@ -277,7 +277,7 @@ int ParseIniKey(const std::string& key, const std::string& value, IniReadState& 
             if (state.skip == 0) ReadConnectKey(key, value);
             break;
         case kDlg5:
-            if (StoreKey(kDlg5, key, value) && key == "QplFile" && Contains(value, "."))
+            if (StoreKey(kDlg5, key, value) && key == "QplFile" && IniContains(value, "."))
                 state.qplFileRead = 1;
             break;
         default:
@@ -292,7 +292,7 @@ int ReadIniFile(int mode, const std::string& path, int skipProgramSettings, int 
     std::string text;
     if (!ReadIniText(path, text)) return 0;
 
-    const bool settingsFile = Contains(path, "Kelvane.ini");
+    const bool settingsFile = IniContains(path, "Kelvane.ini");
     IniReadState state;
     state.skip = skipProgramSettings;
     if (!settingsFile && g_Settings.IgnoreIniKelvaneSettings != 0) state.skip = 1;

@@ -26,7 +26,7 @@ void WriteSection(IniOut& out, const std::string& header, const IniFields& field
 
 IniWriteContext WriteContext(const std::string& path) {
     IniWriteContext context;
-    context.settingsFile = Contains(path, "Kelvane.ini");
+    context.settingsFile = IniContains(path, "Kelvane.ini");
     if (g_IniHooks.serialNumber) context.serialNumber = g_IniHooks.serialNumber();
     const unsigned type = g_IniHooks.controllerType ? g_IniHooks.controllerType() : 0;
     const double firmware = g_IniHooks.firmwareVersion ? g_IniHooks.firmwareVersion() : 0.0;

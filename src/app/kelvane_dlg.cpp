@@ -5,7 +5,6 @@
 #include <QLabel>
 #include <QScreen>
 #include <QTreeWidget>
-#include <memory>
 #include <vector>
 
 #include "app/init_defaults.h"
@@ -26,7 +25,6 @@
 #include "pages/axis/scope_page.h"
 #include "pages/tools/manual_move_page.h"
 #include "platform/clock.h"
-#include "platform/ui/ui_thread.h"
 #include "res/pictures.h"
 
 QLabel* g_StatusWordCtrl = nullptr;
@@ -90,8 +88,7 @@ bool CKelvaneDlg::OnInitDialog() {
     g_StatusWordCtrl = nullptr;
     g_CurrentPage = nullptr;
     g_WorkerThread = nullptr;
-    g_Driver = new CMorvaDriver();
-    ReadDllVersion(*g_Driver);
+    StartDriver();
     m_nTimer1 = m_nTimer2 = 0;
     g_Connected = 0;
     StyleTree();
@@ -123,7 +120,7 @@ bool CKelvaneDlg::OnInitDialog() {
     SetSplashStep("Window Placement...");
     RestoreWindowPlacement();
     SetSplashStep("Starting Thread...");
-    StartWorker();
+    StartWorkerThread(this);
     const int lastDialog = g_Settings.LastDialog;
     SelectNode(kNodeConnect);
     g_Settings.LastDialog = lastDialog;
@@ -209,9 +206,9 @@ void CKelvaneDlg::ReadSettingsAndServiceMode() {
         return;
     }
     if (ReadIniFile(0, g_SettingsDir + "Kelvane.ini", 0, 0) == 0) {
-        ReadIniFile(1, g_SettingsDir + "PARLON4.INI", 0, 0);
+        ReadIniFile(1, FindFileIgnoringCase(g_SettingsDir, "PARLON4.INI"), 0, 0);
     }
-    const ServiceMode mode = ReadServiceMarker(g_ProgramDir + "Service.ser");
+    const ServiceMode mode = ReadServiceMarker(FindFileIgnoringCase(g_ProgramDir, "Service.ser"));
     g_ServiceFile = mode.serviceFile;
     g_ServiceRestricted = mode.serviceRestricted;
     g_InterfaceType = mode.interfaceType;
@@ -258,39 +255,35 @@ void CKelvaneDlg::NoteWindowPlacement() {
     g_Settings.WinBottom = normal.top() + normal.height();
 }
 
-namespace {
+void CKelvaneDlg::StartDriver() {
+    g_Driver = new CMorvaDriver;
+    ReadDllVersion(*g_Driver);
+}
 
-// What the worker reaches on this side: the main window and the pages it reports to.
-class MainWorkerUi : public WorkerUi {
-  public:
-    explicit MainWorkerUi(CKelvaneDlg* dlg) : m_dlg(dlg) {}
-    ui::Dialog* window(WorkerTarget target) override {
-        switch (target) {
-            case WorkerTarget::MainWindow:
-                return m_dlg;
-            case WorkerTarget::ManualMovePage:
-                return g_Dialog1.Window();
-            case WorkerTarget::InfoPage:
-                return g_DialogInfo.Window();
-            case WorkerTarget::ScopePage:
-                return g_DialogScope.Window();
-        }
-        return nullptr;
+void CKelvaneDlg::StopDriver(bool workerEnded) {
+    if (g_Driver == nullptr) return;
+    g_Driver->TVQ_Disconnect();
+    // A worker that did not end may still be inside the library: it stays loaded.
+    if (workerEnded) delete g_Driver;
+    g_Driver = nullptr;
+}
+
+ui::Dialog* CKelvaneDlg::window(WorkerTarget target) {
+    switch (target) {
+        case WorkerTarget::MainWindow:
+            return this;
+        case WorkerTarget::ManualMovePage:
+            return g_Dialog1.Window();
+        case WorkerTarget::InfoPage:
+            return g_DialogInfo.Window();
+        case WorkerTarget::ScopePage:
+            return g_DialogScope.Window();
     }
-    void SetJoystickButton(int state) override { m_dlg->SetJoystickButton(state); }
-    void OnCalRmFinished(int) override {}
+    return nullptr;
+}
 
-  private:
-    CKelvaneDlg* m_dlg;
-};
-
-std::unique_ptr<MainWorkerUi> s_workerUi;
-
-}  // namespace
-
-void CKelvaneDlg::StartWorker() {
-    s_workerUi = std::make_unique<MainWorkerUi>(this);
-    StartWorkerThread(s_workerUi.get());
+void CKelvaneDlg::OnCalRmFinished(int done) {
+    g_Dialog1.OnCalRmFinished(done);
 }
 
 void CKelvaneDlg::ConnectAtStart() {
@@ -335,25 +328,16 @@ void CKelvaneDlg::KillAllTimers() {
     KillPageTimers();
 }
 
-void CKelvaneDlg::StopWorker() {
-    if (g_WorkerThread != nullptr && !EndWorkerThread()) m_workerLeftRunning = true;
-}
-
 void CKelvaneDlg::OnDestroy() {
     if (m_destroyed) return;
     m_destroyed = true;
     KillAllTimers();
-    StopWorker();
+    const bool workerEnded = EndWorkerThread();
     if (g_Connected != 0) {
         steady::sleepMs(10);
         g_Connected = 0;
     }
-    // A worker that did not end may still be inside the driver: the library stays.
-    if (g_Driver != nullptr && !m_workerLeftRunning) {
-        g_Driver->TVQ_Disconnect();
-        delete g_Driver;
-        g_Driver = nullptr;
-    }
+    StopDriver(workerEnded);
     if (g_BatchAction == 0) {
         StorePages();
         NoteWindowPlacement();

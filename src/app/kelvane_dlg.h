@@ -7,6 +7,7 @@
 #include <map>
 #include <string>
 
+#include "link/worker_ui.h"
 #include "platform/ui/busy_window.h"
 #include "platform/ui/dialog.h"
 
@@ -50,7 +51,7 @@ inline constexpr int kPosMarkIds[4] = {1759, 1760, 1761, 1762};
 // Told the name of every page hook the refresh and store passes call, in order.
 using HookObserver = std::function<void(const char* hook)>;
 
-class CKelvaneDlg : public ui::Dialog {
+class CKelvaneDlg : public ui::Dialog, public WorkerUi {
   public:
     CKelvaneDlg();
     ~CKelvaneDlg() override;
@@ -74,12 +75,16 @@ class CKelvaneDlg : public ui::Dialog {
     void SetSidePanel(int mask, int type);
     void OnActionButton(int buttonId);
     void OnJoystickButton();
-    void SetJoystickButton(int on);
+    void SetJoystickButton(int on) override;
     void OnEncoderButton();
     void UpdateTitle(int withPage, const char* text = nullptr);
     void RefreshAll(int rebuild, int quiet);
     void ShowBusyWindow(const std::string& text);
     static void LowerCase(char* text);
+
+    // What the worker reaches on this side.
+    ui::Dialog* window(WorkerTarget target) override;
+    void OnCalRmFinished(int done) override;
 
     // Pictures of the main window's controls by their numbers.
     void SetItemPicture(int id, int bitmap);
@@ -110,8 +115,8 @@ class CKelvaneDlg : public ui::Dialog {
     void CreatePages();
     void RestoreWindowPlacement();
     void NoteWindowPlacement();
-    void StartWorker();
-    void StopWorker();
+    void StartDriver();
+    void StopDriver(bool workerEnded);
     void ConnectAtStart();
     void StorePages();
     void KillPageTimers();
@@ -120,6 +125,7 @@ class CKelvaneDlg : public ui::Dialog {
     void RefreshPageHooks();
     void RefreshMainTexts();
     void ApplyTheme();
+    void ApplyProtocolWindow();
     void ApplyJoystickSwitch();
     void SetPositionArea(bool show, bool enable);
     void SpoilStatusCells();
@@ -136,7 +142,6 @@ class CKelvaneDlg : public ui::Dialog {
     int m_nTimer1 = 0;  // 1 while the polling timer runs
     int m_nTimer2 = 0;  // 2 while the batch timer runs
     bool m_destroyed = false;
-    bool m_workerLeftRunning = false;
 };
 
 // Waits until the worker is idle: 1 when idle (or there is no worker), 0 after the

@@ -13,6 +13,11 @@ struct ServiceMode {
 // characters of its first line → unrestricted with interface type 1.
 ServiceMode ReadServiceMarker(const std::string& path);
 
+// The path of name in folder (ending in '/'): the exact name when it exists, else the
+// first entry whose name matches it ignoring case, as the Windows program found it;
+// the exact path when there is neither.
+std::string FindFileIgnoringCase(const std::string& folder, const std::string& name);
+
 // The batch run always works in full service mode.
 ServiceMode BatchServiceMode();
 

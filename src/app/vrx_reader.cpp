@@ -229,17 +229,23 @@ IniFields KeysOf(int section, int skip) {
     }
 }
 
+// Keys that the Connect page shows, so that it is refreshed after reading them.
+bool IsConnectionKey(int section, const std::string& key) {
+    if (section == kVorix) return key == "ComName" || key == "BaudRate" || key == "ShowProt";
+    return section == kOptions && (key == "SendPars" || key == "AutoConnect");
+}
+
 }  // namespace
 
 int ParseVorixIniKey(const std::string& key, const std::string& value, IniReadState& state) {
-    if (Contains(key, "[Morva")) return 0;
+    if (IniContains(key, "[Morva")) return 0;
     for (const SectionName& s : SectionNames()) {
-        if (!Contains(key, s.name)) continue;
+        if (!IniContains(key, s.name)) continue;
         state.section = s.section;
         if (s.counted) ++state.count;
         return 1;
     }
-    if (Contains(key, "[")) {
+    if (IniContains(key, "[")) {
         state.section = kNone;
         return 1;
     }
@@ -248,6 +254,8 @@ int ParseVorixIniKey(const std::string& key, const std::string& value, IniReadSt
         StoreIniField(IoLabelFields(), IoLabelKey(key, false), value);
         return 1;
     }
-    StoreIniField(KeysOf(state.section, state.skip), key, value);
+    if (StoreIniField(KeysOf(state.section, state.skip), key, value) && IsConnectionKey(state.section, key)) {
+        g_ConnectSettingsRead = 1;
+    }
     return 1;
 }

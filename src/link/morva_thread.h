@@ -40,6 +40,17 @@ class CMorvaThread {
     std::atomic<int> m_bIdle{0};
     std::atomic<double> m_dBootTime{0.0};
     std::atomic<int> m_nListJumpRow{-1};
+    // The time base of the oscilloscope's sampling: a high-resolution counter (the steady
+    // clock's ticks) and its rate, set when the thread starts.
+    std::atomic<std::int64_t> m_nQpcFrequency{1};
+    // Counter ticks per millisecond; the oscilloscope sets it to its sampling interval.
+    std::atomic<std::int64_t> m_nTicksPerMs{-1};
+    std::atomic<std::int64_t> m_nTicksPerMsBase{-1};
+    std::atomic<double> m_dTicksPer100us{1.0};
+    std::atomic<std::int64_t> m_nQpcStart{0};
+    std::atomic<std::int64_t> m_nQpcLast{0};
+    static std::int64_t CounterNow();
+
     // The main window; set before the thread is resumed and never changed.
     WorkerUi* m_pMainDlg = nullptr;
 
@@ -111,7 +122,11 @@ class CMorvaThread {
     void RunScope(std::int32_t wParam, std::int32_t lParam);
     void RunCalibrationTask(std::int32_t axisMask, std::int32_t mode);
     void RunRangeMeasureTask(std::int32_t axisMask, std::int32_t mode);
+    void ShowEncoderBox(int show);
+    void ReportAxisState(unsigned status, unsigned limit, unsigned extra);
 
+    // Steady-clock milliseconds of the next forced report of the position marks.
+    std::int64_t m_nNextMarksReport = 0;
     std::unique_ptr<ui::ThreadQueue> m_queue;
     struct Native;
     std::unique_ptr<Native> m_native;
@@ -127,6 +142,10 @@ extern std::atomic<int> g_WorkerBusy;
 // Set by whoever talks to the controller outside the worker; the polling timer posts
 // nothing while it is set.
 extern std::atomic<int> g_PollingSuspended;
+
+// The extra word of the current status read-out; the main window reads it when it
+// handles WM_AXIS_STATE.
+extern std::atomic<unsigned> g_AxisExtraWord;
 
 // True when a controller is connected and the driver library is bound.
 bool ControllerReachable();

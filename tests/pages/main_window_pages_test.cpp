@@ -1,3 +1,4 @@
+#include <QAbstractButton>
 #include <algorithm>
 #include <vector>
 
@@ -6,6 +7,7 @@
 #include "app/parameter_image.h"
 #include "app/settings.h"
 #include "link/connect_page.h"
+#include "link/morva_thread.h"
 #include "main_window_fixture.h"
 #include "pages/axis/axis_setup2_page.h"
 #include "pages/axis/axis_setup_page.h"
@@ -356,6 +358,36 @@ TEST(Pictures, EveryIndicatorIsDrawnAtItsSize) {
         for (int id : c.ids) EXPECT_EQ(Picture(id).size(), c.size) << id;
     }
     for (int id : {128, 168, 195, 196, 197, 234, 229, 230, 249}) EXPECT_FALSE(Picture(id).isNull()) << id;
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(PagesTest, ClickingTheCurrentNodeShowsItsPageAgain) {
+    dlg_->SelectNode(14);
+    g_SidePanelMask = 999;
+    auto* tree = dlg_->itemAs<QTreeWidget>(IDC_TREE);
+    g_SelChangeNotified = 0;
+    Q_EMIT tree->itemClicked(dlg_->NodeItem(14), 0);
+    EXPECT_EQ(g_SidePanelMask, 0x10F) << "the page's show handler ran again";
+    EXPECT_EQ(g_CurrentPage, &g_DialogAxisSetup);
+}
+
+TEST_F(PagesTest, CloseButtonAndCloseBoxEndInTheCloseSequence) {
+    for (int way = 0; way < 2; ++way) {
+        if (!dlg_) Start();
+        ASSERT_TRUE(dlg_->timerRunning(1));
+        if (way == 0) {
+            dlg_->itemAs<QAbstractButton>(IDC_CLOSE)->click();
+        } else {
+            dlg_->close();
+        }
+        EXPECT_FALSE(dlg_->timerRunning(1)) << way;
+        EXPECT_EQ(g_PollingSuspended, 1) << way;
+        EXPECT_EQ(g_WorkerThread->m_bAbort, 1) << way;
+        Close();
+    }
 }
 
 }  // namespace

@@ -85,3 +85,18 @@ TEST(Placement, ValidityRules) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(FindFileIgnoringCase, ExactNameFirstThenAnyCase) {
+    QTemporaryDir dir;
+    const std::string folder = dir.path().toStdString() + "/";
+    EXPECT_EQ(FindFileIgnoringCase(folder, "Service.ser"), folder + "Service.ser");
+    std::ofstream(folder + "SERVICE.SER") << "QZ";
+    EXPECT_EQ(FindFileIgnoringCase(folder, "Service.ser"), folder + "SERVICE.SER");
+    std::ofstream(folder + "Service.ser") << "x";
+    EXPECT_EQ(FindFileIgnoringCase(folder, "Service.ser"), folder + "Service.ser");
+    EXPECT_EQ(FindFileIgnoringCase(folder + "missing/", "Parlon4.ini"), folder + "missing/Parlon4.ini");
+}
+
+}  // namespace

@@ -28,6 +28,8 @@ TEST_F(IniWriterTest, DefaultsGiveTheDocumentedFiles) {
     const fs::path parameters = dir_ / "MORVA_READOUT.ini";
     ASSERT_EQ(WriteIniFile(parameters.string(), 0), 1);
     EXPECT_EQ(Bytes(parameters), Bytes(Fixture("defaults_parameters.ini")));
+    EXPECT_EQ(ReadIniFile(0, parameters.string(), 0, 0), 1);
+    EXPECT_EQ(g_Settings.FileVersion, 1.0) << "a file without FileVersion counts as 1.0";
 }
 
 // Gives every written field a value other than its default, so a key that is

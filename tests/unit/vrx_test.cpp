@@ -30,6 +30,7 @@ TEST_F(VrxTest, ImportConvertsTheOlderKeys) {
     EXPECT_EQ(g_IoLabels.Out[7], std::string(23, 'x'));
     EXPECT_EQ(g_PortName, "COM12");
     EXPECT_EQ(g_Settings.BaudRate, 9600);
+    EXPECT_EQ(g_ConnectSettingsRead, 1) << "the Connect page shows the new port";
     for (const AxisParams& axis : g_AxisParams) EXPECT_EQ(axis.ControllerCall, 9);
     EXPECT_EQ(g_CtrlParams.TriggerDistance, 2.5);
 

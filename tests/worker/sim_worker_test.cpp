@@ -1,0 +1,99 @@
+// The worker against the simulated controller, through the real driver library.
+#include <chrono>
+#include <string>
+#include <vector>
+
+#include "sim_worker_fixture.h"
+
+namespace {
+
+TEST_F(SimWorkerTest, ARequestRunsToItsEndAndLeavesTheWorkerIdle) {
+    g_SerialNumber = "123456789";
+    g_WorkerThread->PostThreadMessage(WM_TASK_CHECK_SERIAL);
+    ASSERT_TRUE(pumpUntil([this] { return !windows.log.empty(); }, kSimWaitMs));
+    ASSERT_TRUE(pumpUntil([] { return g_WorkerThread->m_bIdle.load() == 1; }, kSimWaitMs));
+    EXPECT_EQ(g_WorkerThread->m_nCurrentMsg.load(), 0);
+    EXPECT_EQ(g_WorkerBusy.load(), 0);
+    EXPECT_EQ(windows.log, (std::vector<Received>{{WorkerTarget::MainWindow, WM_CTRL_CHANGED, 0, 0}}));
+}
+
+TEST_F(SimWorkerTest, ControllerCheckStoresTheFirstSerialSilentlyAndReportsAChange) {
+    g_WorkerThread->PostThreadMessage(WM_TASK_CHECK_SERIAL);
+    pumpFor(300);
+    ASSERT_EQ(g_WorkerThread->m_bIdle.load(), 1);
+    EXPECT_TRUE(windows.log.empty());
+    const std::string serial = g_SerialNumber;
+    EXPECT_EQ(serial.size(), 9u);
+
+    // Same controller: nothing happens.
+    g_WorkerThread->PostThreadMessage(WM_TASK_CHECK_SERIAL);
+    pumpFor(300);
+    EXPECT_TRUE(windows.log.empty());
+
+    // Another controller answers: the old number is kept and the main window told.
+    ASSERT_EQ(g_WorkerThread->m_bIdle.load(), 1);
+    g_SerialNumber = "OTHER0001";
+    g_WorkerThread->PostThreadMessage(WM_TASK_CHECK_SERIAL);
+    ASSERT_TRUE(pumpUntil([this] { return windows.log.size() == 1; }, kSimWaitMs));
+    ASSERT_TRUE(pumpUntil([] { return g_WorkerThread->m_bIdle.load() == 1; }, kSimWaitMs));
+    EXPECT_EQ(g_PreviousSerialNumber, "OTHER0001");
+    EXPECT_EQ(g_SerialNumber, serial);
+}
+
+TEST_F(SimWorkerTest, MoveToCentreOfAnAxisWithoutACentreShowsDashesOnTheButton) {
+    ui::Dialog* page = windows.window(WorkerTarget::ManualMovePage);
+    g_WorkerThread->PostThreadMessage(WM_TASK_MOVE_TO_CENTER, 3, 0);
+    EXPECT_TRUE(pumpUntil([page] { return page->itemText(1045) == "---"; }, kSimWaitMs));
+    EXPECT_TRUE(pumpUntil([page] { return page->itemText(1045) == "> Center <"; }, kSimWaitMs));
+    EXPECT_TRUE(pumpUntil([] { return g_WorkerThread->m_bIdle.load() == 1; }, kSimWaitMs));
+}
+
+TEST_F(SimWorkerTest, PauseReturnsWithinItsBoundAndTheTaskEndsThroughTheAbort) {
+    startLongWait();
+    const auto start = std::chrono::steady_clock::now();
+    PauseWorker();
+    EXPECT_LT(std::chrono::steady_clock::now() - start, 1100ms);
+    // The 120 s wait ended early: the worker is idle again.
+    EXPECT_EQ(g_WorkerThread->m_bIdle.load(), 1);
+}
+
+TEST_F(SimWorkerTest, ShutDownEndsAWorkerThatWaitsInALongDriverCall) {
+    startLongWait();
+    const auto start = std::chrono::steady_clock::now();
+    EXPECT_TRUE(EndWorkerThread());
+    EXPECT_LT(std::chrono::steady_clock::now() - start, 2500ms);
+    EXPECT_EQ(g_WorkerThread, nullptr);
+}
+
+TEST_F(SimWorkerTest, JoystickSwitchAndReadOutReachTheMainWindowsButton) {
+    for (int on : {0, 1}) {
+        g_WorkerThread->PostThreadMessage(WM_TASK_JOYSTICK, static_cast<ui::WParam>(on), 0);
+        g_WorkerThread->PostThreadMessage(WM_TASK_READ_JOYSTICK);
+        ASSERT_TRUE(pumpUntil(
+            [this, on] { return windows.joystick.size() == static_cast<std::size_t>(on) + 1; }, kSimWaitMs));
+        EXPECT_EQ(windows.joystick.back(), on);
+    }
+}
+
+TEST_F(SimWorkerTest, MoveToCentreMovesOnlyTheQualifiedAxisAndWaitsForTheMoveToEnd) {
+    giveXACentre();
+    const std::string before = query("?pos\r");
+    g_CtrlParams.MoveDelay = 3000;
+    // Y has no centre: only X moves, and the worker waits for the end of its move.
+    g_WorkerThread->PostThreadMessage(WM_TASK_MOVE_TO_CENTER, 3, 0);
+    ASSERT_TRUE(pumpUntil([] { return g_WorkerThread->m_bIdle.load() == 0; }, kSimWaitMs));
+    pumpFor(200);
+    EXPECT_EQ(g_WorkerThread->m_bIdle.load(), 0);
+    EXPECT_EQ(g_WorkerBusy.load(), 1);
+    for (int i = 0; i < 400 && g_WorkerThread->m_bIdle.load() == 0; ++i) {
+        time.advance(100ms);
+        pumpFor(2);
+    }
+    ASSERT_EQ(g_WorkerThread->m_bIdle.load(), 1);
+    g_Driver->TVQ_FlushBuffer(0);
+    const std::string after = query("?pos\r");
+    EXPECT_NE(after.substr(0, after.find(' ')), before.substr(0, before.find(' ')));
+    EXPECT_EQ(after.substr(after.find(' ')), before.substr(before.find(' ')));
+}
+
+}  // namespace
