@@ -29,7 +29,7 @@ namespace {
 using ui::ControlKind;
 namespace style = ui::style;
 
-constexpr std::array<ui::Control, 17> kControls = {{
+constexpr std::array<ui::Control, 16> kControls = {{
     {IDC_CONNECT_PORT_LABEL, ControlKind::Static, "Serial Port or IP address", {10, 10, 120, 9}, 0},
     {IDC_CONNECT_PORT, ControlKind::ComboBox, "", {10, 21, 90, 120}, style::DropDown},
     {IDC_CONNECT_DEVICE, ControlKind::Static, "", {104, 23, 90, 9}, 0},
@@ -54,7 +54,6 @@ constexpr std::array<ui::Control, 17> kControls = {{
      style::Group},
     {IDC_CONNECT_SEND_SETUP, ControlKind::Radio, "Send setup to controller", {18, 132, 260, 10}, 0},
     {IDC_CONNECT_PICTURE, ControlKind::Bitmap, "", {10, 156, 280, 60}, 0},
-    {0, ControlKind::Static, "", {0, 0, 0, 0}, style::Hidden},
 }};
 
 const char* const kBaudRates[] = {"9600", "19200", "38400", "57600", "115200"};
@@ -85,7 +84,7 @@ void CDialogConnect::OnInitDialog() {
 void CDialogConnect::CreateControls() {
     ui::Page* wnd = Window();
     wnd->setSizeDlu(300, 220);
-    wnd->createControls(std::span(kControls.data(), kControls.size() - 1));
+    wnd->createControls(kControls);
     for (const char* rate : kBaudRates) wnd->addString(IDC_CONNECT_BAUD, rate);
     SetPictures(kPicLampOff, -1);
 }
