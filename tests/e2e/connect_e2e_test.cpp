@@ -201,8 +201,11 @@ TEST_F(ConnectE2e, EnterInThePortFieldConnects) {
 TEST_F(ConnectE2e, TheTreeFollowsTheControllersAxes) {
     StartTcpSim("3ruba");
     CKelvaneDlg& dlg = StartProgram();
+    // The Connect page as the remembered page leads to Manual Move.
+    g_Settings.LastDialog = 75;
     Connect("127.0.0.1");
     ASSERT_EQ(g_Connected, 1);
+    EXPECT_EQ(g_CurrentPage, &g_Dialog1);
     EXPECT_NE(dlg.NodeItem(15), nullptr);
     EXPECT_EQ(dlg.NodeItem(16), nullptr) << "a two-axis controller has no Z node";
     EXPECT_EQ(g_ConfigCompat, 1);
