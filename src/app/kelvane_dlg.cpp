@@ -1,9 +1,11 @@
 #include "app/kelvane_dlg.h"
 
+#include <QCoreApplication>
 #include <QGuiApplication>
 #include <QLabel>
 #include <QScreen>
 #include <QTreeWidget>
+#include <vector>
 
 #include "app/init_defaults.h"
 #include "app/main_window_layout.h"
@@ -19,6 +21,7 @@
 #include "link/info_page.h"
 #include "link/morva_driver.h"
 #include "link/morva_thread.h"
+#include "link/start_port.h"
 #include "pages/axis/scope_page.h"
 #include "pages/tools/manual_move_page.h"
 #include "platform/clock.h"
@@ -286,10 +289,16 @@ void CKelvaneDlg::OnCalRmFinished(int done) {
 }
 
 void CKelvaneDlg::ConnectAtStart() {
-    if (g_AutoConnect == 0) return;
+    std::vector<std::string> arguments;
+    for (const QString& argument : QCoreApplication::arguments().mid(1))
+        arguments.push_back(argument.toStdString());
+    const std::string commandPort = g_BatchAction == 0 ? StartPortFromArguments(arguments) : std::string();
+    if (g_AutoConnect == 0 && commandPort.empty()) return;
     SetSplashStep("Connecting Controller...");
+    if (!commandPort.empty()) g_PortName = commandPort;
     const std::string& port = g_PortName.str();
-    if (port.size() >= 7 && port.find('.') != std::string::npos) g_DialogConnect.SetPortField(port);
+    if (!commandPort.empty() || (port.size() >= 7 && port.find('.') != std::string::npos))
+        g_DialogConnect.SetPortField(port);
     if (g_DialogConnect.WindowExists()) g_DialogConnect.Window()->repaint();
     g_DialogConnect.AutoConnect();
 }
