@@ -25,6 +25,7 @@
 #include "res/pictures.h"
 
 QLabel* g_StatusWordCtrl = nullptr;
+ui::BusyWindow* g_BusyWindow = nullptr;
 
 namespace {
 
@@ -83,6 +84,7 @@ int CKelvaneDlg::ItemPicture(int id) const {
 
 bool CKelvaneDlg::OnInitDialog() {
     g_StatusWordCtrl = nullptr;
+    g_BusyWindow = nullptr;
     g_CurrentPage = nullptr;
     g_WorkerThread = nullptr;
     StartDriver();
@@ -192,7 +194,7 @@ void CKelvaneDlg::CloseSplash() {
 }
 
 void CKelvaneDlg::CreateBusyWindow() {
-    m_busy = new ui::BusyWindow(this);
+    g_BusyWindow = new ui::BusyWindow(this);
 }
 
 void CKelvaneDlg::ReadSettingsAndServiceMode() {
@@ -305,7 +307,8 @@ void CKelvaneDlg::onCancel() {
 void CKelvaneDlg::OnCancel() {
     KillAllTimers();
     if (g_WorkerThread != nullptr) g_WorkerThread->m_bAbort = 1;
-    delete m_busy.data();
+    delete g_BusyWindow;
+    g_BusyWindow = nullptr;
     if (g_Connected != 0) g_DialogConnect.Disconnect();
     endDialog(2);
 }
@@ -337,4 +340,5 @@ void CKelvaneDlg::OnDestroy() {
     RemoveIniHooks();
     g_CurrentPage = nullptr;
     g_StatusWordCtrl = nullptr;
+    g_BusyWindow = nullptr;
 }

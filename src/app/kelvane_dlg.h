@@ -135,7 +135,6 @@ class CKelvaneDlg : public ui::Dialog, public WorkerUi {
     QTreeWidget* m_tree = nullptr;
     QTreeWidgetItem* m_hNode[78] = {};
     QPointer<ui::Dialog> m_splash;
-    QPointer<ui::BusyWindow> m_busy;
     QFont m_positionFont;
     QFont m_treeFont;
     QFont m_treeBoldFont;
@@ -149,3 +148,6 @@ class CKelvaneDlg : public ui::Dialog, public WorkerUi {
 int WaitForThreadIdle(int timeoutMs);
 
 extern QLabel* g_StatusWordCtrl;
+// The busy window from start-up until the window closes; those who show it through
+// ShowBusyWindow hide it again themselves.
+extern ui::BusyWindow* g_BusyWindow;

@@ -70,7 +70,7 @@ void CKelvaneDlg::ApplyTheme() {
 }
 
 void CKelvaneDlg::ShowBusyWindow(const std::string& text) {
-    if (!m_busy.isNull()) m_busy->showText(text);
+    if (g_BusyWindow != nullptr) g_BusyWindow->showText(text);
 }
 
 void CKelvaneDlg::LowerCase(char* text) {

@@ -1,4 +1,5 @@
 #include <QAbstractButton>
+#include <QLabel>
 #include <algorithm>
 #include <vector>
 
@@ -388,6 +389,47 @@ TEST_F(PagesTest, CloseButtonAndCloseBoxEndInTheCloseSequence) {
         EXPECT_EQ(g_WorkerThread->m_bAbort, 1) << way;
         Close();
     }
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(PagesTest, LanguageAndColourSchemeFollowTheRefresh) {
+    g_Language = 2;
+    g_Settings.UseColor = 2;
+    dlg_->RefreshAll(0, 0);
+    auto* tree = dlg_->itemAs<QTreeWidget>(IDC_TREE);
+    EXPECT_EQ(tree->palette().color(QPalette::Active, QPalette::Base), QColor(22, 32, 43));
+    EXPECT_EQ(tree->palette().color(QPalette::Disabled, QPalette::Base), QColor(43, 46, 50));
+    EXPECT_EQ(dlg_->itemText(IDC_CLOSE), "Quitter");
+    EXPECT_EQ(dlg_->itemText(IDC_AXIS_STATE_LABEL), "État des Axes");
+    EXPECT_EQ(dlg_->NodeItem(3)->text(0).toStdString(), "Méandre ");
+
+    g_Settings.UseColor = 0;
+    g_Language = 0;
+    dlg_->RefreshAll(0, 0);
+    EXPECT_NE(tree->palette().color(QPalette::Active, QPalette::Base), QColor(22, 32, 43));
+    EXPECT_TRUE(dlg_->autoFillBackground());
+    EXPECT_EQ(dlg_->palette().color(QPalette::Window), QColor(Qt::white));
+    EXPECT_EQ(dlg_->itemText(IDC_CLOSE), "Close");
+    g_Settings.UseColor = 1;
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(PagesTest, BusyWindowShowsItsText) {
+    ASSERT_NE(g_BusyWindow, nullptr);
+    EXPECT_FALSE(g_BusyWindow->isVisible());
+    dlg_->ShowBusyWindow("Reading ETS...");
+    EXPECT_TRUE(g_BusyWindow->isVisible());
+    EXPECT_EQ(g_BusyWindow->itemText(ui::BusyWindow::kTextId), "Reading ETS...");
+    EXPECT_EQ(static_cast<QWidget*>(g_StatusWordCtrl), dlg_->item(IDC_STATUS_WORD));
+    Close();
+    EXPECT_EQ(g_BusyWindow, nullptr);
+    EXPECT_EQ(g_StatusWordCtrl, nullptr);
 }
 
 }  // namespace
