@@ -40,6 +40,8 @@ class Controller {
 
     const Profile& profile() const { return profile_; }
     bool quiraActive() const { return quira_; }
+    // Off and on again: back to the stored parameters and the stored instruction set.
+    void powerCycle() { restart(); }
     bool anyMoving() const;
 
   private:

@@ -7,6 +7,7 @@
 
 #include <asio.hpp>
 #include <deque>
+#include <future>
 #include <optional>
 #include <thread>
 
@@ -315,6 +316,15 @@ void Server::stop() {
         ::close(impl_->ptySlave);
         impl_->ptySlave = -1;
     }
+}
+
+void Server::powerCycle() {
+    std::promise<void> done;
+    asio::post(impl_->io, [&] {
+        impl_->controller->powerCycle();
+        done.set_value();
+    });
+    done.get_future().wait();
 }
 
 int Server::port() const {

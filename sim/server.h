@@ -33,6 +33,8 @@ class Server {
     bool start(std::string* error);
     void stop();
     int port() const;
+    // Switches the controller off and on again; returns once it is back.
+    void powerCycle();
     std::string ptyDevice() const;
 
   private:

@@ -1,0 +1,90 @@
+// Driver ids, connections, the protocol and the command channel.
+#include <algorithm>
+#include <cstring>
+#include <string>
+
+#include "export_helpers.h"
+
+using namespace morva;
+
+namespace {
+// The program reads the number behind "Version " and, for the firmware download, behind
+// "DLL Version".
+constexpr const char* kVersionText = "Morva_DLL for Linux, DLL Version 1.6000";
+}  // namespace
+
+extern "C" {
+
+int TVQ_CreateVRXID(int* id) {
+    if (id == nullptr) return MORVA_ERR_DRIVER;
+    *id = createSession();
+    return MORVA_OK;
+}
+
+int TVQ_FreeVRXID(int id) {
+    freeSession(id);
+    return MORVA_OK;
+}
+
+int TVQ_ConnectSimple(int id, int type, const char* port, int baud, int protocolLevel) {
+    return withSession(id, [&](Session& s) { return s.connect(type, port, baud, protocolLevel); });
+}
+
+int TVQ_Disconnect(int id) {
+    return withSession(id, [](Session& s) { return s.disconnect(); });
+}
+
+int TVQ_GetDLLVersionString(int, char* buffer, int size) {
+    if (buffer == nullptr || size <= 0) return MORVA_ERR_DRIVER;
+    const std::size_t n = std::min(std::strlen(kVersionText), static_cast<std::size_t>(size - 1));
+    std::memcpy(buffer, kVersionText, n);
+    buffer[n] = '\0';
+    return MORVA_OK;
+}
+
+int TVQ_SetShowProt(int id, int level) {
+    return withSession(id, [&](Session& s) {
+        s.setProtocolLevel(level);
+        s.log(kLogEvents, "protocol level " + std::to_string(s.protocolLevel()));
+        return MORVA_OK;
+    });
+}
+
+int TVQ_ClearProtocolWindow(int) {
+    clearProtocol();
+    return MORVA_OK;
+}
+
+// The driver's own texts are its protocol lines, kept in English.
+int TVQ_SetLanguage(int id, const char* language) {
+    return withSession(id, [&](Session& s) {
+        s.log(kLogEvents, std::string("language ") + (language != nullptr ? language : ""));
+        return MORVA_OK;
+    });
+}
+
+int TVQ_SetDllNumOfAxes(int id, int axisCount) {
+    return withSession(id, [&](Session& s) {
+        if (axisCount < 1 || axisCount > 4) return MORVA_ERR_RANGE;
+        s.setAxisCount(axisCount);
+        return MORVA_OK;
+    });
+}
+
+int TVQ_FlushBuffer(int id, int) {
+    return withSession(id, [](Session& s) { return s.flush(); });
+}
+
+int TVQ_SetAbortFlag(int id) {
+    return withSession(id, [](Session& s) { return s.abort(); });
+}
+
+int TVQ_StopAxes(int id) {
+    return withSession(id, [](Session& s) { return s.stopAxes(); });
+}
+
+int TVQ_SendString(int id, const char* command, char* reply, int size, int read, int timeoutMs) {
+    return withSession(id, [&](Session& s) { return s.sendString(command, reply, size, read, timeoutMs); });
+}
+
+}  // extern "C"

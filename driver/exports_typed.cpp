@@ -1,0 +1,662 @@
+// The typed exports, spoken in the controller's command language. Values arrive and
+// leave in controller units; every setting is judged by the "?err" that follows it.
+#include <algorithm>
+#include <array>
+#include <cctype>
+#include <cmath>
+#include <cstring>
+#include <string>
+
+#include "export_helpers.h"
+#include "number_text.h"
+#include "platform/clock.h"
+
+using namespace morva;
+
+namespace {
+
+using Four = std::array<double, 4>;
+
+constexpr long long kQueryMs = Session::kQueryTimeoutMs;
+// Longest wait for the end of a move, a calibration or a range measurement.
+constexpr long long kMotionTimeoutMs = 120000;
+constexpr long long kMotionPollMs = 20;
+
+bool validAxis(int axis) {
+    return axis >= 1 && axis <= 4;
+}
+char letter(int axis) {
+    return "xyza"[axis - 1];
+}
+
+template <class T>
+T as(double v) {
+    if constexpr (std::is_integral_v<T>) {
+        return static_cast<T>(std::lround(v));
+    } else {
+        return v;
+    }
+}
+
+template <class T>
+void put(T* target, T value) {
+    if (target != nullptr) *target = value;
+}
+
+template <class T>
+int deliver(const Four& v, T* x, T* y, T* z, T* a) {
+    put(x, as<T>(v[0]));
+    put(y, as<T>(v[1]));
+    put(z, as<T>(v[2]));
+    put(a, as<T>(v[3]));
+    return MORVA_OK;
+}
+
+void copyText(const std::string& text, char* buffer, int size) {
+    if (buffer == nullptr || size <= 0) return;
+    const std::size_t n = std::min(text.size(), static_cast<std::size_t>(size - 1));
+    std::memcpy(buffer, text.data(), n);
+    buffer[n] = '\0';
+}
+
+// " v1 v2 ..." for the first n values.
+std::string valueList(const Four& v, int n) {
+    std::string text;
+    for (int i = 0; i < n; ++i) text += " " + formatNumber(v[i]);
+    return text;
+}
+
+int queryNumbers(Exchange& x, const std::string& command, std::vector<double>& values) {
+    std::string reply;
+    if (const int r = x.query(command, reply, kQueryMs); r != 0) return r;
+    values = parseNumbers(reply);
+    return values.empty() ? MORVA_ERR_COMM : MORVA_OK;
+}
+
+int queryNumber(Exchange& x, const std::string& command, double& value) {
+    std::vector<double> values;
+    if (const int r = queryNumbers(x, command, values); r != 0) return r;
+    value = values[0];
+    return MORVA_OK;
+}
+
+// "?kw x\r?kw y\r..." for the existing axes, one number each; absent axes read 0.
+int getPerAxis(Exchange& x, const char* keyword, Four& out) {
+    const int n = x.session().axisCount();
+    std::string command;
+    for (int i = 1; i <= n; ++i) command += std::string("?") + keyword + " " + letter(i) + "\r";
+    if (const int r = x.send(command); r != 0) return r;
+    out.fill(0);
+    for (int i = 0; i < n; ++i) {
+        std::string reply;
+        if (const int r = x.readLine(&reply, kQueryMs, true); r != 0) return r;
+        const auto values = parseNumbers(reply);
+        if (values.empty()) return MORVA_ERR_COMM;
+        out[i] = values[0];
+    }
+    return MORVA_OK;
+}
+
+// "?kw\r" answered with one number per axis.
+int getList(Exchange& x, const std::string& command, Four& out) {
+    std::vector<double> values;
+    if (const int r = queryNumbers(x, command, values); r != 0) return r;
+    out.fill(0);
+    for (std::size_t i = 0; i < values.size() && i < out.size(); ++i) out[i] = values[i];
+    return MORVA_OK;
+}
+
+// "!kw x v\r!kw y v\r..." for the existing axes.
+int setPerAxis(Exchange& x, const char* keyword, const Four& v) {
+    std::string command;
+    for (int i = 1; i <= x.session().axisCount(); ++i)
+        command += std::string("!") + keyword + " " + letter(i) + " " + formatNumber(v[i - 1]) + "\r";
+    return x.judge(command);
+}
+
+// "!kw a b c d\r" with one value per existing axis.
+int setList(Exchange& x, const char* keyword, const Four& v) {
+    return x.judge(std::string("!") + keyword + valueList(v, x.session().axisCount()) + "\r");
+}
+
+enum class Form { PerAxis, List };
+
+template <class T>
+int getFour(int id, Form form, const char* keyword, T* x, T* y, T* z, T* a) {
+    return withExchange(id, [&](Exchange& ex) {
+        Four v{};
+        const int r = form == Form::PerAxis ? getPerAxis(ex, keyword, v)
+                                            : getList(ex, std::string("?") + keyword + "\r", v);
+        return r != 0 ? r : deliver(v, x, y, z, a);
+    });
+}
+
+template <class T>
+int setFour(int id, Form form, const char* keyword, T x, T y, T z, T a) {
+    const Four v{static_cast<double>(x), static_cast<double>(y), static_cast<double>(z),
+                 static_cast<double>(a)};
+    return withExchange(id, [&](Exchange& ex) {
+        return form == Form::PerAxis ? setPerAxis(ex, keyword, v) : setList(ex, keyword, v);
+    });
+}
+
+int getOne(int id, const std::string& command, int* value) {
+    return withExchange(id, [&](Exchange& x) {
+        double v = 0;
+        if (const int r = queryNumber(x, command, v); r != 0) return r;
+        put(value, as<int>(v));
+        return MORVA_OK;
+    });
+}
+
+int setOne(int id, const std::string& keyword, double value) {
+    return withExchange(
+        id, [&](Exchange& x) { return x.judge("!" + keyword + " " + formatNumber(value) + "\r"); });
+}
+
+int judgeCommand(int id, const std::string& command) {
+    return withExchange(id, [&](Exchange& x) { return x.judge(command); });
+}
+
+int getText(int id, const std::string& command, char* buffer, int size) {
+    if (buffer != nullptr && size > 0) buffer[0] = '\0';
+    return withExchange(id, [&](Exchange& x) {
+        std::string reply;
+        if (const int r = x.query(command, reply, kQueryMs); r != 0) return r;
+        copyText(reply, buffer, size);
+        return MORVA_OK;
+    });
+}
+
+// ---- Motion ----
+
+// Polls "?statusaxis" until no existing axis shows 'M' (moving).
+int waitForStop(Exchange& x, long long timeoutMs) {
+    const steady::Deadline deadline(timeoutMs);
+    for (;;) {
+        std::string reply;
+        if (const int r = x.query("?statusaxis\r", reply, deadline.remainingMs()); r != 0) return r;
+        const auto axes = static_cast<std::size_t>(x.session().axisCount());
+        if (reply.substr(0, axes).find('M') == std::string::npos) return MORVA_OK;
+        if (deadline.expired()) return MORVA_ERR_TIMEOUT;
+        if (const int r = x.pause(kMotionPollMs); r != 0) return r;
+    }
+}
+
+// Sends a motion command; with wait returns after the motion with the controller's error.
+int runMotion(Exchange& x, const std::string& command, bool wait) {
+    if (const int r = x.send(command); r != 0 || !wait) return r;
+    if (const int r = waitForStop(x, kMotionTimeoutMs); r != 0) return r;
+    return x.judge("");
+}
+
+int moveFour(int id, const char* keyword, const Four& v, int axes, int wait) {
+    return withExchange(id, [&](Exchange& x) {
+        const int n = std::clamp(axes, 1, x.session().axisCount());
+        return runMotion(x, std::string("!") + keyword + valueList(v, n) + "\r", wait != 0);
+    });
+}
+
+int moveSingle(int id, const char* keyword, int axis, double value, int wait) {
+    if (!validAxis(axis)) return MORVA_ERR_RANGE;
+    return withExchange(id, [&](Exchange& x) {
+        return runMotion(
+            x, std::string("!") + keyword + " " + letter(axis) + " " + formatNumber(value) + "\r", wait != 0);
+    });
+}
+
+// CAL or RM: the all-axes form when the mask holds every axis, else one axis after the other.
+int sequence(int id, const char* keyword, int mask) {
+    return withExchange(id, [&](Exchange& x) {
+        const int axes = x.session().axisCount();
+        const int all = (1 << axes) - 1;
+        mask &= all;
+        if (mask == 0) return MORVA_ERR_RANGE;
+        if (mask == all) return runMotion(x, std::string("!") + keyword + "\r", true);
+        for (int axis = 1; axis <= axes; ++axis) {
+            if ((mask & (1 << (axis - 1))) == 0) continue;
+            const int r = runMotion(x, std::string("!") + keyword + " " + letter(axis) + "\r", true);
+            if (r != 0) return r;
+        }
+        return MORVA_OK;
+    });
+}
+
+int axisFromText(const std::string& reply) {
+    const auto start = reply.find_first_not_of(" \t");
+    if (start == std::string::npos) return 0;
+    const char c = static_cast<char>(std::tolower(static_cast<unsigned char>(reply[start])));
+    if (const char* p = std::strchr("xyza", c); p != nullptr && c != '\0')
+        return static_cast<int>(p - "xyza") + 1;
+    int value = 0;
+    return parseInt(reply, value) ? value : 0;
+}
+
+}  // namespace
+
+extern "C" {
+
+int TVQ_GetError(int id, int* error) {
+    return withExchange(id, [&](Exchange& x) {
+        const int r = x.judge("");
+        if (r >= MORVA_ERR_DRIVER && r <= MORVA_ERR_UNSUPPORTED) return r;
+        put(error, r);
+        return MORVA_OK;
+    });
+}
+
+// ---- Moves and motion control ----
+
+int TVQ_MoveAbs(int id, double x, double y, double z, double a, int wait) {
+    return moveFour(id, "moa", {x, y, z, a}, 4, wait);
+}
+
+int TVQ_MoveRel(int id, double dx, double dy, double dz, double da, int wait) {
+    return moveFour(id, "mor", {dx, dy, dz, da}, 4, wait);
+}
+
+int TVQ_MoveEx(int id, double x, double y, double z, double a, int relative, int wait, int axisCount) {
+    return moveFour(id, relative != 0 ? "mor" : "moa", {x, y, z, a}, axisCount, wait);
+}
+
+int TVQ_MoveAbsSingleAxis(int id, int axis, double position, int wait) {
+    return moveSingle(id, "moa", axis, position, wait);
+}
+
+int TVQ_MoveRelSingleAxis(int id, int axis, double distance, int wait) {
+    return moveSingle(id, "mor", axis, distance, wait);
+}
+
+int TVQ_SetDistance(int id, double dx, double dy, double dz, double da) {
+    return withSession(id, [&](Session& s) {
+        return s.exchange([&](Exchange&) {
+            const double d[4] = {dx, dy, dz, da};
+            std::copy(d, d + 4, s.distance);
+            return MORVA_OK;
+        });
+    });
+}
+
+int TVQ_MoveRelShort(int id) {
+    return withSession(id, [&](Session& s) {
+        return s.exchange([&](Exchange& x) {
+            const Four d{s.distance[0], s.distance[1], s.distance[2], s.distance[3]};
+            return runMotion(x, "!mor" + valueList(d, s.axisCount()) + "\r", false);
+        });
+    });
+}
+
+int TVQ_SetPos(int id, double x, double y, double z, double a) {
+    return setFour(id, Form::List, "pos", x, y, z, a);
+}
+
+int TVQ_CalibrateEx(int id, int axisMask) {
+    return sequence(id, "cal", axisMask);
+}
+
+int TVQ_RMeasureEx(int id, int axisMask) {
+    return sequence(id, "rm", axisMask);
+}
+
+int TVQ_SetVel(int id, double vx, double vy, double vz, double va) {
+    return setFour(id, Form::List, "vel", vx, vy, vz, va);
+}
+
+int TVQ_SetVelSingleAxis(int id, int axis, double velocity) {
+    if (!validAxis(axis)) return MORVA_ERR_RANGE;
+    return judgeCommand(id, std::string("!vel ") + letter(axis) + " " + formatNumber(velocity) + "\r");
+}
+
+int TVQ_SetAccelSingleAxis(int id, int axis, double acceleration) {
+    if (!validAxis(axis)) return MORVA_ERR_RANGE;
+    return judgeCommand(id, std::string("!accel ") + letter(axis) + " " + formatNumber(acceleration) + "\r");
+}
+
+int TVQ_SetDigJoySpeed(int id, double x, double y, double z, double a) {
+    return setFour(id, Form::List, "speed", x, y, z, a);
+}
+
+int TVQ_GetDigJoySpeed(int id, double* x, double* y, double* z, double* a) {
+    return getFour(id, Form::List, "speed", x, y, z, a);
+}
+
+int TVQ_SetJoystickOn(int id, int p1, int p2) {
+    return withSession(id, [&](Session& s) {
+        return s.exchange([&](Exchange& x) {
+            s.joystickArgs[0] = p1;
+            s.joystickArgs[1] = p2;
+            return x.judge("!joy 2\r");
+        });
+    });
+}
+
+int TVQ_SetJoystickOff(int id) {
+    return judgeCommand(id, "!joy 0\r");
+}
+
+int TVQ_GetJoystick(int id, int* on, int* value, int* p1, int* p2) {
+    return withSession(id, [&](Session& s) {
+        return s.exchange([&](Exchange& x) {
+            double v = 0;
+            if (const int r = queryNumber(x, "?joy\r", v); r != 0) return r;
+            put(on, as<int>(v) != 0 ? 1 : 0);
+            put(value, as<int>(v));
+            put(p1, s.joystickArgs[0]);
+            put(p2, s.joystickArgs[1]);
+            return MORVA_OK;
+        });
+    });
+}
+
+int TVQ_SetAutoStatus(int id, int mode) {
+    return setOne(id, "autostatus", mode);
+}
+
+int TVQ_GetAutoStatus(int id, int* mode) {
+    if (mode != nullptr) return getOne(id, "?autostatus\r", mode);
+    return withExchange(id, [](Exchange& x) {
+        x.dropStatusLines();
+        return MORVA_OK;
+    });
+}
+
+int TVQ_SetPowerAmplifier(int id, int on) {
+    return setOne(id, "pa", on);
+}
+
+int TVQ_GetPowerAmplifier(int id, int* on) {
+    return getOne(id, "?pa\r", on);
+}
+
+// ---- Read-outs ----
+
+int TVQ_GetPos(int id, double* x, double* y, double* z, double* a) {
+    return getFour(id, Form::PerAxis, "pos", x, y, z, a);
+}
+
+// The program keeps the controller's encoder-position mode in line with the flag itself.
+int TVQ_GetPosEx(int id, double* x, double* y, double* z, double* a, int) {
+    return getFour(id, Form::PerAxis, "pos", x, y, z, a);
+}
+
+int TVQ_GetPosSingleAxis(int id, int axis, double* position) {
+    if (!validAxis(axis)) return MORVA_ERR_RANGE;
+    return withExchange(id, [&](Exchange& x) {
+        double v = 0;
+        if (const int r = queryNumber(x, std::string("?pos ") + letter(axis) + "\r", v); r != 0) return r;
+        put(position, v);
+        return MORVA_OK;
+    });
+}
+
+int TVQ_GetStatus(int id, char* buffer, int size) {
+    return getText(id, "?status\r", buffer, size);
+}
+
+int TVQ_GetStatusLimit(int id, char* buffer, int size) {
+    return getText(id, "?statuslimit\r", buffer, size);
+}
+
+int TVQ_GetSwitches(int id, int* bits) {
+    return getOne(id, "?switches\r", bits);
+}
+
+int TVQ_GetEncoderMask(int id, int* mask) {
+    return TVQ_GetEncoderActive(id, mask);
+}
+
+int TVQ_GetEncoderPosition(int id, int* mode) {
+    return getOne(id, "?encpos\r", mode);
+}
+
+int TVQ_GetAnalogInput(int id, int channel, int* value) {
+    return getOne(id, "?anain c" + std::to_string(channel) + "\r", value);
+}
+
+int TVQ_GetSnapshotCount(int id, int* count) {
+    return getOne(id, "?snsc\r", count);
+}
+
+int TVQ_GetSnapshotPosArray(int id, int index, double* x, double* y, double* z, double* a) {
+    return withExchange(id, [&](Exchange& ex) {
+        Four v{};
+        const int r = getList(ex, "?snsa " + std::to_string(index) + "\r", v);
+        return r != 0 ? r : deliver(v, x, y, z, a);
+    });
+}
+
+int TVQ_GetDimensions(int id, int* x, int* y, int* z, int* a) {
+    return getFour(id, Form::PerAxis, "dim", x, y, z, a);
+}
+
+int TVQ_SetDimensions(int id, int x, int y, int z, int a) {
+    return setFour(id, Form::List, "dim", x, y, z, a);
+}
+
+int TVQ_SetLimit(int id, int axis, double lower, double upper) {
+    if (!validAxis(axis)) return MORVA_ERR_RANGE;
+    return judgeCommand(id, std::string("!lim ") + letter(axis) + " " + formatNumber(lower) + " " +
+                                formatNumber(upper) + "\r");
+}
+
+int TVQ_GetLimit(int id, int axis, double* lower, double* upper) {
+    if (!validAxis(axis)) return MORVA_ERR_RANGE;
+    return withExchange(id, [&](Exchange& x) {
+        std::vector<double> values;
+        if (const int r = queryNumbers(x, std::string("?lim ") + letter(axis) + "\r", values); r != 0)
+            return r;
+        if (values.size() < 2) return MORVA_ERR_COMM;
+        put(lower, values[0]);
+        put(upper, values[1]);
+        return MORVA_OK;
+    });
+}
+
+// ---- Trigger output ----
+
+int TVQ_SetTrigger(int id, int on) {
+    return setOne(id, "trig", on);
+}
+
+int TVQ_GetTrigger(int id, int* on) {
+    return getOne(id, "?trig\r", on);
+}
+
+int TVQ_SetTrigCount(int id, int count) {
+    return setOne(id, "trigcount", count);
+}
+
+int TVQ_GetTrigCount(int id, int* count) {
+    return getOne(id, "?trigcount\r", count);
+}
+
+int TVQ_GetTriggerPar(int id, int* axis, int* mode, int* signal, double* distance) {
+    return withExchange(id, [&](Exchange& x) {
+        std::string axisReply;
+        if (const int r = x.query("?triga\r", axisReply, kQueryMs); r != 0) return r;
+        double m = 0, s = 0, d = 0;
+        if (const int r = queryNumber(x, "?trigm\r", m); r != 0) return r;
+        if (const int r = queryNumber(x, "?trigs\r", s); r != 0) return r;
+        if (const int r = queryNumber(x, "?trigd\r", d); r != 0) return r;
+        put(axis, axisFromText(axisReply));
+        put(mode, as<int>(m));
+        put(signal, as<int>(s));
+        put(distance, d);
+        return MORVA_OK;
+    });
+}
+
+// ---- Parameters: four doubles ----
+
+int TVQ_SetPitch(int id, double x, double y, double z, double a) {
+    return setFour(id, Form::PerAxis, "pitch", x, y, z, a);
+}
+int TVQ_GetPitch(int id, double* x, double* y, double* z, double* a) {
+    return getFour(id, Form::PerAxis, "pitch", x, y, z, a);
+}
+int TVQ_SetGear(int id, double x, double y, double z, double a) {
+    return setFour(id, Form::PerAxis, "gear", x, y, z, a);
+}
+int TVQ_GetGear(int id, double* x, double* y, double* z, double* a) {
+    return getFour(id, Form::PerAxis, "gear", x, y, z, a);
+}
+int TVQ_SetMotorCurrent(int id, double x, double y, double z, double a) {
+    return setFour(id, Form::PerAxis, "cur", x, y, z, a);
+}
+int TVQ_GetMotorCurrent(int id, double* x, double* y, double* z, double* a) {
+    return getFour(id, Form::PerAxis, "cur", x, y, z, a);
+}
+int TVQ_SetReduction(int id, double x, double y, double z, double a) {
+    return setFour(id, Form::PerAxis, "reduction", x, y, z, a);
+}
+int TVQ_GetReduction(int id, double* x, double* y, double* z, double* a) {
+    return getFour(id, Form::PerAxis, "reduction", x, y, z, a);
+}
+int TVQ_SetTargetWindow(int id, double x, double y, double z, double a) {
+    return setFour(id, Form::PerAxis, "twi", x, y, z, a);
+}
+int TVQ_SetCalibOffset(int id, double x, double y, double z, double a) {
+    return setFour(id, Form::PerAxis, "caloffset", x, y, z, a);
+}
+int TVQ_GetCalibOffset(int id, double* x, double* y, double* z, double* a) {
+    return getFour(id, Form::PerAxis, "caloffset", x, y, z, a);
+}
+int TVQ_SetRMOffset(int id, double x, double y, double z, double a) {
+    return setFour(id, Form::PerAxis, "rmoffset", x, y, z, a);
+}
+int TVQ_GetRMOffset(int id, double* x, double* y, double* z, double* a) {
+    return getFour(id, Form::PerAxis, "rmoffset", x, y, z, a);
+}
+int TVQ_GetVel(int id, double* x, double* y, double* z, double* a) {
+    return getFour(id, Form::PerAxis, "vel", x, y, z, a);
+}
+int TVQ_GetEncoderPeriod(int id, double* x, double* y, double* z, double* a) {
+    return getFour(id, Form::PerAxis, "encperiod", x, y, z, a);
+}
+int TVQ_GetControllerSteps(int id, double* x, double* y, double* z, double* a) {
+    return getFour(id, Form::List, "ctrs", x, y, z, a);
+}
+
+// ---- Parameters: four ints ----
+
+int TVQ_SetAxisDirection(int id, int x, int y, int z, int a) {
+    return setFour(id, Form::List, "axisdir", x, y, z, a);
+}
+int TVQ_GetAxisDirection(int id, int* x, int* y, int* z, int* a) {
+    return getFour(id, Form::List, "axisdir", x, y, z, a);
+}
+int TVQ_SetCurrentDelay(int id, int x, int y, int z, int a) {
+    return setFour(id, Form::PerAxis, "curdelay", x, y, z, a);
+}
+int TVQ_GetCurrentDelay(int id, int* x, int* y, int* z, int* a) {
+    return getFour(id, Form::PerAxis, "curdelay", x, y, z, a);
+}
+int TVQ_SetJoystickDir(int id, int x, int y, int z, int a) {
+    return setFour(id, Form::List, "joydir", x, y, z, a);
+}
+int TVQ_GetJoystickDir(int id, int* x, int* y, int* z, int* a) {
+    return getFour(id, Form::PerAxis, "joydir", x, y, z, a);
+}
+int TVQ_SetController(int id, int x, int y, int z, int a) {
+    return setFour(id, Form::PerAxis, "ctr", x, y, z, a);
+}
+int TVQ_GetController(int id, int* x, int* y, int* z, int* a) {
+    return getFour(id, Form::PerAxis, "ctr", x, y, z, a);
+}
+int TVQ_SetEncoderRefSignal(int id, int x, int y, int z, int a) {
+    return setFour(id, Form::PerAxis, "encref", x, y, z, a);
+}
+int TVQ_GetEncoderRefSignal(int id, int* x, int* y, int* z, int* a) {
+    return getFour(id, Form::PerAxis, "encref", x, y, z, a);
+}
+
+// ---- Parameters: one int ----
+
+int TVQ_SetDelay(int id, int value) {
+    return setOne(id, "delay", value);
+}
+int TVQ_GetDelay(int id, int* value) {
+    return getOne(id, "?delay\r", value);
+}
+int TVQ_SetCalibBackSpeed(int id, int value) {
+    return setOne(id, "calbackspeed", value);
+}
+int TVQ_GetCalibBackSpeed(int id, int* value) {
+    return getOne(id, "?calbackspeed\r", value);
+}
+int TVQ_SetRefSpeed(int id, int value) {
+    return setOne(id, "refspeed", value);
+}
+int TVQ_GetRefSpeed(int id, int* value) {
+    return getOne(id, "?refspeed\r", value);
+}
+int TVQ_SetControllerCall(int id, int value) {
+    return setOne(id, "ctrc", value);
+}
+int TVQ_GetControllerCall(int id, int* value) {
+    return getOne(id, "?ctrc\r", value);
+}
+int TVQ_SetControllerTimeout(int id, int value) {
+    return setOne(id, "ctrto", value);
+}
+int TVQ_GetControllerTimeout(int id, int* value) {
+    return getOne(id, "?ctrto\r", value);
+}
+int TVQ_SetJoystickWindow(int id, int value) {
+    return setOne(id, "joywindow", value);
+}
+int TVQ_GetJoystickWindow(int id, int* value) {
+    return getOne(id, "?joywindow\r", value);
+}
+int TVQ_JoyChangeAxis(int id, int value) {
+    return setOne(id, "joychangeaxis", value);
+}
+int TVQ_GetJoyChangeAxis(int id, int* value) {
+    return getOne(id, "?joychangeaxis\r", value);
+}
+
+// The controller keeps this delay per axis; the driver sets all of them and reads X.
+int TVQ_SetControllerTWDelay(int id, int value) {
+    return setFour(id, Form::PerAxis, "ctrd", value, value, value, value);
+}
+int TVQ_GetControllerTWDelay(int id, int* value) {
+    return getOne(id, "?ctrd x\r", value);
+}
+
+int TVQ_SetEncoderActive(int id, int mask) {
+    return setFour(id, Form::List, "enc", mask & 1, (mask >> 1) & 1, (mask >> 2) & 1, (mask >> 3) & 1);
+}
+
+int TVQ_GetEncoderActive(int id, int* mask) {
+    return withExchange(id, [&](Exchange& x) {
+        Four v{};
+        if (const int r = getList(x, "?enc\r", v); r != 0) return r;
+        int bits = 0;
+        for (int i = 0; i < 4; ++i) bits |= v[i] != 0 ? 1 << i : 0;
+        put(mask, bits);
+        return MORVA_OK;
+    });
+}
+
+// ---- Parameters: per axis ----
+
+int TVQ_SetLimitControl(int id, int axis, int value) {
+    if (!validAxis(axis)) return MORVA_ERR_RANGE;
+    return judgeCommand(id, std::string("!limctr ") + letter(axis) + " " + std::to_string(value) + "\r");
+}
+
+int TVQ_GetLimitControl(int id, int axis, int* value) {
+    if (!validAxis(axis)) return MORVA_ERR_RANGE;
+    return getOne(id, std::string("?limctr ") + letter(axis) + "\r", value);
+}
+
+int TVQ_GetKDWJoyspeed(int id, int index, double* speed) {
+    return withExchange(id, [&](Exchange& x) {
+        double v = 0;
+        if (const int r = queryNumber(x, "?joyspeed " + std::to_string(index) + "\r", v); r != 0) return r;
+        put(speed, v);
+        return MORVA_OK;
+    });
+}
+
+}  // extern "C"

@@ -1,0 +1,117 @@
+#include "link.h"
+
+#include <poll.h>
+#include <sys/ioctl.h>
+
+#include <asio.hpp>
+#include <cctype>
+#include <cstdlib>
+
+#include "morva_exports.h"
+#include "platform/port_map.h"
+
+namespace morva {
+namespace {
+
+constexpr int kConnectTimeoutMs = 3000;
+constexpr int kMaxComNumber = 255;
+
+// Reads and writes through one Asio stream; the io_context only has to outlive it.
+template <class Stream>
+class AsioLink : public Link {
+  public:
+    AsioLink() : stream_(io_) {}
+    bool write(std::string_view bytes) override {
+        asio::error_code ec;
+        asio::write(stream_, asio::buffer(bytes.data(), bytes.size()), ec);
+        return !ec;
+    }
+    std::size_t read(char* buffer, std::size_t size) override {
+        asio::error_code ec;
+        const std::size_t n = stream_.read_some(asio::buffer(buffer, size), ec);
+        return ec ? 0 : n;
+    }
+    int handle() override { return stream_.native_handle(); }
+
+    asio::io_context io_;
+    Stream stream_;
+};
+
+using SerialLink = AsioLink<asio::serial_port>;
+using TcpLink = AsioLink<asio::ip::tcp::socket>;
+
+std::string withoutDevicePrefix(const std::string& name) {
+    const std::string prefix = "\\\\.\\";
+    return name.rfind(prefix, 0) == 0 ? name.substr(prefix.size()) : name;
+}
+
+bool looksLikeComName(const std::string& name) {
+    return name.size() >= 3 && std::toupper(static_cast<unsigned char>(name[0])) == 'C' &&
+           std::toupper(static_cast<unsigned char>(name[1])) == 'O' &&
+           std::toupper(static_cast<unsigned char>(name[2])) == 'M';
+}
+
+int openSerial(const std::string& comName, int baud, std::unique_ptr<Link>& link) {
+    const int number = portmap::comNumber(comName);
+    if (number < 1 || number > kMaxComNumber || baud <= 0) return MORVA_ERR_RANGE;
+    const std::string device = portmap::resolve(comName);
+    auto serial = std::make_unique<SerialLink>();
+    asio::error_code ec;
+    serial->stream_.open(device, ec);
+    if (ec) return MORVA_ERR_OPEN;
+    // A serial port belongs to one program at a time, as on the controller's home platform.
+    if (::ioctl(serial->handle(), TIOCEXCL) != 0) return MORVA_ERR_OPEN;
+    using base = asio::serial_port_base;
+    serial->stream_.set_option(base::baud_rate(static_cast<unsigned>(baud)), ec);
+    if (ec) return MORVA_ERR_RANGE;
+    serial->stream_.set_option(base::character_size(8), ec);
+    serial->stream_.set_option(base::parity(base::parity::none), ec);
+    serial->stream_.set_option(base::stop_bits(base::stop_bits::one), ec);
+    serial->stream_.set_option(base::flow_control(base::flow_control::none), ec);
+    if (ec) return MORVA_ERR_OPEN;
+    link = std::move(serial);
+    return MORVA_OK;
+}
+
+int openTcp(const std::string& address, std::unique_ptr<Link>& link) {
+    asio::error_code ec;
+    const auto ip = asio::ip::make_address_v4(address, ec);
+    if (ec) return MORVA_ERR_RANGE;
+    auto tcp = std::make_unique<TcpLink>();
+    asio::error_code connectError = asio::error::timed_out;
+    tcp->stream_.async_connect({ip, static_cast<unsigned short>(tcpPort())},
+                               [&](const asio::error_code& e) { connectError = e; });
+    tcp->io_.run_for(std::chrono::milliseconds(kConnectTimeoutMs));
+    if (connectError) return MORVA_ERR_OPEN;
+    tcp->stream_.set_option(asio::ip::tcp::no_delay(true), ec);
+    link = std::move(tcp);
+    return MORVA_OK;
+}
+
+}  // namespace
+
+int tcpPort() {
+    const char* env = std::getenv("MORVA_TCP_PORT");
+    if (env == nullptr) return kDefaultTcpPort;
+    char* end = nullptr;
+    const long port = std::strtol(env, &end, 10);
+    if (end == env || *end != '\0' || port < 1 || port > 65535) return kDefaultTcpPort;
+    return static_cast<int>(port);
+}
+
+int openLink(const std::string& name, int baud, std::unique_ptr<Link>& link) {
+    const std::string plain = withoutDevicePrefix(name);
+    if (looksLikeComName(plain)) return openSerial(plain, baud, link);
+    return openTcp(plain, link);
+}
+
+Wait waitReadable(int fd, int wakeFd, long long timeoutMs) {
+    pollfd fds[2] = {{fd, POLLIN, 0}, {wakeFd, POLLIN, 0}};
+    const int n = ::poll(fds, 2, static_cast<int>(timeoutMs));
+    if (n < 0) return Wait::Woken;  // interrupted: the caller looks again
+    if (n == 0) return Wait::TimedOut;
+    if (fds[0].revents != 0) return Wait::Readable;
+    return Wait::Woken;
+}
+
+}  // namespace morva

@@ -1,0 +1,35 @@
+#pragma once
+// The byte transports under a session: a serial port or a TCP connection.
+#include <cstddef>
+#include <memory>
+#include <string>
+#include <string_view>
+
+namespace morva {
+
+class Link {
+  public:
+    virtual ~Link() = default;
+    // Writes every byte; false when the transport failed.
+    virtual bool write(std::string_view bytes) = 0;
+    // Reads what is available once the handle is readable; 0 when the peer closed the
+    // connection or the transport failed.
+    virtual std::size_t read(char* buffer, std::size_t size) = 0;
+    virtual int handle() = 0;
+};
+
+// Opens a COM name ("COM3", "\\.\COM12") as a serial port at the baud rate, or an IPv4
+// address over TCP (port from MORVA_TCP_PORT, else kDefaultTcpPort). Returns 0,
+// MORVA_ERR_RANGE for a name, number or rate out of range, MORVA_ERR_OPEN when opening failed.
+int openLink(const std::string& name, int baud, std::unique_ptr<Link>& link);
+
+constexpr int kDefaultTcpPort = 50023;
+int tcpPort();
+
+enum class Wait { Readable, Woken, TimedOut };
+
+// Waits up to timeoutMs until fd can be read (data, end of file or error) or wakeFd is
+// signalled.
+Wait waitReadable(int fd, int wakeFd, long long timeoutMs);
+
+}  // namespace morva

@@ -1,0 +1,38 @@
+#include "number_text.h"
+
+#include <charconv>
+#include <cmath>
+
+namespace morva {
+
+std::string formatNumber(double value) {
+    char text[400];
+    const auto result = std::to_chars(text, text + sizeof text, value, std::chars_format::fixed);
+    if (result.ec != std::errc()) return "0";
+    return std::string(text, result.ptr);
+}
+
+std::vector<double> parseNumbers(std::string_view text) {
+    std::vector<double> values;
+    std::size_t pos = 0;
+    for (;;) {
+        pos = text.find_first_not_of(" \t\r\n", pos);
+        if (pos == std::string_view::npos) break;
+        if (text[pos] == '+') ++pos;
+        double v = 0;
+        const auto result = std::from_chars(text.data() + pos, text.data() + text.size(), v);
+        if (result.ec != std::errc()) break;
+        values.push_back(v);
+        pos = static_cast<std::size_t>(result.ptr - text.data());
+    }
+    return values;
+}
+
+bool parseInt(std::string_view text, int& value) {
+    const auto numbers = parseNumbers(text);
+    if (numbers.empty() || !std::isfinite(numbers[0]) || std::fabs(numbers[0]) > 2e9) return false;
+    value = static_cast<int>(std::lround(numbers[0]));
+    return true;
+}
+
+}  // namespace morva

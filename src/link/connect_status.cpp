@@ -1,0 +1,3 @@
+#include "link/identification.h"
+
+void ShowControllerVersionLine(const std::string&) {}

@@ -1,0 +1,31 @@
+#include "link/controller_exchange.h"
+
+#include <cstdlib>
+#include <vector>
+
+#include "link/morva_driver.h"
+
+bool DriverReady() {
+    return g_Driver != nullptr && g_Driver->m_nStatus == 0;
+}
+
+int SendQuery(const char* command, std::string& reply, int maxChars, int timeoutMs) {
+    reply.clear();
+    if (!DriverReady()) return -1;
+    std::vector<char> buffer(static_cast<std::size_t>(maxChars) + 1, '\0');
+    const int result = g_Driver->TVQ_SendString(command, buffer.data(), maxChars + 1, 1, timeoutMs);
+    if (result == 0) reply = buffer.data();
+    return result;
+}
+
+int SendCommand(const char* command, int timeoutMs) {
+    if (!DriverReady()) return -1;
+    return g_Driver->TVQ_SendString(command, nullptr, 0, 0, timeoutMs);
+}
+
+int LeadingInt(const std::string& reply, int fallback) {
+    const char* start = reply.c_str();
+    char* end = nullptr;
+    const long value = std::strtol(start, &end, 10);
+    return end == start ? fallback : static_cast<int>(value);
+}

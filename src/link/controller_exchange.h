@@ -1,0 +1,18 @@
+#pragma once
+// Exchanges of the connect page and the identification with the controller, through
+// the driver's command channel.
+#include <string>
+
+// True when the driver library is loaded with every export it needs.
+bool DriverReady();
+
+// Sends the command and waits up to timeoutMs for one reply line of at most maxChars
+// characters. Returns the driver's result, -1 without a driver; the reply is empty
+// unless a line came.
+int SendQuery(const char* command, std::string& reply, int maxChars, int timeoutMs);
+
+// Sends the command without waiting for a reply.
+int SendCommand(const char* command, int timeoutMs);
+
+// Integer at the start of a reply (after blanks), or the fallback when there is none.
+int LeadingInt(const std::string& reply, int fallback);

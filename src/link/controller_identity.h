@@ -1,0 +1,68 @@
+#pragma once
+// Connection state and the identity of the connected controller. Every value starts
+// as "nothing identified yet"; the connect sequence and the offline mode write them.
+#include <string>
+
+extern int g_Connected;
+extern int g_Connecting;
+extern int g_TerminalMode;
+extern int g_OfflineMode;
+// A typed port or address that connected and was not in the port list yet.
+extern std::string g_LastPortName;
+// The connection switched a QUIRA controller to its native set; the user switched the
+// set himself in the terminal since the connect.
+extern int g_QuiraSwitched;
+extern int g_QuiraUserChanged;
+
+// Model family bits, accessory bits from 0x1000000 up; 1 for the older Vorix family.
+extern unsigned g_ControllerType;
+extern int g_LoaderSubType;
+// The version every threshold is compared with, and the one the controller reported.
+extern double g_FirmwareVersion;
+extern double g_ReportedFirmwareVersion;
+// Second number of "?save": how often the controller stored; -1 while unknown.
+extern int g_SaveCounter;
+extern int g_AxisCount;
+extern int g_EncoderKind;
+extern int g_EncoderConfig;
+// The reply of the last version query as shown in the main window's version line.
+extern std::string g_ControllerVersionText;
+
+// "?det" flags; trigger and snapshot hold the masked bit value.
+extern int g_CapIoCard1;
+extern int g_CapIoCard2;
+extern int g_CapOvraModule;
+extern int g_CapTriggerOutput;
+extern int g_CapSnapshotInput;
+extern int g_CapEts;
+extern int g_CapUniversalEncoder;
+extern int g_CapAbsoluteEncoder;
+extern int g_ZAxisOnly;
+
+// Feature flags derived from the model and the firmware.
+extern int g_FeatDigitalHdi;
+extern int g_EncoderInputCount;
+extern int g_CapEtsTempComp;
+extern int g_CapEtsBrake;
+extern int g_CapEtsWheel;
+extern int g_CapEtsPiezo;
+extern int g_FeatKeyFunctions;
+extern int g_FeatBacklashSmooth;
+extern int g_FeatSpeedCommand;
+extern int g_FeatCurrentLoop;
+extern int g_FeatMotorPower;  // the masked model bits; nonzero means on
+extern int g_FeatStopDistCheck;
+extern int g_FeatJerk;
+extern int g_FeatJerkControl;
+extern int g_ConfigCompat;
+extern int g_MotorType23;
+extern int g_MotorType45;
+extern int g_Fw160Build2014;
+extern int g_LateFw160;
+extern int g_PiezoStage;
+
+// Capability flags, recomputed whenever the stage memory presence may have changed.
+extern int g_CapModel18;
+extern int g_CapCalPosMot;
+extern int g_CapEtsCorrData;
+extern int g_CapEtsExtended;

@@ -1,0 +1,38 @@
+#pragma once
+// What the program learns about the connected controller: model, firmware, serial
+// number, hardware options and the feature flags that follow from them
+// (link/controller_identity.h holds the values).
+#include <string>
+
+// Asks the controller for its version and identity and sets every identity value.
+// 0 when identified, 4006 when the driver is not connected (nothing changed), else the
+// result of the last failed query.
+int QueryControllerVersion();
+
+// Decodes a version reply (upper-cased in place): model, firmware version with its
+// adjustments, loader accessories and the feature flags. Returns g_ControllerType.
+unsigned IdentifyController(std::string& reply);
+
+// Index 0 to 14 of the model's display name.
+int GetModelIndex(unsigned type);
+
+// The "?det" hardware code: axis count, encoder kind and options.
+void ReadDetFeatures();
+// Axis count from "?det" (0 when it fails or says more than 4); the code goes to *code.
+int QueryDetConfiguration(int* code);
+// The controller's store counter into g_SaveCounter (with reset, -1 first).
+void ReadSaveCounter(int reset);
+
+// The feature flags of the model bits and firmware thresholds.
+void UpdateFeatureFlags(unsigned type, double fw, double reported);
+// The capability flags from the current type, firmware, stage memories and offline mode.
+void UpdateCapabilityFlags();
+// The fixed identity of the offline mode.
+void SetOfflineIdentity();
+
+// Clears the error register and reads pending lines until the status line of
+// "?statusaxis" came; 1 when done, 0 when not connected or a send failed.
+int ClearErrorAndSync();
+
+// Shows the version line of the identification in the main window.
+void ShowControllerVersionLine(const std::string& text);

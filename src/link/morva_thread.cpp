@@ -1,0 +1,329 @@
+#include "link/morva_thread.h"
+
+#include <chrono>
+#include <condition_variable>
+#include <functional>
+#include <mutex>
+#include <thread>
+
+#include "link/controller_identity.h"
+#include "link/morva_driver.h"
+#include "platform/clock.h"
+#include "platform/ui/dialog.h"
+#include "platform/ui/messages.h"
+#include "platform/ui/thread_queue.h"
+#include "platform/ui/ui_thread.h"
+
+CMorvaThread* g_WorkerThread = nullptr;
+std::atomic<int> g_WorkerBusy{0};
+std::atomic<int> g_PollingSuspended{0};
+
+namespace {
+
+// How often a worker waiting for messages looks at its exit flag.
+constexpr std::chrono::milliseconds kExitPoll{20};
+
+bool DriverBound() {
+    return g_Driver != nullptr;
+}
+
+}  // namespace
+
+struct CMorvaThread::Native {
+    std::thread thread;
+    std::thread::id id;
+    std::mutex startMutex;
+    std::condition_variable startSignal;
+    bool resumed = false;
+};
+
+CMorvaThread::CMorvaThread()
+    : m_queue(std::make_unique<ui::ThreadQueue>()), m_native(std::make_unique<Native>()) {
+    m_bRunning = 1;
+    m_native->thread = std::thread([this] {
+        {
+            std::unique_lock lock(m_native->startMutex);
+            m_native->startSignal.wait(lock, [this] { return m_native->resumed; });
+        }
+        Run();
+        m_bRunning = 0;
+    });
+    m_native->id = m_native->thread.get_id();
+}
+
+CMorvaThread::~CMorvaThread() {
+    if (m_native->thread.joinable()) m_native->thread.join();
+}
+
+void CMorvaThread::Resume() {
+    {
+        std::lock_guard lock(m_native->startMutex);
+        m_native->resumed = true;
+    }
+    m_native->startSignal.notify_one();
+}
+
+void CMorvaThread::PostThreadMessage(unsigned id, ui::WParam wParam, ui::LParam lParam) {
+    m_queue->post(id, wParam, lParam);
+}
+
+void CMorvaThread::Detach() {
+    m_native->thread.detach();
+}
+
+bool CMorvaThread::IsWorkerThread() const {
+    return std::this_thread::get_id() == m_native->id;
+}
+
+void CMorvaThread::PostToUi(std::function<void(WorkerUi&)> call) {
+    // The call looks the main window up when it runs: by then shut-down may have ended
+    // the worker, and its calls are dropped.
+    ui::postCall([call = std::move(call)] {
+        if (g_WorkerThread != nullptr && g_WorkerThread->m_pMainDlg != nullptr)
+            call(*g_WorkerThread->m_pMainDlg);
+    });
+}
+
+void CMorvaThread::PostToWindow(WorkerTarget target, unsigned id, ui::WParam wParam, ui::LParam lParam) {
+    if (m_pMainDlg != nullptr) ui::postMessage(m_pMainDlg->window(target), id, wParam, lParam);
+}
+
+bool CMorvaThread::SendToWindow(WorkerTarget target, unsigned id, ui::WParam wParam, ui::LParam lParam) {
+    if (m_pMainDlg == nullptr) return false;
+    ui::Dialog* window = m_pMainDlg->window(target);
+    return ui::callOnUiThread([=] { ui::sendMessage(window, id, wParam, lParam); }, m_bExit);
+}
+
+void CMorvaThread::SetWindowTextIfChanged(WorkerTarget target, int controlId, std::string text) {
+    PostToUi([target, controlId, text = std::move(text)](WorkerUi& windows) {
+        ui::Dialog* window = windows.window(target);
+        if (window != nullptr && window->itemText(controlId) != text) window->setItemText(controlId, text);
+    });
+}
+
+void CMorvaThread::ShowWindowItem(WorkerTarget target, int controlId, bool show) {
+    PostToUi([=](WorkerUi& windows) {
+        ui::Dialog* window = windows.window(target);
+        if (window != nullptr) window->showItem(controlId, show);
+    });
+}
+
+void CMorvaThread::Run() {
+    m_bAbort = 0;
+    m_bExit = 0;
+    m_nCurrentMsg = 0;
+    m_dBootTime = 0.0;
+    m_nListJumpRow = -1;
+    for (;;) {
+        Message msg{};
+        if (!WaitForMessage(msg)) return;
+        if (!PreTranslateMessage(msg)) return;
+    }
+}
+
+bool CMorvaThread::WaitForMessage(Message& msg) {
+    auto taken = m_queue->get(std::chrono::milliseconds(0));
+    if (!taken && !OnIdle()) return false;
+    while (!taken) {
+        if (m_bExit.load() != 0 || MainWindowGone()) return false;
+        taken = m_queue->get(kExitPoll);
+    }
+    msg = {taken->id, static_cast<std::int32_t>(taken->wParam), static_cast<std::int32_t>(taken->lParam)};
+    return true;
+}
+
+bool CMorvaThread::OnIdle() {
+    if (m_bExit.load() != 0 || MainWindowGone()) return false;
+    m_nCurrentMsg = 0;
+    g_WorkerBusy = 0;
+    m_bIdle = 1;
+    return true;
+}
+
+bool CMorvaThread::PreTranslateMessage(const Message& msg) {
+    if (m_bExit.load() != 0) return false;
+    if (msg.id < kTaskRangeFirst || msg.id > kTaskRangeLast) return true;
+    if (!ControllerReachable()) return true;
+    m_nCurrentMsg = static_cast<int>(msg.id);
+    m_bIdle = 0;
+    m_bAbort = 0;
+    m_nTaskStart = steady::nowMs();
+    RunTask(msg);
+    g_WorkerBusy = 0;
+    return m_bExit.load() == 0;
+}
+
+void CMorvaThread::RunTask(const Message& msg) {
+    const std::int32_t w = msg.wParam;
+    const std::int32_t l = msg.lParam;
+    switch (msg.id) {
+        case WM_TASK_MOVE_TO_CENTER:
+            MoveToCenter(w);
+            break;
+        case WM_TASK_READ_INFO:
+            ReadControllerInfo(w, l);
+            ReadStatus(0, 0);
+            break;
+        case WM_TASK_READ_POSITIONS:
+            ReadPositions(w, l);
+            break;
+        case WM_TASK_READ_STATUS:
+            ReadStatus(w, l);
+            break;
+        case WM_TASK_READ_SWITCHES:
+            ReadSwitches(w);
+            break;
+        case WM_TASK_READ_JOYSTICK:
+            ReadJoystick();
+            break;
+        case WM_TASK_ABORT:
+            AbortDriverCall();
+            break;
+        case WM_TASK_STOP_AXES:
+            StopAxes();
+            break;
+        case WM_TASK_JOYSTICK:
+            SwitchJoystick(w, l);
+            break;
+        case WM_TASK_POLL_AUTO_STATUS:
+            PollAutoStatus();
+            break;
+        case WM_TASK_RUN_MEANDER:
+            RunMeander();
+            break;
+        case WM_TASK_RUN_POSLIST:
+            RunPositionList();
+            break;
+        case WM_TASK_CALIBRATE:
+            RunCalibrationTask(w, l);
+            break;
+        case WM_TASK_RANGE_MEASURE:
+            RunRangeMeasureTask(w, l);
+            break;
+        case WM_TASK_CAL_LEARN:
+            RunCalLearnJob();
+            break;
+        case WM_TASK_READ_ENCODER_INFO:
+            ReadEncoderInfo(w, l);
+            break;
+        case WM_TASK_READ_ENCODER_NOISE:
+            ReadEncoderNoise(w, l);
+            break;
+        case WM_TASK_READ_HDI_ANALOG:
+            ReadAnalogHdiInfo(w, l);
+            break;
+        case WM_TASK_READ_HDI_DIGITAL:
+            ReadDigitalHdiInfo(w, l);
+            break;
+        case WM_TASK_SERVICE_PRINT:
+            ServicePrint(w);
+            break;
+        case WM_TASK_READ_TERMINAL:
+            ReadTerminal(w, l);
+            break;
+        case WM_TASK_FIRMWARE_UPDATE:
+            g_WorkerBusy = 1;
+            RunFirmwareUpdate(w, l);
+            break;
+        case WM_TASK_MULTI_FIRMWARE_UPDATE:
+            g_WorkerBusy = 1;
+            RunMultiFirmwareUpdate(w, l);
+            break;
+        case WM_TASK_SCOPE:
+            RunScope(w, l);
+            break;
+        case WM_TASK_OVRA_STATUS:
+            ReadOvraStatus(w, l);
+            if (l != 0) ReadOvraPositions(w, l);
+            break;
+        case WM_TASK_OVRA_POSITIONS:
+            ReadOvraPositions(w, l);
+            break;
+        case WM_TASK_PITCH_COMP:
+            RunPitchComp(w);
+            break;
+        case WM_TASK_CORR_CALIBRATE:
+            RunCorrCalibrate(w, l);
+            break;
+        case WM_TASK_CORR_STEP:
+            RunCorrStep(w, l);
+            break;
+        case WM_TASK_CORR_SET_POINT:
+            RunCorrSetPoint(w, l);
+            break;
+        case WM_TASK_EXIT:
+            m_bExit = 1;
+            break;
+        case WM_TASK_CHECK_SERIAL:
+            CheckController();
+            break;
+        default:
+            break;
+    }
+}
+
+void CMorvaThread::ReadTerminal(std::int32_t timeoutMs, std::int32_t lParam) {
+    // A line within the short time-out means more may follow: read on in pairs.
+    if (!ReadTerminalReply(timeoutMs, lParam)) return;
+    while (m_bExit.load() == 0) {
+        ReadTerminalReply(timeoutMs, lParam);
+        if (!ReadTerminalReply(timeoutMs, lParam)) return;
+    }
+}
+
+bool ControllerReachable() {
+    return g_Connected != 0 && DriverBound();
+}
+
+void StartWorkerThread(WorkerUi* mainDlg) {
+    g_WorkerThread = new CMorvaThread();
+    g_WorkerThread->m_pMainDlg = mainDlg;
+    g_WorkerThread->Resume();
+}
+
+namespace {
+
+// The shut-down waits about 2.5 s in all (501 steps of 5 ms), the pause 50 x 20 ms.
+constexpr std::chrono::milliseconds kEndWait{2505};
+constexpr std::chrono::milliseconds kPauseWait{1000};
+
+bool FirmwareTaskRunning(const CMorvaThread& worker) {
+    const int task = worker.m_nCurrentMsg.load();
+    return task == static_cast<int>(WM_TASK_FIRMWARE_UPDATE) ||
+           task == static_cast<int>(WM_TASK_MULTI_FIRMWARE_UPDATE);
+}
+
+}  // namespace
+
+bool EndWorkerThread() {
+    CMorvaThread* worker = g_WorkerThread;
+    if (worker == nullptr) return true;
+    worker->PostThreadMessage(WM_TASK_EXIT);
+    worker->m_bAbort = 1;
+    worker->m_bExit = 1;
+    // A task may sit in a driver call with a long time-out; the abort ends it.
+    if (DriverBound()) g_Driver->TVQ_SetAbortFlag();
+    const bool ended = ui::waitWhileServing([worker] { return !worker->IsRunning(); }, kEndWait);
+    g_WorkerThread = nullptr;
+    if (!ended) {
+        // Killing a thread inside the driver could leave the library in any state; the
+        // process is ending anyway, so the thread and its object are left to it.
+        worker->Detach();
+        return false;
+    }
+    delete worker;
+    return true;
+}
+
+void PauseWorker() {
+    CMorvaThread* worker = g_WorkerThread;
+    if (worker != nullptr && worker->m_bIdle.load() == 0 && !FirmwareTaskRunning(*worker)) {
+        worker->m_bAbort = 1;
+        // Ends a long driver call of the task at once, so the task stops before the wait
+        // runs out and its late replies cannot mix with the caller's exchange.
+        if (DriverBound()) g_Driver->TVQ_SetAbortFlag();
+    }
+    if (worker != nullptr && !worker->IsWorkerThread() && worker->m_bIdle.load() == 0)
+        ui::waitWhileServing([worker] { return worker->m_bIdle.load() != 0; }, kPauseWait);
+    if (DriverBound()) g_Driver->TVQ_FlushBuffer(0);
+}

@@ -1,0 +1,146 @@
+#pragma once
+// The worker thread: long and periodic controller work runs here so the user-interface
+// thread never waits on it. Requests arrive as thread messages (link/worker_messages.h)
+// and are carried out one at a time, each to its end.
+#include <atomic>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+
+#include "link/worker_messages.h"
+#include "link/worker_ui.h"
+#include "platform/ui/message.h"
+
+namespace ui {
+class ThreadQueue;
+}
+
+class CMorvaThread {
+  public:
+    CMorvaThread();
+    ~CMorvaThread();
+    CMorvaThread(const CMorvaThread&) = delete;
+    CMorvaThread& operator=(const CMorvaThread&) = delete;
+
+    // The thread is created suspended: it takes no message before Resume.
+    void Resume();
+    void PostThreadMessage(unsigned id, ui::WParam wParam = 0, ui::LParam lParam = 0);
+    bool IsWorkerThread() const;
+    bool IsRunning() const { return m_bRunning.load() != 0; }
+    // Lets a thread that would not end run on by itself; its object must then live on.
+    void Detach();
+
+    // Steady-clock milliseconds when the current task started.
+    std::atomic<std::int64_t> m_nTaskStart{0};
+    std::atomic<int> m_nCurrentMsg{0};
+    std::atomic<int> m_bAbort{0};
+    std::atomic<int> m_bExit{0};
+    // 0 until the first idle moment.
+    std::atomic<int> m_bIdle{0};
+    std::atomic<double> m_dBootTime{0.0};
+    std::atomic<int> m_nListJumpRow{-1};
+    // The main window; set before the thread is resumed and never changed.
+    WorkerUi* m_pMainDlg = nullptr;
+
+    // True while the current task has neither an abort nor an exit request.
+    bool NotStopped() const { return m_bExit.load() == 0 && m_bAbort.load() == 0; }
+
+    // Hands a notification to a window, in order with everything else the worker hands
+    // over, and goes on at once.
+    void PostToWindow(WorkerTarget target, unsigned id, ui::WParam wParam = 0, ui::LParam lParam = 0);
+    // Waits until the window has handled the notification; false when the thread is told
+    // to exit first.
+    bool SendToWindow(WorkerTarget target, unsigned id, ui::WParam wParam = 0, ui::LParam lParam = 0);
+    // Writes a control's text only when it differs, so unchanged read-outs do not flicker.
+    void SetWindowTextIfChanged(WorkerTarget target, int controlId, std::string text);
+    void ShowWindowItem(WorkerTarget target, int controlId, bool show);
+    // Hands any other call on the main window to the user-interface thread.
+    static void PostToUi(std::function<void(WorkerUi&)> call);
+
+    // Tasks of the read-outs and of other subsystems, run on the worker thread.
+    int ReadPositions(std::int32_t wParam, std::int32_t lParam);
+    int ReadStatus(std::int32_t wParam, std::int32_t lParam);
+    int ReadControllerInfo(std::int32_t wParam, std::int32_t lParam);
+    int RunMeander();
+    int RunPositionList();
+    int RunCalibration(std::int32_t axisMask, std::int32_t mode);
+    int RunRangeMeasure(std::int32_t axisMask, std::int32_t mode);
+    int RunCalLearnJob();
+    int ReadEncoderInfo(std::int32_t wParam, std::int32_t lParam);
+    int ReadEncoderNoise(std::int32_t wParam, std::int32_t lParam);
+    int ReadAnalogHdiInfo(std::int32_t wParam, std::int32_t lParam);
+    int ReadDigitalHdiInfo(std::int32_t wParam, std::int32_t lParam);
+    void ServicePrint(std::int32_t topIndex);
+    bool ReadTerminalReply(std::int32_t timeoutMs, std::int32_t lParam);
+    int RunFirmwareUpdate(std::int32_t wParam, std::int32_t lParam);
+    int RunMultiFirmwareUpdate(std::int32_t wParam, std::int32_t lParam);
+    int RunScopeAcquisition(std::int32_t wParam, std::int32_t lParam);
+    int ReadOvraStatus(std::int32_t wParam, std::int32_t lParam);
+    int ReadOvraPositions(std::int32_t wParam, std::int32_t lParam);
+    int RunPitchComp(std::int32_t axis);
+    int RunCorrCalibrate(std::int32_t axis, std::int32_t stepMask);
+    int RunCorrStep(std::int32_t axis, std::int32_t direction);
+    int RunCorrSetPoint(std::int32_t axis, std::int32_t lParam);
+
+  private:
+    struct Message {
+        unsigned id;
+        std::int32_t wParam;
+        std::int32_t lParam;
+    };
+
+    void Run();
+    // Both return false when the thread is to end.
+    bool PreTranslateMessage(const Message& msg);
+    bool OnIdle();
+    bool WaitForMessage(Message& msg);
+    void RunTask(const Message& msg);
+    bool MainWindowGone() const { return m_pMainDlg == nullptr; }
+
+    // Tasks the dispatcher carries out itself.
+    void MoveToCenter(std::int32_t axisMask);
+    void ReadSwitches(std::int32_t target);
+    void ReadJoystick();
+    void AbortDriverCall();
+    void StopAxes();
+    void SwitchJoystick(std::int32_t on, std::int32_t arg);
+    void PollAutoStatus();
+    void CheckController();
+    void ReadTerminal(std::int32_t timeoutMs, std::int32_t lParam);
+    void RunScope(std::int32_t wParam, std::int32_t lParam);
+    void RunCalibrationTask(std::int32_t axisMask, std::int32_t mode);
+    void RunRangeMeasureTask(std::int32_t axisMask, std::int32_t mode);
+
+    std::unique_ptr<ui::ThreadQueue> m_queue;
+    struct Native;
+    std::unique_ptr<Native> m_native;
+    std::atomic<int> m_bRunning{0};
+};
+
+// The one worker; null before start-up and after shut-down.
+extern CMorvaThread* g_WorkerThread;
+
+// Set by the worker during tasks that drive the controller for a long time; the polling
+// timer posts nothing while it is set.
+extern std::atomic<int> g_WorkerBusy;
+// Set by whoever talks to the controller outside the worker; the polling timer posts
+// nothing while it is set.
+extern std::atomic<int> g_PollingSuspended;
+
+// True when a controller is connected and the driver library is bound.
+bool ControllerReachable();
+
+// Creates the worker suspended, gives it its main window and starts it.
+void StartWorkerThread(WorkerUi* mainDlg);
+
+// Ends the worker at shut-down: asks it three ways, ends a driver call in progress and
+// waits up to about 2.5 s, serving the worker's calls meanwhile. Returns true when the
+// thread ended. A thread that still runs is left to itself (never killed); the caller
+// must then keep the driver library loaded.
+bool EndWorkerThread();
+
+// The pause a page or engine makes before it talks to the controller itself: stops the
+// worker's task (never a firmware download), waits at most 50 x 20 ms for it to become
+// idle (not when called on the worker itself) and discards stale input.
+void PauseWorker();

@@ -1,0 +1,115 @@
+// Loading and binding the driver library, with libraries that lack exports.
+#include "link/morva_driver.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <memory>
+#include <string>
+
+#include "../driver/fake_controller.h"
+
+namespace {
+
+std::string library(const std::string& name) {
+    return std::string(BINDING_LIBRARY_DIR) + "/" + name;
+}
+
+class Binding : public testing::Test {
+  protected:
+    void TearDown() override { unsetenv("KELVANE_DRIVER"); }
+
+    std::unique_ptr<CMorvaDriver> load(const std::string& file) {
+        setenv("KELVANE_DRIVER", file.c_str(), 1);
+        return std::make_unique<CMorvaDriver>();
+    }
+
+    static int missingEntryPoints(const CMorvaDriver& d) {
+        int missing = 0;
+#define COUNT_MISSING(name) missing += d.m_p##name == nullptr ? 1 : 0;
+        MORVA_ALL_EXPORTS(COUNT_MISSING)
+#undef COUNT_MISSING
+        return missing;
+    }
+};
+
+TEST_F(Binding, LoadsTheLibraryBesideTheProgram) {
+    unsetenv("KELVANE_DRIVER");
+    CMorvaDriver d;
+    EXPECT_EQ(d.m_nStatus, 0);
+    EXPECT_NE(d.m_hDll, nullptr);
+    EXPECT_NE(d.m_nSessionId, 0);
+    EXPECT_EQ(missingEntryPoints(d), 0);
+    g_DllVersion = 0;
+    ReadDllVersion(d);
+    EXPECT_GE(g_DllVersion, 1.5449);
+    // Calls go through with the driver id: not connected yet, and never-called exports unsupported.
+    char reply[16];
+    EXPECT_EQ(d.TVQ_SendString("?err\r", reply, 15, 1, 100), 4006);
+    EXPECT_EQ(d.TVQ_Connect(), 4010);
+}
+
+TEST_F(Binding, OptionalExportsMayBeMissing) {
+    for (const char* missing : {"TVQ_GetDLLVersionString", "TVQ_GetHdiKeys"}) {
+        auto d = load(library(std::string("Morva_without_") + missing + ".so"));
+        EXPECT_EQ(d->m_nStatus, 0) << missing;
+        EXPECT_NE(d->m_nSessionId, 0) << missing;
+        EXPECT_EQ(missingEntryPoints(*d), 1) << missing;
+    }
+}
+
+TEST_F(Binding, WithoutTheVersionExportTheVersionStaysAndConnectionsWork) {
+    auto d = load(library("Morva_without_TVQ_GetDLLVersionString.so"));
+    char text[160] = {};
+    EXPECT_EQ(d->TVQ_GetDLLVersionString(text, 159), -1);
+    g_DllVersion = 0;
+    ReadDllVersion(*d);
+    EXPECT_EQ(g_DllVersion, 0.0);
+
+    fake::Controller controller;
+    setenv("MORVA_TCP_PORT", std::to_string(controller.port()).c_str(), 1);
+    EXPECT_EQ(d->TVQ_ConnectSimple(6, "127.0.0.1", 0, 0), 0);
+    char reply[16] = {};
+    EXPECT_EQ(d->TVQ_SendString("?err\r", reply, 15, 1, 500), 0);
+    EXPECT_STREQ(reply, "0");
+    d->TVQ_Disconnect();
+    unsetenv("MORVA_TCP_PORT");
+}
+
+TEST_F(Binding, AMissingRequiredExportLeavesNoDriverId) {
+    auto d = load(library("Morva_without_TVQ_Eject.so"));
+    EXPECT_EQ(d->m_nStatus, -2);
+    EXPECT_NE(d->m_hDll, nullptr);
+    EXPECT_EQ(d->m_nSessionId, 0);
+    EXPECT_EQ(missingEntryPoints(*d), 1);
+    EXPECT_EQ(d->TVQ_Eject(), -1);
+    // The other exports are bound and answer.
+    char text[160] = {};
+    EXPECT_EQ(d->TVQ_GetDLLVersionString(text, 159), 0);
+    EXPECT_EQ(d->TVQ_GetStatus(text, 39), 4006);
+    EXPECT_NE(d->TVQ_ConnectSimple(6, "127.0.0.1", 0, 0), 0);
+}
+
+TEST_F(Binding, WithoutTheLibraryEveryCallReturnsMinusOne) {
+    auto d = load(library("Morva_missing.so"));
+    EXPECT_EQ(d->m_nStatus, -1);
+    EXPECT_EQ(d->m_hDll, nullptr);
+    EXPECT_EQ(d->m_nSessionId, 0);
+    EXPECT_EQ(missingEntryPoints(*d), 320);
+    char buffer[160] = {};
+    double x = 0;
+    int n = 0;
+    EXPECT_EQ(d->TVQ_ConnectSimple(2, "COM1", 57600, 0), -1);
+    EXPECT_EQ(d->TVQ_SendString("?err\r", buffer, 127, 1, 100), -1);
+    EXPECT_EQ(d->TVQ_GetDLLVersionString(buffer, 159), -1);
+    EXPECT_EQ(d->TVQ_GetPos(&x, &x, &x, &x), -1);
+    EXPECT_EQ(d->TVQ_GetError(&n), -1);
+    EXPECT_EQ(d->TVQ_StopAxes(), -1);
+    EXPECT_EQ(d->TVQ_SetAbortFlag(), -1);
+    EXPECT_EQ(d->TVQ_Eject(), -1);
+    g_DllVersion = 0;
+    ReadDllVersion(*d);
+    EXPECT_EQ(g_DllVersion, 0.0);
+}
+
+}  // namespace

@@ -1,0 +1,383 @@
+// The driver library against a stand-in controller over TCP and a pseudo-terminal.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <future>
+#include <sstream>
+#include <string>
+#include <thread>
+
+#include "fake_controller.h"
+#include "morva_exports.h"
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+using fake::Controller;
+
+long long msSince(Clock::time_point start) {
+    return std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - start).count();
+}
+
+class Driver : public testing::Test {
+  protected:
+    void SetUp() override {
+        dir_ = std::filesystem::temp_directory_path() /
+               ("kelvane-driver-" + std::to_string(::getpid()) + "-" +
+                testing::UnitTest::GetInstance()->current_test_info()->name());
+        std::filesystem::create_directories(dir_);
+        setenv("KELVANE_SETTINGS_DIR", dir_.c_str(), 1);
+        setenv("KELVANE_PORT_MAP", (dir_ / "ports.map").c_str(), 1);
+        ASSERT_EQ(TVQ_CreateVRXID(&id_), 0);
+    }
+    void TearDown() override {
+        TVQ_Disconnect(id_);
+        TVQ_FreeVRXID(id_);
+        unsetenv("MORVA_TCP_PORT");
+        unsetenv("KELVANE_PORT_MAP");
+        unsetenv("KELVANE_SETTINGS_DIR");
+        std::filesystem::remove_all(dir_);
+    }
+
+    int connectTcp(Controller& c) {
+        setenv("MORVA_TCP_PORT", std::to_string(c.port()).c_str(), 1);
+        return TVQ_ConnectSimple(id_, 6, "127.0.0.1", 0, 0);
+    }
+    void mapPort(const char* com, const std::string& device) {
+        std::ofstream(dir_ / "ports.map", std::ios::app) << com << '=' << device << '\n';
+    }
+    // One reply line, or the result code in brackets.
+    std::string ask(const char* command, int timeoutMs = 500) {
+        char reply[128] = "unchanged";
+        const int r = TVQ_SendString(id_, command, reply, 127, 1, timeoutMs);
+        return r == 0 ? std::string(reply) : "[" + std::to_string(r) + "]";
+    }
+
+    std::filesystem::path dir_;
+    int id_ = 0;
+};
+
+// ---- Connecting ----
+
+TEST_F(Driver, ConnectsOverTcpWhenAControllerAnswers) {
+    Controller c;
+    EXPECT_EQ(connectTcp(c), 0);
+    EXPECT_EQ(ask("?err\r"), "0");
+}
+
+TEST_F(Driver, ConnectAcceptsEitherInstructionSet) {
+    struct Case {
+        const char* name;
+        Controller::Handler handler;
+    };
+    const Case cases[] = {
+        // The foreign set answers bare words only.
+        {"quira",
+         [](const std::string& l) { return l == "version" ? std::string("1.850\r") : std::string(); }},
+        // A native controller that knows no bare "version".
+        {"native", [](const std::string& l) { return l == "?err" ? std::string("0\r") : std::string(); }},
+    };
+    for (const auto& k : cases) {
+        Controller c;
+        c.setHandler(k.handler);
+        EXPECT_EQ(connectTcp(c), 0) << k.name;
+        TVQ_Disconnect(id_);
+    }
+}
+
+TEST_F(Driver, ConnectFailures) {
+    {
+        Controller silent;
+        silent.setSilent(true);
+        const auto start = Clock::now();
+        EXPECT_EQ(connectTcp(silent), MORVA_ERR_TIMEOUT);
+        EXPECT_LT(msSince(start), 3000);
+        EXPECT_EQ(ask("?err\r"), "[4006]");  // the port was closed again
+    }
+    {
+        Controller gone;
+        setenv("MORVA_TCP_PORT", std::to_string(gone.port()).c_str(), 1);
+    }  // nobody listens on that port any more
+    EXPECT_EQ(TVQ_ConnectSimple(id_, 6, "127.0.0.1", 0, 0), MORVA_ERR_OPEN);
+    EXPECT_EQ(TVQ_ConnectSimple(id_, 6, "192.168.0.300", 0, 0), MORVA_ERR_RANGE);
+    EXPECT_EQ(TVQ_ConnectSimple(id_, 2, "COM0", 57600, 0), MORVA_ERR_RANGE);
+    EXPECT_EQ(TVQ_ConnectSimple(id_, 2, "COM256", 57600, 0), MORVA_ERR_RANGE);
+    EXPECT_EQ(TVQ_ConnectSimple(id_, 2, "COM200", 57600, 0), MORVA_ERR_OPEN);  // no such device
+}
+
+TEST_F(Driver, SerialPortNeedsTheControllersBaudRate) {
+    Controller c(Controller::Transport::Pty, 57600);
+    mapPort("COM12", c.ptyPath());
+    EXPECT_EQ(TVQ_ConnectSimple(id_, 2, "COM12", 9600, 0), MORVA_ERR_TIMEOUT);
+    EXPECT_EQ(TVQ_ConnectSimple(id_, 2, "\\\\.\\COM12", 57600, 0), 0);
+    EXPECT_EQ(ask("?err\r"), "0");
+    TVQ_Disconnect(id_);
+    EXPECT_EQ(TVQ_ConnectSimple(id_, 1, "COM12", 57600, 0), 0);
+    // The boot loader is opened without a question to the controller.
+    c.setSilent(true);
+    EXPECT_EQ(TVQ_ConnectSimple(id_, 5, "COM12", 115200, 0), 0);
+}
+
+TEST_F(Driver, MacroTransferModesNeedAnOpenConnection) {
+    EXPECT_EQ(TVQ_ConnectSimple(id_, 101, "127.0.0.1", 0, 0), MORVA_ERR_NOT_CONNECTED);
+    Controller c;
+    ASSERT_EQ(connectTcp(c), 0);
+    EXPECT_EQ(TVQ_ConnectSimple(id_, 101, "127.0.0.1", 0, 0), 0);
+    EXPECT_EQ(TVQ_ConnectSimple(id_, 100, "127.0.0.1", 0, 0), 0);
+    EXPECT_EQ(ask("?err\r"), "0");
+}
+
+// ---- The command channel ----
+
+class Channel : public Driver {
+  protected:
+    void SetUp() override {
+        Driver::SetUp();
+        c_.setHandler([](const std::string& line) -> std::string {
+            if (line == "?three") return "first\rsecond\r\nthird\r";
+            if (line == "?long") return "abcdefgh\r";
+            if (line.rfind("?echo ", 0) == 0) return line.substr(6) + "\r";
+            if (line == "?wait") return {};
+            return fake::nativeReply(line);
+        });
+        ASSERT_EQ(connectTcp(c_), 0);
+        c_.clearReceived();
+    }
+    Controller c_;
+};
+
+TEST_F(Channel, ReplyLinesQueueUntilRead) {
+    EXPECT_EQ(ask("?three\r"), "first");
+    EXPECT_EQ(ask(nullptr), "second");  // LF dropped, CR ends the line
+    EXPECT_EQ(ask(""), "third");
+    EXPECT_EQ(ask(nullptr, 50), "[4007]");
+}
+
+TEST_F(Channel, WaitForALineAndDiscardIt) {
+    EXPECT_EQ(TVQ_SendString(id_, "?three\r", nullptr, 0, 1, 500), 0);
+    EXPECT_EQ(TVQ_SendString(id_, "", nullptr, 0, 1, 500), 0);
+    EXPECT_EQ(ask(nullptr), "third");
+}
+
+TEST_F(Channel, FlushDropsQueuedLines) {
+    EXPECT_EQ(ask("?three\r"), "first");
+    EXPECT_EQ(TVQ_FlushBuffer(id_, 0), 0);
+    EXPECT_EQ(ask(nullptr, 100), "[4007]");
+}
+
+TEST_F(Channel, SendOnlyWritesTheCommandVerbatim) {
+    EXPECT_EQ(TVQ_SendString(id_, "!moc x\r!moc y\r", nullptr, 0, 0, 0), 0);
+    EXPECT_EQ(ask("?echo done\r"), "done");
+    const auto lines = c_.received();
+    ASSERT_EQ(lines.size(), 3u);
+    EXPECT_EQ(lines[0], "!moc x");
+    EXPECT_EQ(lines[1], "!moc y");
+}
+
+TEST_F(Channel, ReplyIsCutToTheBufferSize) {
+    char reply[16];
+    ASSERT_EQ(TVQ_SendString(id_, "?long\r", reply, 4, 1, 500), 0);
+    EXPECT_STREQ(reply, "abc");
+}
+
+TEST_F(Channel, SendWithoutReadFlagStillFillsAGivenBuffer) {
+    char reply[64] = "x";
+    EXPECT_EQ(TVQ_SendString(id_, "?echo 1 0 1 1\r", reply, 63, 0, 250), 0);
+    EXPECT_STREQ(reply, "1 0 1 1");
+    EXPECT_EQ(TVQ_SendString(id_, "?wait\r", reply, 63, 0, 50), 0);
+    EXPECT_STREQ(reply, "");
+}
+
+TEST_F(Channel, TimeOutIsMeasuredOnTheSteadyClock) {
+    char reply[32] = "stale";
+    const auto start = Clock::now();
+    EXPECT_EQ(TVQ_SendString(id_, "?wait\r", reply, 31, 1, 200), MORVA_ERR_TIMEOUT);
+    const auto elapsed = msSince(start);
+    EXPECT_GE(elapsed, 190);
+    EXPECT_LT(elapsed, 1500);
+    EXPECT_STREQ(reply, "");
+}
+
+TEST_F(Channel, AbortEndsAWaitingCallAtOnce) {
+    auto waiting = std::async(std::launch::async, [&] {
+        char reply[32];
+        return TVQ_SendString(id_, "?wait\r", reply, 31, 1, 10000);
+    });
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    const auto start = Clock::now();
+    EXPECT_EQ(TVQ_SetAbortFlag(id_), 0);
+    EXPECT_EQ(waiting.get(), MORVA_ERR_ABORTED);
+    EXPECT_LT(msSince(start), 500);
+    // The abort ended the call in progress only.
+    EXPECT_EQ(ask("?err\r"), "0");
+}
+
+TEST_F(Channel, StopGetsThroughWhileACallWaits) {
+    auto waiting = std::async(std::launch::async, [&] {
+        char reply[32];
+        return TVQ_SendString(id_, "?wait\r", reply, 31, 1, 10000);
+    });
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    const auto start = Clock::now();
+    EXPECT_EQ(TVQ_StopAxes(id_), 0);
+    EXPECT_LT(msSince(start), 200);
+    for (int i = 0; i < 100 && c_.received().size() < 2; ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    const auto lines = c_.received();
+    ASSERT_EQ(lines.size(), 2u);
+    EXPECT_EQ(lines[1], "!a");
+    EXPECT_EQ(waiting.wait_for(std::chrono::milliseconds(0)), std::future_status::timeout);
+    TVQ_SetAbortFlag(id_);
+    EXPECT_EQ(waiting.get(), MORVA_ERR_ABORTED);
+}
+
+TEST_F(Channel, OneExchangeAtATime) {
+    auto worker = [&](int base) {
+        for (int i = 0; i < 100; ++i) {
+            const std::string n = std::to_string(base + i);
+            char reply[32] = {};
+            if (TVQ_SendString(id_, ("?echo " + n + "\r").c_str(), reply, 31, 1, 1000) != 0) return false;
+            if (n != reply) return false;
+        }
+        return true;
+    };
+    auto a = std::async(std::launch::async, worker, 1000);
+    auto b = std::async(std::launch::async, worker, 5000);
+    EXPECT_TRUE(a.get());
+    EXPECT_TRUE(b.get());
+}
+
+TEST_F(Channel, DroppedConnectionGivesErrorCodes) {
+    c_.dropOnNextLine();
+    const auto start = Clock::now();
+    EXPECT_EQ(ask("?err\r", 5000), "[4004]");
+    EXPECT_LT(msSince(start), 1000);
+    EXPECT_EQ(ask("?err\r"), "[4008]");
+    EXPECT_EQ(TVQ_StopAxes(id_), MORVA_ERR_SEND);
+    EXPECT_EQ(TVQ_Disconnect(id_), 0);
+    EXPECT_EQ(ask("?err\r"), "[4006]");
+    EXPECT_EQ(TVQ_StopAxes(id_), MORVA_ERR_NOT_CONNECTED);
+}
+
+TEST_F(Driver, DroppedSerialPortGivesErrorCodes) {
+    auto c = std::make_unique<Controller>(Controller::Transport::Pty, 57600);
+    mapPort("COM5", c->ptyPath());
+    ASSERT_EQ(TVQ_ConnectSimple(id_, 2, "COM5", 57600, 0), 0);
+    c->dropOnNextLine();
+    EXPECT_EQ(ask("?err\r", 5000), "[4004]");
+    EXPECT_EQ(ask("?err\r"), "[4008]");
+}
+
+TEST_F(Driver, CallsWithoutAConnection) {
+    char reply[16];
+    EXPECT_EQ(TVQ_SendString(id_, "?err\r", reply, 15, 1, 100), MORVA_ERR_NOT_CONNECTED);
+    EXPECT_EQ(TVQ_SendString(9999, "?err\r", reply, 15, 1, 100), MORVA_ERR_NOT_CONNECTED);
+    EXPECT_EQ(TVQ_StopAxes(id_), MORVA_ERR_NOT_CONNECTED);
+    EXPECT_EQ(TVQ_FlushBuffer(id_, 0), MORVA_ERR_NOT_CONNECTED);
+    EXPECT_EQ(TVQ_SetAbortFlag(id_), 0);
+}
+
+TEST_F(Driver, NeverCalledExportsAreNotSupported) {
+    EXPECT_EQ(TVQ_Connect(id_), MORVA_ERR_UNSUPPORTED);
+    EXPECT_EQ(TVQ_Ovra3_GetPosSingleAxis(id_), MORVA_ERR_UNSUPPORTED);
+}
+
+TEST_F(Driver, VersionTextCarriesTheVersionNumber) {
+    char text[160] = {};
+    ASSERT_EQ(TVQ_GetDLLVersionString(id_, text, 159), 0);
+    const std::string s = text;
+    const auto at = s.find("Version ");
+    ASSERT_NE(at, std::string::npos);
+    EXPECT_GE(std::stod(s.substr(at + 8)), 1.5449);
+    ASSERT_NE(s.find("DLL Version"), std::string::npos);
+    char small[8];
+    ASSERT_EQ(TVQ_GetDLLVersionString(id_, small, 8), 0);
+    EXPECT_EQ(std::string(small), s.substr(0, 7));
+}
+
+TEST_F(Channel, ProtocolLogShowsTheExchanges) {
+    ASSERT_EQ(TVQ_SetShowProt(id_, 11), 0);  // level 1, dark colours
+    EXPECT_EQ(ask("?err\r"), "0");
+    EXPECT_EQ(ask("?wait\r", 20), "[4007]");
+    TVQ_SetShowProt(id_, 0);
+    std::stringstream log;
+    log << std::ifstream(dir_ / "Morva_DLL.log").rdbuf();
+    EXPECT_NE(log.str().find("> ?err\\r"), std::string::npos) << log.str();
+    EXPECT_NE(log.str().find("< 0"), std::string::npos);
+    EXPECT_EQ(log.str().find("time-out"), std::string::npos);  // an event of level 2
+    ASSERT_EQ(TVQ_ClearProtocolWindow(id_), 0);
+    EXPECT_EQ(std::filesystem::file_size(dir_ / "Morva_DLL.log"), 0u);
+}
+
+// ---- Typed exports ----
+
+class Typed : public Driver {
+  protected:
+    void SetUp() override {
+        Driver::SetUp();
+        c_.setHandler([this](const std::string& line) -> std::string {
+            if (line == "?det") return "32\r";  // two axes
+            if (line == "?pos x") return "1.5\r";
+            if (line == "?pos y") return "-2.25\r";
+            if (line == "?err") return std::to_string(error_.load()) + "\r";
+            if (line == "?statusaxis") return polls_++ < 2 ? "MM@@.-\r" : "@@@@.-\r";
+            if (line == "?pa") return "1\r";
+            return fake::nativeReply(line);
+        });
+        ASSERT_EQ(connectTcp(c_), 0);
+        c_.clearReceived();
+    }
+    std::atomic<int> error_{0};
+    std::atomic<int> polls_{0};
+    Controller c_;
+};
+
+TEST_F(Typed, PositionsOfTheExistingAxes) {
+    double v[4] = {9, 9, 9, 9};
+    ASSERT_EQ(TVQ_GetPos(id_, &v[0], &v[1], &v[2], &v[3]), 0);
+    EXPECT_DOUBLE_EQ(v[0], 1.5);
+    EXPECT_DOUBLE_EQ(v[1], -2.25);
+    EXPECT_DOUBLE_EQ(v[2], 0);
+    EXPECT_DOUBLE_EQ(v[3], 0);
+}
+
+TEST_F(Typed, AutomaticStatusLinesDoNotDisturbReplies) {
+    c_.push("@@@@.\r");
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    int on = -1;
+    ASSERT_EQ(TVQ_GetPowerAmplifier(id_, &on), 0);
+    EXPECT_EQ(on, 1);
+    c_.push("@@@@.\rleft\r");
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    EXPECT_EQ(TVQ_GetAutoStatus(id_, nullptr), 0);
+    EXPECT_EQ(ask(nullptr, 100), "left");
+}
+
+TEST_F(Typed, SettingsAreJudgedByTheErrorRegister) {
+    EXPECT_EQ(TVQ_SetPitch(id_, 1.5, 2, 3, 4), 0);
+    error_ = 5;
+    EXPECT_EQ(TVQ_SetVel(id_, 2.5, 3, 1, 1), 5);
+    const auto lines = c_.received();
+    const std::vector<std::string> expected = {"!pitch x 1.5", "!pitch y 2", "?err", "!vel 2.5 3", "?err"};
+    EXPECT_EQ(lines, expected);
+}
+
+TEST_F(Typed, MoveWithWaitReturnsAfterTheMove) {
+    EXPECT_EQ(TVQ_MoveAbsSingleAxis(id_, 1, 12.5, 1), 0);
+    EXPECT_EQ(polls_.load(), 3);
+    const auto lines = c_.received();
+    ASSERT_FALSE(lines.empty());
+    EXPECT_EQ(lines.front(), "!moa x 12.5");
+    EXPECT_EQ(lines.back(), "?err");
+}
+
+TEST_F(Typed, AxisOutOfRange) {
+    double p = 0;
+    EXPECT_EQ(TVQ_GetPosSingleAxis(id_, 0, &p), MORVA_ERR_RANGE);
+    EXPECT_EQ(TVQ_MoveAbsSingleAxis(id_, 5, 1.0, 0), MORVA_ERR_RANGE);
+}
+
+}  // namespace
