@@ -398,7 +398,7 @@ int TVQ_GetStatusLimit(int id, char* buffer, int size) {
 }
 
 int TVQ_GetSwitches(int id, int* bits) {
-    return getOne(id, "?switches\r", bits);
+    return getOne(id, "?swstate\r", bits);
 }
 
 int TVQ_GetEncoderMask(int id, int* mask) {
@@ -463,11 +463,11 @@ int TVQ_GetTrigger(int id, int* on) {
 }
 
 int TVQ_SetTrigCount(int id, int count) {
-    return setOne(id, "trigcount", count);
+    return setOne(id, "trigc", count);
 }
 
 int TVQ_GetTrigCount(int id, int* count) {
-    return getOne(id, "?trigcount\r", count);
+    return getOne(id, "?trigc\r", count);
 }
 
 int TVQ_GetTriggerPar(int id, int* axis, int* mode, int* signal, double* distance) {
@@ -507,25 +507,25 @@ int TVQ_GetMotorCurrent(int id, double* x, double* y, double* z, double* a) {
     return getFour(id, Form::PerAxis, "cur", x, y, z, a);
 }
 int TVQ_SetReduction(int id, double x, double y, double z, double a) {
-    return setFour(id, Form::PerAxis, "reduction", x, y, z, a);
+    return setFour(id, Form::PerAxis, "red", x, y, z, a);
 }
 int TVQ_GetReduction(int id, double* x, double* y, double* z, double* a) {
-    return getFour(id, Form::PerAxis, "reduction", x, y, z, a);
+    return getFour(id, Form::PerAxis, "red", x, y, z, a);
 }
 int TVQ_SetTargetWindow(int id, double x, double y, double z, double a) {
     return setFour(id, Form::PerAxis, "twi", x, y, z, a);
 }
 int TVQ_SetCalibOffset(int id, double x, double y, double z, double a) {
-    return setFour(id, Form::PerAxis, "caloffset", x, y, z, a);
+    return setFour(id, Form::PerAxis, "calos", x, y, z, a);
 }
 int TVQ_GetCalibOffset(int id, double* x, double* y, double* z, double* a) {
-    return getFour(id, Form::PerAxis, "caloffset", x, y, z, a);
+    return getFour(id, Form::PerAxis, "calos", x, y, z, a);
 }
 int TVQ_SetRMOffset(int id, double x, double y, double z, double a) {
-    return setFour(id, Form::PerAxis, "rmoffset", x, y, z, a);
+    return setFour(id, Form::PerAxis, "rmos", x, y, z, a);
 }
 int TVQ_GetRMOffset(int id, double* x, double* y, double* z, double* a) {
-    return getFour(id, Form::PerAxis, "rmoffset", x, y, z, a);
+    return getFour(id, Form::PerAxis, "rmos", x, y, z, a);
 }
 int TVQ_GetVel(int id, double* x, double* y, double* z, double* a) {
     return getFour(id, Form::PerAxis, "vel", x, y, z, a);
@@ -546,10 +546,10 @@ int TVQ_GetAxisDirection(int id, int* x, int* y, int* z, int* a) {
     return getFour(id, Form::List, "axisdir", x, y, z, a);
 }
 int TVQ_SetCurrentDelay(int id, int x, int y, int z, int a) {
-    return setFour(id, Form::PerAxis, "curdelay", x, y, z, a);
+    return setFour(id, Form::PerAxis, "curdel", x, y, z, a);
 }
 int TVQ_GetCurrentDelay(int id, int* x, int* y, int* z, int* a) {
-    return getFour(id, Form::PerAxis, "curdelay", x, y, z, a);
+    return getFour(id, Form::PerAxis, "curdel", x, y, z, a);
 }
 int TVQ_SetJoystickDir(int id, int x, int y, int z, int a) {
     return setFour(id, Form::List, "joydir", x, y, z, a);
@@ -579,40 +579,40 @@ int TVQ_GetDelay(int id, int* value) {
     return getOne(id, "?delay\r", value);
 }
 int TVQ_SetCalibBackSpeed(int id, int value) {
-    return setOne(id, "calbackspeed", value);
+    return setOne(id, "calbsp", value);
 }
 int TVQ_GetCalibBackSpeed(int id, int* value) {
-    return getOne(id, "?calbackspeed\r", value);
+    return getOne(id, "?calbsp\r", value);
 }
 int TVQ_SetRefSpeed(int id, int value) {
-    return setOne(id, "refspeed", value);
+    return setOne(id, "refsp", value);
 }
 int TVQ_GetRefSpeed(int id, int* value) {
-    return getOne(id, "?refspeed\r", value);
+    return getOne(id, "?refsp\r", value);
 }
 int TVQ_SetControllerCall(int id, int value) {
-    return setOne(id, "ctrc", value);
+    return setOne(id, "ctrcall", value);
 }
 int TVQ_GetControllerCall(int id, int* value) {
-    return getOne(id, "?ctrc\r", value);
+    return getOne(id, "?ctrcall\r", value);
 }
 int TVQ_SetControllerTimeout(int id, int value) {
-    return setOne(id, "ctrto", value);
+    return setOne(id, "ctrt", value);
 }
 int TVQ_GetControllerTimeout(int id, int* value) {
-    return getOne(id, "?ctrto\r", value);
+    return getOne(id, "?ctrt\r", value);
 }
 int TVQ_SetJoystickWindow(int id, int value) {
-    return setOne(id, "joywindow", value);
+    return setOne(id, "joywin", value);
 }
 int TVQ_GetJoystickWindow(int id, int* value) {
-    return getOne(id, "?joywindow\r", value);
+    return getOne(id, "?joywin\r", value);
 }
 int TVQ_JoyChangeAxis(int id, int value) {
-    return setOne(id, "joychangeaxis", value);
+    return setOne(id, "joychg", value);
 }
 int TVQ_GetJoyChangeAxis(int id, int* value) {
-    return getOne(id, "?joychangeaxis\r", value);
+    return getOne(id, "?joychg\r", value);
 }
 
 // The controller keeps this delay per axis; the driver sets all of them and reads X.
@@ -653,7 +653,7 @@ int TVQ_GetLimitControl(int id, int axis, int* value) {
 int TVQ_GetKDWJoyspeed(int id, int index, double* speed) {
     return withExchange(id, [&](Exchange& x) {
         double v = 0;
-        if (const int r = queryNumber(x, "?joyspeed " + std::to_string(index) + "\r", v); r != 0) return r;
+        if (const int r = queryNumber(x, "?kdwsp " + std::to_string(index) + "\r", v); r != 0) return r;
         put(speed, v);
         return MORVA_OK;
     });

@@ -37,7 +37,13 @@ class AsioLink : public Link {
     Stream stream_;
 };
 
-using SerialLink = AsioLink<asio::serial_port>;
+class SerialLink : public AsioLink<asio::serial_port> {
+  public:
+    // The exclusive mark stays on a terminal that another process still holds open.
+    ~SerialLink() override {
+        if (stream_.is_open()) ::ioctl(handle(), TIOCNXCL);
+    }
+};
 using TcpLink = AsioLink<asio::ip::tcp::socket>;
 
 std::string withoutDevicePrefix(const std::string& name) {

@@ -23,11 +23,14 @@ bool isStatusLine(const std::string& line) {
     return line.size() == 5 && line[4] == '.';
 }
 
-bool isPrintableAnswer(const std::string& line) {
-    return !line.empty() && std::all_of(line.begin(), line.end(), [](char c) {
+// A version reply: printable text with a number in it. Bytes received at a wrong baud
+// rate rarely look like that.
+bool isVersionAnswer(const std::string& line) {
+    const bool printable = std::all_of(line.begin(), line.end(), [](char c) {
         const auto u = static_cast<unsigned char>(c);
         return u >= 0x20 && u < 0x7F;
     });
+    return printable && std::any_of(line.begin(), line.end(), [](char c) { return c >= '0' && c <= '9'; });
 }
 
 void copyReply(const std::string& line, char* reply, int size) {
@@ -47,7 +50,7 @@ bool Exchange::aborted() const {
 
 int Exchange::send(std::string_view text) {
     if (s_.broken_.load()) return s_.logged(kLogEvents, "send failed: connection lost", 4008);
-    s_.log(kLogExchange, std::string("> ") + std::string(text));
+    if (s_.logs(kLogExchange)) s_.log(kLogExchange, std::string("> ") + std::string(text));
     std::lock_guard lock(s_.writeMutex_);
     if (link_->write(text)) return 0;
     s_.broken_ = true;
@@ -86,10 +89,10 @@ int Exchange::readLine(std::string* line, long long timeoutMs, bool skipStatusLi
             std::string next = std::move(s_.lines_.front());
             s_.lines_.pop_front();
             if (skipStatusLines && isStatusLine(next)) {
-                s_.log(kLogDiscarded, "< " + next + " (status line, skipped)");
+                if (s_.logs(kLogDiscarded)) s_.log(kLogDiscarded, "< " + next + " (status line, skipped)");
                 continue;
             }
-            s_.log(kLogExchange, "< " + next);
+            if (s_.logs(kLogExchange)) s_.log(kLogExchange, "< " + next);
             if (line != nullptr) *line = std::move(next);
             return 0;
         }
@@ -132,7 +135,9 @@ int Exchange::pause(long long ms) {
 
 void Exchange::flush() {
     takeInAvailable();
-    for (const auto& l : s_.lines_) s_.log(kLogDiscarded, "< " + l + " (flushed)");
+    if (s_.logs(kLogDiscarded)) {
+        for (const auto& l : s_.lines_) s_.log(kLogDiscarded, "< " + l + " (flushed)");
+    }
     s_.lines_.clear();
     s_.partial_.clear();
 }
@@ -153,7 +158,7 @@ Session::~Session() {
 }
 
 void Session::log(int minLevel, std::string_view text) const {
-    if (protocolLevel_.load() >= minLevel) writeProtocol(id_, text);
+    if (logs(minLevel)) writeProtocol(id_, text);
 }
 
 int Session::logged(int minLevel, std::string_view text, int result) const {
@@ -226,13 +231,14 @@ int Session::stopAxes() {
 }
 
 int Session::probeController(Exchange& x) {
-    // "version" is answered in both instruction sets; "?err" by every native controller.
-    for (const char* probe : {"\rversion\r", "nn\r?err\r"}) {
+    // "version" is answered in both instruction sets, "?ver" by every native controller,
+    // the older family included; neither changes anything in the controller.
+    for (const char* probe : {"\rversion\r", "\r?ver\r"}) {
         if (const int r = x.send(probe); r != 0) return r;
         std::string line;
         const steady::Deadline deadline(kProbeTimeoutMs);
         while (x.readLine(&line, deadline.remainingMs()) == 0) {
-            if (isPrintableAnswer(line)) return 0;
+            if (isVersionAnswer(line)) return 0;
         }
         if (x.aborted()) return 4009;
     }

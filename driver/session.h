@@ -89,6 +89,7 @@ class Session {
 
     void setProtocolLevel(int level);
     int protocolLevel() const { return protocolLevel_.load(); }
+    bool logs(int minLevel) const { return protocolLevel_.load() >= minLevel; }
     void log(int minLevel, std::string_view text) const;
     int logged(int minLevel, std::string_view text, int result) const;
 

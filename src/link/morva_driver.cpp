@@ -45,8 +45,11 @@ CMorvaDriver::CMorvaDriver() {
         m_nStatus = -1;
         return;
     }
-#define MORVA_BIND(name) bind(m_hDll, #name, m_p##name, m_nStatus);
-    MORVA_ALL_EXPORTS(MORVA_BIND)
+#define MORVA_BIND_ID(name) bind(m_hDll, #name, m_p##name, m_nStatus);
+    MORVA_ID_EXPORTS(MORVA_BIND_ID)
+#undef MORVA_BIND_ID
+#define MORVA_BIND(name) bind(m_hDll, #name, name.entry, m_nStatus);
+    MORVA_SESSION_EXPORTS(MORVA_BIND)
 #undef MORVA_BIND
     if (m_nStatus == 0) m_pTVQ_CreateVRXID(&m_nSessionId);
 }

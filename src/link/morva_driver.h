@@ -3,6 +3,26 @@
 // binds every TVQ_ export by name.
 #include "../../driver/morva_exports.h"
 
+// One bound export: its entry point and the call through it with the driver id in front.
+template <class Fn>
+class MorvaOperation;
+
+template <class... Args>
+class MorvaOperation<int (*)(int, Args...)> {
+  public:
+    using Entry = int (*)(int, Args...);
+    explicit MorvaOperation(const int* sessionId) : sessionId_(sessionId) {}
+
+    // The export's result unchanged, or -1 without a call when the export is missing.
+    int operator()(Args... args) const { return entry == nullptr ? -1 : entry(*sessionId_, args...); }
+
+    // Address of the export; null when it is missing or the library was not loaded.
+    Entry entry = nullptr;
+
+  private:
+    const int* sessionId_;
+};
+
 class CMorvaDriver {
   public:
     // Loads the library and binds the exports; the outcome is in m_nStatus.
@@ -18,26 +38,15 @@ class CMorvaDriver {
     // Driver id from TVQ_CreateVRXID, passed first to every call; 0 until then.
     int m_nSessionId = 0;
 
-    // One entry point per export, null when the export is missing.
-#define MORVA_ENTRY_POINT(name) decltype(&::name) m_p##name = nullptr;
-    MORVA_ALL_EXPORTS(MORVA_ENTRY_POINT)
-#undef MORVA_ENTRY_POINT
+    // The two driver-id exports, which the binding calls itself.
+    decltype(&::TVQ_CreateVRXID) m_pTVQ_CreateVRXID = nullptr;
+    decltype(&::TVQ_FreeVRXID) m_pTVQ_FreeVRXID = nullptr;
 
-    // One operation per export, named like it: takes the export's arguments after the
-    // driver id and returns its result unchanged, or -1 when the export is missing.
-#define MORVA_OPERATION(name)            \
-    template <class... Args>             \
-    int name(Args... args) {             \
-        return call(m_p##name, args...); \
-    }
+    // One operation per export, named like it: called with the export's arguments after
+    // the driver id, e.g. g_Driver->TVQ_SendString("?err\r", reply, 127, 1, 250).
+#define MORVA_OPERATION(name) MorvaOperation<decltype(&::name)> name{&m_nSessionId};
     MORVA_SESSION_EXPORTS(MORVA_OPERATION)
 #undef MORVA_OPERATION
-
-  private:
-    template <class Fn, class... Args>
-    int call(Fn fn, Args... args) const {
-        return fn == nullptr ? -1 : fn(m_nSessionId, args...);
-    }
 };
 
 // The binding of the run; null before start-up and after shut-down.

@@ -26,8 +26,10 @@ class Binding : public testing::Test {
 
     static int missingEntryPoints(const CMorvaDriver& d) {
         int missing = 0;
-#define COUNT_MISSING(name) missing += d.m_p##name == nullptr ? 1 : 0;
-        MORVA_ALL_EXPORTS(COUNT_MISSING)
+        missing += d.m_pTVQ_CreateVRXID == nullptr ? 1 : 0;
+        missing += d.m_pTVQ_FreeVRXID == nullptr ? 1 : 0;
+#define COUNT_MISSING(name) missing += d.name.entry == nullptr ? 1 : 0;
+        MORVA_SESSION_EXPORTS(COUNT_MISSING)
 #undef COUNT_MISSING
         return missing;
     }
@@ -47,6 +49,24 @@ TEST_F(Binding, LoadsTheLibraryBesideTheProgram) {
     char reply[16];
     EXPECT_EQ(d.TVQ_SendString("?err\r", reply, 15, 1, 100), 4006);
     EXPECT_EQ(d.TVQ_Connect(), 4010);
+}
+
+TEST_F(Binding, CallsCarryTheDriverIdFirst) {
+    unsetenv("KELVANE_DRIVER");
+    CMorvaDriver first;
+    CMorvaDriver second;
+    ASSERT_NE(first.m_nSessionId, second.m_nSessionId);
+    fake::Controller controller;
+    setenv("MORVA_TCP_PORT", std::to_string(controller.port()).c_str(), 1);
+    ASSERT_EQ(first.TVQ_ConnectSimple(6, "127.0.0.1", 0, 0), 0);
+    char reply[16] = {};
+    EXPECT_EQ(first.TVQ_SendString("?err\r", reply, 15, 1, 500), 0);
+    EXPECT_EQ(second.TVQ_SendString("?err\r", reply, 15, 1, 500), 4006);
+    // Null pointers may be written as the callers write them.
+    EXPECT_EQ(first.TVQ_SendString("!pa 1\r", NULL, 0, 0, 150), 0);
+    EXPECT_EQ(second.TVQ_GetAutoStatus(0), 4006);
+    first.TVQ_Disconnect();
+    unsetenv("MORVA_TCP_PORT");
 }
 
 TEST_F(Binding, OptionalExportsMayBeMissing) {

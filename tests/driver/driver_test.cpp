@@ -1,4 +1,5 @@
-// The driver library against a stand-in controller over TCP and a pseudo-terminal.
+// The driver library against a stand-in controller that shows the exact bytes on the line
+// and replies the simulator never gives.
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -62,12 +63,6 @@ class Driver : public testing::Test {
 
 // ---- Connecting ----
 
-TEST_F(Driver, ConnectsOverTcpWhenAControllerAnswers) {
-    Controller c;
-    EXPECT_EQ(connectTcp(c), 0);
-    EXPECT_EQ(ask("?err\r"), "0");
-}
-
 TEST_F(Driver, ConnectAcceptsEitherInstructionSet) {
     struct Case {
         const char* name;
@@ -78,7 +73,7 @@ TEST_F(Driver, ConnectAcceptsEitherInstructionSet) {
         {"quira",
          [](const std::string& l) { return l == "version" ? std::string("1.850\r") : std::string(); }},
         // A native controller that knows no bare "version".
-        {"native", [](const std::string& l) { return l == "?err" ? std::string("0\r") : std::string(); }},
+        {"native", [](const std::string& l) { return l == "?ver" ? std::string("V1.0\r") : std::string(); }},
     };
     for (const auto& k : cases) {
         Controller c;
@@ -88,15 +83,14 @@ TEST_F(Driver, ConnectAcceptsEitherInstructionSet) {
     }
 }
 
+TEST_F(Driver, GarbageIsNoAnswer) {
+    // What a controller at another baud rate may seem to send.
+    Controller c;
+    c.setHandler([](const std::string&) { return std::string("\x7f\x15~\r#&\r"); });
+    EXPECT_EQ(connectTcp(c), MORVA_ERR_TIMEOUT);
+}
+
 TEST_F(Driver, ConnectFailures) {
-    {
-        Controller silent;
-        silent.setSilent(true);
-        const auto start = Clock::now();
-        EXPECT_EQ(connectTcp(silent), MORVA_ERR_TIMEOUT);
-        EXPECT_LT(msSince(start), 3000);
-        EXPECT_EQ(ask("?err\r"), "[4006]");  // the port was closed again
-    }
     {
         Controller gone;
         setenv("MORVA_TCP_PORT", std::to_string(gone.port()).c_str(), 1);
@@ -162,12 +156,6 @@ TEST_F(Channel, WaitForALineAndDiscardIt) {
     EXPECT_EQ(ask(nullptr), "third");
 }
 
-TEST_F(Channel, FlushDropsQueuedLines) {
-    EXPECT_EQ(ask("?three\r"), "first");
-    EXPECT_EQ(TVQ_FlushBuffer(id_, 0), 0);
-    EXPECT_EQ(ask(nullptr, 100), "[4007]");
-}
-
 TEST_F(Channel, SendOnlyWritesTheCommandVerbatim) {
     EXPECT_EQ(TVQ_SendString(id_, "!moc x\r!moc y\r", nullptr, 0, 0, 0), 0);
     EXPECT_EQ(ask("?echo done\r"), "done");
@@ -175,12 +163,6 @@ TEST_F(Channel, SendOnlyWritesTheCommandVerbatim) {
     ASSERT_EQ(lines.size(), 3u);
     EXPECT_EQ(lines[0], "!moc x");
     EXPECT_EQ(lines[1], "!moc y");
-}
-
-TEST_F(Channel, ReplyIsCutToTheBufferSize) {
-    char reply[16];
-    ASSERT_EQ(TVQ_SendString(id_, "?long\r", reply, 4, 1, 500), 0);
-    EXPECT_STREQ(reply, "abc");
 }
 
 TEST_F(Channel, SendWithoutReadFlagStillFillsAGivenBuffer) {
@@ -201,20 +183,6 @@ TEST_F(Channel, TimeOutIsMeasuredOnTheSteadyClock) {
     EXPECT_STREQ(reply, "");
 }
 
-TEST_F(Channel, AbortEndsAWaitingCallAtOnce) {
-    auto waiting = std::async(std::launch::async, [&] {
-        char reply[32];
-        return TVQ_SendString(id_, "?wait\r", reply, 31, 1, 10000);
-    });
-    std::this_thread::sleep_for(std::chrono::milliseconds(100));
-    const auto start = Clock::now();
-    EXPECT_EQ(TVQ_SetAbortFlag(id_), 0);
-    EXPECT_EQ(waiting.get(), MORVA_ERR_ABORTED);
-    EXPECT_LT(msSince(start), 500);
-    // The abort ended the call in progress only.
-    EXPECT_EQ(ask("?err\r"), "0");
-}
-
 TEST_F(Channel, StopGetsThroughWhileACallWaits) {
     auto waiting = std::async(std::launch::async, [&] {
         char reply[32];
@@ -232,34 +200,6 @@ TEST_F(Channel, StopGetsThroughWhileACallWaits) {
     EXPECT_EQ(waiting.wait_for(std::chrono::milliseconds(0)), std::future_status::timeout);
     TVQ_SetAbortFlag(id_);
     EXPECT_EQ(waiting.get(), MORVA_ERR_ABORTED);
-}
-
-TEST_F(Channel, OneExchangeAtATime) {
-    auto worker = [&](int base) {
-        for (int i = 0; i < 100; ++i) {
-            const std::string n = std::to_string(base + i);
-            char reply[32] = {};
-            if (TVQ_SendString(id_, ("?echo " + n + "\r").c_str(), reply, 31, 1, 1000) != 0) return false;
-            if (n != reply) return false;
-        }
-        return true;
-    };
-    auto a = std::async(std::launch::async, worker, 1000);
-    auto b = std::async(std::launch::async, worker, 5000);
-    EXPECT_TRUE(a.get());
-    EXPECT_TRUE(b.get());
-}
-
-TEST_F(Channel, DroppedConnectionGivesErrorCodes) {
-    c_.dropOnNextLine();
-    const auto start = Clock::now();
-    EXPECT_EQ(ask("?err\r", 5000), "[4004]");
-    EXPECT_LT(msSince(start), 1000);
-    EXPECT_EQ(ask("?err\r"), "[4008]");
-    EXPECT_EQ(TVQ_StopAxes(id_), MORVA_ERR_SEND);
-    EXPECT_EQ(TVQ_Disconnect(id_), 0);
-    EXPECT_EQ(ask("?err\r"), "[4006]");
-    EXPECT_EQ(TVQ_StopAxes(id_), MORVA_ERR_NOT_CONNECTED);
 }
 
 TEST_F(Driver, DroppedSerialPortGivesErrorCodes) {

@@ -1,0 +1,269 @@
+// The driver library against the simulated controller, over TCP and a pseudo-terminal.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <future>
+#include <memory>
+#include <string>
+#include <thread>
+
+#include "morva_exports.h"
+#include "sim/server.h"
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+long long msSince(Clock::time_point start) {
+    return std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - start).count();
+}
+
+class Sim : public testing::Test {
+  protected:
+    void SetUp() override {
+        dir_ = std::filesystem::temp_directory_path() /
+               ("kelvane-drvsim-" + std::to_string(::getpid()) + "-" +
+                testing::UnitTest::GetInstance()->current_test_info()->name());
+        std::filesystem::create_directories(dir_);
+        setenv("KELVANE_SETTINGS_DIR", dir_.c_str(), 1);
+        setenv("KELVANE_PORT_MAP", (dir_ / "ports.map").c_str(), 1);
+        ASSERT_EQ(TVQ_CreateVRXID(&id_), 0);
+    }
+    void TearDown() override {
+        TVQ_Disconnect(id_);
+        TVQ_FreeVRXID(id_);
+        server_.reset();
+        unsetenv("MORVA_TCP_PORT");
+        unsetenv("KELVANE_PORT_MAP");
+        unsetenv("KELVANE_SETTINGS_DIR");
+        std::filesystem::remove_all(dir_);
+    }
+
+    void serve(sim::ServerOptions options) {
+        server_ = std::make_unique<sim::Server>(std::move(options));
+        std::string error;
+        ASSERT_TRUE(server_->start(&error)) << error;
+        if (server_->port() > 0) setenv("MORVA_TCP_PORT", std::to_string(server_->port()).c_str(), 1);
+    }
+    static sim::ServerOptions tcp(const std::string& profile = "workbay") {
+        sim::ServerOptions o;
+        o.profile = profile;
+        o.port = 0;
+        return o;
+    }
+    int connectTcp() { return TVQ_ConnectSimple(id_, 6, "127.0.0.1", 0, 0); }
+    void connected(sim::ServerOptions options = tcp()) {
+        serve(std::move(options));
+        ASSERT_EQ(connectTcp(), 0);
+    }
+    // One reply line, or the result code in brackets.
+    std::string ask(const char* command, int timeoutMs = 500) {
+        char reply[128] = "unchanged";
+        const int r = TVQ_SendString(id_, command, reply, 127, 1, timeoutMs);
+        return r == 0 ? std::string(reply) : "[" + std::to_string(r) + "]";
+    }
+    std::future<int> waitInBackground(const char* command, int timeoutMs) {
+        return std::async(std::launch::async, [=, this] {
+            char reply[64];
+            return TVQ_SendString(id_, command, reply, 63, 1, timeoutMs);
+        });
+    }
+
+    std::filesystem::path dir_;
+    int id_ = 0;
+    std::unique_ptr<sim::Server> server_;
+};
+
+// ---- Connecting ----
+
+TEST_F(Sim, ConnectsToEveryKindOfController) {
+    // The foreign instruction set and the older family answer too.
+    for (const char* profile : {"workbay", "workbay-quira", "vorix"}) {
+        serve(tcp(profile));
+        EXPECT_EQ(connectTcp(), 0) << profile;
+        TVQ_Disconnect(id_);
+    }
+}
+
+TEST_F(Sim, SilentControllerIsNoConnection) {
+    auto options = tcp();
+    options.silent = true;
+    serve(options);
+    const auto start = Clock::now();
+    EXPECT_EQ(connectTcp(), MORVA_ERR_TIMEOUT);
+    EXPECT_LT(msSince(start), 3000);
+    EXPECT_EQ(ask("?err\r"), "[4006]");
+}
+
+TEST_F(Sim, SerialPortAtTheRightBaudRateOnly) {
+    sim::ServerOptions options;
+    options.pty = "COM7";
+    options.baud = 57600;
+    serve(options);
+    EXPECT_EQ(TVQ_ConnectSimple(id_, 2, "COM7", 9600, 0), MORVA_ERR_TIMEOUT);
+    EXPECT_EQ(TVQ_ConnectSimple(id_, 2, "COM7", 57600, 0), 0);
+    EXPECT_EQ(ask("?err\r"), "0");
+}
+
+TEST_F(Sim, MissingSerialPort) {
+    std::ofstream(dir_ / "ports.map") << "COM9=" << (dir_ / "no-such-tty").string() << "\n";
+    EXPECT_EQ(TVQ_ConnectSimple(id_, 2, "COM9", 57600, 0), MORVA_ERR_OPEN);
+}
+
+// ---- The command channel ----
+
+TEST_F(Sim, RepliesQueueUntilReadOrFlushed) {
+    connected();
+    EXPECT_EQ(ask("?err\r?dim x\r?axis x\r?err\r"), "0");
+    EXPECT_EQ(ask(nullptr), "2");
+    EXPECT_EQ(ask(""), "1");
+    EXPECT_EQ(TVQ_FlushBuffer(id_, 0), 0);
+    EXPECT_EQ(ask(nullptr, 100), "[4007]");
+    EXPECT_EQ(ask("?err\r"), "0");
+}
+
+TEST_F(Sim, UnansweredQueryTimesOut) {
+    connected();
+    const auto start = Clock::now();
+    EXPECT_EQ(ask("?nosuchkeyword\r", 300), "[4007]");
+    EXPECT_GE(msSince(start), 290);
+    EXPECT_EQ(ask("?err\r"), "4");  // unknown keyword
+}
+
+TEST_F(Sim, AbortEndsAWaitingCallAtOnce) {
+    connected();
+    auto waiting = waitInBackground("?nosuchkeyword\r", 20000);
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    const auto start = Clock::now();
+    EXPECT_EQ(TVQ_SetAbortFlag(id_), 0);
+    EXPECT_EQ(waiting.get(), MORVA_ERR_ABORTED);
+    EXPECT_LT(msSince(start), 500);
+    EXPECT_EQ(ask("?err\r"), "4");
+}
+
+TEST_F(Sim, StopGetsThroughWhileACallWaitsForTheEndOfAMove) {
+    connected();
+    // Without automatic status the controller holds the "?err" until the move ends.
+    ASSERT_EQ(TVQ_SendString(id_, "!autostatus 0\r!moa x 50\r", nullptr, 0, 0, 0), 0);
+    auto waiting = waitInBackground("?err\r", 60000);
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    ASSERT_EQ(waiting.wait_for(std::chrono::milliseconds(0)), std::future_status::timeout);
+    const auto start = Clock::now();
+    EXPECT_EQ(TVQ_StopAxes(id_), 0);
+    EXPECT_LT(msSince(start), 100);
+    ASSERT_EQ(waiting.wait_for(std::chrono::seconds(10)), std::future_status::ready);
+    EXPECT_EQ(waiting.get(), 0);
+    double x = 0;
+    ASSERT_EQ(TVQ_GetPosSingleAxis(id_, 1, &x), 0);
+    EXPECT_LT(x, 50);
+}
+
+TEST_F(Sim, DroppedConnectionGivesErrorCodesWithoutHanging) {
+    auto options = tcp();
+    options.dropAfter = 3;  // the connect asks two questions
+    connected(options);
+    EXPECT_EQ(ask("?err\r"), "0");
+    const auto start = Clock::now();
+    EXPECT_EQ(ask("?err\r", 5000), "[4004]");
+    EXPECT_LT(msSince(start), 1000);
+    EXPECT_EQ(ask("?err\r"), "[4008]");
+    EXPECT_EQ(TVQ_StopAxes(id_), MORVA_ERR_SEND);
+    double x = 0;
+    EXPECT_EQ(TVQ_GetPosSingleAxis(id_, 1, &x), MORVA_ERR_SEND);
+    EXPECT_EQ(TVQ_Disconnect(id_), 0);
+    EXPECT_EQ(ask("?err\r"), "[4006]");
+}
+
+TEST_F(Sim, ReplyIsCutToTheBufferSize) {
+    connected();
+    char reply[16] = {};
+    ASSERT_EQ(TVQ_SendString(id_, "?version\r", reply, 8, 1, 500), 0);
+    EXPECT_EQ(std::string(reply), "MORVA-W");
+}
+
+// ---- Typed exports ----
+
+TEST_F(Sim, SettingsReadBackAndRefusalsComeBackAsErrorNumbers) {
+    connected();
+    EXPECT_EQ(TVQ_SetPitch(id_, 2, 2.5, 3, 4), 0);
+    double p[4] = {};
+    ASSERT_EQ(TVQ_GetPitch(id_, &p[0], &p[1], &p[2], &p[3]), 0);
+    EXPECT_DOUBLE_EQ(p[1], 2.5);
+    EXPECT_DOUBLE_EQ(p[3], 4);
+    EXPECT_EQ(TVQ_SetAxisDirection(id_, 1, 0, 1, 0), 0);
+    int d[4] = {};
+    ASSERT_EQ(TVQ_GetAxisDirection(id_, &d[0], &d[1], &d[2], &d[3]), 0);
+    EXPECT_EQ(d[0], 1);
+    EXPECT_EQ(d[1], 0);
+    EXPECT_EQ(TVQ_SetAxisDirection(id_, 7, 0, 0, 0), 5);  // number outside range
+    int e = -1;
+    ASSERT_EQ(TVQ_GetError(id_, &e), 0);
+    EXPECT_EQ(e, 0);  // the refusal was read with the setting
+}
+
+TEST_F(Sim, RefusedKeywordReportsTheControllersError) {
+    auto options = tcp();
+    options.refuse["gear"] = 4;
+    connected(options);
+    EXPECT_EQ(TVQ_SetGear(id_, 1, 1, 1, 1), 4);
+}
+
+TEST_F(Sim, MoveWithWaitEndsAtTheTarget) {
+    connected();
+    ASSERT_EQ(TVQ_MoveAbsSingleAxis(id_, 2, 1.5, 1), 0);
+    double y = 0;
+    ASSERT_EQ(TVQ_GetPosSingleAxis(id_, 2, &y), 0);
+    EXPECT_NEAR(y, 1.5, 1e-3);
+    double p[4] = {};
+    ASSERT_EQ(TVQ_GetPos(id_, &p[0], &p[1], &p[2], &p[3]), 0);
+    EXPECT_NEAR(p[1], 1.5, 1e-3);
+}
+
+TEST_F(Sim, CalibrationMarksTheAxis) {
+    connected();
+    ASSERT_EQ(TVQ_CalibrateEx(id_, 1), 0);
+    char limits[64] = {};
+    ASSERT_EQ(TVQ_GetStatusLimit(id_, limits, 63), 0);
+    EXPECT_EQ(limits[0], 'A');
+    char status[40] = {};
+    ASSERT_EQ(TVQ_GetStatus(id_, status, 39), 0);
+    EXPECT_STREQ(status, "OK");
+}
+
+TEST_F(Sim, AmplifiersOffShowInTheStatusText) {
+    connected();
+    ASSERT_EQ(TVQ_SendString(id_, "!pa 0\r", nullptr, 0, 0, 0), 0);
+    int on = -1;
+    ASSERT_EQ(TVQ_GetPowerAmplifier(id_, &on), 0);
+    EXPECT_EQ(on, 0);
+    char status[40] = {};
+    ASSERT_EQ(TVQ_GetStatus(id_, status, 39), 0);
+    EXPECT_NE(std::string(status).find("ERR 29"), std::string::npos);
+    EXPECT_EQ(TVQ_SetPowerAmplifier(id_, 1), 0);
+    ASSERT_EQ(TVQ_GetStatus(id_, status, 39), 0);
+    EXPECT_STREQ(status, "OK");
+}
+
+TEST_F(Sim, TwoThreadsGetTheirOwnReplies) {
+    connected();
+    ASSERT_EQ(TVQ_SetPitch(id_, 2, 2, 2, 2), 0);
+    ASSERT_EQ(TVQ_SetGear(id_, 3, 3, 3, 3), 0);
+    auto reader = [&](bool pitch) {
+        for (int i = 0; i < 50; ++i) {
+            double v[4] = {};
+            const int r = pitch ? TVQ_GetPitch(id_, &v[0], &v[1], &v[2], &v[3])
+                                : TVQ_GetGear(id_, &v[0], &v[1], &v[2], &v[3]);
+            if (r != 0 || v[3] != (pitch ? 2 : 3)) return false;
+        }
+        return true;
+    };
+    auto a = std::async(std::launch::async, reader, true);
+    auto b = std::async(std::launch::async, reader, false);
+    EXPECT_TRUE(a.get());
+    EXPECT_TRUE(b.get());
+}
+
+}  // namespace
