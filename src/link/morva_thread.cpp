@@ -108,12 +108,23 @@ void CMorvaThread::ShowWindowItem(WorkerTarget target, int controlId, bool show)
     });
 }
 
+std::int64_t CMorvaThread::CounterNow() {
+    return std::chrono::steady_clock::now().time_since_epoch().count();
+}
+
 void CMorvaThread::Run() {
     m_bAbort = 0;
     m_bExit = 0;
     m_nCurrentMsg = 0;
     m_dBootTime = 0.0;
     m_nListJumpRow = -1;
+    using Period = std::chrono::steady_clock::period;
+    const std::int64_t frequency = Period::den / Period::num;
+    m_nQpcFrequency = frequency;
+    m_nTicksPerMs = frequency / 1000;
+    m_nTicksPerMsBase = frequency / 1000;
+    m_dTicksPer100us = static_cast<double>(frequency) / 10000.0;
+    m_nQpcStart = CounterNow();
     for (;;) {
         Message msg{};
         if (!WaitForMessage(msg)) return;

@@ -40,6 +40,17 @@ class CMorvaThread {
     std::atomic<int> m_bIdle{0};
     std::atomic<double> m_dBootTime{0.0};
     std::atomic<int> m_nListJumpRow{-1};
+    // The time base of the oscilloscope's sampling: a high-resolution counter (the steady
+    // clock's ticks) and its rate, set when the thread starts.
+    std::atomic<std::int64_t> m_nQpcFrequency{1};
+    // Counter ticks per millisecond; the oscilloscope sets it to its sampling interval.
+    std::atomic<std::int64_t> m_nTicksPerMs{-1};
+    std::atomic<std::int64_t> m_nTicksPerMsBase{-1};
+    std::atomic<double> m_dTicksPer100us{1.0};
+    std::atomic<std::int64_t> m_nQpcStart{0};
+    std::atomic<std::int64_t> m_nQpcLast{0};
+    static std::int64_t CounterNow();
+
     // The main window; set before the thread is resumed and never changed.
     WorkerUi* m_pMainDlg = nullptr;
 

@@ -128,6 +128,7 @@ void CMorvaThread::RunRangeMeasureTask(std::int32_t axisMask, std::int32_t mode)
 
 void CMorvaThread::RunScope(std::int32_t wParam, std::int32_t lParam) {
     g_WorkerBusy = 1;
+    if (m_nTicksPerMsBase.load() > 0) m_nQpcStart = CounterNow();
     RunScopeAcquisition(wParam, lParam);
     ReadPositions(0, 0);
     if (m_bAbort.load() != 0) {

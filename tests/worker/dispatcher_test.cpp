@@ -2,6 +2,11 @@
 // connected, and how the thread ends.
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <chrono>
+#include <thread>
+#include <vector>
+
 #include "common/event_pump.h"
 #include "link/controller_identity.h"
 #include "link/morva_thread.h"
@@ -57,6 +62,63 @@ TEST_F(DispatcherTest, PauseWithAnIdleWorkerNeitherAbortsNorWaits) {
     PauseWorker();
     EXPECT_FALSE(bound.expired());
     EXPECT_EQ(g_WorkerThread->m_bAbort.load(), 0);
+}
+
+TEST_F(DispatcherTest, NotificationsReachTheirWindowsInTheOrderTheyWerePosted) {
+    CMorvaThread* worker = g_WorkerThread;
+    std::vector<Received> posted;
+    for (int i = 0; i < 40; ++i) {
+        const auto target = static_cast<WorkerTarget>(i % 3);
+        const unsigned id = i % 2 == 0 ? WM_SWITCH_STATE : WM_AXIS_STATE;
+        posted.push_back({target, id, static_cast<ui::WParam>(i), -i});
+    }
+    std::thread poster([worker, &posted] {
+        for (const Received& r : posted) worker->PostToWindow(r.target, r.id, r.wParam, r.lParam);
+    });
+    poster.join();
+    ASSERT_TRUE(pumpUntil([this, &posted] { return windows.log.size() == posted.size(); }));
+    EXPECT_EQ(windows.log, posted);
+}
+
+TEST_F(DispatcherTest, ControlWritesKeepTheirOrderAndTouchTheWidgetOnlyOnTheUiThread) {
+    CMorvaThread* worker = g_WorkerThread;
+    std::thread writer([worker] {
+        worker->SetWindowTextIfChanged(WorkerTarget::MainWindow, 1061, "first");
+        worker->PostToWindow(WorkerTarget::MainWindow, WM_CTRL_CHANGED);
+        worker->SetWindowTextIfChanged(WorkerTarget::MainWindow, 1061, "second");
+    });
+    writer.join();
+    ui::Dialog* main = windows.window(WorkerTarget::MainWindow);
+    std::string seenAtMessage;
+    main->onMessage(WM_CTRL_CHANGED, [&](ui::WParam, ui::LParam) {
+        seenAtMessage = main->itemText(1061);
+        return ui::MsgResult{0};
+    });
+    ASSERT_TRUE(pumpUntil([main] { return main->itemText(1061) == "second"; }));
+    EXPECT_EQ(seenAtMessage, "first");
+}
+
+TEST_F(DispatcherTest, ASentNotificationWaitsForTheWindowAndGivesUpWhenTheWorkerMustExit) {
+    CMorvaThread* worker = g_WorkerThread;
+    std::atomic<int> handled{-1};
+    std::thread sender(
+        [&] { handled = worker->SendToWindow(WorkerTarget::InfoPage, WM_SWITCH_STATE, 5, 0); });
+    EXPECT_TRUE(pumpUntil([&] { return handled.load() != -1; }));
+    sender.join();
+    EXPECT_EQ(handled.load(), 1);
+    EXPECT_EQ(windows.log, (std::vector<Received>{{WorkerTarget::InfoPage, WM_SWITCH_STATE, 5, 0}}));
+
+    // The user-interface thread is busy elsewhere: the exit request releases the sender.
+    std::atomic<int> abandoned{-1};
+    std::thread waiting(
+        [&] { abandoned = worker->SendToWindow(WorkerTarget::InfoPage, WM_SWITCH_STATE, 6, 0); });
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    EXPECT_EQ(abandoned.load(), -1);
+    worker->m_bExit = 1;
+    waiting.join();
+    EXPECT_EQ(abandoned.load(), 0);
+    pumpFor(50);
+    EXPECT_EQ(windows.log.size(), 1u);
 }
 
 TEST_F(DispatcherTest, ShutDownOfAnIdleWorkerIsQuick) {
