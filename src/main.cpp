@@ -1,13 +1,12 @@
 #include <QApplication>
-#include <QLabel>
 #include <clocale>
+
+#include "app/kelvane_app.h"
 
 int main(int argc, char** argv) {
     QApplication app(argc, argv);
+    // Numbers in commands and files always use a decimal point.
     std::setlocale(LC_NUMERIC, "C");
-    QLabel label("Kelvane 2.24 [Offline]");
-    label.setWindowTitle("Kelvane 2.24 [Offline]");
-    label.resize(640, 400);
-    label.show();
-    return app.exec();
+    CKelvaneApp kelvane;
+    return kelvane.InitInstance();
 }

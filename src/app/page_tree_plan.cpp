@@ -5,7 +5,9 @@
 
 namespace {
 
-bool HasBit(unsigned type, unsigned mask) { return (type & mask) != 0; }
+bool HasBit(unsigned type, unsigned mask) {
+    return (type & mask) != 0;
+}
 
 struct NodeRule {
     int node;
@@ -13,28 +15,42 @@ struct NodeRule {
     std::function<bool(const TreeInputs&)> exists;
 };
 
-bool Always(const TreeInputs&) { return true; }
+bool Always(const TreeInputs&) {
+    return true;
+}
 
-bool IoFamily(const TreeInputs& in) { return HasBit(in.controllerType, 0x104); }
+bool IoFamily(const TreeInputs& in) {
+    return HasBit(in.controllerType, 0x104);
+}
 
-bool OvraModule(const TreeInputs& in) { return IoFamily(in) && in.capOvraModule; }
+bool OvraModule(const TreeInputs& in) {
+    return IoFamily(in) && in.capOvraModule;
+}
 
-bool Encoders(const TreeInputs& in) { return in.encoderKind != 0; }
+bool Encoders(const TreeInputs& in) {
+    return in.encoderKind != 0;
+}
 
-bool HasHdi(const TreeInputs& in) { return !HasBit(in.controllerType, 0x80); }
+bool HasHdi(const TreeInputs& in) {
+    return !HasBit(in.controllerType, 0x80);
+}
 
 bool CanDescriptor(const TreeInputs& in, int slot) {
     const unsigned mask = slot == 3 ? 0x1F7C : 0x1F5C;
     return HasBit(in.controllerType, mask) && in.serviceFile && in.firmwareVersion >= 1.464;
 }
 
-bool CanAdditional(const TreeInputs& in) { return (in.capEtsBrake || in.capEtsWheel) && in.serviceFile; }
+bool CanAdditional(const TreeInputs& in) {
+    return (in.capEtsBrake || in.capEtsWheel) && in.serviceFile;
+}
 
 bool CanPiezo(const TreeInputs& in, int slot) {
     return in.capEtsPiezo && in.serviceFile && (in.etsFirmware[slot] >= 6 || !in.connected);
 }
 
-bool CanCorrData(const TreeInputs& in) { return in.serviceFile && !in.serviceRestricted; }
+bool CanCorrData(const TreeInputs& in) {
+    return in.serviceFile && !in.serviceRestricted;
+}
 
 std::vector<NodeRule> BuildRules(const TreeInputs& in) {
     const int setupParent = in.hideSetup ? kNodeRoot : kNodeSetup;
@@ -54,11 +70,12 @@ std::vector<NodeRule> BuildRules(const TreeInputs& in) {
         {13, 12, [](const TreeInputs& t) { return !t.hideSetup; }},
     };
     for (int axis = 0; axis < 4; ++axis) {
-        rules.push_back({kNodeFirstAxis + axis, 13, [axis](const TreeInputs& t) { return t.axisCount > axis; }});
+        rules.push_back(
+            {kNodeFirstAxis + axis, 13, [axis](const TreeInputs& t) { return t.axisCount > axis; }});
     }
     for (int axis = 0; axis < 4; ++axis) {
-        rules.push_back(
-            {kNodeFirstLimits + axis, kNodeFirstAxis + axis, [axis](const TreeInputs& t) { return t.axisCount > axis; }});
+        rules.push_back({kNodeFirstLimits + axis, kNodeFirstAxis + axis,
+                         [axis](const TreeInputs& t) { return t.axisCount > axis; }});
     }
     const std::vector<NodeRule> setup = {
         {22, 12, HasHdi},
@@ -83,7 +100,8 @@ std::vector<NodeRule> BuildRules(const TreeInputs& in) {
                          [slot](const TreeInputs& t) { return (t.etsPresentMask & (1 << slot)) != 0; }});
     }
     for (int slot = 0; slot < 4; ++slot) {
-        rules.push_back({37 + slot, 33 + slot, [slot](const TreeInputs& t) { return CanDescriptor(t, slot); }});
+        rules.push_back(
+            {37 + slot, 33 + slot, [slot](const TreeInputs& t) { return CanDescriptor(t, slot); }});
     }
     for (int slot = 0; slot < 4; ++slot) rules.push_back({41 + slot, 33 + slot, CanAdditional});
     for (int slot = 0; slot < 4; ++slot) {
@@ -93,7 +111,8 @@ std::vector<NodeRule> BuildRules(const TreeInputs& in) {
     rules.push_back({kNodeKelvane, setupParent, Always});
     rules.push_back({54, kNodeKelvane, Always});
     rules.push_back({kNodeFKeys, kNodeKelvane, Always});
-    for (int node = kNodeFirstFKey; node <= kNodeLastFKey; ++node) rules.push_back({node, kNodeFKeys, Always});
+    for (int node = kNodeFirstFKey; node <= kNodeLastFKey; ++node)
+        rules.push_back({node, kNodeFKeys, Always});
     const std::vector<NodeRule> tail = {
         {kNodeSync, setupParent, Always},
         {69, kNodeRoot, [](const TreeInputs& t) { return t.showCorrectionPage; }},
@@ -132,7 +151,10 @@ bool IsExpanded(int node, const TreeInputs& in) {
 }
 
 std::vector<PlannedNode> TerminalOnlyTree() {
-    return {{0, kNodeRoot, true, true}, {2, 0, false, false}, {75, kNodeRoot, true, false}, {76, kNodeRoot, true, false}};
+    return {{0, kNodeRoot, true, true},
+            {2, 0, false, false},
+            {75, kNodeRoot, true, false},
+            {76, kNodeRoot, true, false}};
 }
 
 }  // namespace
@@ -171,7 +193,8 @@ std::string LoaderNameFor(unsigned controllerType, int loaderSubType, const std:
         case 0x5000004:
         case 0x15000100:
         case 0x5000100:
-            if (loaderSubType == 0x2000 || loaderSubType == 0x3000 || loaderSubType == 0x4000) return "Korvinel";
+            if (loaderSubType == 0x2000 || loaderSubType == 0x3000 || loaderSubType == 0x4000)
+                return "Korvinel";
             if (loaderSubType == 0x6000 || loaderSubType == 0x7000 || loaderSubType == 0x8000) return "KRD";
             return previous;
         default:
@@ -185,7 +208,9 @@ int NodeAxis(int node) {
     return -1;
 }
 
-int NodeFKey(int node) { return node >= kNodeFirstFKey && node <= kNodeLastFKey ? node - 54 : -1; }
+int NodeFKey(int node) {
+    return node >= kNodeFirstFKey && node <= kNodeLastFKey ? node - 54 : -1;
+}
 
 int NodeEtsSlot(int node) {
     static constexpr int kFirst[] = {33, 37, 41, 45, 49};

@@ -79,6 +79,6 @@ bool IsGroupNode(int node);
 std::string LoaderNameFor(unsigned controllerType, int loaderSubType, const std::string& previous);
 
 // Selection context of a node.
-int NodeAxis(int node);      // 0..3 for axis and limit-switch nodes, else -1
-int NodeFKey(int node);      // 2..12 for the F-key nodes, else -1
-int NodeEtsSlot(int node);   // 0..3 for the ETS slot nodes and their sub-pages, else -1
+int NodeAxis(int node);     // 0..3 for axis and limit-switch nodes, else -1
+int NodeFKey(int node);     // 2..12 for the F-key nodes, else -1
+int NodeEtsSlot(int node);  // 0..3 for the ETS slot nodes and their sub-pages, else -1

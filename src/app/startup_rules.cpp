@@ -26,8 +26,8 @@ ServiceMode BatchServiceMode() {
 Placement ChoosePlacement(int savedLeft, int savedTop, const Rect& current, const ScreenArea& screen) {
     const int w = current.width;
     const int h = current.height;
-    if (savedLeft >= screen.left && savedTop >= screen.top && w > 50 && h > 50 && savedLeft < screen.right - 10 &&
-        savedTop < screen.height - 10) {
+    if (savedLeft >= screen.left && savedTop >= screen.top && w > 50 && h > 50 &&
+        savedLeft < screen.right - 10 && savedTop < screen.height - 10) {
         return {PlacementChoice::Saved, {savedLeft, savedTop, w, h}};
     }
     if (screen.top >= 0 && h <= screen.height && w > 50 && h > 50) {

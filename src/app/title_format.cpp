@@ -15,7 +15,8 @@ std::string TitlePagePart(const std::string& caption, int etsFirmware, double op
         return caption + buf;
     }
     if (etsFirmware >= 2) {
-        std::snprintf(buf, sizeof buf, "  (ETS Firmware %d, %.2lf operating hours)", etsFirmware, operatingHours);
+        std::snprintf(buf, sizeof buf, "  (ETS Firmware %d, %.2lf operating hours)", etsFirmware,
+                      operatingHours);
         return caption + buf;
     }
     return caption;

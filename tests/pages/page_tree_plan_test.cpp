@@ -33,8 +33,7 @@ std::set<int> Union(std::initializer_list<std::set<int>> parts) {
 // Before any controller is identified: the fixed part of the tree only.
 TEST(PageTreePlan, NothingIdentifiedNormalMode) {
     TreeInputs in;
-    const std::set<int> expected =
-        Union({Range(0, 4), {6, 12, 13, 22, 26}, Range(53, 67), {70, 71, 75, 76}});
+    const std::set<int> expected = Union({Range(0, 4), {6, 12, 13, 22, 26}, Range(53, 67), {70, 71, 75, 76}});
     EXPECT_EQ(Nodes(in), expected);
 }
 
@@ -160,8 +159,8 @@ TEST(PageTreePlan, BoldAndExpandRules) {
         const bool bold = n.node == 0 || n.node == 12 || n.node == 68 || n.node == 69 || n.node == 70 ||
                           n.node == 75 || n.node == 76;
         EXPECT_EQ(n.bold, bold) << n.node;
-        const bool expanded = n.node == 0 || n.node == 12 || n.node == 13 || n.node == 70 || n.node == 32 ||
-                              n.node == 35;
+        const bool expanded =
+            n.node == 0 || n.node == 12 || n.node == 13 || n.node == 70 || n.node == 32 || n.node == 35;
         EXPECT_EQ(n.expanded, expanded) << n.node;
     }
     in.anyKeyFunction = true;
@@ -186,11 +185,12 @@ TEST(PageTreePlan, LoaderNames) {
         const char* name;
     };
     const Case cases[] = {
-        {0x3000004, 0, "Quenby"},         {0x1000010, 0, "LindowLoader"},   {0x9000100, 0, "Brask Loader"},
-        {0x1000800, 0, "Mertol TS"},      {0x5000004, 0x3000, "Korvinel"},  {0x15000100, 0x2000, "Korvinel"},
-        {0x5000100, 0x8000, "KRD"},       {0x5000004, 0x9000, "previous"},  {0x1000004, 0, "Pallora"},
+        {0x3000004, 0, "Quenby"},    {0x1000010, 0, "LindowLoader"},  {0x9000100, 0, "Brask Loader"},
+        {0x1000800, 0, "Mertol TS"}, {0x5000004, 0x3000, "Korvinel"}, {0x15000100, 0x2000, "Korvinel"},
+        {0x5000100, 0x8000, "KRD"},  {0x5000004, 0x9000, "previous"}, {0x1000004, 0, "Pallora"},
     };
-    for (const Case& c : cases) EXPECT_EQ(LoaderNameFor(c.type, c.sub, "previous"), c.name) << std::hex << c.type;
+    for (const Case& c : cases)
+        EXPECT_EQ(LoaderNameFor(c.type, c.sub, "previous"), c.name) << std::hex << c.type;
 }
 
 TEST(PageTreePlan, SelectionContext) {

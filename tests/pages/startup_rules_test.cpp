@@ -1,10 +1,11 @@
 #include "app/startup_rules.h"
-#include "app/title_format.h"
 
 #include <gtest/gtest.h>
 
 #include <QTemporaryDir>
 #include <fstream>
+
+#include "app/title_format.h"
 
 namespace {
 
@@ -19,7 +20,7 @@ TEST(TitleFormat, Forms) {
 }
 
 class ServiceMarker : public testing::Test {
-protected:
+  protected:
     std::string Write(const std::string& content) {
         const std::string path = dir_.filePath("Service.ser").toStdString();
         std::ofstream(path, std::ios::binary) << content;
@@ -77,7 +78,8 @@ TEST(Placement, ValidityRules) {
     EXPECT_EQ(choose(1909, 1029, size).choice, PlacementChoice::Saved);
     EXPECT_EQ(choose(100, 100, Rect{0, 0, 50, 600}).choice, PlacementChoice::Template);
     EXPECT_EQ(choose(-5, 100, Rect{0, 0, 800, 1041}).choice, PlacementChoice::Template);
-    EXPECT_EQ(ChoosePlacement(-5, 0, size, ScreenArea{-1920, -10, 1920, 1040}).choice, PlacementChoice::Saved);
+    EXPECT_EQ(ChoosePlacement(-5, 0, size, ScreenArea{-1920, -10, 1920, 1040}).choice,
+              PlacementChoice::Saved);
     EXPECT_EQ(ChoosePlacement(-1921, 0, size, ScreenArea{-1920, -10, 1920, 1040}).choice,
               PlacementChoice::Template);
 }

@@ -1,0 +1,323 @@
+#include "app/kelvane_dlg.h"
+
+#include <QGuiApplication>
+#include <QLabel>
+#include <QScreen>
+#include <QTreeWidget>
+
+#include "app/init_defaults.h"
+#include "app/main_window_layout.h"
+#include "app/page_registry.h"
+#include "app/page_state.h"
+#include "app/page_tree_plan.h"
+#include "app/program_folders.h"
+#include "app/settings.h"
+#include "app/startup_rules.h"
+#include "app/text_tables.h"
+#include "link/connect_page.h"
+#include "link/controller_identity.h"
+#include "link/morva_thread.h"
+#include "platform/clock.h"
+#include "platform/ui/ui_thread.h"
+#include "res/pictures.h"
+
+QLabel* g_StatusWordCtrl = nullptr;
+
+namespace {
+
+constexpr const char* kProgramName = "Kelvane";
+
+constexpr int kActionIds[] = {1345, 1346, 1347, 1381, 1348, 1349};
+
+}  // namespace
+
+CKelvaneDlg::CKelvaneDlg()
+    : ui::Dialog(nullptr, Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
+                              Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint) {
+    setWindowTitle(kProgramName);
+    setWindowIcon(ProgramIcon());
+    CreateControls();
+}
+
+CKelvaneDlg::~CKelvaneDlg() {
+    OnDestroy();
+}
+
+void CKelvaneDlg::CreateControls() {
+    setSizeDlu(kMainWidthDlu, kMainHeightDlu);
+    setFixedSize(size());
+    createControls(MainWindowControls());
+    SetItemPicture(IDC_LAMP, kPicLampOffline);
+    for (int i = 0; i < 4; ++i) {
+        SetItemPicture(kAxisStateIds[i], kPicAxisDisabled);
+        SetItemPicture(kLimitBarIds[i], kPicLimitNone);
+        SetItemPicture(kPosMarkIds[i], kPicPosMarkNone);
+    }
+    onNotify(IDC_CLOSE, ui::Notify::Clicked, [this] { OnCancel(); });
+    onNotify(IDC_JOYSTICK, ui::Notify::Clicked, [this] { OnJoystickButton(); });
+    onNotify(IDC_ENCODER, ui::Notify::Clicked, [this] { OnEncoderButton(); });
+    for (int id : kActionIds) onNotify(id, ui::Notify::Clicked, [this, id] { OnActionButton(id); });
+    m_tree = itemAs<QTreeWidget>(IDC_TREE);
+    onNotify(IDC_TREE, ui::Notify::SelChange, [this] {
+        if (g_TreeBuilding) return;
+        g_SelChangeNotified = 1;
+        OnPageSelected();
+    });
+    onNotify(IDC_TREE, ui::Notify::Clicked, [this] { OnTreeClick(); });
+}
+
+void CKelvaneDlg::SetItemPicture(int id, int bitmap) {
+    setItemImage(id, bitmap != 0 ? Picture(bitmap) : QPixmap());
+    m_pictures[id] = bitmap;
+}
+
+int CKelvaneDlg::ItemPicture(int id) const {
+    const auto it = m_pictures.find(id);
+    return it == m_pictures.end() ? 0 : it->second;
+}
+
+// ---- Start-up -------------------------------------------------------------------------
+
+bool CKelvaneDlg::OnInitDialog() {
+    g_StatusWordCtrl = nullptr;
+    g_CurrentPage = nullptr;
+    g_WorkerThread = nullptr;
+    // The driver binding (g_Driver) is created here and its version read once it exists.
+    m_nTimer1 = m_nTimer2 = 0;
+    g_Connected = 0;
+    StyleTree();
+    UpdateTitle(0);
+    ReadScreenMetrics();
+    ShowSplash();
+    SetSplashStep("Reading INI file...");
+    CreateBusyWindow();
+    g_StatusWordCtrl = itemAs<QLabel>(IDC_STATUS_WORD);
+    SetSplashStep("Creating Fonts...");
+    m_positionFont = QFont("Arial");
+    m_positionFont.setPixelSize(14);
+    m_positionFont.setBold(true);
+    for (int id : kPositionIds) item(id)->setFont(m_positionFont);
+    SetSplashStep("Working Directory...");
+    DetermineProgramFolders();
+    SetSplashStep("Initializing...");
+    InitDefaults();
+    InstallIniHooks();
+    SetSplashStep("Checking Command Line...");
+    ReadSettingsAndServiceMode();
+    LoadPictures();
+    SetSplashStep("Creating Dialogs...");
+    CreatePages();
+    SetSplashStep("Detecting COM Ports...");
+    if (g_BatchAction == 0) g_DialogConnect.ScanComPorts();
+    SetSplashStep("Updating Language...");
+    RefreshAll(1, 0);
+    SetSplashStep("Window Placement...");
+    RestoreWindowPlacement();
+    SetSplashStep("Starting Thread...");
+    StartWorker();
+    const int lastDialog = g_Settings.LastDialog;
+    SelectNode(kNodeConnect);
+    g_Settings.LastDialog = lastDialog;
+    ConnectAtStart();
+    if (g_SendSetupOnConnect == 0) RefreshAll(0, 0);
+    if (g_Connected == 0) UpdateTitle(1, g_TextTree[kNodeConnect]);
+    CloseSplash();
+    m_tree->setFocus();
+    if (g_BatchAction == 0 && m_nTimer1 == 0) {
+        setTimer(1, 200);
+        m_nTimer1 = 1;
+    }
+    show();
+    g_InitDone = 1;
+    if (g_BatchAction != 0) {
+        g_PollingSuspended = 1;
+        if (m_nTimer1 != 0) killTimer(1);
+        m_nTimer1 = 0;
+        g_Settings.LastDialog = kNodeConnect;
+        setTimer(2, 300);
+        m_nTimer2 = 2;
+    }
+    return true;
+}
+
+void CKelvaneDlg::StyleTree() {
+    m_tree->setEnabled(false);
+    m_tree->setHeaderHidden(true);
+    m_tree->setRootIsDecorated(true);
+    m_tree->setIndentation(15);
+    m_tree->setSelectionMode(QAbstractItemView::SingleSelection);
+    m_tree->setFocusPolicy(Qt::StrongFocus);
+    m_treeFont = m_tree->font();
+    m_treeBoldFont = m_treeFont;
+    m_treeBoldFont.setBold(true);
+    InstallTreeDrawing(m_tree);
+}
+
+void CKelvaneDlg::ReadScreenMetrics() {
+    const QScreen* screen = QGuiApplication::primaryScreen();
+    if (screen == nullptr) return;
+    const QRect virt = screen->virtualGeometry();
+    g_ScreenLeft = virt.left();
+    g_ScreenTop = virt.top();
+    g_ScreenRight = virt.left() + virt.width();
+    g_ScreenHeight = screen->availableGeometry().height();
+}
+
+void CKelvaneDlg::ShowSplash() {
+    static constexpr ui::Control kSplashControls[] = {{1, ui::ControlKind::Bitmap, "", {0, 0, 200, 90}, 0}};
+    auto* splash = new ui::Dialog(this, Qt::Window | Qt::WindowStaysOnTopHint);
+    splash->setSizeDlu(200, 90);
+    splash->createControls(kSplashControls);
+    splash->setItemImage(1, Picture(kPicSplash).scaled(splash->size(), Qt::KeepAspectRatio));
+    splash->setWindowTitle(kProgramName);
+    splash->show();
+    splash->raise();
+    m_splash = splash;
+}
+
+void CKelvaneDlg::SetSplashStep(const char* step) {
+    if (m_splash.isNull()) return;
+    m_splash->setWindowTitle(QString("%1 - %2").arg(kProgramName, step));
+}
+
+void CKelvaneDlg::CloseSplash() {
+    if (m_splash.isNull()) return;
+    m_splash->hide();
+    steady::sleepMs(10);
+    delete m_splash.data();
+    steady::sleepMs(10);
+}
+
+void CKelvaneDlg::CreateBusyWindow() {
+    m_busy = new ui::BusyWindow(this);
+}
+
+void CKelvaneDlg::ReadSettingsAndServiceMode() {
+    if (g_BatchAction != 0) {
+        const ServiceMode batch = BatchServiceMode();
+        g_ServiceFile = batch.serviceFile;
+        g_ServiceRestricted = batch.serviceRestricted;
+        return;
+    }
+    if (ReadIniFile(0, g_SettingsDir + "Kelvane.ini", 0, 0) == 0) {
+        ReadIniFile(1, g_SettingsDir + "PARLON4.INI", 0, 0);
+    }
+    const ServiceMode mode = ReadServiceMarker(g_ProgramDir + "Service.ser");
+    g_ServiceFile = mode.serviceFile;
+    g_ServiceRestricted = mode.serviceRestricted;
+    g_InterfaceType = mode.interfaceType;
+}
+
+void CKelvaneDlg::LoadPictures() {
+    SetItemPicture(IDC_STOP, kPicStop);
+    setItemText(IDC_STOP, "");
+    for (int i = 0; i < 4; ++i) {
+        SetItemPicture(kAxisStateIds[i], kPicAxisDisabled);
+        SetItemPicture(kLimitBarIds[i], kPicLimitNone);
+        SetItemPicture(kTcMarkIds[i], 0);
+    }
+    check(IDC_ENCODER, g_Settings.ShowEncPos != 0);
+}
+
+void CKelvaneDlg::CreatePages() {
+    const QRect tree = m_tree->geometry();
+    const int width = item(IDC_STOP)->x() - tree.right() - 12;
+    for (PageBase* page : AllPages()) {
+        page->Create(this);
+        page->Window()->resize(width, tree.height());
+    }
+}
+
+void CKelvaneDlg::RestoreWindowPlacement() {
+    const QRect frame = frameGeometry();
+    const Rect current{frame.left(), frame.top(), frame.width(), frame.height()};
+    const ScreenArea screen{g_ScreenLeft, g_ScreenTop, g_ScreenRight, g_ScreenHeight};
+    const Placement p = ChoosePlacement(g_Settings.WinLeft, g_Settings.WinTop, current, screen);
+    if (p.choice == PlacementChoice::Template) return;
+    move(p.rect.left, p.rect.top);
+    if (p.choice == PlacementChoice::Saved && g_Settings.WinShow == 3) setWindowState(Qt::WindowMaximized);
+    if (p.choice == PlacementChoice::Saved && g_Settings.WinShow == 2) setWindowState(Qt::WindowMinimized);
+}
+
+void CKelvaneDlg::NoteWindowPlacement() {
+    g_Settings.WinFlags = 0;
+    g_Settings.WinShow = isMaximized() ? 3 : (isMinimized() ? 2 : 1);
+    const QRect normal = isMaximized() || isMinimized() ? normalGeometry() : frameGeometry();
+    g_Settings.WinLeft = normal.left();
+    g_Settings.WinTop = normal.top();
+    g_Settings.WinRight = normal.left() + normal.width();
+    g_Settings.WinBottom = normal.top() + normal.height();
+}
+
+void CKelvaneDlg::StartWorker() {
+    StartWorkerThread(this);
+}
+
+void CKelvaneDlg::ConnectAtStart() {
+    if (g_AutoConnect == 0) return;
+    SetSplashStep("Connecting Controller...");
+    const std::string& port = g_PortName.str();
+    if (port.size() >= 7 && port.find('.') != std::string::npos) g_DialogConnect.SetPortField(port);
+    if (g_DialogConnect.WindowExists()) g_DialogConnect.Window()->repaint();
+    g_DialogConnect.AutoConnect();
+}
+
+void CKelvaneDlg::onTimer(unsigned) {
+    // The polling tick (timer 1) and the batch runner (timer 2) come with their own work.
+}
+
+// ---- Shut-down ------------------------------------------------------------------------
+
+void CKelvaneDlg::onCancel() {
+    OnCancel();
+}
+
+void CKelvaneDlg::OnCancel() {
+    KillAllTimers();
+    if (g_WorkerThread != nullptr) g_WorkerThread->m_bAbort = 1;
+    delete m_busy.data();
+    if (g_Connected != 0) g_DialogConnect.Disconnect();
+    endDialog(2);
+}
+
+void CKelvaneDlg::KillAllTimers() {
+    g_PollingSuspended = 1;
+    g_PollState = 0;
+    if (m_nTimer1 == 1) killTimer(1);
+    if (m_nTimer2 == 2) killTimer(2);
+    m_nTimer1 = m_nTimer2 = 0;
+    KillPageTimers();
+}
+
+void CKelvaneDlg::StopWorker() {
+    // A worker that does not end is left to the process exit: ending a thread from
+    // outside is not safe.
+    EndWorkerThread();
+}
+
+ui::Dialog* CKelvaneDlg::window(WorkerTarget target) {
+    // The pages the worker reports to join here as they are built.
+    return target == WorkerTarget::MainWindow ? this : nullptr;
+}
+
+void CKelvaneDlg::OnCalRmFinished(int) {}
+
+void CKelvaneDlg::OnDestroy() {
+    if (m_destroyed) return;
+    m_destroyed = true;
+    KillAllTimers();
+    StopWorker();
+    if (g_Connected != 0) {
+        steady::sleepMs(10);
+        g_Connected = 0;
+    }
+    // Here the driver connection is closed and the driver binding released.
+    if (g_BatchAction == 0) {
+        StorePages();
+        NoteWindowPlacement();
+        WriteIniFile(g_SettingsDir + "Kelvane.ini", 1);
+    }
+    RemoveIniHooks();
+    g_CurrentPage = nullptr;
+    g_StatusWordCtrl = nullptr;
+}

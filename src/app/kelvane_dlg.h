@@ -1,0 +1,150 @@
+#pragma once
+// The main window: page tree on the left, the current page in the middle, STOP, Close,
+// the side-panel buttons and the position area on the right.
+#include <QFont>
+#include <QPointer>
+#include <functional>
+#include <map>
+#include <string>
+
+#include "link/worker_ui.h"
+#include "platform/ui/busy_window.h"
+#include "platform/ui/dialog.h"
+
+class QTreeWidget;
+// Draws the tree's items in the theme colours and the red bar beside the selected one.
+void InstallTreeDrawing(QTreeWidget* tree);
+
+class QTreeWidgetItem;
+class QLabel;
+class PageBase;
+
+// Control ids of the main window.
+enum MainControl : int {
+    IDC_TREE = 1000,
+    IDC_STOP = 1030,
+    IDC_CLOSE = 1032,
+    IDC_HELP = 57670,
+    IDC_JOYSTICK = 1392,
+    IDC_ENCODER = 1078,
+    IDC_CONNECTION_LINE = 1062,
+    IDC_POS_X = 1057,
+    IDC_STATUS_WORD = 1061,
+    IDC_POSITION_LABEL = 1512,
+    IDC_STATUS_LABEL = 1081,
+    IDC_MESSAGE_LINE = 1063,
+    IDC_LAMP = 1072,
+    IDC_AXIS_STATE_LABEL = 1510,
+    IDC_AXIS_FRAME = 1908,
+};
+
+// Passed as the side-panel mask: reset the panel to no buttons and no position display.
+inline constexpr int kSidePanelReset = static_cast<int>(0xAAAA5555u);
+
+// Ids of the four controls of each per-axis row, X to A.
+inline constexpr int kPositionIds[4] = {1057, 1058, 1059, 1060};
+inline constexpr int kAxisStateIds[4] = {1511, 1513, 1514, 1515};
+inline constexpr int kLimitBarIds[4] = {1516, 1519, 1520, 1521};
+inline constexpr int kTcMarkIds[4] = {1518, 1522, 1523, 1524};
+inline constexpr int kPosMarkIds[4] = {1759, 1760, 1761, 1762};
+
+// Told the name of every page hook the refresh and store passes call, in order.
+using HookObserver = std::function<void(const char* hook)>;
+
+class CKelvaneDlg : public ui::Dialog, public WorkerUi {
+  public:
+    CKelvaneDlg();
+    ~CKelvaneDlg() override;
+
+    // Start-up and shut-down.
+    bool OnInitDialog();
+    void OnCancel();
+    void KillAllTimers();
+    void OnDestroy();
+
+    // Page tree and pages.
+    void BuildPageTree(int quiet);
+    void SetTreeCaptions();
+    void OnPageSelected();
+    void OnTreeClick();
+    int FindNode(const QTreeWidgetItem* item) const;
+    QTreeWidgetItem* NodeItem(int node) const { return m_hNode[node]; }
+    void SelectNode(int node);
+    void EnableTree(bool enable);
+    void ShowPage(PageBase* page, int slot);
+    void SetSidePanel(int mask, int type);
+    void OnActionButton(int buttonId);
+    void OnJoystickButton();
+    void SetJoystickButton(int on) override;
+    void OnEncoderButton();
+    void UpdateTitle(int withPage, const char* text = nullptr);
+    void RefreshAll(int rebuild, int quiet);
+    void ShowBusyWindow(const std::string& text);
+    static void LowerCase(char* text);
+
+    // The windows the worker reports to.
+    ui::Dialog* window(WorkerTarget target) override;
+    void OnCalRmFinished(int done) override;
+
+    // Pictures of the main window's controls by their numbers.
+    void SetItemPicture(int id, int bitmap);
+    int ItemPicture(int id) const;
+
+    // The settings and parameter files.
+    int ReadIniFile(int mode, const std::string& path, int skipProgramSettings, int keepImage);
+    int WriteIniFile(const std::string& path, int fullMode);
+
+    static HookObserver s_hookObserver;
+
+  protected:
+    void onCancel() override;
+    void onTimer(unsigned id) override;
+
+  private:
+    void CreateControls();
+    void InstallIniHooks();
+    void RemoveIniHooks();
+    void StyleTree();
+    void ShowSplash();
+    void SetSplashStep(const char* step);
+    void CloseSplash();
+    void CreateBusyWindow();
+    void DetermineFolders();
+    void ReadSettingsAndServiceMode();
+    void LoadPictures();
+    void CreatePages();
+    void RestoreWindowPlacement();
+    void NoteWindowPlacement();
+    void StartWorker();
+    void StopWorker();
+    void ConnectAtStart();
+    void StorePages();
+    void KillPageTimers();
+    void WriteSettings();
+    void ReadScreenMetrics();
+    void RefreshPageHooks();
+    void RefreshMainTexts();
+    void ApplyTheme();
+    void ApplyJoystickSwitch();
+    void SetPositionArea(bool show, bool enable);
+    void SpoilStatusCells();
+    bool ActionInterlockOk(int buttonId) const;
+
+    std::map<int, int> m_pictures;
+    QTreeWidget* m_tree = nullptr;
+    QTreeWidgetItem* m_hNode[78] = {};
+    QPointer<ui::Dialog> m_splash;
+    QPointer<ui::BusyWindow> m_busy;
+    QFont m_positionFont;
+    QFont m_treeFont;
+    QFont m_treeBoldFont;
+    int m_nTimer1 = 0;  // 1 while the polling timer runs
+    int m_nTimer2 = 0;  // 2 while the batch timer runs
+    bool m_destroyed = false;
+};
+
+// Waits until the worker is idle: 1 when idle (or there is no worker), 0 after the
+// time-out.
+int WaitForThreadIdle(int timeoutMs);
+
+extern QLabel* g_StatusWordCtrl;

@@ -1,0 +1,42 @@
+// The main window's side of the settings and parameter files: its members forward
+// to the reader and writer and it tells them what they need from the rest of the
+// program.
+#include "app/ini_hooks.h"
+#include "app/ini_reader.h"
+#include "app/ini_writer.h"
+#include "app/kelvane_dlg.h"
+#include "app/program_folders.h"
+#include "link/connect_page.h"
+#include "link/controller_identity.h"
+#include "platform/ui/prompter.h"
+
+int CKelvaneDlg::ReadIniFile(int mode, const std::string& path, int skipProgramSettings, int keepImage) {
+    return ::ReadIniFile(mode, path, skipProgramSettings, keepImage);
+}
+
+int CKelvaneDlg::WriteIniFile(const std::string& path, int fullMode) {
+    return ::WriteIniFile(path, fullMode);
+}
+
+void CKelvaneDlg::InstallIniHooks() {
+    g_IniHooks.connected = [] { return g_Connected != 0; };
+    g_IniHooks.batchAction = [] { return static_cast<int>(g_BatchAction); };
+    g_IniHooks.askComPortChange = [](const std::string& caption, const std::string& text) {
+        ui::MessageRequest request;
+        request.caption = caption;
+        request.text = text;
+        request.buttons = ui::Buttons::YesNo;
+        request.icon = ui::Icon::Warning;
+        return ui::prompter().messageBox(request) == ui::Answer::Yes;
+    };
+    g_IniHooks.refreshConnectCaptions = [] {
+        if (g_DialogConnect.WindowExists()) g_DialogConnect.SetCaptions();
+    };
+    g_IniHooks.repaintMainWindow = [this] { update(); };
+    g_IniHooks.controllerType = [] { return g_ControllerType; };
+    g_IniHooks.firmwareVersion = [] { return g_FirmwareVersion; };
+}
+
+void CKelvaneDlg::RemoveIniHooks() {
+    g_IniHooks = IniHooks{};
+}

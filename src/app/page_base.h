@@ -1,0 +1,53 @@
+#pragma once
+// What every page of the program has: one global object for the whole run, a child
+// window of the main window created at start-up, a show hook that sets up the side
+// panel, and answers to the side-panel messages.
+#include <QPointer>
+
+#include "app/page_messages.h"
+#include "platform/ui/dialog.h"
+
+class CKelvaneDlg;
+
+class PageBase {
+  public:
+    explicit PageBase(int templateId) : m_templateId(templateId) {}
+    virtual ~PageBase() = default;
+    PageBase(const PageBase&) = delete;
+    PageBase& operator=(const PageBase&) = delete;
+
+    // Creates the page's window as a hidden child of the main window.
+    void Create(CKelvaneDlg* mainDlg);
+    bool WindowExists() const { return !m_wnd.isNull(); }
+    ui::Page* Window() const { return m_wnd; }
+    int TemplateId() const { return m_templateId; }
+
+    void Show();
+    void Hide();
+
+    // Stops a page timer the page recorded (its id member) and clears the record.
+    void KillPageTimer(int& timerMember);
+
+    CKelvaneDlg* m_pMainDlg = nullptr;
+
+  protected:
+    // Called each time the page window becomes visible: side panel and poll state.
+    virtual void OnPageShown() = 0;
+    // A page that offers a button answers its message; the rest release the button.
+    virtual void OnPageRead() { ReleaseButton(IDC_READ); }
+    virtual void OnPageSend() { ReleaseButton(IDC_SEND); }
+    virtual void OnPageStore() { ReleaseButton(IDC_STORE); }
+    virtual void OnPageDefaults() { ReleaseButton(IDC_DEFAULTS); }
+    virtual void OnPageOpenEts() { ReleaseButton(IDC_OPEN_ETS); }
+    virtual void OnPageSaveEts() { ReleaseButton(IDC_SAVE_ETS); }
+
+    // Unchecks and enables a side-panel button of the main window.
+    void ReleaseButton(int buttonId);
+
+  private:
+    class Window_;
+    void MapPageMessages();
+
+    int m_templateId;
+    QPointer<ui::Page> m_wnd;
+};

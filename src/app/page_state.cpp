@@ -1,0 +1,32 @@
+#include "app/page_state.h"
+
+PageBase* g_CurrentPage = nullptr;
+int g_CurrentAxis = 0;
+int g_CurrentFKey = 2;
+
+std::atomic<int> g_PollState{0};
+std::atomic<int> g_PollTick{0};
+std::atomic<int> g_TimerPosting{0};
+
+int g_SidePanelMask = -1;
+int g_SidePanelType = -1;
+std::atomic<int> g_DisplayType{0};
+std::atomic<int> g_AxisStateShown{0};
+
+std::atomic<unsigned> g_LastStatusWord{kReportSentinel};
+std::atomic<unsigned> g_LastLimitWord{kReportSentinel};
+std::atomic<unsigned> g_LastExtraWord{kReportSentinel};
+std::atomic<unsigned> g_LastPosMarks{kReportSentinel};
+std::atomic<unsigned> g_LastEncoderBoxShow{kReportSentinel};
+
+int g_TreeBuilding = 0;
+int g_SelChangeNotified = 0;
+int g_TitleEtsSlot = -1;
+int g_HelpPage = 1;
+int g_InitDone = 0;
+
+int g_ShowFirmwarePage = 0;
+int g_ShowScopePage = 0;
+int g_ShowCorrectionPage = 0;
+
+std::string g_LoaderName = "Pallora";

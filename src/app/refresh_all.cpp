@@ -1,0 +1,77 @@
+// Bringing the main window and every page up to date, and the small helpers of the
+// page protocol.
+#include <QLabel>
+#include <QTreeWidget>
+#include <algorithm>
+
+#include "app/kelvane_dlg.h"
+#include "app/page_state.h"
+#include "app/settings.h"
+#include "app/text_tables.h"
+#include "app/theme.h"
+#include "link/morva_thread.h"
+#include "platform/ui/ui_thread.h"
+#include "res/pictures.h"
+
+std::function<void(const char*)> CKelvaneDlg::s_hookObserver;
+
+void CKelvaneDlg::RefreshAll(int rebuild, int quiet) {
+    if (rebuild != 0) {
+        BuildPageTree(quiet);
+    } else {
+        SetTreeCaptions();
+    }
+    UpdateTitle(1);
+    ApplyTheme();
+    RefreshMainTexts();
+    for (int id : kPosMarkIds) SetItemPicture(id, kPicPosMarkNone);
+    ApplyJoystickSwitch();
+    RefreshPageHooks();
+    // The driver's protocol window and the Esc key handling follow here once they exist.
+}
+
+void CKelvaneDlg::RefreshMainTexts() {
+    setItemText(IDC_CLOSE, g_TextMain[0]);
+    setItemText(IDC_HELP, g_TextMain[1]);
+    setItemText(IDC_AXIS_STATE_LABEL, g_TextMain[2]);
+    setItemText(IDC_STATUS_LABEL, g_TextMain[3]);
+    setItemText(IDC_ENCODER, g_TextMain[4]);
+}
+
+void CKelvaneDlg::ApplyTheme() {
+    const bool changed = ApplyColorScheme(g_Settings.UseColor);
+    QPalette treePalette = m_tree->palette();
+    treePalette.setColor(QPalette::Active, QPalette::Base, GetThemeBackColor());
+    treePalette.setColor(QPalette::Inactive, QPalette::Base, GetThemeBackColor());
+    treePalette.setColor(QPalette::Disabled, QPalette::Base, GetThemeDisabledColor());
+    m_tree->setPalette(treePalette);
+    setAutoFillBackground(UsesWhiteBackground(g_Settings.UseColor));
+    QPalette own = palette();
+    own.setColor(QPalette::Window, UsesWhiteBackground(g_Settings.UseColor)
+                                       ? QColor(Qt::white)
+                                       : QPalette().color(QPalette::Window));
+    setPalette(own);
+    if (g_InitDone != 0 && changed) update();
+}
+
+void CKelvaneDlg::ShowBusyWindow(const std::string& text) {
+    if (!m_busy.isNull()) m_busy->showText(text);
+}
+
+void CKelvaneDlg::LowerCase(char* text) {
+    for (int i = 0; i < 1024 && text[i] != '\0'; ++i) {
+        if (text[i] >= 'A' && text[i] <= 'Z') text[i] = static_cast<char>(text[i] - 'A' + 'a');
+    }
+}
+
+int WaitForThreadIdle(int timeoutMs) {
+    CMorvaThread* worker = g_WorkerThread;
+    if (worker == nullptr || !worker->IsRunning() || worker->m_bIdle != 0) return 1;
+    // Whole 50 ms steps, as long as the time-out or longer, serving the worker's calls.
+    const int steps = (std::max(timeoutMs, 0) + 49) / 50;
+    for (int step = 0; step < steps; ++step) {
+        if (worker->m_bIdle != 0 && g_TimerPosting == 0) return 1;
+        ui::waitWhileServing([] { return false; }, std::chrono::milliseconds(50));
+    }
+    return worker->m_bIdle != 0 ? 1 : 0;
+}

@@ -1,0 +1,17 @@
+#include "pages/axis/encoder_info_page.h"
+
+#include "app/kelvane_dlg.h"
+#include "app/page_state.h"
+
+CEncoderInfo g_EncoderInfo;
+
+CEncoderInfo::CEncoderInfo() : PageBase(231) {}
+
+void CEncoderInfo::RefreshPage() {}
+
+void CEncoderInfo::StorePage() {}
+
+void CEncoderInfo::OnPageShown() {
+    g_PollState = 0;
+    m_pMainDlg->SetSidePanel(0x100, 2);
+}

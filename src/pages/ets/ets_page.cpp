@@ -1,0 +1,15 @@
+#include "pages/ets/ets_page.h"
+
+#include "app/kelvane_dlg.h"
+#include "app/page_state.h"
+
+CDialogEts g_DialogEts;
+
+CDialogEts::CDialogEts() : PageBase(237) {}
+
+void CDialogEts::RefreshPage(int) {}
+
+void CDialogEts::OnPageShown() {
+    g_PollState = 0;
+    m_pMainDlg->SetSidePanel(0x10D, 0);
+}

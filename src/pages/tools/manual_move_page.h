@@ -1,0 +1,17 @@
+#pragma once
+// The Manual Move page. For now the window with its hooks; its controls come with the page's own work.
+#include "app/page_base.h"
+
+class CDialog1 : public PageBase {
+  public:
+    CDialog1();
+
+    void RefreshPage();
+
+    int m_nDisplayCache = -1;  // reset at every page switch
+
+  protected:
+    void OnPageShown() override;
+};
+
+extern CDialog1 g_Dialog1;

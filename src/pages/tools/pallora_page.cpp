@@ -1,0 +1,17 @@
+#include "pages/tools/pallora_page.h"
+
+#include "app/kelvane_dlg.h"
+#include "app/page_state.h"
+
+CDialogPallora g_DialogPallora;
+
+CDialogPallora::CDialogPallora() : PageBase(289) {}
+
+void CDialogPallora::RefreshPage() {}
+
+void CDialogPallora::StorePage() {}
+
+void CDialogPallora::OnPageShown() {
+    g_PollState = 0;
+    m_pMainDlg->SetSidePanel(0x10F, 0);
+}

@@ -1,0 +1,30 @@
+#pragma once
+// The program's own pictures, drawn once on first use and kept: connection lamps,
+// axis-state icons, limit bars, "TC" marks, position marks, STOP, the joystick switch,
+// the splash picture and the program icon. Looked up by their resource numbers.
+#include <QIcon>
+#include <QPixmap>
+
+// The picture with that number; a null pixmap for an unknown number.
+QPixmap Picture(int id);
+
+QIcon ProgramIcon();
+
+// Picture numbers used by the main window.
+enum PictureId : int {
+    kPicProgramIcon = 128,
+    kPicStop = 168,
+    kPicLampOff = 195,
+    kPicLampConnecting = 196,
+    kPicLampOffline = 197,
+    kPicLampConnected = 234,
+    kPicJoystickOff = 229,
+    kPicJoystickOn = 230,
+    kPicAxisDisabled = 246,
+    kPicAxisBlank = 311,
+    kPicLimitNone = 300,
+    kPicPosMarkNone = 304,
+    kPicTcOnly = 419,
+    kPicTcBoth = 420,
+    kPicSplash = 249,
+};

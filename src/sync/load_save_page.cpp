@@ -1,0 +1,15 @@
+#include "sync/load_save_page.h"
+
+#include "app/kelvane_dlg.h"
+#include "app/page_state.h"
+
+CDialogLoadSave g_DialogLoadSave;
+
+CDialogLoadSave::CDialogLoadSave() : PageBase(205) {}
+
+void CDialogLoadSave::SetCaptions() {}
+
+void CDialogLoadSave::OnPageShown() {
+    g_PollState = 0;
+    m_pMainDlg->SetSidePanel(0x100, 0);
+}

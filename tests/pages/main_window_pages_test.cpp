@@ -1,0 +1,361 @@
+#include <algorithm>
+#include <vector>
+
+#include "app/page_registry.h"
+#include "app/page_table.h"
+#include "app/parameter_image.h"
+#include "app/settings.h"
+#include "link/connect_page.h"
+#include "main_window_fixture.h"
+#include "pages/axis/axis_setup2_page.h"
+#include "pages/axis/axis_setup_page.h"
+#include "pages/axis/encoder_setup_page.h"
+#include "pages/ets/ets_page.h"
+#include "pages/io/fkeys_setup_page.h"
+#include "res/pictures.h"
+
+namespace {
+
+class PagesTest : public MainWindowTest {
+  protected:
+    void SetUp() override {
+        MainWindowTest::SetUp();
+        Start();
+        FullyEquipped();
+        EnableTreeAndRebuild();
+    }
+    void TearDown() override {
+        CKelvaneDlg::s_hookObserver = nullptr;
+        g_EtsPresentMask = 0;
+        for (auto& h : g_EtsImage.Header) {
+            h.EtsFirmware = 0;
+            h.OpHours = 0.0;
+        }
+        MainWindowTest::TearDown();
+    }
+
+    std::vector<int> ShownActionButtons() const {
+        std::vector<int> shown;
+        for (int id : {IDC_READ, IDC_SEND, IDC_STORE, IDC_DEFAULTS}) {
+            if (dlg_->isItemShown(id)) shown.push_back(id);
+        }
+        return shown;
+    }
+};
+
+TEST_F(PagesTest, PageTableAndTreeAgree) {
+    for (int i = 0; i < kPageCount; ++i) {
+        EXPECT_EQ(kPageTable[i].number, i + 1);
+        ASSERT_NE(AllPages()[i], nullptr);
+        EXPECT_EQ(AllPages()[i]->TemplateId(), kPageTable[i].templateId) << kPageTable[i].className;
+        EXPECT_TRUE(AllPages()[i]->WindowExists()) << kPageTable[i].className;
+    }
+    EXPECT_EQ(NodePage(75), &g_DialogConnect);
+    EXPECT_EQ(NodePage(16), &g_DialogAxisSetup);
+    EXPECT_EQ(NodePage(20), &g_DialogAxisSetup2);
+    EXPECT_EQ(NodePage(35), &g_DialogEts);
+    EXPECT_EQ(NodePage(60), &g_DialogFKeysSetup);
+    EXPECT_EQ(NodePage(0), nullptr);
+    EXPECT_EQ(NodePage(53), nullptr);
+}
+
+TEST_F(PagesTest, ExitStorePassFollowsTheTable) {
+    std::vector<std::string> expected(26);
+    for (const PageTableEntry& e : kPageTable) {
+        if (e.storeOrder == 0) continue;
+        std::string hook = std::string(e.className) + "::StorePage";
+        if (std::string(e.className) == "CDialogMiscSetup") hook = "CDialogMiscSetup::StoreSettings";
+        if (std::string(e.className) == "CCorrDlg") hook = "CCorrDlg::StoreTempCompPage";
+        expected[e.storeOrder - 1] = hook;
+    }
+    EXPECT_EQ(StoreHookNames(), expected);
+
+    std::vector<std::string> called;
+    CKelvaneDlg::s_hookObserver = [&](const char* hook) {
+        if (std::string(hook).find("Store") != std::string::npos) called.emplace_back(hook);
+    };
+    Close();
+    EXPECT_EQ(called, expected);
+}
+
+TEST_F(PagesTest, RefreshAllCallsThePageHooksInOrderAndRestoresAxisAndSlot) {
+    dlg_->SelectNode(16);  // Z axis page
+    CurrentEtsSlot = 2;
+    std::vector<std::string> calls;
+    std::vector<int> axes;
+    CKelvaneDlg::s_hookObserver = [&](const char* hook) {
+        calls.emplace_back(hook);
+        if (std::string(hook) == "CDialogAxisSetup::RefreshPage") axes.push_back(g_DialogAxisSetup.m_nAxis);
+    };
+    dlg_->RefreshAll(0, 0);
+
+    const std::vector<std::string> head = {
+        "CDialog1::RefreshPage",    "CDialog2::RefreshPage",    "CDialog3::RefreshPage",
+        "CDialog4::RefreshPage",    "CDialog5::RefreshPage",    "CDialog6::RefreshPage",
+        "CDialogOvra::RefreshPage", "CDialogInfo::RefreshInfo", "CDialogConnect::SetCaptions",
+    };
+    ASSERT_GE(calls.size(), 60u);
+    EXPECT_TRUE(std::equal(head.begin(), head.end(), calls.begin()));
+    for (int i = 0; i < 5; ++i) {
+        EXPECT_EQ(calls[9 + 2 * i], "CDialogAxisSetup::RefreshPage");
+        EXPECT_EQ(calls[10 + 2 * i], "CDialogAxisSetup2::RefreshPage");
+    }
+    EXPECT_EQ(axes, (std::vector<int>{0, 1, 2, 3, 2}));
+    const std::vector<std::string> middle = {
+        "CHdiInfo::ResetHdiInfoPage",        "CHdiSetup::RefreshPage",
+        "CHdiSetup2::RefreshPage",           "CEncoderSetup::RefreshPage",
+        "CDialogAbsEncoder::RefreshPage",    "CDialogClosedLoopSetup::RefreshPage",
+        "CDialogIoSetup::RefreshPage",       "CDialogIoCardSetup::RefreshPage",
+        "CDialogIo2CardSetup::RefreshPage",  "CDialogMiscSetup::ShowSettings",
+        "CDialogFKeysSetup::RefreshPage",    "CDialogLoadSave::SetCaptions",
+        "CEncoderInfo::RefreshPage",         "CDialogTriggerSetup::RefreshPage",
+        "CDialogSnapshotSetup::RefreshPage", "CFirmwareUpdate::SetCaptions",
+        "CDialogScope::RefreshPage",         "CDialogPallora::RefreshPage",
+        "CDialogEMV::RefreshPage",           "CDialogOvraSetup::RefreshPage",
+        "CDialogOvraIoSetup::RefreshPage",   "CDialogCorrection::RefreshPage",
+    };
+    EXPECT_TRUE(std::equal(middle.begin(), middle.end(), calls.begin() + 19));
+    const std::vector<std::string> ets = {"CDialogEts::RefreshPage", "CDialogEts2::RefreshPage",
+                                          "CDialogEts3::RefreshPage", "CDialogEts4::RefreshPage",
+                                          "CCorrDlg::RefreshPage"};
+    ASSERT_EQ(calls.size(), 19 + middle.size() + 5 * ets.size());
+    for (int pass = 0; pass < 5; ++pass) {
+        EXPECT_TRUE(std::equal(ets.begin(), ets.end(), calls.begin() + 41 + 5 * pass)) << pass;
+    }
+    EXPECT_EQ(g_CurrentAxis, 2);
+    EXPECT_EQ(g_DialogAxisSetup.m_nAxis, 2);
+    EXPECT_EQ(g_DialogAxisSetup2.m_nAxis, 2);
+    EXPECT_EQ(CurrentEtsSlot, 2);
+}
+
+TEST_F(PagesTest, SidePanelButtonsPerPage) {
+    struct Case {
+        int node;
+        std::vector<int> buttons;
+        int displayType;
+    };
+    const Case cases[] = {
+        {75, {}, 0},                                             // Connect
+        {76, {}, 2},                                             // Info
+        {14, {IDC_READ, IDC_SEND, IDC_STORE, IDC_DEFAULTS}, 0},  // axis setup
+        {24, {IDC_READ, IDC_SEND, IDC_STORE}, 0},                // encoder setup
+        {33, {IDC_READ, IDC_STORE, IDC_DEFAULTS}, 0},            // ETS editor
+        {54, {}, 0},                                             // Program Settings
+    };
+    for (const Case& c : cases) {
+        dlg_->SelectNode(c.node);
+        EXPECT_EQ(ShownActionButtons(), c.buttons) << c.node;
+        EXPECT_EQ(g_DisplayType, c.displayType) << c.node;
+        EXPECT_EQ(dlg_->isItemShown(kPositionIds[0]), c.displayType != 0) << c.node;
+        EXPECT_EQ(g_AxisStateShown, c.displayType == 2 ? 1 : 0) << c.node;
+        for (int id : c.buttons) EXPECT_FALSE(dlg_->isItemEnabled(id)) << "offline: " << id;
+    }
+    EXPECT_EQ(dlg_->itemText(IDC_READ), "Read from\nController");
+    EXPECT_EQ(dlg_->itemText(IDC_SEND), "Send to\nController");
+    EXPECT_EQ(dlg_->itemText(IDC_STORE), "Store in\nController");
+    EXPECT_EQ(dlg_->itemText(IDC_DEFAULTS), "Set Defaults\nor Erase");
+
+    g_Connected = 1;
+    dlg_->SelectNode(15);
+    for (int id : {IDC_READ, IDC_SEND, IDC_STORE, IDC_DEFAULTS}) EXPECT_TRUE(dlg_->isItemEnabled(id)) << id;
+    EXPECT_EQ(g_CurrentAxis, 1);
+}
+
+TEST_F(PagesTest, GreyedDisplayShowsNeutralPictures) {
+    dlg_->SelectNode(76);  // live display
+    dlg_->SetItemPicture(kAxisStateIds[0], 245);
+    g_CurrentPage = &g_DialogConnect;
+    dlg_->SetSidePanel(0x100, 1);
+    EXPECT_TRUE(dlg_->isItemShown(kPositionIds[0]));
+    EXPECT_FALSE(dlg_->isItemEnabled(kPositionIds[0]));
+    EXPECT_EQ(dlg_->ItemPicture(kAxisStateIds[0]), 311);
+    EXPECT_EQ(dlg_->ItemPicture(kLimitBarIds[0]), 300);
+    EXPECT_EQ(dlg_->ItemPicture(kPosMarkIds[0]), 304);
+    EXPECT_EQ(g_LastStatusWord, kReportSentinel);
+}
+
+class ActionButtons : public PagesTest {
+  protected:
+    void SetUp() override {
+        PagesTest::SetUp();
+        g_Connected = 1;
+        dlg_->SelectNode(14);
+        for (unsigned msg : {WM_PAGE_READ, WM_PAGE_SEND, WM_PAGE_STORE, WM_PAGE_DEFAULTS}) {
+            g_DialogAxisSetup.Window()->onMessage(msg, [this, msg](ui::WParam, ui::LParam) {
+                received.push_back(msg);
+                return ui::MsgResult{0};
+            });
+        }
+    }
+    void Press(int id) {
+        dlg_->check(id, !dlg_->isChecked(id));
+        dlg_->OnActionButton(id);
+    }
+    std::vector<unsigned> received;
+};
+
+TEST_F(ActionButtons, PressedButtonIsSentAndStaysDownDisabled) {
+    Press(IDC_READ);
+    EXPECT_EQ(received, std::vector<unsigned>{WM_PAGE_READ});
+    EXPECT_TRUE(dlg_->isChecked(IDC_READ));
+    EXPECT_FALSE(dlg_->isItemEnabled(IDC_READ));
+}
+
+TEST_F(ActionButtons, ReadWhileStoreIsDownIsReleased) {
+    dlg_->check(IDC_STORE, true);
+    Press(IDC_READ);
+    EXPECT_TRUE(received.empty());
+    EXPECT_FALSE(dlg_->isChecked(IDC_READ));
+    EXPECT_TRUE(dlg_->isItemEnabled(IDC_READ));
+}
+
+TEST_F(ActionButtons, NothingIsSentWhileNotConnected) {
+    g_Connected = 0;
+    Press(IDC_DEFAULTS);
+    EXPECT_TRUE(received.empty());
+    EXPECT_FALSE(dlg_->isChecked(IDC_DEFAULTS));
+}
+
+TEST_F(ActionButtons, EtsButtonsIgnoreSendAndConnection) {
+    int opened = 0;
+    g_DialogAxisSetup.Window()->onMessage(WM_PAGE_OPEN_ETS, [&](ui::WParam, ui::LParam) {
+        ++opened;
+        return ui::MsgResult{0};
+    });
+    g_Connected = 0;
+    dlg_->check(IDC_SEND, true);
+    Press(IDC_OPEN_ETS);
+    EXPECT_EQ(opened, 1);
+    dlg_->check(IDC_OPEN_ETS, false);
+    dlg_->check(IDC_STORE, true);
+    Press(IDC_OPEN_ETS);
+    EXPECT_EQ(opened, 1);
+}
+
+TEST_F(PagesTest, StubPageReleasesAButtonItCannotServe) {
+    g_Connected = 1;
+    dlg_->SelectNode(14);
+    dlg_->check(IDC_SEND, true);
+    dlg_->OnActionButton(IDC_SEND);
+    EXPECT_FALSE(dlg_->isChecked(IDC_SEND));
+    EXPECT_TRUE(dlg_->isItemEnabled(IDC_SEND));
+}
+
+TEST_F(PagesTest, TitleNamesEtsFirmwareAndHours) {
+    g_EtsImage.Header[1].EtsFirmware = 1;
+    dlg_->SelectNode(34);
+    EXPECT_EQ(dlg_->windowTitle().toStdString(), "Kelvane 2.24 [Offline] - ETS[1]  (ETS Firmware 1)");
+    g_EtsImage.Header[2].EtsFirmware = 7;
+    g_EtsImage.Header[2].OpHours = 1234.5;
+    dlg_->SelectNode(35);
+    EXPECT_EQ(dlg_->windowTitle().toStdString(),
+              "Kelvane 2.24 [Offline] - ETS[2]  (ETS Firmware 7, 1234.50 operating hours)");
+    EXPECT_EQ(CurrentEtsSlot, 2);
+    g_Connected = 1;
+    dlg_->SelectNode(54);
+    EXPECT_EQ(dlg_->windowTitle().toStdString(), "Kelvane 2.24 - Program Settings");
+    EXPECT_EQ(CurrentEtsSlot, -1);
+}
+
+TEST_F(PagesTest, TreeNodesPerControllerAndCaptions) {
+    ResetIdentity();
+    g_EtsPresentMask = 0;
+    g_ControllerType = 0x8;
+    g_FirmwareVersion = 1.8;
+    g_AxisCount = 2;
+    dlg_->RefreshAll(1, 1);
+    auto nodes = TreeNodes();
+    EXPECT_TRUE(nodes.count(14) && nodes.count(15) && nodes.count(18) && nodes.count(19));
+    EXPECT_FALSE(nodes.count(16) || nodes.count(17) || nodes.count(20) || nodes.count(21));
+
+    g_FKeys[5].ShowFKeyName = 1;
+    g_FKeys[5].FKeyName = "Focus";
+    g_Settings.HideSetup = 1;
+    g_Language = 1;
+    dlg_->RefreshAll(1, 1);
+    nodes = TreeNodes();
+    EXPECT_FALSE(nodes.count(12));
+    EXPECT_EQ(dlg_->NodeItem(53)->parent(), nullptr);
+    EXPECT_EQ(dlg_->NodeItem(67)->parent(), nullptr);
+    EXPECT_FALSE(dlg_->NodeItem(53)->font(0).bold());
+    EXPECT_EQ(dlg_->NodeItem(59)->text(0).toStdString(), "Focus");
+    EXPECT_EQ(dlg_->NodeItem(58)->text(0).toStdString(), "F-4");
+    EXPECT_EQ(dlg_->NodeItem(67)->text(0).toStdString(), "Daten synchronisieren");
+    EXPECT_TRUE(dlg_->NodeItem(75)->font(0).bold());
+    g_Language = 0;
+    g_Settings.HideSetup = 0;
+    g_FKeys[5].ShowFKeyName = 0;
+}
+
+TEST_F(PagesTest, LoaderNodeNamesTheAccessory) {
+    g_ControllerType = 0x5000004;
+    g_LoaderSubType = 0x7000;
+    dlg_->RefreshAll(1, 1);
+    EXPECT_EQ(dlg_->NodeItem(31)->text(0).toStdString(), "KRD");
+    g_LoaderSubType = 0x9000;
+    dlg_->RefreshAll(0, 0);
+    EXPECT_EQ(dlg_->NodeItem(31)->text(0).toStdString(), "KRD") << "an unknown sub-type keeps the name";
+    g_ControllerType = 0x1000100;
+    dlg_->RefreshAll(0, 0);
+    EXPECT_EQ(dlg_->NodeItem(31)->text(0).toStdString(), "Pallora");
+}
+
+TEST_F(PagesTest, GroupNodesExpandAndShowNoPage) {
+    dlg_->SelectNode(75);
+    dlg_->NodeItem(70)->setExpanded(false);
+    dlg_->SelectNode(70);
+    EXPECT_TRUE(dlg_->NodeItem(70)->isExpanded());
+    EXPECT_FALSE(dlg_->NodeItem(70)->isSelected());
+    EXPECT_EQ(g_CurrentPage, &g_DialogConnect) << "the page stays";
+    EXPECT_EQ(g_Settings.LastDialog, 75);
+}
+
+TEST_F(PagesTest, RebuildSelectsTheRememberedNode) {
+    dlg_->SelectNode(22);
+    EXPECT_EQ(g_Settings.LastDialog, 22);
+    dlg_->RefreshAll(1, 0);
+    EXPECT_EQ(CurrentNode(), 22);
+    g_Settings.LastDialog = 74;  // never inserted
+    dlg_->RefreshAll(1, 0);
+    EXPECT_EQ(dlg_->itemAs<QTreeWidget>(IDC_TREE)->currentItem(), nullptr);
+    EXPECT_EQ(g_Settings.LastDialog, 74);
+}
+
+TEST_F(PagesTest, JoystickSwitchFollowsTheXAxisSetting) {
+    g_AxisParams[0].JoystickMode = 1;
+    dlg_->RefreshAll(0, 0);
+    EXPECT_TRUE(dlg_->isChecked(IDC_JOYSTICK));
+    EXPECT_EQ(dlg_->ItemPicture(IDC_JOYSTICK), 230);
+    g_AxisParams[0].JoystickMode = 0;
+    dlg_->RefreshAll(0, 0);
+    EXPECT_FALSE(dlg_->isChecked(IDC_JOYSTICK));
+    EXPECT_EQ(dlg_->ItemPicture(IDC_JOYSTICK), 229);
+}
+
+TEST(LowerCase, OnlyAsciiLettersWithinTheFirst1024) {
+    char text[] = "AbC.1\xC4Z";
+    CKelvaneDlg::LowerCase(text);
+    EXPECT_STREQ(text, "abc.1\xC4z");
+    std::string longText(1030, 'Q');
+    CKelvaneDlg::LowerCase(longText.data());
+    EXPECT_EQ(longText, std::string(1024, 'q') + std::string(6, 'Q'));
+}
+
+TEST(Pictures, EveryIndicatorIsDrawnAtItsSize) {
+    struct Case {
+        std::vector<int> ids;
+        QSize size;
+    };
+    const Case cases[] = {
+        {{245, 246, 247, 269, 308, 310, 311, 366, 372, 373, 374, 375}, {17, 16}},
+        {{300, 301, 302, 303, 330, 331, 396, 397, 400}, {17, 3}},
+        {{304, 305, 306, 333, 334}, {6, 17}},
+        {{419, 420}, {17, 7}},
+    };
+    for (const Case& c : cases) {
+        for (int id : c.ids) EXPECT_EQ(Picture(id).size(), c.size) << id;
+    }
+    for (int id : {128, 168, 195, 196, 197, 234, 229, 230, 249}) EXPECT_FALSE(Picture(id).isNull()) << id;
+}
+
+}  // namespace
