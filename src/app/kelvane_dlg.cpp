@@ -10,6 +10,7 @@
 #include "app/page_registry.h"
 #include "app/page_state.h"
 #include "app/page_tree_plan.h"
+#include "app/polling_timer.h"
 #include "app/program_folders.h"
 #include "app/settings.h"
 #include "app/startup_rules.h"
@@ -262,8 +263,9 @@ void CKelvaneDlg::ConnectAtStart() {
     g_DialogConnect.AutoConnect();
 }
 
-void CKelvaneDlg::onTimer(unsigned) {
-    // The polling tick (timer 1) and the batch runner (timer 2) come with their own work.
+void CKelvaneDlg::onTimer(unsigned id) {
+    // Timer 2 is the batch runner's.
+    if (id != 2) PollingTick(id);
 }
 
 // ---- Shut-down ------------------------------------------------------------------------
