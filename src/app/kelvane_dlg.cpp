@@ -54,6 +54,7 @@ void CKelvaneDlg::CreateControls() {
         SetItemPicture(kLimitBarIds[i], kPicLimitNone);
         SetItemPicture(kPosMarkIds[i], kPicPosMarkNone);
     }
+    InstallPositionDisplay();
     onNotify(IDC_CLOSE, ui::Notify::Clicked, [this] { OnCancel(); });
     onNotify(IDC_JOYSTICK, ui::Notify::Clicked, [this] { OnJoystickButton(); });
     onNotify(IDC_ENCODER, ui::Notify::Clicked, [this] { OnEncoderButton(); });

@@ -63,9 +63,3 @@ int CMorvaThread::RunCorrStep(std::int32_t, std::int32_t) {
 int CMorvaThread::RunCorrSetPoint(std::int32_t, std::int32_t) {
     return 0;
 }
-int CMorvaThread::ReadPositions(std::int32_t, std::int32_t) {
-    return 0;
-}
-int CMorvaThread::ReadStatus(std::int32_t, std::int32_t) {
-    return 0;
-}
