@@ -40,10 +40,20 @@ bool AnswersSta() {
     return g_ControllerType != 0x1000004 && g_ControllerType != 0x3000004 && g_ControllerType != 0x5000004;
 }
 
+// The line a controller sends on its own at the end of a move: one character per axis
+// and '.'. Taken for a reply it would shift every later reply by one line.
+bool IsAutoStatusLine(const char* line) {
+    return std::strlen(line) == 5 && line[4] == '.';
+}
+
 // One exchange with a reply line; a null command reads the next line of the last one.
 bool Query(const char* command, char* reply, int size, int timeoutMs) {
     std::memset(reply, 0, static_cast<std::size_t>(size) + 1);
-    return g_Driver->TVQ_SendString(command, reply, size, 1, timeoutMs) == 0;
+    if (g_Driver->TVQ_SendString(command, reply, size, 1, timeoutMs) != 0) return false;
+    while (IsAutoStatusLine(reply)) {
+        if (g_Driver->TVQ_SendString("", reply, size, 1, timeoutMs) != 0) return false;
+    }
+    return true;
 }
 
 int ReadInts(const char* line, int* v) {
