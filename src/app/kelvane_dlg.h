@@ -88,6 +88,9 @@ class CKelvaneDlg : public ui::Dialog, public WorkerUi {
     void OnPosMarks(unsigned marks);
     void OnCtrlChanged();
     void OnReactivateAmplifiers();
+    // The popup that offers to switch the amplifiers on again.
+    bool AxisStatePopupOffered(const QPoint& globalPos) const;
+    void ShowAxisStatePopup(const QPoint& globalPos);
 
     // The windows the worker reports to.
     ui::Dialog* window(WorkerTarget target) override;

@@ -9,7 +9,7 @@ std::atomic<int> g_PollTick{0};
 std::atomic<int> g_TimerPosting{0};
 
 int g_SidePanelMask = -1;
-int g_SidePanelType = -1;
+std::atomic<int> g_SidePanelType{-1};
 std::atomic<int> g_DisplayType{0};
 std::atomic<int> g_AxisStateShown{0};
 

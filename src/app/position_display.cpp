@@ -1,10 +1,13 @@
 #include "app/position_display.h"
 
 #include <QApplication>
+#include <QContextMenuEvent>
+#include <QMenu>
 
 #include "app/kelvane_dlg.h"
 #include "app/language.h"
 #include "app/page_state.h"
+#include "app/text_tables.h"
 #include "link/controller_identity.h"
 #include "link/controller_serial.h"
 #include "link/identification.h"
@@ -143,7 +146,54 @@ std::string ControllerChangedQuestion(int language, const std::string& oldSerial
 
 // ---- The main window's handlers -------------------------------------------------------
 
+namespace {
+
+constexpr int kPopupReactivate = 6;
+constexpr int kPopupCancel = 7;
+
+// Right clicks on the axis-state area reach the main window, whose pictures pass them on.
+class AxisStateClicks : public QObject {
+  public:
+    explicit AxisStateClicks(CKelvaneDlg* dlg) : QObject(dlg), dlg_(dlg) {}
+
+  protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (watched != dlg_ || event->type() != QEvent::ContextMenu) return false;
+        const QPoint global = static_cast<QContextMenuEvent*>(event)->globalPos();
+        if (!dlg_->AxisStatePopupOffered(global)) return false;
+        dlg_->ShowAxisStatePopup(global);
+        return true;
+    }
+
+  private:
+    CKelvaneDlg* dlg_;
+};
+
+bool WorkerRunsAMove() {
+    const CMorvaThread* worker = g_WorkerThread;
+    if (worker == nullptr || worker->m_bIdle != 0) return false;
+    const unsigned task = static_cast<unsigned>(worker->m_nCurrentMsg.load());
+    return task == WM_TASK_MOVE_TO_CENTER || task == WM_TASK_RUN_MEANDER || task == WM_TASK_RUN_POSLIST;
+}
+
+}  // namespace
+
+bool CKelvaneDlg::AxisStatePopupOffered(const QPoint& globalPos) const {
+    if (g_AxisStateShown == 0 || g_AmplifiersOff == 0 || WorkerRunsAMove()) return false;
+    const QWidget* frame = item(IDC_AXIS_FRAME);
+    return frame != nullptr && frame->rect().contains(frame->mapFromGlobal(globalPos));
+}
+
+void CKelvaneDlg::ShowAxisStatePopup(const QPoint& globalPos) {
+    QMenu menu(this);
+    QAction* reactivate = menu.addAction(QString::fromStdString(g_TextMain[kPopupReactivate]));
+    menu.addAction(QString::fromStdString(g_TextMain[kPopupCancel]));
+    const QPoint centred = globalPos - QPoint(menu.sizeHint().width() / 2, 0);
+    if (menu.exec(centred) == reactivate) OnReactivateAmplifiers();
+}
+
 void CKelvaneDlg::InstallPositionDisplay() {
+    installEventFilter(new AxisStateClicks(this));
     onMessage(WM_AXIS_STATE, [this](ui::WParam w, ui::LParam l) {
         OnAxisState(static_cast<unsigned>(w), static_cast<unsigned>(l));
         return ui::MsgResult{0};

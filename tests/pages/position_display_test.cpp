@@ -171,6 +171,21 @@ TEST_F(PositionDisplayTest, OtherDisplayTypesChangeNoPicture) {
     }
 }
 
+TEST_F(PositionDisplayTest, AmplifierPopupOnlyInTheFrameWhileTheAmplifiersAreOff) {
+    const QWidget* frame = dlg_->item(IDC_AXIS_FRAME);
+    const QPoint inside = frame->mapToGlobal(frame->rect().center());
+    const QPoint outside = frame->mapToGlobal(frame->rect().bottomRight() + QPoint(5, 5));
+    g_AxisStateShown = 1;
+    dlg_->OnAxisState(0x80, 0);
+    EXPECT_TRUE(dlg_->AxisStatePopupOffered(inside));
+    EXPECT_FALSE(dlg_->AxisStatePopupOffered(outside));
+    g_AxisStateShown = 0;
+    EXPECT_FALSE(dlg_->AxisStatePopupOffered(inside));
+    g_AxisStateShown = 1;
+    dlg_->OnAxisState(0x40, 0);
+    EXPECT_FALSE(dlg_->AxisStatePopupOffered(inside));
+}
+
 TEST_F(PositionDisplayTest, ControllerChangeIsIgnoredWhileConnectingOrOffline) {
     ui::prompter().setMode(ui::Prompter::Mode::Scripted);
     g_PollingSuspended = 0;
