@@ -3,6 +3,7 @@
 // driver, with the simulator in a process of its own. Prints one figure; not a test.
 #include <time.h>
 
+#include <QAbstractButton>
 #include <QApplication>
 #include <QProcess>
 #include <QTemporaryDir>
@@ -17,10 +18,8 @@
 #include "app/kelvane_dlg.h"
 #include "app/page_state.h"
 #include "app/program_folders.h"
+#include "link/connect_page.h"
 #include "link/controller_identity.h"
-#include "link/identification.h"
-#include "link/morva_driver.h"
-#include "link/morva_thread.h"
 #include "pages/tools/manual_move_page.h"
 
 namespace {
@@ -66,15 +65,16 @@ int main(int argc, char** argv) {
         return 1;
     }
     setenv("MORVA_TCP_PORT", std::to_string(port).c_str(), 1);
-    g_Driver = new CMorvaDriver();
     auto dlg = std::make_unique<CKelvaneDlg>();
     dlg->OnInitDialog();
-    if (g_Driver->TVQ_ConnectSimple(6, "127.0.0.1", 57600, 0) != 0 || QueryControllerVersion() != 0) {
+    // Connected through the Connect page, the program goes on to Manual Move, which polls.
+    ui::Page& page = *g_DialogConnect.Window();
+    page.setItemText(IDC_CONNECT_PORT, "127.0.0.1");
+    page.itemAs<QAbstractButton>(IDC_CONNECT_BUTTON)->click();
+    if (g_Connected == 0 || g_CurrentPage != &g_Dialog1) {
         std::fprintf(stderr, "no controller answered\n");
         return 1;
     }
-    g_Connected = 1;
-    dlg->ShowPage(&g_Dialog1, -1);
 
     RunEventLoopFor(kWarmUpMs);
     const auto wallStart = std::chrono::steady_clock::now();
@@ -91,9 +91,6 @@ int main(int argc, char** argv) {
     dlg->OnCancel();
     dlg->OnDestroy();
     dlg.reset();
-    g_Driver->TVQ_Disconnect();
-    delete g_Driver;
-    g_Driver = nullptr;
     sim.terminate();
     sim.waitForFinished(3000);
     return position.empty() ? 1 : 0;

@@ -413,8 +413,9 @@ int TVQ_GetAnalogInput(int id, int channel, int* value) {
     return getOne(id, "?anain c" + std::to_string(channel) + "\r", value);
 }
 
+// The rows of the snapshot position array, which TVQ_GetSnapshotPosArray reads from 1 on.
 int TVQ_GetSnapshotCount(int id, int* count) {
-    return getOne(id, "?snsc\r", count);
+    return getOne(id, "?snsa\r", count);
 }
 
 int TVQ_GetSnapshotPosArray(int id, int index, double* x, double* y, double* z, double* a) {

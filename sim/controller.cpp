@@ -70,6 +70,7 @@ const std::map<std::string, Controller::Entry>& Controller::handlers() {
         {"ver", {&Controller::onIdentity, kRead}},
         {"xjver", {&Controller::onIdentity, kRead}},
         {"readsn", {&Controller::onIdentity, kRead}},
+        {"etspresent", {&Controller::onIdentity, kRead}},
         {"det", {&Controller::onIdentity, kRead}},
         {"qrn", {&Controller::onIdentity, kRead}},
         {"configencoder", {&Controller::onIdentity, kRead}},
@@ -648,6 +649,8 @@ void Controller::onIdentity(const Command& cmd) {
     if (k == "configcompat") return emit(std::to_string(profile_.configCompat));
     if (k == "motortype") return emit(profile_.motorTypes.empty() ? "0" : profile_.motorTypes);
     if (k == "boottime") return emit(profile_.bootTime.empty() ? "3.0" : profile_.bootTime);
+    // A stage memory in the first slot whenever the hardware has the ETS interface.
+    if (k == "etspresent") return emit((profile_.det & 0x80000) ? "1000" : "0000");
 }
 
 void Controller::onMaxCur(const Command& cmd) {

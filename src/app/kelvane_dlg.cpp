@@ -1,9 +1,11 @@
 #include "app/kelvane_dlg.h"
 
+#include <QCoreApplication>
 #include <QGuiApplication>
 #include <QLabel>
 #include <QScreen>
 #include <QTreeWidget>
+#include <vector>
 
 #include "app/init_defaults.h"
 #include "app/main_window_layout.h"
@@ -17,12 +19,17 @@
 #include "app/text_tables.h"
 #include "link/connect_page.h"
 #include "link/controller_identity.h"
+#include "link/info_page.h"
+#include "link/morva_driver.h"
 #include "link/morva_thread.h"
+#include "link/start_port.h"
+#include "pages/axis/scope_page.h"
+#include "pages/tools/manual_move_page.h"
 #include "platform/clock.h"
-#include "platform/ui/ui_thread.h"
 #include "res/pictures.h"
 
 QLabel* g_StatusWordCtrl = nullptr;
+ui::BusyWindow* g_BusyWindow = nullptr;
 
 namespace {
 
@@ -82,9 +89,10 @@ int CKelvaneDlg::ItemPicture(int id) const {
 
 bool CKelvaneDlg::OnInitDialog() {
     g_StatusWordCtrl = nullptr;
+    g_BusyWindow = nullptr;
     g_CurrentPage = nullptr;
     g_WorkerThread = nullptr;
-    // The driver binding (g_Driver) is created here and its version read once it exists.
+    StartDriver();
     m_nTimer1 = m_nTimer2 = 0;
     g_Connected = 0;
     StyleTree();
@@ -116,7 +124,7 @@ bool CKelvaneDlg::OnInitDialog() {
     SetSplashStep("Window Placement...");
     RestoreWindowPlacement();
     SetSplashStep("Starting Thread...");
-    StartWorker();
+    StartWorkerThread(this);
     const int lastDialog = g_Settings.LastDialog;
     SelectNode(kNodeConnect);
     g_Settings.LastDialog = lastDialog;
@@ -191,7 +199,7 @@ void CKelvaneDlg::CloseSplash() {
 }
 
 void CKelvaneDlg::CreateBusyWindow() {
-    m_busy = new ui::BusyWindow(this);
+    g_BusyWindow = new ui::BusyWindow(this);
 }
 
 void CKelvaneDlg::ReadSettingsAndServiceMode() {
@@ -202,9 +210,9 @@ void CKelvaneDlg::ReadSettingsAndServiceMode() {
         return;
     }
     if (ReadIniFile(0, g_SettingsDir + "Kelvane.ini", 0, 0) == 0) {
-        ReadIniFile(1, g_SettingsDir + "PARLON4.INI", 0, 0);
+        ReadIniFile(1, FindFileIgnoringCase(g_SettingsDir, "PARLON4.INI"), 0, 0);
     }
-    const ServiceMode mode = ReadServiceMarker(g_ProgramDir + "Service.ser");
+    const ServiceMode mode = ReadServiceMarker(FindFileIgnoringCase(g_ProgramDir, "Service.ser"));
     g_ServiceFile = mode.serviceFile;
     g_ServiceRestricted = mode.serviceRestricted;
     g_InterfaceType = mode.interfaceType;
@@ -251,15 +259,48 @@ void CKelvaneDlg::NoteWindowPlacement() {
     g_Settings.WinBottom = normal.top() + normal.height();
 }
 
-void CKelvaneDlg::StartWorker() {
-    StartWorkerThread(this);
+void CKelvaneDlg::StartDriver() {
+    g_Driver = new CMorvaDriver;
+    ReadDllVersion(*g_Driver);
+}
+
+void CKelvaneDlg::StopDriver(bool workerEnded) {
+    if (g_Driver == nullptr) return;
+    g_Driver->TVQ_Disconnect();
+    // A worker that did not end may still be inside the library: it stays loaded.
+    if (workerEnded) delete g_Driver;
+    g_Driver = nullptr;
+}
+
+ui::Dialog* CKelvaneDlg::window(WorkerTarget target) {
+    switch (target) {
+        case WorkerTarget::MainWindow:
+            return this;
+        case WorkerTarget::ManualMovePage:
+            return g_Dialog1.Window();
+        case WorkerTarget::InfoPage:
+            return g_DialogInfo.Window();
+        case WorkerTarget::ScopePage:
+            return g_DialogScope.Window();
+    }
+    return nullptr;
+}
+
+void CKelvaneDlg::OnCalRmFinished(int done) {
+    g_Dialog1.OnCalRmFinished(done);
 }
 
 void CKelvaneDlg::ConnectAtStart() {
-    if (g_AutoConnect == 0) return;
+    std::vector<std::string> arguments;
+    for (const QString& argument : QCoreApplication::arguments().mid(1))
+        arguments.push_back(argument.toStdString());
+    const std::string commandPort = g_BatchAction == 0 ? StartPortFromArguments(arguments) : std::string();
+    if (g_AutoConnect == 0 && commandPort.empty()) return;
     SetSplashStep("Connecting Controller...");
+    if (!commandPort.empty()) g_PortName = commandPort;
     const std::string& port = g_PortName.str();
-    if (port.size() >= 7 && port.find('.') != std::string::npos) g_DialogConnect.SetPortField(port);
+    if (!commandPort.empty() || (port.size() >= 7 && port.find('.') != std::string::npos))
+        g_DialogConnect.SetPortField(port);
     if (g_DialogConnect.WindowExists()) g_DialogConnect.Window()->repaint();
     g_DialogConnect.AutoConnect();
 }
@@ -278,7 +319,8 @@ void CKelvaneDlg::onCancel() {
 void CKelvaneDlg::OnCancel() {
     KillAllTimers();
     if (g_WorkerThread != nullptr) g_WorkerThread->m_bAbort = 1;
-    delete m_busy.data();
+    delete g_BusyWindow;
+    g_BusyWindow = nullptr;
     if (g_Connected != 0) g_DialogConnect.Disconnect();
     endDialog(2);
 }
@@ -292,29 +334,16 @@ void CKelvaneDlg::KillAllTimers() {
     KillPageTimers();
 }
 
-void CKelvaneDlg::StopWorker() {
-    // A worker that does not end is left to the process exit: ending a thread from
-    // outside is not safe.
-    EndWorkerThread();
-}
-
-ui::Dialog* CKelvaneDlg::window(WorkerTarget target) {
-    // The pages the worker reports to join here as they are built.
-    return target == WorkerTarget::MainWindow ? this : nullptr;
-}
-
-void CKelvaneDlg::OnCalRmFinished(int) {}
-
 void CKelvaneDlg::OnDestroy() {
     if (m_destroyed) return;
     m_destroyed = true;
     KillAllTimers();
-    StopWorker();
+    const bool workerEnded = EndWorkerThread();
     if (g_Connected != 0) {
         steady::sleepMs(10);
         g_Connected = 0;
     }
-    // Here the driver connection is closed and the driver binding released.
+    StopDriver(workerEnded);
     if (g_BatchAction == 0) {
         StorePages();
         NoteWindowPlacement();
@@ -323,4 +352,5 @@ void CKelvaneDlg::OnDestroy() {
     RemoveIniHooks();
     g_CurrentPage = nullptr;
     g_StatusWordCtrl = nullptr;
+    g_BusyWindow = nullptr;
 }

@@ -92,7 +92,7 @@ class CKelvaneDlg : public ui::Dialog, public WorkerUi {
     bool AxisStatePopupOffered(const QPoint& globalPos) const;
     void ShowAxisStatePopup(const QPoint& globalPos);
 
-    // The windows the worker reports to.
+    // What the worker reaches on this side.
     ui::Dialog* window(WorkerTarget target) override;
     void OnCalRmFinished(int done) override;
 
@@ -127,8 +127,8 @@ class CKelvaneDlg : public ui::Dialog, public WorkerUi {
     void CreatePages();
     void RestoreWindowPlacement();
     void NoteWindowPlacement();
-    void StartWorker();
-    void StopWorker();
+    void StartDriver();
+    void StopDriver(bool workerEnded);
     void ConnectAtStart();
     void StorePages();
     void KillPageTimers();
@@ -137,6 +137,7 @@ class CKelvaneDlg : public ui::Dialog, public WorkerUi {
     void RefreshPageHooks();
     void RefreshMainTexts();
     void ApplyTheme();
+    void ApplyProtocolWindow();
     void ApplyJoystickSwitch();
     void SetPositionArea(bool show, bool enable);
     void SpoilStatusCells();
@@ -146,7 +147,6 @@ class CKelvaneDlg : public ui::Dialog, public WorkerUi {
     QTreeWidget* m_tree = nullptr;
     QTreeWidgetItem* m_hNode[78] = {};
     QPointer<ui::Dialog> m_splash;
-    QPointer<ui::BusyWindow> m_busy;
     QFont m_positionFont;
     QFont m_treeFont;
     QFont m_treeBoldFont;
@@ -160,3 +160,6 @@ class CKelvaneDlg : public ui::Dialog, public WorkerUi {
 int WaitForThreadIdle(int timeoutMs);
 
 extern QLabel* g_StatusWordCtrl;
+// The busy window from start-up until the window closes; those who show it through
+// ShowBusyWindow hide it again themselves.
+extern ui::BusyWindow* g_BusyWindow;

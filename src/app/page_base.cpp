@@ -21,6 +21,7 @@ void PageBase::Create(CKelvaneDlg* mainDlg) {
     m_wnd = new Window_(this, mainDlg);
     m_wnd->setObjectName(QString("page%1").arg(m_templateId));
     MapPageMessages();
+    OnInitDialog();
 }
 
 void PageBase::MapPageMessages() {

@@ -31,6 +31,8 @@ class PageBase {
     CKelvaneDlg* m_pMainDlg = nullptr;
 
   protected:
+    // Called once when the page window has been created, to build its controls.
+    virtual void OnInitDialog() {}
     // Called each time the page window becomes visible: side panel and poll state.
     virtual void OnPageShown() = 0;
     // A page that offers a button answers its message; the rest release the button.

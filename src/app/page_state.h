@@ -13,7 +13,6 @@ extern int g_CurrentFKey;        // F-key of the F-key page, 2..12
 // What the polling timer reads for the current page (0 nothing, 1..4 read-out sets).
 extern std::atomic<int> g_PollState;
 extern std::atomic<int> g_PollTick;
-extern std::atomic<int> g_PollingSuspended;
 extern std::atomic<int> g_TimerPosting;  // set while the polling timer posts its requests
 
 extern int g_SidePanelMask;  // last applied mask, -1 after a page switch
@@ -35,7 +34,6 @@ extern std::atomic<unsigned> g_LastEncoderBoxShow;
 extern int g_TreeBuilding;
 extern int g_SelChangeNotified;
 extern int g_TitleEtsSlot;  // slot of the selected ETS node, -1 for other nodes
-extern int g_HelpPage;
 extern int g_InitDone;
 
 // Unlock keys of the tree; once set they stay for the run.

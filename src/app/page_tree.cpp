@@ -15,6 +15,7 @@
 #include "app/theme.h"
 #include "app/title_format.h"
 #include "link/controller_identity.h"
+#include "link/morva_driver.h"
 #include "pages/ets/ets_image.h"
 #include "pages/tools/manual_move_page.h"
 
@@ -25,6 +26,13 @@ constexpr int kNodeRole = Qt::UserRole + 1;
 class TreeDrawing : public QStyledItemDelegate {
   public:
     using QStyledItemDelegate::QStyledItemDelegate;
+
+    // Rows a little taller than the style's, for an easier aim.
+    QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override {
+        QSize size = QStyledItemDelegate::sizeHint(option, index);
+        size.setHeight(size.height() * 9 / 8);
+        return size;
+    }
 
     void paint(QPainter* painter, const QStyleOptionViewItem& option,
                const QModelIndex& index) const override {
@@ -182,7 +190,11 @@ void CKelvaneDlg::OnPageSelected() {
     if (item != nullptr) item->setSelected(true);
     g_TitleEtsSlot = slot;
     UpdateTitle(1);
-    // Here the driver's protocol window is cleared when ClearProt asks for it on a change of page.
+    // The driver's protocol window starts empty on the new page, except for the Connect page.
+    const int last = g_Settings.LastDialog;
+    if (last != node && last != kNodeConnect && g_Settings.ClearProt != 0 && g_Driver != nullptr) {
+        g_Driver->TVQ_ClearProtocolWindow();
+    }
     g_Settings.LastDialog = node;
     ShowPage(NodePage(node), slot);
 }

@@ -13,7 +13,6 @@
 #include "link/identification.h"
 #include "link/morva_driver.h"
 #include "link/morva_thread.h"
-#include "link/status_readout.h"
 #include "link/worker_messages.h"
 #include "platform/ui/prompter.h"
 #include "sync/load_save_page.h"

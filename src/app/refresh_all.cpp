@@ -9,6 +9,8 @@
 #include "app/settings.h"
 #include "app/text_tables.h"
 #include "app/theme.h"
+#include "link/controller_identity.h"
+#include "link/morva_driver.h"
 #include "link/morva_thread.h"
 #include "platform/ui/ui_thread.h"
 #include "res/pictures.h"
@@ -27,7 +29,20 @@ void CKelvaneDlg::RefreshAll(int rebuild, int quiet) {
     for (int id : kPosMarkIds) SetItemPicture(id, kPicPosMarkNone);
     ApplyJoystickSwitch();
     RefreshPageHooks();
-    // The driver's protocol window and the Esc key handling follow here once they exist.
+    ApplyProtocolWindow();
+    // The Esc key handling follows the setting ESCkeyMode here once it exists.
+}
+
+void CKelvaneDlg::ApplyProtocolWindow() {
+    if (g_Driver == nullptr) return;
+    if (g_Connected == 0 || g_ShowProtocolWindow == 0) {
+        g_Driver->TVQ_SetShowProt(0);
+        return;
+    }
+    const int darkOffset = g_DarkTheme != 0 && g_DllVersion >= 1.5449 ? 10 : 0;
+    g_Driver->TVQ_SetShowProt(g_ProtocolLevel + darkOffset);
+    const char* language = g_Language == 1 ? "German" : (g_Language == 2 ? "French" : "English");
+    g_Driver->TVQ_SetLanguage(language);
 }
 
 void CKelvaneDlg::RefreshMainTexts() {
@@ -55,7 +70,7 @@ void CKelvaneDlg::ApplyTheme() {
 }
 
 void CKelvaneDlg::ShowBusyWindow(const std::string& text) {
-    if (!m_busy.isNull()) m_busy->showText(text);
+    if (g_BusyWindow != nullptr) g_BusyWindow->showText(text);
 }
 
 void CKelvaneDlg::LowerCase(char* text) {

@@ -139,7 +139,7 @@ void CKelvaneDlg::OnActionButton(int buttonId) {
 
 void CKelvaneDlg::OnJoystickButton() {
     const bool down = isChecked(IDC_JOYSTICK);
-    if (g_WorkerThread != nullptr) g_WorkerThread->PostThreadMessage(WM_TASK_JOYSTICK, down ? 1 : 0, 0);
+    if (g_WorkerThread != nullptr) g_WorkerThread->PostThreadMessage(WM_TASK_JOYSTICK, down ? 1 : 0);
     const int picture = down ? kPicJoystickOn : kPicJoystickOff;
     if (ItemPicture(IDC_JOYSTICK) != picture) SetItemPicture(IDC_JOYSTICK, picture);
 }

@@ -1,6 +1,16 @@
 #include "app/startup_rules.h"
 
+#include <QString>
+#include <algorithm>
+#include <cstdlib>
+#include <filesystem>
 #include <fstream>
+#include <vector>
+
+std::string ServiceCode() {
+    const char* code = std::getenv("KELVANE_SERVICE_CODE");
+    return code != nullptr && *code != '\0' ? code : "QZ";
+}
 
 ServiceMode ReadServiceMarker(const std::string& path) {
     ServiceMode mode;
@@ -9,11 +19,28 @@ ServiceMode ReadServiceMarker(const std::string& path) {
     mode.serviceFile = 1;
     std::string first;
     std::getline(file, first);
-    if (first.substr(0, 14).find("QZ") != std::string::npos) {
+    if (first.substr(0, 14).find(ServiceCode()) != std::string::npos) {
         mode.serviceRestricted = 0;
         mode.interfaceType = 1;
     }
     return mode;
+}
+
+std::string FindFileIgnoringCase(const std::string& folder, const std::string& name) {
+    namespace fs = std::filesystem;
+    const std::string exact = folder + name;
+    std::error_code ec;
+    if (fs::exists(exact, ec)) return exact;
+    std::vector<std::string> matches;
+    for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
+        const std::string entry = it->path().filename().string();
+        if (QString::fromStdString(entry).compare(QString::fromStdString(name), Qt::CaseInsensitive) == 0) {
+            matches.push_back(entry);
+        }
+    }
+    if (matches.empty()) return exact;
+    std::sort(matches.begin(), matches.end());
+    return folder + matches.front();
 }
 
 ServiceMode BatchServiceMode() {

@@ -9,9 +9,17 @@ struct ServiceMode {
     int interfaceType = 2;
 };
 
-// Reads the marker file: present → serviceFile 1; "QZ" within the first 14
+// The code that unlocks full service mode: KELVANE_SERVICE_CODE, "QZ" when unset.
+std::string ServiceCode();
+
+// Reads the marker file: present → serviceFile 1; the service code within the first 14
 // characters of its first line → unrestricted with interface type 1.
 ServiceMode ReadServiceMarker(const std::string& path);
+
+// The path of name in folder (ending in '/'): the exact name when it exists, else the
+// first entry whose name matches it ignoring case, as the Windows program found it;
+// the exact path when there is neither.
+std::string FindFileIgnoringCase(const std::string& folder, const std::string& name);
 
 // The batch run always works in full service mode.
 ServiceMode BatchServiceMode();

@@ -1,24 +1,94 @@
 #pragma once
-// The Connect page. For now the window with its hooks; its controls come with the page's own work.
+// The Connect page: the port list and baud rate, connect, baud search and disconnect,
+// the connect sequence with the controller identification, the switch of a controller
+// running the QUIRA instruction set, and the offline mode.
+#include <functional>
 #include <string>
 
 #include "app/page_base.h"
+
+// Controls of the Connect page.
+enum ConnectControl : int {
+    IDC_CONNECT_PORT = 1055,
+    IDC_CONNECT_BAUD = 1056,
+    IDC_CONNECT_BUTTON = 1064,
+    IDC_CONNECT_BAUD_DETECT = 1065,
+    IDC_CONNECT_DISCONNECT = 1066,
+    IDC_CONNECT_PORT_LABEL = 1067,
+    IDC_CONNECT_BAUD_LABEL = 1068,
+    IDC_CONNECT_PICTURE = 1069,
+    IDC_CONNECT_READ_SETUP = 1070,
+    IDC_CONNECT_AUTO = 1071,
+    IDC_CONNECT_STATUS = 1072,
+    IDC_CONNECT_SHOW_PROT = 1073,
+    IDC_CONNECT_SCAN_ETS = 1074,
+    IDC_CONNECT_OPTIONS = 1080,
+    IDC_CONNECT_SEND_SETUP = 1023,
+    // The device path of the port in the port field.
+    IDC_CONNECT_DEVICE = 1099,
+};
+
+// Steps of the connect sequence that come with the parameter engines; empty until then.
+struct ConnectHooks {
+    std::function<void()> scanEts;
+    // true: send the setup to the controller; false: read it from the controller.
+    std::function<void(bool send)> transferSetup;
+};
+extern ConnectHooks g_ConnectHooks;
 
 class CDialogConnect : public PageBase {
   public:
     CDialogConnect();
 
     void SetCaptions();
-
-    // Start-up and shut-down call these; the connection itself comes with the page.
     void ScanComPorts();
     void SetPortField(const std::string& port);
     void AutoConnect();
+    void ShowSetupDirection();
+    void SetBaudRate(int baud);
+
+    // 0 connected, -1/-2 driver binding, -3/-4 port text, else the driver's result.
+    int OpenConnection(int detect);
+    // State 0 off, 1 connecting, 2 connected, 3 offline; other values rewrite the line only.
+    void SetStatusDisplay(int state);
+
+    void OnConnectClicked();
+    void OnBaudAutoDetect();
+    void OnOfflineMode();
+    // The connect sequence, handler of WM_CONNECT_REQUEST.
+    void OnConnectRequest(int wParam, int lParam);
     void Disconnect();
+    // Repeats a store in the QUIRA set; 1 when nothing was to do or it succeeded.
+    int SaveWithQuiraInterpreter();
+    int ClearErrorAndSync();
+
     int m_nTimer1 = 0;  // id of page timer 1 while it runs
+    int m_bShowSteps = 0;
 
   protected:
+    void OnInitDialog() override;
     void OnPageShown() override;
+
+  private:
+    void CreateControls();
+    void ConnectNotifications();
+    void OnPortTextChanged();
+    void OnEnterInPortField();
+    void OnShowProtocolClicked();
+    void SetConnectStatusText(const std::string& text, int image);
+    void SetPictures(int pagePicture, int mainPicture);
+    void SetMainLine(const std::string& text);
+    std::string ConnectionLine() const;
+    void ResetAxisPictures();
+    void EnablePortControls(bool enable);
+    void EnableTree(bool enable);
+    void ConnectSucceeded(int wParam);
+    void ConnectFailed(int result);
+    void OfferQuiraSwitch();
+    void SelectFirstPage();
+    void ReadEtsPresence();
+    void RestoreQuiraSet();
+    bool ConfirmQuiraRestore();
 };
 
 extern CDialogConnect g_DialogConnect;

@@ -122,7 +122,11 @@ class CMorvaThread {
     void RunScope(std::int32_t wParam, std::int32_t lParam);
     void RunCalibrationTask(std::int32_t axisMask, std::int32_t mode);
     void RunRangeMeasureTask(std::int32_t axisMask, std::int32_t mode);
+    void ShowEncoderBox(int show);
+    void ReportAxisState(unsigned status, unsigned limit, unsigned extra);
 
+    // Steady-clock milliseconds of the next forced report of the position marks.
+    std::int64_t m_nNextMarksReport = 0;
     std::unique_ptr<ui::ThreadQueue> m_queue;
     struct Native;
     std::unique_ptr<Native> m_native;
@@ -138,6 +142,10 @@ extern std::atomic<int> g_WorkerBusy;
 // Set by whoever talks to the controller outside the worker; the polling timer posts
 // nothing while it is set.
 extern std::atomic<int> g_PollingSuspended;
+
+// The extra word of the current status read-out; the main window reads it when it
+// handles WM_AXIS_STATE.
+extern std::atomic<unsigned> g_AxisExtraWord;
 
 // True when a controller is connected and the driver library is bound.
 bool ControllerReachable();

@@ -9,6 +9,7 @@
 #include "link/morva_driver.h"
 #include "link/morva_thread.h"
 #include "platform/clock.h"
+#include "platform/ui/dialog.h"
 
 namespace {
 
@@ -43,8 +44,11 @@ void CMorvaThread::MoveToCenter(std::int32_t axisMask) {
     if (!x && !y) {
         SetWindowTextIfChanged(WorkerTarget::ManualMovePage, kCenterButton, "---");
         steady::sleepMs(kCenterRefusedMs);
-        SetWindowTextIfChanged(WorkerTarget::ManualMovePage, kCenterButton,
-                               g_TextManualMove[kCenterButtonCaption]);
+        // The caption is looked up on the user-interface thread, which owns the language.
+        PostToUi([](WorkerUi& windows) {
+            if (ui::Dialog* page = windows.window(WorkerTarget::ManualMovePage))
+                page->setItemText(kCenterButton, g_TextManualMove[kCenterButtonCaption]);
+        });
         return;
     }
     g_Driver->TVQ_SetAutoStatus(0);

@@ -247,6 +247,18 @@ TEST_F(Sim, AmplifiersOffShowInTheStatusText) {
     EXPECT_STREQ(status, "OK");
 }
 
+TEST_F(Sim, SnapshotPositionsByRow) {
+    connected();
+    ASSERT_EQ(TVQ_SendString(id_, "!snsa 0\r!snsa 1 1.5 2 3 4\r!snsa 2 5 6 7 8\r", nullptr, 0, 0, 0), 0);
+    int count = 0;
+    ASSERT_EQ(TVQ_GetSnapshotCount(id_, &count), 0);
+    EXPECT_EQ(count, 2);
+    double v[4] = {};
+    ASSERT_EQ(TVQ_GetSnapshotPosArray(id_, 1, &v[0], &v[1], &v[2], &v[3]), 0);
+    EXPECT_DOUBLE_EQ(v[0], 1.5);
+    EXPECT_DOUBLE_EQ(v[3], 4);
+}
+
 TEST_F(Sim, TwoThreadsGetTheirOwnReplies) {
     connected();
     ASSERT_EQ(TVQ_SetPitch(id_, 2, 2, 2, 2), 0);

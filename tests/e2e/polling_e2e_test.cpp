@@ -3,7 +3,9 @@
 // different controller on the same connection raises the question.
 #include <gtest/gtest.h>
 
+#include <QAbstractButton>
 #include <QTemporaryDir>
+#include <cstdlib>
 #include <memory>
 #include <set>
 #include <string>
@@ -14,35 +16,45 @@
 #include "app/program_folders.h"
 #include "app/settings.h"
 #include "common/event_pump.h"
+#include "link/connect_page.h"
 #include "link/controller_identity.h"
 #include "link/controller_serial.h"
-#include "link/identification.h"
+#include "link/morva_driver.h"
+#include "link/morva_thread.h"
 #include "pages/tools/manual_move_page.h"
 #include "platform/ui/prompter.h"
-#include "sim_session.h"
+#include "sim/server.h"
 
 namespace {
 
 constexpr int kStatusWordId = 1061;
 
 sim::ServerOptions Workbay() {
-    return SimSession::Tcp("workbay");
+    sim::ServerOptions options;
+    options.port = 0;
+    return options;
 }
 
 class PollingE2e : public testing::Test {
   protected:
+    // The program started and connected through its Connect page; it then shows the
+    // Manual Move page, which polls.
     void Start(sim::ServerOptions options) {
-        session_ = std::make_unique<SimSession>(std::move(options));
+        server_ = std::make_unique<sim::Server>(std::move(options));
+        std::string error;
+        ASSERT_TRUE(server_->start(&error)) << error;
+        setenv("KELVANE_SETTINGS_DIR", dir_.path().toUtf8().constData(), 1);
+        setenv("KELVANE_PORT_MAP", (dir_.path() + "/ports.map").toUtf8().constData(), 1);
+        setenv("MORVA_TCP_PORT", std::to_string(server_->port()).c_str(), 1);
         g_ProgramDirOverride = programDir_.path().toStdString();
         dlg_ = std::make_unique<CKelvaneDlg>();
         dlg_->OnInitDialog();
-        // What the Connect page does once the controller answered.
-        ASSERT_EQ(session_->ConnectTcp(), 0);
-        ASSERT_EQ(QueryControllerVersion(), 0);
-        g_Connected = 1;
-        // The previous window's close left polling suspended; a new process starts without.
-        g_PollingSuspended = 0;
-        dlg_->ShowPage(&g_Dialog1, -1);
+        ui::Page& page = *g_DialogConnect.Window();
+        page.setItemText(IDC_CONNECT_PORT, "127.0.0.1");
+        page.setCurSel(IDC_CONNECT_BAUD, page.findStringExact(IDC_CONNECT_BAUD, "57600"));
+        page.itemAs<QAbstractButton>(IDC_CONNECT_BUTTON)->click();
+        ASSERT_EQ(g_Connected, 1);
+        ASSERT_EQ(g_CurrentPage, &g_Dialog1);
     }
 
     void TearDown() override {
@@ -53,9 +65,10 @@ class PollingE2e : public testing::Test {
             dlg_->OnDestroy();
             dlg_.reset();
         }
+        if (server_) server_->stop();
+        unsetenv("MORVA_TCP_PORT");
         g_ProgramDirOverride.clear();
         g_Settings.DetectCtrlChange = 0;
-        session_.reset();
     }
 
     std::string Text(int id) const { return dlg_->itemText(id); }
@@ -66,8 +79,9 @@ class PollingE2e : public testing::Test {
         ASSERT_EQ(g_Driver->TVQ_SendString(command, nullptr, 0, 0, 200), 0);
     }
 
+    QTemporaryDir dir_;
     QTemporaryDir programDir_;
-    std::unique_ptr<SimSession> session_;
+    std::unique_ptr<sim::Server> server_;
     std::unique_ptr<CKelvaneDlg> dlg_;
 };
 

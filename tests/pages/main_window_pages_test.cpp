@@ -1,3 +1,5 @@
+#include <QAbstractButton>
+#include <QLabel>
 #include <algorithm>
 #include <vector>
 
@@ -6,6 +8,7 @@
 #include "app/parameter_image.h"
 #include "app/settings.h"
 #include "link/connect_page.h"
+#include "link/morva_thread.h"
 #include "main_window_fixture.h"
 #include "pages/axis/axis_setup2_page.h"
 #include "pages/axis/axis_setup_page.h"
@@ -356,6 +359,77 @@ TEST(Pictures, EveryIndicatorIsDrawnAtItsSize) {
         for (int id : c.ids) EXPECT_EQ(Picture(id).size(), c.size) << id;
     }
     for (int id : {128, 168, 195, 196, 197, 234, 229, 230, 249}) EXPECT_FALSE(Picture(id).isNull()) << id;
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(PagesTest, ClickingTheCurrentNodeShowsItsPageAgain) {
+    dlg_->SelectNode(14);
+    g_SidePanelMask = 999;
+    auto* tree = dlg_->itemAs<QTreeWidget>(IDC_TREE);
+    g_SelChangeNotified = 0;
+    Q_EMIT tree->itemClicked(dlg_->NodeItem(14), 0);
+    EXPECT_EQ(g_SidePanelMask, 0x10F) << "the page's show handler ran again";
+    EXPECT_EQ(g_CurrentPage, &g_DialogAxisSetup);
+}
+
+TEST_F(PagesTest, CloseButtonAndCloseBoxEndInTheCloseSequence) {
+    for (int way = 0; way < 2; ++way) {
+        if (!dlg_) Start();
+        ASSERT_TRUE(dlg_->timerRunning(1));
+        if (way == 0) {
+            dlg_->itemAs<QAbstractButton>(IDC_CLOSE)->click();
+        } else {
+            dlg_->close();
+        }
+        EXPECT_FALSE(dlg_->timerRunning(1)) << way;
+        EXPECT_EQ(g_PollingSuspended, 1) << way;
+        EXPECT_EQ(g_WorkerThread->m_bAbort, 1) << way;
+        Close();
+    }
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(PagesTest, LanguageAndColourSchemeFollowTheRefresh) {
+    g_Language = 2;
+    g_Settings.UseColor = 2;
+    dlg_->RefreshAll(0, 0);
+    auto* tree = dlg_->itemAs<QTreeWidget>(IDC_TREE);
+    EXPECT_EQ(tree->palette().color(QPalette::Active, QPalette::Base), QColor(22, 32, 43));
+    EXPECT_EQ(tree->palette().color(QPalette::Disabled, QPalette::Base), QColor(43, 46, 50));
+    EXPECT_EQ(dlg_->itemText(IDC_CLOSE), "Quitter");
+    EXPECT_EQ(dlg_->itemText(IDC_AXIS_STATE_LABEL), "État des Axes");
+    EXPECT_EQ(dlg_->NodeItem(3)->text(0).toStdString(), "Méandre ");
+
+    g_Settings.UseColor = 0;
+    g_Language = 0;
+    dlg_->RefreshAll(0, 0);
+    EXPECT_NE(tree->palette().color(QPalette::Active, QPalette::Base), QColor(22, 32, 43));
+    EXPECT_TRUE(dlg_->autoFillBackground());
+    EXPECT_EQ(dlg_->palette().color(QPalette::Window), QColor(Qt::white));
+    EXPECT_EQ(dlg_->itemText(IDC_CLOSE), "Close");
+    g_Settings.UseColor = 1;
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(PagesTest, BusyWindowShowsItsText) {
+    ASSERT_NE(g_BusyWindow, nullptr);
+    EXPECT_FALSE(g_BusyWindow->isVisible());
+    dlg_->ShowBusyWindow("Reading ETS...");
+    EXPECT_TRUE(g_BusyWindow->isVisible());
+    EXPECT_EQ(g_BusyWindow->itemText(ui::BusyWindow::kTextId), "Reading ETS...");
+    EXPECT_EQ(static_cast<QWidget*>(g_StatusWordCtrl), dlg_->item(IDC_STATUS_WORD));
+    Close();
+    EXPECT_EQ(g_BusyWindow, nullptr);
+    EXPECT_EQ(g_StatusWordCtrl, nullptr);
 }
 
 }  // namespace

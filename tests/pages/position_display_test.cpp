@@ -6,7 +6,7 @@
 
 #include <string>
 
-#include "link/status_readout.h"
+#include "link/morva_thread.h"
 #include "link/worker_messages.h"
 #include "main_window_fixture.h"
 #include "platform/ui/messages.h"

@@ -58,6 +58,14 @@ TEST_F(ServiceMarker, Rules) {
     EXPECT_EQ(BatchServiceMode().serviceRestricted, 0);
 }
 
+TEST_F(ServiceMarker, CodeComesFromTheSetting) {
+    setenv("KELVANE_SERVICE_CODE", "K7", 1);
+    EXPECT_EQ(ReadServiceMarker(Write("xxK7\r\n")).serviceRestricted, 0);
+    EXPECT_EQ(ReadServiceMarker(Write("QZ\r\n")).serviceRestricted, 1);
+    unsetenv("KELVANE_SERVICE_CODE");
+    EXPECT_EQ(ReadServiceMarker(Write("QZ\r\n")).serviceRestricted, 0);
+}
+
 TEST(Placement, ValidityRules) {
     const ScreenArea screen{0, 0, 1920, 1040};
     const Rect size{100, 100, 800, 600};
@@ -82,6 +90,21 @@ TEST(Placement, ValidityRules) {
               PlacementChoice::Saved);
     EXPECT_EQ(ChoosePlacement(-1921, 0, size, ScreenArea{-1920, -10, 1920, 1040}).choice,
               PlacementChoice::Template);
+}
+
+}  // namespace
+
+namespace {
+
+TEST(FindFileIgnoringCase, ExactNameFirstThenAnyCase) {
+    QTemporaryDir dir;
+    const std::string folder = dir.path().toStdString() + "/";
+    EXPECT_EQ(FindFileIgnoringCase(folder, "Service.ser"), folder + "Service.ser");
+    std::ofstream(folder + "SERVICE.SER") << "QZ";
+    EXPECT_EQ(FindFileIgnoringCase(folder, "Service.ser"), folder + "SERVICE.SER");
+    std::ofstream(folder + "Service.ser") << "x";
+    EXPECT_EQ(FindFileIgnoringCase(folder, "Service.ser"), folder + "Service.ser");
+    EXPECT_EQ(FindFileIgnoringCase(folder + "missing/", "Parlon4.ini"), folder + "missing/Parlon4.ini");
 }
 
 }  // namespace

@@ -9,6 +9,8 @@ CDialog1::CDialog1() : PageBase(150) {}
 
 void CDialog1::RefreshPage() {}
 
+void CDialog1::OnCalRmFinished(int) {}
+
 void CDialog1::OnPageShown() {
     g_PollState = 1;
     m_pMainDlg->SetSidePanel(0x100, 2);

@@ -7,6 +7,8 @@ class CDialog1 : public PageBase {
     CDialog1();
 
     void RefreshPage();
+    // The end of a calibration or range measure run.
+    void OnCalRmFinished(int done);
 
     int m_nDisplayCache = -1;  // reset at every page switch
 

@@ -1,0 +1,225 @@
+// The connect sequence after the port is open, the offline mode and the disconnect.
+#include "app/kelvane_dlg.h"
+#include "app/number_input.h"
+#include "app/page_registry.h"
+#include "app/page_state.h"
+#include "app/page_tree_plan.h"
+#include "app/parameter_image.h"
+#include "app/program_folders.h"
+#include "app/settings.h"
+#include "app/text_tables.h"
+#include "link/connect_page.h"
+#include "link/connect_target.h"
+#include "link/controller_exchange.h"
+#include "link/controller_identity.h"
+#include "link/controller_serial.h"
+#include "link/identification.h"
+#include "link/morva_driver.h"
+#include "link/morva_thread.h"
+#include "link/worker_messages.h"
+#include "pages/axis/scope_page.h"
+#include "pages/ets/ets_image.h"
+#include "platform/clock.h"
+#include "platform/ui/messages.h"
+#include "platform/ui/ui_thread.h"
+#include "res/pictures.h"
+
+namespace {
+
+constexpr int kNodeFirmwareUpdate = 68;
+constexpr const char* kQuiraCaption = "QUIRA INTERPRETER";
+
+}  // namespace
+
+void CDialogConnect::OnConnectRequest(int wParam, int lParam) {
+    if (wParam == 2) {
+        wParam = 1;
+    } else if (g_Connected != 0) {
+        g_Connecting = 0;
+        return;
+    }
+    g_Connecting = 1;
+    g_PollingSuspended = 1;
+    g_ControllerType = 0;
+    g_BootLoaderMode = lParam != 0 ? 1 : 0;
+    int result = OpenConnection(0);
+    if (m_bShowSteps != 0) {
+        SetMainLine("Version ...");
+        SetPictures(kPicLampConnecting, kPicLampConnecting);
+    }
+    if (result == 0) result = QueryControllerVersion();
+    if (result == 0) {
+        ConnectSucceeded(wParam);
+        return;
+    }
+    ConnectFailed(result);
+}
+
+void CDialogConnect::ConnectSucceeded(int wParam) {
+    ui::Page* wnd = Window();
+    EnableTree(true);
+    EnablePortControls(false);
+    g_PortName = wnd->itemText(IDC_CONNECT_PORT).substr(0, 15);
+    std::string baud = wnd->itemText(IDC_CONNECT_BAUD);
+    g_BaudRate = ParseRounded(baud);
+    SetStatusDisplay(2);
+    wnd->enableItem(IDC_CONNECT_BUTTON, false);
+    wnd->check(IDC_CONNECT_BAUD_DETECT, false);
+    wnd->enableItem(IDC_CONNECT_BAUD_DETECT, false);
+    wnd->enableItem(IDC_CONNECT_DISCONNECT, true);
+    g_Connected = 1;
+    SetStatusDisplay(2);
+    wnd->check(IDC_CONNECT_BUTTON, true);
+    bool transferred = false;
+    if (g_BootLoaderMode == 0 && g_TerminalMode == 0) {
+        if (g_ScanEtsOnConnect != 0 && g_BatchAction == 0 && g_ConnectHooks.scanEts) {
+            SetConnectStatusText("ETS ...", 2);
+            g_ConnectHooks.scanEts();
+        }
+        if (wParam == 1 && (g_BatchAction == 0 || g_BatchAction == 4)) {
+            SetConnectStatusText("Parameter ...", 2);
+            const int showErrors = g_Settings.ShowErrorProtocol;
+            g_Settings.ShowErrorProtocol = 0;
+            if (g_ConnectHooks.transferSetup) g_ConnectHooks.transferSetup(g_SendSetupOnConnect != 0);
+            g_Settings.ShowErrorProtocol = showErrors;
+            transferred = true;
+        }
+    }
+    if (!transferred && g_BatchAction != 0) ReadEtsPresence();
+    UpdateCapabilityFlags();
+    if (m_pMainDlg != nullptr) m_pMainDlg->RefreshAll(1, 0);
+    SelectFirstPage();
+    if (g_DialogScope.WindowExists()) ui::postMessage(g_DialogScope.Window(), WM_SCOPE_DATA, 2, 0);
+    if (PageBase* page = g_CurrentPage; page != nullptr && page != &g_DialogScope) {
+        // The page prepares itself again for the new controller once this handler ended.
+        ui::postCall([page] {
+            if (g_CurrentPage != page) return;
+            page->Hide();
+            page->Show();
+        });
+    }
+    g_WorkerBusy = 0;
+    g_PollingSuspended = 0;
+    g_Connecting = 0;
+}
+
+void CDialogConnect::ReadEtsPresence() {
+    g_EtsPresentMask = 0;
+    std::string reply;
+    if (SendQuery("?etspresent\r", reply, 127, 400) != 0 || reply.size() < 4) return;
+    if (reply[0] != '0' && reply[0] != '1') return;
+    if (reply[0] == '1') g_EtsPresentMask |= 1;
+    for (int i = 1; i < 4; ++i) {
+        if (reply[static_cast<std::size_t>(i)] == '1') g_EtsPresentMask |= 1 << i;
+    }
+}
+
+void CDialogConnect::SelectFirstPage() {
+    if (m_pMainDlg == nullptr) return;
+    int node = g_Settings.LastDialog;
+    if (g_BootLoaderMode != 0) {
+        node = kNodeFirmwareUpdate;
+    } else if (g_TerminalMode != 0) {
+        node = kNodeTerminal;
+    } else {
+        if (g_WorkerThread != nullptr && g_BatchAction == 0) {
+            g_WorkerThread->PostThreadMessage(WM_TASK_READ_POSITIONS);
+            g_WorkerThread->PostThreadMessage(WM_TASK_READ_STATUS);
+        }
+        if (node < 0 || node >= kTreeNodeCount || m_pMainDlg->NodeItem(node) == nullptr ||
+            node == kNodeConnect)
+            node = kNodeManualMove;
+        if (g_BatchAction != 0) {
+            g_Settings.LastDialog = kNodeSync;
+            node = kNodeSync;
+        }
+    }
+    m_pMainDlg->SelectNode(node);
+}
+
+void CDialogConnect::ConnectFailed(int result) {
+    g_Connected = 0;
+    Window()->check(IDC_CONNECT_BUTTON, false);
+    SetStatusDisplay(0);
+    if (g_BatchAction == 0) {
+        if (result >= -4 && result <= -1) {
+            AskUser(g_TextConnect[12 + (-result - 1)], "Kelvane", ui::Buttons::Ok, ui::Icon::Error);
+        } else {
+            std::string reply;
+            int value = 0;
+            if (g_BootLoaderMode == 0 && SendQuery("getipreter\r", reply, 127, 250) == 0)
+                value = LeadingInt(reply, 0);
+            if (value == 2) {
+                OfferQuiraSwitch();
+            } else {
+                AskUser(FormatConnectError(result, g_PortName.str()), "Kelvane", ui::Buttons::Ok,
+                        ui::Icon::Error);
+            }
+        }
+    }
+    if (g_Driver != nullptr) g_Driver->TVQ_Disconnect();
+    EnableTree(false);
+    EnablePortControls(true);
+    g_Connecting = 0;
+}
+
+void CDialogConnect::OfferQuiraSwitch() {
+    SetStatusDisplay(2);
+    if (AskUser(g_TextConnect[18], kQuiraCaption, ui::Buttons::YesNo, ui::Icon::Warning, 1) !=
+        ui::Answer::Yes) {
+        SetStatusDisplay(0);
+        return;
+    }
+    if (SendCommand("\r\n1 setipreter\r\n", 150) != 0) return;
+    steady::sleepMs(50);
+    g_QuiraSwitched = 1;
+    g_QuiraUserChanged = 0;
+    AskUser(g_TextConnect[19], kQuiraCaption, ui::Buttons::Ok, ui::Icon::Warning);
+    SetPictures(kPicLampConnecting, kPicLampConnecting);
+    ui::postMessage(Window(), WM_CONNECT_REQUEST, 1, 0);
+}
+
+// ---- Offline mode ------------------------------------------------------------------
+
+void CDialogConnect::OnOfflineMode() {
+    SetOfflineIdentity();
+    g_TerminalMode = 0;
+    g_Settings.HideSetup = 0;
+    g_OfflineMode = 1;
+    g_EtsPresentMask = 15;
+    for (int& lock : g_AxisLockState) lock = 0;
+    UpdateCapabilityFlags();
+    g_DisplayType = -1;
+    if (m_pMainDlg != nullptr) m_pMainDlg->RefreshAll(1, 0);
+    EnableTree(true);
+    SetStatusDisplay(3);
+}
+
+// ---- Disconnect --------------------------------------------------------------------
+
+void CDialogConnect::Disconnect() {
+    g_PollingSuspended = 1;
+    g_PollState = 0;
+    g_SerialNumber.assign(1, '-');
+    if (g_QuiraSwitched != 0) RestoreQuiraSet();
+    EnableTree(false);
+    g_Connected = 0;
+    if (g_Driver != nullptr) g_Driver->TVQ_Disconnect();
+    if (WindowExists()) {
+        ui::Page* wnd = Window();
+        EnablePortControls(true);
+        SetStatusDisplay(0);
+        wnd->check(IDC_CONNECT_DISCONNECT, false);
+        wnd->enableItem(IDC_CONNECT_DISCONNECT, false);
+        wnd->enableItem(IDC_CONNECT_BUTTON, true);
+        wnd->check(IDC_CONNECT_BUTTON, false);
+        wnd->check(IDC_CONNECT_BAUD_DETECT, false);
+        wnd->enableItem(IDC_CONNECT_BAUD_DETECT, true);
+    }
+    ShowControllerVersionLine("");
+    if (g_WorkerThread != nullptr) g_WorkerThread->m_bAbort = 1;
+}
+
+int CDialogConnect::ClearErrorAndSync() {
+    return ::ClearErrorAndSync();
+}

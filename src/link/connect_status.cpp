@@ -1,3 +1,0 @@
-#include "link/identification.h"
-
-void ShowControllerVersionLine(const std::string&) {}

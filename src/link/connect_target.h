@@ -1,0 +1,23 @@
+#pragma once
+// What the Connect page makes of the port text, and the texts of a failed connect.
+#include <string>
+
+#include "platform/ui/prompter.h"
+
+struct ConnectTarget {
+    // 0 accepted; -3 neither a COM port nor a valid address; -4 a COM text without a
+    // valid port number.
+    int result = 0;
+    bool address = false;
+    // The name handed to the driver: "COM3", "\\.\COM12" or the address as typed.
+    std::string openName;
+};
+
+ConnectTarget ParsePortText(const std::string& text);
+
+// The text shown when connecting to the port or address failed with the driver's result.
+std::string FormatConnectError(int result, const std::string& port);
+
+// A message box of the connect page through the program's prompter.
+ui::Answer AskUser(const std::string& text, const char* caption, ui::Buttons buttons, ui::Icon icon,
+                   int defaultButton = 0);

@@ -1,0 +1,341 @@
+// The position and status read-outs of the main window: the worker writes the texts
+// (only when they change) and reports marks and axis states only when they differ from
+// the last report.
+#include <cstdio>
+#include <cstring>
+#include <string>
+
+#include "app/page_state.h"
+#include "app/parameter_image.h"
+#include "app/settings.h"
+#include "link/controller_identity.h"
+#include "link/morva_driver.h"
+#include "link/morva_thread.h"
+#include "platform/clock.h"
+#include "sync/position_units.h"
+
+std::atomic<unsigned> g_AxisExtraWord{0};
+
+namespace {
+
+constexpr int kPositionTextX = 1057;
+constexpr int kEncoderBox = 1078;
+constexpr int kStatusText = 1061;
+constexpr unsigned kForceReport = 0xFFFF;
+constexpr int kBoxShown = 8;
+constexpr int kDriverTimeout = 4007;
+constexpr std::int64_t kMarksReportMs = 1000;
+
+struct EncoderModes {
+    int mode[4] = {};
+    bool error[4] = {};
+};
+
+std::string PositionText(int axis, double position) {
+    if (axis >= g_AxisCount) return {};
+    const int unit = g_AxisParams[axis].Dimension;
+    const int decimals = unit >= 0 && unit < kUnitCount ? g_UnitDecimals[unit] : 0;
+    char text[64];
+    std::snprintf(text, sizeof text, "%.*f", decimals, position);
+    return text;
+}
+
+unsigned MarkWord(int encoderMask, const EncoderModes& modes) {
+    unsigned marks = 0;
+    for (int i = 0; i < 4; ++i) {
+        if ((encoderMask & (1 << i)) == 0) continue;
+        if (modes.mode[i] == 0) marks |= 0x1u << i;
+        if (modes.mode[i] == 1) marks |= 0x10u << i;
+        if (modes.error[i]) marks |= 0x100u << i;
+    }
+    return marks;
+}
+
+// The line a controller sends on its own at the end of a move: one character per axis
+// and '.'. Taken for a reply it would shift every later reply by one line.
+bool IsAutoStatusLine(const char* line) {
+    return std::strlen(line) == 5 && line[4] == '.';
+}
+
+// One exchange that reads a reply line (a null command reads the next line of the last
+// one), passing over end-of-move lines; the driver's result.
+int Exchange(const char* command, char* reply, int size, int timeoutMs) {
+    int result = g_Driver->TVQ_SendString(command, reply, size, 1, timeoutMs);
+    while (result == 0 && IsAutoStatusLine(reply))
+        result = g_Driver->TVQ_SendString(nullptr, reply, size, 1, timeoutMs);
+    return result;
+}
+
+// Sends a query (or with a null command reads the next line) and scans the reply line;
+// the number of values read, -1 when the exchange failed.
+template <typename... Out>
+int Query(const char* command, const char* format, Out*... out) {
+    char reply[41] = {};
+    if (Exchange(command, reply, 40, 150) != 0) return -1;
+    const int n = std::sscanf(reply, format, out...);
+    return n > 0 ? n : 0;
+}
+
+template <typename... Out>
+int ReadLine(const char* format, Out*... out) {
+    return Query(nullptr, format, out...);
+}
+
+bool ReadEncoderModes(const CMorvaThread& worker, EncoderModes& modes) {
+    if (g_FirmwareVersion < 1.326) {
+        int mode = 0;
+        if (g_Driver->TVQ_GetEncoderPosition(&mode) != 0) return false;
+        for (int& m : modes.mode) m = mode;
+        return true;
+    }
+    char reply[32] = {};
+    if (!worker.NotStopped() || Exchange("?encpos -1\r", reply, 31, 200) != 0) return false;
+    const int n =
+        std::sscanf(reply, "%d %d %d %d", &modes.mode[0], &modes.mode[1], &modes.mode[2], &modes.mode[3]);
+    if (n < 1) return false;
+    for (int i = 0; i < n; ++i)
+        if (modes.mode[i] != 0 && modes.mode[i] != 1) return false;
+    char errors[4] = {'0', '0', '0', '0'};
+    if (!worker.NotStopped() || Exchange("?encerr\r", reply, 31, 200) != 0) return false;
+    if (std::sscanf(reply, "%c %c %c %c", &errors[0], &errors[1], &errors[2], &errors[3]) < 1) return false;
+    for (int i = 0; i < 4; ++i) modes.error[i] = errors[i] != '0';
+    return true;
+}
+
+// Brings the controller's encoder-position mode in line with the "Encoder" box.
+void AlignEncoderMode(const EncoderModes& modes) {
+    bool anyEncoder = false;
+    for (int m : modes.mode) anyEncoder = anyEncoder || m != 0;
+    const char* command = nullptr;
+    if (g_Settings.ShowEncPos != 0 && !anyEncoder) command = "!encpos 1\r";
+    if (g_Settings.ShowEncPos == 0 && anyEncoder) command = "!encpos 0\r";
+    if (command == nullptr) return;
+    if (g_Driver->TVQ_SendString(command, nullptr, 0, 0, 100) == 0) g_LastPosMarks = kForceReport;
+}
+
+}  // namespace
+
+int CMorvaThread::ReadPositions(std::int32_t, std::int32_t) {
+    if (!NotStopped() || !ControllerReachable()) return 0;
+    const std::int64_t now = steady::nowMs();
+    if (m_nNextMarksReport == 0) m_nNextMarksReport = now + kMarksReportMs;
+    if (now >= m_nNextMarksReport) {
+        m_nNextMarksReport = now + kMarksReportMs;
+        g_LastPosMarks = kForceReport;
+        g_LastEncoderBoxShow = kForceReport;
+    }
+    double pos[4] = {};
+    if (g_Driver->TVQ_GetPosEx(&pos[0], &pos[1], &pos[2], &pos[3], g_Settings.ShowEncPos) != 0) return 0;
+    for (int i = 0; i < 4; ++i)
+        if (NotStopped())
+            SetWindowTextIfChanged(WorkerTarget::MainWindow, kPositionTextX + i, PositionText(i, pos[i]));
+    if (g_SidePanelType == 1) {
+        g_LastEncoderBoxShow = kForceReport;
+        g_LastPosMarks = kForceReport;
+        return 0;
+    }
+    EncoderModes modes;
+    unsigned marks = 0;
+    if (g_EncoderKind != 0) {
+        if (!NotStopped() || !ControllerReachable()) return 0;
+        int mask = 0;
+        if (g_Driver->TVQ_GetEncoderMask(&mask) != 0) return 0;
+        ShowEncoderBox((mask & 0xF) != 0 ? kBoxShown : 0);
+        if (!ReadEncoderModes(*this, modes)) return 0;
+        marks = MarkWord(mask, modes);
+    }
+    if (marks != g_LastPosMarks.load()) {
+        g_LastPosMarks = marks;
+        if (NotStopped()) PostToWindow(WorkerTarget::MainWindow, WM_POS_MARKS, marks);
+    }
+    if (NotStopped()) AlignEncoderMode(modes);
+    return 0;
+}
+
+void CMorvaThread::ShowEncoderBox(int show) {
+    const int displayType = g_DisplayType.load();
+    if (displayType != 1 && displayType != 2) {
+        g_LastEncoderBoxShow = kForceReport;
+        return;
+    }
+    if (static_cast<unsigned>(show) == g_LastEncoderBoxShow.load()) return;
+    g_LastEncoderBoxShow = static_cast<unsigned>(show);
+    ShowWindowItem(WorkerTarget::MainWindow, kEncoderBox, show == kBoxShown);
+}
+
+namespace {
+
+struct AxisState {
+    unsigned status = 0;
+    unsigned limit = 0;
+    unsigned extra = 0;
+};
+
+bool HasHexLetter(const char* line) {
+    for (const char* p = line; *p != '\0'; ++p)
+        if (*p >= 'A' && *p <= 'f') return true;
+    return false;
+}
+
+void ReadAmplifierRelays(AxisState& st) {
+    int on[4] = {};
+    const int n = Query("?pa-1\r", "%d %d %d %d", &on[0], &on[1], &on[2], &on[3]);
+    for (int i = 0; i < n; ++i)
+        if (on[i] != 0) st.status |= 0x1000000u << i;
+}
+
+bool ReadAxisPresence(AxisState& st) {
+    int v[4] = {};
+    const int n = Query("?axis\r", "%d %d %d %d", &v[0], &v[1], &v[2], &v[3]);
+    if (n < 1) return false;
+    for (int i = 0; i < n; ++i) {
+        if (v[i] == 1) st.status |= 0x1u << i;
+        if (v[i] == 0) st.status |= 0x10000u << i;
+        if (v[i] == -1) st.status |= 0x100000u << i;
+    }
+    return true;
+}
+
+bool ReadClosedLoopCurrent(AxisState& st) {
+    char line[41] = {};
+    if (Exchange("ctrstatus0\r?encerr\r?enc\r", line, 40, 150) != 0) return false;
+    int v[8] = {};
+    const char* format = HasHexLetter(line) ? "%d %x %d %x %d %x %d %x" : "%d %d %d %d %d %d %d %d";
+    const int n = std::sscanf(line, format, &v[0], &v[1], &v[2], &v[3], &v[4], &v[5], &v[6], &v[7]);
+    if (n < 2) return false;
+    for (int i = 0; 2 * i + 1 < n; ++i) {
+        const int state = v[2 * i];
+        const int flags = v[2 * i + 1];
+        if (state > 0) st.status |= 0x100u << i;
+        if ((flags & 0x1) != 0) st.status |= 0x1000u << i;
+        if ((flags & 0x9) == 0x9) st.limit |= 0x1000000u << i;
+    }
+    char e[4] = {};
+    const int ne = ReadLine("%c %c %c %c", &e[0], &e[1], &e[2], &e[3]);
+    if (ne < 0) return false;
+    for (int i = 0; i < ne; ++i)
+        if (e[i] == 'e') st.limit |= 0x10000000u << i;
+    int enc[4] = {};
+    const int nv = ReadLine("%d %d %d %d", &enc[0], &enc[1], &enc[2], &enc[3]);
+    if (nv < 0) return false;
+    for (int i = 0; i < nv; ++i)
+        if (enc[i] == 0) st.status |= 0x10000000u << i;
+    return true;
+}
+
+bool ReadClosedLoopOlder(AxisState& st) {
+    const char* command =
+        g_FirmwareVersion > 1.5699 ? "ctrstatus\rctrstatus1\r" : "?ctrstatus\r?ctrstatus1\r";
+    int v[4] = {};
+    const int n = Query(command, "%d %d %d %d", &v[0], &v[1], &v[2], &v[3]);
+    if (n < 1) return false;
+    for (int i = 0; i < n; ++i)
+        if (v[i] > 0) st.status |= 0x100u << i;
+    const int n1 = ReadLine("%d %d %d %d", &v[0], &v[1], &v[2], &v[3]);
+    if (n1 < 1) return false;
+    for (int i = 0; i < n1; ++i)
+        if (v[i] == 1) st.status |= 0x1000u << i;
+    return true;
+}
+
+bool ReadClosedLoop(AxisState& st) {
+    if (g_FirmwareVersion >= 1.645) return ReadClosedLoopCurrent(st);
+    if (g_FirmwareVersion >= 1.4592) return ReadClosedLoopOlder(st);
+    return true;
+}
+
+bool UsesStaQuery() {
+    if (g_FirmwareVersion < 1.73) return false;
+    return g_ControllerType != 0x1000004 && g_ControllerType != 0x3000004 && g_ControllerType != 0x5000004;
+}
+
+bool ReadLimitsSta(AxisState& st) {
+    char line[41] = {};
+    if (Exchange("sta\r", line, 40, 150) != 0) return false;
+    if (std::strlen(line) < 8) return true;
+    unsigned w[4] = {};
+    const int n = std::sscanf(line, "%x %x %x %x", &w[0], &w[1], &w[2], &w[3]);
+    for (int i = 0; i < n; ++i) {
+        if ((w[i] & 0x100) != 0) st.limit |= 0x1u << (4 * i);
+        if ((w[i] & 0x200) != 0) st.limit |= 0x2u << (4 * i);
+        if ((w[i] & 0x4000) != 0) st.limit |= 0x4u << (4 * i);
+        if ((w[i] & 0x8000) != 0) st.limit |= 0x8u << (4 * i);
+        if ((w[i] & 0x2000) != 0) st.limit |= 0x10000u << i;
+        if ((w[i] & 0x8000000) != 0) st.extra |= 0x1u << i;
+        if ((w[i] & 0x4000000) != 0) st.extra |= 0x10u << i;
+    }
+    return true;
+}
+
+bool ReadLimitsText(AxisState& st) {
+    const bool withCalRequired = g_FirmwareVersion >= 1.53;
+    char line[41] = {};
+    const char* command = withCalRequired ? "?statuslimit\r?calrequired\r" : "?statuslimit\r";
+    if (Exchange(command, line, 40, 150) != 0) return false;
+    if (std::strlen(line) >= 12) {
+        const char* letters = line[0] < '-' || line[0] > 'z' ? line + 1 : line;
+        for (int i = 0; i < 4; ++i) {
+            if (letters[i] == 'A') st.limit |= 0x1u << (4 * i);
+            if (letters[4 + i] == 'D') st.limit |= 0x2u << (4 * i);
+        }
+    }
+    if (withCalRequired) {
+        char next[41] = {};
+        if (Exchange(nullptr, next, 40, 150) != 0) return false;
+        int v[4] = {};
+        const int n = next[0] == '\0' ? 0 : std::sscanf(next, "%d %d %d %d", &v[0], &v[1], &v[2], &v[3]);
+        for (int i = 0; i < n; ++i)
+            if (v[i] != 0) st.limit |= 0x10000u << i;
+    }
+    if (g_FirmwareVersion < 1.5891) return true;
+    int c[4] = {};
+    const int n = Query("?corrst\r", "%d %d %d %d", &c[0], &c[1], &c[2], &c[3]);
+    if (n < 0) return false;
+    for (int i = 0; i < n; ++i) {
+        if ((c[i] & 0x4) != 0) st.limit |= 0x4u << (4 * i);
+        if ((c[i] & 0x20) != 0) st.limit |= 0x8u << (4 * i);
+    }
+    return true;
+}
+
+bool ReadLimits(AxisState& st) {
+    return UsesStaQuery() ? ReadLimitsSta(st) : ReadLimitsText(st);
+}
+
+}  // namespace
+
+int CMorvaThread::ReadStatus(std::int32_t, std::int32_t) {
+    g_AxisExtraWord = 0;
+    if (g_Driver == nullptr || !NotStopped() || MainWindowGone()) return 0;
+    char text[40] = {};
+    const int result = g_Driver->TVQ_GetStatus(text, 39);
+    if (!NotStopped()) return 0;
+    const char* shown = result == kDriverTimeout ? "[TIMEOUT]" : result != 0 ? "-" : text;
+    SetWindowTextIfChanged(WorkerTarget::MainWindow, kStatusText, shown);
+    if (result != 0) return 0;
+    AxisState st;
+    if (std::strstr(text, "ERR 29") != nullptr || std::strstr(text, "ERR 129") != nullptr) st.status = 0x80;
+    if (g_FirmwareVersion >= 1.649) ReadAmplifierRelays(st);
+    // Each step ends the read-out once the task is stopped, so a half-read state is
+    // never taken as the last report.
+    int amplifiers = 0;
+    if (!NotStopped() || g_Driver->TVQ_GetPowerAmplifier(&amplifiers) != 0) return 0;
+    if (amplifiers != 0) st.status |= 0x40;
+    if (!NotStopped() || !ReadAxisPresence(st)) return 0;
+    if (!NotStopped() || !ReadClosedLoop(st)) return 0;
+    if (!NotStopped() || !ReadLimits(st)) return 0;
+    if (!NotStopped()) return 0;
+    g_AxisExtraWord = st.extra;
+    ReportAxisState(st.status, st.limit, st.extra);
+    return 0;
+}
+
+void CMorvaThread::ReportAxisState(unsigned status, unsigned limit, unsigned extra) {
+    if (status == g_LastStatusWord.load() && limit == g_LastLimitWord.load() &&
+        extra == g_LastExtraWord.load())
+        return;
+    g_LastStatusWord = status;
+    g_LastLimitWord = limit;
+    g_LastExtraWord = extra;
+    PostToWindow(WorkerTarget::MainWindow, WM_AXIS_STATE, status, static_cast<ui::LParam>(limit));
+}

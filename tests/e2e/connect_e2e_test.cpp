@@ -1,0 +1,422 @@
+// The program connecting to the simulated controller through the real driver library:
+// the Connect page, the connect sequence, its failures, the QUIRA switch and the
+// disconnect, driven through the page's controls.
+#include <gtest/gtest.h>
+
+#include <QAbstractButton>
+#include <QComboBox>
+#include <QLineEdit>
+#include <QMouseEvent>
+#include <QTemporaryDir>
+#include <QTreeWidget>
+#include <cstdlib>
+#include <fstream>
+#include <memory>
+#include <string>
+
+#include "app/kelvane_dlg.h"
+#include "app/page_state.h"
+#include "app/program_folders.h"
+#include "app/settings.h"
+#include "common/event_pump.h"
+#include "link/connect_page.h"
+#include "link/controller_identity.h"
+#include "link/morva_driver.h"
+#include "link/morva_thread.h"
+#include "pages/ets/ets_image.h"
+#include "pages/tools/manual_move_page.h"
+#include "platform/ui/prompter.h"
+#include "sim/server.h"
+
+namespace {
+
+class ConnectE2e : public testing::Test {
+  protected:
+    void SetUp() override {
+        ASSERT_TRUE(dir_.isValid());
+        setenv("KELVANE_SETTINGS_DIR", dir_.path().toUtf8().constData(), 1);
+        setenv("KELVANE_PORT_MAP", (dir_.path() + "/ports.map").toUtf8().constData(), 1);
+        ui::prompter().reset();
+        ui::prompter().setMode(ui::Prompter::Mode::Scripted);
+        g_Connected = 0;
+        g_OfflineMode = 0;
+        g_QuiraSwitched = 0;
+        g_QuiraUserChanged = 0;
+        g_LastPortName.clear();
+    }
+
+    void TearDown() override {
+        if (dlg_) {
+            dlg_->OnCancel();
+            dlg_->OnDestroy();
+            dlg_.reset();
+        }
+        if (server_) server_->stop();
+        unsetenv("MORVA_TCP_PORT");
+        ui::prompter().reset();
+        ui::prompter().setMode(ui::Prompter::Mode::Interactive);
+        g_OfflineMode = 0;
+    }
+
+    void StartSim(sim::ServerOptions options) {
+        server_ = std::make_unique<sim::Server>(std::move(options));
+        std::string error;
+        ASSERT_TRUE(server_->start(&error)) << error;
+        if (server_->port() > 0) setenv("MORVA_TCP_PORT", std::to_string(server_->port()).c_str(), 1);
+    }
+
+    void StartTcpSim(const std::string& profile, bool silent = false) {
+        sim::ServerOptions options;
+        options.profile = profile;
+        options.port = 0;
+        options.silent = silent;
+        StartSim(options);
+    }
+
+    void StartPtySim(const std::string& com, int baud, bool silent = false) {
+        sim::ServerOptions options;
+        options.pty = com;
+        options.baud = baud;
+        options.silent = silent;
+        StartSim(options);
+    }
+
+    CKelvaneDlg& StartProgram() {
+        dlg_ = std::make_unique<CKelvaneDlg>();
+        dlg_->OnInitDialog();
+        return *dlg_;
+    }
+
+    void WriteSettings(const std::string& content) {
+        std::ofstream((dir_.path() + "/Kelvane.ini").toStdString(), std::ios::binary) << content;
+    }
+
+    ui::Page& Page() { return *g_DialogConnect.Window(); }
+
+    void Click(int id) { Page().itemAs<QAbstractButton>(id)->click(); }
+
+    void ClickPicture(int id) {
+        QWidget* picture = Page().item(id);
+        QMouseEvent press(QEvent::MouseButtonPress, QPointF(2, 2), QPointF(2, 2), Qt::LeftButton,
+                          Qt::LeftButton, Qt::NoModifier);
+        QMouseEvent release(QEvent::MouseButtonRelease, QPointF(2, 2), QPointF(2, 2), Qt::LeftButton,
+                            Qt::NoButton, Qt::NoModifier);
+        QCoreApplication::sendEvent(picture, &press);
+        QCoreApplication::sendEvent(picture, &release);
+    }
+
+    // Types the port and chooses the baud rate, then presses Connect.
+    void Connect(const std::string& port, const char* baud = "57600") {
+        Page().setItemText(IDC_CONNECT_PORT, port);
+        Page().setCurSel(IDC_CONNECT_BAUD, Page().findStringExact(IDC_CONNECT_BAUD, baud));
+        Click(IDC_CONNECT_BUTTON);
+    }
+
+    std::string MainText(int id) {
+        pumpFor(20);
+        return dlg_->itemText(id);
+    }
+
+    bool TreeEnabled() const { return dlg_->item(IDC_TREE)->isEnabled(); }
+
+    std::vector<std::string> Shown() const {
+        std::vector<std::string> texts;
+        for (const ui::MessageRequest& m : ui::prompter().messages()) texts.push_back(m.text);
+        return texts;
+    }
+
+    void Answer(std::initializer_list<ui::Answer> answers) {
+        for (ui::Answer a : answers) ui::prompter().scriptAnswer(a);
+    }
+
+    QTemporaryDir dir_;
+    std::unique_ptr<sim::Server> server_;
+    std::unique_ptr<CKelvaneDlg> dlg_;
+};
+
+constexpr const char* kQuiraQuestion =
+    "Quira Instruction Set active!\n\nKelvane only supports the Native Instruction Set.\n\n\n"
+    "Do you want to switch to Native Mode?";
+
+TEST_F(ConnectE2e, ConnectsOverTcpAndShowsTheController) {
+    StartTcpSim("workbay");
+    CKelvaneDlg& dlg = StartProgram();
+    Connect("127.0.0.1");
+    EXPECT_EQ(g_Connected, 1);
+    EXPECT_EQ(g_InterfaceType, 6);
+    EXPECT_TRUE(Shown().empty());
+    EXPECT_EQ(MainText(IDC_CONNECTION_LINE), "127.0.0.1");
+    EXPECT_EQ(MainText(IDC_MESSAGE_LINE),
+              "MORVA-WORKBAY, Version 1.850, Mar 12 2024, 10:11:12 [SN 2412C0457]");
+    EXPECT_TRUE(TreeEnabled());
+    EXPECT_EQ(dlg.windowTitle().toStdString(), "Kelvane 2.24 - Manual Move");
+    EXPECT_EQ(g_CurrentPage, &g_Dialog1);
+    EXPECT_NE(dlg.NodeItem(17), nullptr) << "four axes give four axis nodes";
+    EXPECT_FALSE(Page().isItemEnabled(IDC_CONNECT_PORT));
+    EXPECT_FALSE(Page().isItemEnabled(IDC_CONNECT_BUTTON));
+    EXPECT_TRUE(Page().isChecked(IDC_CONNECT_BUTTON));
+    EXPECT_TRUE(Page().isItemEnabled(IDC_CONNECT_DISCONNECT));
+    EXPECT_EQ(g_PollingSuspended.load(), 0);
+    EXPECT_EQ(g_Connecting, 0);
+    // The typed address is remembered in the port list.
+    EXPECT_EQ(g_LastPortName, "127.0.0.1");
+    EXPECT_EQ(Page().textAt(IDC_CONNECT_PORT, Page().curSel(IDC_CONNECT_PORT)), "127.0.0.1");
+    // A second request while connected does nothing; wParam 2 runs the sequence again.
+    g_DialogConnect.OnConnectRequest(1, 0);
+    EXPECT_EQ(g_Connected, 1);
+    g_ControllerType = 0x8;
+    g_DialogConnect.OnConnectRequest(2, 0);
+    EXPECT_EQ(g_Connected, 1);
+    EXPECT_EQ(g_ControllerType, 0x100u);
+}
+
+TEST_F(ConnectE2e, BatchConnectReadsTheStageMemoriesAndOpensSynchronize) {
+    StartTcpSim("workbay");
+    CKelvaneDlg& dlg = StartProgram();
+    g_BatchAction = 1;
+    Connect("127.0.0.1");
+    EXPECT_EQ(g_Connected, 1);
+    EXPECT_EQ(g_EtsPresentMask, 1);
+    EXPECT_EQ(g_CapEtsCorrData, 1);
+    EXPECT_EQ(g_Settings.LastDialog, 67);
+    EXPECT_EQ(dlg.FindNode(dlg.itemAs<QTreeWidget>(IDC_TREE)->currentItem()), 67);
+    g_DialogConnect.Disconnect();
+    // A failing batch connect shows nothing.
+    server_->stop();
+    Connect("127.0.0.1");
+    EXPECT_EQ(g_Connected, 0);
+    EXPECT_TRUE(Shown().empty());
+    g_BatchAction = 0;
+}
+
+TEST_F(ConnectE2e, EnterInThePortFieldConnects) {
+    StartTcpSim("xj");
+    StartProgram();
+    Page().setItemText(IDC_CONNECT_PORT, "127.0.0.1");
+    Q_EMIT Page().itemAs<QComboBox>(IDC_CONNECT_PORT)->lineEdit()->returnPressed();
+    EXPECT_EQ(g_Connected, 1);
+    EXPECT_EQ(g_ControllerType, 0x8u);
+}
+
+TEST_F(ConnectE2e, TheTreeFollowsTheControllersAxes) {
+    StartTcpSim("3ruba");
+    CKelvaneDlg& dlg = StartProgram();
+    // The Connect page as the remembered page leads to Manual Move.
+    g_Settings.LastDialog = 75;
+    Connect("127.0.0.1");
+    ASSERT_EQ(g_Connected, 1);
+    EXPECT_EQ(g_CurrentPage, &g_Dialog1);
+    EXPECT_NE(dlg.NodeItem(15), nullptr);
+    EXPECT_EQ(dlg.NodeItem(16), nullptr) << "a two-axis controller has no Z node";
+    EXPECT_EQ(g_ConfigCompat, 1);
+}
+
+TEST_F(ConnectE2e, ConnectsOverThePseudoTerminal) {
+    StartPtySim("COM7", 0);
+    StartProgram();
+    g_DialogConnect.ScanComPorts();
+    EXPECT_GE(Page().findStringExact(IDC_CONNECT_PORT, "COM7"), 0) << "the registered port is listed";
+    Connect("COM7", "38400");
+    EXPECT_EQ(g_Connected, 1);
+    EXPECT_EQ(g_BaudRate, 38400);
+    EXPECT_EQ(MainText(IDC_CONNECTION_LINE), "COM7: 38400 Baud");
+    EXPECT_EQ(Page().itemText(IDC_CONNECT_DEVICE), server_->ptyDevice());
+}
+
+TEST_F(ConnectE2e, BaudSearchFindsTheControllersRate) {
+    StartPtySim("COM7", 19200);
+    StartProgram();
+    Page().setItemText(IDC_CONNECT_PORT, "COM7");
+    Page().setCurSel(IDC_CONNECT_BAUD, 4);
+    Click(IDC_CONNECT_BAUD_DETECT);
+    EXPECT_EQ(g_Connected, 1);
+    EXPECT_EQ(g_BaudRate, 19200);
+    EXPECT_EQ(Page().itemText(IDC_CONNECT_BAUD), "19200");
+    EXPECT_TRUE(Shown().empty());
+}
+
+TEST_F(ConnectE2e, BaudSearchOverADeadPortRestoresTheRateAndReportsTheCause) {
+    StartPtySim("COM7", 0, true);
+    StartProgram();
+    Page().setItemText(IDC_CONNECT_PORT, "COM7");
+    Page().setCurSel(IDC_CONNECT_BAUD, 1);
+    Answer({ui::Answer::Ok});
+    Click(IDC_CONNECT_BAUD_DETECT);
+    EXPECT_EQ(g_Connected, 0);
+    EXPECT_EQ(Page().itemText(IDC_CONNECT_BAUD), "19200");
+    ASSERT_EQ(Shown().size(), 1u);
+    EXPECT_EQ(Shown()[0], "COM7: no response (switched off, wrong baud rate, or no MORVA).");
+    EXPECT_TRUE(Page().isItemEnabled(IDC_CONNECT_BAUD_DETECT));
+}
+
+TEST_F(ConnectE2e, MissingPortIsReported) {
+    StartProgram();
+    Answer({ui::Answer::Ok});
+    Connect("COM250");
+    EXPECT_EQ(g_Connected, 0);
+    ASSERT_EQ(Shown().size(), 1u);
+    EXPECT_EQ(Shown()[0], "COM250 does not exist (port not present).");
+    EXPECT_EQ(ui::prompter().messages()[0].caption, "Kelvane");
+    EXPECT_FALSE(TreeEnabled());
+    EXPECT_TRUE(Page().isItemEnabled(IDC_CONNECT_PORT));
+    EXPECT_FALSE(Page().isChecked(IDC_CONNECT_BUTTON));
+    EXPECT_EQ(MainText(IDC_CONNECTION_LINE), "Not connected.");
+}
+
+TEST_F(ConnectE2e, SilentControllerGivesTheNoResponseTexts) {
+    StartTcpSim("workbay", true);
+    StartProgram();
+    Answer({ui::Answer::Ok});
+    Connect("127.0.0.1");
+    EXPECT_EQ(g_Connected, 0);
+    ASSERT_EQ(Shown().size(), 1u);
+    EXPECT_EQ(
+        Shown()[0],
+        "127.0.0.1 is not responding (probably already connected or in use, only one connection allowed, or "
+        "not a MORVA device).");
+}
+
+TEST_F(ConnectE2e, PortTextsThatAreNoPortOrAddress) {
+    StartProgram();
+    Answer({ui::Answer::Ok, ui::Answer::Ok, ui::Answer::Ok});
+    Connect("COM");
+    Connect("com3");
+    Connect("COM300");
+    ASSERT_EQ(Shown().size(), 3u);
+    EXPECT_EQ(Shown()[0], "Invalid COM Port Number.\n\nPort could not be opened.\n");
+    EXPECT_EQ(Shown()[1], "Invalid COM Port Name.\n\nPort could not be opened.\n");
+    EXPECT_EQ(Shown()[2], "Invalid COM Port Number.\n\nPort could not be opened.\n");
+}
+
+TEST_F(ConnectE2e, OfflineModeOffersEveryPageWithoutAController) {
+    CKelvaneDlg& dlg = StartProgram();
+    ClickPicture(IDC_CONNECT_STATUS);
+    EXPECT_EQ(g_Connected, 0);
+    EXPECT_EQ(g_OfflineMode, 1);
+    EXPECT_DOUBLE_EQ(g_FirmwareVersion, 9.99);
+    EXPECT_EQ(g_AxisCount, 4);
+    EXPECT_EQ(g_EtsPresentMask, 15);
+    EXPECT_EQ(g_CapEtsCorrData, 1);
+    EXPECT_TRUE(TreeEnabled());
+    EXPECT_EQ(MainText(IDC_CONNECTION_LINE), "Offline Mode.");
+    EXPECT_NE(dlg.NodeItem(17), nullptr);
+}
+
+TEST_F(ConnectE2e, DisconnectReturnsToNotConnected) {
+    StartTcpSim("workbay");
+    StartProgram();
+    Connect("127.0.0.1");
+    ASSERT_EQ(g_Connected, 1);
+    Click(IDC_CONNECT_DISCONNECT);
+    EXPECT_EQ(g_Connected, 0);
+    EXPECT_FALSE(TreeEnabled());
+    EXPECT_EQ(MainText(IDC_CONNECTION_LINE), "Not connected.");
+    EXPECT_EQ(MainText(IDC_MESSAGE_LINE), "");
+    EXPECT_TRUE(Page().isItemEnabled(IDC_CONNECT_BUTTON));
+    EXPECT_FALSE(Page().isChecked(IDC_CONNECT_BUTTON));
+    EXPECT_FALSE(Page().isItemEnabled(IDC_CONNECT_DISCONNECT));
+    EXPECT_EQ(g_Driver->TVQ_SendString("?err\r", nullptr, 0, 1, 100), 4006);
+    // And it connects again.
+    Connect("127.0.0.1");
+    EXPECT_EQ(g_Connected, 1);
+}
+
+TEST_F(ConnectE2e, QuiraControllerSwitchedForTheSessionAndBackAtDisconnect) {
+    StartTcpSim("workbay-quira");
+    StartProgram();
+    Answer({ui::Answer::Yes, ui::Answer::Ok});
+    Connect("127.0.0.1");
+    ASSERT_TRUE(pumpUntil([] { return g_Connected == 1; }, 3000));
+    EXPECT_EQ(g_QuiraSwitched, 1);
+    EXPECT_EQ(g_ControllerType, 0x100u);
+    ASSERT_EQ(Shown().size(), 2u);
+    EXPECT_EQ(Shown()[0], kQuiraQuestion);
+    EXPECT_EQ(ui::prompter().messages()[0].caption, "QUIRA INTERPRETER");
+    EXPECT_EQ(ui::prompter().messages()[0].defaultButton, 1);
+    EXPECT_EQ(Shown()[1].rfind("Please remember to switch the Instruction Set back to Quira mode", 0), 0u);
+
+    // A store in the native set is repeated in the QUIRA set.
+    std::string reply(64, '\0');
+    ASSERT_EQ(g_Driver->TVQ_SendString("!save\r", reply.data(), 63, 1, 500), 0);
+    EXPECT_EQ(g_DialogConnect.SaveWithQuiraInterpreter(), 1);
+
+    Answer({ui::Answer::Ok, ui::Answer::Ok});
+    Click(IDC_CONNECT_DISCONNECT);
+    ASSERT_EQ(Shown().size(), 4u);
+    EXPECT_EQ(Shown()[2], "Instruction Set will be switched back to Quira mode.");
+    EXPECT_EQ(Shown()[3], "Instruction Set successfully switched back to Quira mode.");
+    EXPECT_EQ(g_QuiraSwitched, 0);
+
+    // Off and on again, the controller comes up in the QUIRA set.
+    server_->powerCycle();
+    Answer({ui::Answer::No});
+    Connect("127.0.0.1");
+    EXPECT_EQ(g_Connected, 0);
+    ASSERT_EQ(Shown().size(), 5u);
+    EXPECT_EQ(Shown()[4], kQuiraQuestion);
+}
+
+TEST_F(ConnectE2e, QuiraRestoreStoresWhenTheSessionStoredNatively) {
+    StartTcpSim("workbay-quira");
+    StartProgram();
+    Answer({ui::Answer::Yes, ui::Answer::Ok});
+    Connect("127.0.0.1");
+    ASSERT_TRUE(pumpUntil([] { return g_Connected == 1; }, 3000));
+    // A store in the native set the program did not repeat: the stored set is native now.
+    std::string reply(64, '\0');
+    ASSERT_EQ(g_Driver->TVQ_SendString("!save\r", reply.data(), 63, 1, 500), 0);
+
+    Answer({ui::Answer::Ok, ui::Answer::Ok});
+    Click(IDC_CONNECT_DISCONNECT);
+    ASSERT_EQ(Shown().size(), 4u);
+    EXPECT_EQ(Shown()[3], "Instruction Set successfully switched back to Quira mode.");
+    server_->powerCycle();
+    Answer({ui::Answer::No});
+    Connect("127.0.0.1");
+    ASSERT_EQ(Shown().size(), 5u);
+    EXPECT_EQ(Shown()[4], kQuiraQuestion);
+}
+
+TEST_F(ConnectE2e, QuiraQuestionAnsweredNoLeavesItUnconnectedAndQuira) {
+    StartTcpSim("workbay-quira");
+    StartProgram();
+    Answer({ui::Answer::No});
+    Connect("127.0.0.1");
+    pumpFor(300);
+    EXPECT_EQ(g_Connected, 0);
+    EXPECT_EQ(g_QuiraSwitched, 0);
+    ASSERT_EQ(Shown().size(), 1u);
+    EXPECT_EQ(Shown()[0], kQuiraQuestion);
+    EXPECT_EQ(MainText(IDC_CONNECTION_LINE), "Not connected.");
+    EXPECT_FALSE(TreeEnabled());
+    Answer({ui::Answer::No});
+    Connect("127.0.0.1");
+    EXPECT_EQ(Shown().size(), 2u) << "the controller still runs the QUIRA set";
+}
+
+TEST_F(ConnectE2e, UserChangedSetIsKeptWhenTheUserSaysNo) {
+    StartTcpSim("workbay-quira");
+    StartProgram();
+    Answer({ui::Answer::Yes, ui::Answer::Ok});
+    Connect("127.0.0.1");
+    ASSERT_TRUE(pumpUntil([] { return g_Connected == 1; }, 3000));
+    g_QuiraUserChanged = 1;
+    Answer({ui::Answer::No, ui::Answer::Ok});
+    Click(IDC_CONNECT_DISCONNECT);
+    ASSERT_EQ(Shown().size(), 4u);
+    EXPECT_EQ(Shown()[2].rfind("You changed the instruction set yourself during this session", 0), 0u);
+    EXPECT_EQ(Shown()[3], "Instruction Set was NOT switched back to Quira mode!");
+    EXPECT_EQ(g_Connected, 0);
+}
+
+TEST_F(ConnectE2e, AutoConnectAtStartToAnAddress) {
+    StartTcpSim("u2");
+    WriteSettings("[Connect]\r\nComName=127.0.0.1\r\nAutoConnect=1\r\n");
+    CKelvaneDlg& dlg = StartProgram();
+    EXPECT_EQ(g_Connected, 1);
+    EXPECT_EQ(g_ControllerType, 0x200u);
+    EXPECT_EQ(g_FeatCurrentLoop, 1);
+    EXPECT_EQ(dlg.windowTitle().toStdString(), "Kelvane 2.24 - Manual Move");
+}
+
+}  // namespace
