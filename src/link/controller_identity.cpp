@@ -1,6 +1,6 @@
 #include "link/controller_identity.h"
 
-int g_Connected = 0;
+std::atomic<int> g_Connected{0};
 int g_Connecting = 0;
 int g_TerminalMode = 0;
 int g_OfflineMode = 0;

@@ -1,9 +1,11 @@
 #pragma once
 // Connection state and the identity of the connected controller. Every value starts
 // as "nothing identified yet"; the connect sequence and the offline mode write them.
+#include <atomic>
 #include <string>
 
-extern int g_Connected;
+// Read by the worker thread as well.
+extern std::atomic<int> g_Connected;
 extern int g_Connecting;
 extern int g_TerminalMode;
 extern int g_OfflineMode;
