@@ -16,8 +16,7 @@ extern std::atomic<int> g_PollTick;
 extern std::atomic<int> g_TimerPosting;  // set while the polling timer posts its requests
 
 extern int g_SidePanelMask;  // last applied mask, -1 after a page switch
-// Last applied display type, -1 after a page switch; the worker reads it.
-extern std::atomic<int> g_SidePanelType;
+extern std::atomic<int> g_SidePanelType;  // last applied display type, -1 after a page switch
 extern std::atomic<int> g_DisplayType;
 extern std::atomic<int> g_AxisStateShown;
 

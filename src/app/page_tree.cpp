@@ -211,8 +211,7 @@ void CKelvaneDlg::ShowPage(PageBase* page, int slot) {
     wnd->setGeometry(tree.right() + 1 + style()->pixelMetric(QStyle::PM_DefaultFrameWidth) * 2, tree.top(),
                      wnd->width(), tree.height());
     SpoilStatusCells();
-    g_SidePanelMask = -1;
-    g_SidePanelType = -1;
+    g_SidePanelMask = g_SidePanelType = -1;
     g_Dialog1.m_nDisplayCache = -1;
     g_PollTick = 0;
     g_CurrentPage = page;

@@ -14,7 +14,7 @@ double g_FirmwareVersion = 0.0;
 double g_ReportedFirmwareVersion = 0.0;
 int g_SaveCounter = -1;
 int g_AxisCount = 0;
-int g_EncoderKind = 0;
+std::atomic<int> g_EncoderKind{0};
 int g_EncoderConfig = 0;
 std::string g_ControllerVersionText;
 

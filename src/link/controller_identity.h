@@ -4,8 +4,7 @@
 #include <atomic>
 #include <string>
 
-// Read by the worker thread as well.
-extern std::atomic<int> g_Connected;
+extern std::atomic<int> g_Connected;  // read by the worker thread
 extern int g_Connecting;
 extern int g_TerminalMode;
 extern int g_OfflineMode;
@@ -25,7 +24,7 @@ extern double g_ReportedFirmwareVersion;
 // Second number of "?save": how often the controller stored; -1 while unknown.
 extern int g_SaveCounter;
 extern int g_AxisCount;
-extern int g_EncoderKind;
+extern std::atomic<int> g_EncoderKind;
 extern int g_EncoderConfig;
 // The reply of the last version query as shown in the main window's version line.
 extern std::string g_ControllerVersionText;

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <new>
+
 #include <memory>
 #include <string>
 #include <vector>
@@ -67,6 +69,23 @@ TEST(Messages, AMessageToADestroyedWindowIsDropped) {
     page.reset();
     ASSERT_TRUE(pumpUntil([&] { return !log.lines.empty(); }));
     EXPECT_EQ(log.lines, std::vector<std::string>{"other 2 0"});
+}
+
+TEST(Messages, AMessageToADestroyedWindowNeverReachesItsSuccessor) {
+    Log log;
+    // The successor is built at the very address of the window that is gone.
+    alignas(Dialog) unsigned char storage[sizeof(Dialog)];
+    auto* gone = new (storage) Dialog;
+    postMessage(gone, WM_SWITCH_STATE, 1, 0);
+    gone->~Dialog();
+    auto* successor = new (storage) Dialog;
+    Dialog marker;
+    log.handle(*successor, "successor", WM_SWITCH_STATE);
+    log.handle(marker, "marker", WM_SWITCH_STATE);
+    postMessage(&marker, WM_SWITCH_STATE, 2, 0);
+    ASSERT_TRUE(pumpUntil([&] { return !log.lines.empty(); }));
+    EXPECT_EQ(log.lines, std::vector<std::string>{"marker 2 0"});
+    successor->~Dialog();
 }
 
 class TimerDialog : public Dialog {

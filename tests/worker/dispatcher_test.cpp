@@ -22,7 +22,11 @@ class DispatcherTest : public testing::Test {
         StartWorkerThread(&windows);
         ASSERT_TRUE(pumpUntil([] { return g_WorkerThread->m_bIdle.load() == 1; }));
     }
-    void TearDown() override { EXPECT_TRUE(EndWorkerThread()); }
+    void TearDown() override {
+        EXPECT_TRUE(EndWorkerThread());
+        // Messages still queued reach these windows, not the next test's.
+        pumpFor(50);
+    }
 
     TestWindows windows;
 };

@@ -99,6 +99,10 @@ TEST_F(ReadoutTest, TheControllersEncoderModeFollowsTheEncoderBoxAndTheMarksFoll
     EXPECT_TRUE(main()->isItemShown(1078));
 }
 
+TEST_F(ReadoutTest, TheInfoRequestEndsWithAStatusReadOut) {
+    runUntilReports(WM_TASK_READ_INFO, 1);
+}
+
 }  // namespace
 
 class SilentStatusTest : public SimWorkerTest {

@@ -67,6 +67,9 @@ class SimWorkerTest : public testing::Test {
 
     void TearDown() override {
         EXPECT_TRUE(EndWorkerThread());
+        // Messages still queued reach these windows, not the next test's windows, which
+        // may be created at the same addresses.
+        pumpFor(50);
         g_Connected = 0;
         if (g_Driver != nullptr) g_Driver->TVQ_Disconnect();
         delete g_Driver;

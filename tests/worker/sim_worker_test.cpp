@@ -96,4 +96,21 @@ TEST_F(SimWorkerTest, MoveToCentreMovesOnlyTheQualifiedAxisAndWaitsForTheMoveToE
     EXPECT_EQ(after.substr(after.find(' ')), before.substr(before.find(' ')));
 }
 
+TEST_F(SimWorkerTest, TasksOfOtherPagesReportTheirEndToThePages) {
+    g_WorkerThread->PostThreadMessage(WM_TASK_CALIBRATE, 1, 0);
+    g_WorkerThread->PostThreadMessage(WM_TASK_RANGE_MEASURE, 1, 0);
+    g_WorkerThread->PostThreadMessage(WM_TASK_SCOPE, 3, 10);
+    std::vector<Received> toScope;
+    ASSERT_TRUE(pumpUntil(
+        [&] {
+            toScope.clear();
+            for (const Received& r : windows.log)
+                if (r.target == WorkerTarget::ScopePage) toScope.push_back(r);
+            return !toScope.empty();
+        },
+        kSimWaitMs));
+    EXPECT_EQ(windows.calRmFinished, (std::vector<int>{1, 1}));
+    EXPECT_EQ(toScope, (std::vector<Received>{{WorkerTarget::ScopePage, WM_SCOPE_DATA, kScopeFinished, 0}}));
+}
+
 }  // namespace

@@ -17,16 +17,27 @@
 #include <QRegularExpressionValidator>
 #include <QSlider>
 #include <QTreeWidget>
-#include <unordered_set>
+#include <cstdint>
+#include <mutex>
+#include <unordered_map>
 
 #include "platform/ui/dialog_units.h"
 
 namespace ui {
 namespace {
 
-std::unordered_set<const Dialog*>& liveDialogs() {
-    static std::unordered_set<const Dialog*> dialogs;
-    return dialogs;
+// Every live dialog with the serial number of its creation, so that a message posted
+// to a dialog that is gone is not delivered to a new one built at the same address.
+// Guarded by a mutex: the worker thread posts too.
+struct LiveDialogs {
+    std::mutex mutex;
+    std::unordered_map<const Dialog*, std::uint64_t> serials;
+    std::uint64_t next = 1;
+};
+
+LiveDialogs& liveDialogs() {
+    static LiveDialogs live;
+    return live;
 }
 
 QString toQ(const std::string& text) {
@@ -112,15 +123,24 @@ class Dialog::Quiet {
 
 Dialog::Dialog(QWidget* parent, Qt::WindowFlags flags) : QWidget(parent, flags) {
     setFont(dialogFont());
-    liveDialogs().insert(this);
+    LiveDialogs& live = liveDialogs();
+    const std::lock_guard lock(live.mutex);
+    live.serials[this] = live.next++;
 }
 
 Dialog::~Dialog() {
-    liveDialogs().erase(this);
+    LiveDialogs& live = liveDialogs();
+    const std::lock_guard lock(live.mutex);
+    live.serials.erase(this);
 }
 
-bool Dialog::isLive(const Dialog* dialog) {
-    return liveDialogs().count(dialog) != 0;
+bool Dialog::isLive(const Dialog* dialog) { return liveSerial(dialog) != 0; }
+
+std::uint64_t Dialog::liveSerial(const Dialog* dialog) {
+    LiveDialogs& live = liveDialogs();
+    const std::lock_guard lock(live.mutex);
+    const auto it = live.serials.find(dialog);
+    return it == live.serials.end() ? 0 : it->second;
 }
 
 void Dialog::setSizeDlu(int cx, int cy) {

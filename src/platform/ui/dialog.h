@@ -3,6 +3,7 @@
 // with notification handlers per control, a message map and timers by id.
 // Everything here runs on the user-interface thread.
 #include <QWidget>
+#include <cstdint>
 #include <functional>
 #include <map>
 #include <span>
@@ -80,6 +81,8 @@ class Dialog : public QWidget {
     MsgResult dispatchMessage(unsigned id, WParam wParam, LParam lParam);
     // True while the dialog exists (messages posted to a destroyed one are dropped).
     static bool isLive(const Dialog* dialog);
+    // The creation serial of a live dialog, 0 when it does not exist; any thread.
+    static std::uint64_t liveSerial(const Dialog* dialog);
 
     // Timers by id: setting a running id restarts it with the new interval.
     void setTimer(unsigned id, int intervalMs);

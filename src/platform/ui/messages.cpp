@@ -6,9 +6,10 @@
 namespace ui {
 
 bool postMessage(Dialog* target, unsigned id, WParam wParam, LParam lParam) {
-    if (target == nullptr) return false;
-    detail::postDelivery([target, id, wParam, lParam] {
-        if (Dialog::isLive(target)) target->dispatchMessage(id, wParam, lParam);
+    const std::uint64_t serial = Dialog::liveSerial(target);
+    if (serial == 0) return false;
+    detail::postDelivery([target, serial, id, wParam, lParam] {
+        if (Dialog::liveSerial(target) == serial) target->dispatchMessage(id, wParam, lParam);
     });
     return true;
 }
