@@ -113,6 +113,7 @@ const std::map<std::string, Controller::Entry>& Controller::handlers() {
         {"temp", {&Controller::onTemp, kRead}},
         {"service", {&Controller::onService, kRead}},
         {"simstop", {&Controller::onSimStop, kAll}},
+        {"simsn", {&Controller::onSimSerial, kSet}},
         {"anaout", {&Controller::onAnaOut, kAll}},
         {"adigin", {&Controller::onADigIn, kRead}},
         {"anain", {&Controller::onAnaIn, kRead}},
@@ -996,6 +997,15 @@ void Controller::onSimStop(const Command& cmd) {
         return;
     }
     setStopInput(*v != 0);
+}
+
+// Another controller on the same connection: from now on it reports this serial number.
+void Controller::onSimSerial(const Command& cmd) {
+    if (cmd.args.size() != 1) {
+        pendingError_ = kErrArgCount;
+        return;
+    }
+    profile_.serial = cmd.args[0];
 }
 
 // Two analog outputs: "c" the current value, "p" the power-on preset.

@@ -131,6 +131,7 @@ class Controller {
     void onTemp(const Command& cmd);
     void onService(const Command& cmd);
     void onSimStop(const Command& cmd);
+    void onSimSerial(const Command& cmd);
     void onAnaOut(const Command& cmd);
     void onADigIn(const Command& cmd);
     void onAnaIn(const Command& cmd);

@@ -12,6 +12,7 @@
 #include "app/page_registry.h"
 #include "app/page_state.h"
 #include "app/page_tree_plan.h"
+#include "app/polling_timer.h"
 #include "app/program_folders.h"
 #include "app/settings.h"
 #include "app/startup_rules.h"
@@ -60,6 +61,7 @@ void CKelvaneDlg::CreateControls() {
         SetItemPicture(kLimitBarIds[i], kPicLimitNone);
         SetItemPicture(kPosMarkIds[i], kPicPosMarkNone);
     }
+    InstallPositionDisplay();
     onNotify(IDC_CLOSE, ui::Notify::Clicked, [this] { OnCancel(); });
     onNotify(IDC_JOYSTICK, ui::Notify::Clicked, [this] { OnJoystickButton(); });
     onNotify(IDC_ENCODER, ui::Notify::Clicked, [this] { OnEncoderButton(); });
@@ -303,8 +305,9 @@ void CKelvaneDlg::ConnectAtStart() {
     g_DialogConnect.AutoConnect();
 }
 
-void CKelvaneDlg::onTimer(unsigned) {
-    // The polling tick (timer 1) and the batch runner (timer 2) come with their own work.
+void CKelvaneDlg::onTimer(unsigned id) {
+    // Timer 2 is the batch runner's.
+    if (id != 2) PollingTick(id);
 }
 
 // ---- Shut-down ------------------------------------------------------------------------

@@ -82,6 +82,16 @@ class CKelvaneDlg : public ui::Dialog, public WorkerUi {
     void ShowBusyWindow(const std::string& text);
     static void LowerCase(char* text);
 
+    // The position area's pictures from the worker's reports, and the question when
+    // another controller answers.
+    void OnAxisState(unsigned status, unsigned limit);
+    void OnPosMarks(unsigned marks);
+    void OnCtrlChanged();
+    void OnReactivateAmplifiers();
+    // The popup that offers to switch the amplifiers on again.
+    bool AxisStatePopupOffered(const QPoint& globalPos) const;
+    void ShowAxisStatePopup(const QPoint& globalPos);
+
     // What the worker reaches on this side.
     ui::Dialog* window(WorkerTarget target) override;
     void OnCalRmFinished(int done) override;
@@ -102,6 +112,8 @@ class CKelvaneDlg : public ui::Dialog, public WorkerUi {
 
   private:
     void CreateControls();
+    void InstallPositionDisplay();
+    void SetPictureIfChanged(int id, int bitmap);
     void InstallIniHooks();
     void RemoveIniHooks();
     void StyleTree();

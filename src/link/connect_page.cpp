@@ -411,6 +411,8 @@ void ShowControllerVersionLine(const std::string& text) {
     CKelvaneDlg* main = g_DialogConnect.m_pMainDlg;
     if (main == nullptr) return;
     if (ui::isUiThread()) {
+        // The page outlives the window that created it.
+        if (!ui::Dialog::isLive(main)) return;
         main->setItemText(IDC_MESSAGE_LINE, text);
         return;
     }

@@ -9,6 +9,14 @@ CDialogLoadSave::CDialogLoadSave() : PageBase(205) {}
 
 void CDialogLoadSave::SetCaptions() {}
 
+int CDialogLoadSave::ScanEts(int, int) {
+    return -1;
+}
+
+int CDialogLoadSave::ReadParameters(int, int, int) {
+    return 0;
+}
+
 void CDialogLoadSave::OnPageShown() {
     g_PollState = 0;
     m_pMainDlg->SetSidePanel(0x100, 0);

@@ -9,6 +9,11 @@ class CDialogLoadSave : public PageBase {
 
     void SetCaptions();
 
+    // The ETS scan and the parameter read of the engines; until they exist both report
+    // that nothing was read.
+    int ScanEts(int scanAll, int quiet);
+    int ReadParameters(int firstAxis, int lastAxis, int withEts);
+
   protected:
     void OnPageShown() override;
 };
