@@ -11,37 +11,18 @@
 #include <string>
 #include <thread>
 
+#include "driver_session.h"
 #include "fake_controller.h"
 #include "morva_exports.h"
 
 namespace {
 
-using Clock = std::chrono::steady_clock;
+using drivertest::Clock;
+using drivertest::msSince;
 using fake::Controller;
 
-long long msSince(Clock::time_point start) {
-    return std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - start).count();
-}
-
-class Driver : public testing::Test {
+class Driver : public drivertest::DriverSession {
   protected:
-    void SetUp() override {
-        dir_ = std::filesystem::temp_directory_path() /
-               ("kelvane-driver-" + std::to_string(::getpid()) + "-" +
-                testing::UnitTest::GetInstance()->current_test_info()->name());
-        std::filesystem::create_directories(dir_);
-        setenv("KELVANE_SETTINGS_DIR", dir_.c_str(), 1);
-        setenv("KELVANE_PORT_MAP", (dir_ / "ports.map").c_str(), 1);
-        ASSERT_EQ(TVQ_CreateVRXID(&id_), 0);
-    }
-    void TearDown() override {
-        TVQ_Disconnect(id_);
-        TVQ_FreeVRXID(id_);
-        unsetenv("MORVA_TCP_PORT");
-        unsetenv("KELVANE_PORT_MAP");
-        unsetenv("KELVANE_SETTINGS_DIR");
-        std::filesystem::remove_all(dir_);
-    }
 
     int connectTcp(Controller& c) {
         setenv("MORVA_TCP_PORT", std::to_string(c.port()).c_str(), 1);
@@ -50,15 +31,7 @@ class Driver : public testing::Test {
     void mapPort(const char* com, const std::string& device) {
         std::ofstream(dir_ / "ports.map", std::ios::app) << com << '=' << device << '\n';
     }
-    // One reply line, or the result code in brackets.
-    std::string ask(const char* command, int timeoutMs = 500) {
-        char reply[128] = "unchanged";
-        const int r = TVQ_SendString(id_, command, reply, 127, 1, timeoutMs);
-        return r == 0 ? std::string(reply) : "[" + std::to_string(r) + "]";
-    }
 
-    std::filesystem::path dir_;
-    int id_ = 0;
 };
 
 // ---- Connecting ----

@@ -10,36 +10,21 @@
 #include <string>
 #include <thread>
 
+#include "driver_session.h"
 #include "morva_exports.h"
 #include "sim/server.h"
 
 namespace {
 
-using Clock = std::chrono::steady_clock;
+using drivertest::Clock;
+using drivertest::msSince;
 
-long long msSince(Clock::time_point start) {
-    return std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - start).count();
-}
-
-class Sim : public testing::Test {
+class Sim : public drivertest::DriverSession {
   protected:
-    void SetUp() override {
-        dir_ = std::filesystem::temp_directory_path() /
-               ("kelvane-drvsim-" + std::to_string(::getpid()) + "-" +
-                testing::UnitTest::GetInstance()->current_test_info()->name());
-        std::filesystem::create_directories(dir_);
-        setenv("KELVANE_SETTINGS_DIR", dir_.c_str(), 1);
-        setenv("KELVANE_PORT_MAP", (dir_ / "ports.map").c_str(), 1);
-        ASSERT_EQ(TVQ_CreateVRXID(&id_), 0);
-    }
     void TearDown() override {
         TVQ_Disconnect(id_);
-        TVQ_FreeVRXID(id_);
         server_.reset();
-        unsetenv("MORVA_TCP_PORT");
-        unsetenv("KELVANE_PORT_MAP");
-        unsetenv("KELVANE_SETTINGS_DIR");
-        std::filesystem::remove_all(dir_);
+        DriverSession::TearDown();
     }
 
     void serve(sim::ServerOptions options) {
@@ -59,12 +44,6 @@ class Sim : public testing::Test {
         serve(std::move(options));
         ASSERT_EQ(connectTcp(), 0);
     }
-    // One reply line, or the result code in brackets.
-    std::string ask(const char* command, int timeoutMs = 500) {
-        char reply[128] = "unchanged";
-        const int r = TVQ_SendString(id_, command, reply, 127, 1, timeoutMs);
-        return r == 0 ? std::string(reply) : "[" + std::to_string(r) + "]";
-    }
     std::future<int> waitInBackground(const char* command, int timeoutMs) {
         return std::async(std::launch::async, [=, this] {
             char reply[64];
@@ -72,8 +51,6 @@ class Sim : public testing::Test {
         });
     }
 
-    std::filesystem::path dir_;
-    int id_ = 0;
     std::unique_ptr<sim::Server> server_;
 };
 
