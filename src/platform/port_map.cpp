@@ -1,5 +1,7 @@
 #include "platform/port_map.h"
 
+#include <unistd.h>
+
 #include <algorithm>
 #include <cctype>
 #include <cstdlib>
@@ -45,7 +47,8 @@ std::map<int, std::string> readMap() {
 
 bool writeMap(const std::map<int, std::string>& entries) {
     const fs::path target = mapFilePath();
-    const fs::path tmp = target.string() + ".tmp";
+    // One temporary name per process: the simulator and the program may both register.
+    const fs::path tmp = target.string() + "." + std::to_string(::getpid()) + ".tmp";
     {
         std::ofstream out(tmp, std::ios::trunc);
         for (const auto& [n, dev] : entries) out << "COM" << n << '=' << dev << '\n';
