@@ -844,18 +844,25 @@ void Controller::onMoc(const Command& cmd) {
     endGroupSetup(group);
 }
 
-void Controller::onCal(const Command& cmd) {
+// Starts a switch seek on every named axis: toward the zero-side switch for CAL, the
+// end switch for RM. False when nothing started.
+bool Controller::startSeeks(const Command& cmd, bool toZero, std::vector<int>& axes) {
     int error = 0;
-    const auto axes = namedAxes(cmd, axisCount_, error);
+    axes = namedAxes(cmd, axisCount_, error);
     if (error) {
         pendingError_ = error;
-        return;
+        return false;
     }
-    if (!motionAllowed()) return;
+    if (!motionAllowed()) return false;
     const int group = beginGroup();
-    for (int a : axes) startSeek(a, true, group);
+    for (int a : axes) startSeek(a, toZero, group);
     endGroupSetup(group);
-    if (cmd.keyword != "callrn") return;
+    return true;
+}
+
+void Controller::onCal(const Command& cmd) {
+    std::vector<int> axes;
+    if (!startSeeks(cmd, true, axes) || cmd.keyword != "callrn") return;
     for (int a : axes) {
         params_.setAxisValues("callrnpos", a, {std::to_string(std::lround(mech_[a].lowSwitch * 10000))});
         params_.setAxisValues(
@@ -865,16 +872,8 @@ void Controller::onCal(const Command& cmd) {
 }
 
 void Controller::onRm(const Command& cmd) {
-    int error = 0;
-    const auto axes = namedAxes(cmd, axisCount_, error);
-    if (error) {
-        pendingError_ = error;
-        return;
-    }
-    if (!motionAllowed()) return;
-    const int group = beginGroup();
-    for (int a : axes) startSeek(a, false, group);
-    endGroupSetup(group);
+    std::vector<int> axes;
+    startSeeks(cmd, false, axes);
 }
 
 void Controller::onAbort(const Command&) {

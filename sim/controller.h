@@ -114,6 +114,7 @@ class Controller {
     void onMoa(const Command& cmd);
     void onMor(const Command& cmd);
     void onMoc(const Command& cmd);
+    bool startSeeks(const Command& cmd, bool toZero, std::vector<int>& axes);
     void onCal(const Command& cmd);
     void onRm(const Command& cmd);
     void onAbort(const Command& cmd);
