@@ -39,17 +39,11 @@ enum Section {
     kOvraIo = kOvraSetup1 + 3,
 };
 
-struct SectionName {
-    std::string name;
-    int section;
-    bool counted;
-};
-
 // In the order the reader tests them; the closing bracket keeps "[FKeys\1]"
 // from matching "[FKeys\10]" and "[Morva]" from matching "[Morva\X]".
-const std::vector<SectionName>& SectionNames() {
-    static const std::vector<SectionName> names = [] {
-        std::vector<SectionName> n{{"[Common]", kCommon, false}, {"[Connect]", kConnect, false}};
+const std::vector<IniSectionName>& SectionNames() {
+    static const std::vector<IniSectionName> names = [] {
+        std::vector<IniSectionName> n{{"[Common]", kCommon, false}, {"[Connect]", kConnect, false}};
         for (int i = 0; i < 5; ++i) n.push_back({"[DLG\\" + std::to_string(i + 1) + "]", kDlg1 + i, true});
         n.push_back({"[DLG\\Hdi]", kHdi, false});
         n.push_back({"[IONames]", kIoNames, false});
@@ -251,18 +245,22 @@ void TellPages(int format, const IniReadState& state, int useColorBefore) {
 
 }  // namespace
 
-int ParseIniKey(const std::string& key, const std::string& value, IniReadState& state) {
-    if (IniContains(key, "[Vorix")) return 0;
-    for (const SectionName& s : SectionNames()) {
+bool TakeIniSectionLine(const std::string& key, const std::vector<IniSectionName>& names,
+                        IniReadState& state) {
+    for (const IniSectionName& s : names) {
         if (!IniContains(key, s.name)) continue;
         state.section = s.section;
         if (s.counted) ++state.count;
-        return 1;
+        return true;
     }
-    if (IniContains(key, "[")) {
-        state.section = kNone;
-        return 1;
-    }
+    if (!IniContains(key, "[")) return false;
+    state.section = kNone;
+    return true;
+}
+
+int ParseIniKey(const std::string& key, const std::string& value, IniReadState& state) {
+    if (IniContains(key, "[Vorix")) return 0;
+    if (TakeIniSectionLine(key, SectionNames(), state)) return 1;
     if (value.empty()) {
         if (state.section == kIoNames) ClearIoLabel(key);
         return 1;

@@ -3,6 +3,7 @@
 // of the older family are handed to ParseVorixIniKey (vrx_reader.h). The main
 // window's CKelvaneDlg::ReadIniFile, LoadIniFile and ParseIniKey forward here.
 #include <string>
+#include <vector>
 
 // Set when a [Connect] key changed a connection setting during the last read.
 extern int g_ConnectSettingsRead;
@@ -24,6 +25,20 @@ struct IniReadState {
     int skip = 0;         // [Common] and [Connect] are left alone
     int qplFileRead = 0;  // the file named a position list file
 };
+
+// A section header a key handler recognises: matched as a substring of the line; its
+// code and whether it counts as a parameter section.
+struct IniSectionName {
+    std::string name;
+    int section;
+    bool counted;
+};
+
+// Takes a section line for a key handler: the first name the line holds sets the
+// section (and counts it); any other bracketed line leaves no section (code 0).
+// False when the line is no section line.
+bool TakeIniSectionLine(const std::string& key, const std::vector<IniSectionName>& names,
+                        IniReadState& state);
 
 // Key handler of the own format: 0 ends the reading of the file, else 1.
 int ParseIniKey(const std::string& key, const std::string& value, IniReadState& state);

@@ -27,15 +27,9 @@ enum VorixSection {
     kFKey1,  // to kFKey1 + 9
 };
 
-struct SectionName {
-    std::string name;
-    int section;
-    bool counted;
-};
-
-const std::vector<SectionName>& SectionNames() {
-    static const std::vector<SectionName> names = [] {
-        std::vector<SectionName> n{{"[Common]", kCommon, false}, {"[Options]", kOptions, false},
+const std::vector<IniSectionName>& SectionNames() {
+    static const std::vector<IniSectionName> names = [] {
+        std::vector<IniSectionName> n{{"[Common]", kCommon, false}, {"[Options]", kOptions, false},
                                    {"[Vec]", kVec, false},       {"[Maeander]", kMaeander, false},
                                    {"[Chain]", kChain, false},   {"[DigIONames]", kDigIoNames, false},
                                    {"[Vorix]", kVorix, true}};
@@ -239,16 +233,7 @@ bool IsConnectionKey(int section, const std::string& key) {
 
 int ParseVorixIniKey(const std::string& key, const std::string& value, IniReadState& state) {
     if (IniContains(key, "[Morva")) return 0;
-    for (const SectionName& s : SectionNames()) {
-        if (!IniContains(key, s.name)) continue;
-        state.section = s.section;
-        if (s.counted) ++state.count;
-        return 1;
-    }
-    if (IniContains(key, "[")) {
-        state.section = kNone;
-        return 1;
-    }
+    if (TakeIniSectionLine(key, SectionNames(), state)) return 1;
     if (value.empty()) return 1;
     if (state.section == kDigIoNames) {
         StoreIniField(IoLabelFields(), IoLabelKey(key, false), value);
