@@ -34,6 +34,8 @@ extern int g_TreeBuilding;
 extern int g_SelChangeNotified;
 extern int g_TitleEtsSlot;  // slot of the selected ETS node, -1 for other nodes
 extern int g_InitDone;
+// The manual's page of the selected node, as the help command last looked it up.
+extern int g_HelpPage;
 
 // Unlock keys of the tree; once set they stay for the run.
 extern int g_ShowFirmwarePage;

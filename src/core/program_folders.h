@@ -13,6 +13,8 @@ extern int g_ScreenHeight;
 
 // What the command line asked for; 0 for an interactive run.
 extern unsigned g_BatchAction;
+// Status bits of the batch run, which the operations of the run add to.
+extern unsigned g_BatchStatus;
 
 // When not empty, taken as the program folder instead of the executable's (tests start
 // the program from a folder of their own this way).
