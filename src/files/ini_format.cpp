@@ -81,15 +81,22 @@ int DecimalsFor(double value) {
 
 }  // namespace
 
-bool ReadIniText(const std::string& path, std::string& text) {
+bool ReadIniBytes(const std::string& path, std::string& bytes) {
     const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
     if (fd < 0) return false;
-    std::string bytes;
+    std::string read;
     char buffer[8192];
     ssize_t n = 0;
-    while ((n = ::read(fd, buffer, sizeof buffer)) > 0) bytes.append(buffer, static_cast<std::size_t>(n));
+    while ((n = ::read(fd, buffer, sizeof buffer)) > 0) read.append(buffer, static_cast<std::size_t>(n));
     ::close(fd);
     if (n < 0) return false;
+    bytes = std::move(read);
+    return true;
+}
+
+bool ReadIniText(const std::string& path, std::string& text) {
+    std::string bytes;
+    if (!ReadIniBytes(path, bytes)) return false;
     text = FromFileBytes(bytes);
     return true;
 }

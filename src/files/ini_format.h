@@ -15,6 +15,10 @@ struct IniLine {
 // Longest key kept; the rest of a longer key is dropped.
 inline constexpr std::size_t kIniKeyMaxChars = 63;
 
+// Reads a whole file as it is. False when it cannot be read (missing, a folder,
+// unreadable); then bytes is left as it was.
+bool ReadIniBytes(const std::string& path, std::string& bytes);
+
 // Reads a whole file and decodes it to UTF-8, line by line. False when it cannot be
 // read (missing, a folder, unreadable); then text is left as it was.
 bool ReadIniText(const std::string& path, std::string& text);
