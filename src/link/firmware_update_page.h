@@ -33,6 +33,8 @@ class CFirmwareUpdate : public PageBase {
 
   protected:
     void OnPageShown() override;
+    // Only the language and the protocol window switch from this page.
+    const char* ForwardedAltKeys() const override { return "LP"; }
 };
 
 extern CFirmwareUpdate g_FirmwareUpdate;

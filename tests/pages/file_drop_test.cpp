@@ -14,7 +14,7 @@
 #include "common/event_pump.h"
 #include "core/parameter_image.h"
 #include "core/settings.h"
-#include "key_press.h"
+#include "common/key_press.h"
 #include "main_window_fixture.h"
 #include "platform/launcher.h"
 #include "platform/ui/prompter.h"

@@ -16,7 +16,7 @@
 #include <vector>
 
 #include "common/event_pump.h"
-#include "key_press.h"
+#include "common/key_press.h"
 #include "platform/launcher.h"
 #include "platform/ui/dialog.h"
 #include "platform/ui/hot_keys.h"

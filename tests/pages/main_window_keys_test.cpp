@@ -18,9 +18,10 @@
 #include "common/event_pump.h"
 #include "core/parameter_image.h"
 #include "core/settings.h"
-#include "key_press.h"
+#include "common/key_press.h"
 #include "link/connect_page.h"
 #include "link/controller_serial.h"
+#include "link/firmware_update_page.h"
 #include "link/morva_thread.h"
 #include "link/worker_messages.h"
 #include "main_window_fixture.h"
@@ -264,6 +265,38 @@ TEST_F(MainWindowKeysTest, AltTConnectsInTerminalModeAndAltDDisconnectsOnlyWhenI
     PressKey(Tree(), Qt::Key_T, Qt::AltModifier);
     EXPECT_EQ(requests.size(), 1u);
     EXPECT_EQ(g_TerminalMode, 0);
+}
+
+TEST_F(MainWindowKeysTest, PagesChooseWhichAltKeysTheyPassOn) {
+    CKelvaneDlg& dlg = StartOn(kNodeConnect);
+    g_Connected = 0;
+    const auto& requests = RecordConnectRequests();
+    // The Connect page connects to the boot loader itself and passes Alt+T on.
+    PressKey(g_DialogConnect.Window(), Qt::Key_B, Qt::AltModifier);
+    pumpFor(20);
+    PressKey(g_DialogConnect.Window(), Qt::Key_T, Qt::AltModifier);
+    ASSERT_EQ(requests.size(), 2u);
+    EXPECT_EQ(requests[0].wParam, 1u);
+    EXPECT_EQ(requests[0].lParam, 1);
+    EXPECT_EQ(requests[1].lParam, 0);
+    EXPECT_EQ(requests[1].terminalMode, 1);
+    // Other pages pass on the main window's letters but not Alt+T; the Firmware Update
+    // page only the language and the protocol window.
+    g_TerminalMode = 0;
+    dlg.SelectNode(kNodeManualMove);
+    PressKey(g_Dialog1.Window(), Qt::Key_T, Qt::AltModifier);
+    g_ServiceFile = 0;
+    g_ShowFirmwarePage = 1;
+    dlg.BuildPageTree(1);
+    dlg.SelectNode(kNodeFirmwareUpdate);
+    PressKey(g_FirmwareUpdate.Window(), Qt::Key_S, Qt::AltModifier);
+    const int language = g_Language;
+    PressKey(g_FirmwareUpdate.Window(), Qt::Key_L, Qt::AltModifier);
+    pumpFor(20);
+    EXPECT_EQ(requests.size(), 2u);
+    EXPECT_EQ(g_ServiceFile, 0);
+    EXPECT_NE(g_Language, language);
+    g_BootLoaderMode = 0;
 }
 
 TEST_F(MainWindowKeysTest, AltPSwitchesTheProtocolWindowWithTheThemesLevel) {
