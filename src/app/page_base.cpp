@@ -10,7 +10,11 @@ class PageBase::Window_ : public ui::Page {
   public:
     Window_(PageBase* owner, QWidget* parent) : ui::Page(parent), m_owner(owner) {}
 
-    bool preTranslateKey(const ui::KeyMessage& message) override { return m_owner->PreTranslateMessage(message); }
+    // What the page leaves alone gets the dialog handling: F1 opens the manual.
+    bool preTranslateKey(const ui::KeyMessage& message) override {
+        if (m_owner->PreTranslateMessage(message)) return true;
+        return m_owner->m_pMainDlg != nullptr && m_owner->m_pMainDlg->OnUnhandledKey(message);
+    }
 
   protected:
     void onShowWindow(bool shown) override {

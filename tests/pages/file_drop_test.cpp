@@ -16,6 +16,7 @@
 #include "core/settings.h"
 #include "common/key_press.h"
 #include "main_window_fixture.h"
+#include "pages/tools/manual_move_page.h"
 #include "platform/launcher.h"
 #include "platform/ui/prompter.h"
 
@@ -191,9 +192,14 @@ TEST_F(HelpTest, F1OpensTheManualOfTheLanguageAtThePagesChapter) {
     g_Language = 1;
     CKelvaneApp::OnHelp();
     EXPECT_EQ(g_HelpPage, 21);
-    ASSERT_EQ(launcher().launches().size(), 2u);
+    // F1 on a page, too.
+    g_Language = 0;
+    dlg.SelectNode(kNodeManualMove);
+    PressKey(g_Dialog1.Window(), Qt::Key_F1);
+    ASSERT_EQ(launcher().launches().size(), 3u);
     EXPECT_EQ(launcher().launches()[0], (LaunchRequest{"evince", {"--page-index=22", english}}));
     EXPECT_EQ(launcher().launches()[1], (LaunchRequest{"evince", {"--page-index=21", german}}));
+    EXPECT_EQ(launcher().launches()[2], (LaunchRequest{"evince", {"--page-index=9", english}}));
     EXPECT_TRUE(ui::prompter().messages().empty());
 }
 

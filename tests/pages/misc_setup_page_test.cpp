@@ -8,6 +8,7 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QComboBox>
+#include <QContextMenuEvent>
 #include <QDir>
 #include <QTimer>
 #include <memory>
@@ -23,6 +24,7 @@
 #include "link/morva_driver.h"
 #include "main_window_fixture.h"
 #include "platform/ui/hot_keys.h"
+#include "platform/ui/prompter.h"
 #include "recording_driver.h"
 #include "texts/text_tables.h"
 
@@ -32,6 +34,8 @@ class MiscSetupPageTest : public MainWindowTest {
   protected:
     void TearDown() override {
         g_Connected = 0;
+        ui::prompter().reset();
+        ui::prompter().setMode(ui::Prompter::Mode::Interactive);
         MainWindowTest::TearDown();
         driver_.reset();
     }
@@ -226,6 +230,25 @@ TEST_F(MiscSetupPageTest, ALimitFieldThatHoldsNoNumberStoresZero) {
     g_DialogMiscSetup.StoreSettings();
     EXPECT_EQ(g_AxisParams[2].VMax, 0.0);
     EXPECT_EQ(g_AxisParams[0].AMax, 0.0);
+}
+
+TEST_F(MiscSetupPageTest, ARightClickOnTheWindowsFreeAreaOffersTheAboutBox) {
+    CKelvaneDlg& dlg = StartOnPage();
+    ui::prompter().setMode(ui::Prompter::Mode::Scripted);
+    ui::prompter().scriptPopup(0);
+    const auto rightClickAt = [&dlg](QPoint pos) {
+        QContextMenuEvent event(QContextMenuEvent::Mouse, pos, dlg.mapToGlobal(pos));
+        QApplication::sendEvent(&dlg, &event);
+    };
+    rightClickAt(dlg.item(IDC_TREE)->geometry().center());
+    rightClickAt(Page().geometry().center());
+    EXPECT_TRUE(ui::prompter().popups().empty());
+    rightClickAt(QPoint(dlg.width() - 3, dlg.height() - 3));
+    ASSERT_EQ(ui::prompter().popups().size(), 1u);
+    const auto& items = ui::prompter().popups()[0].items;
+    ASSERT_EQ(items.size(), 1u);
+    EXPECT_EQ(items[0].id, IDM_ABOUTBOX);
+    EXPECT_EQ(items[0].text, "Inf&o über Kelvane...");
 }
 
 TEST_F(MiscSetupPageTest, ScreenshotsOfThePageAndTheAboutBoxInThreeLanguages) {
