@@ -29,7 +29,8 @@ constexpr const char* kAboutItem = "Inf&o über Kelvane...";
 
 }  // namespace
 
-CAboutDlg::CAboutDlg(QWidget* parent) : ui::Dialog(parent, Qt::Dialog | Qt::WindowTitleHint | Qt::WindowCloseButtonHint) {
+CAboutDlg::CAboutDlg(QWidget* parent)
+    : ui::Dialog(parent, Qt::Dialog | Qt::WindowTitleHint | Qt::WindowCloseButtonHint) {
     setWindowTitle("Info");
     setSizeDlu(235, 55);
     setFixedSize(size());

@@ -56,8 +56,8 @@ bool AnyPageShown() {
 }
 
 bool EtsPageShown() {
-    return g_CurrentPage == &g_DialogEts || g_CurrentPage == &g_DialogEts2 || g_CurrentPage == &g_DialogEts3 ||
-           g_CurrentPage == &g_DialogEts4;
+    return g_CurrentPage == &g_DialogEts || g_CurrentPage == &g_DialogEts2 ||
+           g_CurrentPage == &g_DialogEts3 || g_CurrentPage == &g_DialogEts4;
 }
 
 bool TerminalShown() {
@@ -76,7 +76,8 @@ bool FirmwareTaskRuns() {
     const CMorvaThread* worker = g_WorkerThread;
     if (worker == nullptr || worker->m_bIdle != 0) return false;
     const int task = worker->m_nCurrentMsg;
-    return task == static_cast<int>(WM_TASK_FIRMWARE_UPDATE) || task == static_cast<int>(WM_TASK_MULTI_FIRMWARE_UPDATE);
+    return task == static_cast<int>(WM_TASK_FIRMWARE_UPDATE) ||
+           task == static_cast<int>(WM_TASK_MULTI_FIRMWARE_UPDATE);
 }
 
 // Takes a dropped firmware file as the selected one; the user starts the update. Never
@@ -106,12 +107,12 @@ struct DropRow {
 };
 
 const DropRow kDropRows[] = {
-    {".INI", AnyPageShown, [](CKelvaneDlg& dlg, const DroppedFile& f) { return ReadDroppedIni(dlg, 0, f, 0); },
-     Flash::Always},
-    {".INS", AnyPageShown, [](CKelvaneDlg& dlg, const DroppedFile& f) { return ReadDroppedIni(dlg, 1, f, 1); },
-     Flash::Always},
-    {".VRX", AnyPageShown, [](CKelvaneDlg& dlg, const DroppedFile& f) { return ReadDroppedIni(dlg, 1, f, 0); },
-     Flash::Always},
+    {".INI", AnyPageShown,
+     [](CKelvaneDlg& dlg, const DroppedFile& f) { return ReadDroppedIni(dlg, 0, f, 0); }, Flash::Always},
+    {".INS", AnyPageShown,
+     [](CKelvaneDlg& dlg, const DroppedFile& f) { return ReadDroppedIni(dlg, 1, f, 1); }, Flash::Always},
+    {".VRX", AnyPageShown,
+     [](CKelvaneDlg& dlg, const DroppedFile& f) { return ReadDroppedIni(dlg, 1, f, 0); }, Flash::Always},
     {".QPL", AnyPageShown,
      [](CKelvaneDlg&, const DroppedFile& f) {
          const int loaded = g_Dialog5.LoadPositionListFile(f.path);
@@ -133,8 +134,8 @@ const DropRow kDropRows[] = {
          return g_ToolPageHooks.sendMacroFile && g_ToolPageHooks.sendMacroFile(f.path) ? 1 : 0;
      },
      Flash::WhenLoaded},
-    {".COR", CorrectionShown, [](CKelvaneDlg&, const DroppedFile& f) { return g_CorrDlg.LoadDroppedFile(f.path); },
-     Flash::WhenLoaded},
+    {".COR", CorrectionShown,
+     [](CKelvaneDlg&, const DroppedFile& f) { return g_CorrDlg.LoadDroppedFile(f.path); }, Flash::WhenLoaded},
     {".HEX", FirmwarePageShown, SelectDroppedFirmware, Flash::Never},
 };
 

@@ -159,7 +159,8 @@ void CKelvaneDlg::OnTreeRightClick() {
     ui::PopupRequest menu;
     menu.x = global.x();
     menu.y = global.y();
-    const char* heading = ByLanguage("Assign to F-key: ", "Auf F-Taste legen: ", "Assigner \u00e0 une touche F : ");
+    const char* heading =
+        ByLanguage("Assign to F-key: ", "Auf F-Taste legen: ", "Assigner \u00e0 une touche F : ");
     menu.items.push_back({0, heading + caption, false, false, false});
     menu.items.push_back({0, "", true, false, true});
     for (int key = 2; key <= 12; ++key) {
@@ -172,7 +173,8 @@ void CKelvaneDlg::OnTreeRightClick() {
             const bool exists = target >= 0 && target < kTreeNodeCount && m_hNode[target] != nullptr;
             item.text = Formatted("F%d\t> %s", key, exists ? m_hNode[target]->text(0).toStdString() : "-");
         } else {
-            const int type = fkey.FKeyType >= 0 && fkey.FKeyType <= kFKeyAddPosition ? fkey.FKeyType : kFKeyNone;
+            const int type =
+                fkey.FKeyType >= 0 && fkey.FKeyType <= kFKeyAddPosition ? fkey.FKeyType : kFKeyNone;
             item.text = Formatted("F%d\t%s", key, g_TextFKeys[static_cast<std::size_t>(type + 1)]);
             item.enabled = false;
         }

@@ -33,8 +33,8 @@ std::vector<LaunchRequest> PageViewers(int page, const std::string& path) {
 void CKelvaneApp::OnHelp() {
     const int page = HelpPageOf(g_Settings.LastDialog, g_Language);
     g_HelpPage = page;
-    const std::string path =
-        g_ProgramDir + (g_Language == 1 ? "Kelvane_Bedienungsanleitung_DE.pdf" : "Kelvane_Operating_Manual_EN.pdf");
+    const std::string path = g_ProgramDir + (g_Language == 1 ? "Kelvane_Bedienungsanleitung_DE.pdf"
+                                                             : "Kelvane_Operating_Manual_EN.pdf");
     if (!QFileInfo(QString::fromStdString(path)).isFile()) {
         Warn("PDF Help File not found.");
         return;

@@ -161,9 +161,9 @@ class CKelvaneDlg : public ui::Dialog, public WorkerUi {
     QFont m_positionFont;
     QFont m_treeFont;
     QFont m_treeBoldFont;
-    int m_nTimer1 = 0;  // 1 while the polling timer runs
-    int m_nTimer2 = 0;  // 2 while the batch timer runs
-    int m_nEscKeyMode = -99;  // the ESCkeyMode the Esc hot key follows
+    int m_nTimer1 = 0;         // 1 while the polling timer runs
+    int m_nTimer2 = 0;         // 2 while the batch timer runs
+    int m_nEscKeyMode = -99;   // the ESCkeyMode the Esc hot key follows
     QString m_droppedCaption;  // the caption while "File loaded." shows; empty otherwise
     bool m_destroyed = false;
 };

@@ -97,7 +97,8 @@ constexpr ui::Control kControls[] = {
 constexpr const char* kOscDataItems[] = {"RAW ADC Data (Default)", "Compensated MR Signals"};
 constexpr const char* kOscDelayItems[] = {"200", "100", "50"};
 constexpr const char* kFastDelayItems[] = {"10", "20", "50", "100"};
-constexpr const char* kEscModeItems[] = {"0 = Not used by Kelvane", "1 = Use ESC Key for STOP in Kelvane Window only",
+constexpr const char* kEscModeItems[] = {"0 = Not used by Kelvane",
+                                         "1 = Use ESC Key for STOP in Kelvane Window only",
                                          "2 = Reserve ESC key for STOP exclusively from Windows (default)"};
 constexpr const char* kProtModeItems[] = {"1: PC Time (default)", "2: Time Difference", "3: No Timestamp"};
 
@@ -133,8 +134,10 @@ struct FlagBox {
 };
 
 FlagBox kFlagBoxes[] = {
-    {IDC_MISC_REF_MARK, g_EncoderInfoSettings.DrawRefMark}, {IDC_MISC_OLD_COM, g_Settings.OldComDetectMethod},
-    {IDC_MISC_CLEAR_PROT, g_Settings.ClearProt},           {IDC_MISC_ABORT_MOVE, g_Settings.AbortOnDlgChange},
+    {IDC_MISC_REF_MARK, g_EncoderInfoSettings.DrawRefMark},
+    {IDC_MISC_OLD_COM, g_Settings.OldComDetectMethod},
+    {IDC_MISC_CLEAR_PROT, g_Settings.ClearProt},
+    {IDC_MISC_ABORT_MOVE, g_Settings.AbortOnDlgChange},
     {IDC_MISC_LEFT_HAND, g_Settings.LeftHandCursor},
 };
 
@@ -173,13 +176,15 @@ void CDialogMiscSetup::ConnectNotifications() {
     wnd->onNotify(IDC_MISC_DETECT, ui::Notify::SelChange, [wnd] {
         if (wnd->curSel(IDC_MISC_DETECT) >= 0) g_Settings.DetectCtrlChange = wnd->curSel(IDC_MISC_DETECT);
     });
-    wnd->onNotify(IDC_MISC_IGNORE_INI, ui::Notify::Clicked,
-                  [wnd] { g_Settings.IgnoreIniKelvaneSettings = wnd->isChecked(IDC_MISC_IGNORE_INI) ? 1 : 0; });
+    wnd->onNotify(IDC_MISC_IGNORE_INI, ui::Notify::Clicked, [wnd] {
+        g_Settings.IgnoreIniKelvaneSettings = wnd->isChecked(IDC_MISC_IGNORE_INI) ? 1 : 0;
+    });
     wnd->onNotify(IDC_MISC_KEEP_SENT, ui::Notify::Clicked,
                   [wnd] { g_TerminalSettings.KeepSentData = wnd->isChecked(IDC_MISC_KEEP_SENT) ? 1 : 0; });
     for (FlagBox& box : kFlagBoxes) {
         if (box.id == IDC_MISC_REF_MARK) continue;
-        wnd->onNotify(box.id, ui::Notify::Clicked, [wnd, &box] { box.setting = wnd->isChecked(box.id) ? 1 : 0; });
+        wnd->onNotify(box.id, ui::Notify::Clicked,
+                      [wnd, &box] { box.setting = wnd->isChecked(box.id) ? 1 : 0; });
     }
     wnd->onNotify(IDC_MISC_REF_MARK, ui::Notify::Clicked, [this] { StoreSettings(); });
 }
@@ -206,8 +211,9 @@ void CDialogMiscSetup::ShowSettings() {
         wnd->setItemText(IDC_MISC_VMAX_X + axis, Printed("%.3f", g_AxisParams[axis].VMax));
         wnd->setItemText(IDC_MISC_AMAX_X + axis, Printed("%.2f", g_AxisParams[axis].AMax));
     }
-    for (int id : {IDC_MISC_LANGUAGE, IDC_MISC_COLOR, IDC_MISC_CSV, IDC_MISC_DETECT, IDC_MISC_OSC_COLOR,
-                   IDC_MISC_FAST_DELAY, IDC_MISC_OSC_DELAY, IDC_MISC_OSC_DATA, IDC_MISC_PROT_MODE, IDC_MISC_ESC_MODE})
+    for (int id :
+         {IDC_MISC_LANGUAGE, IDC_MISC_COLOR, IDC_MISC_CSV, IDC_MISC_DETECT, IDC_MISC_OSC_COLOR,
+          IDC_MISC_FAST_DELAY, IDC_MISC_OSC_DELAY, IDC_MISC_OSC_DATA, IDC_MISC_PROT_MODE, IDC_MISC_ESC_MODE})
         FitComboDropWidth(*wnd, id);
 }
 

@@ -42,7 +42,7 @@ enum MiscSetupControl : int {
     IDC_MISC_PROT_MODE = 1235,
     IDC_MISC_LIMITS_FRAME = 1222,
     IDC_MISC_VMAX_LABEL = 1414,
-    IDC_MISC_VMAX_X = 1415,  // to 1418 (A)
+    IDC_MISC_VMAX_X = 1415,       // to 1418 (A)
     IDC_MISC_VMAX_UNIT_X = 1409,  // to 1412 (A)
     IDC_MISC_AMAX_LABEL = 1413,
     IDC_MISC_AMAX_X = 1419,  // to 1422 (A)

@@ -15,7 +15,7 @@ extern std::atomic<int> g_PollState;
 extern std::atomic<int> g_PollTick;
 extern std::atomic<int> g_TimerPosting;  // set while the polling timer posts its requests
 
-extern int g_SidePanelMask;  // last applied mask, -1 after a page switch
+extern int g_SidePanelMask;               // last applied mask, -1 after a page switch
 extern std::atomic<int> g_SidePanelType;  // last applied display type, -1 after a page switch
 extern std::atomic<int> g_DisplayType;
 extern std::atomic<int> g_AxisStateShown;

@@ -56,7 +56,8 @@ void CKelvaneDlg::StopAll() {
     } else if (CalLearnTask::WindowOpen == 0 && worker != nullptr) {
         worker->PostThreadMessage(WM_TASK_READ_POSITIONS);
     }
-    if (g_CurrentPage == &g_Dialog3 && g_ToolPageHooks.holdTerminalReplyRead) g_ToolPageHooks.holdTerminalReplyRead();
+    if (g_CurrentPage == &g_Dialog3 && g_ToolPageHooks.holdTerminalReplyRead)
+        g_ToolPageHooks.holdTerminalReplyRead();
     g_PollingSuspended = 0;
 }
 

@@ -78,10 +78,12 @@ class FunctionKeysE2e : public testing::Test {
     void Press(Qt::Key key, const std::string& lastLine, const std::vector<std::string>& ofInterest) {
         server_->clearJournal();
         PressKey(dlg_->item(IDC_TREE), key);
-        ASSERT_TRUE(pumpUntil([&] {
-            const std::vector<std::string> lines = Received(ofInterest);
-            return !lines.empty() && lines.back() == lastLine;
-        }, 5000));
+        ASSERT_TRUE(pumpUntil(
+            [&] {
+                const std::vector<std::string> lines = Received(ofInterest);
+                return !lines.empty() && lines.back() == lastLine;
+            },
+            5000));
     }
 
     QTemporaryDir dir_;
@@ -94,7 +96,8 @@ TEST_F(FunctionKeysE2e, ACommandListKeySendsItsCommandsAndFlashes) {
     g_FKeys[4].FKeyCommands = "!accel 0.3 0.3\r!vel 7 7";
     const int flashes = ui::Dialog::flashCount();
     Press(Qt::Key_F4, "!vel 7 7", {"!accel 0.3 0.3", "!vel 7 7"});
-    EXPECT_EQ(Received({"!accel 0.3 0.3", "!vel 7 7"}), (std::vector<std::string>{"!accel 0.3 0.3", "!vel 7 7"}));
+    EXPECT_EQ(Received({"!accel 0.3 0.3", "!vel 7 7"}),
+              (std::vector<std::string>{"!accel 0.3 0.3", "!vel 7 7"}));
     EXPECT_EQ(ui::Dialog::flashCount(), flashes + 1);
 }
 

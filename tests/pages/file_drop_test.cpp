@@ -12,9 +12,9 @@
 #include "app/page_tree_plan.h"
 #include "app/tool_page_hooks.h"
 #include "common/event_pump.h"
+#include "common/key_press.h"
 #include "core/parameter_image.h"
 #include "core/settings.h"
-#include "common/key_press.h"
 #include "main_window_fixture.h"
 #include "pages/tools/manual_move_page.h"
 #include "platform/launcher.h"
@@ -76,8 +76,9 @@ TEST_F(FileDropTest, TheExtensionAfterTheLastDotDecidesInAnyCase) {
         bool loaded;
     };
     const Case cases[] = {
-        {"upper.INI", true},       {"several.dots.in.name.Ini", true}, {"skipped.infos", false},
-        {"unmatched.inix", false}, {"nodot", false},
+        {"upper.INI", true},      {"several.dots.in.name.Ini", true},
+        {"skipped.infos", false}, {"unmatched.inix", false},
+        {"nodot", false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -113,8 +114,8 @@ TEST_F(FileDropTest, ADroppedSettingsFileNamedLikeTheProgramsOwnFollowsTheIgnore
     CKelvaneDlg& dlg = StartOn(kNodeManualMove);
     g_Settings.IgnoreIniKelvaneSettings = 1;
     g_Settings.CsvFormat = 1;
-    dlg.OnDropFiles({Dropped("Kelvane.ini", "[Common]\r\nCsvFormat=0\r\nIgnoreIniKelvaneSettings=0\r\n" +
-                                                std::string(kStage))});
+    dlg.OnDropFiles({Dropped(
+        "Kelvane.ini", "[Common]\r\nCsvFormat=0\r\nIgnoreIniKelvaneSettings=0\r\n" + std::string(kStage))});
     EXPECT_EQ(g_AxisParams[0].VMax, 12.5);
     EXPECT_EQ(g_Settings.CsvFormat, 1);
     EXPECT_EQ(g_Settings.IgnoreIniKelvaneSettings, 1);
@@ -125,7 +126,8 @@ TEST_F(FileDropTest, FilesOfPagesNotShownOrNotBuiltAreNotLoaded) {
     g_QplFile.clear();
     const int flashes = ui::Dialog::flashCount();
     const std::string list = Dropped("run.qpl", "1;2;3\r\n");
-    dlg.OnDropFiles({Dropped("slot.ets", ""), Dropped("m.mac", ""), Dropped("c.cor", ""), Dropped("f.hex", ""), list});
+    dlg.OnDropFiles(
+        {Dropped("slot.ets", ""), Dropped("m.mac", ""), Dropped("c.cor", ""), Dropped("f.hex", ""), list});
     // A list file is remembered even when it is not read; it flashes, but confirms nothing.
     EXPECT_EQ(g_QplFile, list);
     EXPECT_EQ(ui::Dialog::flashCount(), flashes + 1);
@@ -164,9 +166,9 @@ TEST(HelpPages, EachNodeOpensItsChapterAndOtherNodesThefirstPage) {
         int node;
         int english;
         int german;
-    } cases[] = {{0, 1, 1},   {1, 9, 9},   {6, 20, 19}, {10, 22, 21}, {17, 27, 26}, {31, 57, 56},
-                 {44, 46, 45}, {54, 48, 47}, {66, 51, 50}, {75, 5, 5},  {77, 43, 41}, {78, 1, 1},
-                 {-1, 1, 1},  {72, 1, 1}};
+    } cases[] = {{0, 1, 1},    {1, 9, 9},    {6, 20, 19},  {10, 22, 21}, {17, 27, 26},
+                 {31, 57, 56}, {44, 46, 45}, {54, 48, 47}, {66, 51, 50}, {75, 5, 5},
+                 {77, 43, 41}, {78, 1, 1},   {-1, 1, 1},   {72, 1, 1}};
     for (const auto& c : cases) {
         EXPECT_EQ(HelpPageOf(c.node, 0), c.english) << c.node;
         EXPECT_EQ(HelpPageOf(c.node, 2), c.english) << c.node;

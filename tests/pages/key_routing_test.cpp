@@ -6,7 +6,6 @@
 #include <QApplication>
 #include <QDragEnterEvent>
 #include <QDropEvent>
-
 #include <QLineEdit>
 #include <QMimeData>
 #include <QPainter>
@@ -105,12 +104,18 @@ TEST(VirtualKeys, QtKeysMapToTheirCodes) {
         Qt::KeyboardModifiers modifiers;
         WParam vk;
     } cases[] = {
-        {Qt::Key_Escape, Qt::NoModifier, VK_ESCAPE},   {Qt::Key_F1, Qt::NoModifier, VK_F1},
-        {Qt::Key_F2, Qt::NoModifier, VK_F2},           {Qt::Key_F12, Qt::AltModifier, VK_F12},
-        {Qt::Key_Z, Qt::NoModifier, 'Z'},              {Qt::Key_7, Qt::NoModifier, '7'},
-        {Qt::Key_7, Qt::KeypadModifier, VK_NUMPAD0 + 7}, {Qt::Key_Plus, Qt::KeypadModifier, VK_ADD},
-        {Qt::Key_Left, Qt::NoModifier, VK_LEFT},       {Qt::Key_PageDown, Qt::NoModifier, VK_NEXT},
-        {Qt::Key_Plus, Qt::NoModifier, 0},             {Qt::Key_F13, Qt::NoModifier, 0},
+        {Qt::Key_Escape, Qt::NoModifier, VK_ESCAPE},
+        {Qt::Key_F1, Qt::NoModifier, VK_F1},
+        {Qt::Key_F2, Qt::NoModifier, VK_F2},
+        {Qt::Key_F12, Qt::AltModifier, VK_F12},
+        {Qt::Key_Z, Qt::NoModifier, 'Z'},
+        {Qt::Key_7, Qt::NoModifier, '7'},
+        {Qt::Key_7, Qt::KeypadModifier, VK_NUMPAD0 + 7},
+        {Qt::Key_Plus, Qt::KeypadModifier, VK_ADD},
+        {Qt::Key_Left, Qt::NoModifier, VK_LEFT},
+        {Qt::Key_PageDown, Qt::NoModifier, VK_NEXT},
+        {Qt::Key_Plus, Qt::NoModifier, 0},
+        {Qt::Key_F13, Qt::NoModifier, 0},
     };
     for (const auto& c : cases) EXPECT_EQ(virtualKey(c.qt, c.modifiers), c.vk) << std::hex << c.qt;
 }
@@ -170,7 +175,8 @@ TEST_F(KeyRoutingTest, DroppedFilesReachTheHandlerAsLocalPathsInTheirOrder) {
         QDropEvent drop(QPointF(5, 5), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
         QApplication::sendEvent(&outer, &drop);
     };
-    dropOn({QUrl::fromLocalFile("/tmp/b.ini"), QUrl("https://example.org/x.ini"), QUrl::fromLocalFile("/tmp/a.qpl")});
+    dropOn({QUrl::fromLocalFile("/tmp/b.ini"), QUrl("https://example.org/x.ini"),
+            QUrl::fromLocalFile("/tmp/a.qpl")});
     dropOn({QUrl("https://example.org/x.ini")});
     ASSERT_EQ(drops.size(), 2u);
     EXPECT_EQ(drops[0], (std::vector<std::string>{"/tmp/b.ini", "/tmp/a.qpl"}));

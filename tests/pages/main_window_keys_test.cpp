@@ -16,9 +16,9 @@
 #include "app/page_tree_plan.h"
 #include "app/tool_page_hooks.h"
 #include "common/event_pump.h"
+#include "common/key_press.h"
 #include "core/parameter_image.h"
 #include "core/settings.h"
-#include "common/key_press.h"
 #include "link/connect_page.h"
 #include "link/controller_serial.h"
 #include "link/firmware_update_page.h"
@@ -428,13 +428,17 @@ TEST_F(MainWindowKeysTest, ACommandFileSendsItsLinesEachWithAnErrorQueryAndRefus
         bool flash;
     };
     const Case cases[] = {
-        {"!vel 10\r\n\r\n?pos\n", {"SendString !vel 10\\r 0 0 0", "GetError", "SendString ?pos\\r 0 0 0", "GetError"}, true},
+        {"!vel 10\r\n\r\n?pos\n",
+         {"SendString !vel 10\\r 0 0 0", "GetError", "SendString ?pos\\r 0 0 0", "GetError"},
+         true},
         {"\r\n\n", {}, true},
         {"", {}, false},
         {"!vel 1\n" + longLine + "\n?pos\n",
          {"SendString !vel 1\\r 0 0 0", "GetError", "SendString ?pos\\r 0 0 0", "GetError"},
          false},
-        {std::string(126, 'y') + "\n", {"SendString " + std::string(126, 'y') + "\\r 0 0 0", "GetError"}, true},
+        {std::string(126, 'y') + "\n",
+         {"SendString " + std::string(126, 'y') + "\\r 0 0 0", "GetError"},
+         true},
     };
     g_FKeys[6].FKeyType = 5;
     g_FKeys[6].FKeyFileName = path;
@@ -512,7 +516,8 @@ TEST_F(MainWindowKeysTest, AKeyPressedInTheTreeAlsoReachesTheCurrentPageWhichTak
     PressKey(Tree(), Qt::Key_A);
     ASSERT_TRUE(pumpUntil([&] { return !pageKeys.empty(); }));
     EXPECT_EQ(pageKeys, std::vector<ui::WParam>{'A'});
-    EXPECT_TRUE(dlg.focusWidget() == g_Dialog1.Window() || g_Dialog1.Window()->isAncestorOf(dlg.focusWidget()));
+    EXPECT_TRUE(dlg.focusWidget() == g_Dialog1.Window() ||
+                g_Dialog1.Window()->isAncestorOf(dlg.focusWidget()));
 }
 
 }  // namespace

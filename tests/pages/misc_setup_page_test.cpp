@@ -101,11 +101,13 @@ TEST_F(MiscSetupPageTest, EveryControlGoesThroughTheSettingsFileAndComesBack) {
     Close();
 
     const std::string ini = ReadFile(SettingsPath("Kelvane.ini"));
-    for (const char* line : {"Language=1", "UseColor=0", "CsvFormat=0", "TimeStamp=1", "KeepSentData=0",
-                             "IgnoreIniKelvaneSettings=1", "OscData=0", "OscColor=0", "DefaultOscDelay=50",
-                             "FastOscDelay=100", "DrawRefMark=1", "ESCkeyMode=1", "DetectCtrlChange=2",
-                             "LeftHandCursor=1", "OldComDetectMethod=1", "AbortOnDlgChange=1", "ClearProt=1",
-                             "ProtMode=3", "VMax=20.5", "AMax=4.25"}) {
+    for (const char* line : {"Language=1",         "UseColor=0",       "CsvFormat=0",
+                             "TimeStamp=1",        "KeepSentData=0",   "IgnoreIniKelvaneSettings=1",
+                             "OscData=0",          "OscColor=0",       "DefaultOscDelay=50",
+                             "FastOscDelay=100",   "DrawRefMark=1",    "ESCkeyMode=1",
+                             "DetectCtrlChange=2", "LeftHandCursor=1", "OldComDetectMethod=1",
+                             "AbortOnDlgChange=1", "ClearProt=1",      "ProtMode=3",
+                             "VMax=20.5",          "AMax=4.25"}) {
         EXPECT_NE(ini.find(std::string("\r\n") + line + "\r\n"), std::string::npos) << line;
     }
 
@@ -152,7 +154,8 @@ TEST_F(MiscSetupPageTest, ChoosingDeutschSwitchesTheWholeProgramAtOnce) {
     Choose(IDC_MISC_LANGUAGE, 1);
     EXPECT_EQ(g_Language, 1);
     EXPECT_EQ(dlg.itemText(IDC_CLOSE), g_TextMain.at(1, 0));
-    EXPECT_EQ(dlg.NodeItem(kNodeProgramSettings)->text(0).toStdString(), g_TextTree.at(1, kNodeProgramSettings));
+    EXPECT_EQ(dlg.NodeItem(kNodeProgramSettings)->text(0).toStdString(),
+              g_TextTree.at(1, kNodeProgramSettings));
     EXPECT_EQ(Page().itemText(IDC_MISC_LANGUAGE_LABEL), "Sprache:");
     EXPECT_EQ(Page().itemText(IDC_MISC_LIMITS_FRAME), g_TextAxisSetup.at(1, 77));
     EXPECT_EQ(Page().itemText(IDC_MISC_COMMAND_FRAME), "Befehlseingabe");

@@ -57,7 +57,8 @@ class RecordingDriver {
 
     static std::string Visible(const char* text) {
         std::string out;
-        for (const char* c = text; c != nullptr && *c != '\0'; ++c) out += *c == '\r' ? std::string("\\r") : std::string(1, *c);
+        for (const char* c = text; c != nullptr && *c != '\0'; ++c)
+            out += *c == '\r' ? std::string("\\r") : std::string(1, *c);
         return out;
     }
 
@@ -65,8 +66,8 @@ class RecordingDriver {
         d.TVQ_SetAbortFlag.entry = [](int) { return Log("SetAbortFlag"); };
         d.TVQ_StopAxes.entry = [](int) { return Log("StopAxes"); };
         d.TVQ_SendString.entry = [](int, const char* command, char*, int size, int read, int timeoutMs) {
-            return Log("SendString " + Visible(command) + " " + std::to_string(size) + " " + std::to_string(read) +
-                           " " + std::to_string(timeoutMs),
+            return Log("SendString " + Visible(command) + " " + std::to_string(size) + " " +
+                           std::to_string(read) + " " + std::to_string(timeoutMs),
                        Current() != nullptr ? Current()->sendResult : 0);
         };
         d.TVQ_GetError.entry = [](int, int* error) {
@@ -78,7 +79,9 @@ class RecordingDriver {
                        Current() != nullptr ? Current()->setVelResult : 0);
         };
         d.TVQ_SetShowProt.entry = [](int, int level) { return Log("SetShowProt " + std::to_string(level)); };
-        d.TVQ_SetLanguage.entry = [](int, const char* language) { return Log(std::string("SetLanguage ") + language); };
+        d.TVQ_SetLanguage.entry = [](int, const char* language) {
+            return Log(std::string("SetLanguage ") + language);
+        };
         d.TVQ_GetPosEx.entry = [](int, double* x, double* y, double* z, double* a, int) {
             *x = *y = *z = *a = 0.0;
             return Log("GetPosEx");

@@ -121,7 +121,8 @@ std::atomic<int> g_flashCount{0};
 // A button that asks its dialog to paint it, when the dialog has a painter for it.
 class Dialog::OwnerDrawButton : public QPushButton {
   public:
-    OwnerDrawButton(const QString& text, Dialog* dialog, int id) : QPushButton(text, dialog), dialog_(dialog), id_(id) {}
+    OwnerDrawButton(const QString& text, Dialog* dialog, int id)
+        : QPushButton(text, dialog), dialog_(dialog), id_(id) {}
 
   protected:
     void paintEvent(QPaintEvent* event) override {
@@ -165,7 +166,9 @@ Dialog::~Dialog() {
     live.serials.erase(this);
 }
 
-bool Dialog::isLive(const Dialog* dialog) { return liveSerial(dialog) != 0; }
+bool Dialog::isLive(const Dialog* dialog) {
+    return liveSerial(dialog) != 0;
+}
 
 std::uint64_t Dialog::liveSerial(const Dialog* dialog) {
     LiveDialogs& live = liveDialogs();
@@ -400,7 +403,8 @@ void Dialog::takeFocus() {
         return;
     }
     for (QWidget* w = nextInFocusChain(); w != nullptr && w != this; w = w->nextInFocusChain()) {
-        if (!isAncestorOf(w) || !(w->focusPolicy() & Qt::TabFocus) || !w->isEnabled() || !w->isVisibleTo(this))
+        if (!isAncestorOf(w) || !(w->focusPolicy() & Qt::TabFocus) || !w->isEnabled() ||
+            !w->isVisibleTo(this))
             continue;
         w->setFocus(Qt::TabFocusReason);
         return;

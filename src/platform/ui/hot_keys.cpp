@@ -148,8 +148,8 @@ bool registerHotKey(Dialog* owner, int id, WParam key) {
 
 void unregisterHotKey(Dialog* owner, int id) {
     auto& keys = hotKeys();
-    const auto it =
-        std::find_if(keys.begin(), keys.end(), [&](const HotKey& k) { return k.owner == owner && k.id == id; });
+    const auto it = std::find_if(keys.begin(), keys.end(),
+                                 [&](const HotKey& k) { return k.owner == owner && k.id == id; });
     if (it == keys.end()) return;
     if (it->grabbed != 0) {
         if (xcb_connection_t* c = x11Connection()) ungrab(c, it->grabbed);
