@@ -151,6 +151,7 @@ class CKelvaneDlg : public ui::Dialog, public WorkerUi {
     void ConnectInTerminalMode();
     void ConnectAndReadSetup();
     void PressConnectButton(int id);
+    void UnlockPage(int& unlocked, bool allowed);
     bool ExecuteCommandFile(const std::string& path);
     void ShowDropConfirmation();
 

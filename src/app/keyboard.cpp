@@ -106,10 +106,7 @@ bool CKelvaneDlg::OnAltShortcut(const ui::KeyMessage& message) {
             ui::postMessage(g_DialogConnect.Window(), WM_CONNECT_REQUEST, 1, 1);
             return true;
         case 'U':
-            if (g_ShowFirmwarePage == 0 && g_ServiceFile == 0) {
-                g_ShowFirmwarePage = 1;
-                BuildPageTree(1);
-            }
+            UnlockPage(g_ShowFirmwarePage, g_ServiceFile == 0);
             return true;
         case 'S':
             if (g_ServiceFile == 0 || g_ServiceRestricted == 1) {
@@ -119,10 +116,7 @@ bool CKelvaneDlg::OnAltShortcut(const ui::KeyMessage& message) {
             }
             return true;
         case 'O':
-            if (g_ShowScopePage == 0 && g_ServiceFile == 0) {
-                g_ShowScopePage = 1;
-                BuildPageTree(1);
-            }
+            UnlockPage(g_ShowScopePage, g_ServiceFile == 0);
             return true;
         case 'C':
             if (g_CurrentPage != &g_Dialog1) return false;
@@ -146,10 +140,7 @@ bool CKelvaneDlg::OnAltShortcut(const ui::KeyMessage& message) {
             }
             return true;
         case 'K':
-            if (g_ShowCorrectionPage == 0) {
-                g_ShowCorrectionPage = 1;
-                BuildPageTree(1);
-            }
+            UnlockPage(g_ShowCorrectionPage, true);
             return true;
         case 'L':
             g_Language = g_Language + 1 >= 3 ? 0 : g_Language + 1;
@@ -158,6 +149,14 @@ bool CKelvaneDlg::OnAltShortcut(const ui::KeyMessage& message) {
         default:
             return false;
     }
+}
+
+// The tree gains the node of a page an Alt key unlocks; in service mode the Firmware
+// Update and Scope nodes are there anyway.
+void CKelvaneDlg::UnlockPage(int& unlocked, bool allowed) {
+    if (unlocked != 0 || !allowed) return;
+    unlocked = 1;
+    BuildPageTree(1);
 }
 
 void CKelvaneDlg::PressConnectButton(int id) {
