@@ -277,6 +277,11 @@ TEST_F(MiscSetupPageTest, ScreenshotsOfThePageAndTheAboutBoxInThreeLanguages) {
         dlg.OnSysCommand(IDM_ABOUTBOX);
         EXPECT_TRUE(shot);
     }
+    auto* stop = dlg.itemAs<QAbstractButton>(IDC_STOP);
+    stop->setDown(true);
+    EXPECT_TRUE(stop->grab().toImage().save(out.filePath("stop_pressed.png")));
+    stop->setDown(false);
+    EXPECT_TRUE(stop->grab().toImage().save(out.filePath("stop.png")));
 }
 
 }  // namespace
