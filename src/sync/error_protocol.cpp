@@ -42,7 +42,7 @@ void Append(ProtocolTarget target, const std::string& line) {
 
 }  // namespace
 
-ErrorProtocolWindow::ErrorProtocolWindow() : ui::Dialog(nullptr, Qt::Window) {
+ErrorProtocolWindow::ErrorProtocolWindow(QWidget* owner) : ui::Dialog(owner, Qt::Window) {
     setWindowTitle("List");
     setSizeDlu(232, 191);
     createControls(kControls);
@@ -114,17 +114,17 @@ std::string ProtocolCaption(const std::string& title, int failures) {
     return title + ": " + std::to_string(failures) + " error" + (failures == 1 ? "" : "s");
 }
 
-ErrorProtocolWindow* ErrorProtocol::Open() {
-    if (m_pWindow && !m_pWindow->Exists()) m_pWindow.reset();
-    if (!m_pWindow) m_pWindow = std::make_unique<ErrorProtocolWindow>();
+ErrorProtocolWindow* ErrorProtocol::Open(QWidget* owner) {
+    if (m_pWindow && !m_pWindow->Exists()) Release(m_pWindow);
+    if (!m_pWindow) m_pWindow = new ErrorProtocolWindow(owner);
     m_pWindow->Clear();
     m_pWindow->hide();
-    return m_pWindow.get();
+    return m_pWindow;
 }
 
 void ErrorProtocol::Release(ErrorProtocolWindow* window) {
-    if (window == nullptr || window != m_pWindow.get()) return;
-    m_pWindow.reset();
+    if (window == nullptr || window != m_pWindow) return;
+    delete window;
 }
 
 void ErrorProtocol::Finish(ErrorProtocolWindow* window, bool show, const std::string& title, int failures) {

@@ -2,7 +2,7 @@
 // The error protocol of parameter and stage-memory transfers: a small list window
 // that collects one line per parameter the controller did not give or take, and is
 // shown at the end of a transfer that had failures.
-#include <memory>
+#include <QPointer>
 #include <string>
 #include <vector>
 
@@ -12,8 +12,9 @@ class ErrorProtocolWindow : public ui::Dialog {
   public:
     static constexpr int kListId = 1377;
 
-    // Created hidden and without a parent, captioned "List".
-    ErrorProtocolWindow();
+    // Created hidden and captioned "List"; a window of its own that stays above its owner
+    // and goes with it (no owner: a window of its own only).
+    explicit ErrorProtocolWindow(QWidget* owner);
 
     void AddLine(const std::string& line);
     void Clear();
@@ -64,18 +65,19 @@ void ClearControllerError();
 // "title: n error", with "s" unless n is 1.
 std::string ProtocolCaption(const std::string& title, int failures);
 
-// The one protocol window of an owner, reused from transfer to transfer.
+// The one protocol window of a page, reused from transfer to transfer. The window goes
+// with its owner, or when it is released.
 class ErrorProtocol {
   public:
     // The window emptied and hidden; a window the user closed is replaced.
-    ErrorProtocolWindow* Open();
+    ErrorProtocolWindow* Open(QWidget* owner);
     // Destroys the owner's window when it is the one given.
     void Release(ErrorProtocolWindow* window);
     // End of a transfer: with show, the window gets its caption and comes up on top;
     // without, it is destroyed.
     void Finish(ErrorProtocolWindow* window, bool show, const std::string& title, int failures);
-    ErrorProtocolWindow* Current() const { return m_pWindow.get(); }
+    ErrorProtocolWindow* Current() const { return m_pWindow.data(); }
 
   private:
-    std::unique_ptr<ErrorProtocolWindow> m_pWindow;
+    QPointer<ErrorProtocolWindow> m_pWindow;
 };

@@ -3,6 +3,7 @@
 #include "app/kelvane_dlg.h"
 #include "app/page_state.h"
 #include "link/connect_page.h"
+#include "sync/error_protocol.h"
 
 CDialogLoadSave g_DialogLoadSave;
 
@@ -43,7 +44,7 @@ int CDialogLoadSave::ReadOvraParameters() {
 }
 
 ErrorProtocolWindow* CDialogLoadSave::OpenErrorProtocol() {
-    return m_ErrorProtocol.Open();
+    return m_ErrorProtocol.Open(m_pMainDlg);
 }
 
 void CDialogLoadSave::ReleaseErrorProtocol(ErrorProtocolWindow* window) {
