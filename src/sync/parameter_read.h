@@ -97,6 +97,11 @@ class ParameterRead {
         });
     }
 
+    // "?caldir" and "?refdir": one value per axis from X on, stored for the axes of the
+    // range it reaches; a list that ends before the last axis of the range and is shorter
+    // than the axis count is "Insufficient Arguments".
+    void DirectionList(const char* command, const char* name, int AxisParams::*field);
+
     // Global standard query of one integer.
     std::optional<int> GlobalInt(const char* command, int replySize, int timeoutMs, const char* name);
 

@@ -102,6 +102,20 @@ void ParameterRead::AxisNumber(const char* format, int replySize, int timeoutMs,
     });
 }
 
+void ParameterRead::DirectionList(const char* command, const char* name, int AxisParams::*field) {
+    std::string reply;
+    if (!Ask(command, 128, 200, reply)) {
+        Fail(-1, name, "No Reply");
+        return;
+    }
+    std::array<int, 4> values{};
+    const int count = IntList(reply, values);
+    ForAxes([&](int axis, AxisParams& p) {
+        if (axis < count) p.*field = values[static_cast<std::size_t>(axis)];
+    });
+    if (count < g_AxisCount && count <= m_nLast) Fail(-1, name, "Insufficient Arguments");
+}
+
 std::optional<int> ParameterRead::GlobalInt(const char* command, int replySize, int timeoutMs,
                                             const char* name) {
     return Standard(-1, command, replySize, timeoutMs, name, OneInt);

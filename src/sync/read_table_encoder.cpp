@@ -92,17 +92,7 @@ void ReadReferenceSearch(ParameterRead& read) {
     if (read.DriverRead(g_Driver->TVQ_GetEncoderRefSignal(&signals[0], &signals[1], &signals[2], &signals[3]),
                         "EncoderRefSignal"))
         read.ForAxes([&](int axis, AxisParams& p) { p.EncoderRefSignal = signals[At(axis)]; });
-    std::string reply;
-    if (ParameterRead::Ask("?refdir\r", 128, 200, reply)) {
-        FourInts values{};
-        const int count = IntList(reply, values);
-        read.ForAxes([&](int axis, AxisParams& p) {
-            if (axis < count) p.RefDir = values[At(axis)];
-        });
-        if (count < g_AxisCount && count <= read.Last()) read.Fail(-1, "RefDir", "Insufficient Arguments");
-    } else {
-        read.Fail(-1, "RefDir", "No Reply");
-    }
+    read.DirectionList("?refdir\r", "RefDir", &AxisParams::RefDir);
     if (IsVorix() || g_FirmwareVersion < 1.504) {
         int speed = 0;
         if (read.DriverRead(g_Driver->TVQ_GetRefSpeed(&speed), "GetRefSpeed"))

@@ -115,22 +115,6 @@ void ReadLimitSwitches(ParameterRead& read) {
     });
 }
 
-// "?caldir" and "?refdir": one value per axis from X on; a list that ends before the last
-// axis of the range and is shorter than the axis count is insufficient.
-void ReadDirectionList(ParameterRead& read, const char* command, const char* name, int AxisParams::*field) {
-    std::string reply;
-    if (!ParameterRead::Ask(command, 128, 200, reply)) {
-        read.Fail(-1, name, "No Reply");
-        return;
-    }
-    std::array<int, 4> values{};
-    const int count = IntList(reply, values);
-    read.ForAxes([&](int axis, AxisParams& p) {
-        if (axis < count) p.*field = values[static_cast<std::size_t>(axis)];
-    });
-    if (count < g_AxisCount && count <= read.Last()) read.Fail(-1, name, "Insufficient Arguments");
-}
-
 void ReadOffsetsAndSoftLimits(ParameterRead& read) {
     std::array<double, 4> v{};
     if (read.DriverRead(g_Driver->TVQ_GetCalibOffset(&v[0], &v[1], &v[2], &v[3]), "CalibOffset"))
@@ -207,7 +191,7 @@ void ReadCalibration(ParameterRead& read) {
     } else {
         read.AxisInt("?calrequired %c\r", 128, 100, "CalRequired", &AxisParams::CalRequired);
     }
-    ReadDirectionList(read, "?caldir\r", "CalDir", &AxisParams::CalDirection);
+    read.DirectionList("?caldir\r", "CalDir", &AxisParams::CalDirection);
     ReadOffsetsAndSoftLimits(read);
     if (IsVorix() || g_FirmwareVersion < 1.734) {
         read.SetRange(&AxisParams::KeepRm, 0);

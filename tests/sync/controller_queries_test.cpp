@@ -1,8 +1,9 @@
 // The small queries the parameter engines share.
+#include "sync/controller_queries.h"
+
 #include <gtest/gtest.h>
 
 #include "fake_driver.h"
-#include "sync/controller_queries.h"
 
 namespace {
 

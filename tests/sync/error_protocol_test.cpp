@@ -1,4 +1,6 @@
 // Texts of controller and driver codes, the lines of the error protocol and its window.
+#include "sync/error_protocol.h"
+
 #include <gtest/gtest.h>
 
 #include <QPointer>
@@ -6,7 +8,6 @@
 #include <memory>
 
 #include "fake_driver.h"
-#include "sync/error_protocol.h"
 #include "sync/error_texts.h"
 
 namespace {
@@ -84,8 +85,8 @@ TEST_F(ProtocolLines, FormatsWithAndWithoutAxisAndMessage) {
     EXPECT_EQ(AddProtocolLine(&window_, 0, "Gear", ""), 1);
     EXPECT_EQ(AddProtocolLine(&window_, 4, "Motor Table", nullptr), 1);
     EXPECT_EQ(AddProtocolLine(&window_, 3, nullptr, "No Reply"), 1);
-    EXPECT_EQ(Lines(), (std::vector<std::string>{"Gear Z:  No Reply", "CalDir:  Insufficient Arguments", "Gear X",
-                                                 "Motor Table", " A:  No Reply"}));
+    EXPECT_EQ(Lines(), (std::vector<std::string>{"Gear Z:  No Reply", "CalDir:  Insufficient Arguments",
+                                                 "Gear X", "Motor Table", " A:  No Reply"}));
     EXPECT_EQ(AddProtocolLine(nullptr, 0, "Gear", "No Reply"), 0);
     EXPECT_EQ(AddProtocolLine(ProtocolTarget::Unlisted(), 0, "Gear", "No Reply"), 1);
     EXPECT_EQ(Lines().size(), 5u);
@@ -153,9 +154,10 @@ TEST_F(ProtocolLines, AccessoryPrefixOnlyForErrorsTheControllerReported) {
     driver_.controller().errors = {199, 149};
     LogTransferError(&window_, "Load", 0, -1);
     LogTransferError(&window_, "Load", 0, -1);
-    EXPECT_EQ(Lines(), (std::vector<std::string>{
-                           "Load:  Lindow Error 152 (ZR cal X)", "Load:  Error 152 (ZR cal X)",
-                           "Load:  Korvinel Error 199 (unknown error (199))", "Load:  Error 149 (unknown error (149))"}));
+    EXPECT_EQ(Lines(),
+              (std::vector<std::string>{"Load:  Lindow Error 152 (ZR cal X)", "Load:  Error 152 (ZR cal X)",
+                                        "Load:  Korvinel Error 199 (unknown error (199))",
+                                        "Load:  Error 149 (unknown error (149))"}));
 }
 
 TEST_F(ProtocolLines, AFailingErrorQueryIsReportedItself) {

@@ -162,8 +162,12 @@ class Controller {
 
     // The reply of a keyword or an exact line; several replies are given in turn, the
     // last one for good.
-    void Reply(const std::string& key, std::vector<std::string> replies) { replies_[key] = std::move(replies); }
-    void Reply(const std::string& key, const std::string& reply) { Reply(key, std::vector<std::string>{reply}); }
+    void Reply(const std::string& key, std::vector<std::string> replies) {
+        replies_[key] = std::move(replies);
+    }
+    void Reply(const std::string& key, const std::string& reply) {
+        Reply(key, std::vector<std::string>{reply});
+    }
     void Silence(const std::string& key) {
         replies_.erase(key);
         silent_.push_back(key);

@@ -1,12 +1,13 @@
 // Unit decimals by display resolution, significant digits of replies, and the unit
 // rules of velocities and accelerations read from the controller.
+#include "sync/position_units.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
 
 #include "app/parameter_image.h"
 #include "link/controller_identity.h"
-#include "sync/position_units.h"
 
 namespace {
 
