@@ -1,0 +1,118 @@
+// The parameter image read from the simulated controller through the real driver: on
+// connecting through the Connect page, and after the user accepts a different
+// controller.
+#include <gtest/gtest.h>
+
+#include <QAbstractButton>
+#include <QTemporaryDir>
+#include <cstdlib>
+#include <memory>
+#include <string>
+
+#include "app/kelvane_dlg.h"
+#include "app/page_state.h"
+#include "app/parameter_image.h"
+#include "app/program_folders.h"
+#include "app/settings.h"
+#include "common/event_pump.h"
+#include "link/connect_page.h"
+#include "link/controller_identity.h"
+#include "link/morva_driver.h"
+#include "link/morva_thread.h"
+#include "pages/tools/manual_move_page.h"
+#include "platform/ui/prompter.h"
+#include "sim/server.h"
+#include "sync/load_save_page.h"
+
+namespace {
+
+class ParameterReadE2e : public testing::Test {
+  protected:
+    void SetUp() override {
+        ASSERT_TRUE(dir_.isValid());
+        setenv("KELVANE_SETTINGS_DIR", dir_.path().toUtf8().constData(), 1);
+        setenv("KELVANE_PORT_MAP", (dir_.path() + "/ports.map").toUtf8().constData(), 1);
+        g_ProgramDirOverride = programDir_.path().toStdString();
+        ui::prompter().reset();
+        ui::prompter().setMode(ui::Prompter::Mode::Scripted);
+        for (AxisParams& p : g_AxisParams) p = AxisParams{};
+    }
+
+    void TearDown() override {
+        if (dlg_) {
+            dlg_->OnCancel();
+            dlg_->OnDestroy();
+            dlg_.reset();
+        }
+        if (server_) server_->stop();
+        unsetenv("MORVA_TCP_PORT");
+        g_ProgramDirOverride.clear();
+        ui::prompter().reset();
+        ui::prompter().setMode(ui::Prompter::Mode::Interactive);
+        g_Settings.DetectCtrlChange = 0;
+        g_Settings.ShowErrorProtocol = 0;
+        for (AxisParams& p : g_AxisParams) p = AxisParams{};
+    }
+
+    void StartSim(sim::ServerOptions options) {
+        server_ = std::make_unique<sim::Server>(std::move(options));
+        std::string error;
+        ASSERT_TRUE(server_->start(&error)) << error;
+        if (server_->port() > 0) setenv("MORVA_TCP_PORT", std::to_string(server_->port()).c_str(), 1);
+    }
+
+    void StartProgram() {
+        dlg_ = std::make_unique<CKelvaneDlg>();
+        dlg_->OnInitDialog();
+    }
+
+    // The Connect page's Connect button, with "Read setup from controller" chosen.
+    void Connect(const std::string& port) {
+        ui::Page& page = *g_DialogConnect.Window();
+        page.check(IDC_CONNECT_READ_SETUP, true);
+        page.check(IDC_CONNECT_SEND_SETUP, false);
+        page.setItemText(IDC_CONNECT_PORT, port);
+        page.setCurSel(IDC_CONNECT_BAUD, page.findStringExact(IDC_CONNECT_BAUD, "57600"));
+        page.itemAs<QAbstractButton>(IDC_CONNECT_BUTTON)->click();
+    }
+
+    static void Send(const std::string& command) {
+        ASSERT_EQ(g_Driver->TVQ_SendString(command.c_str(), nullptr, 0, 0, 200), 0);
+    }
+
+    static sim::ServerOptions Tcp(const char* profile) {
+        sim::ServerOptions options;
+        options.profile = profile;
+        options.port = 0;
+        return options;
+    }
+
+    QTemporaryDir dir_;
+    QTemporaryDir programDir_;
+    std::unique_ptr<sim::Server> server_;
+    std::unique_ptr<CKelvaneDlg> dlg_;
+};
+
+TEST_F(ParameterReadE2e, ADifferentControllerIsReadOnlyWhenTheUserSaysYes) {
+    StartSim(Tcp("workbay"));
+    StartProgram();
+    Connect("127.0.0.1");
+    ASSERT_EQ(g_Connected, 1);
+    ASSERT_EQ(g_CurrentPage, &g_Dialog1);
+    EXPECT_EQ(g_AxisParams[0].Gear, 1.0);
+    g_Settings.DetectCtrlChange = 1;
+
+    ui::prompter().scriptAnswer(ui::Answer::No);
+    Send("!gear x 2\r!simsn 2412C0999\r");
+    ASSERT_TRUE(pumpUntil([] { return ui::prompter().messages().size() == 1; }, 5000));
+    pumpFor(300);
+    EXPECT_EQ(g_AxisParams[0].Gear, 1.0);
+
+    ui::prompter().scriptAnswer(ui::Answer::Yes);
+    Send("!simsn 2412C0457\r");
+    ASSERT_TRUE(pumpUntil([] { return ui::prompter().messages().size() == 2; }, 5000));
+    EXPECT_TRUE(pumpUntil([] { return g_AxisParams[0].Gear == 2.0; }, 3000));
+    EXPECT_EQ(g_PollingSuspended.load(), 0);
+}
+
+}  // namespace
