@@ -20,7 +20,7 @@ void CDialogLoadSave::OnInitDialog() {
 
 void CDialogLoadSave::OnPageShown() {
     g_PollState = 0;
-    m_pMainDlg->SetSidePanel(0x100, 0);
+    m_pMainDlg->SetSidePanel(kPanelUncheckAll, kDisplayHidden);
 }
 
 int CDialogLoadSave::ScanEts(int, int) {

@@ -17,5 +17,6 @@ int CDialogPallora::ReadLoaderParameters(int) {
 
 void CDialogPallora::OnPageShown() {
     g_PollState = 0;
-    m_pMainDlg->SetSidePanel(0x10F, 0);
+    m_pMainDlg->SetSidePanel(kPanelUncheckAll | kPanelRead | kPanelSend | kPanelStore | kPanelDefaults,
+                             kDisplayHidden);
 }
