@@ -7,7 +7,7 @@
 #include <optional>
 #include <string>
 
-#include "app/parameter_image.h"
+#include "core/parameter_image.h"
 #include "link/controller_identity.h"
 #include "sync/error_protocol.h"
 

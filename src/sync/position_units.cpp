@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cstdio>
 
-#include "app/parameter_image.h"
+#include "core/parameter_image.h"
 #include "link/controller_identity.h"
 
 namespace {

@@ -4,9 +4,8 @@
 
 #include "app/kelvane_dlg.h"
 #include "app/page_state.h"
-#include "app/program_folders.h"
-#include "app/settings.h"
-#include "app/text_tables.h"
+#include "core/program_folders.h"
+#include "core/settings.h"
 #include "link/controller_exchange.h"
 #include "link/identification.h"
 #include "link/morva_driver.h"
@@ -23,6 +22,7 @@
 #include "sync/load_save_page.h"
 #include "sync/parameter_read.h"
 #include "sync/reply_patterns.h"
+#include "texts/text_tables.h"
 
 int g_AxisEncoderType[4] = {};
 int g_ReadMotCP = 0;

@@ -3,7 +3,7 @@
 // brakes, motor current limit, move delay and pause, and the microstep count.
 #include <cstdio>
 
-#include "app/settings.h"
+#include "core/settings.h"
 #include "link/controller_exchange.h"
 #include "link/morva_driver.h"
 #include "platform/codepage.h"

@@ -2,7 +2,7 @@
 // current loop, velocity and accelerations, jerk and the joystick.
 #include <cstdio>
 
-#include "app/number_input.h"
+#include "core/number_input.h"
 #include "link/controller_exchange.h"
 #include "link/morva_driver.h"
 #include "sync/controller_queries.h"

@@ -11,9 +11,9 @@
 
 #include "app/kelvane_dlg.h"
 #include "app/page_state.h"
-#include "app/parameter_image.h"
-#include "app/program_folders.h"
-#include "app/settings.h"
+#include "core/parameter_image.h"
+#include "core/program_folders.h"
+#include "core/settings.h"
 #include "common/event_pump.h"
 #include "link/connect_page.h"
 #include "link/controller_identity.h"

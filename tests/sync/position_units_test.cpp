@@ -6,7 +6,7 @@
 
 #include <cmath>
 
-#include "app/parameter_image.h"
+#include "core/parameter_image.h"
 #include "link/controller_identity.h"
 
 namespace {

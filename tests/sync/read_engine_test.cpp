@@ -2,8 +2,8 @@
 // pending error, the result and the end of the protocol.
 #include <regex>
 
-#include "app/text_tables.h"
 #include "read_fixture.h"
+#include "texts/text_tables.h"
 
 namespace {
 

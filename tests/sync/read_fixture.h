@@ -7,9 +7,9 @@
 #include <string>
 #include <vector>
 
-#include "app/parameter_image.h"
-#include "app/program_folders.h"
-#include "app/settings.h"
+#include "core/parameter_image.h"
+#include "core/program_folders.h"
+#include "core/settings.h"
 #include "fake_driver.h"
 #include "sync/load_save_page.h"
 #include "sync/parameter_read.h"
