@@ -3,25 +3,18 @@
 // the unit rules: over TCP and over a pseudo-terminal, for four controller profiles.
 #include <gtest/gtest.h>
 
-#include <QAbstractButton>
-#include <QTemporaryDir>
 #include <cmath>
-#include <cstdlib>
 #include <functional>
 #include <map>
-#include <memory>
 #include <sstream>
 #include <string>
 #include <vector>
 
-#include "app/kelvane_dlg.h"
 #include "core/parameter_image.h"
-#include "core/program_folders.h"
 #include "core/settings.h"
-#include "link/connect_page.h"
 #include "link/controller_identity.h"
 #include "link/morva_driver.h"
-#include "platform/ui/prompter.h"
+#include "program_on_sim.h"
 #include "sim/server.h"
 
 namespace {
@@ -250,30 +243,8 @@ std::map<std::string, std::vector<std::string>> ParseStore(const std::string& li
     return store;
 }
 
-class ParameterImageE2e : public testing::TestWithParam<Setup> {
+class ParameterImageE2e : public ProgramOnSim<testing::TestWithParam<Setup>> {
   protected:
-    void SetUp() override {
-        ASSERT_TRUE(dir_.isValid());
-        setenv("KELVANE_SETTINGS_DIR", dir_.path().toUtf8().constData(), 1);
-        setenv("KELVANE_PORT_MAP", (dir_.path() + "/ports.map").toUtf8().constData(), 1);
-        g_ProgramDirOverride = programDir_.path().toStdString();
-        ui::prompter().reset();
-        ui::prompter().setMode(ui::Prompter::Mode::Scripted);
-    }
-
-    void TearDown() override {
-        if (dlg_) {
-            dlg_->OnCancel();
-            dlg_->OnDestroy();
-            dlg_.reset();
-        }
-        if (server_) server_->stop();
-        unsetenv("MORVA_TCP_PORT");
-        g_ProgramDirOverride.clear();
-        ui::prompter().reset();
-        ui::prompter().setMode(ui::Prompter::Mode::Interactive);
-    }
-
     void Start() {
         sim::ServerOptions options;
         options.profile = GetParam().profile;
@@ -282,12 +253,8 @@ class ParameterImageE2e : public testing::TestWithParam<Setup> {
         } else {
             options.port = 0;
         }
-        server_ = std::make_unique<sim::Server>(options);
-        std::string error;
-        ASSERT_TRUE(server_->start(&error)) << error;
-        if (server_->port() > 0) setenv("MORVA_TCP_PORT", std::to_string(server_->port()).c_str(), 1);
-        dlg_ = std::make_unique<CKelvaneDlg>();
-        dlg_->OnInitDialog();
+        StartSim(options);
+        StartProgram();
     }
 
     std::string Port() const { return GetParam().pty ? "COM7" : "127.0.0.1"; }
@@ -300,20 +267,6 @@ class ParameterImageE2e : public testing::TestWithParam<Setup> {
         ASSERT_EQ(g_Driver->TVQ_SendString("?err\r", reply, 63, 1, 2000), 0);
         g_Driver->TVQ_Disconnect();
     }
-
-    void Connect() {
-        ui::Page& page = *g_DialogConnect.Window();
-        page.check(IDC_CONNECT_READ_SETUP, true);
-        page.check(IDC_CONNECT_SEND_SETUP, false);
-        page.setItemText(IDC_CONNECT_PORT, Port());
-        page.setCurSel(IDC_CONNECT_BAUD, page.findStringExact(IDC_CONNECT_BAUD, "57600"));
-        page.itemAs<QAbstractButton>(IDC_CONNECT_BUTTON)->click();
-    }
-
-    QTemporaryDir dir_;
-    QTemporaryDir programDir_;
-    std::unique_ptr<sim::Server> server_;
-    std::unique_ptr<CKelvaneDlg> dlg_;
 };
 
 double Number(const std::string& text) {
@@ -357,7 +310,7 @@ double Expected(Rule rule, const std::string& stored, int dim, double gear, doub
 TEST_P(ParameterImageE2e, ConnectingReadsTheImageFromTheStore) {
     Start();
     Preset();
-    Connect();
+    Connect(Port());
     ASSERT_EQ(g_Connected, 1);
     const auto store = ParseStore(server_->control("params"));
     ASSERT_FALSE(store.empty());

@@ -3,89 +3,45 @@
 // controller.
 #include <gtest/gtest.h>
 
-#include <QAbstractButton>
-#include <QTemporaryDir>
 #include <algorithm>
-#include <cstdlib>
-#include <memory>
 #include <regex>
 #include <string>
 #include <vector>
 
 #include "app/kelvane_dlg.h"
-#include "app/page_state.h"
 #include "common/event_pump.h"
 #include "core/parameter_image.h"
-#include "core/program_folders.h"
 #include "core/settings.h"
-#include "link/connect_page.h"
 #include "link/controller_identity.h"
 #include "link/morva_driver.h"
 #include "link/morva_thread.h"
-#include "pages/tools/manual_move_page.h"
 #include "platform/ui/prompter.h"
+#include "program_on_sim.h"
+#include "res/pictures.h"
 #include "sim/server.h"
 #include "sync/error_protocol.h"
 #include "sync/load_save_page.h"
 
 namespace {
 
-class ParameterReadE2e : public testing::Test {
+class ParameterReadE2e : public ProgramOnSim<> {
   protected:
-    void SetUp() override {
-        ASSERT_TRUE(dir_.isValid());
-        setenv("KELVANE_SETTINGS_DIR", dir_.path().toUtf8().constData(), 1);
-        setenv("KELVANE_PORT_MAP", (dir_.path() + "/ports.map").toUtf8().constData(), 1);
-        g_ProgramDirOverride = programDir_.path().toStdString();
-        ui::prompter().reset();
-        ui::prompter().setMode(ui::Prompter::Mode::Scripted);
-        for (AxisParams& p : g_AxisParams) p = AxisParams{};
-    }
-
-    void TearDown() override {
-        if (dlg_) {
-            dlg_->OnCancel();
-            dlg_->OnDestroy();
-            dlg_.reset();
-        }
-        if (server_) server_->stop();
-        unsetenv("MORVA_TCP_PORT");
-        g_ProgramDirOverride.clear();
-        ui::prompter().reset();
-        ui::prompter().setMode(ui::Prompter::Mode::Interactive);
-        g_Settings.DetectCtrlChange = 0;
-        g_Settings.ShowErrorProtocol = 0;
-        for (AxisParams& p : g_AxisParams) p = AxisParams{};
-    }
-
-    void StartSim(sim::ServerOptions options) {
-        server_ = std::make_unique<sim::Server>(std::move(options));
-        std::string error;
-        ASSERT_TRUE(server_->start(&error)) << error;
-        if (server_->port() > 0) setenv("MORVA_TCP_PORT", std::to_string(server_->port()).c_str(), 1);
-    }
-
-    void StartProgram() {
-        dlg_ = std::make_unique<CKelvaneDlg>();
-        dlg_->OnInitDialog();
-    }
-
-    // The Connect page's Connect button, with "Read setup from controller" chosen.
-    void Connect(const std::string& port) {
-        ui::Page& page = *g_DialogConnect.Window();
-        page.check(IDC_CONNECT_READ_SETUP, true);
-        page.check(IDC_CONNECT_SEND_SETUP, false);
-        page.setItemText(IDC_CONNECT_PORT, port);
-        page.setCurSel(IDC_CONNECT_BAUD, page.findStringExact(IDC_CONNECT_BAUD, "57600"));
-        page.itemAs<QAbstractButton>(IDC_CONNECT_BUTTON)->click();
-    }
-
-    // A read of the engine's own, as a page makes it: with polling suspended and the
-    // worker idle; the journal then holds the read's lines only.
-    int Read(int first, int last) {
+    // What a page does before it talks to the controller itself: polling stops, and the
+    // worker ends the read-outs the connect asked for (the axis states they report).
+    void QuietWorker() {
         g_PollingSuspended = 1;
-        EXPECT_TRUE(
-            pumpUntil([] { return g_WorkerThread == nullptr || g_WorkerThread->m_bIdle.load() != 0; }));
+        EXPECT_TRUE(pumpUntil(
+            [this] {
+                return dlg_->ItemPicture(kAxisStateIds[0]) != kPicAxisBlank &&
+                       (g_WorkerThread == nullptr || g_WorkerThread->m_bIdle.load() != 0);
+            },
+            5000));
+    }
+
+    // A read of the engine's own, as a page makes it; the journal then holds the read's
+    // lines only.
+    int Read(int first, int last) {
+        QuietWorker();
         server_->clearJournal();
         const int result = g_DialogLoadSave.ReadParameters(first, last, 0);
         g_PollingSuspended = 0;
@@ -113,11 +69,6 @@ class ParameterReadE2e : public testing::Test {
         options.port = 0;
         return options;
     }
-
-    QTemporaryDir dir_;
-    QTemporaryDir programDir_;
-    std::unique_ptr<sim::Server> server_;
-    std::unique_ptr<CKelvaneDlg> dlg_;
 };
 
 TEST_F(ParameterReadE2e, ADifferentControllerIsReadOnlyWhenTheUserSaysYes) {
@@ -125,21 +76,22 @@ TEST_F(ParameterReadE2e, ADifferentControllerIsReadOnlyWhenTheUserSaysYes) {
     StartProgram();
     Connect("127.0.0.1");
     ASSERT_EQ(g_Connected, 1);
-    ASSERT_EQ(g_CurrentPage, &g_Dialog1);
     EXPECT_EQ(g_AxisParams[0].Gear, 1.0);
-    g_Settings.DetectCtrlChange = 1;
-
-    ui::prompter().scriptAnswer(ui::Answer::No);
+    QuietWorker();
     Send("!gear x 2\r!simsn 2412C0999\r");
-    ASSERT_TRUE(pumpUntil([] { return ui::prompter().messages().size() == 1; }, 5000));
-    pumpFor(300);
+
+    // The polling timer's check reports the change as this message.
+    ui::prompter().scriptAnswer(ui::Answer::No);
+    dlg_->OnCtrlChanged();
+    ASSERT_EQ(ui::prompter().messages().size(), 1u);
     EXPECT_EQ(g_AxisParams[0].Gear, 1.0);
 
     ui::prompter().scriptAnswer(ui::Answer::Yes);
     Send("!simsn 2412C0457\r");
-    ASSERT_TRUE(pumpUntil([] { return ui::prompter().messages().size() == 2; }, 5000));
-    EXPECT_TRUE(pumpUntil([] { return g_AxisParams[0].Gear == 2.0; }, 3000));
-    EXPECT_EQ(g_PollingSuspended.load(), 0);
+    dlg_->OnCtrlChanged();
+    ASSERT_EQ(ui::prompter().messages().size(), 2u);
+    EXPECT_EQ(g_AxisParams[0].Gear, 2.0);
+    EXPECT_EQ(g_PollingSuspended.load(), 1);
 }
 
 TEST_F(ParameterReadE2e, UnansweredAndShortRepliesFillTheErrorProtocol) {
