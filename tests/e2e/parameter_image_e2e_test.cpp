@@ -6,6 +6,7 @@
 #include <cmath>
 #include <functional>
 #include <map>
+#include <ostream>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -26,6 +27,10 @@ struct Setup {
     unsigned mask;
     bool pty;
 };
+
+void PrintTo(const Setup& setup, std::ostream* os) {
+    *os << setup.profile << (setup.pty ? " over a pseudo-terminal" : " over TCP");
+}
 
 // Distinctive values for most keywords the read asks for; a setting for an axis the
 // controller lacks is refused and changes nothing.
