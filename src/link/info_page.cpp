@@ -35,9 +35,9 @@ enum SwitchCaption : int {
 
 // Label column, the "?" box, value column, in dialog units.
 constexpr int kLabelX = 10;
-constexpr int kLabelW = 112;
-constexpr int kValueX = 136;
-constexpr int kValueW = 222;
+constexpr int kLabelW = 92;
+constexpr int kValueX = 116;
+constexpr int kValueW = 244;
 constexpr int kLine = 9;
 constexpr int kTwoLines = 17;
 
@@ -200,7 +200,8 @@ CDialogInfo::CDialogInfo() : PageBase(169) {}
 
 void CDialogInfo::OnInitDialog() {
     RegisterPicture(kPicSwitchNeutral, NeutralIndicator);
-    for (std::size_t i = 0; i < m_pictures.size(); ++i) m_pictures[i] = Picture(kPictureIds[i]);
+    // Drawn now and kept, so that the switch reports only look them up.
+    for (int id : kPictureIds) Picture(id);
     ui::Page* wnd = Window();
     wnd->setSizeDlu(366, 300);
     wnd->createControls(kControls);
@@ -363,8 +364,7 @@ void CDialogInfo::OnDetConfiguration() {
 void CDialogInfo::SetSwitchPicture(int controlId, int picture) {
     const int slot = controlId - IDC_INFO_E0_X;
     m_shown[static_cast<std::size_t>(slot)] = picture;
-    for (std::size_t i = 0; i < m_pictures.size(); ++i)
-        if (kPictureIds[i] == picture) Window()->setItemImage(controlId, m_pictures[i]);
+    Window()->setItemImage(controlId, Picture(picture));
 }
 
 int CDialogInfo::SwitchPicture(int controlId) const {

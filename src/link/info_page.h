@@ -2,7 +2,6 @@
 // The Info page: what is connected. The page sets its labels for the connected model and
 // prepares the switch pictures; the worker fills in the values while the page is shown
 // (link/info_readout.h), and reports the switch bits it reads.
-#include <QPixmap>
 #include <array>
 
 #include "app/page_base.h"
@@ -87,7 +86,6 @@ class CDialogInfo : public PageBase {
     void PrepareSwitchPictures();
     void SetSwitchPicture(int controlId, int picture);
 
-    std::array<QPixmap, 5> m_pictures;
     std::array<int, 12> m_shown = {};
 };
 

@@ -225,9 +225,9 @@ void ReadIdentity(InfoReadout& r) {
     if (!r.Ask("?det\r", det)) return;
     const std::optional<int> code = ReplyInt(det);
     if (code) r.Write(IDC_INFO_HW_CODE, DetText(*code));
-    if (!ReadEncoderInterface(r, code.value_or(0))) return;
-    if (!ReadModelLine(r, code.value_or(0), revision)) return;
-    ReadVersionLine(r);
+    if (!r.MayGoOn() || !ReadEncoderInterface(r, code.value_or(0))) return;
+    if (!r.MayGoOn() || !ReadModelLine(r, code.value_or(0), revision)) return;
+    if (r.MayGoOn()) ReadVersionLine(r);
 }
 
 // ---- Live values -------------------------------------------------------------------
@@ -446,7 +446,7 @@ bool ReadSupply(InfoReadout& r) {
 
 void ReadLiveValues(InfoReadout& r) {
     if (g_ControllerType == 1) return;
-    if (!ReadAmplifiers(r) || !ReadSupply(r)) return;
+    if (!ReadAmplifiers(r) || !r.MayGoOn() || !ReadSupply(r)) return;
     r.worker().GetHdiIdText(kPage, IDC_INFO_HDI, nullptr);
 }
 
