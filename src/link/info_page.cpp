@@ -127,10 +127,7 @@ QPixmap NeutralIndicator() {
     return pm;
 }
 
-// Value fields that show "---" while nothing is connected, and those left empty.
-constexpr int kDashedFields[] = {IDC_INFO_VERSION, IDC_INFO_HW_CODE, IDC_INFO_MODEL,   IDC_INFO_AMPLIFIERS,
-                                 IDC_INFO_MOTOR,   IDC_INFO_PSE,     IDC_INFO_DIGITAL, IDC_INFO_SERIAL,
-                                 IDC_INFO_HDI,     IDC_INFO_ENCODER, IDC_INFO_TEMP,    IDC_INFO_IO};
+// Value fields left empty while nothing is connected.
 constexpr int kEmptyFields[] = {IDC_INFO_MOTOR_CURRENT, IDC_INFO_MOTOR_POWER, IDC_INFO_AUX, IDC_INFO_IO2};
 
 bool Model(unsigned mask) {
@@ -239,7 +236,7 @@ void CDialogInfo::RefreshInfo() {
 
 void CDialogInfo::BlankValues() {
     ui::Page* wnd = Window();
-    for (int id : kDashedFields) wnd->setItemText(id, "---");
+    for (int id : kInfoValueFields) wnd->setItemText(id, "---");
     for (int id : kEmptyFields) wnd->setItemText(id, "");
 }
 

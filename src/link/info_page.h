@@ -49,6 +49,11 @@ enum InfoControl : int {
     IDC_INFO_REF_LABEL = 2087,
 };
 
+// The value fields that show "---" while nothing is connected and "-" after a failed query.
+inline constexpr int kInfoValueFields[] = {
+    IDC_INFO_VERSION, IDC_INFO_HW_CODE, IDC_INFO_MODEL, IDC_INFO_AMPLIFIERS, IDC_INFO_MOTOR, IDC_INFO_PSE,
+    IDC_INFO_DIGITAL, IDC_INFO_SERIAL,  IDC_INFO_HDI,   IDC_INFO_ENCODER,    IDC_INFO_TEMP,  IDC_INFO_IO};
+
 // Pictures of the switch indicators.
 enum InfoPicture : int {
     kPicSwitchActive = 181,     // red

@@ -32,10 +32,7 @@ enum InfoText : int {
     kTextPowerOff = 28,
 };
 
-// The value fields a failed query sets to "-", and those it empties.
-constexpr int kResetDashed[] = {IDC_INFO_VERSION, IDC_INFO_HW_CODE, IDC_INFO_MODEL,   IDC_INFO_AMPLIFIERS,
-                                IDC_INFO_MOTOR,   IDC_INFO_PSE,     IDC_INFO_DIGITAL, IDC_INFO_SERIAL,
-                                IDC_INFO_HDI,     IDC_INFO_ENCODER, IDC_INFO_TEMP,    IDC_INFO_IO};
+// The value fields a failed query empties besides setting the others to "-".
 constexpr int kResetEmpty[] = {IDC_INFO_MOTOR_CURRENT, IDC_INFO_MOTOR_POWER};
 
 const char kAxisLetters[] = "XYZA";
@@ -493,7 +490,7 @@ void CMorvaThread::ReadControllerInfo(int part) {
 
 void CMorvaThread::ResetControllerInfo() {
     if (!WorkerMayGoOn(*this)) return;
-    for (int id : kResetDashed) SetWindowTextIfChanged(kPage, id, "-");
+    for (int id : kInfoValueFields) SetWindowTextIfChanged(kPage, id, "-");
     for (int id : kResetEmpty) SetWindowTextIfChanged(kPage, id, "");
 }
 
