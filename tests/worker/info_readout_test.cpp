@@ -144,11 +144,12 @@ class InfoReadoutTest : public testing::Test {
         Answer("?anain c 9", reading);
     }
 
-    fake::Controller controller_;
     std::mutex mutex_;
     std::map<std::string, std::string> replies_;
     std::function<void(const std::string&)> onLine_;
     TestWindows windows;
+    // Last, so that its thread ends before the replies it reads go.
+    fake::Controller controller_;
 };
 
 TEST_F(InfoReadoutTest, IdentityOfAControllerWithAUniversalEncoder) {
