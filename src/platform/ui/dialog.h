@@ -105,6 +105,11 @@ class Dialog : public QWidget {
     // Flashes of every dialog since the program started.
     static int flashCount();
 
+    // The control under the mouse pointer whenever it changes: the control's id, or 0
+    // over the dialog's free area or over a disabled control (the mouse then counts as
+    // over the dialog). One handler per dialog; a later one replaces the earlier.
+    void onMouseOver(std::function<void(int id)> handler);
+
     // The message map: one handler per message id.
     void onMessage(unsigned id, MessageHandler handler);
     // Runs the handler of a message; 0 when the map has none.
@@ -149,6 +154,7 @@ class Dialog : public QWidget {
     std::unordered_map<int, std::function<void(const DrawItem&)>> drawHandlers_;
     std::function<void(const std::vector<std::string>&)> dropHandler_;
     std::unordered_map<unsigned, MessageHandler> messageMap_;
+    std::function<void(int)> mouseOver_;
     std::unordered_map<unsigned, int> timers_;  // our id -> Qt's timer id
     QButtonGroup* radioGroup_ = nullptr;
     int quiet_ = 0;
