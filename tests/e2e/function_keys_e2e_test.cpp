@@ -2,63 +2,32 @@
 // reach the controller line by line, as its journal shows, and confirm with a flash.
 #include <gtest/gtest.h>
 
-#include <QAbstractButton>
-#include <QTemporaryDir>
 #include <algorithm>
-#include <cstdlib>
 #include <fstream>
-#include <memory>
 #include <string>
 #include <vector>
 
-#include "app/kelvane_dlg.h"
 #include "app/page_state.h"
 #include "common/event_pump.h"
 #include "common/key_press.h"
 #include "core/settings.h"
-#include "link/connect_page.h"
-#include "link/controller_identity.h"
-#include "link/morva_thread.h"
 #include "pages/tools/manual_move_page.h"
-#include "platform/ui/prompter.h"
-#include "sim/server.h"
+#include "program_on_sim.h"
 
 namespace {
 
-class FunctionKeysE2e : public testing::Test {
+class FunctionKeysE2e : public ProgramOnSim<> {
   protected:
     void SetUp() override {
-        ASSERT_TRUE(dir_.isValid());
-        setenv("KELVANE_SETTINGS_DIR", dir_.path().toUtf8().constData(), 1);
-        setenv("KELVANE_PORT_MAP", (dir_.path() + "/ports.map").toUtf8().constData(), 1);
-        ui::prompter().reset();
-        ui::prompter().setMode(ui::Prompter::Mode::Scripted);
+        ProgramOnSim::SetUp();
         sim::ServerOptions options;
         options.profile = "workbay";
         options.port = 0;
-        server_ = std::make_unique<sim::Server>(options);
-        std::string error;
-        ASSERT_TRUE(server_->start(&error)) << error;
-        setenv("MORVA_TCP_PORT", std::to_string(server_->port()).c_str(), 1);
-        dlg_ = std::make_unique<CKelvaneDlg>();
-        dlg_->OnInitDialog();
-        ui::Page& connect = *g_DialogConnect.Window();
-        connect.setItemText(IDC_CONNECT_PORT, "127.0.0.1");
-        connect.itemAs<QAbstractButton>(IDC_CONNECT_BUTTON)->click();
+        ASSERT_NO_FATAL_FAILURE(StartSim(options));
+        StartProgram();
+        Connect("127.0.0.1");
         ASSERT_EQ(g_Connected, 1);
         ASSERT_EQ(g_CurrentPage, &g_Dialog1);
-    }
-
-    void TearDown() override {
-        if (dlg_) {
-            dlg_->OnCancel();
-            dlg_->OnDestroy();
-            dlg_.reset();
-        }
-        if (server_) server_->stop();
-        unsetenv("MORVA_TCP_PORT");
-        ui::prompter().reset();
-        ui::prompter().setMode(ui::Prompter::Mode::Interactive);
     }
 
     // The lines the controller received since the journal was cleared, without the
@@ -85,10 +54,6 @@ class FunctionKeysE2e : public testing::Test {
             },
             5000));
     }
-
-    QTemporaryDir dir_;
-    std::unique_ptr<sim::Server> server_;
-    std::unique_ptr<CKelvaneDlg> dlg_;
 };
 
 TEST_F(FunctionKeysE2e, ACommandListKeySendsItsCommandsAndFlashes) {
