@@ -27,6 +27,7 @@ struct Profile {
     int encSearchDirProbe = 6;                 // error of "!encsearchdir" without arguments
     bool answersVersion = true;                // false for the older family, which knows only "?ver"
     bool quira = false;                        // instruction set stored at power-up is QUIRA
+    std::string moduleVersion;                 // "?xver" of the Ovra module ("?det" bit 0x100000)
     std::vector<std::string> unknownKeywords;  // keywords this firmware does not have
     std::string summary;                       // one line for the README and --list-profiles
 
