@@ -86,8 +86,8 @@ void CheckSecVel(ParameterSend& send, int axis, double distance) {
         p.SecVel = std::sqrt(distance * stopAccel * 2000.0) * 0.9999;
         send.Note(
             CommandText("SecVel + StopAccel exceed the StopDist of the %c-axis! (%.4f)", letter, distance));
-        send.Note(CommandText("--> SecVel %c reduced from %.2f to %.2f, stopaccel remains %.3f", letter, secVel,
-                              p.SecVel, stopAccel));
+        send.Note(CommandText("--> SecVel %c reduced from %.2f to %.2f, stopaccel remains %.3f", letter,
+                              secVel, p.SecVel, stopAccel));
     } else {
         return;
     }

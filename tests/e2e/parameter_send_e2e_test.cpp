@@ -61,12 +61,12 @@ class SyncPageOnSim : public ProgramOnSim<Base> {
         this->StartSim(options);
         this->StartProgram();
         this->Connect(pty ? "COM7" : "127.0.0.1");
-        ASSERT_EQ(g_Connected, 1);
+        ASSERT_TRUE(pumpUntil([] { return g_Connected == 1; }, 5000));
         dlg_->SelectNode(kNodeSync);
         ASSERT_EQ(g_CurrentPage, &g_DialogLoadSave);
         g_PollingSuspended = 1;
-        ASSERT_TRUE(pumpUntil([] { return g_WorkerThread == nullptr || g_WorkerThread->m_bIdle.load() != 0; },
-                              5000));
+        ASSERT_TRUE(
+            pumpUntil([] { return g_WorkerThread == nullptr || g_WorkerThread->m_bIdle.load() != 0; }, 5000));
     }
 
     ui::Page& Page() { return *g_DialogLoadSave.Window(); }
@@ -103,12 +103,12 @@ class ReadSendRead : public SyncPageOnSim<testing::TestWithParam<const char*>> {
 
 TEST_P(ReadSendRead, ReadsTheSameImageTwice) {
     ConnectAndShowPage(GetParam());
+    g_Settings.ShowErrorProtocol = 1;
     Click(IDC_LOADSAVE_READ);
     EXPECT_EQ(Status(), "<OK> Parameters successfully read.");
     const std::string first = ImageText("first.ini");
 
     server_->clearJournal();
-    g_Settings.ShowErrorProtocol = 1;
     Click(IDC_LOADSAVE_SEND);
     EXPECT_EQ(Status(), "<OK> Parameters successfully sent.");
     EXPECT_EQ(g_DialogLoadSave.CurrentErrorProtocol(), nullptr);
@@ -183,6 +183,23 @@ TEST_F(SyncPage, StoreAsksStoresAndCountsTheStore) {
     EXPECT_EQ(ui::prompter().messages().size(), 2u);
 }
 
+TEST_F(SyncPage, AStoreOnAQuiraControllerKeepsItQuira) {
+    // The switch away from the QUIRA set at connect, and its notice.
+    ui::prompter().scriptAnswer(ui::Answer::Yes);
+    ui::prompter().scriptAnswer(ui::Answer::Ok);
+    ConnectAndShowPage("workbay-quira");
+    ASSERT_EQ(g_QuiraSwitched, 1);
+    ui::prompter().scriptAnswer(ui::Answer::Ok);
+    Click(IDC_LOADSAVE_STORE);
+    EXPECT_EQ(Status(), "<OK> Parameters successfully sent and stored.");
+
+    // Off and on again, it comes up in the QUIRA set.
+    server_->powerCycle();
+    std::string reply(16, '\0');
+    ASSERT_EQ(g_Driver->TVQ_SendString("getipreter\r", reply.data(), 15, 1, 500), 0);
+    EXPECT_EQ(reply.c_str(), std::string("2"));
+}
+
 TEST_F(SyncPage, ARefusedParameterIsCountedAndTheStoreStillHappens) {
     ConnectAndShowPage("workbay");
     g_Settings.ShowErrorProtocol = 1;
@@ -232,6 +249,9 @@ TEST_F(SyncPage, SendOverAPseudoTerminal) {
 
 TEST_F(SyncPage, ScreenshotsAfterARead) {
     ConnectAndShowPage("workbay");
+    // In service mode, so that the export button is seen too.
+    g_ServiceFile = 1;
+    g_Settings.ShowErrorProtocol = 1;
     const char* names[] = {"load_save_page_en.png", "load_save_page_de.png", "load_save_page_fr.png"};
     for (int language = 0; language < 3; ++language) {
         g_Language = language;
@@ -242,6 +262,7 @@ TEST_F(SyncPage, ScreenshotsAfterARead) {
         EXPECT_TRUE(shot.save(QDir(QCoreApplication::applicationDirPath()).filePath(names[language])));
     }
     g_Language = 0;
+    g_ServiceFile = 0;
 }
 
 }  // namespace

@@ -1,18 +1,19 @@
 // The file buttons of the Synchronize Settings page without a controller: loading an
 // overlay or a whole file, the extension a bare name gets, a file without parameters,
 // saving, and a target that cannot be written.
+#include "sync/load_save_page.h"
+
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <QAbstractButton>
 #include <fstream>
 #include <sstream>
-#include <unistd.h>
 
 #include "app/page_tree_plan.h"
 #include "core/parameter_image.h"
 #include "main_window_fixture.h"
 #include "platform/ui/prompter.h"
-#include "sync/load_save_page.h"
 
 namespace {
 
@@ -38,7 +39,9 @@ class LoadSavePage : public MainWindowTest {
 
     ui::Page& Page() { return *g_DialogLoadSave.Window(); }
     void Click(int id) { Page().itemAs<QAbstractButton>(id)->click(); }
-    std::string Path(const std::string& name) const { return (programDir_.path() + "/").toStdString() + name; }
+    std::string Path(const std::string& name) const {
+        return (programDir_.path() + "/").toStdString() + name;
+    }
     static void Write(const std::string& path, const std::string& bytes) {
         std::ofstream(path, std::ios::binary) << bytes;
     }

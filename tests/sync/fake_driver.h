@@ -335,7 +335,8 @@ class Driver {
 
   private:
     static void Bind(CMorvaDriver& d) {
-        d.TVQ_SendString.entry = [](int, const char* command, char* reply, int size, int read, int timeoutMs) {
+        d.TVQ_SendString.entry = [](int, const char* command, char* reply, int size, int read,
+                                    int timeoutMs) {
             return Current()->Send(command, reply, size, read, timeoutMs);
         };
         d.TVQ_FlushBuffer.entry = [](int, int) {
@@ -361,8 +362,10 @@ class Driver {
 #define FAKE_FOUR(name, T) \
     d.TVQ_##name.entry = [](int, T* x, T* y, T* z, T* a) { return Four<T>(#name, x, y, z, a); };
 #define FAKE_ONE(name, T) d.TVQ_##name.entry = [](int, T* v) { return One<T>(#name, v); };
-#define FAKE_SET_FOUR(name, T) \
-    d.TVQ_##name.entry = [](int, T x, T y, T z, T a) { return Set(#name, {double(x), double(y), double(z), double(a)}); };
+#define FAKE_SET_FOUR(name, T)                                           \
+    d.TVQ_##name.entry = [](int, T x, T y, T z, T a) {                   \
+        return Set(#name, {double(x), double(y), double(z), double(a)}); \
+    };
 #define FAKE_SET_ONE(name) d.TVQ_##name.entry = [](int, int v) { return Set(#name, {double(v)}); };
         FAKE_FOUR(GetCalibOffset, double)
         FAKE_FOUR(GetRMOffset, double)

@@ -32,9 +32,8 @@ class SendEngine : public ReadEngineTest {
     // The protocol lines that start with prefix.
     int LinesStartingWith(const std::string& prefix) const {
         const auto lines = Lines();
-        return static_cast<int>(std::count_if(lines.begin(), lines.end(), [&](const std::string& l) {
-            return l.rfind(prefix, 0) == 0;
-        }));
+        return static_cast<int>(std::count_if(lines.begin(), lines.end(),
+                                              [&](const std::string& l) { return l.rfind(prefix, 0) == 0; }));
     }
 };
 
@@ -230,7 +229,8 @@ TEST_F(SendEngine, TheStoreQuestionAndItsAbsenceInABatchRun) {
     ui::prompter().scriptAnswer(ui::Answer::Ok);
     EXPECT_EQ(g_DialogLoadSave.StoreParameters(1, 0), 0);
     ASSERT_EQ(ui::prompter().messages().size(), 1u);
-    EXPECT_EQ(ui::prompter().messages()[0].text, "Caution: Previous Controller Settings will be overwritten!");
+    EXPECT_EQ(ui::prompter().messages()[0].text,
+              "Caution: Previous Controller Settings will be overwritten!");
     EXPECT_EQ(ui::prompter().messages()[0].caption, "Save Settings");
     EXPECT_EQ(controller_.TimeoutOf("!save"), 4000);
 
@@ -274,7 +274,8 @@ TEST_F(SendEngine, TheTriggerAxisNamesNoAxisOutsideZeroToFour) {
         int axis;
         const char* line;
         int result;
-    } cases[] = {{0, "!triga  ", 1}, {2, "!triga y", 1}, {4, "!triga a", 1}, {5, nullptr, 0}, {-1, nullptr, 0}};
+    } cases[] = {
+        {0, "!triga  ", 1}, {2, "!triga y", 1}, {4, "!triga a", 1}, {5, nullptr, 0}, {-1, nullptr, 0}};
     for (const auto& c : cases) {
         controller_.journal.clear();
         g_CtrlParams.TriggerAxis = c.axis;
@@ -303,7 +304,8 @@ TEST_F(SendEngine, TheSnapshotInputIsOffWhileItIsConfigured) {
     EXPECT_EQ(g_DialogLoadSave.SendSnapshotParameters(0, nullptr), 1);
     const auto from = JournalFrom("!sns 0");
     ASSERT_FALSE(from.empty());
-    const auto home = std::find_if(from.begin(), from.end(), [](const std::string& l) { return l.rfind("!home", 0) == 0; });
+    const auto home =
+        std::find_if(from.begin(), from.end(), [](const std::string& l) { return l.rfind("!home", 0) == 0; });
     const auto back = std::find(from.begin(), from.end(), "!sns 1");
     EXPECT_NE(home, from.end());
     EXPECT_NE(back, from.end());
