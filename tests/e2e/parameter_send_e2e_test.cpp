@@ -263,6 +263,15 @@ TEST_F(SyncPage, ScreenshotsAfterARead) {
     }
     g_Language = 0;
     g_ServiceFile = 0;
+    // The pictures for the button under the mouse.
+    const std::pair<int, const char*> hovers[] = {
+        {IDC_LOADSAVE_STORE, "load_save_page_hover_store.png"},
+        {IDC_LOADSAVE_DEFAULTS, "load_save_page_hover_defaults.png"}};
+    for (const auto& [id, name] : hovers) {
+        g_DialogLoadSave.OnHover(id);
+        const QImage shot = Page().grab().toImage();
+        EXPECT_TRUE(shot.save(QDir(QCoreApplication::applicationDirPath()).filePath(name)));
+    }
 }
 
 }  // namespace
