@@ -50,6 +50,25 @@ TEST_F(SendEngine, ADefaultImageIsAcceptedAsAWhole) {
     EXPECT_FALSE(Sent("!save"));
 }
 
+TEST_F(SendEngine, RowsOfATwoAxisControllerInTheirExactForms) {
+    controller_.Reply("det", "32");
+    g_AxisParams[0].AccelFunc = 1;
+    g_AxisParams[0].HdiMode = 0x12;  // bits 1 and 4, sent lowest first
+    g_AxisParams[0].ExtMode = 1;
+    g_HdiSettings.KeyFuncText = "-";
+    EXPECT_EQ(Send(), 0);
+    EXPECT_TRUE(Sent("!accelfunc 1 0"));
+    EXPECT_TRUE(Sent("!hdimode 0100100000000000"));
+    // The blank behind the axis letter and the one before each value.
+    EXPECT_TRUE(Sent("!rmvel x  10 0.5"));
+    EXPECT_TRUE(Sent("!keyfunctext"));
+    // Without the key page shown the lock is left alone.
+    EXPECT_EQ(controller_.Count("!keyfunclock"), 0);
+    // Rows for existing axes only, rows for all four regardless.
+    EXPECT_EQ(controller_.Count("!secvel z"), 0);
+    EXPECT_TRUE(Sent("!vel a 10"));
+}
+
 TEST_F(SendEngine, NothingIsSentWithoutConnectionVersionOrAxes) {
     g_Connected = 0;
     EXPECT_EQ(Send(), -1);
