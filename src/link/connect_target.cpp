@@ -127,7 +127,9 @@ ConnectTarget ParsePortText(const std::string& text) {
 std::string FormatConnectError(int result, const std::string& port) {
     const bool comPort = StartsWithCom(port);
     switch (result) {
+        case 4004:  // the link was lost while the controller was being asked
         case 4007:
+        case 4008:
             return CaseText(comPort ? kTimeoutCom : kTimeoutAddress, port);
         case 4005:
             return CaseText(comPort ? FaultCase(TrialOpen(port)) : kUnreachable, port);

@@ -7,6 +7,7 @@
 #include "link/controller_exchange.h"
 #include "link/controller_identity.h"
 #include "link/controller_serial.h"
+#include "link/morva_driver.h"
 #include "link/morva_thread.h"
 #include "pages/ets/ets_image.h"
 
@@ -406,6 +407,7 @@ int QueryControllerVersion() {
         ShowVersion("-");
         return 4010;
     }
+    const int lossesBefore = LinkLossCount();
     std::string reply;
     const int result = SendQuery("nn\r?version\r", reply, kReplyChars, 150);
     if (result == 4006) return 4006;
@@ -422,8 +424,11 @@ int QueryControllerVersion() {
         ShowVersion(display);
         ReadDetFeatures();
         ReadSaveCounter(1);
-        return 0;
+        // An identity pieced together from what came before the link was lost is none.
+        return LinkLossCount() != lossesBefore ? LastLinkLoss() : 0;
     }
+    // The older family's question starts from a clean input, whatever the first left.
+    if (DriverReady()) g_Driver->TVQ_FlushBuffer(0);
     const int older = SendQuery("\r?ver\r", reply, kReplyChars, 150);
     if (older == 0 && !reply.empty()) {
         ShowVersion(reply);
@@ -435,6 +440,7 @@ int QueryControllerVersion() {
         g_ControllerType &= ~1u;
     }
     g_FirmwareVersion = 1.0;
+    if (older == 0 && LinkLossCount() != lossesBefore) return LastLinkLoss();
     return older == 0 && reply.empty() ? 4007 : older;
 }
 
