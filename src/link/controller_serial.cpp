@@ -12,6 +12,12 @@ SharedText g_LastConnectedSerialNumber;
 
 }  // namespace
 
+void ResetSerialNumbers() {
+    g_SerialNumber = "-";
+    g_PreviousSerialNumber = "";
+    g_LastConnectedSerialNumber = "";
+}
+
 void ForgetSerialNumber() {
     const std::string current = g_SerialNumber;
     if (current.size() == kSerialLength) g_LastConnectedSerialNumber = current;

@@ -16,6 +16,9 @@ extern std::atomic<int> g_BootLoaderMode;  // read by the worker
 // that was connected is kept for the settings file.
 void ForgetSerialNumber();
 
+// No controller known yet: the start of a run.
+void ResetSerialNumbers();
+
 // What the settings file keeps as "ReadFromMorvaSN": the serial number of the controller
 // last connected in this run, "-" before any.
 std::string LastControllerSerialNumber();
