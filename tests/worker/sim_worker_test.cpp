@@ -1,6 +1,7 @@
 // The worker against the simulated controller, through the real driver library.
 #include <chrono>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "sim_worker_fixture.h"
@@ -38,6 +39,26 @@ TEST_F(SimWorkerTest, ControllerCheckStoresTheFirstSerialSilentlyAndReportsAChan
     ASSERT_TRUE(pumpUntil([] { return g_WorkerThread->m_bIdle.load() == 1; }, kSimWaitMs));
     EXPECT_EQ(g_PreviousSerialNumber, "OTHER0001");
     EXPECT_EQ(g_SerialNumber, serial);
+}
+
+TEST_F(SimWorkerTest, TheSerialNumberIsReadWhileTheWorkerWritesIt) {
+    // The main window and the settings file read the number while controller checks
+    // write it.
+    for (int i = 0; i < 20; ++i) {
+        g_SerialNumber = i % 2 == 0 ? "-" : "OTHER0001";
+        g_WorkerThread->PostThreadMessage(WM_TASK_CHECK_SERIAL);
+        std::size_t seen = 0;
+        while (g_WorkerThread->m_bIdle.load() == 1 && seen++ < 1000) std::this_thread::yield();
+        while (g_WorkerThread->m_bIdle.load() == 0) {
+            const std::string shown = g_SerialNumber;
+            EXPECT_TRUE(shown == "-" || shown == "OTHER0001" || shown.size() == 9u) << shown;
+            EXPECT_FALSE(LastControllerSerialNumber().empty());
+            pumpFor(1);
+        }
+    }
+    ASSERT_TRUE(pumpUntil([] { return g_WorkerThread->m_bIdle.load() == 1; }, kSimWaitMs));
+    EXPECT_EQ(g_PreviousSerialNumber, "OTHER0001");
+    EXPECT_EQ(g_SerialNumber, "2412C0457");
 }
 
 TEST_F(SimWorkerTest, MoveToCentreOfAnAxisWithoutACentreShowsDashesOnTheButton) {
