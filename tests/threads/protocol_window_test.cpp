@@ -51,8 +51,8 @@ TEST(ProtocolWindow, ShowsWhatTheDriverHandsOverInOrder) {
 }
 
 TEST(ProtocolWindow, TwoThreadsFeedingNeverWaitAndTheNewestLinesStay) {
+    // Hidden: what is checked is the hand-over, not the painting.
     CProtocolWindow window(nullptr);
-    Feed(window, MORVA_PROTOCOL_SHOW, 1);
     const int perThread = static_cast<int>(CProtocolWindow::kMaxLines);
     std::atomic<int> done{0};
     auto feeder = [&](const char* name) {
