@@ -6,9 +6,10 @@
 #include <cerrno>
 #include <cstdio>
 
-#include "app/language.h"
-#include "app/text_tables.h"
+#include "core/language.h"
+#include "link/morva_driver.h"
 #include "platform/port_map.h"
+#include "texts/text_tables.h"
 
 namespace {
 
@@ -127,13 +128,13 @@ ConnectTarget ParsePortText(const std::string& text) {
 std::string FormatConnectError(int result, const std::string& port) {
     const bool comPort = StartsWithCom(port);
     switch (result) {
-        case 4004:  // the link was lost while the controller was being asked
-        case 4007:
-        case 4008:
+        case MORVA_ERR_COMM:  // the link was lost while the controller was being asked
+        case MORVA_ERR_TIMEOUT:
+        case MORVA_ERR_SEND:
             return CaseText(comPort ? kTimeoutCom : kTimeoutAddress, port);
-        case 4005:
+        case MORVA_ERR_OPEN:
             return CaseText(comPort ? FaultCase(TrialOpen(port)) : kUnreachable, port);
-        case 4002:
+        case MORVA_ERR_RANGE:
             return CaseText(kOutOfRange, port);
         default:
             return g_TextConnect[16];

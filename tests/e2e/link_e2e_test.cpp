@@ -16,7 +16,7 @@
 #include <string>
 
 #include "app/kelvane_dlg.h"
-#include "app/settings.h"
+#include "core/settings.h"
 #include "common/event_pump.h"
 #include "link/connect_page.h"
 #include "link/controller_identity.h"
