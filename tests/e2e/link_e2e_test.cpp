@@ -16,8 +16,8 @@
 #include <string>
 
 #include "app/kelvane_dlg.h"
-#include "core/settings.h"
 #include "common/event_pump.h"
+#include "core/settings.h"
 #include "link/connect_page.h"
 #include "link/controller_identity.h"
 #include "link/controller_serial.h"
@@ -146,6 +146,79 @@ TEST_F(LinkE2e, RepliesLateBy100msStillGiveTheControllerAndItsValues) {
         << Text(kPositionIds[0]) << " " << Text(kPositionIds[1]) << " " << Text(kPositionIds[2]) << " "
         << Text(kPositionIds[3]);
     EXPECT_TRUE(pumpUntil([this] { return Text(kStatusWordId) == "OK"; }, 3000)) << Text(kStatusWordId);
+}
+
+TEST_F(LinkE2e, AVersionReplyTooLateOnceIsNotTakenForTheOlderFamily) {
+    sim::ServerOptions options = Workbay();
+    options.faults = {"?version:late=300:once"};
+    StartSim(options);
+    StartProgram();
+    Connect();
+    ASSERT_EQ(g_Connected, 1) << ::testing::PrintToString(Shown());
+    EXPECT_EQ(Text(IDC_MESSAGE_LINE), kVersionLine);
+    EXPECT_EQ(g_ControllerType, 0x100u);
+    EXPECT_EQ(g_AxisCount, 4);
+    EXPECT_EQ(g_SerialNumber, "2412C0457");
+    EXPECT_TRUE(pumpUntil([this] { return Shows("0.0000", "0.0000", "0.0000", "0.0000"); }, 5000));
+}
+
+TEST_F(LinkE2e, PollingShowsTheRightValuesAgainWithinASecondOfATimeOut) {
+    StartSim(Workbay());
+    StartProgram();
+    Connect();
+    ASSERT_EQ(g_Connected, 1);
+    Send("!pos 1 2 3 4\r");
+    ASSERT_TRUE(pumpUntil([this] { return Shows("1.0000", "2.0000", "3.0000", "4.0000"); }, 5000));
+    // The status reply misses its 500 ms and comes later, in front of the next replies.
+    servers_.back()->addFault("?status:late=800:once");
+    bool shifted = false;
+    auto watch = [&] {
+        const std::string x = Text(kPositionIds[0]);
+        const std::string status = Text(kStatusWordId);
+        shifted = shifted || (x != "1.0000" && x != "5.0000") || (status != "OK" && status != "[TIMEOUT]");
+    };
+    ASSERT_TRUE(pumpUntil(
+        [&] {
+            watch();
+            return Text(kStatusWordId) == "[TIMEOUT]";
+        },
+        5000));
+    Send("!pos 5 6 7 8\r");
+    EXPECT_TRUE(pumpUntil(
+        [&] {
+            watch();
+            return Shows("5.0000", "6.0000", "7.0000", "8.0000");
+        },
+        1000));
+    EXPECT_TRUE(pumpUntil(
+        [&] {
+            watch();
+            return Text(kStatusWordId) == "OK";
+        },
+        3000));
+    pumpUntil(
+        [&] {
+            watch();
+            return false;
+        },
+        500);
+    EXPECT_FALSE(shifted);
+    EXPECT_TRUE(Shows("5.0000", "6.0000", "7.0000", "8.0000"));
+}
+
+TEST_F(LinkE2e, ASecondClientIsRefusedWhileTheProgramStaysConnected) {
+    StartSim(Workbay());
+    StartProgram();
+    Connect();
+    ASSERT_EQ(g_Connected, 1);
+    CMorvaDriver second;
+    EXPECT_EQ(second.TVQ_ConnectSimple(6, "127.0.0.1", 0, 0), MORVA_ERR_TIMEOUT);
+    second.TVQ_Disconnect();
+    // The program's own link goes on.
+    Send("!pos 9 8 7 6\r");
+    EXPECT_TRUE(pumpUntil([this] { return Shows("9.0000", "8.0000", "7.0000", "6.0000"); }, 5000));
+    EXPECT_EQ(Text(kStatusWordId), "OK");
+    EXPECT_EQ(g_Connected, 1);
 }
 
 TEST_F(LinkE2e, RepliesTooLateForTheIdentificationFailWithTheNoResponseText) {
