@@ -253,7 +253,8 @@ TEST_F(LinkE2e, ALinkLostDuringTheIdentificationFailsTheConnect) {
 }
 
 TEST_F(LinkE2e, ALinkLostWhilePollingIsShownAndANewConnectionWorks) {
-    StartSim(Workbay(0, 200));
+    // Lost after some read-outs: the identification needs fewer lines.
+    StartSim(Workbay(0, 60));
     StartProgram(true);
     Connect();
     ASSERT_EQ(g_Connected, 1);
