@@ -100,6 +100,16 @@ class LinkE2e : public testing::Test {
         Click(IDC_CONNECT_BUTTON);
     }
 
+    // Connects and checks that the simulator's controller was identified as it is.
+    void ConnectToTheWorkbay() {
+        Connect();
+        ASSERT_EQ(g_Connected, 1) << ::testing::PrintToString(Shown());
+        EXPECT_EQ(Text(IDC_MESSAGE_LINE), kVersionLine);
+        EXPECT_EQ(g_ControllerType, 0x100u);
+        EXPECT_EQ(g_AxisCount, 4);
+        EXPECT_EQ(g_SerialNumber, "2412C0457");
+    }
+
     std::string Text(int id) const { return dlg_->itemText(id); }
 
     // The four position read-outs show these texts.
@@ -134,12 +144,8 @@ TEST_F(LinkE2e, RepliesLateBy100msStillGiveTheControllerAndItsValues) {
     // The loader probe's 100 ms are missed; every later reply must still be its own.
     StartSim(Workbay(100));
     StartProgram();
-    Connect();
-    ASSERT_EQ(g_Connected, 1) << ::testing::PrintToString(Shown());
-    EXPECT_EQ(Text(IDC_MESSAGE_LINE), kVersionLine);
-    EXPECT_EQ(g_ControllerType, 0x100u);
-    EXPECT_EQ(g_AxisCount, 4);
-    EXPECT_EQ(g_SerialNumber, "2412C0457");
+    ConnectToTheWorkbay();
+    ASSERT_EQ(g_Connected, 1);
     EXPECT_EQ(g_SaveCounter, 0);
     Send("!pos 1 2 3 4\r");
     EXPECT_TRUE(pumpUntil([this] { return Shows("1.0000", "2.0000", "3.0000", "4.0000"); }, 5000))
@@ -153,12 +159,8 @@ TEST_F(LinkE2e, AVersionReplyTooLateOnceIsNotTakenForTheOlderFamily) {
     options.faults = {"?version:late=300:once"};
     StartSim(options);
     StartProgram();
-    Connect();
-    ASSERT_EQ(g_Connected, 1) << ::testing::PrintToString(Shown());
-    EXPECT_EQ(Text(IDC_MESSAGE_LINE), kVersionLine);
-    EXPECT_EQ(g_ControllerType, 0x100u);
-    EXPECT_EQ(g_AxisCount, 4);
-    EXPECT_EQ(g_SerialNumber, "2412C0457");
+    ConnectToTheWorkbay();
+    ASSERT_EQ(g_Connected, 1);
     EXPECT_TRUE(pumpUntil([this] { return Shows("0.0000", "0.0000", "0.0000", "0.0000"); }, 5000));
 }
 
