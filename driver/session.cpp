@@ -47,6 +47,27 @@ int countSyncQueries(const std::string& lower) {
     return n;
 }
 
+// How many reply lines a command text (in lower case) asks for besides its "?statusaxis":
+// one for every command that is neither a setting ("!") nor the no-operation "nn". Bare
+// actions counted as well only ever cost a resynchronisation, never a shifted reply.
+int countRepliesAsked(const std::string& lower) {
+    int n = 0;
+    std::size_t start = 0;
+    while (start < lower.size()) {
+        std::size_t end = lower.find_first_of("\r\n", start);
+        if (end == std::string::npos) end = lower.size();
+        const std::size_t first = lower.find_first_not_of(' ', start);
+        if (first < end) {
+            const std::string_view command(lower.data() + first, end - first);
+            const bool asks = command[0] != '!' && command.rfind("nn", 0) != 0 &&
+                              command.rfind(kSyncQuery.substr(0, kSyncQuery.size() - 1), 0) != 0;
+            if (asks) ++n;
+        }
+        start = end + 1;
+    }
+    return n;
+}
+
 // The QUIRA set answers its bare "version" with a short number, the native set with
 // its long version line.
 constexpr std::size_t kNativeVersionLength = 21;
@@ -125,7 +146,11 @@ void Exchange::takeInAvailable() {
 std::string Exchange::popLine() {
     std::string line = std::move(s_.lines_.front());
     s_.lines_.pop_front();
-    if (isSyncReply(line) && s_.syncRepliesOwed_ > 0) --s_.syncRepliesOwed_;
+    if (isSyncReply(line)) {
+        if (s_.syncRepliesOwed_ > 0) --s_.syncRepliesOwed_;
+    } else if (!isStatusLine(line) && s_.repliesOwed_ > 0) {
+        --s_.repliesOwed_;
+    }
     return line;
 }
 
@@ -178,6 +203,7 @@ int Exchange::resync() {
         // The foreign set knows no question to resynchronise with: drop what is there.
         flush();
         s_.outOfStep_ = false;
+        s_.repliesOwed_ = 0;
         return MORVA_OK;
     }
     if (const int r = write(kSyncQuery); r != 0) return r;
@@ -200,6 +226,7 @@ int Exchange::resync() {
     if (r == MORVA_ERR_ABORTED) return s_.logged("aborted", r);
     if (r == MORVA_ERR_COMM) return r;
     s_.outOfStep_ = false;
+    s_.repliesOwed_ = 0;
     if (r == MORVA_OK) return MORVA_OK;
     // A controller that does not know the question, or one that answers nothing at all:
     // go on with what there is.
@@ -332,6 +359,7 @@ void Session::noteHeard() {
 
 void Session::noteCommand(const std::string& lower) {
     syncRepliesOwed_ += countSyncQueries(lower);
+    repliesOwed_ += countRepliesAsked(lower);
     if (lower.find("1 setipreter") != std::string::npos) {
         // The foreign set never answered the questions it was asked.
         quira_ = false;
@@ -474,6 +502,7 @@ int Session::disconnect() {
     partial_.clear();
     outOfStep_ = false;
     syncRepliesOwed_ = 0;
+    repliesOwed_ = 0;
     quira_ = false;
     if (!currentLink()) return MORVA_OK;
     log("disconnected");
@@ -499,8 +528,14 @@ int Session::sendString(const char* command, char* reply, int size, int read, in
 }
 
 int Session::flush() {
-    return exchange([](Exchange& x) {
+    return exchange([this](Exchange& x) {
         x.flush();
+        // A reply still on its way (its call gave up, or it was sent to be read later and
+        // nobody will) would come in front of the next command's: that command resynchronises.
+        if (repliesOwed_ > 0) {
+            log("flushed with replies still to come");
+            outOfStep_ = true;
+        }
         return MORVA_OK;
     });
 }

@@ -185,6 +185,9 @@ class Session {
     bool outOfStep_ = false;
     // "?statusaxis" sent whose reply has not been taken yet.
     int syncRepliesOwed_ = 0;
+    // Reply lines other commands asked for that have not been taken yet (an estimate on
+    // the safe side: lines beyond it do not make it negative).
+    int repliesOwed_ = 0;
     // The controller runs the foreign QUIRA instruction set, which has no "?statusaxis".
     bool quira_ = false;
 };

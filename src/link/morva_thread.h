@@ -33,6 +33,13 @@ class CMorvaThread {
     // Lets a thread that would not end run on by itself; its object must then live on.
     void Detach();
 
+    // How many messages have been posted so far; the n-th posted is the n-th taken.
+    std::uint64_t PostedCount() const;
+    // True once the first n messages have been handled (or the thread has ended).
+    bool HandledThrough(std::uint64_t n) const { return m_nHandled.load() >= n || !IsRunning(); }
+    // Every task among the first n messages that has not started yet starts stopped.
+    void StopThrough(std::uint64_t n);
+
     // Steady-clock milliseconds when the current task started.
     std::atomic<std::int64_t> m_nTaskStart{0};
     std::atomic<int> m_nCurrentMsg{0};
@@ -95,6 +102,7 @@ class CMorvaThread {
         unsigned id;
         std::int32_t wParam;
         std::int32_t lParam;
+        std::uint64_t number;
     };
 
     void Run();
@@ -109,6 +117,11 @@ class CMorvaThread {
     // Steady-clock milliseconds of the next forced report of the position marks.
     std::int64_t m_nNextMarksReport = 0;
     std::unique_ptr<ui::ThreadQueue> m_queue;
+    std::uint64_t m_nPosted = 0;
+    // Touched only by the worker.
+    std::uint64_t m_nTaken = 0;
+    std::atomic<std::uint64_t> m_nHandled{0};
+    std::atomic<std::uint64_t> m_nStopThrough{0};
     struct Native;
     std::unique_ptr<Native> m_native;
     std::atomic<int> m_bRunning{0};
@@ -145,6 +158,7 @@ bool EndWorkerThread();
 const std::vector<CMorvaThread*>& DetachedWorkers();
 
 // The pause a page or engine makes before it talks to the controller itself: stops the
-// worker's task (never a firmware download), waits at most 50 x 20 ms for it to become
-// idle (not when called on the worker itself) and discards stale input.
+// worker's task and every task already posted (never a firmware download), waits at most
+// 50 x 20 ms until they have ended (not when called on the worker itself) and discards
+// stale input; a reply still owed to a stopped task can then reach no one.
 void PauseWorker();

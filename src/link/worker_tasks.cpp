@@ -118,6 +118,7 @@ void ExitTask(CMorvaThread& worker, std::int32_t, std::int32_t) {
 }
 
 void CheckControllerTask(CMorvaThread& worker, std::int32_t, std::int32_t) {
+    if (!worker.NotStopped()) return;
     if (g_BootLoaderMode != 0 || g_ControllerType == 0 || g_ControllerType == 1) return;
     char reply[64] = {};
     if (g_Driver->TVQ_SendString("?readsn\r", reply, 63, 1, kSerialTimeoutMs) != 0) return;

@@ -98,6 +98,34 @@ TEST_F(Resync, AnEarlierUnansweredStatusQueryIsNotTakenForTheDriversOwn) {
     EXPECT_EQ(ask("?echo b\r", 2000), "b");
 }
 
+TEST_F(Resync, AReplyStillOnItsWayAtAFlushIsLeftToNoOne) {
+    // A task sent a question to read its reply later and was stopped before; the one who
+    // paused it flushes before the reply is there.
+    c_.setDelayMs(200);
+    ASSERT_EQ(TVQ_SendString(id_, "?echo a\r", nullptr, 0, 0, 0), 0);
+    ASSERT_EQ(TVQ_FlushBuffer(id_, 0), 0);
+    c_.setDelayMs(0);
+    EXPECT_EQ(ask("?echo b\r", 2000), "b");
+    EXPECT_EQ(ask("?echo c\r"), "c");
+    // The same for the second line of a two-line question of which only one was read.
+    c_.setDelayMs(100);
+    EXPECT_EQ(ask("?echo d\r?echo e\r", 2000), "d");
+    ASSERT_EQ(TVQ_FlushBuffer(id_, 0), 0);
+    c_.setDelayMs(0);
+    EXPECT_EQ(ask("?echo f\r", 2000), "f");
+}
+
+TEST_F(Resync, AFlushAfterEveryReplyWasTakenAsksNothing) {
+    EXPECT_EQ(ask("?echo a\r"), "a");
+    ASSERT_EQ(TVQ_SendString(id_, "!moa x 1\r", nullptr, 0, 0, 0), 0);
+    ASSERT_EQ(TVQ_SendString(id_, "nn\r?echo t\r", nullptr, 0, 0, 0), 0);
+    EXPECT_EQ(ask(nullptr, 1000), "t");
+    ASSERT_EQ(TVQ_FlushBuffer(id_, 0), 0);
+    EXPECT_EQ(ask("?echo b\r"), "b");
+    const std::vector<std::string> expected = {"?echo a", "!moa x 1", "nn", "?echo t", "?echo b"};
+    EXPECT_EQ(c_.received(), expected);
+}
+
 TEST_F(Resync, LinesReadWithoutACommandNeverResynchronise) {
     // The terminal sends, then reads with short time-outs until the reply is there.
     c_.setDelayMs(150);
