@@ -218,6 +218,7 @@ namespace {
 constexpr std::chrono::milliseconds kEndWait{2505};
 constexpr std::chrono::milliseconds kPauseWait{1000};
 constexpr std::chrono::milliseconds kAbortRepeat{50};
+constexpr std::chrono::milliseconds kIdleEndWait{30000};
 
 bool FirmwareTaskRunning(const CMorvaThread& worker) {
     return IsFirmwareTask(static_cast<unsigned>(worker.m_nCurrentMsg.load()));
@@ -261,8 +262,12 @@ bool EndWorkerThread() {
     worker->m_bExit = 1;
     // A task may sit in a driver call with a long time-out; the abort ends it.
     if (DriverBound()) g_Driver->TVQ_SetAbortFlag();
-    const bool ended =
-        WaitEndingDriverCalls([worker] { return !worker->IsRunning(); }, [] { return true; }, kEndWait);
+    const auto gone = [worker] { return !worker->IsRunning(); };
+    bool ended = WaitEndingDriverCalls(
+        gone, [] { return true; }, kEndWait);
+    // Only a task can hang (inside the driver); a worker between tasks that has not ended
+    // yet merely has not been given the processor on a loaded machine.
+    if (!ended && worker->m_nCurrentMsg.load() == 0) ended = ui::waitWhileServing(gone, kIdleEndWait);
     g_WorkerThread = nullptr;
     if (!ended) {
         // Killing a thread inside the driver could leave the library in any state; the

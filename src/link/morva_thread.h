@@ -147,10 +147,11 @@ bool ControllerReachable();
 // Creates the worker suspended, gives it its main window and starts it.
 void StartWorkerThread(WorkerUi* mainDlg);
 
-// Ends the worker at shut-down: asks it three ways, ends a driver call in progress and
-// waits up to about 2.5 s, serving the worker's calls meanwhile. Returns true when the
-// thread ended. A thread that still runs is left to itself (never killed); the caller
-// must then keep the driver library loaded.
+// Ends the worker at shut-down: asks it three ways, ends driver calls in progress and
+// waits up to about 2.5 s, serving the worker's calls meanwhile; a worker that is not in
+// a task then is waited for until it ends (up to 30 s), since nothing can hold it. Returns
+// true when the thread ended. A thread that still runs is left to itself (never killed);
+// the caller must then keep the driver library loaded.
 bool EndWorkerThread();
 
 // The workers EndWorkerThread had to leave running, in the order it left them; each
