@@ -21,9 +21,11 @@
 #include "core/settings.h"
 #include "link/connect_page.h"
 #include "link/controller_identity.h"
+#include "link/controller_serial.h"
 #include "link/info_page.h"
 #include "link/morva_driver.h"
 #include "link/morva_thread.h"
+#include "link/protocol_window.h"
 #include "link/start_port.h"
 #include "pages/axis/scope_page.h"
 #include "pages/tools/manual_move_page.h"
@@ -111,6 +113,7 @@ bool CKelvaneDlg::OnInitDialog() {
     StartDriver();
     m_nTimer1 = m_nTimer2 = 0;
     g_Connected = 0;
+    ResetSerialNumbers();
     StyleTree();
     UpdateTitle(0);
     ReadScreenMetrics();
@@ -280,9 +283,11 @@ void CKelvaneDlg::NoteWindowPlacement() {
 void CKelvaneDlg::StartDriver() {
     g_Driver = new CMorvaDriver;
     ReadDllVersion(*g_Driver);
+    OpenProtocolWindow(*g_Driver, this);
 }
 
 void CKelvaneDlg::StopDriver(bool workerEnded) {
+    CloseProtocolWindow(g_Driver);
     if (g_Driver == nullptr) return;
     if (!workerEnded) {
         KeepDriverForTheWorker(g_Driver);

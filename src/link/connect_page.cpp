@@ -265,7 +265,7 @@ void CDialogConnect::OnPageShown() {
 // ---- Opening the connection --------------------------------------------------------
 
 int CDialogConnect::OpenConnection(int detect) {
-    g_SerialNumber.assign(1, '-');
+    ForgetSerialNumber();
     if (g_Driver == nullptr) return -1;
     if (g_Driver->m_nStatus < 0) return g_Driver->m_nStatus;
     SetStatusDisplay(1);

@@ -127,6 +127,8 @@ class Dialog : public QWidget {
     // Shows the dialog and runs a local event loop until endDialog.
     int runModal();
     void endDialog(int result);
+    // True from the start of runModal's event loop until it ends.
+    bool inModalLoop() const { return modalLoop_ != nullptr; }
 
   protected:
     virtual void onTimer(unsigned id);
