@@ -35,6 +35,7 @@ void CKelvaneDlg::InstallIniHooks() {
     g_IniHooks.repaintMainWindow = [this] { update(); };
     g_IniHooks.controllerType = [] { return g_ControllerType; };
     g_IniHooks.firmwareVersion = [] { return g_FirmwareVersion; };
+    g_IniHooks.etsWheelData = [] { return g_CapEtsWheel != 0; };
 }
 
 void CKelvaneDlg::RemoveIniHooks() {

@@ -14,21 +14,17 @@ void CDialogLoadSave::SetCaptions() {}
 void CDialogLoadSave::OnInitDialog() {
     g_ConnectHooks.scanEts = [this] { ScanEts(0, 0); };
     g_ConnectHooks.transferSetup = [this](bool send) {
-        if (!send) ReadAllParameters();
+        if (!send) {
+            ReadAllParameters();
+            return;
+        }
+        ReadEts(-1);
     };
 }
 
 void CDialogLoadSave::OnPageShown() {
     g_PollState = 0;
     m_pMainDlg->SetSidePanel(kPanelUncheckAll, kDisplayHidden);
-}
-
-int CDialogLoadSave::ScanEts(int, int) {
-    return 0;
-}
-
-int CDialogLoadSave::ReadEts(int) {
-    return 1;
 }
 
 int CDialogLoadSave::ReadTriggerParameters() {

@@ -21,10 +21,18 @@ class CDialogLoadSave : public PageBase {
     // driver is told); the hardware code goes to *code when given.
     int QueryDetConfiguration(int* code);
 
-    // The transfers of other groups; until they exist they report that nothing failed,
-    // and the stage-memory scan that there is no stage-memory bus.
-    int ScanEts(int scanAll, int quiet);
+    // The stage memories (ETS). ScanEts makes the controller scan its bus, then reads
+    // the ETS image (readEts) and the parameters (readParameters) when asked: 1 when the
+    // scan answered and the ETS read, if any, succeeded. ReadEts reads slot 0 to 3, or all
+    // four for -1, into the ETS image: 1 when every query succeeded, also without
+    // stage-memory support (nothing is read then); 0 after any failure or without a
+    // stage memory in the range. ReadEtsXjSet reads the descriptor set of axis 0 to 2 when
+    // the slot has one: 1, or 0 when a query failed or the arguments are out of range.
+    int ScanEts(int readEts, int readParameters);
     int ReadEts(int slot);
+    int ReadEtsXjSet(int slot, int axis);
+
+    // The transfers of other groups; until they exist they report that nothing failed.
     int ReadTriggerParameters();
     int ReadSnapshotParameters();
     int ReadOvraParameters();
