@@ -1,0 +1,6 @@
+// Stands in for the send engine until it exists: nothing could be sent.
+#include "sync/load_save_page.h"
+
+int CDialogLoadSave::SendParameters(int) {
+    return -1;
+}
