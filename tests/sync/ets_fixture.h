@@ -43,7 +43,7 @@ class EtsEngineTest : public testing::Test {
             {"etspresent", "1000"},
             {"err", "0"},
             {"etsscan", "1000"},
-            {"etstest", "0"},
+            {"!etstest", "0"},
             {"etsfirmware", "6"},
             {"stagesn", "240312010"},
             {"etsname", "-"},

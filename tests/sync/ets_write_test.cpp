@@ -121,7 +121,7 @@ TEST_F(EtsWrite, DescriptorSetsInUseAreSentAndSavedWithTheirAxisBits) {
     g_EtsImage.Descriptor[0][2].JoyVel = 12.5;
     g_EtsImage.Descriptor[0][2].CtrD2 = 75;
     EXPECT_EQ(g_DialogLoadSave.SendEtsSlot(0), 1);
-    EXPECT_EQ(Between("!etsxjhwstartup z", "!etsclear a"),
+    EXPECT_EQ(Between("!etsxjhwstartup z", "?etsmode"),
               (std::vector<std::string>{"!etsxjhwstartup z 0 1",
                                         "!etsxjaxismode z 0 3",
                                         "!etsxjvelaccel z 0 0.200000",
@@ -290,9 +290,9 @@ TEST_F(EtsWrite, SavesAndErasesWaitForTheControllersAnswer) {
     EXPECT_EQ(g_DialogLoadSave.SaveEtsSlot(0, 4), 0);
     EXPECT_EQ(g_DialogLoadSave.ClearEtsSlot(0, 'y', 0x20), 0);
     controller_.Reply("err", "0");
-    controller_.Reply("etstest", "71");
+    controller_.Reply("!etstest", "71");
     EXPECT_EQ(g_DialogLoadSave.ClearEtsSlot(0, 'y', 0x20), 0);
-    controller_.Reply("etstest", "0");
+    controller_.Reply("!etstest", "0");
 
     // Old firmware of the compact types also clears the axis lengths, stored with "!save".
     Identify("MORVA-XJ, Version 1.550, Apr 02 2013,");

@@ -223,11 +223,12 @@ class Controller {
     void Take(const std::string& line) {
         if (line.empty() || line == "nn") return;
         journal.push_back(line);
-        if (line[0] == '!') return;
+        // Settings answer only where a reply is given for them, keyed with their '!'.
+        const std::string keyword = line[0] == '!' ? "!" + Keyword(line) : Keyword(line);
         for (const std::string& key : silent_)
-            if (key == line || key == Keyword(line)) return;
+            if (key == line || key == keyword) return;
         auto it = replies_.find(line);
-        if (it == replies_.end()) it = replies_.find(Keyword(line));
+        if (it == replies_.end()) it = replies_.find(keyword);
         if (it == replies_.end() || it->second.empty()) return;
         queue_.push_back(it->second.front());
         if (it->second.size() > 1) it->second.erase(it->second.begin());
