@@ -140,6 +140,26 @@ TEST_F(EtsE2e, TheCompactFormOfTheXjReadsBackTheSame) {
     EXPECT_EQ(ReadBack(), written);
 }
 
+TEST_F(EtsE2e, UserDataPartlyRefusedAreSavedWithAWarning) {
+    StartSim(Tcp("workbay"));
+    ConnectWithScan("127.0.0.1", "1010");
+    g_Settings.ShowErrorProtocol = 1;
+    ASSERT_TRUE(server_->addFault("!gear:error=6"));
+    server_->clearJournal();
+    EXPECT_EQ(g_DialogLoadSave.SendUserDataToEts(-1), 0);
+    EXPECT_TRUE(Journaled("!etssave 0 4"));
+    EXPECT_TRUE(Journaled("!etssave 2 4"));
+    const ErrorProtocolWindow* window = g_DialogLoadSave.CurrentErrorProtocol();
+    ASSERT_NE(window, nullptr);
+    EXPECT_EQ(window->windowTitle().toStdString(), "Write User Data to ETS: 1 error");
+    ASSERT_FALSE(window->Lines().empty());
+    EXPECT_EQ(window->Lines().back(), "Warning: Some User Data not accepted by Morva");
+
+    server_->clearFaults();
+    EXPECT_EQ(g_DialogLoadSave.SendUserDataToEts(0), 1);
+    EXPECT_EQ(g_DialogLoadSave.CurrentErrorProtocol(), nullptr);
+}
+
 TEST_F(EtsE2e, ASaveThatFailsOrStaysUnansweredFails) {
     StartSim(Tcp("workbay"));
     ConnectWithScan("127.0.0.1", "1000");

@@ -260,6 +260,17 @@ TEST_F(EtsWrite, TextsThatWouldBreakTheCommandAreNotSent) {
     EXPECT_TRUE(window->isVisible());
 }
 
+TEST_F(EtsWrite, UserDataAreNotSavedWhenTheParametersCouldNotBeSent) {
+    Identify("MORVA-WORKBAY, Version 1.850, Oct 12 2023,");
+    g_Settings.ShowErrorProtocol = 1;
+    // The send engine asks for the version first; without it nothing is sent, and the
+    // stage would get the controller's old values as its user data.
+    controller_.Silence("version");
+    EXPECT_EQ(g_DialogLoadSave.SendUserDataToEts(0), 0);
+    EXPECT_EQ(controller_.Count("!etssave"), 0);
+    EXPECT_EQ(g_DialogLoadSave.CurrentErrorProtocol(), nullptr);
+}
+
 TEST_F(EtsWrite, WithoutStageMemorySupportNothingIsWrittenOrErased) {
     Controller("MORVA-WORKBAY, Version 1.340, Oct 12 2010,");
     EXPECT_EQ(g_DialogLoadSave.SendEtsSlot(0), 0);
