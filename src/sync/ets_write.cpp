@@ -338,23 +338,30 @@ void CDialogLoadSave::ReleaseErrorProtocolHideBusy(ErrorProtocolWindow* window) 
     HideEtsBusy();
 }
 
-int CDialogLoadSave::SendEtsSlot(int slot) {
-    if (QueryControllerVersion() != 0 || !EtsSupported()) return 0;
+// The start both writes share: the worker paused, the busy window, the protocol opened
+// with the controller's pending error and the presence of the memories. False, the
+// protocol released, when no slot holds a memory or the slot is out of range.
+bool CDialogLoadSave::BeginEtsWrite(EtsWrite& write, int slot, int& first, int& last) {
     PauseWorker();
-    g_Driver->TVQ_FlushBuffer(0);
+    if (DriverReady()) g_Driver->TVQ_FlushBuffer(0);
     ShowEtsBusy(kEtsBusyWriting);
     g_LastInternalError = 0;
-    ErrorProtocolWindow* protocol = OpenErrorProtocol();
+    write = EtsWrite(OpenErrorProtocol());
     ClearControllerError();
-    LogTransferError(protocol, "Error", 0, -1);
-    EtsWrite write(protocol);
+    LogTransferError(write.Protocol(), "Error", 0, -1);
     if (QueryEtsPresence(&write) == 0) write.Fail();
+    if (g_EtsPresentMask != 0 && EtsSlotRange(slot, first, last)) return true;
+    ReleaseErrorProtocolHideBusy(write.Protocol());
+    return false;
+}
+
+int CDialogLoadSave::SendEtsSlot(int slot) {
+    if (QueryControllerVersion() != 0 || !EtsSupported()) return 0;
+    EtsWrite write(nullptr);
     int first = 0;
     int last = 0;
-    if (g_EtsPresentMask == 0 || !EtsSlotRange(slot, first, last)) {
-        ReleaseErrorProtocolHideBusy(protocol);
-        return 0;
-    }
+    if (!BeginEtsWrite(write, slot, first, last)) return 0;
+    ErrorProtocolWindow* protocol = write.Protocol();
     for (int s = first; s <= last; ++s) {
         if (SlotPresent(s) && !SendSlot(write, s)) {
             ReleaseErrorProtocolHideBusy(protocol);
@@ -377,21 +384,10 @@ int CDialogLoadSave::SendEtsSlot(int slot) {
 
 int CDialogLoadSave::SendUserDataToEts(int slot) {
     if (!EtsSupported()) return 0;
-    PauseWorker();
-    if (DriverReady()) g_Driver->TVQ_FlushBuffer(0);
-    ShowEtsBusy(kEtsBusyWriting);
-    g_LastInternalError = 0;
-    ErrorProtocolWindow* protocol = OpenErrorProtocol();
-    ClearControllerError();
-    LogTransferError(protocol, "Error", 0, -1);
-    EtsWrite write(protocol);
-    if (QueryEtsPresence(&write) == 0) write.Fail();
+    EtsWrite write(nullptr);
     int first = 0;
     int last = 0;
-    if (g_EtsPresentMask == 0 || !EtsSlotRange(slot, first, last)) {
-        ReleaseErrorProtocolHideBusy(protocol);
-        return 0;
-    }
+    if (!BeginEtsWrite(write, slot, first, last)) return 0;
     int count = write.Errors();
     const int sent = SendParameters(1);
     // The send engine may have released its protocol window; lines then go nowhere.

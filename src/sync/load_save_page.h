@@ -47,6 +47,8 @@ inline constexpr int kStoreCancelled = -3;
 // The trigger counter of the controller; no INI key.
 extern int g_TriggerCount;
 
+class EtsWrite;
+
 class CDialogLoadSave : public PageBase {
   public:
     CDialogLoadSave();
@@ -167,6 +169,7 @@ class CDialogLoadSave : public PageBase {
     bool TakeControllerButton(int id);
     void ReleaseControllerButton(int id);
     void ShowPicture(int control, int picture, int& shown);
+    bool BeginEtsWrite(EtsWrite& write, int slot, int& first, int& last);
     ErrorProtocol m_ErrorProtocol;
     int m_nControllerPicture = 0;
     int m_nFilePicture = 0;

@@ -48,22 +48,6 @@ class EtsE2e : public ProgramOnSim<> {
         QuietWorker();
     }
 
-    // Polling stops and the worker ends the read-outs the connect asked for, as before
-    // a page talks to the controller itself.
-    void QuietWorker() {
-        g_PollingSuspended = 1;
-        EXPECT_TRUE(pumpUntil(
-            [this] {
-                return dlg_->ItemPicture(kAxisStateIds[0]) != kPicAxisBlank &&
-                       (g_WorkerThread == nullptr || g_WorkerThread->m_bIdle.load() != 0);
-            },
-            5000));
-    }
-
-    static void Send(const std::string& command) {
-        ASSERT_EQ(g_Driver->TVQ_SendString(command.c_str(), nullptr, 0, 0, 200), 0);
-    }
-
     bool Journaled(const std::string& line) {
         for (const sim::JournalEntry& e : server_->journal())
             if (e.line == line) return true;
@@ -75,13 +59,6 @@ class EtsE2e : public ProgramOnSim<> {
         InitEtsImageDefaults();
         EXPECT_EQ(g_DialogLoadSave.ScanEts(1, 0), 1);
         return EtsFileText(0);
-    }
-
-    static sim::ServerOptions Tcp(const char* profile) {
-        sim::ServerOptions options;
-        options.profile = profile;
-        options.port = 0;
-        return options;
     }
 };
 
