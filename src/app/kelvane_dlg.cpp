@@ -7,6 +7,7 @@
 #include <QTreeWidget>
 #include <vector>
 
+#include "app/kelvane_app.h"
 #include "app/main_window_layout.h"
 #include "app/page_base.h"
 #include "app/page_list.h"
@@ -73,6 +74,9 @@ void CKelvaneDlg::CreateControls() {
     }
     InstallPositionDisplay();
     onNotify(IDC_CLOSE, ui::Notify::Clicked, [this] { OnCancel(); });
+    onNotify(IDC_STOP, ui::Notify::Clicked, [this] { OnStop(); });
+    onDrawItem(IDC_STOP, [this](const ui::DrawItem& item) { OnDrawItem(item); });
+    onNotify(IDC_HELP, ui::Notify::Clicked, [] { CKelvaneApp::OnHelp(); });
     onNotify(IDC_JOYSTICK, ui::Notify::Clicked, [this] { OnJoystickButton(); });
     onNotify(IDC_ENCODER, ui::Notify::Clicked, [this] { OnEncoderButton(); });
     for (int id : kActionIds) onNotify(id, ui::Notify::Clicked, [this, id] { OnActionButton(id); });
@@ -83,6 +87,8 @@ void CKelvaneDlg::CreateControls() {
         OnPageSelected();
     });
     onNotify(IDC_TREE, ui::Notify::Clicked, [this] { OnTreeClick(); });
+    onNotify(IDC_TREE, ui::Notify::RightClick, [this] { OnTreeRightClick(); });
+    MapKeyMessages();
 }
 
 void CKelvaneDlg::SetItemPicture(int id, int bitmap) {
@@ -149,6 +155,7 @@ bool CKelvaneDlg::OnInitDialog() {
     }
     show();
     g_InitDone = 1;
+    onDropFiles([this](const std::vector<std::string>& paths) { OnDropFiles(paths); });
     if (g_BatchAction != 0) {
         g_PollingSuspended = 1;
         if (m_nTimer1 != 0) killTimer(1);
@@ -335,7 +342,10 @@ void CKelvaneDlg::OnCancel() {
     if (g_WorkerThread != nullptr) g_WorkerThread->m_bAbort = 1;
     delete g_BusyWindow;
     g_BusyWindow = nullptr;
-    if (g_Connected != 0) g_DialogConnect.Disconnect();
+    if (g_Connected != 0) {
+        if (g_BatchAction != 0) StopAll();
+        g_DialogConnect.Disconnect();
+    }
     endDialog(2);
 }
 
@@ -358,6 +368,7 @@ void CKelvaneDlg::OnDestroy() {
         g_Connected = 0;
     }
     StopDriver(workerEnded);
+    ReleaseEscHotKey();
     if (g_BatchAction == 0) {
         StorePages();
         NoteWindowPlacement();
