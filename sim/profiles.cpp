@@ -189,6 +189,7 @@ std::vector<Profile> makeProfiles() {
     xj.bootTime = "2.0";
     xj.loaderFlags = "0000";
     xj.unknownKeywords = {"sta", "jerk", "keyfunc", "keyfunclock", "keyfunctext", "motortype", "boottime"};
+    xj.compactEts = true;
     xj.analog = {{"v13", "1024"}, {"v12", "415"}, {"v10", "512"}};
     xj.temperature = "35.5";
     xj.inputDevice = "1 100";
@@ -208,6 +209,7 @@ std::vector<Profile> makeProfiles() {
     u.bootTime = "2.5";
     u.loaderFlags = "0000";
     u.unknownKeywords = {"sta", "motortype", "boottime"};
+    u.compactEts = true;
     u.analog = {{"v13", "1020"}, {"v12", "677"}, {"v10", "510"}};
     u.temperature = "34.0";
     u.inputDevice = "14 100";

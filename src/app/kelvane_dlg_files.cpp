@@ -37,6 +37,7 @@ void CKelvaneDlg::InstallIniHooks() {
     g_IniHooks.serialNumber = [] { return LastControllerSerialNumber(); };
     g_IniHooks.controllerType = [] { return g_ControllerType; };
     g_IniHooks.firmwareVersion = [] { return g_FirmwareVersion; };
+    g_IniHooks.etsWheelData = [] { return g_CapEtsWheel != 0; };
 }
 
 void CKelvaneDlg::RemoveIniHooks() {

@@ -395,14 +395,6 @@ void CDialogLoadSave::OnHover(int id) {
 
 // ---- Stage memories and the protocol window --------------------------------------------
 
-int CDialogLoadSave::ScanEts(int, int) {
-    return 0;
-}
-
-int CDialogLoadSave::ReadEts(int) {
-    return 1;
-}
-
 ErrorProtocolWindow* CDialogLoadSave::OpenErrorProtocol() {
     return m_ErrorProtocol.Open(m_pMainDlg);
 }

@@ -11,12 +11,16 @@
 #include <string>
 
 #include "app/kelvane_dlg.h"
+#include "common/event_pump.h"
 #include "core/parameter_image.h"
 #include "core/program_folders.h"
 #include "core/settings.h"
 #include "link/connect_page.h"
 #include "link/controller_identity.h"
+#include "link/morva_driver.h"
+#include "link/morva_thread.h"
 #include "platform/ui/prompter.h"
+#include "res/pictures.h"
 #include "sim/server.h"
 
 template <class Base = testing::Test>
@@ -68,6 +72,30 @@ class ProgramOnSim : public Base {
         page.setItemText(IDC_CONNECT_PORT, port);
         page.setCurSel(IDC_CONNECT_BAUD, page.findStringExact(IDC_CONNECT_BAUD, "57600"));
         page.itemAs<QAbstractButton>(IDC_CONNECT_BUTTON)->click();
+    }
+
+    // What a page does before it talks to the controller itself: polling stops, and the
+    // worker ends the read-outs the connect asked for (the axis states they report).
+    void QuietWorker() {
+        g_PollingSuspended = 1;
+        EXPECT_TRUE(pumpUntil(
+            [this] {
+                return dlg_->ItemPicture(kAxisStateIds[0]) != kPicAxisBlank &&
+                       (g_WorkerThread == nullptr || g_WorkerThread->m_bIdle.load() != 0);
+            },
+            5000));
+    }
+
+    // A line to the controller past the engines, as a test hook.
+    static void Send(const std::string& command) {
+        ASSERT_EQ(g_Driver->TVQ_SendString(command.c_str(), nullptr, 0, 0, 200), 0);
+    }
+
+    static sim::ServerOptions Tcp(const char* profile) {
+        sim::ServerOptions options;
+        options.profile = profile;
+        options.port = 0;
+        return options;
     }
 
     QTemporaryDir dir_;

@@ -243,19 +243,19 @@ class Controller {
     void Take(const std::string& line) {
         if (line.empty() || line == "nn") return;
         journal.push_back(line);
-        if (line[0] == '!') {
+        // Settings answer only where a reply is given for them: by their exact line (the stores)
+        // or keyed with their '!'.
+        const bool setting = line[0] == '!';
+        const std::string keyword = setting ? "!" + Keyword(line) : Keyword(line);
+        if (setting) {
             auto refused = refusals_.find(line);
             if (refused == refusals_.end()) refused = refusals_.find(Keyword(line));
             if (refused != refusals_.end()) errors.push_back(refused->second);
-            // A command answers only when given a reply by its exact line (the stores).
-            const auto answer = replies_.find(line);
-            if (answer != replies_.end()) Answer(answer->second);
-            return;
         }
         for (const std::string& key : silent_)
-            if (key == line || key == Keyword(line)) return;
+            if (key == line || key == keyword) return;
         auto it = replies_.find(line);
-        if (it == replies_.end()) it = replies_.find(Keyword(line));
+        if (it == replies_.end()) it = replies_.find(keyword);
         if (it != replies_.end()) Answer(it->second);
     }
 
