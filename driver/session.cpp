@@ -110,6 +110,8 @@ int Exchange::write(std::string_view text) {
 }
 
 int Exchange::send(std::string_view text) {
+    // A lost link stays quiet: there is nothing to resynchronise with.
+    if (s_.broken_.load()) return MORVA_ERR_SEND;
     if (s_.outOfStep_) {
         if (const int r = resync(); r != 0) return r;
     }

@@ -71,15 +71,18 @@ TEST(ProtocolWindow, TwoThreadsFeedingNeverWaitAndTheNewestLinesStay) {
     Feed(window, MORVA_PROTOCOL_LINE, 1, "last");
     ASSERT_TRUE(pumpUntil([&] { return !Lines(window).empty() && Lines(window).back() == "last"; }));
     EXPECT_EQ(static_cast<std::size_t>(window.count(CProtocolWindow::kListId)), CProtocolWindow::kMaxLines);
-    // Each thread's lines keep their order.
-    int lastWorker = -1;
-    for (const std::string& line : Lines(window)) {
-        if (line.rfind("worker ", 0) != 0) continue;
-        const int n = std::stoi(line.substr(7));
-        EXPECT_GT(n, lastWorker);
-        lastWorker = n;
+    // What stays of each thread is the newest run of its lines, in order: a thread that was
+    // scheduled first may have been pushed out entirely by the other one.
+    for (const std::string name : {"engine ", "worker "}) {
+        SCOPED_TRACE(name);
+        std::vector<int> numbers;
+        for (const std::string& line : Lines(window))
+            if (line.rfind(name, 0) == 0) numbers.push_back(std::stoi(line.substr(name.size())));
+        for (std::size_t i = 1; i < numbers.size(); ++i) EXPECT_EQ(numbers[i], numbers[i - 1] + 1);
+        if (!numbers.empty()) {
+            EXPECT_EQ(numbers.back(), perThread - 1);
+        }
     }
-    EXPECT_EQ(lastWorker, perThread - 1);
 }
 
 }  // namespace
