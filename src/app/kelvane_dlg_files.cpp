@@ -8,6 +8,7 @@
 #include "files/ini_writer.h"
 #include "link/connect_page.h"
 #include "link/controller_identity.h"
+#include "pages/tools/position_list_page.h"
 #include "platform/ui/prompter.h"
 
 int CKelvaneDlg::ReadIniFile(int mode, const std::string& path, int skipProgramSettings, int keepImage) {
@@ -33,6 +34,9 @@ void CKelvaneDlg::InstallIniHooks() {
         if (g_DialogConnect.WindowExists()) g_DialogConnect.SetCaptions();
     };
     g_IniHooks.repaintMainWindow = [this] { update(); };
+    g_IniHooks.reloadPositionList = [](const std::string& path) {
+        if (g_PositionListPage.WindowExists()) g_PositionListPage.LoadPositionListFile(path);
+    };
     g_IniHooks.controllerType = [] { return g_ControllerType; };
     g_IniHooks.firmwareVersion = [] { return g_FirmwareVersion; };
 }

@@ -2,14 +2,18 @@
 
 #include "app/kelvane_dlg.h"
 
-// The page's window tells its page object when it is shown.
+// The page's window tells its page object when it is shown or hidden.
 class PageBase::Window_ : public ui::Page {
   public:
     Window_(PageBase* owner, QWidget* parent) : ui::Page(parent), m_owner(owner) {}
 
   protected:
     void onShowWindow(bool shown) override {
-        if (shown) m_owner->OnPageShown();
+        if (shown) {
+            m_owner->OnPageShown();
+        } else {
+            m_owner->OnPageHidden();
+        }
     }
 
   private:
