@@ -30,9 +30,16 @@ void Replace(std::string& text, char from, char to) {
 }
 
 // Reads the number at p into value and moves p behind it; false when none starts there.
+// "0x1A" is the number 0 followed by text, never a hexadecimal number.
 bool ReadNumber(const char*& p, double& value) {
     while (IsBlank(*p)) ++p;
     if (!NumberStartsAt(p)) return false;
+    const char* digits = (*p == '+' || *p == '-') ? p + 1 : p;
+    if (digits[0] == '0' && (digits[1] == 'x' || digits[1] == 'X')) {
+        value = *p == '-' ? -0.0 : 0.0;
+        p = digits + 1;
+        return true;
+    }
     char* end = nullptr;
     const double v = std::strtod(p, &end);
     if (end == p || !std::isfinite(v)) return false;
@@ -65,7 +72,9 @@ std::string FormatRow(const PositionListCells& row, const ListFileFormat& format
         line +=
             FormatValue(CellValue(row[static_cast<std::size_t>(axis + 1)]), format.decimals[axis], semicolon);
     }
-    if (format.timeStamp == 0) return line;
+    // A lone value with a decimal comma would read back as two values, the comma taken
+    // for the separator: the ';' after it marks the line as one with decimal commas.
+    if (format.timeStamp == 0) return semicolon && filled == 1 ? line + sep : line;
     for (int missing = filled; missing < 4; ++missing) line += sep + " 0";
     std::string time = row[kListTimeColumn];
     if (const auto blank = time.find(' '); blank != std::string::npos) time.replace(blank, 1, sep);

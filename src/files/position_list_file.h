@@ -44,6 +44,8 @@ struct ListFileFormat {
 // d + 6 characters with d decimals, trailing empty cells dropped (empty cells before
 // a filled one count as 0), rows without any filled axis cell left out. With the
 // time column, missing values up to four are written as " 0", then the time cell.
+// In the ';' format a row of one value ends in ';', so that its decimal comma is not
+// read back as a separator.
 std::string FormatPositionListFile(const std::vector<PositionListCells>& rows, const ListFileFormat& format);
 
 // A cell's text as the program reads a value: the leading decimal number (a point or
