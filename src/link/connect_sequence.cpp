@@ -217,6 +217,8 @@ void CDialogConnect::Disconnect() {
     }
     ShowControllerVersionLine("");
     if (g_WorkerThread != nullptr) g_WorkerThread->m_bAbort = 1;
+    // Every page shows that nothing is connected any more (the Info page its "---").
+    if (m_pMainDlg != nullptr) m_pMainDlg->RefreshAll(1, 0);
 }
 
 int CDialogConnect::ClearErrorAndSync() {
