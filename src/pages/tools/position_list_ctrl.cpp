@@ -186,6 +186,7 @@ void CInPlaceEdit::GrowWithText() {
 
 void CMyListCtrl::Attach(QTreeWidget* list) {
     m_list = list;
+    m_rows.Clear();
     list->setFont(ListFont());
     list->setRootIsDecorated(false);
     list->setHeaderHidden(false);
@@ -198,6 +199,7 @@ void CMyListCtrl::Attach(QTreeWidget* list) {
     list->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     QHeaderView* header = list->header();
     header->setStretchLastSection(false);
+    header->setMinimumSectionSize(0);
     header->setSectionsClickable(false);
     header->setSectionsMovable(false);
     list->setColumnCount(kListColumns);
@@ -336,8 +338,6 @@ CInPlaceEdit* CMyListCtrl::EditCell(int row, int column) {
     editor->show();
     editor->setFocus(Qt::MouseFocusReason);
     editor->selectAll();
-    editor->end(true);
-    editor->home(true);
     m_editor = editor;
     return editor;
 }

@@ -35,13 +35,13 @@ constexpr unsigned kPush = style::PushLike;
 
 // Template 198.
 constexpr ui::Control kControls[] = {
-    {IDC_POSLIST, ControlKind::ListView, "", {5, 5, 215, 224}, 0},
-    {IDC_POSLIST_START, ControlKind::CheckBox, "Start", {5, 235, 68, 20}, kPush},
-    {IDC_POSLIST_HALT, ControlKind::CheckBox, "Halt", {78, 235, 68, 20}, kPush | style::Disabled},
-    {IDC_POSLIST_ABORT, ControlKind::CheckBox, "Abort", {151, 235, 69, 20}, kPush | style::Disabled},
-    {IDC_POSLIST_PREVIOUS, ControlKind::Button, "", {5, 261, 40, 20}, style::Disabled},
-    {IDC_POSLIST_NEXT, ControlKind::Button, "", {50, 261, 40, 20}, style::Disabled},
-    {IDC_POSLIST_STATE, ControlKind::Bitmap, "", {100, 259, 24, 24}, 0},
+    {IDC_POSLIST, ControlKind::ListView, "", {5, 5, 215, 262}, 0},
+    {IDC_POSLIST_START, ControlKind::CheckBox, "Start", {5, 273, 68, 20}, kPush},
+    {IDC_POSLIST_HALT, ControlKind::CheckBox, "Halt", {78, 273, 68, 20}, kPush | style::Disabled},
+    {IDC_POSLIST_ABORT, ControlKind::CheckBox, "Abort", {151, 273, 69, 20}, kPush | style::Disabled},
+    {IDC_POSLIST_PREVIOUS, ControlKind::Button, "", {5, 299, 40, 20}, style::Disabled},
+    {IDC_POSLIST_NEXT, ControlKind::Button, "", {50, 299, 40, 20}, style::Disabled},
+    {IDC_POSLIST_STATE, ControlKind::Bitmap, "", {100, 297, 24, 24}, 0},
     {IDC_POSLIST_GROUP_LIST, ControlKind::GroupBox, "List options", {226, 2, 139, 112}, 0},
     {IDC_POSLIST_INSERT_ROW, ControlKind::Button, "Insert new row", {233, 13, 125, 14}, 0},
     {IDC_POSLIST_INSERT_POS, ControlKind::Button, "Insert current position", {233, 30, 125, 14}, 0},
@@ -143,6 +143,8 @@ void CDialog5::OnInitDialog() {
     m_mouseWatch->setParent(wnd);
     wnd->installEventFilter(m_mouseWatch);
     m_nLoopCounter = 0;
+    m_nStatePicture = 0;
+    m_bStartChecked = m_bHaltChecked = m_bAbortChecked = 0;
 }
 
 void CDialog5::CreateControls() {

@@ -12,37 +12,37 @@ namespace style = ui::style;
 
 // Template 266. The radios of one group follow each other.
 constexpr ui::Control kControls[] = {
-    {IDC_IO_GROUP_INPUT, ControlKind::GroupBox, "Input", {7, 5, 160, 174}, 0},
-    {IDC_IO_GROUP_OUTPUT, ControlKind::GroupBox, "Output", {174, 5, 122, 60}, 0},
-    {IDC_IO_INPUT_NONE, ControlKind::Radio, "None (Disabled)", {14, 18, 146, 10}, style::Group},
+    {IDC_IO_GROUP_INPUT, ControlKind::GroupBox, "Input", {7, 5, 200, 138}, 0},
+    {IDC_IO_GROUP_OUTPUT, ControlKind::GroupBox, "Output", {214, 5, 110, 58}, 0},
+    {IDC_IO_INPUT_NONE, ControlKind::Radio, "None (Disabled)", {14, 18, 186, 10}, style::Group},
     {IDC_IO_INPUT_PC_KEY,
      ControlKind::Radio,
      "PC Keyboard Key",
-     {14, 31, 146, 10},
+     {14, 31, 186, 10},
      style::Hidden | style::Disabled},
-    {IDC_IO_INPUT_HDI_KEY, ControlKind::Radio, "HDI Key", {14, 31, 146, 10}, 0},
-    {IDC_IO_INPUT_AUX, ControlKind::Radio, "AUX-I/O Input", {14, 92, 146, 10}, 0},
-    {IDC_IO_ACTIVE_LOW, ControlKind::Radio, "Active Low", {24, 123, 64, 10}, style::Group},
-    {IDC_IO_ACTIVE_HIGH, ControlKind::Radio, "Active High", {92, 123, 68, 10}, 0},
-    {IDC_IO_OUTPUT_NONE, ControlKind::Radio, "None (Disabled)", {181, 18, 110, 10}, style::Group},
-    {IDC_IO_OUTPUT_TRIGGER, ControlKind::Radio, "AUX-I/O Trigger Out", {181, 31, 110, 10}, 0},
-    {IDC_IO_OUTPUT_SHUTTER, ControlKind::Radio, "AUX-I/O Shutter Out", {181, 44, 110, 10}, style::Disabled},
+    {IDC_IO_INPUT_HDI_KEY, ControlKind::Radio, "HDI Key", {14, 31, 186, 10}, 0},
+    {IDC_IO_INPUT_AUX, ControlKind::Radio, "AUX-I/O Input", {14, 64, 186, 10}, 0},
+    {IDC_IO_ACTIVE_LOW, ControlKind::Radio, "Active Low", {24, 95, 72, 10}, style::Group},
+    {IDC_IO_ACTIVE_HIGH, ControlKind::Radio, "Active High", {100, 95, 90, 10}, 0},
+    {IDC_IO_OUTPUT_NONE, ControlKind::Radio, "None (Disabled)", {221, 18, 98, 10}, style::Group},
+    {IDC_IO_OUTPUT_TRIGGER, ControlKind::Radio, "AUX-I/O Trigger Out", {221, 31, 98, 10}, 0},
+    {IDC_IO_OUTPUT_SHUTTER, ControlKind::Radio, "AUX-I/O Shutter Out", {221, 44, 98, 10}, style::Disabled},
     {IDC_IO_PC_KEY, ControlKind::ComboBox, "", {24, 44, 70, 60}, style::Hidden},
-    {IDC_IO_FORWARD_LABEL, ControlKind::Static, "FWD >>", {24, 47, 50, 9}, 0},
-    {IDC_IO_FORWARD_KEY, ControlKind::ComboBox, "", {78, 45, 70, 60}, 0},
-    {IDC_IO_BACK_LABEL, ControlKind::Static, "<< BACK", {24, 63, 50, 9}, 0},
-    {IDC_IO_BACK_KEY, ControlKind::ComboBox, "", {78, 61, 70, 60}, 0},
-    {IDC_IO_STOP_LABEL, ControlKind::Static, "HDI Stop Key Option:", {24, 79, 52, 18}, 0},
-    {IDC_IO_STOP_KEY, ControlKind::ComboBox, "", {78, 77, 70, 60}, 0},
-    {IDC_IO_AUX_INPUT, ControlKind::ComboBox, "", {24, 105, 90, 60}, 0},
-    {IDC_IO_EDGE, ControlKind::CheckBox, "Edge sensitive", {24, 138, 136, 10}, 0},
+    {IDC_IO_FORWARD_LABEL, ControlKind::Static, "FWD >>", {24, 46, 30, 9}, 0},
+    {IDC_IO_FORWARD_KEY, ControlKind::ComboBox, "", {56, 44, 50, 60}, 0},
+    {IDC_IO_BACK_LABEL, ControlKind::Static, "<< BACK", {114, 46, 34, 9}, 0},
+    {IDC_IO_BACK_KEY, ControlKind::ComboBox, "", {150, 44, 50, 60}, 0},
+    {IDC_IO_AUX_INPUT, ControlKind::ComboBox, "", {24, 77, 80, 60}, 0},
+    {IDC_IO_EDGE, ControlKind::CheckBox, "Edge sensitive", {24, 112, 176, 10}, 0},
     {IDC_IO_JOYSTICK_NOTE,
      ControlKind::Static,
      "** Meander Option \"Joystick\" must be enabled!",
-     {174, 70, 122, 20},
+     {214, 68, 110, 20},
      style::Hidden},
-    {IDC_IO_OK, ControlKind::Button, "OK", {181, 142, 52, 15}, 0},
-    {IDC_IO_CANCEL, ControlKind::Button, "Cancel", {238, 142, 52, 15}, 0},
+    {IDC_IO_STOP_LABEL, ControlKind::Static, "HDI Stop Key Option:", {214, 72, 110, 9}, 0},
+    {IDC_IO_STOP_KEY, ControlKind::ComboBox, "", {214, 83, 60, 60}, 0},
+    {IDC_IO_OK, ControlKind::Button, "OK", {214, 128, 52, 15}, 0},
+    {IDC_IO_CANCEL, ControlKind::Button, "Cancel", {272, 128, 52, 15}, 0},
 };
 
 constexpr int kMeanderTextNone = 22;
@@ -63,7 +63,7 @@ void SelectOrFirst(ui::Dialog& dialog, int id, int value) {
 
 CMeanderIoOptions::CMeanderIoOptions(QWidget* parent) : ui::Dialog(parent, Qt::Dialog) {
     setObjectName("dialog266");
-    setSizeDlu(303, 186);
+    setSizeDlu(331, 150);
     createControls(kControls);
     for (const char* entry : {"Disabled", "SPACE", "CURSOR >"}) addString(IDC_IO_PC_KEY, entry);
     for (int id : {IDC_IO_FORWARD_KEY, IDC_IO_BACK_KEY, IDC_IO_STOP_KEY}) {
