@@ -14,8 +14,12 @@
 
 namespace poslist_input {
 
+inline CMyListCtrl& Ctrl() {
+    return g_PositionListPage.List();
+}
+
 inline QTreeWidget& List() {
-    return *g_PositionListPage.List().Widget();
+    return *Ctrl().Widget();
 }
 
 // Centre of a cell in the list's viewport.

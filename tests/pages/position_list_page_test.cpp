@@ -54,9 +54,6 @@ void ResetListSettings() {
 ui::Page& Page() {
     return *g_PositionListPage.Window();
 }
-CMyListCtrl& Ctrl() {
-    return g_PositionListPage.List();
-}
 std::string Text(int id) {
     return Page().itemText(id);
 }
