@@ -864,3 +864,18 @@ TEST_F(PositionListPage, ScreenshotsInThreeLanguages) {
 }
 
 }  // namespace
+
+namespace {
+
+// The program may close while a cell is being edited.
+TEST_F(PositionListPage, ClosingWhileEditingEndsTheEditor) {
+    g_AxisCount = 1;
+    Click(IDC_POSLIST_INSERT_ROW);
+    ClickCell(0, 1);
+    ASSERT_NE(Ctrl().Editor(), nullptr);
+    Type(Ctrl().Editor(), "5");
+    Close();
+    EXPECT_EQ(Ctrl().Editor(), nullptr);
+}
+
+}  // namespace
