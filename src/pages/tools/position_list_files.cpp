@@ -5,7 +5,6 @@
 #include <fstream>
 #include <iterator>
 
-#include "core/parameter_image.h"
 #include "core/program_folders.h"
 #include "core/settings.h"
 #include "files/position_list_file.h"
@@ -16,7 +15,6 @@
 #include "platform/safe_write.h"
 #include "platform/ui/prompter.h"
 #include "platform/ui/result_word.h"
-#include "sync/position_units.h"
 #include "texts/text_tables.h"
 
 int g_PositionListSaveType = -1;
@@ -88,10 +86,7 @@ ListFileFormat SaveFormat(int saveType) {
     format.csvFormat = g_Settings.CsvFormat;
     format.timeStamp = g_Settings.TimeStamp;
     format.axisCount = g_AxisCount;
-    for (int axis = 0; axis < 4; ++axis) {
-        const int unit = g_AxisParams[axis].Dimension;
-        format.decimals[axis] = g_UnitDecimals[unit >= 0 && unit < kUnitCount ? unit : 2];
-    }
+    for (int axis = 0; axis < 4; ++axis) format.decimals[axis] = PositionListDecimals(axis);
     return format;
 }
 

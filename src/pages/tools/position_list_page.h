@@ -155,6 +155,10 @@ class CDialog5 : public PageBase {
 
 extern CDialog5 g_PositionListPage;
 
+// The decimals of a value of the axis's position unit (a unit outside the table counts as
+// mm): list cells show two more, list files this many.
+int PositionListDecimals(int axis);
+
 // The save type the Save button remembers for the run of the program: -1 before the
 // first save, else 1 (.qpl) or 2 (.csv).
 extern int g_PositionListSaveType;

@@ -31,12 +31,6 @@ constexpr int kTextInsertRow = 1;
 constexpr int kResultOk = 0;
 constexpr int kManualMoveTargetX = 1035;
 
-// The decimals a value of the axis's unit is shown with; a unit outside the table reads as mm.
-int AxisDecimals(int axis) {
-    const int unit = g_AxisParams[axis].Dimension;
-    return std::abs(g_UnitDecimals[unit >= 0 && unit < kUnitCount ? unit : 2]);
-}
-
 void ShowError(const std::string& text) {
     if (g_BatchAction != 0) return;
     ui::MessageRequest box;
@@ -63,6 +57,11 @@ int AxesPresent() {
 
 // ---- Rows ---------------------------------------------------------------------------------
 
+int PositionListDecimals(int axis) {
+    const int unit = g_AxisParams[axis].Dimension;
+    return std::abs(g_UnitDecimals[unit >= 0 && unit < kUnitCount ? unit : 2]);
+}
+
 std::string CDialog5::TimeStampText() const {
     const std::time_t now = std::time(nullptr);
     std::tm local{};
@@ -85,7 +84,8 @@ void CDialog5::SetPositionRow(int renumber, int row, int count, double x, double
     PositionListCells cells;
     cells[kListNrColumn] = std::to_string(index + 1);
     for (int axis = 0; axis < std::min(count, 4); ++axis)
-        cells[static_cast<std::size_t>(axis + 1)] = TrimmedDouble(values[axis], AxisDecimals(axis) + 2, true);
+        cells[static_cast<std::size_t>(axis + 1)] =
+            TrimmedDouble(values[axis], PositionListDecimals(axis) + 2, true);
     if (g_Settings.TimeStamp != 0) cells[kListTimeColumn] = TimeStampText();
     m_list.InsertItem(index, cells);
     if (renumber != 0) RenumberRows();
