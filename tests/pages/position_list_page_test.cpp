@@ -529,6 +529,7 @@ TEST_F(PositionListPage, NotConnectedInsertAndSnapshotCommandsDoNothing) {
 // ---- List files ------------------------------------------------------------------------------
 
 struct RoundTrip {
+    const char* name;
     const char* fixture;
     int csvFormat;
 };
@@ -553,8 +554,12 @@ TEST_P(PositionListRoundTrip, SaveWritesTheLoadedFileByteForByte) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Files, PositionListRoundTrip,
-                         testing::Values(RoundTrip{"three_axes.qpl", 1}, RoundTrip{"three_axes_comma.csv", 0},
-                                         RoundTrip{"three_axes_semicolon.csv", 1}));
+                         testing::Values(RoundTrip{"Qpl", "three_axes.qpl", 1},
+                                         RoundTrip{"CsvComma", "three_axes_comma.csv", 0},
+                                         RoundTrip{"CsvSemicolon", "three_axes_semicolon.csv", 1}),
+                         [](const testing::TestParamInfo<RoundTrip>& info) {
+                             return std::string(info.param.name);
+                         });
 
 // With time stamps on, every row loaded gets the time of loading and the file a time column.
 TEST_F(PositionListPage, TimeColumnIsWrittenAfterFourValuesAndNotReadBack) {

@@ -46,6 +46,7 @@ std::vector<PositionListCells> FixtureRows() {
 }
 
 struct FileCase {
+    const char* name;
     const char* fixture;
     int saveType;
     int csvFormat;
@@ -80,16 +81,18 @@ TEST_P(PositionListFileFormat, ReadsTheValuesBack) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Fixtures, PositionListFileFormat,
-                         testing::Values(FileCase{"three_axes.qpl", kSaveTypeQpl, 1, 0},
-                                         // The CSV format matters only for .csv files.
-                                         FileCase{"three_axes.qpl", kSaveTypeQpl, 0, 0},
-                                         FileCase{"three_axes.qpl", -1, 1, 0},
-                                         FileCase{"three_axes_comma.csv", kSaveTypeCsv, 0, 0},
-                                         FileCase{"three_axes_semicolon.csv", kSaveTypeCsv, 1, 0},
-                                         FileCase{"three_axes_time.qpl", kSaveTypeQpl, 1, 1},
-                                         FileCase{"three_axes_time_comma.csv", kSaveTypeCsv, 0, 1},
-                                         FileCase{"three_axes_time_semicolon.csv", kSaveTypeCsv, 1, 1}));
+INSTANTIATE_TEST_SUITE_P(
+    Fixtures, PositionListFileFormat,
+    testing::Values(FileCase{"Qpl", "three_axes.qpl", kSaveTypeQpl, 1, 0},
+                    // The CSV format matters only for .csv files.
+                    FileCase{"QplCommaFormatSet", "three_axes.qpl", kSaveTypeQpl, 0, 0},
+                    FileCase{"NoTypeYetIsQpl", "three_axes.qpl", -1, 1, 0},
+                    FileCase{"CsvComma", "three_axes_comma.csv", kSaveTypeCsv, 0, 0},
+                    FileCase{"CsvSemicolon", "three_axes_semicolon.csv", kSaveTypeCsv, 1, 0},
+                    FileCase{"QplTime", "three_axes_time.qpl", kSaveTypeQpl, 1, 1},
+                    FileCase{"CsvCommaTime", "three_axes_time_comma.csv", kSaveTypeCsv, 0, 1},
+                    FileCase{"CsvSemicolonTime", "three_axes_time_semicolon.csv", kSaveTypeCsv, 1, 1}),
+    [](const testing::TestParamInfo<FileCase>& info) { return std::string(info.param.name); });
 
 struct RowCase {
     const char* name;
