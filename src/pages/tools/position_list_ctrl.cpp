@@ -208,7 +208,8 @@ void CMyListCtrl::Attach(QTreeWidget* list) {
     list->setHeaderLabels(headings);
     SetColumnWidths();
     list->installEventFilter(this);
-    list->viewport()->installEventFilter(this);
+    m_viewport = list->viewport();
+    m_viewport->installEventFilter(this);
     for (QScrollBar* bar : {list->horizontalScrollBar(), list->verticalScrollBar()})
         connect(bar, &QAbstractSlider::actionTriggered, this, [this] { TakeFocusBeforeScroll(); });
     ApplyColors();
@@ -373,7 +374,7 @@ bool CMyListCtrl::eventFilter(QObject* watched, QEvent* event) {
         handler();
         return true;
     }
-    if (watched != m_list->viewport()) return false;
+    if (watched != m_viewport) return false;
     if (event->type() == QEvent::Wheel) TakeFocusBeforeScroll();
     if (event->type() != QEvent::MouseButtonPress || m_inDefaultClick) return false;
     auto* mouse = static_cast<QMouseEvent*>(event);

@@ -117,6 +117,9 @@ class CMyListCtrl : public QObject {
     void TakeFocusBeforeScroll();
 
     QTreeWidget* m_list = nullptr;
+    // Kept apart: while the list is being destroyed it is no scroll area any more, yet its
+    // viewport's last events still reach the filter.
+    QWidget* m_viewport = nullptr;
     PositionRowStore m_rows;
     QPointer<CInPlaceEdit> m_editor;
     bool m_bLabelEdit = false;
