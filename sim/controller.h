@@ -70,6 +70,11 @@ class Controller {
     // Off and on again: back to the stored parameters and the stored instruction set.
     void powerCycle() { restart(); }
     bool anyMoving() const { return state_.anyMoving(); }
+    // The snapshot position array: a row appended as a snapshot would, its rows, and
+    // whether it is configured.
+    void addSnapshot(const std::string& positions) { state_.snapshots.push_back(positions); }
+    const std::vector<std::string>& snapshots() const { return state_.snapshots; }
+    void setSnapshotsConfigured(bool configured) { state_.snapshotsConfigured = configured; }
 
   private:
     struct PendingLine {

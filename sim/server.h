@@ -64,6 +64,12 @@ class Server {
     void clearJournal();
     Counters counters();
     void clearCounters();
+    // The snapshot position array: a row of positions ("1.5 -2 0 0") appended as the
+    // snapshot input would, the rows it holds, and whether it is configured (writes to an
+    // array that is not are refused with error 10).
+    void addSnapshot(const std::string& positions);
+    std::vector<std::string> snapshots();
+    void setSnapshotsConfigured(bool configured);
     // One command of the control channel (sim/README.md); the reply's lines, the
     // last one "ok" or "error: ...".
     std::string control(const std::string& command);

@@ -5,7 +5,7 @@
 #include "app/kelvane_dlg.h"
 #include "platform/ui/messages.h"
 
-// The page's window tells its page object when it is shown.
+// The page's window tells its page object when it is shown or hidden.
 class PageBase::Window_ : public ui::Page {
   public:
     Window_(PageBase* owner, QWidget* parent) : ui::Page(parent), m_owner(owner) {}

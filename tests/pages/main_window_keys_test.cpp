@@ -466,7 +466,7 @@ TEST_F(MainWindowKeysTest, ACommandFileSendsItsLinesEachWithAnErrorQueryAndRefus
 TEST_F(MainWindowKeysTest, TheAddPositionKeyAsksThePositionListWhileConnected) {
     CKelvaneDlg& dlg = StartOn(kNodePositionList);
     int inserts = 0;
-    g_Dialog5.Window()->onMessage(WM_POSLIST_INSERT_POS, [&inserts](ui::WParam, ui::LParam) {
+    g_PositionListPage.Window()->onMessage(WM_POSLIST_INSERT_POS, [&inserts](ui::WParam, ui::LParam) {
         ++inserts;
         return ui::MsgResult{0};
     });

@@ -33,6 +33,7 @@ struct FileRequest {
     std::string initialName;
     std::string initialDir;
     bool promptOverwrite = false;
+    int filterIndex = 1;                     // the filter shown first, counted from 1
     std::optional<std::string> batchAnswer;  // batch mode's answer; cancelled when empty
 };
 
@@ -59,14 +60,17 @@ class Prompter {
     Mode mode() const { return mode_; }
 
     Answer messageBox(const MessageRequest& request);
-    // The chosen path, or nullopt when cancelled.
-    std::optional<std::string> fileDialog(const FileRequest& request);
+    // The chosen path, or nullopt when cancelled. chosenFilter, when given, gets the
+    // filter the dialog showed when the path was chosen, counted from 1.
+    std::optional<std::string> fileDialog(const FileRequest& request, int* chosenFilter = nullptr);
     // The id of the chosen item, 0 when the menu was dismissed (batch mode always).
     int popupMenu(const PopupRequest& request);
 
     // Scripted mode: the next answers, in the order the questions will come.
     void scriptAnswer(Answer answer);
     void scriptFile(std::optional<std::string> path);
+    // The filter the next file dialog reports as chosen; without it, the one it showed first.
+    void scriptFileFilter(int filterIndex) { nextFilter_ = filterIndex; }
     // The item a scripted popup menu chooses; 0 dismisses it. Choosing an id the menu
     // does not hold, or holds greyed, is a script error and dismisses the menu.
     void scriptPopup(int itemId);
@@ -98,6 +102,7 @@ class Prompter {
     std::vector<FileRequest> fileDialogs_;
     std::vector<PopupRequest> popups_;
     std::vector<std::string> scriptErrors_;
+    std::optional<int> nextFilter_;
 };
 
 // The program's prompter.
