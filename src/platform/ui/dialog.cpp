@@ -8,9 +8,11 @@
 #include <QEventLoop>
 #include <QGroupBox>
 #include <QHeaderView>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QMouseEvent>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QRadioButton>
@@ -22,6 +24,7 @@
 #include <unordered_map>
 
 #include "platform/ui/dialog_units.h"
+#include "platform/ui/input.h"
 
 namespace ui {
 namespace {
@@ -134,7 +137,9 @@ Dialog::~Dialog() {
     live.serials.erase(this);
 }
 
-bool Dialog::isLive(const Dialog* dialog) { return liveSerial(dialog) != 0; }
+bool Dialog::isLive(const Dialog* dialog) {
+    return liveSerial(dialog) != 0;
+}
 
 std::uint64_t Dialog::liveSerial(const Dialog* dialog) {
     LiveDialogs& live = liveDialogs();
@@ -260,6 +265,10 @@ bool Dialog::eventFilter(QObject* watched, QEvent* event) {
         case QEvent::FocusOut:
             notify(id, Notify::KillFocus);
             break;
+        case QEvent::KeyPress:
+        case QEvent::KeyRelease:
+            if (keyMessage(static_cast<QKeyEvent*>(event))) return true;
+            break;
         case QEvent::MouseButtonRelease:
         case QEvent::MouseButtonDblClick: {
             auto* label = qobject_cast<QLabel*>(watched);
@@ -271,6 +280,39 @@ bool Dialog::eventFilter(QObject* watched, QEvent* event) {
             break;
     }
     return QWidget::eventFilter(watched, event);
+}
+
+bool Dialog::keyMessage(const QKeyEvent* event) {
+    const bool down = event->type() == QEvent::KeyPress;
+    // A held key repeats its key-down only, as the program's keyboard handling expects.
+    if (!down && event->isAutoRepeat()) return false;
+    const int key = virtualKey(event->key(), (event->modifiers() & Qt::KeypadModifier) != 0);
+    LParam flags = 0;
+    if (event->isAutoRepeat()) flags |= kKeyRepeat;
+    if (event->modifiers() & Qt::AltModifier) flags |= kKeyAlt;
+    return dispatchMessage(down ? kMsgKeyDown : kMsgKeyUp, static_cast<WParam>(key), flags) != 0;
+}
+
+bool Dialog::mouseMessage(unsigned id, QMouseEvent* event) {
+    if (messageMap_.count(id) == 0) return false;
+    dispatchMessage(id, 0, 0);
+    event->accept();
+    return true;
+}
+
+void Dialog::mousePressEvent(QMouseEvent* event) {
+    if (event->button() == Qt::LeftButton && mouseMessage(kMsgLButtonDown, event)) return;
+    QWidget::mousePressEvent(event);
+}
+
+void Dialog::mouseReleaseEvent(QMouseEvent* event) {
+    if (event->button() == Qt::LeftButton && mouseMessage(kMsgLButtonUp, event)) return;
+    QWidget::mouseReleaseEvent(event);
+}
+
+void Dialog::mouseMoveEvent(QMouseEvent* event) {
+    if (mouseMessage(kMsgMouseMove, event)) return;
+    QWidget::mouseMoveEvent(event);
 }
 
 QWidget* Dialog::item(int id) const {
@@ -358,6 +400,12 @@ void Dialog::setItemImage(int id, const QPixmap& image) {
 
 void Dialog::setItemFocus(int id) {
     if (QWidget* widget = item(id)) widget->setFocus(Qt::OtherFocusReason);
+}
+
+QRect Dialog::itemScreenRect(int id) const {
+    const QWidget* widget = item(id);
+    if (widget == nullptr) return {};
+    return QRect(widget->mapToGlobal(QPoint(0, 0)), widget->size());
 }
 
 int Dialog::focusedItem() const {
@@ -505,6 +553,7 @@ void Dialog::onNotify(int id, Notify code, std::function<void()> handler) {
 
 void Dialog::onMessage(unsigned id, MessageHandler handler) {
     messageMap_[id] = std::move(handler);
+    if (id == kMsgMouseMove) setMouseTracking(true);
 }
 
 MsgResult Dialog::dispatchMessage(unsigned id, WParam wParam, LParam lParam) {

@@ -15,6 +15,8 @@
 
 class QButtonGroup;
 class QEventLoop;
+class QKeyEvent;
+class QMouseEvent;
 
 namespace ui {
 
@@ -50,6 +52,8 @@ class Dialog : public QWidget {
     bool isItemShown(int id) const;
     void setItemImage(int id, const QPixmap& image);
     void setItemFocus(int id);
+    // The control's rectangle in screen coordinates (also while it is hidden).
+    QRect itemScreenRect(int id) const;
     // Id of the control that has the input focus; 0 when none of this dialog's.
     int focusedItem() const;
 
@@ -75,7 +79,8 @@ class Dialog : public QWidget {
     // One handler per control and notification; a later one replaces the earlier.
     void onNotify(int id, Notify code, std::function<void()> handler);
 
-    // The message map: one handler per message id.
+    // The message map: one handler per message id. Keyboard and mouse input comes as the
+    // messages of platform/ui/input.h.
     void onMessage(unsigned id, MessageHandler handler);
     // Runs the handler of a message; 0 when the map has none.
     MsgResult dispatchMessage(unsigned id, WParam wParam, LParam lParam);
@@ -102,6 +107,9 @@ class Dialog : public QWidget {
     void timerEvent(QTimerEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
 
   private:
     class Quiet;
@@ -109,6 +117,9 @@ class Dialog : public QWidget {
     QWidget* createWidget(const Control& control);
     void connectNotifications(int id, QWidget* widget);
     void notify(int id, Notify code);
+    // True when the message map took the key.
+    bool keyMessage(const QKeyEvent* event);
+    bool mouseMessage(unsigned id, QMouseEvent* event);
 
     std::unordered_map<int, QWidget*> items_;
     std::unordered_map<const QObject*, int> ids_;
