@@ -9,7 +9,10 @@ class PageBase::Window_ : public ui::Page {
 
   protected:
     void onShowWindow(bool shown) override {
-        if (shown) m_owner->OnPageShown();
+        if (shown)
+            m_owner->OnPageShown();
+        else
+            m_owner->OnPageHidden();
     }
 
   private:

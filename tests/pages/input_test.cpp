@@ -158,6 +158,9 @@ TEST_F(InputTest, ThePointerCanBeMovedOntoAControl) {
     EXPECT_TRUE(rect.contains(cursorPos()));
     dialog.showItem(1005, false);
     EXPECT_EQ(dialog.itemScreenRect(1005), rect);
+    dialog.moveItem(1005, QRect(3, 4, 10, 12));
+    EXPECT_EQ(dialog.itemRect(1005), QRect(3, 4, 10, 12));
+    EXPECT_EQ(dialog.itemScreenRect(1005).topLeft(), dialog.mapToGlobal(QPoint(3, 4)));
     EXPECT_TRUE(dialog.itemScreenRect(4711).isNull());
 }
 

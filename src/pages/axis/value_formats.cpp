@@ -78,6 +78,10 @@ std::string Offset(double value, int unit) {
 
 }  // namespace
 
+std::string FixedDecimals(double x, int decimals) {
+    return Fixed(x, std::abs(decimals));
+}
+
 std::string DoubleMinDecimals(double x, int n, int m) {
     std::string text = Fixed(x, n);
     const bool fixedPoint = text.find('.') != std::string::npos && text.find('e') == std::string::npos;
@@ -130,7 +134,7 @@ std::string FormatAxisValue(AxisValue kind, double value, int unit) {
         case AxisValue::PositionShift:
             return DoubleMinDecimals(value, 9, UnitDecimals(unit));
         case AxisValue::SoftLimit:
-            return Fixed(value, std::abs(UnitDecimals(unit)));
+            return FixedDecimals(value, UnitDecimals(unit));
     }
     return Fixed(value, 6);
 }

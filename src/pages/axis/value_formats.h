@@ -13,6 +13,9 @@ namespace ui {
 class Dialog;
 }
 
+// x printed in fixed-point notation with |decimals| decimals.
+std::string FixedDecimals(double x, int decimals);
+
 // x printed with n decimals; when n > 0 and 0 <= m < n, trailing zeros are removed down to m
 // decimals (and a bare trailing point when m is 0). 1.5 (6, 3) gives "1.500", 3 (6, 0) "3".
 std::string DoubleMinDecimals(double x, int n, int m);

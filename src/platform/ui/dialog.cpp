@@ -408,6 +408,15 @@ QRect Dialog::itemScreenRect(int id) const {
     return QRect(widget->mapToGlobal(QPoint(0, 0)), widget->size());
 }
 
+QRect Dialog::itemRect(int id) const {
+    const QWidget* widget = item(id);
+    return widget != nullptr ? widget->geometry() : QRect();
+}
+
+void Dialog::moveItem(int id, const QRect& rect) {
+    if (QWidget* widget = item(id)) widget->setGeometry(rect);
+}
+
 int Dialog::focusedItem() const {
     for (const QWidget* widget = QApplication::focusWidget(); widget != nullptr;
          widget = widget->parentWidget()) {
