@@ -377,7 +377,6 @@ void CDialog1::StartCursorJoystickMove() {
     m_nPressedArrow = hit->picture;
     m_nImageBeforePress = PictureShown(hit->picture);
     SetPicture(hit->picture, hit->pressed);
-    Window()->repaint();
 }
 
 void CDialog1::SendSpeedOrStep(double x, double y, double z, double a) {
@@ -421,7 +420,6 @@ void CDialog1::StopCursorJoystickMove() {
 void CDialog1::ReleasePressedArrow() {
     SetPicture(m_nPressedArrow, m_nImageBeforePress);
     m_nPressedArrow = 0;
-    Window()->repaint();
 }
 
 bool CDialog1::OnKeyDown(int key, int flags) {
