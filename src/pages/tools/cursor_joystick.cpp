@@ -362,9 +362,12 @@ void CDialog1::StartCursorJoystickMove() {
     }
     int usable = 0;
     for (int axis = 0; axis < 4; ++axis) usable |= m_bUsable[axis] ? 1 << axis : 0;
+    // IsCursorOver for every arrow, with the pointer read once: the arrows lie on the page.
+    const QPoint pointer = Window()->mapFromGlobal(ui::cursorPos());
     const Zone* hit = nullptr;
     for (const Zone& zone : kZones) {
-        if ((zone.needs & usable) == zone.needs && IsCursorOver(zone.picture)) hit = &zone;
+        if ((zone.needs & usable) == zone.needs && Window()->itemRect(zone.picture).contains(pointer))
+            hit = &zone;
     }
     if (hit != nullptr && hit->picture != IDC_ARROW_CENTER) {
         double move[4];

@@ -163,6 +163,9 @@ void Dialog::createControls(std::span<const Control> table) {
         // A combo box's rectangle includes its dropped list.
         if (control.kind == ControlKind::ComboBox) pixels.setHeight(widget->sizeHint().height());
         widget->setGeometry(pixels);
+        // A picture of fixed size changes its image without asking the dialog for a new
+        // layout, which would cost an event each time.
+        if (control.kind == ControlKind::Bitmap) widget->setFixedSize(pixels.size());
         if (control.kind == ControlKind::GroupBox) widget->lower();
         widget->setEnabled(!(control.style & style::Disabled));
         if (control.style & style::Hidden) widget->hide();
@@ -414,7 +417,10 @@ QRect Dialog::itemRect(int id) const {
 }
 
 void Dialog::moveItem(int id, const QRect& rect) {
-    if (QWidget* widget = item(id)) widget->setGeometry(rect);
+    QWidget* widget = item(id);
+    if (widget == nullptr) return;
+    if (widget->minimumSize() == widget->maximumSize()) widget->setFixedSize(rect.size());
+    widget->setGeometry(rect);
 }
 
 int Dialog::focusedItem() const {

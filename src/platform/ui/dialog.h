@@ -54,7 +54,8 @@ class Dialog : public QWidget {
     void setItemFocus(int id);
     // The control's rectangle in screen coordinates (also while it is hidden).
     QRect itemScreenRect(int id) const;
-    // The control's rectangle in the dialog's coordinates, and moving it there.
+    // The control's rectangle in the dialog's coordinates, and moving it there (pictures
+    // keep the size of their rectangle; moveItem also resizes them).
     QRect itemRect(int id) const;
     void moveItem(int id, const QRect& rect);
     // Id of the control that has the input focus; 0 when none of this dialog's.
