@@ -118,6 +118,19 @@ void AbortWorkerTask() {
     if (worker != nullptr && worker->m_bIdle == 0) worker->m_bAbort = 1;
 }
 
+// The usable arrow under the pointer (IsCursorOver, with the pointer read once: the arrows
+// lie on the page); the last of the hit-test order wins.
+const Zone* HitArrow(const ui::Dialog& page, const bool usable[4]) {
+    int axes = 0;
+    for (int axis = 0; axis < 4; ++axis) axes |= usable[axis] ? 1 << axis : 0;
+    const QPoint pointer = page.mapFromGlobal(ui::cursorPos());
+    const Zone* hit = nullptr;
+    for (const Zone& zone : kZones) {
+        if ((zone.needs & axes) == zone.needs && page.itemRect(zone.picture).contains(pointer)) hit = &zone;
+    }
+    return hit;
+}
+
 bool IsLeftHandKey(int key) {
     return key == 'W' || key == 'A' || key == 'S' || key == 'D' || key == 'R' || key == 'F';
 }
@@ -340,10 +353,6 @@ bool CDialog1::IsCursorOver(int picture) const {
     return Window()->itemScreenRect(picture).contains(ui::cursorPos());
 }
 
-void CDialog1::ReadSpeedOrStep(double* values) const {
-    for (int axis = 0; axis < 4; ++axis) values[axis] = ParseWindowDouble(*Window(), IDC_JOY_SPEED_X + axis);
-}
-
 void CDialog1::StartCursorJoystickMove() {
     if (!ControllerReachable() || m_nPressedArrow != 0) return;
     const std::int64_t now = steady::nowMs();
@@ -355,24 +364,16 @@ void CDialog1::StartCursorJoystickMove() {
         AbortWorkerTask();
         WaitForThreadIdle(kWorkerIdleWaitMs);
     }
-    double values[4];
-    ReadSpeedOrStep(values);
-    if (Continuous(*Window())) {
-        for (int axis = 0; axis < 4; ++axis) values[axis] = CursorMotorSpeed(axis, values[axis]);
-    }
-    int usable = 0;
-    for (int axis = 0; axis < 4; ++axis) usable |= m_bUsable[axis] ? 1 << axis : 0;
-    // IsCursorOver for every arrow, with the pointer read once: the arrows lie on the page.
-    const QPoint pointer = Window()->mapFromGlobal(ui::cursorPos());
-    const Zone* hit = nullptr;
-    for (const Zone& zone : kZones) {
-        if ((zone.needs & usable) == zone.needs && Window()->itemRect(zone.picture).contains(pointer))
-            hit = &zone;
-    }
+    const Zone* hit = HitArrow(*Window(), m_bUsable);
     if (hit != nullptr && hit->picture != IDC_ARROW_CENTER) {
-        double move[4];
-        for (int axis = 0; axis < 4; ++axis)
-            move[axis] = hit->move[axis] == 0 ? 0.0 : hit->move[axis] * values[axis];
+        // The speed or step of each axis the arrow moves, signed by its direction.
+        const bool cont = Continuous(*Window());
+        double move[4] = {};
+        for (int axis = 0; axis < 4; ++axis) {
+            if (hit->move[axis] == 0) continue;
+            const double value = ParseWindowDouble(*Window(), IDC_JOY_SPEED_X + axis);
+            move[axis] = hit->move[axis] * (cont ? CursorMotorSpeed(axis, value) : value);
+        }
         SendSpeedOrStep(move[0], move[1], move[2], move[3]);
     }
     g_PollingSuspended = suspended;

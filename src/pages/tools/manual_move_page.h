@@ -129,7 +129,6 @@ class CDialog1 : public PageBase {
     void SetAxisArrows(int axis, bool usable, bool blank);
     void ShowJoystickInfo();
     void ReleasePressedArrow();
-    void ReadSpeedOrStep(double* values) const;
     void SendStopCommands();
     bool JogKeyDown(int key);
 
