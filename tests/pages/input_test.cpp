@@ -81,7 +81,7 @@ TEST(VirtualKey, QtKeysMapToTheirVirtualKeys) {
         {Qt::Key_Space, false, vk::Space},
         {Qt::Key_Percent, false, vk::Other},
     };
-    for (const Case& c : cases) EXPECT_EQ(virtualKey(c.qt, c.keypad), c.vk) << c.qt;
+    for (const Case& c : cases) EXPECT_EQ(virtualKeyCode(c.qt, c.keypad), c.vk) << c.qt;
 }
 
 TEST_F(InputTest, KeysOfAControlReachTheDialogFirst) {
@@ -94,7 +94,7 @@ TEST_F(InputTest, KeysOfAControlReachTheDialogFirst) {
         {kMsgKeyDown, 'A', 0},
         {kMsgKeyDown, vk::Numpad0 + 6, 0},
         {kMsgKeyUp, vk::Numpad0 + 6, 0},
-        {kMsgKeyDown, 'C', kKeyAlt},
+        {kMsgKeyDown, 'C', kKeyFlagAlt},
     };
     EXPECT_EQ(seen, expected);
 }
@@ -118,7 +118,7 @@ TEST_F(InputTest, AHeldKeyRepeatsItsKeyDownOnly) {
     Key(picture, QEvent::KeyRelease, Qt::Key_Up);
     const std::vector<Input> expected = {
         {kMsgKeyDown, vk::Up, 0},
-        {kMsgKeyDown, vk::Up, kKeyRepeat},
+        {kMsgKeyDown, vk::Up, kKeyFlagRepeat},
         {kMsgKeyUp, vk::Up, 0},
     };
     EXPECT_EQ(seen, expected);

@@ -356,9 +356,9 @@ TEST_F(ManualMovePage, KeysOfTheMainWindowPassThePage) {
     g_Dialog1.RefreshPage();
     EXPECT_FALSE(g_Dialog1.OnKeyDown(ui::vk::F1 + 4, 0));
     EXPECT_FALSE(g_Dialog1.OnKeyDown(ui::vk::Escape, 0));
-    EXPECT_FALSE(g_Dialog1.OnKeyDown('S', ui::kKeyAlt));
+    EXPECT_FALSE(g_Dialog1.OnKeyDown('S', ui::kKeyFlagAlt));
     EXPECT_TRUE(g_Dialog1.OnKeyDown(ui::vk::F1, 0));
-    EXPECT_TRUE(g_Dialog1.OnKeyDown('Q', ui::kKeyAlt));
+    EXPECT_TRUE(g_Dialog1.OnKeyDown('Q', ui::kKeyFlagAlt));
 }
 
 TEST(JogArrowForKey, KeysSelectTheirArrows) {

@@ -142,7 +142,7 @@ bool IsNumpadDigit(int key) {
 // Keys the main window handles; they pass the page unchanged.
 bool IsMainWindowKey(int key, int flags) {
     if ((key >= ui::vk::F1 + 1 && key <= ui::vk::F12) || key == ui::vk::Escape) return true;
-    if ((flags & ui::kKeyAlt) == 0 || (flags & ui::kKeyRepeat) != 0) return false;
+    if ((flags & ui::kKeyFlagAlt) == 0 || (flags & ui::kKeyFlagRepeat) != 0) return false;
     switch (key) {
         case 'B':
         case 'D':
@@ -428,7 +428,7 @@ void CDialog1::ReleasePressedArrow() {
 
 bool CDialog1::OnKeyDown(int key, int flags) {
     if (IsMainWindowKey(key, flags)) return false;
-    if (key == 'C' && (flags & ui::kKeyAlt) != 0 && (flags & ui::kKeyRepeat) == 0) {
+    if (key == 'C' && (flags & ui::kKeyFlagAlt) != 0 && (flags & ui::kKeyFlagRepeat) == 0) {
         ui::postMessage(Window(), WM_OPEN_CAL_LEARN);
         return true;
     }

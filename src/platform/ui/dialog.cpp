@@ -248,6 +248,10 @@ void Dialog::connectNotifications(int id, QWidget* widget) {
     }
 }
 
+void Dialog::onMouseOver(std::function<void(int id)> handler) {
+    mouseOver_ = std::move(handler);
+}
+
 void Dialog::notify(int id, Notify code) {
     if (quiet_ > 0) return;
     const auto it = handlers_.find({id, code});
@@ -272,6 +276,12 @@ bool Dialog::eventFilter(QObject* watched, QEvent* event) {
         case QEvent::KeyRelease:
             if (keyMessage(static_cast<QKeyEvent*>(event))) return true;
             break;
+        case QEvent::Enter:
+            if (mouseOver_) mouseOver_(static_cast<QWidget*>(watched)->isEnabled() ? id : 0);
+            break;
+        case QEvent::Leave:
+            if (mouseOver_) mouseOver_(0);
+            break;
         case QEvent::MouseButtonRelease:
         case QEvent::MouseButtonDblClick: {
             auto* label = qobject_cast<QLabel*>(watched);
@@ -289,10 +299,10 @@ bool Dialog::keyMessage(const QKeyEvent* event) {
     const bool down = event->type() == QEvent::KeyPress;
     // A held key repeats its key-down only, as the program's keyboard handling expects.
     if (!down && event->isAutoRepeat()) return false;
-    const int key = virtualKey(event->key(), (event->modifiers() & Qt::KeypadModifier) != 0);
+    const int key = virtualKeyCode(event->key(), (event->modifiers() & Qt::KeypadModifier) != 0);
     LParam flags = 0;
-    if (event->isAutoRepeat()) flags |= kKeyRepeat;
-    if (event->modifiers() & Qt::AltModifier) flags |= kKeyAlt;
+    if (event->isAutoRepeat()) flags |= kKeyFlagRepeat;
+    if (event->modifiers() & Qt::AltModifier) flags |= kKeyFlagAlt;
     return dispatchMessage(down ? kMsgKeyDown : kMsgKeyUp, static_cast<WParam>(key), flags) != 0;
 }
 

@@ -23,7 +23,7 @@ constexpr KeyCode kNamedKeys[] = {
 
 }  // namespace
 
-int virtualKey(int qtKey, bool keypad) {
+int virtualKeyCode(int qtKey, bool keypad) {
     if (qtKey >= Qt::Key_0 && qtKey <= Qt::Key_9) return keypad ? vk::Numpad0 + (qtKey - Qt::Key_0) : qtKey;
     if (qtKey >= Qt::Key_A && qtKey <= Qt::Key_Z) return qtKey;
     if (qtKey >= Qt::Key_F1 && qtKey <= Qt::Key_F12) return vk::F1 + (qtKey - Qt::Key_F1);

@@ -4,7 +4,7 @@
 // A dialog hands its input to its message map under these ids:
 //   - kMsgKeyDown / kMsgKeyUp: a key pressed or released while one of the dialog's
 //     controls has the focus, before the control sees it (wParam the virtual key code
-//     below, lParam KeyFlags). A handler that returns non-zero has handled the key and the
+//     below, lParam the kKeyFlag bits). A handler that returns non-zero has handled the key and the
 //     control never sees it; 0 lets the control have it. A held key repeats key-downs
 //     (with kKeyRepeat) and gives one key-up when released.
 //   - kMsgLButtonDown / kMsgLButtonUp / kMsgMouseMove: the left button pressed or released
@@ -14,6 +14,8 @@
 //     only once it maps kMsgMouseMove.
 #include <QPoint>
 
+#include "platform/ui/message.h"
+
 namespace ui {
 
 inline constexpr unsigned kMsgKeyDown = 0x0100;
@@ -22,11 +24,9 @@ inline constexpr unsigned kMsgMouseMove = 0x0200;
 inline constexpr unsigned kMsgLButtonDown = 0x0201;
 inline constexpr unsigned kMsgLButtonUp = 0x0202;
 
-// lParam bits of the key messages.
-enum KeyFlags : int {
-    kKeyRepeat = 0x1,  // an automatic repeat of a key held down
-    kKeyAlt = 0x2,     // Alt is held
-};
+// lParam bits of the key messages, where the key data of a key-down has them.
+inline constexpr LParam kKeyFlagAlt = LParam{1} << 29;     // Alt is held
+inline constexpr LParam kKeyFlagRepeat = LParam{1} << 30;  // an automatic repeat of a key held down
 
 // Virtual key codes: letters and digits are their upper-case ASCII codes ('A', '7').
 namespace vk {
@@ -57,7 +57,7 @@ inline constexpr int Other = 0xFF;  // a key without a code of its own
 }  // namespace vk
 
 // The virtual key of a Qt key; keypad digits (with keypad set) are Numpad0 to Numpad9.
-int virtualKey(int qtKey, bool keypad);
+int virtualKeyCode(int qtKey, bool keypad);
 
 // Where the mouse pointer is, in screen coordinates, and moving it. Tests move it to
 // point at a control.
