@@ -36,6 +36,8 @@ class ParameterReadE2e : public ProgramOnSim<> {
                        (g_WorkerThread == nullptr || g_WorkerThread->m_bIdle.load() != 0);
             },
             5000));
+        // The page shown after the connect resumes the polling while the loop runs.
+        g_PollingSuspended = 1;
     }
 
     // A read of the engine's own, as a page makes it; the journal then holds the read's
