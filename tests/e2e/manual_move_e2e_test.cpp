@@ -8,8 +8,6 @@
 #include <QCoreApplication>
 #include <QKeyEvent>
 #include <QMouseEvent>
-#include <QTemporaryDir>
-#include <cstdlib>
 #include <memory>
 #include <string>
 #include <vector>
@@ -18,14 +16,13 @@
 #include "app/page_state.h"
 #include "common/event_pump.h"
 #include "core/parameter_image.h"
-#include "core/program_folders.h"
 #include "core/settings.h"
 #include "link/connect_page.h"
 #include "link/controller_identity.h"
 #include "link/morva_driver.h"
 #include "pages/tools/manual_move_page.h"
 #include "platform/ui/input.h"
-#include "platform/ui/prompter.h"
+#include "program_on_sim.h"
 #include "sim/server.h"
 
 namespace {
@@ -38,26 +35,15 @@ bool IsMotionLine(const std::string& line) {
     return false;
 }
 
-class ManualMoveE2e : public testing::Test {
+class ManualMoveE2e : public ProgramOnSim<> {
   protected:
     void Start(const std::string& profile = "workbay") {
         sim::ServerOptions options;
         options.profile = profile;
         options.port = 0;
-        server_ = std::make_unique<sim::Server>(std::move(options));
-        std::string error;
-        ASSERT_TRUE(server_->start(&error)) << error;
-        setenv("KELVANE_SETTINGS_DIR", dir_.path().toUtf8().constData(), 1);
-        setenv("KELVANE_PORT_MAP", (dir_.path() + "/ports.map").toUtf8().constData(), 1);
-        setenv("MORVA_TCP_PORT", std::to_string(server_->port()).c_str(), 1);
-        g_ProgramDirOverride = programDir_.path().toStdString();
-        ui::prompter().reset();
-        ui::prompter().setMode(ui::Prompter::Mode::Scripted);
-        dlg_ = std::make_unique<CKelvaneDlg>();
-        dlg_->OnInitDialog();
-        ui::Page& connect = *g_DialogConnect.Window();
-        connect.setItemText(IDC_CONNECT_PORT, "127.0.0.1");
-        connect.itemAs<QAbstractButton>(IDC_CONNECT_BUTTON)->click();
+        StartSim(std::move(options));
+        StartProgram();
+        Connect("127.0.0.1");
         ASSERT_EQ(g_Connected, 1);
         ASSERT_EQ(g_CurrentPage, &g_Dialog1);
         ASSERT_TRUE(pumpUntil([this] { return !Position(0).empty(); }, 5000));
@@ -65,16 +51,7 @@ class ManualMoveE2e : public testing::Test {
     }
 
     void TearDown() override {
-        if (dlg_) {
-            dlg_->OnCancel();
-            dlg_->OnDestroy();
-            dlg_.reset();
-        }
-        if (server_) server_->stop();
-        unsetenv("MORVA_TCP_PORT");
-        g_ProgramDirOverride.clear();
-        ui::prompter().reset();
-        ui::prompter().setMode(ui::Prompter::Mode::Interactive);
+        ProgramOnSim::TearDown();
         g_ManualMoveSettings = ManualMoveSettings{};
         ResetParameterImage(-1);
     }
@@ -152,11 +129,6 @@ class ManualMoveE2e : public testing::Test {
             },
             10000);
     }
-
-    QTemporaryDir dir_;
-    QTemporaryDir programDir_;
-    std::unique_ptr<sim::Server> server_;
-    std::unique_ptr<CKelvaneDlg> dlg_;
 };
 
 TEST_F(ManualMoveE2e, AbsoluteMovesXAndYInOneMove) {
