@@ -4,9 +4,9 @@
 // A dialog hands its input to its message map under these ids:
 //   - kMsgKeyDown / kMsgKeyUp: a key pressed or released while one of the dialog's
 //     controls has the focus, before the control sees it (wParam the virtual key code
-//     below, lParam the kKeyFlag bits). A handler that returns non-zero has handled the key and the
-//     control never sees it; 0 lets the control have it. A held key repeats key-downs
-//     (with kKeyRepeat) and gives one key-up when released.
+//     below, lParam the kKeyFlag bits). A handler that returns non-zero has handled the
+//     key and the control never sees it; 0 lets the control have it. A held key repeats
+//     key-downs (with kKeyFlagRepeat) and gives one key-up when released.
 //   - kMsgLButtonDown / kMsgLButtonUp / kMsgMouseMove: the left button pressed or released
 //     or the pointer moved over the dialog or over one of its static texts and pictures
 //     (controls that take no mouse input); wParam and lParam 0: the handler asks
