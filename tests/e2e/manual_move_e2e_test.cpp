@@ -6,7 +6,6 @@
 
 #include <QAbstractButton>
 #include <QCoreApplication>
-#include <QKeyEvent>
 #include <QMouseEvent>
 #include <memory>
 #include <string>
@@ -15,6 +14,7 @@
 #include "app/kelvane_dlg.h"
 #include "app/page_state.h"
 #include "common/event_pump.h"
+#include "common/key_press.h"
 #include "core/parameter_image.h"
 #include "core/settings.h"
 #include "link/connect_page.h"
@@ -110,10 +110,7 @@ class ManualMoveE2e : public ProgramOnSim<> {
     }
 
     // A key goes to the control that has the focus once the page is shown: the Y+ arrow.
-    static void Key(QEvent::Type type, int key) {
-        QKeyEvent event(type, key, Qt::NoModifier);
-        QCoreApplication::sendEvent(Page().item(IDC_ARROW_UP), &event);
-    }
+    static QWidget* Focus() { return Page().item(IDC_ARROW_UP); }
 
     // Waits until the X read-out has moved away from zero, then until it stands still.
     bool XMovesAndStops() const {
@@ -203,11 +200,11 @@ TEST_F(ManualMoveE2e, TheRightKeyJogsXWithKeysOn) {
     ASSERT_EQ(g_ManualMoveSettings.CurJoyKeys, 1);
     Type(IDC_JOY_SPEED_X, "5");
     ASSERT_TRUE(pumpUntil([] {
-        Key(QEvent::KeyPress, Qt::Key_Right);
+        HoldKey(Focus(), Qt::Key_Right);
         return g_Dialog1.PressedArrow() == IDC_ARROW_RIGHT;
     }));
     EXPECT_TRUE(pumpUntil([this] { return std::stod(Position(0)) > 0.05; }));
-    Key(QEvent::KeyRelease, Qt::Key_Right);
+    ReleaseKey(Focus(), Qt::Key_Right);
     EXPECT_EQ(g_Dialog1.PressedArrow(), 0);
     EXPECT_TRUE(XMovesAndStops());
     EXPECT_EQ(MotionLines(), (std::vector<std::string>{"sp 5 0 0 0", "sp 0 0 0 0"}));

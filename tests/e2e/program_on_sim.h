@@ -11,12 +11,14 @@
 #include <string>
 
 #include "app/kelvane_dlg.h"
+#include "common/event_pump.h"
 #include "core/parameter_image.h"
 #include "core/program_folders.h"
 #include "core/settings.h"
 #include "link/connect_page.h"
 #include "link/controller_identity.h"
 #include "platform/ui/prompter.h"
+#include "platform/ui/ui_thread.h"
 #include "sim/server.h"
 
 template <class Base = testing::Test>
@@ -68,6 +70,11 @@ class ProgramOnSim : public Base {
         page.setItemText(IDC_CONNECT_PORT, port);
         page.setCurSel(IDC_CONNECT_BAUD, page.findStringExact(IDC_CONNECT_BAUD, "57600"));
         page.itemAs<QAbstractButton>(IDC_CONNECT_BUTTON)->click();
+        // The page shown after the connect prepares itself again in a call the connect
+        // posted (and talks to the controller then): let it run before the test goes on.
+        bool prepared = false;
+        ui::postCall([&prepared] { prepared = true; });
+        ASSERT_TRUE(pumpUntil([&prepared] { return prepared; }, 5000));
     }
 
     QTemporaryDir dir_;

@@ -1,11 +1,9 @@
-// Keyboard and mouse input reaching a dialog's message map, and the mouse pointer.
+// Mouse input reaching a dialog's message map, and the mouse pointer.
 #include "platform/ui/input.h"
 
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
-#include <QKeyEvent>
-#include <QLineEdit>
 #include <QMouseEvent>
 #include <string>
 #include <vector>
@@ -34,18 +32,12 @@ class InputTest : public testing::Test {
     InputTest() {
         dialog.setSizeDlu(200, 100);
         dialog.createControls(kTable);
-        for (unsigned message : {kMsgKeyDown, kMsgKeyUp, kMsgLButtonDown, kMsgLButtonUp, kMsgMouseMove}) {
+        for (unsigned message : {kMsgLButtonDown, kMsgLButtonUp, kMsgMouseMove}) {
             dialog.onMessage(message, [this, message](WParam key, LParam flags) -> MsgResult {
                 seen.push_back({message, key, flags});
-                return takeKeys ? 1 : 0;
+                return 0;
             });
         }
-    }
-
-    static void Key(QObject* target, QEvent::Type type, int key,
-                    Qt::KeyboardModifiers modifiers = Qt::NoModifier, bool repeat = false) {
-        QKeyEvent event(type, key, modifiers, QString(), repeat);
-        QCoreApplication::sendEvent(target, &event);
     }
 
     static void Mouse(QWidget* target, QEvent::Type type, Qt::MouseButton button, Qt::MouseButtons held) {
@@ -56,73 +48,7 @@ class InputTest : public testing::Test {
 
     Dialog dialog;
     std::vector<Input> seen;
-    bool takeKeys = false;
 };
-
-TEST(VirtualKey, QtKeysMapToTheirVirtualKeys) {
-    struct Case {
-        int qt;
-        bool keypad;
-        int vk;
-    };
-    const Case cases[] = {
-        {Qt::Key_Right, false, vk::Right},
-        {Qt::Key_Right, true, vk::Right},
-        {Qt::Key_6, true, vk::Numpad0 + 6},
-        {Qt::Key_6, false, '6'},
-        {Qt::Key_PageUp, false, vk::Prior},
-        {Qt::Key_PageDown, false, vk::Next},
-        {Qt::Key_W, false, 'W'},
-        {Qt::Key_Clear, true, vk::Clear},
-        {Qt::Key_Enter, true, vk::Return},
-        {Qt::Key_F1, false, vk::F1},
-        {Qt::Key_F12, false, vk::F12},
-        {Qt::Key_Shift, false, vk::Shift},
-        {Qt::Key_Space, false, vk::Space},
-        {Qt::Key_Percent, false, vk::Other},
-    };
-    for (const Case& c : cases) EXPECT_EQ(virtualKeyCode(c.qt, c.keypad), c.vk) << c.qt;
-}
-
-TEST_F(InputTest, KeysOfAControlReachTheDialogFirst) {
-    QWidget* edit = dialog.item(1035);
-    Key(edit, QEvent::KeyPress, Qt::Key_A);
-    Key(edit, QEvent::KeyPress, Qt::Key_6, Qt::KeypadModifier);
-    Key(edit, QEvent::KeyRelease, Qt::Key_6, Qt::KeypadModifier);
-    Key(edit, QEvent::KeyPress, Qt::Key_C, Qt::AltModifier);
-    const std::vector<Input> expected = {
-        {kMsgKeyDown, 'A', 0},
-        {kMsgKeyDown, vk::Numpad0 + 6, 0},
-        {kMsgKeyUp, vk::Numpad0 + 6, 0},
-        {kMsgKeyDown, 'C', kKeyFlagAlt},
-    };
-    EXPECT_EQ(seen, expected);
-}
-
-TEST_F(InputTest, AHandledKeyNeverReachesTheControl) {
-    auto* edit = dialog.itemAs<QLineEdit>(1035);
-    QKeyEvent typed(QEvent::KeyPress, Qt::Key_X, Qt::NoModifier, "x");
-    QCoreApplication::sendEvent(edit, &typed);
-    EXPECT_EQ(edit->text(), "x");
-    takeKeys = true;
-    QKeyEvent again(QEvent::KeyPress, Qt::Key_X, Qt::NoModifier, "x");
-    QCoreApplication::sendEvent(edit, &again);
-    EXPECT_EQ(edit->text(), "x");
-}
-
-TEST_F(InputTest, AHeldKeyRepeatsItsKeyDownOnly) {
-    QWidget* picture = dialog.item(1005);
-    Key(picture, QEvent::KeyPress, Qt::Key_Up);
-    Key(picture, QEvent::KeyRelease, Qt::Key_Up, Qt::NoModifier, true);
-    Key(picture, QEvent::KeyPress, Qt::Key_Up, Qt::NoModifier, true);
-    Key(picture, QEvent::KeyRelease, Qt::Key_Up);
-    const std::vector<Input> expected = {
-        {kMsgKeyDown, vk::Up, 0},
-        {kMsgKeyDown, vk::Up, kKeyFlagRepeat},
-        {kMsgKeyUp, vk::Up, 0},
-    };
-    EXPECT_EQ(seen, expected);
-}
 
 TEST_F(InputTest, MouseButtonsOverPicturesAndTheDialogReachTheDialog) {
     QWidget* picture = dialog.item(1005);

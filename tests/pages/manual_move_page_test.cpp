@@ -12,6 +12,7 @@
 
 #include "app/page_tree_plan.h"
 #include "common/event_pump.h"
+#include "common/key_press.h"
 #include "core/parameter_image.h"
 #include "core/settings.h"
 #include "main_window_fixture.h"
@@ -345,44 +346,57 @@ TEST_F(ManualMovePage, WithoutAControllerArrowsAndKeysMoveNothing) {
     g_Dialog1.StartCursorJoystickMove();
     EXPECT_EQ(g_Dialog1.PressedArrow(), 0);
     // A jog key is still taken by the page.
-    EXPECT_TRUE(g_Dialog1.OnKeyDown(ui::vk::Right, 0));
+    EXPECT_TRUE(g_Dialog1.OnKeyDown(ui::VK_RIGHT, 0));
     EXPECT_EQ(g_Dialog1.PressedArrow(), 0);
-    EXPECT_FALSE(g_Dialog1.OnKeyUp(ui::vk::Right));
+    EXPECT_FALSE(g_Dialog1.OnKeyUp(ui::VK_RIGHT));
 }
 
 TEST_F(ManualMovePage, KeysOfTheMainWindowPassThePage) {
     g_ManualMoveSettings.CurJoyKeys = 1;
     g_ManualMoveSettings.AnyKey = 1;
     g_Dialog1.RefreshPage();
-    EXPECT_FALSE(g_Dialog1.OnKeyDown(ui::vk::F1 + 4, 0));
-    EXPECT_FALSE(g_Dialog1.OnKeyDown(ui::vk::Escape, 0));
-    EXPECT_FALSE(g_Dialog1.OnKeyDown('S', ui::kKeyFlagAlt));
-    EXPECT_TRUE(g_Dialog1.OnKeyDown(ui::vk::F1, 0));
-    EXPECT_TRUE(g_Dialog1.OnKeyDown('Q', ui::kKeyFlagAlt));
+    EXPECT_FALSE(g_Dialog1.OnKeyDown(ui::VK_F1 + 4, 0));
+    EXPECT_FALSE(g_Dialog1.OnKeyDown(ui::VK_ESCAPE, 0));
+    EXPECT_FALSE(g_Dialog1.OnKeyDown('S', ui::kKeyAlt));
+    EXPECT_TRUE(g_Dialog1.OnKeyDown(ui::VK_F1, 0));
+    EXPECT_TRUE(g_Dialog1.OnKeyDown('Q', ui::kKeyAlt));
+}
+
+TEST_F(ManualMovePage, AFunctionKeyPassesThePageAndSetsTheJoystickSpeedsShownOnIt) {
+    g_ManualMoveSettings.CurJoyKeys = 1;
+    g_ManualMoveSettings.AnyKey = 1;
+    g_Dialog1.RefreshPage();
+    const FKeyRecord saved = g_FKeys[4];
+    g_FKeys[4].FKeyType = 2;  // cursor-joystick speeds
+    g_FKeys[4].KeyJSVel[0] = 7.5;
+    PressKey(Page().item(IDC_ARROW_UP), Qt::Key_F4);
+    EXPECT_TRUE(pumpUntil([] { return Text(IDC_JOY_SPEED_X) == "7.5"; }));
+    EXPECT_EQ(g_ManualMoveSettings.CurJoySpeed[0], 7.5);
+    g_FKeys[4] = saved;
 }
 
 TEST(JogArrowForKey, KeysSelectTheirArrows) {
     struct Case {
-        int key;
+        ui::WParam key;
         bool leftHand;
         int anyKey;
         int arrow;
     };
     const Case cases[] = {
-        {ui::vk::Right, false, 0, IDC_ARROW_RIGHT},
-        {ui::vk::Numpad0 + 6, false, 0, IDC_ARROW_RIGHT},
-        {ui::vk::Left, false, 0, IDC_ARROW_LEFT},
-        {ui::vk::Numpad0 + 4, false, 0, IDC_ARROW_LEFT},
-        {ui::vk::Up, false, 0, IDC_ARROW_UP},
-        {ui::vk::Numpad0 + 8, false, 0, IDC_ARROW_UP},
-        {ui::vk::Down, false, 0, IDC_ARROW_DOWN},
-        {ui::vk::Numpad0 + 2, false, 0, IDC_ARROW_DOWN},
-        {ui::vk::Numpad0 + 9, false, 0, IDC_ARROW_UP_RIGHT},
-        {ui::vk::Numpad0 + 3, false, 0, IDC_ARROW_DOWN_RIGHT},
-        {ui::vk::Numpad0 + 1, false, 0, IDC_ARROW_DOWN_LEFT},
-        {ui::vk::Numpad0 + 7, false, 0, IDC_ARROW_UP_LEFT},
-        {ui::vk::Prior, false, 0, IDC_ARROW_Z_UP},
-        {ui::vk::Next, false, 0, IDC_ARROW_Z_DOWN},
+        {ui::VK_RIGHT, false, 0, IDC_ARROW_RIGHT},
+        {ui::VK_NUMPAD0 + 6, false, 0, IDC_ARROW_RIGHT},
+        {ui::VK_LEFT, false, 0, IDC_ARROW_LEFT},
+        {ui::VK_NUMPAD0 + 4, false, 0, IDC_ARROW_LEFT},
+        {ui::VK_UP, false, 0, IDC_ARROW_UP},
+        {ui::VK_NUMPAD0 + 8, false, 0, IDC_ARROW_UP},
+        {ui::VK_DOWN, false, 0, IDC_ARROW_DOWN},
+        {ui::VK_NUMPAD0 + 2, false, 0, IDC_ARROW_DOWN},
+        {ui::VK_NUMPAD0 + 9, false, 0, IDC_ARROW_UP_RIGHT},
+        {ui::VK_NUMPAD0 + 3, false, 0, IDC_ARROW_DOWN_RIGHT},
+        {ui::VK_NUMPAD0 + 1, false, 0, IDC_ARROW_DOWN_LEFT},
+        {ui::VK_NUMPAD0 + 7, false, 0, IDC_ARROW_UP_LEFT},
+        {ui::VK_PRIOR, false, 0, IDC_ARROW_Z_UP},
+        {ui::VK_NEXT, false, 0, IDC_ARROW_Z_DOWN},
         {'D', true, 0, IDC_ARROW_RIGHT},
         {'A', true, 0, IDC_ARROW_LEFT},
         {'W', true, 0, IDC_ARROW_UP},
@@ -398,12 +412,12 @@ TEST(JogArrowForKey, KeysSelectTheirArrows) {
         {'Q', false, -2, IDC_ARROW_DOWN},
         {'Q', false, 3, 0},
         {'Q', false, 0, 0},
-        {ui::vk::Space, false, 2, IDC_ARROW_UP},
-        {ui::vk::Return, false, 1, IDC_ARROW_RIGHT},
-        {ui::vk::Shift, false, -1, IDC_ARROW_LEFT},
-        {ui::vk::Clear, false, -2, IDC_ARROW_DOWN},
-        {ui::vk::F1, false, 1, IDC_ARROW_RIGHT},
-        {ui::vk::Numpad0 + 5, false, 0, 0},
+        {ui::VK_SPACE, false, 2, IDC_ARROW_UP},
+        {ui::VK_RETURN, false, 1, IDC_ARROW_RIGHT},
+        {ui::VK_SHIFT, false, -1, IDC_ARROW_LEFT},
+        {ui::VK_CLEAR, false, -2, IDC_ARROW_DOWN},
+        {ui::VK_F1, false, 1, IDC_ARROW_RIGHT},
+        {ui::VK_NUMPAD0 + 5, false, 0, 0},
     };
     for (const Case& c : cases)
         EXPECT_EQ(JogArrowForKey(c.key, c.leftHand, c.anyKey), c.arrow) << c.key << " " << c.anyKey;

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 
 #include "app/kelvane_dlg.h"
 #include "app/page_helpers.h"
@@ -131,62 +132,41 @@ const Zone* HitArrow(const ui::Dialog& page, const bool usable[4]) {
     return hit;
 }
 
-bool IsLeftHandKey(int key) {
+bool IsLeftHandKey(ui::WParam key) {
     return key == 'W' || key == 'A' || key == 'S' || key == 'D' || key == 'R' || key == 'F';
 }
 
-bool IsNumpadDigit(int key) {
-    return key >= ui::vk::Numpad0 + 1 && key <= ui::vk::Numpad9;
-}
-
-// Keys the main window handles; they pass the page unchanged.
-bool IsMainWindowKey(int key, int flags) {
-    if ((key >= ui::vk::F1 + 1 && key <= ui::vk::F12) || key == ui::vk::Escape) return true;
-    if ((flags & ui::kKeyFlagAlt) == 0 || (flags & ui::kKeyFlagRepeat) != 0) return false;
-    switch (key) {
-        case 'B':
-        case 'D':
-        case 'K':
-        case 'L':
-        case 'O':
-        case 'P':
-        case 'R':
-        case 'S':
-        case 'T':
-        case 'U':
-            return true;
-        default:
-            return false;
-    }
+bool IsNumpadDigit(ui::WParam key) {
+    return key >= ui::VK_NUMPAD0 + 1 && key <= ui::VK_NUMPAD0 + 9;
 }
 
 }  // namespace
 
-int JogArrowForKey(int key, bool leftHand, int anyKey) {
+int JogArrowForKey(ui::WParam key, bool leftHand, int anyKey) {
     switch (key) {
-        case ui::vk::Right:
-        case ui::vk::Numpad0 + 6:
+        case ui::VK_RIGHT:
+        case ui::VK_NUMPAD0 + 6:
             return IDC_ARROW_RIGHT;
-        case ui::vk::Left:
-        case ui::vk::Numpad0 + 4:
+        case ui::VK_LEFT:
+        case ui::VK_NUMPAD0 + 4:
             return IDC_ARROW_LEFT;
-        case ui::vk::Up:
-        case ui::vk::Numpad0 + 8:
+        case ui::VK_UP:
+        case ui::VK_NUMPAD0 + 8:
             return IDC_ARROW_UP;
-        case ui::vk::Down:
-        case ui::vk::Numpad0 + 2:
+        case ui::VK_DOWN:
+        case ui::VK_NUMPAD0 + 2:
             return IDC_ARROW_DOWN;
-        case ui::vk::Numpad0 + 9:
+        case ui::VK_NUMPAD0 + 9:
             return IDC_ARROW_UP_RIGHT;
-        case ui::vk::Numpad0 + 3:
+        case ui::VK_NUMPAD0 + 3:
             return IDC_ARROW_DOWN_RIGHT;
-        case ui::vk::Numpad0 + 1:
+        case ui::VK_NUMPAD0 + 1:
             return IDC_ARROW_DOWN_LEFT;
-        case ui::vk::Numpad0 + 7:
+        case ui::VK_NUMPAD0 + 7:
             return IDC_ARROW_UP_LEFT;
-        case ui::vk::Prior:
+        case ui::VK_PRIOR:
             return IDC_ARROW_Z_UP;
-        case ui::vk::Next:
+        case ui::VK_NEXT:
             return IDC_ARROW_Z_DOWN;
         default:
             break;
@@ -426,16 +406,30 @@ void CDialog1::ReleasePressedArrow() {
     m_nPressedArrow = 0;
 }
 
-bool CDialog1::OnKeyDown(int key, int flags) {
+// The main window's keys, first presses and repeats: the function keys and Esc, and its Alt
+// shortcuts (those the pages pass on, and Alt+B and Alt+T of the connect page).
+bool CDialog1::IsMainWindowKey(ui::WParam key, ui::LParam flags) const {
+    if ((key >= ui::VK_F2 && key <= ui::VK_F12) || key == ui::VK_ESCAPE) return true;
+    if ((flags & ui::kKeyAlt) == 0 || (flags & ui::kKeyRepeat) != 0) return false;
+    if (key == 'B' || key == 'T') return true;
+    return key >= 'A' && key <= 'Z' && std::strchr(ForwardedAltKeys(), static_cast<int>(key)) != nullptr;
+}
+
+bool CDialog1::PreTranslateMessage(const ui::KeyMessage& message) {
+    if (!message.keyDown()) return OnKeyUp(message.key);
+    return OnKeyDown(message.key, message.data) || ForwardKeyToMainWindow(message);
+}
+
+bool CDialog1::OnKeyDown(ui::WParam key, ui::LParam flags) {
     if (IsMainWindowKey(key, flags)) return false;
-    if (key == 'C' && (flags & ui::kKeyFlagAlt) != 0 && (flags & ui::kKeyFlagRepeat) == 0) {
+    if (key == 'C' && (flags & ui::kKeyAlt) != 0 && (flags & ui::kKeyRepeat) == 0) {
         ui::postMessage(Window(), WM_OPEN_CAL_LEARN);
         return true;
     }
     return JogKeyDown(key);
 }
 
-bool CDialog1::JogKeyDown(int key) {
+bool CDialog1::JogKeyDown(ui::WParam key) {
     const ManualMoveSettings& s = g_ManualMoveSettings;
     if (s.CurJoyKeys == 0 || m_nPressedArrow != 0) return false;
     const int arrow = JogArrowForKey(key, g_Settings.LeftHandCursor != 0, s.AnyKey);
@@ -447,12 +441,12 @@ bool CDialog1::JogKeyDown(int key) {
     return true;
 }
 
-bool CDialog1::OnKeyUp(int key) {
+bool CDialog1::OnKeyUp(ui::WParam key) {
     const ManualMoveSettings& s = g_ManualMoveSettings;
     if (s.CurJoyKeys == 0 || m_nPressedArrow == 0) return false;
-    if (IsNumpadDigit(key)) key = ui::vk::Right;
-    const bool jogKey = key == ui::vk::Prior || key == ui::vk::Next || key == ui::vk::Left ||
-                        key == ui::vk::Right || key == ui::vk::Up || key == ui::vk::Down;
+    if (IsNumpadDigit(key)) key = ui::VK_RIGHT;
+    const bool jogKey = key == ui::VK_PRIOR || key == ui::VK_NEXT || key == ui::VK_LEFT ||
+                        key == ui::VK_RIGHT || key == ui::VK_UP || key == ui::VK_DOWN;
     bool stops = jogKey;
     if (!jogKey) stops = IsLeftHandKey(key) ? g_Settings.LeftHandCursor != 0 : s.AnyKey != 0;
     if (!stops) return false;

@@ -8,7 +8,7 @@
 #include "link/controller_identity.h"
 #include "pages/axis/axis_units.h"
 #include "pages/axis/value_formats.h"
-#include "platform/ui/input.h"
+#include "platform/ui/keys.h"
 #include "texts/text_tables.h"
 
 namespace {
@@ -46,12 +46,14 @@ CDialogHomePos::CDialogHomePos(QWidget* parent) : ui::Dialog(parent, Qt::Dialog)
     createControls(kControls);
     onNotify(IDC_HOME_OK, ui::Notify::Clicked, [this] { OnOK(); });
     onNotify(IDC_HOME_CANCEL, ui::Notify::Clicked, [this] { OnCancel(); });
-    // Enter confirms and Esc cancels, as in every dialog.
-    onMessage(ui::kMsgKeyDown, [this](ui::WParam key, ui::LParam) -> ui::MsgResult {
-        if (key == ui::vk::Return) OnOK();
-        if (key == ui::vk::Escape) OnCancel();
-        return key == ui::vk::Return || key == ui::vk::Escape ? 1 : 0;
-    });
+}
+
+// Enter confirms and Esc cancels, as in every dialog.
+bool CDialogHomePos::preTranslateKey(const ui::KeyMessage& message) {
+    if (!message.keyDown()) return false;
+    if (message.key == ui::VK_RETURN) OnOK();
+    if (message.key == ui::VK_ESCAPE) OnCancel();
+    return message.key == ui::VK_RETURN || message.key == ui::VK_ESCAPE;
 }
 
 int CDialogHomePos::DoModal() {

@@ -3,6 +3,7 @@
 // (HomePos of the page's settings), which "> Home ..." moves to and "Pos -> Home" captures.
 // Built for one modal run; nothing is written before OK.
 #include "platform/ui/dialog.h"
+#include "platform/ui/keys.h"
 
 enum HomePosControl : int {
     IDC_HOME_GROUP = 1333,
@@ -24,6 +25,7 @@ class CDialogHomePos : public ui::Dialog {
 
   protected:
     void onCancel() override { OnCancel(); }
+    bool preTranslateKey(const ui::KeyMessage& message) override;
 
   private:
     void OnInitDialog();

@@ -6,6 +6,7 @@
 #include "app/kelvane_dlg.h"
 #include "app/page_helpers.h"
 #include "app/page_state.h"
+#include "app/tool_page_hooks.h"
 #include "core/parameter_image.h"
 #include "core/settings.h"
 #include "link/controller_identity.h"
@@ -179,6 +180,9 @@ void CDialog1::OnInitDialog() {
     CreateControls();
     ConnectNotifications();
     LayOutMarkers();
+    g_ToolPageHooks.showCursorJoystickValues = [this] {
+        if (WindowExists()) ShowCursorJoystickValues();
+    };
     ui::Page* wnd = Window();
     for (int axis = 0; axis < 4; ++axis)
         wnd->setItemText(IDC_MM_TARGET_X + axis,
@@ -226,12 +230,6 @@ void CDialog1::ConnectNotifications() {
     wnd->onMessage(WM_SWITCH_STATE, [this](ui::WParam word, ui::LParam) -> ui::MsgResult {
         OnSwitchState(static_cast<unsigned>(word));
         return 0;
-    });
-    wnd->onMessage(ui::kMsgKeyDown, [this](ui::WParam key, ui::LParam flags) -> ui::MsgResult {
-        return OnKeyDown(static_cast<int>(key), static_cast<int>(flags)) ? 1 : 0;
-    });
-    wnd->onMessage(ui::kMsgKeyUp, [this](ui::WParam key, ui::LParam) -> ui::MsgResult {
-        return OnKeyUp(static_cast<int>(key)) ? 1 : 0;
     });
     wnd->onMessage(ui::kMsgLButtonDown, [this](ui::WParam, ui::LParam) -> ui::MsgResult {
         StartCursorJoystickMove();

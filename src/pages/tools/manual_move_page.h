@@ -102,9 +102,11 @@ class CDialog1 : public PageBase {
     void StartCursorJoystickMove();
     void StopCursorJoystickMove();
     void SendSpeedOrStep(double x, double y, double z, double a);
-    // The page's keys before its controls see them; true when handled.
-    bool OnKeyDown(int key, int flags);
-    bool OnKeyUp(int key);
+    // The page's keys before its controls see them: its own first, then the main window's.
+    bool PreTranslateMessage(const ui::KeyMessage& message) override;
+    // Keyboard jogging and Alt+C; true when handled. The main window's keys are left alone.
+    bool OnKeyDown(ui::WParam key, ui::LParam flags);
+    bool OnKeyUp(ui::WParam key);
 
     // The picture a control shows now (its resource number), 0 when none was set.
     int PictureShown(int id) const;
@@ -130,7 +132,8 @@ class CDialog1 : public PageBase {
     void ShowJoystickInfo();
     void ReleasePressedArrow();
     void SendStopCommands();
-    bool JogKeyDown(int key);
+    bool IsMainWindowKey(ui::WParam key, ui::LParam flags) const;
+    bool JogKeyDown(ui::WParam key);
 
     int m_nLastSwitchWord = -1;
     bool m_bUsable[4] = {};
@@ -146,7 +149,7 @@ extern CDialog1 g_Dialog1;
 // The arrow picture a jog key selects (key the virtual key), 0 when the key is no jog key:
 // arrows, numeric keypad 1 to 9 but 5, Page Up and Page Down; W, A, S, D, R and F only with
 // the left-hand setting; any other key by anyKey (1 X+, 2 Y+, -1 X-, -2 Y-, else none).
-int JogArrowForKey(int key, bool leftHand, int anyKey);
+int JogArrowForKey(ui::WParam key, bool leftHand, int anyKey);
 // The continuous-speed command of the cursor joystick for the four axis values, in
 // motor revolutions per second; ends in CR.
 std::string CursorSpeedCommand(const double values[4]);
