@@ -66,7 +66,7 @@ bool PageBase::PreTranslateMessage(const ui::KeyMessage& message) {
 }
 
 bool PageBase::ForwardKeyToMainWindow(const ui::KeyMessage& message) {
-    if (message.repeat() || m_pMainDlg == nullptr) return false;
+    if (!message.keyDown() || message.repeat() || m_pMainDlg == nullptr) return false;
     const bool functionKey = message.key >= ui::VK_F2 && message.key <= ui::VK_F12;
     const bool altLetter = message.message == ui::WM_SYSKEYDOWN && message.key >= 'A' && message.key <= 'Z' &&
                            std::strchr(ForwardedAltKeys(), static_cast<int>(message.key)) != nullptr;

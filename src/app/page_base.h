@@ -29,8 +29,8 @@ class PageBase {
     // Stops a page timer the page recorded (its id member) and clears the record.
     void KillPageTimer(int& timerMember);
 
-    // A key press on the page before its control gets it, or a key message posted to the
-    // page; true when the page handled it. By default the page passes the main window's
+    // A key press or release on the page before its control gets it, or a key message
+    // posted to the page; true when the page handled it. By default the page passes the main window's
     // keys on to it (ForwardKeyToMainWindow); a page with keys of its own handles them
     // here and forwards the rest.
     virtual bool PreTranslateMessage(const ui::KeyMessage& message);

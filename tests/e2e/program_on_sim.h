@@ -21,6 +21,7 @@
 #include "link/morva_thread.h"
 #include "platform/ui/prompter.h"
 #include "res/pictures.h"
+#include "platform/ui/ui_thread.h"
 #include "sim/server.h"
 
 template <class Base = testing::Test>
@@ -72,6 +73,11 @@ class ProgramOnSim : public Base {
         page.setItemText(IDC_CONNECT_PORT, port);
         page.setCurSel(IDC_CONNECT_BAUD, page.findStringExact(IDC_CONNECT_BAUD, "57600"));
         page.itemAs<QAbstractButton>(IDC_CONNECT_BUTTON)->click();
+        // The page shown after the connect prepares itself again in a call the connect
+        // posted (and talks to the controller then): let it run before the test goes on.
+        bool prepared = false;
+        ui::postCall([&prepared] { prepared = true; });
+        ASSERT_TRUE(pumpUntil([&prepared] { return prepared; }, 5000));
     }
 
     // What a page does before it talks to the controller itself: polling stops, and the
@@ -84,6 +90,8 @@ class ProgramOnSim : public Base {
                        (g_WorkerThread == nullptr || g_WorkerThread->m_bIdle.load() != 0);
             },
             5000));
+        // A page shown after the connect resumes the polling while the wait runs.
+        g_PollingSuspended = 1;
     }
 
     // A line to the controller past the engines, as a test hook.

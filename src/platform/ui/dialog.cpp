@@ -14,6 +14,7 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QMimeData>
+#include <QMouseEvent>
 #include <QPainter>
 #include <QProgressBar>
 #include <QPushButton>
@@ -28,6 +29,7 @@
 #include <unordered_map>
 
 #include "platform/ui/dialog_units.h"
+#include "platform/ui/input.h"
 #include "platform/ui/keys.h"
 
 namespace ui {
@@ -192,6 +194,9 @@ void Dialog::createControls(std::span<const Control> table) {
         // A combo box's rectangle includes its dropped list.
         if (control.kind == ControlKind::ComboBox) pixels.setHeight(widget->sizeHint().height());
         widget->setGeometry(pixels);
+        // A picture of fixed size changes its image without asking the dialog for a new
+        // layout, which would cost an event each time.
+        if (control.kind == ControlKind::Bitmap) widget->setFixedSize(pixels.size());
         if (control.kind == ControlKind::GroupBox) widget->lower();
         widget->setEnabled(!(control.style & style::Disabled));
         if (control.style & style::Hidden) widget->hide();
@@ -319,6 +324,28 @@ bool Dialog::eventFilter(QObject* watched, QEvent* event) {
     return QWidget::eventFilter(watched, event);
 }
 
+bool Dialog::mouseMessage(unsigned id, QMouseEvent* event) {
+    if (messageMap_.count(id) == 0) return false;
+    dispatchMessage(id, 0, 0);
+    event->accept();
+    return true;
+}
+
+void Dialog::mousePressEvent(QMouseEvent* event) {
+    if (event->button() == Qt::LeftButton && mouseMessage(kMsgLButtonDown, event)) return;
+    QWidget::mousePressEvent(event);
+}
+
+void Dialog::mouseReleaseEvent(QMouseEvent* event) {
+    if (event->button() == Qt::LeftButton && mouseMessage(kMsgLButtonUp, event)) return;
+    QWidget::mouseReleaseEvent(event);
+}
+
+void Dialog::mouseMoveEvent(QMouseEvent* event) {
+    if (mouseMessage(kMsgMouseMove, event)) return;
+    QWidget::mouseMoveEvent(event);
+}
+
 QWidget* Dialog::item(int id) const {
     const auto it = items_.find(id);
     return it == items_.end() ? nullptr : it->second;
@@ -404,6 +431,24 @@ void Dialog::setItemImage(int id, const QPixmap& image) {
 
 void Dialog::setItemFocus(int id) {
     if (QWidget* widget = item(id)) widget->setFocus(Qt::OtherFocusReason);
+}
+
+QRect Dialog::itemScreenRect(int id) const {
+    const QWidget* widget = item(id);
+    if (widget == nullptr) return {};
+    return QRect(widget->mapToGlobal(QPoint(0, 0)), widget->size());
+}
+
+QRect Dialog::itemRect(int id) const {
+    const QWidget* widget = item(id);
+    return widget != nullptr ? widget->geometry() : QRect();
+}
+
+void Dialog::moveItem(int id, const QRect& rect) {
+    QWidget* widget = item(id);
+    if (widget == nullptr) return;
+    if (widget->minimumSize() == widget->maximumSize()) widget->setFixedSize(rect.size());
+    widget->setGeometry(rect);
 }
 
 void Dialog::takeFocus() {
@@ -605,6 +650,7 @@ int Dialog::flashCount() {
 
 void Dialog::onMessage(unsigned id, MessageHandler handler) {
     messageMap_[id] = std::move(handler);
+    if (id == kMsgMouseMove) setMouseTracking(true);
 }
 
 MsgResult Dialog::dispatchMessage(unsigned id, WParam wParam, LParam lParam) {

@@ -16,6 +16,7 @@
 
 class QButtonGroup;
 class QEventLoop;
+class QMouseEvent;
 class QPainter;
 
 namespace ui {
@@ -62,6 +63,12 @@ class Dialog : public QWidget {
     bool isItemShown(int id) const;
     void setItemImage(int id, const QPixmap& image);
     void setItemFocus(int id);
+    // The control's rectangle in screen coordinates (also while it is hidden).
+    QRect itemScreenRect(int id) const;
+    // The control's rectangle in the dialog's coordinates, and moving it there (pictures
+    // keep the size of their rectangle; moveItem also resizes them).
+    QRect itemRect(int id) const;
+    void moveItem(int id, const QRect& rect);
     // Gives the focus to the dialog: to the control of it that had the focus last, else to
     // its first control that takes the focus with Tab, else to the dialog itself.
     void takeFocus();
@@ -95,8 +102,8 @@ class Dialog : public QWidget {
     // in the order of the drop (none when only other kinds of items were dropped).
     void onDropFiles(std::function<void(const std::vector<std::string>& paths)> handler);
 
-    // A key press meant for this dialog or one of its controls, before the control gets
-    // it, and a key message posted to it (see keys.h); true consumes the key.
+    // A key press or release meant for this dialog or one of its controls, before the
+    // control gets it, and a key message posted to it (see keys.h); true consumes the key.
     virtual bool preTranslateKey(const KeyMessage& message);
 
     // Draws the user's attention to the window once (the taskbar entry flashes where the
@@ -110,7 +117,8 @@ class Dialog : public QWidget {
     // over the dialog). One handler per dialog; a later one replaces the earlier.
     void onMouseOver(std::function<void(int id)> handler);
 
-    // The message map: one handler per message id.
+    // The message map: one handler per message id. Mouse input comes as the messages of
+    // platform/ui/input.h.
     void onMessage(unsigned id, MessageHandler handler);
     // Runs the handler of a message; 0 when the map has none.
     MsgResult dispatchMessage(unsigned id, WParam wParam, LParam lParam);
@@ -141,6 +149,9 @@ class Dialog : public QWidget {
     void dragEnterEvent(QDragEnterEvent* event) override;
     void dropEvent(QDropEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
 
   private:
     class Quiet;
@@ -149,6 +160,7 @@ class Dialog : public QWidget {
     QWidget* createWidget(const Control& control);
     void connectNotifications(int id, QWidget* widget);
     void notify(int id, Notify code);
+    bool mouseMessage(unsigned id, QMouseEvent* event);
 
     std::unordered_map<int, QWidget*> items_;
     std::unordered_map<const QObject*, int> ids_;
