@@ -14,6 +14,7 @@
 #include "link/morva_driver.h"
 #include "link/morva_thread.h"
 #include "pages/position_list_input.h"
+#include "pages/tools/manual_move_page.h"
 #include "pages/tools/position_list_page.h"
 #include "platform/ui/messages.h"
 #include "program_on_sim.h"
@@ -104,6 +105,25 @@ TEST_F(PositionListE2e, RowsAreInsertedEditedAndDeleted) {
     Ctrl().SelectRow(0);
     PopupItem(ID_POSLIST_WRITE_POSITION);
     EXPECT_EQ(Values(), (Rows{{"-1", "-2", "-3", "-4"}, {"1.5", "-2", "0.25", "3"}}));
+}
+
+TEST_F(PositionListE2e, ADoubleClickMovesTheStageToTheRowAndKeepsTheManualMoveTargets) {
+    Open();
+    g_PositionListSettings.MoveOnDoubleClick = 1;
+    Send("!pos 1.5 -2 0.25 3\r");
+    Click(IDC_POSLIST_INSERT_POS);
+    Send("!pos 0 0 0 0\r");
+    ui::Page& manualMove = *g_Dialog1.Window();
+    const std::string before = manualMove.itemText(IDC_MM_TARGET_X);
+    Ctrl().SelectRow(0);
+    g_PositionListPage.MoveToSelectedRow();
+    // The checked axes of the Manual Move page move to the row's values.
+    EXPECT_TRUE(pumpUntil([this] { return !Journal("moa").empty() || !Journal("!moa").empty(); }, 5000));
+    std::vector<std::string> moves = Journal("moa");
+    for (const std::string& line : Journal("!moa")) moves.push_back(line);
+    ASSERT_FALSE(moves.empty());
+    EXPECT_NE(moves.front().find("1.5"), std::string::npos) << moves.front();
+    EXPECT_EQ(manualMove.itemText(IDC_MM_TARGET_X), before);
 }
 
 TEST_F(PositionListE2e, SnapshotArrayIsReadIntoTheList) {

@@ -29,7 +29,6 @@ constexpr int kTextReadSnapshots = 9;
 constexpr int kTextWriteSnapshots = 10;
 constexpr int kTextInsertRow = 1;
 constexpr int kResultOk = 0;
-constexpr int kManualMoveTargetX = 1035;
 
 void ShowError(const std::string& text) {
     if (g_BatchAction != 0) return;
@@ -149,11 +148,12 @@ void CDialog5::MoveStageToRow(int row) {
     if (manualMove == nullptr) return;
     std::string saved[4];
     for (int axis = 0; axis < 4; ++axis) {
-        saved[axis] = manualMove->itemText(kManualMoveTargetX + axis);
+        saved[axis] = manualMove->itemText(IDC_MM_TARGET_X + axis);
         const std::string cell = m_list.GetItemText(row, axis + 1);
-        manualMove->setItemText(kManualMoveTargetX + axis, cell.empty() ? "0" : cell);
+        manualMove->setItemText(IDC_MM_TARGET_X + axis, cell.empty() ? "0" : cell);
     }
-    for (int axis = 0; axis < 4; ++axis) manualMove->setItemText(kManualMoveTargetX + axis, saved[axis]);
+    g_Dialog1.MoveSelectedAxes(0);
+    for (int axis = 0; axis < 4; ++axis) manualMove->setItemText(IDC_MM_TARGET_X + axis, saved[axis]);
 }
 
 void CDialog5::OnPageDoubleClick() {
