@@ -2,15 +2,21 @@
 
 #include "app/kelvane_dlg.h"
 
-// The page's window tells its page object when it is shown.
+// The page's window tells its page object when it is shown or hidden and when its timers
+// run out.
 class PageBase::Window_ : public ui::Page {
   public:
     Window_(PageBase* owner, QWidget* parent) : ui::Page(parent), m_owner(owner) {}
 
   protected:
     void onShowWindow(bool shown) override {
-        if (shown) m_owner->OnPageShown();
+        if (shown) {
+            m_owner->OnPageShown();
+        } else {
+            m_owner->OnPageHidden();
+        }
     }
+    void onTimer(unsigned id) override { m_owner->OnPageTimer(id); }
 
   private:
     PageBase* m_owner;

@@ -35,6 +35,10 @@ class PageBase {
     virtual void OnInitDialog() {}
     // Called each time the page window becomes visible: side panel and poll state.
     virtual void OnPageShown() = 0;
+    // Called each time the page window is hidden.
+    virtual void OnPageHidden() {}
+    // A timer of the page window ran out.
+    virtual void OnPageTimer(unsigned /*id*/) {}
     // A page that offers a button answers its message; the rest release the button.
     virtual void OnPageRead() { ReleaseButton(IDC_READ); }
     virtual void OnPageSend() { ReleaseButton(IDC_SEND); }

@@ -8,15 +8,19 @@
 #include <QEventLoop>
 #include <QGroupBox>
 #include <QHeaderView>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QPalette>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QRegularExpressionValidator>
+#include <QScrollBar>
 #include <QSlider>
 #include <QTreeWidget>
+#include <algorithm>
 #include <cstdint>
 #include <mutex>
 #include <unordered_map>
@@ -63,10 +67,27 @@ QLabel* makeLabel(const Control& c, QWidget* parent) {
     return label;
 }
 
+// Turns what is typed into lower case, as the edit styles of the Windows controls did.
+class LowerCaseValidator : public QValidator {
+  public:
+    using QValidator::QValidator;
+    State validate(QString& input, int&) const override {
+        input = input.toLower();
+        return Acceptable;
+    }
+};
+
+void applyInputStyle(QLineEdit* edit, unsigned flags) {
+    if (flags & style::LowerCase) edit->setValidator(new LowerCaseValidator(edit));
+    static const QRegularExpression digits(QStringLiteral("^[0-9]*$"));
+    if (flags & style::Number) edit->setValidator(new QRegularExpressionValidator(digits, edit));
+}
+
 QLineEdit* makeEdit(const Control& c, QWidget* parent) {
     auto* edit = new QLineEdit(toQ(c.text), parent);
     edit->setAlignment(textAlignment(c.style) | Qt::AlignVCenter);
     edit->setReadOnly(c.style & style::ReadOnly);
+    applyInputStyle(edit, c.style);
     return edit;
 }
 
@@ -77,6 +98,33 @@ QLineEdit* makeIpAddress(const Control& c, QWidget* parent) {
     edit->setValidator(new QRegularExpressionValidator(ipv4, edit));
     return edit;
 }
+
+// A list whose horizontal scroll range is the extent the program sets, not the width
+// of its lines, once the program has set one.
+class ListBox : public QListWidget {
+  public:
+    explicit ListBox(QWidget* parent) : QListWidget(parent) {
+        setContextMenuPolicy(Qt::CustomContextMenu);
+        setHorizontalScrollMode(QAbstractItemView::ScrollPerPixel);
+    }
+    void setExtent(int pixels) {
+        extent_ = pixels;
+        updateGeometries();
+    }
+    int extent() const { return extent_ < 0 ? 0 : extent_; }
+
+  protected:
+    void updateGeometries() override {
+        QListWidget::updateGeometries();
+        if (extent_ < 0) return;
+        const int page = viewport()->width();
+        horizontalScrollBar()->setPageStep(page);
+        horizontalScrollBar()->setRange(0, std::max(0, extent_ - page));
+    }
+
+  private:
+    int extent_ = -1;
+};
 
 QAbstractButton* makeButton(const Control& c, QWidget* parent) {
     const bool checkable = c.kind == ControlKind::CheckBox;
@@ -89,7 +137,12 @@ QAbstractButton* makeButton(const Control& c, QWidget* parent) {
 QComboBox* makeCombo(const Control& c, QWidget* parent) {
     auto* combo = new QComboBox(parent);
     combo->setEditable(c.style & style::DropDown);
-    if (combo->isEditable()) combo->setEditText(toQ(c.text));
+    // What is typed goes into the list only when the program puts it there.
+    combo->setInsertPolicy(QComboBox::NoInsert);
+    if (combo->isEditable()) {
+        combo->setEditText(toQ(c.text));
+        applyInputStyle(combo->lineEdit(), c.style);
+    }
     return combo;
 }
 
@@ -123,6 +176,7 @@ class Dialog::Quiet {
 
 Dialog::Dialog(QWidget* parent, Qt::WindowFlags flags) : QWidget(parent, flags) {
     setFont(dialogFont());
+    installEventFilter(this);
     LiveDialogs& live = liveDialogs();
     const std::lock_guard lock(live.mutex);
     live.serials[this] = live.next++;
@@ -134,7 +188,9 @@ Dialog::~Dialog() {
     live.serials.erase(this);
 }
 
-bool Dialog::isLive(const Dialog* dialog) { return liveSerial(dialog) != 0; }
+bool Dialog::isLive(const Dialog* dialog) {
+    return liveSerial(dialog) != 0;
+}
 
 std::uint64_t Dialog::liveSerial(const Dialog* dialog) {
     LiveDialogs& live = liveDialogs();
@@ -191,8 +247,8 @@ QWidget* Dialog::createWidget(const Control& c) {
         case ControlKind::ComboBox:
             return makeCombo(c, this);
         case ControlKind::ListBox: {
-            auto* list = new QListWidget(this);
-            list->setContextMenuPolicy(Qt::CustomContextMenu);
+            auto* list = new ListBox(this);
+            if (c.style & style::ExtendedSel) list->setSelectionMode(QAbstractItemView::ExtendedSelection);
             return list;
         }
         case ControlKind::ListView:
@@ -249,7 +305,19 @@ void Dialog::notify(int id, Notify code) {
     handler();
 }
 
+bool Dialog::preTranslateKey(QObject* watched, QEvent* event) {
+    if (event->type() != QEvent::KeyPress || !keyHandler_) return false;
+    const auto it = ids_.find(watched);
+    if (watched != this && it == ids_.end()) return false;
+    const auto* key = static_cast<QKeyEvent*>(event);
+    const KeyDown down{key->key(), key->modifiers(), it == ids_.end() ? 0 : it->second};
+    // A copy, so that a handler may replace itself.
+    const auto handler = keyHandler_;
+    return handler(down);
+}
+
 bool Dialog::eventFilter(QObject* watched, QEvent* event) {
+    if (preTranslateKey(watched, event)) return true;
     const auto it = ids_.find(watched);
     if (it == ids_.end()) return QWidget::eventFilter(watched, event);
     const int id = it->second;
@@ -369,6 +437,29 @@ int Dialog::focusedItem() const {
     return 0;
 }
 
+void Dialog::limitText(int id, int maxChars) {
+    QWidget* widget = item(id);
+    if (auto* combo = qobject_cast<QComboBox*>(widget)) widget = combo->lineEdit();
+    if (auto* edit = qobject_cast<QLineEdit*>(widget)) edit->setMaxLength(maxChars);
+}
+
+void Dialog::selectAllText(int id) {
+    QWidget* widget = item(id);
+    if (auto* combo = qobject_cast<QComboBox*>(widget)) widget = combo->lineEdit();
+    if (auto* edit = qobject_cast<QLineEdit*>(widget)) edit->selectAll();
+}
+
+void Dialog::setItemColors(int id, const QColor& text, const QColor& back) {
+    QWidget* widget = item(id);
+    if (widget == nullptr) return;
+    QPalette palette = widget->palette();
+    for (const auto group : {QPalette::Active, QPalette::Inactive}) {
+        palette.setColor(group, QPalette::Text, text);
+        palette.setColor(group, QPalette::Base, back);
+    }
+    widget->setPalette(palette);
+}
+
 int Dialog::addString(int id, const std::string& text) {
     return insertString(id, -1, text);
 }
@@ -475,6 +566,56 @@ void Dialog::setTopIndex(int id, int index) {
     list->scrollToItem(list->item(index), QAbstractItemView::PositionAtTop);
 }
 
+int Dialog::selCount(int id) const {
+    return static_cast<int>(selItems(id).size());
+}
+
+std::vector<int> Dialog::selItems(int id) const {
+    std::vector<int> rows;
+    const auto* list = itemAs<QListWidget>(id);
+    if (list == nullptr) return rows;
+    for (int row = 0; row < list->count(); ++row) {
+        if (list->item(row)->isSelected()) rows.push_back(row);
+    }
+    return rows;
+}
+
+void Dialog::setSel(int id, int index, bool selected) {
+    const Quiet quiet(this);
+    auto* list = itemAs<QListWidget>(id);
+    if (list == nullptr || index >= list->count()) return;
+    if (index >= 0) {
+        list->item(index)->setSelected(selected);
+        return;
+    }
+    if (selected) {
+        list->selectAll();
+    } else {
+        list->clearSelection();
+    }
+}
+
+int Dialog::caretIndex(int id) const {
+    const auto* list = itemAs<QListWidget>(id);
+    return list == nullptr ? -1 : list->currentRow();
+}
+
+void Dialog::setCaretIndex(int id, int index) {
+    const Quiet quiet(this);
+    auto* list = itemAs<QListWidget>(id);
+    if (list == nullptr || index < 0 || index >= list->count()) return;
+    list->selectionModel()->setCurrentIndex(list->model()->index(index, 0), QItemSelectionModel::NoUpdate);
+}
+
+void Dialog::setHorizontalExtent(int id, int pixels) {
+    if (auto* list = dynamic_cast<ListBox*>(item(id))) list->setExtent(pixels);
+}
+
+int Dialog::horizontalExtent(int id) const {
+    const auto* list = dynamic_cast<const ListBox*>(item(id));
+    return list == nullptr ? 0 : list->extent();
+}
+
 void Dialog::setRange(int id, int minimum, int maximum) {
     const Quiet quiet(this);
     QWidget* widget = item(id);
@@ -501,6 +642,10 @@ void Dialog::onNotify(int id, Notify code, std::function<void()> handler) {
     if (code == Notify::Clicked || code == Notify::DoubleClicked) {
         if (auto* label = itemAs<QLabel>(id)) label->setProperty("notify", true);
     }
+}
+
+void Dialog::onKeyDown(std::function<bool(const KeyDown&)> handler) {
+    keyHandler_ = std::move(handler);
 }
 
 void Dialog::onMessage(unsigned id, MessageHandler handler) {

@@ -9,14 +9,23 @@
 #include <span>
 #include <string>
 #include <unordered_map>
+#include <vector>
 
 #include "platform/ui/control.h"
 #include "platform/ui/message.h"
 
 class QButtonGroup;
+class QColor;
 class QEventLoop;
 
 namespace ui {
+
+// A key pressed while the dialog or one of its controls has the focus.
+struct KeyDown {
+    int key = 0;  // Qt::Key
+    Qt::KeyboardModifiers modifiers;
+    int itemId = 0;  // the control with the focus; 0 for the dialog itself
+};
 
 class Dialog : public QWidget {
   public:
@@ -52,6 +61,12 @@ class Dialog : public QWidget {
     void setItemFocus(int id);
     // Id of the control that has the input focus; 0 when none of this dialog's.
     int focusedItem() const;
+    // Edits and combo box edit fields: the most characters the user can type.
+    void limitText(int id, int maxChars);
+    // Selects the whole text of an edit or a combo box edit field.
+    void selectAllText(int id);
+    // Text and background colour of an edit, a combo box's edit field or a list.
+    void setItemColors(int id, const QColor& text, const QColor& back);
 
     // Combo box and list box items; indexes count from 0, -1 means none.
     // Changes made here raise no notification.
@@ -67,6 +82,17 @@ class Dialog : public QWidget {
     int topIndex(int id) const;  // list box
     void setTopIndex(int id, int index);
 
+    // List boxes with style::ExtendedSel: the chosen lines and the caret line (the one
+    // with the focus frame, -1 when none). Changes made here raise no notification.
+    int selCount(int id) const;
+    std::vector<int> selItems(int id) const;
+    void setSel(int id, int index, bool selected);  // index -1: every line
+    int caretIndex(int id) const;
+    void setCaretIndex(int id, int index);
+    // The width in pixels the list can be scrolled across; the program keeps it.
+    void setHorizontalExtent(int id, int pixels);
+    int horizontalExtent(int id) const;
+
     // Slider and progress bar. Changes made here raise no notification.
     void setRange(int id, int minimum, int maximum);
     void setPos(int id, int pos);
@@ -77,6 +103,10 @@ class Dialog : public QWidget {
 
     // The message map: one handler per message id.
     void onMessage(unsigned id, MessageHandler handler);
+    // Sees every key press of the dialog and its controls before they do; a handler
+    // that returns true keeps the key from them.
+    void onKeyDown(std::function<bool(const KeyDown&)> handler);
+
     // Runs the handler of a message; 0 when the map has none.
     MsgResult dispatchMessage(unsigned id, WParam wParam, LParam lParam);
     // True while the dialog exists (messages posted to a destroyed one are dropped).
@@ -107,6 +137,7 @@ class Dialog : public QWidget {
     class Quiet;
 
     QWidget* createWidget(const Control& control);
+    bool preTranslateKey(QObject* watched, QEvent* event);
     void connectNotifications(int id, QWidget* widget);
     void notify(int id, Notify code);
 
@@ -114,6 +145,7 @@ class Dialog : public QWidget {
     std::unordered_map<const QObject*, int> ids_;
     std::map<std::pair<int, Notify>, std::function<void()>> handlers_;
     std::unordered_map<unsigned, MessageHandler> messageMap_;
+    std::function<bool(const KeyDown&)> keyHandler_;
     std::unordered_map<unsigned, int> timers_;  // our id -> Qt's timer id
     QButtonGroup* radioGroup_ = nullptr;
     int quiet_ = 0;

@@ -174,6 +174,14 @@ int Prompter::popupMenu(const PopupRequest& request) {
     return choice->id;
 }
 
+void Prompter::beep() {
+    if (mode_ == Mode::Interactive) {
+        QApplication::beep();
+        return;
+    }
+    ++beeps_;
+}
+
 void Prompter::scriptPopup(int itemId) {
     script_.emplace_back(PopupChoice{itemId});
 }
@@ -192,6 +200,7 @@ void Prompter::reset() {
     fileDialogs_.clear();
     popups_.clear();
     scriptErrors_.clear();
+    beeps_ = 0;
 }
 
 Prompter& prompter() {
