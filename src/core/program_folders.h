@@ -13,6 +13,8 @@ extern int g_ScreenHeight;
 
 // What the command line asked for; 0 for an interactive run.
 extern unsigned g_BatchAction;
+// The macro number the command line gave a batch action (1 to 8); -1 when none.
+extern int g_BatchMacroNumber;
 
 // When not empty, taken as the program folder instead of the executable's (tests start
 // the program from a folder of their own this way).

@@ -428,6 +428,10 @@ void Dialog::setItemFocus(int id) {
     if (QWidget* widget = item(id)) widget->setFocus(Qt::OtherFocusReason);
 }
 
+void Dialog::clickItem(int id) {
+    if (auto* button = itemAs<QAbstractButton>(id)) button->click();
+}
+
 int Dialog::focusedItem() const {
     for (const QWidget* widget = QApplication::focusWidget(); widget != nullptr;
          widget = widget->parentWidget()) {

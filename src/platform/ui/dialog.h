@@ -59,6 +59,8 @@ class Dialog : public QWidget {
     bool isItemShown(int id) const;
     void setItemImage(int id, const QPixmap& image);
     void setItemFocus(int id);
+    // Clicks a button as the user would; a disabled one ignores it.
+    void clickItem(int id);
     // Id of the control that has the input focus; 0 when none of this dialog's.
     int focusedItem() const;
     // Edits and combo box edit fields: the most characters the user can type.
