@@ -1,183 +1,102 @@
 #pragma once
-// The simulated controller: identity, parameters, axes moving in time, the error
-// register and the interpreter of the command language.
-#include <array>
+// The simulated controller: the received lines, in order, through the areas of the
+// command language over one shared state, with the faults a test switched on and a
+// journal of what arrived.
+#include <chrono>
 #include <deque>
-#include <functional>
-#include <map>
-#include <set>
+#include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
-#include <utility>
 #include <vector>
 
+#include "sim/area.h"
 #include "sim/clock.h"
+#include "sim/faults.h"
 #include "sim/lexer.h"
-#include "sim/motion.h"
-#include "sim/params.h"
 #include "sim/profiles.h"
+#include "sim/state.h"
 
 namespace sim {
+
+// One received line and when it arrived, counted from the controller's start.
+struct JournalEntry {
+    std::chrono::microseconds at{0};
+    std::string line;
+};
+
+// Output as it should leave on the link.
+struct Reply {
+    std::string text;  // lines ended by CR (a cut reply is not)
+    std::chrono::milliseconds delay{0};
+    TimePoint asked;             // arrival of the line it answers; for status lines, when they arose
+    bool answersLine = false;    // false for lines nobody asked for
+    bool linkLostAfter = false;  // the link goes down once this has left
+};
 
 class Controller {
   public:
     explicit Controller(const Profile& profile, NowFn now = steadyNow());
+    ~Controller();
+    Controller(const Controller&) = delete;
+    Controller& operator=(const Controller&) = delete;
 
-    // Bytes from the link; complete lines are executed as far as a running blocking
-    // motion allows.
+    // Bytes from the link; complete lines are executed as far as held input allows.
     void input(std::string_view bytes);
-    // Brings the motion up to the clock and executes lines a blocking motion held back.
+    // Brings the areas up to the clock and executes lines held back meanwhile.
     void tick();
-    // Reply and status lines produced so far, each ended by CR.
+    // Everything produced so far as plain text, faults of delivery aside.
     std::string takeOutput();
+    // Everything produced so far, with how it is to be delivered.
+    std::vector<Reply> takeReplies();
+    // A new connection starts with a clean line, a link up, and steps counted anew.
+    void newConnection();
+    // The link went down through a fault; input is ignored until a new connection.
+    bool linkLost() const { return linkLost_; }
 
-    // A keyword answered by nothing but this error number.
-    void refuseKeyword(const std::string& keyword, int error);
-    void setStopInput(bool active);
-    void setAmplifiers(bool on);
-    // Forgets unprocessed input, as a new connection starts with a clean line.
-    void dropInput();
+    // Faults in the written form of sim/README.md; false with the reason when malformed.
+    bool addFault(std::string_view spec, std::string* error = nullptr);
+    void clearFaults() { faults_.clear(); }
+    std::vector<std::string> faults() const { return faults_.list(); }
 
-    const Profile& profile() const { return profile_; }
-    bool quiraActive() const { return quira_; }
+    // The lines received so far (the newest 100000).
+    const std::deque<JournalEntry>& journal() const { return journal_; }
+    void clearJournal() { journal_.clear(); }
+
+    const Profile& profile() const { return state_.profile; }
+    bool quiraActive() const { return state_.quira; }
     // Off and on again: back to the stored parameters and the stored instruction set.
     void powerCycle() { restart(); }
-    bool anyMoving() const;
+    bool anyMoving() const { return state_.anyMoving(); }
 
   private:
-    using Handler = void (Controller::*)(const Command&);
-    struct Entry {
-        Handler handler;
-        unsigned forms;  // which of "?", "!" and the bare word the keyword takes
+    struct PendingLine {
+        Command cmd;
+        TimePoint received;
+        std::optional<Fault> fault;
     };
 
-    void advance(TimePoint now);
-    void stepAll(double dt);
-    void onStepEvent(int axis, StepEvent ev);
-    void finishRun(int axis, char status);
-    void checkGroups();
+    void record(std::string text);
+    void receive(std::string line);
     void processLines();
     bool holding() const;
-    void honourAbortWhileHeld();
-    void execute(const std::string& line);
-    void executeQuira(const std::string& line);
-    void emit(const std::string& line);
-    void apply(const Outcome& o);
+    void interruptHeld();
+    void run(const PendingLine& line);
+    void execute(const Command& cmd);
+    void finishLine(const PendingLine& line);
+    void shape(const Fault& fault, Reply& reply);
+    void flushUnsolicited();
     void restart();
-    void store();
 
-    // Units and conversions of an axis.
-    double unitPerRev(int axis) const;
-    double toRevPerSecond(int axis, double v) const;
-    double accelRev(int axis, double a) const;
-    double position(int axis) const;
-    double toMotor(int axis, double pos) const;
-    int positionDecimals(int axis) const;
-    std::string formatPosition(int axis) const;
-    // One value per existing axis, blank-separated.
-    std::string perAxis(const std::function<std::string(int)>& value) const;
-    char statusChar(int axis) const;
-    std::string statusChars() const;
-    bool calibrated(int axis) const { return calibrated_[axis]; }
-    int currentError() const;
-    bool motionAllowed();
-    int axisArg(const Command& cmd, std::size_t index);
-
-    // Motion starts.
-    int beginGroup();
-    void endGroupSetup(int group);
-    bool withinLimits(int axis, double pos);
-    void startMove(int axis, double pos, int group);
-    void startSeek(int axis, bool calibrate, int group);
-    void stopAll(bool abortSeeks);
-    std::vector<std::pair<int, double>> axisValues(const Command& cmd);
-    void relativeOrAbsolute(const Command& cmd, bool relative);
-
-    // Handlers of keywords that are more than stored values.
-    void onNop(const Command&) {}
-    void onErr(const Command& cmd);
-    void onVersion(const Command& cmd);
-    void onIdentity(const Command& cmd);
-    void onMaxCur(const Command& cmd);
-    void onConfigPq(const Command& cmd);
-    void onEncSearchDir(const Command& cmd);
-    void onSave(const Command& cmd);
-    void onReset(const Command& cmd);
-    void onGetIpreter(const Command& cmd);
-    void onIpreter(const Command& cmd);
-    void onPos(const Command& cmd);
-    void onStatusAxis(const Command& cmd);
-    void onStatusLimit(const Command& cmd);
-    void onSta(const Command& cmd);
-    void onLim(const Command& cmd);
-    void onPa(const Command& cmd);
-    void onMoa(const Command& cmd);
-    void onMor(const Command& cmd);
-    void onMoc(const Command& cmd);
-    bool startSeeks(const Command& cmd, bool toZero, std::vector<int>& axes);
-    void onCal(const Command& cmd);
-    void onRm(const Command& cmd);
-    void onAbort(const Command& cmd);
-    void onSpeed(const Command& cmd);
-    void onSp(const Command& cmd);
-    void onIsVel(const Command& cmd);
-    void onCtrDiff(const Command& cmd);
-    void onCtrStatus(const Command& cmd);
-    void onCorrSt(const Command& cmd);
-    void onEncType(const Command& cmd);
-    void onZwTravel(const Command& cmd);
-    void onTrigger(const Command& cmd);
-    void onStatus(const Command& cmd);
-    void onSwState(const Command& cmd);
-    void onTemp(const Command& cmd);
-    void onService(const Command& cmd);
-    void onSimStop(const Command& cmd);
-    void onSimSerial(const Command& cmd);
-    void onAnaOut(const Command& cmd);
-    void onADigIn(const Command& cmd);
-    void onAnaIn(const Command& cmd);
-    void onSnapshotArray(const Command& cmd);
-    void onSnapshotEvent(const Command& cmd);
-    bool snapshotConfigured();
-    void onParameter(const ParamDef& def, const Command& cmd);
-    bool writeProtected(const std::string& keyword) const;
-    void jog(int axis, double speed);
-
-    static const std::map<std::string, Entry>& handlers();
-
-    Profile profile_;
-    NowFn now_;
-    TimePoint last_;
-    int axisCount_;
-    ParamStore params_;
-    ParamStore stored_;
-    bool quira_;
-    bool storedQuira_;
-    int saveCounter_ = 0;
-    int pendingError_ = 0;
-    bool stopInput_ = false;
-    bool ampsOn_ = true;
-    int loader_;
-    std::string loaderFlags_;
-
-    std::array<AxisMotion, 4> axes_{};
-    std::array<Mechanism, 4> mech_{};
-    std::array<double, 4> zero_{};
-    std::array<bool, 4> calibrated_{};
-    std::array<bool, 4> measured_{};
-    std::array<char, 4> status_{};
-    std::array<double, 4> jogSpeed_{};
-    std::array<double, 2> anaOut_{};
-    std::array<double, 2> anaOutPreset_{};
-    std::vector<std::string> snapshots_;  // rows of positions, first row = index 1
-    std::set<int> activeGroups_;
-    int nextGroup_ = 1;
-    int holdGroup_ = 0;
-
+    ControllerState state_;
+    std::vector<std::unique_ptr<Area>> areas_;
+    Faults faults_;
+    TimePoint start_;
     LineSplitter splitter_;
-    std::deque<std::string> lines_;
-    std::string output_;
-    std::map<std::string, int> refused_;
+    std::deque<PendingLine> lines_;
+    std::vector<Reply> replies_;
+    std::deque<JournalEntry> journal_;
+    bool linkLost_ = false;
 };
 
 }  // namespace sim

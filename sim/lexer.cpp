@@ -2,6 +2,7 @@
 
 #include <cctype>
 #include <charconv>
+#include <cmath>
 #include <cstdlib>
 
 namespace sim {
@@ -37,7 +38,7 @@ std::vector<std::string> LineSplitter::feed(std::string_view bytes) {
     for (const char c : bytes) {
         if (c == '\n') continue;
         if (c != '\r') {
-            partial_ += c;
+            if (partial_.size() <= kMaxLineLength) partial_ += c;
             continue;
         }
         if (!trim(partial_).empty()) lines.push_back(partial_);
@@ -54,6 +55,7 @@ std::string toLower(std::string_view s) {
 
 Command parseCommand(std::string_view line) {
     Command cmd;
+    cmd.line = std::string(line);
     std::string_view s = trim(line);
     if (!s.empty() && (s.front() == '?' || s.front() == '!')) {
         cmd.kind = s.front();
@@ -96,7 +98,7 @@ std::optional<double> parseNumber(std::string_view token) {
     if (token.front() == '+') token.remove_prefix(1);
     double v = 0;
     const auto [ptr, ec] = std::from_chars(token.data(), token.data() + token.size(), v);
-    if (ec != std::errc() || ptr != token.data() + token.size()) return std::nullopt;
+    if (ec != std::errc() || ptr != token.data() + token.size() || !std::isfinite(v)) return std::nullopt;
     return v;
 }
 

@@ -9,14 +9,19 @@ namespace sim {
 
 // One command line: "?" query, "!" setting or a bare keyword.
 struct Command {
+    std::string line;               // the whole line as received
     char kind = 0;                  // '?', '!' or 0 for a bare keyword
     std::string keyword;            // lower case; empty when the line has none
     std::vector<std::string> args;  // blank-separated; a number glued to the keyword is the first
     std::string rest;               // argument text as received, trimmed
 };
 
+// The longest command line the controller takes; a longer one is refused (error 3).
+inline constexpr std::size_t kMaxLineLength = 255;
+
 // Collects bytes and hands out complete lines: CR ends a line, LF is ignored,
-// empty lines are dropped.
+// empty lines are dropped. An over-long line is kept only up to one character past
+// the limit, so a sender that never ends its line cannot make it grow.
 class LineSplitter {
   public:
     // The lines completed by these bytes, in order.
@@ -42,7 +47,8 @@ struct AxisToken {
 };
 std::optional<AxisToken> parseAxisToken(std::string_view token);
 
-// Strict number parsing: the whole token must be the number.
+// Strict number parsing: the whole token must be the number, and a finite one
+// ("nan" and "inf" are no numbers to the controller).
 std::optional<double> parseNumber(std::string_view token);
 std::optional<long> parseInteger(std::string_view token);
 

@@ -11,7 +11,8 @@
 namespace {
 
 const char* kUsage =
-    "usage: morva-sim [--port N] [--pty COMn] [--profile NAME] [--baud N]\n"
+    "usage: morva-sim [--port N] [--pty COMn] [--profile NAME] [--baud N] [--control N]\n"
+    "                 [--fault MATCH:KIND[=VALUE][:TIMES]]...\n"
     "                 [--silent] [--delay MS] [--garbage] [--drop-after N]\n"
     "                 [--refuse KEYWORD[=ERROR]]... [--list-profiles]\n";
 
@@ -36,6 +37,7 @@ bool addRefusal(const std::string& arg, sim::ServerOptions& options) {
 // Options that take a number.
 bool numberOption(const std::string& name, const char* value, sim::ServerOptions& o) {
     if (name == "--port") return parseInt(value, o.port);
+    if (name == "--control") return parseInt(value, o.controlPort);
     if (name == "--baud") return parseInt(value, o.baud);
     if (name == "--delay") return parseInt(value, o.delayMs);
     if (name == "--drop-after") return parseInt(value, o.dropAfter);
@@ -55,6 +57,8 @@ bool parseArgs(int argc, char** argv, sim::ServerOptions& o) {
             o.pty = argv[++i];
         } else if (a == "--profile") {
             o.profile = argv[++i];
+        } else if (a == "--fault") {
+            o.faults.emplace_back(argv[++i]);
         } else if (a == "--refuse") {
             if (!addRefusal(argv[++i], o)) return false;
         } else if (!numberOption(a, argv[++i], o)) {
@@ -98,6 +102,7 @@ int main(int argc, char** argv) {
         return 1;
     }
     if (server.port() >= 0) std::printf("port %d\n", server.port());
+    if (server.controlPort() >= 0) std::printf("control %d\n", server.controlPort());
     if (!server.ptyDevice().empty())
         std::printf("pty %s %s\n", options.pty.c_str(), server.ptyDevice().c_str());
     std::fflush(stdout);

@@ -226,11 +226,26 @@ std::optional<int> decimalsArgument(const std::string& token) {
     return static_cast<int>(*n);
 }
 
+std::vector<std::span<const ParamDef>>& tables() {
+    static std::vector<std::span<const ParamDef>> all{std::span<const ParamDef>(kParams)};
+    return all;
+}
+
 }  // namespace
 
+ParamTable::ParamTable(std::span<const ParamDef> defs) {
+    tables().push_back(defs);
+}
+
+const std::vector<std::span<const ParamDef>>& paramTables() {
+    return tables();
+}
+
 const ParamDef* findParam(const std::string& keyword) {
-    for (const ParamDef& def : kParams) {
-        if (keyword == def.keyword) return &def;
+    for (const auto& table : tables()) {
+        for (const ParamDef& def : table) {
+            if (keyword == def.keyword) return &def;
+        }
     }
     return nullptr;
 }
@@ -259,11 +274,13 @@ std::optional<std::string> normalizeValue(const ParamDef& def, const std::string
 
 ParamStore::ParamStore(int axisCount, std::function<int(int)> positionDecimals)
     : axisCount_(axisCount), positionDecimals_(std::move(positionDecimals)) {
-    for (const ParamDef& def : kParams) {
-        if (def.scope == Scope::Axis) {
-            for (int a = 0; a < 4; ++a) values_[axisKey(def.keyword, a)] = axisDefault(def, a);
-        } else if (def.scope == Scope::Global) {
-            values_[def.keyword] = def.type == Type::Text ? Values{def.def} : splitWords(def.def);
+    for (const auto& table : tables()) {
+        for (const ParamDef& def : table) {
+            if (def.scope == Scope::Axis) {
+                for (int a = 0; a < 4; ++a) values_[axisKey(def.keyword, a)] = axisDefault(def, a);
+            } else if (def.scope == Scope::Global) {
+                values_[def.keyword] = def.type == Type::Text ? Values{def.def} : splitWords(def.def);
+            }
         }
     }
 }

@@ -4,6 +4,7 @@
 #include <functional>
 #include <map>
 #include <optional>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -27,7 +28,17 @@ struct ParamDef {
     bool positionDecimals = false;  // printed with the decimals of positions
 };
 
+// The keyword's definition in any parameter table; nullptr when none has it.
 const ParamDef* findParam(const std::string& keyword);
+
+// Registers a table of parameter keywords from the file of the area they belong to:
+//   const ParamTable registeredParams{kEtsParams};
+struct ParamTable {
+    explicit ParamTable(std::span<const ParamDef> defs);
+};
+
+// Every registered table, sim/params.cpp's own first.
+const std::vector<std::span<const ParamDef>>& paramTables();
 
 // Result of a command: an error number for the register, and the reply line if any.
 struct Outcome {

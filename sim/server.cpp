@@ -2,26 +2,33 @@
 
 #include <fcntl.h>
 #include <pty.h>
+#include <sys/socket.h>
 #include <termios.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <asio.hpp>
+#include <cerrno>
+#include <cstdio>
 #include <deque>
 #include <future>
 #include <optional>
+#include <set>
 #include <thread>
 
 #include "platform/port_map.h"
-#include "sim/controller.h"
 
 namespace sim {
 namespace {
 
 using asio::ip::tcp;
 
-// A line a caller would not mistake for a reply of any command.
-constexpr const char* kGarbageLine = "#%&~garbage~&%#\r";
 constexpr auto kTickPeriod = std::chrono::milliseconds(2);
+// Output a client has not read yet; beyond it more output is dropped, as a
+// controller's transmit buffer would overflow, so a client that never reads holds
+// neither memory nor the serving thread.
+constexpr std::size_t kMaxQueuedBytes = 64 * 1024;
+constexpr std::size_t kMaxControlLine = 4096;
 
 std::optional<speed_t> speedOf(int baud) {
     static const std::pair<int, speed_t> table[] = {
@@ -34,13 +41,85 @@ std::optional<speed_t> speedOf(int baud) {
     return std::nullopt;
 }
 
+// Bytes waiting for a link, written one piece after the other.
+struct Outgoing {
+    std::deque<std::string> queue;
+    std::size_t bytes = 0;
+    bool writing = false;
+};
+
+// Writes the queue without ever blocking; `keep` holds the stream's owner alive
+// while a write is under way.
+template <class Stream, class Keep>
+void pump(Stream& stream, Outgoing& out, Keep keep) {
+    if (out.writing || out.queue.empty()) return;
+    out.writing = true;
+    asio::async_write(stream, asio::buffer(out.queue.front()),
+                      [&stream, &out, keep](asio::error_code ec, std::size_t) {
+                          out.writing = false;
+                          if (ec) return;
+                          out.bytes -= out.queue.front().size();
+                          out.queue.pop_front();
+                          pump(stream, out, keep);
+                      });
+}
+
 struct TcpClient {
     explicit TcpClient(tcp::socket s) : socket(std::move(s)) {}
     tcp::socket socket;
     std::array<char, 1024> buffer{};
+    Outgoing out;
 };
 
+struct ControlClient {
+    explicit ControlClient(tcp::socket s) : socket(std::move(s)) {}
+    tcp::socket socket;
+    std::array<char, 1024> buffer{};
+    std::string partial;
+    std::string reply;
+};
+
+// False once the peer has hung up, even when its end has not been read yet.
+bool peerStillThere(tcp::socket& socket) {
+    char c = 0;
+    const ssize_t n = ::recv(socket.native_handle(), &c, 1, MSG_PEEK | MSG_DONTWAIT);
+    return n > 0 || (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK));
+}
+
+// Control characters and the backslash as \xNN, so a journal line stays one line.
+std::string escaped(const std::string& text) {
+    std::string out;
+    for (const char c : text) {
+        const auto u = static_cast<unsigned char>(c);
+        if (u >= 0x20 && u != 0x7f && c != '\\') {
+            out += c;
+            continue;
+        }
+        char buf[8];
+        std::snprintf(buf, sizeof buf, "\\x%02x", u);
+        out += buf;
+    }
+    return out;
+}
+
+double ms(std::chrono::microseconds us) {
+    return static_cast<double>(us.count()) / 1000.0;
+}
+
 enum class Link { None, Tcp, Pty };
+
+// The older fault flags in the written form.
+std::vector<std::string> faultsOf(const ServerOptions& o) {
+    std::vector<std::string> specs;
+    if (o.silent) specs.push_back("*:none");
+    if (o.delayMs > 0) specs.push_back("*:late=" + std::to_string(o.delayMs));
+    if (o.garbage) specs.push_back("*@1:garbage");
+    if (o.dropAfter > 0) specs.push_back("*@" + std::to_string(o.dropAfter) + ":lost");
+    for (const auto& [keyword, error] : o.refuse)
+        specs.push_back(keyword + ":error=" + std::to_string(error));
+    specs.insert(specs.end(), o.faults.begin(), o.faults.end());
+    return specs;
+}
 
 }  // namespace
 
@@ -52,54 +131,72 @@ struct Server::Impl {
     asio::io_context io;
     asio::steady_timer timer{io};
     tcp::acceptor acceptor{io};
+    tcp::acceptor controlAcceptor{io};
     std::shared_ptr<TcpClient> client;
+    std::set<std::shared_ptr<ControlClient>> controlClients;
     asio::posix::stream_descriptor ptyMaster{io};
     std::array<char, 1024> ptyBuffer{};
+    Outgoing ptyOut;
     int ptySlave = -1;
     std::string ptyPath;
     std::unique_ptr<Controller> controller;
     std::thread thread;
     int boundPort = -1;
+    int boundControlPort = -1;
     bool stopping = false;
+    Counters counters;
 
     // State of the current connection.
     Link active = Link::None;
-    int commands = 0;
-    bool lineHasText = false;
-    bool garbageSent = false;
-    bool dropPending = false;
     bool ptyDropped = false;
-    std::deque<std::pair<TimePoint, std::string>> outbox;
+    std::deque<std::pair<TimePoint, Reply>> outbox;
 
-    bool openTcp(std::string* error);
+    bool listen(tcp::acceptor& a, int port, int& bound, std::string* error);
     bool openPty(std::string* error);
     void acceptNext();
+    void take(tcp::socket s);
     void readTcp(std::shared_ptr<TcpClient> c);
     void readPty();
     void newConnection();
     bool ptyBaudMatches();
     void received(Link link, std::string_view bytes);
-    void collectOutput();
+    void deliver();
     void sendDue();
     void write(const std::string& text);
     void drop();
     void scheduleTick();
+    void acceptControl();
+    void readControl(std::shared_ptr<ControlClient> c);
+    std::string control(const std::string& command);
     void shutdown();
+
+    // Runs f on the serving thread and returns its result.
+    template <class F>
+    auto onIo(F f) -> decltype(f()) {
+        if (!thread.joinable() || std::this_thread::get_id() == thread.get_id()) return f();
+        std::packaged_task<decltype(f())()> task(std::move(f));
+        auto result = task.get_future();
+        asio::post(io, [&task] { task(); });
+        return result.get();
+    }
 };
 
-bool Server::Impl::openTcp(std::string* error) {
+bool Server::Impl::listen(tcp::acceptor& a, int port, int& bound, std::string* error) {
     asio::error_code ec;
-    const tcp::endpoint ep(asio::ip::make_address_v4("127.0.0.1"), static_cast<unsigned short>(options.port));
-    acceptor.open(ep.protocol(), ec);
-    if (!ec) acceptor.set_option(tcp::acceptor::reuse_address(true), ec);
-    if (!ec) acceptor.bind(ep, ec);
-    if (!ec) acceptor.listen(asio::socket_base::max_listen_connections, ec);
-    if (ec) {
-        *error = "cannot listen on port " + std::to_string(options.port) + ": " + ec.message();
+    if (port > 65535) {
+        *error = "port " + std::to_string(port) + " lies outside 1-65535";
         return false;
     }
-    boundPort = acceptor.local_endpoint().port();
-    acceptNext();
+    const tcp::endpoint ep(asio::ip::make_address_v4("127.0.0.1"), static_cast<unsigned short>(port));
+    a.open(ep.protocol(), ec);
+    if (!ec) a.set_option(tcp::acceptor::reuse_address(true), ec);
+    if (!ec) a.bind(ep, ec);
+    if (!ec) a.listen(asio::socket_base::max_listen_connections, ec);
+    if (ec) {
+        *error = "cannot listen on port " + std::to_string(port) + ": " + ec.message();
+        return false;
+    }
+    bound = a.local_endpoint().port();
     return true;
 }
 
@@ -128,21 +225,29 @@ bool Server::Impl::openPty(std::string* error) {
     return true;
 }
 
+// One connection at a time, as the controller allows: a newcomer is turned away
+// while the connected client is still there.
 void Server::Impl::acceptNext() {
     acceptor.async_accept([this](asio::error_code ec, tcp::socket s) {
         if (ec) return;
-        if (client) {
+        if (client && peerStillThere(client->socket)) {
             asio::error_code ignored;
-            client->socket.close(ignored);
+            s.close(ignored);
+        } else {
+            take(std::move(s));
         }
-        client = std::make_shared<TcpClient>(std::move(s));
-        asio::error_code ignored;
-        client->socket.set_option(tcp::no_delay(true), ignored);
-        newConnection();
-        active = Link::Tcp;
-        readTcp(client);
         acceptNext();
     });
+}
+
+void Server::Impl::take(tcp::socket s) {
+    asio::error_code ignored;
+    if (client) client->socket.close(ignored);
+    client = std::make_shared<TcpClient>(std::move(s));
+    client->socket.set_option(tcp::no_delay(true), ignored);
+    newConnection();
+    active = Link::Tcp;
+    readTcp(client);
 }
 
 void Server::Impl::readTcp(std::shared_ptr<TcpClient> c) {
@@ -168,11 +273,7 @@ void Server::Impl::readPty() {
 }
 
 void Server::Impl::newConnection() {
-    controller->dropInput();
-    commands = 0;
-    lineHasText = false;
-    garbageSent = false;
-    dropPending = false;
+    controller->newConnection();
     outbox.clear();
 }
 
@@ -193,59 +294,62 @@ void Server::Impl::received(Link link, std::string_view bytes) {
         if (link == Link::Pty) newConnection();
         active = link;
     }
-    if (options.silent || dropPending) return;
-    // Commands are handed over one line at a time so a dropped connection ends
-    // exactly after the n-th one.
-    std::size_t start = 0;
-    for (std::size_t i = 0; i < bytes.size(); ++i) {
-        const char c = bytes[i];
-        if (c != '\r') {
-            if (c != '\n' && c != ' ') lineHasText = true;
-            continue;
-        }
-        controller->input(bytes.substr(start, i + 1 - start));
-        start = i + 1;
-        if (lineHasText) ++commands;
-        lineHasText = false;
-        if (options.dropAfter > 0 && commands >= options.dropAfter) {
-            dropPending = true;
-            break;
-        }
-    }
-    if (!dropPending && start < bytes.size()) controller->input(bytes.substr(start));
-    collectOutput();
+    counters.bytesIn += static_cast<long long>(bytes.size());
+    controller->input(bytes);
+    deliver();
+}
+
+void Server::Impl::deliver() {
+    for (Reply& r : controller->takeReplies()) outbox.emplace_back(now() + r.delay, std::move(r));
     sendDue();
 }
 
-void Server::Impl::collectOutput() {
-    std::string out = controller->takeOutput();
-    if (out.empty()) return;
-    if (options.garbage && !garbageSent) {
-        out = kGarbageLine + out;
-        garbageSent = true;
-    }
-    outbox.emplace_back(now() + std::chrono::milliseconds(options.delayMs), std::move(out));
-}
-
+// Replies leave in the order they arose: a late one holds back those behind it.
+// Those due together leave in one write, as the controller sends what it has.
 void Server::Impl::sendDue() {
     const TimePoint t = now();
-    while (!outbox.empty() && outbox.front().first <= t) {
-        write(outbox.front().second);
+    std::string text;
+    bool lost = false;
+    while (!outbox.empty() && outbox.front().first <= t && !lost) {
+        const Reply reply = std::move(outbox.front().second);
         outbox.pop_front();
+        text += reply.text;
+        lost = reply.linkLostAfter;
+        if (!reply.answersLine) continue;
+        const auto took = std::chrono::duration_cast<std::chrono::microseconds>(t - reply.asked);
+        ++counters.replies;
+        counters.replyTimeTotal += took;
+        counters.replyTimeMax = std::max(counters.replyTimeMax, took);
     }
-    if (dropPending && outbox.empty()) drop();
+    if (!text.empty()) write(text);
+    if (lost) drop();
 }
 
 void Server::Impl::write(const std::string& text) {
-    asio::error_code ignored;
-    if (active == Link::Tcp && client) asio::write(client->socket, asio::buffer(text), ignored);
-    if (active == Link::Pty) asio::write(ptyMaster, asio::buffer(text), ignored);
+    const bool tcp = active == Link::Tcp && client;
+    const bool pty = active == Link::Pty && !ptyDropped;
+    if (!tcp && !pty) return;
+    Outgoing& out = tcp ? client->out : ptyOut;
+    if (out.bytes + text.size() > kMaxQueuedBytes) {
+        counters.bytesDiscarded += static_cast<long long>(text.size());
+        return;
+    }
+    // What waits behind a write under way joins the next one.
+    if (out.queue.size() > 1 || (!out.queue.empty() && !out.writing)) {
+        out.queue.back() += text;
+    } else {
+        out.queue.push_back(text);
+    }
+    out.bytes += text.size();
+    counters.bytesOut += static_cast<long long>(text.size());
+    if (tcp) return pump(client->socket, out, client);
+    pump(ptyMaster, out, nullptr);
 }
 
 // A pseudo-terminal cannot be hung up from this side without losing its name, so
-// a dropped serial link simply stops answering.
+// a lost serial link simply stops answering.
 void Server::Impl::drop() {
-    dropPending = false;
+    outbox.clear();
     if (active == Link::Pty) {
         ptyDropped = true;
         return;
@@ -264,10 +368,99 @@ void Server::Impl::scheduleTick() {
     timer.async_wait([this](asio::error_code ec) {
         if (ec || stopping) return;
         controller->tick();
-        collectOutput();
-        sendDue();
+        deliver();
         scheduleTick();
     });
+}
+
+void Server::Impl::acceptControl() {
+    controlAcceptor.async_accept([this](asio::error_code ec, tcp::socket s) {
+        if (ec) return;
+        auto c = std::make_shared<ControlClient>(std::move(s));
+        controlClients.insert(c);
+        readControl(c);
+        acceptControl();
+    });
+}
+
+// Commands are lines ended by LF; all the replies to one read leave together
+// before the next read, so a client that pipelines commands gets them in order.
+void Server::Impl::readControl(std::shared_ptr<ControlClient> c) {
+    c->socket.async_read_some(asio::buffer(c->buffer), [this, c](asio::error_code ec, std::size_t n) {
+        if (ec) {
+            controlClients.erase(c);
+            return;
+        }
+        for (std::size_t i = 0; i < n; ++i) {
+            const char ch = c->buffer[i];
+            if (ch == '\n') {
+                c->reply += control(std::exchange(c->partial, {}));
+            } else if (ch != '\r' && c->partial.size() < kMaxControlLine) {
+                c->partial += ch;
+            }
+        }
+        if (c->reply.empty()) return readControl(c);
+        asio::async_write(c->socket, asio::buffer(c->reply), [this, c](asio::error_code wec, std::size_t) {
+            c->reply.clear();
+            if (wec) {
+                controlClients.erase(c);
+                return;
+            }
+            readControl(c);
+        });
+    });
+}
+
+std::string Server::Impl::control(const std::string& command) {
+    const auto words = splitWords(command);
+    const std::string verb = words.empty() ? "" : words[0];
+    const std::string arg = words.size() == 2 ? words[1] : "";
+    if (words.size() > 2) return "error: one argument at most\n";
+    if (verb == "fault" && arg == "clear") {
+        controller->clearFaults();
+        return "ok\n";
+    }
+    if (verb == "fault" && !arg.empty()) {
+        std::string error;
+        return controller->addFault(arg, &error) ? "ok\n" : "error: " + error + "\n";
+    }
+    if (verb == "faults" && arg.empty()) {
+        std::string out;
+        for (const std::string& f : controller->faults()) out += f + "\n";
+        return out + "ok\n";
+    }
+    if (verb == "journal" && arg == "clear") {
+        controller->clearJournal();
+        return "ok\n";
+    }
+    if (verb == "journal" && arg.empty()) {
+        std::string out;
+        char at[32];
+        for (const JournalEntry& e : controller->journal()) {
+            std::snprintf(at, sizeof at, "%.3f ", ms(e.at));
+            out += at + escaped(e.line) + "\n";
+        }
+        return out + "ok\n";
+    }
+    if (verb == "counters" && arg == "clear") {
+        counters = {};
+        return "ok\n";
+    }
+    if (verb == "counters" && arg.empty()) {
+        char buf[256];
+        std::snprintf(buf, sizeof buf,
+                      "bytes-in %lld\nbytes-out %lld\nbytes-discarded %lld\nreplies %lld\n"
+                      "reply-ms-total %.3f\nreply-ms-max %.3f\nok\n",
+                      counters.bytesIn, counters.bytesOut, counters.bytesDiscarded, counters.replies,
+                      ms(counters.replyTimeTotal), ms(counters.replyTimeMax));
+        return buf;
+    }
+    if (verb == "power-cycle" && arg.empty()) {
+        controller->powerCycle();
+        return "ok\n";
+    }
+    return "error: commands are fault SPEC, fault clear, faults, journal, journal clear, counters, "
+           "counters clear, power-cycle\n";
 }
 
 void Server::Impl::shutdown() {
@@ -275,7 +468,9 @@ void Server::Impl::shutdown() {
     asio::error_code ignored;
     timer.cancel();
     acceptor.close(ignored);
+    controlAcceptor.close(ignored);
     if (client) client->socket.close(ignored);
+    for (const auto& c : controlClients) c->socket.close(ignored);
     ptyMaster.close(ignored);
 }
 
@@ -289,17 +484,27 @@ Server::~Server() {
 bool Server::start(std::string* error) {
     std::string ignored;
     if (!error) error = &ignored;
-    const Profile* profile = findProfile(impl_->options.profile);
+    Impl& d = *impl_;
+    const Profile* profile = findProfile(d.options.profile);
     if (!profile) {
-        *error = "unknown profile: " + impl_->options.profile;
+        *error = "unknown profile: " + d.options.profile;
         return false;
     }
-    impl_->controller = std::make_unique<Controller>(*profile, impl_->now);
-    for (const auto& [kw, err] : impl_->options.refuse) impl_->controller->refuseKeyword(kw, err);
-    if (impl_->options.port >= 0 && !impl_->openTcp(error)) return false;
-    if (!impl_->options.pty.empty() && !impl_->openPty(error)) return false;
-    impl_->scheduleTick();
-    impl_->thread = std::thread([this] { impl_->io.run(); });
+    d.controller = std::make_unique<Controller>(*profile, d.now);
+    for (const std::string& spec : faultsOf(d.options)) {
+        if (!d.controller->addFault(spec, error)) return false;
+    }
+    if (d.options.port >= 0) {
+        if (!d.listen(d.acceptor, d.options.port, d.boundPort, error)) return false;
+        d.acceptNext();
+    }
+    if (d.options.controlPort >= 0) {
+        if (!d.listen(d.controlAcceptor, d.options.controlPort, d.boundControlPort, error)) return false;
+        d.acceptControl();
+    }
+    if (!d.options.pty.empty() && !d.openPty(error)) return false;
+    d.scheduleTick();
+    d.thread = std::thread([this] { impl_->io.run(); });
     return true;
 }
 
@@ -318,21 +523,51 @@ void Server::stop() {
     }
 }
 
-void Server::powerCycle() {
-    std::promise<void> done;
-    asio::post(impl_->io, [&] {
-        impl_->controller->powerCycle();
-        done.set_value();
-    });
-    done.get_future().wait();
-}
-
 int Server::port() const {
     return impl_->boundPort;
 }
 
+int Server::controlPort() const {
+    return impl_->boundControlPort;
+}
+
 std::string Server::ptyDevice() const {
     return impl_->ptyPath;
+}
+
+void Server::powerCycle() {
+    impl_->onIo([this] { impl_->controller->powerCycle(); });
+}
+
+bool Server::addFault(const std::string& spec, std::string* error) {
+    return impl_->onIo([&] { return impl_->controller->addFault(spec, error); });
+}
+
+void Server::clearFaults() {
+    impl_->onIo([this] { impl_->controller->clearFaults(); });
+}
+
+std::vector<JournalEntry> Server::journal() {
+    return impl_->onIo([this] {
+        const auto& j = impl_->controller->journal();
+        return std::vector<JournalEntry>(j.begin(), j.end());
+    });
+}
+
+void Server::clearJournal() {
+    impl_->onIo([this] { impl_->controller->clearJournal(); });
+}
+
+Counters Server::counters() {
+    return impl_->onIo([this] { return impl_->counters; });
+}
+
+void Server::clearCounters() {
+    impl_->onIo([this] { impl_->counters = {}; });
+}
+
+std::string Server::control(const std::string& command) {
+    return impl_->onIo([&] { return impl_->control(command); });
 }
 
 }  // namespace sim

@@ -1,24 +1,42 @@
 #pragma once
 // Serves one simulated controller over TCP on the loopback address and over a
-// pseudo-terminal registered under a COM name, with faults for tests.
+// pseudo-terminal registered under a COM name, with faults, a journal of the
+// received lines and counters that tests and benchmarks read while it runs.
+#include <chrono>
 #include <map>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "sim/clock.h"
+#include "sim/controller.h"
 
 namespace sim {
 
 struct ServerOptions {
     std::string profile = "workbay";
-    int port = -1;                      // TCP port on 127.0.0.1; 0 = ephemeral, -1 = no TCP
-    std::string pty;                    // COM name for a pseudo-terminal; empty = none
-    int baud = 0;                       // baud the pseudo-terminal speaks; 0 = any
-    bool silent = false;                // never answer
-    int delayMs = 0;                    // delay of every reply
-    bool garbage = false;               // one garbage line before the first reply of a connection
-    int dropAfter = 0;                  // close the connection after this many commands; 0 = never
-    std::map<std::string, int> refuse;  // keyword -> error number
+    int port = -1;         // TCP port on 127.0.0.1; 0 = ephemeral, -1 = no TCP
+    int controlPort = -1;  // control channel on 127.0.0.1; 0 = ephemeral, -1 = none
+    std::string pty;       // COM name for a pseudo-terminal; empty = none
+    int baud = 0;          // baud the pseudo-terminal speaks; 0 = any
+    // Faults from the start, in the written form of sim/README.md.
+    std::vector<std::string> faults;
+    // The older fault flags, each one of those faults.
+    bool silent = false;                // "*:none"
+    int delayMs = 0;                    // "*:late=MS"
+    bool garbage = false;               // "*@1:garbage"
+    int dropAfter = 0;                  // "*@N:lost"
+    std::map<std::string, int> refuse;  // "KEYWORD:error=N"
+};
+
+// What went over the link since the start or the last clearCounters().
+struct Counters {
+    long long bytesIn = 0;
+    long long bytesOut = 0;                       // handed to the link
+    long long bytesDiscarded = 0;                 // output dropped because the client did not read it
+    long long replies = 0;                        // replies to lines (status lines not counted)
+    std::chrono::microseconds replyTimeTotal{0};  // line arrival to its reply leaving
+    std::chrono::microseconds replyTimeMax{0};
 };
 
 class Server {
@@ -29,13 +47,26 @@ class Server {
     Server& operator=(const Server&) = delete;
 
     // Opens the links and starts serving on a thread of its own; false with a
-    // reason when a link cannot be opened or the profile is unknown.
+    // reason when a link cannot be opened, the profile is unknown, a port lies
+    // outside 0-65535 or a fault is malformed.
     bool start(std::string* error);
     void stop();
     int port() const;
+    int controlPort() const;
+    std::string ptyDevice() const;
+
+    // Test hooks; safe from any thread while the server runs.
     // Switches the controller off and on again; returns once it is back.
     void powerCycle();
-    std::string ptyDevice() const;
+    bool addFault(const std::string& spec, std::string* error = nullptr);
+    void clearFaults();
+    std::vector<JournalEntry> journal();
+    void clearJournal();
+    Counters counters();
+    void clearCounters();
+    // One command of the control channel (sim/README.md); the reply's lines, the
+    // last one "ok" or "error: ...".
+    std::string control(const std::string& command);
 
   private:
     struct Impl;

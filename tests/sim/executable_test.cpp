@@ -10,9 +10,11 @@
 #include <cstdlib>
 #include <filesystem>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "platform/port_map.h"
+#include "tcp_client.h"
 
 extern char** environ;
 
@@ -52,19 +54,72 @@ class SimProcess {
             line += c;
         }
     }
-    // Exit status after SIGTERM; -1 when it did not end normally.
-    int terminate() {
+    // Exit status after SIGTERM; -1 when it did not end normally, -2 when it did not
+    // end within the time (it is killed then).
+    int terminate(std::chrono::milliseconds wait = std::chrono::seconds(30)) {
         if (pid_ <= 0) return -1;
         ::kill(pid_, SIGTERM);
         int status = 0;
-        ::waitpid(pid_, &status, 0);
+        const auto end = std::chrono::steady_clock::now() + wait;
+        while (::waitpid(pid_, &status, WNOHANG) == 0) {
+            if (std::chrono::steady_clock::now() > end) {
+                ::kill(pid_, SIGKILL);
+                ::waitpid(pid_, &status, 0);
+                pid_ = -1;
+                return -2;
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
         pid_ = -1;
         return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    }
+    // The number after "<word> " on the next line of its standard output; -1 otherwise.
+    int announced(const char* word) {
+        const std::string line = readLine();
+        const std::string prefix = std::string(word) + " ";
+        if (line.rfind(prefix, 0) != 0) return -1;
+        return std::atoi(line.c_str() + prefix.size());
     }
 
   private:
     pid_t pid_ = -1;
     int out_ = -1;
+};
+
+using simtest::connectTcp;
+using simtest::readUntil;
+using simtest::sendAll;
+
+// One reply line ended by CR.
+std::string readLine(int fd) {
+    return readUntil(
+               fd, [](const std::string& d) { return !d.empty() && d.back() == '\r'; },
+               std::chrono::seconds(10))
+        .data;
+}
+
+// A control channel connection: one command, its reply up to the closing line.
+class Control {
+  public:
+    explicit Control(int port) : fd_(connectTcp(port)) {}
+    ~Control() {
+        if (fd_ >= 0) ::close(fd_);
+    }
+    bool connected() const { return fd_ >= 0; }
+    std::string operator()(const std::string& command) {
+        if (!sendAll(fd_, command + "\n", std::chrono::seconds(5))) return "(not sent)";
+        // The reply ends with a line "ok" or "error: ...".
+        auto complete = [](const std::string& d) {
+            if (d.empty() || d.back() != '\n') return false;
+            const auto start = d.rfind('\n', d.size() - 2);
+            const std::string last = d.substr(start == std::string::npos ? 0 : start + 1);
+            return last == "ok\n" || last.rfind("error: ", 0) == 0;
+        };
+        return readUntil(fd_, complete, std::chrono::seconds(10)).data;
+    }
+
+  private:
+    int fd_;
 };
 
 TEST(SimExecutable, PrintsItsPortAndServesIt) {
@@ -99,6 +154,83 @@ TEST(SimExecutable, RefusesUnknownOptionsAndProfiles) {
     SimProcess badProfile({"--profile", "nope"});
     EXPECT_EQ(badProfile.readLine(), "");
     EXPECT_EQ(badProfile.terminate(), 1);
+}
+
+// Faults from the command line and from the control channel, which also reads the
+// journal and the counters, while the program's connection stays open.
+TEST(SimExecutable, ControlChannelSwitchesFaultsAndReadsTheJournal) {
+    SimProcess sim({"--port", "0", "--control", "0", "--fault", "?vel:late=300:once"});
+    const int port = sim.announced("port");
+    const int controlPort = sim.announced("control");
+    ASSERT_GT(port, 0);
+    ASSERT_GT(controlPort, 0);
+    Control control(controlPort);
+    ASSERT_TRUE(control.connected());
+    EXPECT_EQ(control("faults"), "?vel:late=300:once\nok\n");
+
+    const int link = connectTcp(port);
+    ASSERT_GE(link, 0);
+    const auto start = std::chrono::steady_clock::now();
+    ASSERT_TRUE(sendAll(link, "?vel x\r", std::chrono::seconds(5)));
+    EXPECT_EQ(readLine(link), "10\r");
+    EXPECT_GE(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(300));
+    EXPECT_EQ(control("faults"), "ok\n");
+
+    EXPECT_EQ(control("fault !vel:error=9"), "ok\n");
+    ASSERT_TRUE(sendAll(link, "!vel x 2\r?err\r", std::chrono::seconds(5)));
+    EXPECT_EQ(readLine(link), "9\r");
+    EXPECT_EQ(control("fault clear"), "ok\n");
+    ASSERT_TRUE(sendAll(link, "!vel x 2\r?err\r", std::chrono::seconds(5)));
+    EXPECT_EQ(readLine(link), "0\r");
+
+    const std::string journal = control("journal");
+    double at = -1;
+    char line[64] = {};
+    ASSERT_EQ(std::sscanf(journal.c_str(), "%lf %63[^\n]", &at, line), 2) << journal;
+    EXPECT_GE(at, 0.0);
+    EXPECT_STREQ(line, "?vel x");
+    EXPECT_NE(journal.find(" !vel x 2\n"), std::string::npos) << journal;
+    EXPECT_NE(control("counters").find("bytes-in 35\n"), std::string::npos);
+    EXPECT_EQ(control("fault ?vel:slow").rfind("error: ?vel:slow", 0), 0u);
+    EXPECT_EQ(control("nonsense").rfind("error: ", 0), 0u);
+    ::close(link);
+    EXPECT_EQ(sim.terminate(), 0);
+}
+
+// A client that sends and never reads blocks neither the simulator nor its end.
+TEST(SimExecutable, ClientThatDoesNotReadBlocksNothing) {
+    SimProcess sim({"--port", "0", "--control", "0"});
+    const int port = sim.announced("port");
+    const int controlPort = sim.announced("control");
+    ASSERT_GT(controlPort, 0);
+    const int link = connectTcp(port, 4096);
+    ASSERT_GE(link, 0);
+    std::string flood;
+    for (int i = 0; i < 120000; ++i) flood += "?service\r";
+    EXPECT_TRUE(sendAll(link, flood, std::chrono::seconds(60)));
+    // The simulator takes all of it although its replies pile up unread.
+    Control control(controlPort);
+    auto counter = [&](const std::string& name) {
+        const std::string counters = control("counters");
+        const auto at = counters.find(name + " ");
+        return at == std::string::npos ? -1 : std::atoll(counters.c_str() + at + name.size() + 1);
+    };
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    while (counter("bytes-in") < static_cast<long long>(flood.size()) &&
+           std::chrono::steady_clock::now() < until)
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    EXPECT_EQ(counter("bytes-in"), static_cast<long long>(flood.size()));
+    EXPECT_GT(counter("bytes-discarded"), 0);
+    EXPECT_EQ(sim.terminate(std::chrono::seconds(10)), 0);
+    ::close(link);
+}
+
+TEST(SimExecutable, RefusesAPortOutsideItsRange) {
+    for (const char* option : {"--port", "--control"}) {
+        SimProcess sim({option, "65536"});
+        EXPECT_EQ(sim.readLine(), "") << option;
+        EXPECT_EQ(sim.terminate(), 1) << option;
+    }
 }
 
 }  // namespace

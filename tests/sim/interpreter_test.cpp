@@ -1,56 +1,16 @@
 #include <gtest/gtest.h>
 
+#include <set>
 #include <string>
 #include <vector>
 
-#include "sim/controller.h"
+#include "manual_sim.h"
 
 namespace {
 
 using namespace std::chrono_literals;
-
-// A controller of the given profile on a clock the test moves.
-class Sim {
-  public:
-    explicit Sim(const std::string& profile = "workbay") : ctl_(*sim::findProfile(profile), clock_.fn()) {}
-
-    std::string send(const std::string& text) {
-        ctl_.input(text);
-        return ctl_.takeOutput();
-    }
-    // Lets time pass in small ticks, as the server does; returns what came out meanwhile.
-    std::string run(std::chrono::milliseconds total) {
-        for (auto t = 0ms; t < total; t += 10ms) {
-            clock_.advance(10ms);
-            ctl_.tick();
-        }
-        return ctl_.takeOutput();
-    }
-    double number(const std::string& query) {
-        const std::string reply = send(query);
-        EXPECT_FALSE(reply.empty()) << query;
-        return std::stod(reply);
-    }
-
-  private:
-    sim::ManualClock clock_;
-    sim::Controller ctl_;
-};
-
-std::vector<std::string> lines(const std::string& out) {
-    std::vector<std::string> result;
-    std::string cur;
-    for (char c : out) {
-        if (c == '\r') {
-            result.push_back(cur);
-            cur.clear();
-        } else {
-            cur += c;
-        }
-    }
-    EXPECT_TRUE(cur.empty()) << "reply not ended by CR: " << out;
-    return result;
-}
+using simtest::lines;
+using simtest::Sim;
 
 TEST(SimInterpreter, SettingsAreReportedByTheirQueries) {
     struct Case {
@@ -181,6 +141,34 @@ TEST(SimInterpreter, ErrorRegisterIsReturnedAndCleared) {
     EXPECT_EQ(twoAxes.send("?vel a\r"), "");
     EXPECT_EQ(twoAxes.send("?err\r"), "1\r");
     EXPECT_EQ(twoAxes.send("!vel z 2\r?err\r"), "1\r");
+}
+
+// A number must be a finite one: "nan" or "inf" would let an axis run forever.
+TEST(SimInterpreter, NonNumbersAreWrongArguments) {
+    for (const char* command :
+         {"!moa x nan\r", "!mor x inf\r", "mor xnan\r", "!speed x -inf\r", "sp x infinity\r", "!vel x nan\r",
+          "!lim x -inf inf\r", "!moa x 1e999\r", "!anaout c 0 nan\r", "!snsa 1 nan\r", "!dim x nan\r"}) {
+        Sim sim;
+        EXPECT_EQ(sim.send(command), "") << command;
+        EXPECT_EQ(sim.send("?err\r"), "5\r") << command;
+        sim.run(500ms);
+        EXPECT_FALSE(sim.controller().anyMoving()) << command;
+    }
+}
+
+TEST(SimInterpreter, OverLongLineIsRefusedAndTheNextOneTaken) {
+    Sim sim;
+    const std::string longLine = "?vel x" + std::string(sim::kMaxLineLength, ' ') + "\r";
+    EXPECT_EQ(sim.send(longLine + "?err\r?err\r"), "3\r0\r");
+    // Exactly at the limit the line still counts.
+    const std::string atLimit = "?vel x" + std::string(sim::kMaxLineLength - 6, ' ') + "\r";
+    EXPECT_EQ(sim.send(atLimit), "10\r");
+    // A line that never ends is kept only up to the limit.
+    sim::LineSplitter splitter;
+    for (int i = 0; i < 1000; ++i) EXPECT_TRUE(splitter.feed(std::string(1000, 'x')).empty());
+    const auto lines = splitter.feed("\r");
+    ASSERT_EQ(lines.size(), 1u);
+    EXPECT_EQ(lines[0].size(), sim::kMaxLineLength + 1);
 }
 
 TEST(SimInterpreter, ConditionErrorsPersistWhileTheirCauseLasts) {
@@ -374,6 +362,14 @@ TEST(SimInterpreter, QuiraSetSwitchesAndKeepsItsStoredSet) {
     // Storing in the native set makes it the power-up set.
     sim.send("1 setipreter\r!save\rreset\r");
     EXPECT_EQ(sim.send("getipreter\r"), "1\r");
+}
+
+// Each keyword has one definition across the tables the areas register.
+TEST(SimInterpreter, ParameterKeywordsAreDefinedOnce) {
+    std::set<std::string> seen;
+    for (const auto& table : sim::paramTables()) {
+        for (const sim::ParamDef& def : table) EXPECT_TRUE(seen.insert(def.keyword).second) << def.keyword;
+    }
 }
 
 TEST(SimInterpreter, ProfilesIdentifyThemselves) {

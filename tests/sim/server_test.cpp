@@ -1,15 +1,10 @@
 #include "sim/server.h"
 
-#include <arpa/inet.h>
 #include <fcntl.h>
 #include <gtest/gtest.h>
-#include <netinet/in.h>
-#include <poll.h>
-#include <sys/socket.h>
 #include <termios.h>
 #include <unistd.h>
 
-#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
@@ -17,67 +12,19 @@
 #include <string>
 
 #include "platform/port_map.h"
+#include "tcp_client.h"
 
 namespace {
 
 using namespace std::chrono_literals;
-using Clock = std::chrono::steady_clock;
 
-class Fd {
-  public:
-    explicit Fd(int fd) : fd_(fd) {}
-    ~Fd() {
-        if (fd_ >= 0) ::close(fd_);
-    }
-    Fd(const Fd&) = delete;
-    Fd& operator=(const Fd&) = delete;
-    int get() const { return fd_; }
-
-  private:
-    int fd_;
-};
-
-int connectTcp(int port) {
-    const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in addr{};
-    addr.sin_family = AF_INET;
-    addr.sin_port = htons(static_cast<uint16_t>(port));
-    addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    if (::connect(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr) != 0) {
-        ::close(fd);
-        return -1;
-    }
-    return fd;
-}
-
-void send(int fd, const std::string& text) {
-    ASSERT_EQ(::write(fd, text.data(), text.size()), (ssize_t)text.size());
-}
-
-struct ReadResult {
-    std::string data;
-    bool closed = false;
-};
-
-// Reads until `lines` CRs arrived, the peer closed or the time is up.
-ReadResult readLines(int fd, std::size_t lines, std::chrono::milliseconds wait) {
-    ReadResult r;
-    const auto end = Clock::now() + wait;
-    while (static_cast<std::size_t>(std::count(r.data.begin(), r.data.end(), '\r')) < lines) {
-        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(end - Clock::now()).count();
-        if (left <= 0) break;
-        pollfd p{fd, POLLIN, 0};
-        if (::poll(&p, 1, static_cast<int>(left)) <= 0) break;
-        char buf[256];
-        const ssize_t n = ::read(fd, buf, sizeof buf);
-        if (n <= 0) {
-            r.closed = true;
-            break;
-        }
-        r.data.append(buf, static_cast<std::size_t>(n));
-    }
-    return r;
-}
+using simtest::Clock;
+using simtest::connectTcp;
+using simtest::Fd;
+using simtest::readFor;
+using simtest::readLines;
+using simtest::ReadResult;
+using simtest::send;
 
 std::unique_ptr<sim::Server> startTcp(sim::ServerOptions o = {}) {
     o.port = 0;
@@ -98,15 +45,27 @@ TEST(SimServer, TcpRoundTrip) {
     EXPECT_EQ(readLines(c.get(), 1, 2000ms).data.size(), 10u);
 }
 
-TEST(SimServer, NewClientReplacesTheOldOne) {
+// One connection at a time: a newcomer is turned away and the connected client keeps
+// its link; once that client has hung up the next one is taken at once.
+TEST(SimServer, SecondClientIsRefusedWhileTheFirstKeepsItsLink) {
     const auto server = startTcp();
     const Fd first(connectTcp(server->port()));
     send(first.get(), "?err\r");
     EXPECT_EQ(readLines(first.get(), 1, 2000ms).data, "0\r");
-    const Fd second(connectTcp(server->port()));
-    send(second.get(), "?err\r");
-    EXPECT_EQ(readLines(second.get(), 1, 2000ms).data, "0\r");
-    EXPECT_TRUE(readLines(first.get(), 1, 2000ms).closed);
+    {
+        const Fd second(connectTcp(server->port()));
+        ASSERT_GE(second.get(), 0);
+        send(second.get(), "?err\r");
+        const ReadResult refused = readLines(second.get(), 1, 5000ms);
+        EXPECT_TRUE(refused.closed);
+        EXPECT_EQ(refused.data, "");
+    }
+    send(first.get(), "?readsn\r");
+    EXPECT_EQ(readLines(first.get(), 1, 2000ms).data.size(), 10u);
+    ::shutdown(first.get(), SHUT_RDWR);
+    const Fd third(connectTcp(server->port()));
+    send(third.get(), "?err\r");
+    EXPECT_EQ(readLines(third.get(), 1, 2000ms).data, "0\r");
 }
 
 TEST(SimServer, MotionStatusLineArrivesUnasked) {
@@ -175,6 +134,100 @@ TEST(SimServer, RefusedKeywordsSetTheirError) {
     EXPECT_EQ(out.substr(0, 6), "4\r72\r0");
 }
 
+// Each kind of fault switched on and off again while one connection stays open.
+TEST(SimServerFaults, EachKindSwitchesOnAndOffOnAnOpenConnection) {
+    const auto server = startTcp();
+    const Fd c(connectTcp(server->port()));
+    ASSERT_GE(c.get(), 0);
+    auto normal = [&] {
+        send(c.get(), "?vel x\r");
+        EXPECT_EQ(readLines(c.get(), 1, 2000ms).data, "10\r");
+    };
+    normal();
+
+    ASSERT_TRUE(server->addFault("!vel:error=72"));
+    send(c.get(), "!vel x 3\r?err\r");
+    EXPECT_EQ(readLines(c.get(), 1, 2000ms).data, "72\r");
+    server->clearFaults();
+    normal();
+
+    ASSERT_TRUE(server->addFault("?vel:none"));
+    send(c.get(), "?vel x\r?err\r");
+    EXPECT_EQ(readLines(c.get(), 1, 2000ms).data, "0\r");
+    server->clearFaults();
+    normal();
+
+    ASSERT_TRUE(server->addFault("?vel:late=300"));
+    const auto start = Clock::now();
+    send(c.get(), "?vel x\r");
+    EXPECT_EQ(readLines(c.get(), 1, 150ms).data, "");
+    EXPECT_EQ(readLines(c.get(), 1, 3000ms).data, "10\r");
+    EXPECT_GE(Clock::now() - start, 300ms);
+    server->clearFaults();
+    normal();
+
+    ASSERT_TRUE(server->addFault("?vel:garbage"));
+    send(c.get(), "?vel x\r");
+    EXPECT_EQ(readLines(c.get(), 2, 2000ms).data, std::string(sim::kGarbageLine) + "\r10\r");
+    server->clearFaults();
+    normal();
+
+    ASSERT_TRUE(server->addFault("?vel:cut"));
+    send(c.get(), "?vel x 3\r");
+    EXPECT_EQ(readFor(c.get(), 300ms), "10.");
+    server->clearFaults();
+    send(c.get(), "?vel x\r");
+    EXPECT_EQ(readLines(c.get(), 1, 2000ms).data, "10\r");
+}
+
+TEST(SimServerFaults, LostLinkClosesTheConnectionAfterItsReply) {
+    const auto server = startTcp();
+    ASSERT_TRUE(server->addFault("?err:lost:once"));
+    {
+        const Fd c(connectTcp(server->port()));
+        send(c.get(), "?err\r!vel x 4\r");
+        const ReadResult r = readLines(c.get(), 2, 5000ms);
+        EXPECT_EQ(r.data, "0\r");
+        EXPECT_TRUE(r.closed);
+    }
+    const Fd again(connectTcp(server->port()));
+    send(again.get(), "?err\r?vel x\r");
+    EXPECT_EQ(readLines(again.get(), 2, 2000ms).data, "0\r10\r");
+}
+
+TEST(SimServer, JournalAndCountersSeeWhatCrossedTheLink) {
+    const auto server = startTcp();
+    const Fd c(connectTcp(server->port()));
+    const std::string sent = "nn\r!vel x 3\r?vel x\r";
+    send(c.get(), sent);
+    EXPECT_EQ(readLines(c.get(), 1, 2000ms).data, "3\r");
+    const auto journal = server->journal();
+    ASSERT_EQ(journal.size(), 3u);
+    EXPECT_EQ(journal[0].line, "nn");
+    EXPECT_EQ(journal[2].line, "?vel x");
+    EXPECT_LE(journal[0].at, journal[2].at);
+    const sim::Counters n = server->counters();
+    EXPECT_EQ(n.bytesIn, static_cast<long long>(sent.size()));
+    EXPECT_EQ(n.bytesOut, 2);
+    EXPECT_EQ(n.replies, 1);
+    EXPECT_LE(n.replyTimeMax, n.replyTimeTotal);
+    server->clearCounters();
+    server->clearJournal();
+    EXPECT_EQ(server->counters().bytesIn, 0);
+    EXPECT_TRUE(server->journal().empty());
+    EXPECT_EQ(server->control("journal"), "ok\n");
+}
+
+TEST(SimServer, OverLongLineIsDroppedWithError3) {
+    const auto server = startTcp();
+    const Fd c(connectTcp(server->port()));
+    const std::string block(64 * 1024, 'x');
+    for (int i = 0; i < 16; ++i) send(c.get(), block);
+    send(c.get(), "\r?err\r?err\r");
+    EXPECT_EQ(readLines(c.get(), 2, 5000ms).data, "3\r0\r");
+    EXPECT_EQ(server->journal().front().line.size(), sim::kMaxLineLength + 1);
+}
+
 class SimPty : public testing::Test {
   protected:
     void SetUp() override {
@@ -239,14 +292,31 @@ TEST_F(SimPty, ClientAtAnotherBaudRateGetsNoAnswer) {
     EXPECT_EQ(readLines(right.get(), 1, 2000ms).data, "0\r");
 }
 
-TEST(SimServerStart, UnknownProfileIsReported) {
-    sim::ServerOptions o;
-    o.port = 0;
-    o.profile = "no-such-controller";
-    sim::Server server(o);
-    std::string error;
-    EXPECT_FALSE(server.start(&error));
-    EXPECT_NE(error.find("no-such-controller"), std::string::npos);
+TEST(SimServerStart, UnknownProfilePortOrFaultIsReported) {
+    struct Case {
+        const char* profile;
+        int port;
+        int controlPort;
+        const char* fault;
+        const char* reason;
+    };
+    const Case cases[] = {
+        {"no-such-controller", 0, -1, "", "no-such-controller"},
+        {"workbay", 65536, -1, "", "65536"},
+        {"workbay", 0, 70000, "", "70000"},
+        {"workbay", 0, -1, "?vel:slow", "?vel:slow"},
+    };
+    for (const Case& c : cases) {
+        sim::ServerOptions o;
+        o.port = c.port;
+        o.controlPort = c.controlPort;
+        o.profile = c.profile;
+        if (*c.fault) o.faults = {c.fault};
+        sim::Server server(o);
+        std::string error;
+        EXPECT_FALSE(server.start(&error)) << c.reason;
+        EXPECT_NE(error.find(c.reason), std::string::npos) << error;
+    }
 }
 
 }  // namespace

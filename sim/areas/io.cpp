@@ -1,0 +1,131 @@
+// I/O and input devices: analog outputs and inputs, AUX inputs, trigger pulses, the
+// snapshot input with its position array, and the Z-wheel travel. The digital
+// inputs, outputs and their settings are parameters of the store.
+#include <array>
+#include <map>
+
+#include "sim/area.h"
+
+namespace sim {
+namespace {
+
+class IoArea : public Area {
+  public:
+    explicit IoArea(ControllerState& s) : Area(s) {
+        on("anaout", kAll, &IoArea::onAnaOut);
+        on("adigin", kRead, &IoArea::onADigIn);
+        on("anain", kRead, &IoArea::onAnaIn);
+        on("trigger", kAction, &IoArea::onTrigger);
+        on("snsa", kAll, &IoArea::onSnapshotArray);
+        on("snse", kAction, &IoArea::onSnapshotEvent);
+        on("zwtravel", kAll, &IoArea::onZwTravel);
+    }
+
+  private:
+    // Two analog outputs: "c" the current value, "p" the power-on preset.
+    void onAnaOut(const Command& cmd) {
+        const bool preset = !cmd.args.empty() && toLower(cmd.args[0]) == "p";
+        const bool current = !cmd.args.empty() && toLower(cmd.args[0]) == "c";
+        auto& values = preset ? anaOutPreset_ : anaOut_;
+        const long n = cmd.args.size() >= 2 ? parseInteger(cmd.args[1]).value_or(-1) : -1;
+        const bool valid = (preset || current) && (n == 0 || n == 1);
+        if (cmd.kind != '!') {
+            if (cmd.args.empty()) return s_.emit(fixed(anaOut_[0], 2) + " " + fixed(anaOut_[1], 2));
+            if (!valid) return s_.fail(kErrRange);
+            return s_.emit(fixed(values[static_cast<std::size_t>(n)], 2));
+        }
+        if (cmd.args.size() != 3) return s_.fail(kErrArgCount);
+        const double v = parseNumber(cmd.args[2]).value_or(-1.0);
+        if (!valid || v < 0 || v > 100) return s_.fail(kErrRange);
+        values[static_cast<std::size_t>(n)] = v;
+    }
+
+    // AUX inputs: five, or four on controllers with the compatible input forms; all open.
+    void onADigIn(const Command& cmd) {
+        if (!cmd.args.empty()) return s_.emit("0");
+        s_.emit(std::string(s_.profile.configCompat ? 4 : 5, '0'));
+    }
+
+    // Analog channels "c<n>" (raw digits) and "v<n>" (volts, amperes, watts of the
+    // supply); the prefix may stand apart from the number.
+    void onAnaIn(const Command& cmd) {
+        std::string channel;
+        for (const std::string& a : cmd.args) channel += toLower(a);
+        const auto n = channel.size() > 1 ? parseInteger(channel.substr(1)) : std::nullopt;
+        if (!n || (channel[0] != 'c' && channel[0] != 'v')) return s_.fail(kErrRange);
+        if (channel[0] == 'c') return s_.emit(*n >= 32 && *n <= 37 ? "512 512" : "512");
+        static const std::map<long, const char*> supply = {{16, "24.00"}, {26, "48.00"}, {27, "24.00"},
+                                                           {28, "24.00"}, {29, "0.50"},  {30, "12.00"},
+                                                           {51, "3.30"},  {52, "5.00"}};
+        const auto it = supply.find(*n);
+        s_.emit(it == supply.end() ? "5.00" : it->second);
+    }
+
+    void onTrigger(const Command&) { addOne("trigc"); }
+
+    void addOne(const char* counter) {
+        s_.params.setGlobalValues(
+            counter, {std::to_string(static_cast<long long>(s_.params.globalNumber(counter)) + 1)});
+    }
+
+    bool snapshotConfigured() {
+        if (s_.profile.det & 0x800) return true;
+        s_.fail(kErrNotConfigured);
+        return false;
+    }
+
+    // The snapshot position array: "!snsa 0" clears it, "!snsa n v..." writes row n,
+    // "?snsa" counts the rows, "?snsa n" reads one.
+    void onSnapshotArray(const Command& cmd) {
+        if (!snapshotConfigured()) return;
+        const auto n = cmd.args.empty() ? std::nullopt : parseInteger(cmd.args[0]);
+        if (cmd.kind != '!') {
+            if (cmd.args.empty()) return s_.emit(std::to_string(snapshots_.size()));
+            if (!n || *n < 1 || *n > static_cast<long>(snapshots_.size())) return s_.fail(kErrRange);
+            return s_.emit(snapshots_[static_cast<std::size_t>(*n - 1)]);
+        }
+        if (!n || *n < 0 || *n > 10000 || static_cast<int>(cmd.args.size()) > s_.axisCount + 1)
+            return s_.fail(n ? kErrArgCount : kErrRange);
+        if (*n == 0) return snapshots_.clear();
+        std::string row;
+        for (std::size_t i = 1; i < cmd.args.size(); ++i) {
+            if (!parseNumber(cmd.args[i])) return s_.fail(kErrRange);
+            row += (i > 1 ? " " : "") + cmd.args[i];
+        }
+        if (snapshots_.size() < static_cast<std::size_t>(*n)) snapshots_.resize(static_cast<std::size_t>(*n));
+        snapshots_[static_cast<std::size_t>(*n - 1)] = row;
+    }
+
+    // "!snse n" fires the snapshot of input-device key Fn: the counter grows and the
+    // positions join the array.
+    void onSnapshotEvent(const Command& cmd) {
+        const auto key = cmd.args.size() == 1 ? parseInteger(cmd.args[0]) : std::nullopt;
+        if (!key || *key < 1 || *key > 4) return s_.fail(cmd.args.size() == 1 ? kErrRange : kErrArgCount);
+        if (!snapshotConfigured()) return;
+        addOne("snsc");
+        snapshots_.push_back(s_.perAxis([this](int a) { return s_.formatPosition(a); }));
+    }
+
+    // "!zwtravel k v" sets travel k = 1..3 of the Z wheel.
+    void onZwTravel(const Command& cmd) {
+        const ParamDef& def = *findParam("zwtravel");
+        if (cmd.kind != '!') return s_.parameter(def, cmd);
+        if (cmd.args.size() != 2) return s_.fail(kErrArgCount);
+        const auto k = parseInteger(cmd.args[0]);
+        const auto v = normalizeValue(def, cmd.args[1]);
+        if (!k || *k < 1 || *k > 3 || !v) return s_.fail(kErrRange);
+        std::vector<std::string> values;
+        for (int i = 0; i < 3; ++i) values.push_back(fixed(s_.params.globalNumber("zwtravel", i), 6));
+        values[static_cast<std::size_t>(*k - 1)] = *v;
+        s_.params.setGlobalValues("zwtravel", values);
+    }
+
+    std::array<double, 2> anaOut_{};
+    std::array<double, 2> anaOutPreset_{};
+    std::vector<std::string> snapshots_;  // rows of positions, first row = index 1
+};
+
+const AreaRegistration registered{"io", kRankKeywords, makeArea<IoArea>};
+
+}  // namespace
+}  // namespace sim
