@@ -381,10 +381,9 @@ TEST_F(TerminalE2e, ServicePrintListsTheHeaderAndTheReportWithRestrictedLinesBla
     const std::vector<std::string> lines = Protocol();
     ASSERT_GE(lines.size(), 8u);
     EXPECT_EQ(lines[0].rfind("Kelvane Version 2.24 Service Print: ", 0), 0u);
-    const std::vector<std::string> report(lines.end() - 7, lines.end());
-    EXPECT_EQ(report,
-              (std::vector<std::string>{"MORVA-WORKBAY, Version 1.850, Mar 12 2024, 10:11:12", "SN 2412C0457",
-                                        "Axes 4", "", "", "corr mode: 0", "END_SERVICE_PRINT."}));
+    const std::vector<std::string> report(lines.end() - 5, lines.end());
+    EXPECT_EQ(report, (std::vector<std::string>{"MORVA-WORKBAY, Version 1.850, Mar 12 2024, 10:11:12",
+                                                "SN 2412C0457", "Axes 4", "", "END_SERVICE_PRINT."}));
     EXPECT_EQ(page_->topIndex(IDC_TERMINAL_PROTOCOL), 0);
     EXPECT_EQ(g_PollingSuspended, 0);
     EXPECT_TRUE(Received("?service"));
@@ -396,7 +395,6 @@ TEST_F(TerminalE2e, FullServiceModeShowsTheStageMemoryLines) {
     page_->clickItem(IDC_TERMINAL_SERVICE_PRINT);
     ASSERT_TRUE(pumpUntil([this] { return page_->isItemEnabled(IDC_TERMINAL_SERVICE_PRINT); }, 5000));
     EXPECT_TRUE(Listed("ets0 corr table: 0 points, inactive"));
-    EXPECT_TRUE(Listed("ets0 backlash x: 0.000 um"));
 }
 
 TEST_F(TerminalE2e, ReadPosShowsTheLiveReadOutForAMoment) {

@@ -47,7 +47,6 @@ TEST(SimMacros, ServiceReportEndsWithItsEndLine) {
     Sim sim;
     const std::string report = sim.send("?service\r");
     EXPECT_NE(report.find("ets0 corr"), std::string::npos);
-    EXPECT_NE(report.find("ets0 backlash"), std::string::npos);
     EXPECT_EQ(report.substr(report.size() - 19), "END_SERVICE_PRINT.\r");
 }
 

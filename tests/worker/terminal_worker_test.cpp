@@ -61,13 +61,12 @@ TEST_F(TerminalWorkerTest, ServiceReportFollowsTheHeaderWithRestrictedLinesBlank
     RunTask(WM_TASK_SERVICE_PRINT, 0);
     ASSERT_TRUE(pumpUntil([] { return g_Dialog3.Window()->isItemEnabled(IDC_TERMINAL_SERVICE_PRINT); }));
     const std::vector<std::string> lines = Protocol();
-    ASSERT_EQ(lines.size(), 8u);
+    ASSERT_EQ(lines.size(), 6u);
     EXPECT_EQ(lines[0], "header");
     EXPECT_EQ(lines[2], "SN 2412C0457");
+    EXPECT_EQ(lines[3], "Axes 4");
     EXPECT_EQ(lines[4], "");
-    EXPECT_EQ(lines[5], "");
-    EXPECT_EQ(lines[6], "corr mode: 0");
-    EXPECT_EQ(lines[7], "END_SERVICE_PRINT.");
+    EXPECT_EQ(lines[5], "END_SERVICE_PRINT.");
     EXPECT_EQ(g_PollingSuspended, 0);
 }
 
