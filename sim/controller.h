@@ -64,6 +64,8 @@ class Controller {
     void clearJournal() { journal_.clear(); }
 
     const Profile& profile() const { return state_.profile; }
+    // The working parameters, as "?" queries of them report.
+    const ParamStore& parameters() const { return state_.params; }
     bool quiraActive() const { return state_.quira; }
     // A line the controller sends on its own (a running macro's message); it leaves
     // at the next tick.

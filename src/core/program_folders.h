@@ -15,6 +15,8 @@ extern int g_ScreenHeight;
 extern unsigned g_BatchAction;
 // The macro number the command line gave a batch action (1 to 8); -1 when none.
 extern int g_BatchMacroNumber;
+// Upper limit 1 to 4 of the axis count in a batch run; 0 and -1 mean no limit.
+extern int g_BatchAxisCount;
 
 // When not empty, taken as the program folder instead of the executable's (tests start
 // the program from a folder of their own this way).

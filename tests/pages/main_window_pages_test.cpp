@@ -251,6 +251,27 @@ TEST_F(PagesTest, RefreshAllCallsThePageHooksInOrderAndRestoresAxisAndSlot) {
     EXPECT_EQ(CurrentEtsSlot, 2);
 }
 
+TEST_F(PagesTest, ACaptionThatDoesNotFitShowsItsWholeTextAsTooltip) {
+    g_Language = 2;
+    dlg_->RefreshAll(1, 0);
+    EXPECT_EQ(dlg_->NodeItem(67)->toolTip(0).toStdString(), "Synchronisation des donn\u00E9es");
+    // Cut once the expanded tree shows its scroll bar.
+    EXPECT_EQ(dlg_->NodeItem(23)->toolTip(0).toStdString(), "HDI fonction de la touche");
+    EXPECT_TRUE(dlg_->NodeItem(76)->toolTip(0).isEmpty()) << "Info fits";
+    for (int node = 0; node < 78; ++node) {
+        const QTreeWidgetItem* item = dlg_->NodeItem(node);
+        if (item == nullptr || item->toolTip(0).isEmpty()) continue;
+        EXPECT_EQ(item->toolTip(0), item->text(0)) << node;
+    }
+    g_Language = 1;
+    dlg_->RefreshAll(0, 0);
+    EXPECT_EQ(dlg_->NodeItem(54)->toolTip(0).toStdString(), "Programm-Einstellungen");
+    g_Language = 0;
+    dlg_->RefreshAll(0, 0);
+    EXPECT_TRUE(dlg_->NodeItem(67)->toolTip(0).isEmpty()) << "Synchronize Settings fits";
+    EXPECT_TRUE(dlg_->NodeItem(54)->toolTip(0).isEmpty()) << "Program Settings fits";
+}
+
 TEST_F(PagesTest, SidePanelButtonsPerPage) {
     struct Case {
         int node;

@@ -133,6 +133,8 @@ TEST_F(MainWindowTest, ScreenshotsInThreeLanguages) {
         g_Language = language;
         EnableTreeAndRebuild();
         dlg.SelectNode(75);
+        // Every caption in view, the longest ones included.
+        dlg.itemAs<QTreeWidget>(IDC_TREE)->expandAll();
         const QImage shot = dlg.grab().toImage();
         EXPECT_FALSE(shot.isNull());
         EXPECT_TRUE(shot.save(QDir(QCoreApplication::applicationDirPath()).filePath(names[language])));
