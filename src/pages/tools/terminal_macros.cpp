@@ -1,8 +1,11 @@
 // Macros between the controller and macro files. The operations run on the user-interface
 // thread and talk to the controller themselves; they report by protocol lines, their
 // result and g_MacroStatus, never by a box, so that the batch mode can run them.
+#include <sys/stat.h>
+
 #include <chrono>
 #include <cstdio>
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <vector>
@@ -16,8 +19,8 @@
 #include "link/morva_driver.h"
 #include "link/morva_thread.h"
 #include "pages/tools/terminal_commands.h"
-#include "pages/tools/terminal_files.h"
 #include "pages/tools/terminal_page.h"
+#include "platform/safe_write.h"
 #include "platform/ui/ui_thread.h"
 
 std::uint32_t g_MacroStatus = 0;
@@ -59,6 +62,18 @@ int ProtocolFlags() {
 bool SupportsMacros(const std::string& serial) {
     if ((g_ControllerType & kMacroFamilies) != 0) return true;
     return serial.size() >= 5 && serial[4] >= 'A' && serial[4] <= 'Z';
+}
+
+// Whether the file can be written at all (its folder exists and takes files, and the name
+// is no folder and no read-only file), asked before the controller is.
+bool CanWriteFile(const std::string& path) {
+    std::string folder = std::filesystem::path(path).parent_path().string();
+    if (folder.empty()) folder = ".";
+    struct stat st {};
+    if (::stat(folder.c_str(), &st) != 0 || !S_ISDIR(st.st_mode) || files::isReadOnlyFolder(folder))
+        return false;
+    if (::stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode)) return false;
+    return !files::isReadOnlyFile(path);
 }
 
 bool ReadFile(const std::string& path, std::string& bytes) {
@@ -122,7 +137,7 @@ bool CDialog3::ReadMacroToFile(const std::string& path, int macroNumber) {
         g_MacroStatus = kMacroFailed;
         return false;
     }
-    if (!CanWriteTerminalFile(path)) {
+    if (!CanWriteFile(path)) {
         AddProtocolLine("[could not create the .mac file]", 0);
         g_MacroStatus = kMacroFileError;
         return false;
@@ -138,7 +153,7 @@ bool CDialog3::ReadMacroToFile(const std::string& path, int macroNumber) {
         return false;
     }
     // The file is replaced only now, so a failed read leaves the old one as it was.
-    if (WriteTerminalFile(path, MacroFileBytes(lines)) != 0) {
+    if (files::safeWrite(path, MacroFileBytes(lines)) != 0) {
         AddProtocolLine("[could not create the .mac file]", 0);
         g_MacroStatus = kMacroFileError;
         return false;

@@ -8,10 +8,10 @@
 #include <vector>
 
 #include "pages/tools/terminal_commands.h"
-#include "pages/tools/terminal_files.h"
 #include "pages/tools/terminal_find_box.h"
 #include "pages/tools/terminal_page.h"
 #include "platform/codepage.h"
+#include "platform/safe_write.h"
 #include "platform/ui/clipboard.h"
 #include "platform/ui/messages.h"
 #include "platform/ui/prompter.h"
@@ -86,8 +86,8 @@ void CDialog3::OnSaveProtocol() {
     std::string path = *chosen;
     if (!HasExtension(path)) path += ".txt";
     std::string bytes;
-    for (int i = 0; i < count; ++i) bytes += cp1252::fromUtf8(ProtocolLine(i)) + "\r\n";
-    const int error = WriteTerminalFile(path, bytes);
+    for (int i = 0; i < count; ++i) bytes += cp1252::lineToFile(ProtocolLine(i)) + "\r\n";
+    const int error = files::safeWrite(path, bytes);
     if (error == 0) {
         g_ProtocolFileName = path;
         return;
