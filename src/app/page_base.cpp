@@ -26,6 +26,7 @@ void PageBase::Create(CKelvaneDlg* mainDlg) {
     m_pMainDlg = mainDlg;
     m_wnd = new Window_(this, mainDlg);
     m_wnd->setObjectName(QString("page%1").arg(m_templateId));
+    m_wnd->onKeyDown([this](const ui::KeyDown& key) { return OnPageKeyDown(key); });
     MapPageMessages();
     OnInitDialog();
 }

@@ -39,6 +39,9 @@ class PageBase {
     virtual void OnPageHidden() {}
     // A timer of the page window ran out.
     virtual void OnPageTimer(unsigned /*id*/) {}
+    // A key pressed on the page or one of its controls, before the control sees it; true
+    // keeps it from the control.
+    virtual bool OnPageKeyDown(const ui::KeyDown& /*key*/) { return false; }
     // A page that offers a button answers its message; the rest release the button.
     virtual void OnPageRead() { ReleaseButton(IDC_READ); }
     virtual void OnPageSend() { ReleaseButton(IDC_SEND); }

@@ -223,6 +223,15 @@ TEST_F(TerminalPageTest, LogCommandsAndTimeoutEditTheSettings) {
     EXPECT_EQ(page_->itemText(IDC_TERMINAL_TIMEOUT), "250");
 }
 
+TEST_F(TerminalPageTest, SettingsReadLaterAreShownAtTheNextRefresh) {
+    g_TerminalSettings.ProtCommands = 0;
+    g_TerminalSettings.Timeout = 750;
+    g_Dialog3.RefreshPage();
+    EXPECT_FALSE(page_->isChecked(IDC_TERMINAL_LOG));
+    EXPECT_EQ(page_->itemText(IDC_TERMINAL_TIMEOUT), "750");
+    EXPECT_EQ(g_TerminalSettings.Timeout, 750);
+}
+
 TEST_F(TerminalPageTest, ExtentFollowsTheLineWithTheMostCharacters) {
     const QFontMetrics metrics(page_->item(IDC_TERMINAL_PROTOCOL)->font());
     auto width = [&](const char* text) { return metrics.horizontalAdvance(text) + metrics.maxWidth(); };

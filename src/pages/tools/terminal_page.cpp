@@ -87,8 +87,7 @@ void CDialog3::OnInitDialog() {
     ui::Page* wnd = Window();
     wnd->limitText(IDC_TERMINAL_COMMAND, kCommandChars);
     wnd->item(IDC_TERMINAL_PROTOCOL)->setFont(ui::fixedListFont());
-    wnd->check(IDC_TERMINAL_LOG, g_TerminalSettings.ProtCommands != 0);
-    wnd->setItemText(IDC_TERMINAL_TIMEOUT, std::to_string(g_TerminalSettings.Timeout));
+    ShowSettings();
     IdleCountdown = 1;
     CommandPending = EnterPending = QueueBusy = 0;
 }
@@ -122,14 +121,13 @@ void CDialog3::ConnectNotifications() {
         SelectAllLines();
         return 0;
     });
-    wnd->onKeyDown([this](const ui::KeyDown& key) {
-        return OnKeyDown(key.key, (key.modifiers & Qt::ControlModifier) != 0, key.itemId);
-    });
 }
 
 // Enter sends from anywhere on the page; the protocol list takes the copy, select and
 // delete keys; Ctrl+F opens the Find box.
-bool CDialog3::OnKeyDown(int key, bool ctrl, int itemId) {
+bool CDialog3::OnPageKeyDown(const ui::KeyDown& down) {
+    const int key = down.key;
+    const bool ctrl = (down.modifiers & Qt::ControlModifier) != 0;
     if (key == Qt::Key_Return || key == Qt::Key_Enter) {
         if (EnterPending != 0 || QueueBusy != 0) return true;
         EnterPending = 1;
@@ -140,7 +138,7 @@ bool CDialog3::OnKeyDown(int key, bool ctrl, int itemId) {
         OpenFindBox();
         return true;
     }
-    if (itemId != IDC_TERMINAL_PROTOCOL) return false;
+    if (down.itemId != IDC_TERMINAL_PROTOCOL) return false;
     if (ctrl && (key == Qt::Key_C || key == Qt::Key_A)) {
         ui::postMessage(Window(), key == Qt::Key_C ? WM_TERMINAL_COPY : WM_TERMINAL_SELECT_ALL);
         return true;
@@ -169,8 +167,17 @@ void CDialog3::RefreshPage() {
     wnd->setItemText(IDC_TERMINAL_CLEAR_ALL, g_TextTerminal[5]);
     wnd->setItemText(IDC_TERMINAL_CLEAR_SEL, g_TextTerminal[6]);
     wnd->setItemText(IDC_TERMINAL_PROTOCOL_GROUP, g_TextTerminal[7]);
+    ShowSettings();
     if (m_findBox) m_findBox->SetCaptions();
     ApplyColors();
+}
+
+// The settings in use, also after a settings file was read.
+void CDialog3::ShowSettings() {
+    ui::Page* wnd = Window();
+    wnd->check(IDC_TERMINAL_LOG, g_TerminalSettings.ProtCommands != 0);
+    const std::string timeout = std::to_string(g_TerminalSettings.Timeout);
+    if (wnd->itemText(IDC_TERMINAL_TIMEOUT) != timeout) wnd->setItemText(IDC_TERMINAL_TIMEOUT, timeout);
 }
 
 void CDialog3::ApplyColors() {

@@ -117,11 +117,12 @@ class CDialog3 : public PageBase {
     void OnPageShown() override;
     void OnPageHidden() override;
     void OnPageTimer(unsigned id) override;
+    bool OnPageKeyDown(const ui::KeyDown& key) override;
 
   private:
     void CreateControls();
     void ConnectNotifications();
-    bool OnKeyDown(int key, bool ctrl, int itemId);
+    void ShowSettings();
     void ApplyColors();
     void UpdateHistory(const std::string& command);
     void SendPendingCommand();
