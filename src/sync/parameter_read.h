@@ -9,6 +9,7 @@
 
 #include "core/parameter_image.h"
 #include "link/controller_identity.h"
+#include "sync/controller_model.h"
 #include "sync/error_protocol.h"
 
 // Encoder type per axis as the controller reports it to "?enctype 1"; no INI key.
@@ -111,13 +112,6 @@ class ParameterRead {
     int m_nFailures = 0;
     ErrorProtocolWindow* m_pProtocol;
 };
-
-inline bool IsVorix() {
-    return g_ControllerType == 1;
-}
-inline bool TypeHas(unsigned bits) {
-    return (g_ControllerType & bits) != 0;
-}
 
 // The rows of the read table, in transfer order: axis set-up, limit switches,
 // calibration and joystick axis (up to the stage-memory read); motor, dynamics and

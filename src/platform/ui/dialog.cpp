@@ -296,6 +296,10 @@ void Dialog::connectNotifications(int id, QWidget* widget) {
     }
 }
 
+void Dialog::onMouseOver(std::function<void(int id)> handler) {
+    mouseOver_ = std::move(handler);
+}
+
 void Dialog::notify(int id, Notify code) {
     if (quiet_ > 0) return;
     const auto it = handlers_.find({id, code});
@@ -327,6 +331,12 @@ bool Dialog::eventFilter(QObject* watched, QEvent* event) {
             break;
         case QEvent::FocusOut:
             notify(id, Notify::KillFocus);
+            break;
+        case QEvent::Enter:
+            if (mouseOver_) mouseOver_(static_cast<QWidget*>(watched)->isEnabled() ? id : 0);
+            break;
+        case QEvent::Leave:
+            if (mouseOver_) mouseOver_(0);
             break;
         case QEvent::MouseButtonRelease:
         case QEvent::MouseButtonDblClick: {
