@@ -5,7 +5,6 @@
 
 #include <QApplication>
 #include <QKeyEvent>
-#include <QTemporaryDir>
 #include <algorithm>
 #include <cstdlib>
 #include <fstream>
@@ -27,33 +26,16 @@
 #include "link/morva_thread.h"
 #include "pages/tools/terminal_page.h"
 #include "platform/ui/prompter.h"
+#include "program_on_sim.h"
 #include "sim/server.h"
 
 namespace {
 
-class TerminalE2e : public testing::Test {
+class TerminalE2e : public ProgramOnSim<> {
   protected:
-    void SetUp() override {
-        ASSERT_TRUE(dir_.isValid());
-        setenv("KELVANE_SETTINGS_DIR", dir_.path().toUtf8().constData(), 1);
-        setenv("KELVANE_PORT_MAP", (dir_.path() + "/ports.map").toUtf8().constData(), 1);
-        g_ProgramDirOverride = programDir_.path().toStdString();
-        ui::prompter().reset();
-        ui::prompter().setMode(ui::Prompter::Mode::Scripted);
-    }
-
     void TearDown() override {
-        if (dlg_) {
-            dlg_->OnCancel();
-            dlg_->OnDestroy();
-            dlg_.reset();
-        }
         EXPECT_TRUE(ui::prompter().scriptErrors().empty());
-        if (server_) server_->stop();
-        unsetenv("MORVA_TCP_PORT");
-        g_ProgramDirOverride.clear();
-        ui::prompter().reset();
-        ui::prompter().setMode(ui::Prompter::Mode::Interactive);
+        ProgramOnSim::TearDown();
         g_BatchMacroNumber = -1;
         g_ServiceRestricted = 1;
         g_Settings.AbortOnDlgChange = 0;
@@ -69,12 +51,8 @@ class TerminalE2e : public testing::Test {
         } else {
             options.pty = com;
         }
-        server_ = std::make_unique<sim::Server>(std::move(options));
-        std::string error;
-        ASSERT_TRUE(server_->start(&error)) << error;
-        if (server_->port() > 0) setenv("MORVA_TCP_PORT", std::to_string(server_->port()).c_str(), 1);
-        dlg_ = std::make_unique<CKelvaneDlg>();
-        dlg_->OnInitDialog();
+        StartSim(std::move(options));
+        StartProgram();
         ui::Page& connect = *g_DialogConnect.Window();
         connect.setItemText(IDC_CONNECT_PORT, com.empty() ? "127.0.0.1" : com);
         connect.setCurSel(IDC_CONNECT_BAUD, connect.findStringExact(IDC_CONNECT_BAUD, "115200"));
@@ -142,10 +120,6 @@ class TerminalE2e : public testing::Test {
         return text.str();
     }
 
-    QTemporaryDir dir_;
-    QTemporaryDir programDir_;
-    std::unique_ptr<sim::Server> server_;
-    std::unique_ptr<CKelvaneDlg> dlg_;
     ui::Page* page_ = nullptr;
 };
 

@@ -2,11 +2,11 @@
 // the popup menu and the Find box.
 #include <QCursor>
 #include <algorithm>
-#include <cerrno>
 #include <cstdio>
 #include <filesystem>
 #include <vector>
 
+#include "files/save_error.h"
 #include "pages/tools/terminal_commands.h"
 #include "pages/tools/terminal_find_box.h"
 #include "pages/tools/terminal_page.h"
@@ -25,13 +25,6 @@ constexpr int kSearchChars = 127;
 
 bool HasExtension(const std::string& path) {
     return std::filesystem::path(path).has_extension();
-}
-
-// The reason a save failed, as the error box names it; empty for other causes.
-std::string SaveFailureReason(int error) {
-    if (error == EROFS) return g_TextEtsStatus[2];
-    if (error == EACCES || error == EPERM) return g_TextLoadSave[39];
-    return {};
 }
 
 std::string SaveFilter() {
@@ -88,14 +81,12 @@ void CDialog3::OnSaveProtocol() {
     std::string bytes;
     for (int i = 0; i < count; ++i) bytes += cp1252::lineToFile(ProtocolLine(i)) + "\r\n";
     const int error = files::safeWrite(path, bytes);
-    if (error == 0) {
-        g_ProtocolFileName = path;
+    if (error != 0) {
+        // The protocol's box names the reason only, not the file the user just chose.
+        ShowSaveError(error, {});
         return;
     }
-    std::string text = g_TextLoadSave[38];
-    const std::string reason = SaveFailureReason(error);
-    if (!reason.empty()) text += "\n\n" + reason;
-    ui::prompter().messageBox({text, g_TextEtsStatus[0], ui::Buttons::Ok, ui::Icon::Error, 0, {}});
+    g_ProtocolFileName = path;
 }
 
 void CDialog3::CopySelection() {
