@@ -69,9 +69,11 @@ class TerminalE2e : public ProgramOnSim<> {
         server_->clearJournal();
     }
 
-    // The read-outs of showing the page are done and no line is on its way.
+    // The read-outs of showing the page are done and no line is on its way (generous: a
+    // loaded machine under the sanitizers is slow to get there).
     void WaitForQuietWorker() {
-        pumpUntil([] { return g_WorkerThread->m_bIdle.load() == 1 && g_Dialog3.IdleCountdown == 0; }, 3000);
+        EXPECT_TRUE(pumpUntil(
+            [] { return g_WorkerThread->m_bIdle.load() == 1 && g_Dialog3.IdleCountdown == 0; }, 10000));
         pumpFor(60);
     }
 
