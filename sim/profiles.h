@@ -28,6 +28,7 @@ struct Profile {
     int encSearchDirProbe = 6;                 // error of "!encsearchdir" without arguments
     bool answersVersion = true;                // false for the older family, which knows only "?ver"
     bool quira = false;                        // instruction set stored at power-up is QUIRA
+    std::string moduleVersion;                 // "?xver" of the Ovra module ("?det" bit 0x100000)
     std::vector<std::string> unknownKeywords;  // keywords this firmware does not have
     // What the controller measures of itself: analog channels by name ("v26" in volts,
     // "c13" in raw counts; others read 5.00 V and 512 counts), the temperatures, the

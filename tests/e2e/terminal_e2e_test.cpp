@@ -3,8 +3,6 @@
 // macros between files and the controller, and the service print.
 #include <gtest/gtest.h>
 
-#include <QApplication>
-#include <QKeyEvent>
 #include <algorithm>
 #include <cstdlib>
 #include <fstream>
@@ -18,6 +16,7 @@
 #include "app/page_state.h"
 #include "app/page_tree_plan.h"
 #include "common/event_pump.h"
+#include "common/key_press.h"
 #include "core/program_folders.h"
 #include "core/settings.h"
 #include "link/connect_page.h"
@@ -80,8 +79,7 @@ class TerminalE2e : public ProgramOnSim<> {
     // Typed into the command line and sent with Enter; returns once the timer sent it.
     void Type(const std::string& command) {
         page_->setItemText(IDC_TERMINAL_COMMAND, command);
-        QKeyEvent enter(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
-        QApplication::sendEvent(page_->item(IDC_TERMINAL_COMMAND), &enter);
+        PressKey(page_->item(IDC_TERMINAL_COMMAND), Qt::Key_Return);
         ASSERT_TRUE(pumpUntil([] { return g_Dialog3.EnterPending == 0; }));
         ASSERT_TRUE(pumpUntil([] { return g_Dialog3.CommandPending == 0; }, 3000));
     }

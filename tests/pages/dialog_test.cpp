@@ -285,19 +285,4 @@ TEST_F(DialogTest, HorizontalExtentSetsTheScrollRange) {
     EXPECT_EQ(dialog.horizontalExtent(2007), 0);  // a list whose extent was never set
 }
 
-TEST_F(DialogTest, KeyHandlerSeesKeysBeforeTheControlsAndMayKeepThem) {
-    std::vector<std::pair<int, int>> seen;  // key, control
-    dialog.onKeyDown([&](const KeyDown& key) {
-        seen.emplace_back(key.key, key.itemId);
-        return key.key == Qt::Key_A && key.modifiers == Qt::ControlModifier;
-    });
-    for (int i = 0; i < 3; ++i) dialog.addString(2012, "line");
-    QKeyEvent ctrlA(QEvent::KeyPress, Qt::Key_A, Qt::ControlModifier);
-    QApplication::sendEvent(dialog.item(2012), &ctrlA);
-    EXPECT_EQ(dialog.selCount(2012), 0);  // kept from the list, which would select every line
-    QKeyEvent f(QEvent::KeyPress, Qt::Key_F, Qt::NoModifier);
-    QApplication::sendEvent(&dialog, &f);
-    EXPECT_EQ(seen, (std::vector<std::pair<int, int>>{{Qt::Key_A, 2012}, {Qt::Key_F, 0}}));
-}
-
 }  // namespace

@@ -9,7 +9,6 @@
 #include <QComboBox>
 #include <QDir>
 #include <QFontMetrics>
-#include <QKeyEvent>
 #include <QLineEdit>
 #include <QListWidget>
 #include <regex>
@@ -17,7 +16,9 @@
 #include <vector>
 
 #include "app/page_tree_plan.h"
+#include "app/tool_page_hooks.h"
 #include "common/event_pump.h"
+#include "common/key_press.h"
 #include "core/program_folders.h"
 #include "core/settings.h"
 #include "link/connect_page.h"
@@ -87,11 +88,6 @@ class TerminalPageTest : public MainWindowTest {
 
     void Fill(const std::vector<std::string>& lines) {
         for (const std::string& line : lines) g_Dialog3.AddProtocolLine(line, 0);
-    }
-
-    void Press(int key, Qt::KeyboardModifiers modifiers, QWidget* target) {
-        QKeyEvent press(QEvent::KeyPress, key, modifiers);
-        QApplication::sendEvent(target, &press);
     }
 
     std::string Shot(QWidget& widget, const std::string& name) const {
@@ -198,16 +194,51 @@ TEST_F(TerminalPageTest, StoreCommandsAndInterpreterSwitchesAreNoted) {
 TEST_F(TerminalPageTest, EnterSendsFromAnywhereButNotAnEmptyLine) {
     g_Connected = 1;
     page_->setItemText(IDC_TERMINAL_COMMAND, "");
-    Press(Qt::Key_Return, Qt::NoModifier, page_->item(IDC_TERMINAL_COMMAND));
-    EXPECT_EQ(g_Dialog3.EnterPending, 1);
-    Press(Qt::Key_Return, Qt::NoModifier, page_->item(IDC_TERMINAL_COMMAND));  // ignored while on its way
-    pumpUntil([] { return g_Dialog3.EnterPending == 0; });
+    PressKey(page_->item(IDC_TERMINAL_COMMAND), Qt::Key_Return, Qt::NoModifier);
+    ASSERT_TRUE(pumpUntil([] { return g_Dialog3.EnterPending == 0; }));
     EXPECT_EQ(g_Dialog3.CommandPending, 0);
+    // Enter is ignored while the send of an earlier one is on its way.
     page_->setItemText(IDC_TERMINAL_COMMAND, "?pos y");
-    Press(Qt::Key_Enter, Qt::AltModifier, page_->item(IDC_TERMINAL_PROTOCOL));
+    g_Dialog3.EnterPending = 1;
+    PressKey(page_->item(IDC_TERMINAL_COMMAND), Qt::Key_Return, Qt::NoModifier);
+    pumpFor(50);
+    EXPECT_EQ(g_Dialog3.CommandPending, 0);
+    g_Dialog3.EnterPending = 0;
+    PressKey(page_->item(IDC_TERMINAL_PROTOCOL), Qt::Key_Enter, Qt::AltModifier);
     ASSERT_TRUE(pumpUntil([] { return g_Dialog3.CommandPending == 1; }));
+    EXPECT_EQ(g_Dialog3.EnterPending, 0);
     EXPECT_EQ(g_Dialog3.PendingCommand, "?pos y\r");
     EXPECT_EQ(History(), (std::vector<std::string>{"?pos y"}));
+}
+
+TEST_F(TerminalPageTest, KeysThePageLeavesGoOnToTheMainWindow) {
+    std::vector<ui::WParam> posted;
+    dlg_->onMessage(ui::WM_KEYDOWN, [&posted](ui::WParam key, ui::LParam) {
+        posted.push_back(key);
+        return ui::MsgResult{0};
+    });
+    PressKey(page_->item(IDC_TERMINAL_COMMAND), Qt::Key_F5, Qt::NoModifier);
+    PressKey(page_->item(IDC_TERMINAL_COMMAND), Qt::Key_Delete, Qt::NoModifier);  // the command line's own
+    PressKey(page_->item(IDC_TERMINAL_PROTOCOL), Qt::Key_F12, Qt::NoModifier);
+    ASSERT_TRUE(pumpUntil([&posted] { return posted.size() == 2; }));
+    pumpFor(50);
+    EXPECT_EQ(posted, (std::vector<ui::WParam>{ui::VK_F1 + 4, ui::VK_F12}));
+}
+
+TEST_F(TerminalPageTest, StopHoldsTheReplyReadAndADroppedMacroFileGoesToThePage) {
+    g_Dialog3.IdleCountdown = 0;
+    g_ToolPageHooks.holdTerminalReplyRead();
+    EXPECT_EQ(g_Dialog3.IdleCountdown, 1);
+    g_Dialog3.IdleCountdown = 3;
+    g_ToolPageHooks.holdTerminalReplyRead();
+    EXPECT_EQ(g_Dialog3.IdleCountdown, 3);
+    // Without a connection the dropped file is not sent, and the macro status says why.
+    const std::string path = SettingsPath("dropped.mac");
+    WriteFile(path, "mstart 1\r\n");
+    g_MacroStatus = 0;
+    dlg_->OnDropFiles({path});
+    EXPECT_EQ(g_MacroStatus, kMacroNotConnected);
+    EXPECT_EQ(Protocol().back(), "[not connected]");
 }
 
 TEST_F(TerminalPageTest, LogCommandsAndTimeoutEditTheSettings) {
@@ -260,7 +291,7 @@ TEST_F(TerminalPageTest, ClearSelDeletesTheSelectedLinesOnly) {
     EXPECT_EQ(Protocol().size(), 4u);
     page_->setSel(IDC_TERMINAL_PROTOCOL, 0, true);
     page_->setSel(IDC_TERMINAL_PROTOCOL, 2, true);
-    Press(Qt::Key_Delete, Qt::NoModifier, page_->item(IDC_TERMINAL_PROTOCOL));
+    PressKey(page_->item(IDC_TERMINAL_PROTOCOL), Qt::Key_Delete, Qt::NoModifier);
     ASSERT_TRUE(pumpUntil([this] { return Protocol().size() == 2; }));
     EXPECT_EQ(Protocol(), (std::vector<std::string>{"b", "d"}));
     EXPECT_TRUE(page_->isItemEnabled(IDC_TERMINAL_CLEAR_SEL));
@@ -270,7 +301,7 @@ TEST_F(TerminalPageTest, CopyJoinsTheSelectedLinesWithLineFeeds) {
     Fill({"one", "two", "three", "four"});
     for (int i : {0, 1, 3}) page_->setSel(IDC_TERMINAL_PROTOCOL, i, true);
     ui::setClipboardText("before");
-    Press(Qt::Key_C, Qt::ControlModifier, page_->item(IDC_TERMINAL_PROTOCOL));
+    PressKey(page_->item(IDC_TERMINAL_PROTOCOL), Qt::Key_C, Qt::ControlModifier);
     ASSERT_TRUE(pumpUntil([] { return ui::clipboardText() != "before"; }));
     EXPECT_EQ(ui::clipboardText(), "one\ntwo\nfour");
     // Nothing selected: the clipboard keeps what it had.
@@ -284,7 +315,7 @@ TEST_F(TerminalPageTest, SelectAllSelectsEveryLineAndKeepsTheTopLine) {
     for (int i = 0; i < 100; ++i) g_Dialog3.AddProtocolLine("line " + std::to_string(i), 0);
     page_->setTopIndex(IDC_TERMINAL_PROTOCOL, 30);
     const int top = page_->topIndex(IDC_TERMINAL_PROTOCOL);
-    Press(Qt::Key_A, Qt::ControlModifier, page_->item(IDC_TERMINAL_PROTOCOL));
+    PressKey(page_->item(IDC_TERMINAL_PROTOCOL), Qt::Key_A, Qt::ControlModifier);
     ASSERT_TRUE(pumpUntil([this] { return page_->selCount(IDC_TERMINAL_PROTOCOL) == 100; }));
     EXPECT_EQ(page_->topIndex(IDC_TERMINAL_PROTOCOL), top);
 }
@@ -324,7 +355,7 @@ TEST_F(TerminalPageTest, FindScrollsTheFoundLineThreeBelowTheTop) {
 TEST_F(TerminalPageTest, TheFindBoxSearchesWithItsTextAndSaysWhenNothingIsFound) {
     Fill({"?pos x --> 1", "?encpos x --> 2"});
     g_Dialog3.SearchText = "old";
-    Press(Qt::Key_F, Qt::ControlModifier, page_->item(IDC_TERMINAL_COMMAND));
+    PressKey(page_->item(IDC_TERMINAL_COMMAND), Qt::Key_F, Qt::ControlModifier);
     CDlg3Find* box = g_Dialog3.FindBox();
     ASSERT_NE(box, nullptr);
     EXPECT_TRUE(box->isVisible());
@@ -335,7 +366,7 @@ TEST_F(TerminalPageTest, TheFindBoxSearchesWithItsTextAndSaysWhenNothingIsFound)
     EXPECT_EQ(page_->caretIndex(IDC_TERMINAL_PROTOCOL), 1);
     EXPECT_EQ(box->itemText(IDC_FIND_RESULT), "");
     box->setItemText(IDC_FIND_TEXT, "missing");
-    Press(Qt::Key_Return, Qt::NoModifier, box->item(IDC_FIND_TEXT));
+    PressKey(box->item(IDC_FIND_TEXT), Qt::Key_Return, Qt::NoModifier);
     EXPECT_EQ(box->itemText(IDC_FIND_RESULT), "not found");
     box->clickItem(IDC_FIND_CANCEL);
     EXPECT_FALSE(box->isVisible());

@@ -1,5 +1,6 @@
 #include "pages/tools/terminal_find_box.h"
 
+#include "platform/ui/keys.h"
 #include "texts/text_tables.h"
 
 namespace {
@@ -25,21 +26,22 @@ CDlg3Find::CDlg3Find(QWidget* page, std::function<void()> findNext, std::functio
     limitText(IDC_FIND_TEXT, 127);
     onNotify(IDC_FIND_NEXT, ui::Notify::Clicked, [this] { m_findNext(); });
     onNotify(IDC_FIND_CANCEL, ui::Notify::Clicked, [this] { hide(); });
-    onKeyDown([this](const ui::KeyDown& key) {
-        if (key.key == Qt::Key_Return || key.key == Qt::Key_Enter) {
-            m_findNext();
-            return true;
-        }
-        if (key.key == Qt::Key_F && (key.modifiers & Qt::ControlModifier)) {
-            m_openAgain();
-            return true;
-        }
-        if (key.key == Qt::Key_Escape) {
-            hide();
-            return true;
-        }
-        return false;
-    });
+}
+
+bool CDlg3Find::preTranslateKey(const ui::KeyMessage& message) {
+    if (message.key == ui::VK_RETURN) {
+        m_findNext();
+        return true;
+    }
+    if (message.key == 'F' && message.message == ui::WM_KEYDOWN && ui::isKeyHeld(ui::VK_CONTROL)) {
+        m_openAgain();
+        return true;
+    }
+    if (message.key == ui::VK_ESCAPE) {
+        hide();
+        return true;
+    }
+    return false;
 }
 
 void CDlg3Find::SetCaptions() {

@@ -23,6 +23,9 @@ class CDlg3Find : public ui::Dialog {
     // Centres the box over its page.
     void CentreOverPage();
 
+    // Enter finds the next match, Ctrl+F opens the box again, Esc hides it.
+    bool preTranslateKey(const ui::KeyMessage& message) override;
+
   protected:
     void onCancel() override;
 

@@ -10,6 +10,7 @@
 
 #include "app/kelvane_dlg.h"
 #include "app/page_state.h"
+#include "app/tool_page_hooks.h"
 #include "core/settings.h"
 #include "core/theme.h"
 #include "link/connect_page.h"
@@ -90,6 +91,9 @@ void CDialog3::OnInitDialog() {
     ShowSettings();
     IdleCountdown = 1;
     CommandPending = EnterPending = QueueBusy = 0;
+    // STOP and a dropped macro file reach the page from the main window through these.
+    g_ToolPageHooks.holdTerminalReplyRead = [this] { IdleCountdown = std::max(IdleCountdown, 1); };
+    g_ToolPageHooks.sendMacroFile = [this](const std::string& path) { return SendMacroFile(path); };
 }
 
 void CDialog3::CreateControls() {
@@ -124,30 +128,30 @@ void CDialog3::ConnectNotifications() {
 }
 
 // Enter sends from anywhere on the page; the protocol list takes the copy, select and
-// delete keys; Ctrl+F opens the Find box.
-bool CDialog3::OnPageKeyDown(const ui::KeyDown& down) {
-    const int key = down.key;
-    const bool ctrl = (down.modifiers & Qt::ControlModifier) != 0;
-    if (key == Qt::Key_Return || key == Qt::Key_Enter) {
+// delete keys; Ctrl+F opens the Find box. The main window's keys go on to it.
+bool CDialog3::PreTranslateMessage(const ui::KeyMessage& message) {
+    const bool ctrl = message.message == ui::WM_KEYDOWN && ui::isKeyHeld(ui::VK_CONTROL);
+    if (message.key == ui::VK_RETURN) {
         if (EnterPending != 0 || QueueBusy != 0) return true;
         EnterPending = 1;
         PostClick(IDC_TERMINAL_SEND);
         return true;
     }
-    if (ctrl && key == Qt::Key_F) {
+    if (ctrl && message.key == 'F') {
         OpenFindBox();
         return true;
     }
-    if (down.itemId != IDC_TERMINAL_PROTOCOL) return false;
-    if (ctrl && (key == Qt::Key_C || key == Qt::Key_A)) {
-        ui::postMessage(Window(), key == Qt::Key_C ? WM_TERMINAL_COPY : WM_TERMINAL_SELECT_ALL);
+    if (message.target == nullptr || message.target != Window()->item(IDC_TERMINAL_PROTOCOL))
+        return ForwardKeyToMainWindow(message);
+    if (ctrl && (message.key == 'C' || message.key == 'A')) {
+        ui::postMessage(Window(), message.key == 'C' ? WM_TERMINAL_COPY : WM_TERMINAL_SELECT_ALL);
         return true;
     }
-    if (key == Qt::Key_Delete) {
+    if (message.key == ui::VK_DELETE) {
         PostClick(IDC_TERMINAL_CLEAR_SEL);
         return true;
     }
-    return false;
+    return ForwardKeyToMainWindow(message);
 }
 
 void CDialog3::PostClick(int buttonId) {

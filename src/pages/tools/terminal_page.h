@@ -94,6 +94,8 @@ class CDialog3 : public PageBase {
     void OnProtocolRightClick();
     CDlg3Find* FindBox() const;
 
+    bool PreTranslateMessage(const ui::KeyMessage& message) override;
+
     int m_nTimer1 = 0;  // id of page timer 1 while it runs
 
     // The command handed to the timer: the command line and a carriage return.
@@ -117,7 +119,6 @@ class CDialog3 : public PageBase {
     void OnPageShown() override;
     void OnPageHidden() override;
     void OnPageTimer(unsigned id) override;
-    bool OnPageKeyDown(const ui::KeyDown& key) override;
 
   private:
     void CreateControls();

@@ -17,14 +17,18 @@
 class QButtonGroup;
 class QColor;
 class QEventLoop;
+class QPainter;
 
 namespace ui {
 
-// A key pressed while the dialog or one of its controls has the focus.
-struct KeyDown {
-    int key = 0;  // Qt::Key
-    Qt::KeyboardModifiers modifiers;
-    int itemId = 0;  // the control with the focus; 0 for the dialog itself
+struct KeyMessage;
+
+// What a draw handler paints an owner-drawn button with.
+struct DrawItem {
+    QPainter& painter;
+    QRect rect;     // the whole button
+    bool selected;  // pressed
+    bool disabled;
 };
 
 class Dialog : public QWidget {
@@ -61,6 +65,9 @@ class Dialog : public QWidget {
     void setItemFocus(int id);
     // Clicks a button as the user would; a disabled one ignores it.
     void clickItem(int id);
+    // Gives the focus to the dialog: to the control of it that had the focus last, else to
+    // its first control that takes the focus with Tab, else to the dialog itself.
+    void takeFocus();
     // Id of the control that has the input focus; 0 when none of this dialog's.
     int focusedItem() const;
     // Edits and combo box edit fields: the most characters the user can type.
@@ -102,6 +109,21 @@ class Dialog : public QWidget {
 
     // One handler per control and notification; a later one replaces the earlier.
     void onNotify(int id, Notify code, std::function<void()> handler);
+    // The painter of a button with style::OwnerDraw; without one it looks like any button.
+    void onDrawItem(int id, std::function<void(const DrawItem&)> draw);
+    // Accepts files dropped on the dialog from now on; the handler gets their local paths
+    // in the order of the drop (none when only other kinds of items were dropped).
+    void onDropFiles(std::function<void(const std::vector<std::string>& paths)> handler);
+
+    // A key press meant for this dialog or one of its controls, before the control gets
+    // it, and a key message posted to it (see keys.h); true consumes the key.
+    virtual bool preTranslateKey(const KeyMessage& message);
+
+    // Draws the user's attention to the window once (the taskbar entry flashes where the
+    // desktop supports it).
+    void flashWindow();
+    // Flashes of every dialog since the program started.
+    static int flashCount();
 
     // The control under the mouse pointer whenever it changes: the control's id, or 0
     // over the dialog's free area or over a disabled control (the mouse then counts as
@@ -110,9 +132,6 @@ class Dialog : public QWidget {
 
     // The message map: one handler per message id.
     void onMessage(unsigned id, MessageHandler handler);
-    // Sees every key press of the dialog and its controls before they do; a handler
-    // that returns true keeps the key from them.
-    void onKeyDown(std::function<bool(const KeyDown&)> handler);
 
     // Runs the handler of a message; 0 when the map has none.
     MsgResult dispatchMessage(unsigned id, WParam wParam, LParam lParam);
@@ -129,6 +148,8 @@ class Dialog : public QWidget {
     // Shows the dialog and runs a local event loop until endDialog.
     int runModal();
     void endDialog(int result);
+    // True from the start of runModal's event loop until it ends.
+    bool inModalLoop() const { return modalLoop_ != nullptr; }
 
   protected:
     virtual void onTimer(unsigned id);
@@ -138,21 +159,24 @@ class Dialog : public QWidget {
 
     void timerEvent(QTimerEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
+    void dragEnterEvent(QDragEnterEvent* event) override;
+    void dropEvent(QDropEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 
   private:
     class Quiet;
+    class OwnerDrawButton;
 
     QWidget* createWidget(const Control& control);
-    bool preTranslateKey(QObject* watched, QEvent* event);
     void connectNotifications(int id, QWidget* widget);
     void notify(int id, Notify code);
 
     std::unordered_map<int, QWidget*> items_;
     std::unordered_map<const QObject*, int> ids_;
     std::map<std::pair<int, Notify>, std::function<void()>> handlers_;
+    std::unordered_map<int, std::function<void(const DrawItem&)>> drawHandlers_;
+    std::function<void(const std::vector<std::string>&)> dropHandler_;
     std::unordered_map<unsigned, MessageHandler> messageMap_;
-    std::function<bool(const KeyDown&)> keyHandler_;
     std::function<void(int)> mouseOver_;
     std::unordered_map<unsigned, int> timers_;  // our id -> Qt's timer id
     QButtonGroup* radioGroup_ = nullptr;
