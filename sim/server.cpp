@@ -571,6 +571,10 @@ void Server::powerCycle() {
     impl_->onIo([this] { impl_->controller->powerCycle(); });
 }
 
+void Server::pushLine(const std::string& line) {
+    impl_->onIo([&] { impl_->controller->pushLine(line); });
+}
+
 bool Server::addFault(const std::string& spec, std::string* error) {
     return impl_->onIo([&] { return impl_->controller->addFault(spec, error); });
 }

@@ -58,6 +58,8 @@ class Server {
     // Test hooks; safe from any thread while the server runs.
     // Switches the controller off and on again; returns once it is back.
     void powerCycle();
+    // The controller sends this line on its own, as a running macro does.
+    void pushLine(const std::string& line);
     bool addFault(const std::string& spec, std::string* error = nullptr);
     void clearFaults();
     std::vector<JournalEntry> journal();

@@ -5,7 +5,8 @@
 #include "app/kelvane_dlg.h"
 #include "platform/ui/messages.h"
 
-// The page's window tells its page object when it is shown or hidden.
+// The page's window tells its page object when it is shown or hidden and when its timers
+// run out.
 class PageBase::Window_ : public ui::Page {
   public:
     Window_(PageBase* owner, QWidget* parent) : ui::Page(parent), m_owner(owner) {}
@@ -24,6 +25,7 @@ class PageBase::Window_ : public ui::Page {
             m_owner->OnPageHidden();
         }
     }
+    void onTimer(unsigned id) override { m_owner->OnPageTimer(id); }
 
   private:
     PageBase* m_owner;

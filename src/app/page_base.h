@@ -44,6 +44,8 @@ class PageBase {
     virtual void OnPageShown() = 0;
     // Called each time the page window is hidden (another page is shown).
     virtual void OnPageHidden() {}
+    // A timer of the page window ran out.
+    virtual void OnPageTimer(unsigned /*id*/) {}
     // A page that offers a button answers its message; the rest release the button.
     virtual void OnPageRead() { ReleaseButton(IDC_READ); }
     virtual void OnPageSend() { ReleaseButton(IDC_SEND); }

@@ -10,6 +10,7 @@
 #include <QMimeData>
 #include <QPainter>
 #include <QUrl>
+#include <array>
 #include <memory>
 #include <set>
 #include <vector>
@@ -40,11 +41,17 @@ class RecordingDialog : public Dialog {
   public:
     using Dialog::Dialog;
     bool preTranslateKey(const KeyMessage& message) override {
-        (message.keyDown() ? seen : released).push_back(message);
+        if (message.keyDown()) {
+            seen.push_back(message);
+            held.push_back({isKeyHeld(VK_SHIFT), isKeyHeld(VK_CONTROL), isKeyHeld(VK_MENU)});
+        } else {
+            released.push_back(message);
+        }
         return consume.count(message.key) != 0;
     }
     std::vector<KeyMessage> seen;
     std::vector<KeyMessage> released;
+    std::vector<std::array<bool, 3>> held;  // Shift, Ctrl, Alt while the key was offered
     std::set<WParam> consume;
 };
 
@@ -134,6 +141,23 @@ TEST_F(KeyRoutingTest, AReleaseIsOfferedOnceAfterTheRepeatsAndMayBeConsumed) {
     outer.consume = {VK_DOWN};
     PressKey(edit, Qt::Key_Down);
     EXPECT_EQ(watcher.releases, 1);
+}
+
+TEST_F(KeyRoutingTest, TheModifiersHeldAreKnownWhileTheKeyIsOffered) {
+    auto* edit = outer.itemAs<QLineEdit>(kEdit);
+    const std::pair<Qt::KeyboardModifiers, std::array<bool, 3>> cases[] = {
+        {Qt::ControlModifier, {false, true, false}},
+        {Qt::NoModifier, {false, false, false}},
+        {Qt::ShiftModifier | Qt::AltModifier, {true, false, true}},
+        {Qt::ControlModifier | Qt::AltModifier, {false, true, true}},
+    };
+    for (const auto& [modifiers, held] : cases) {
+        outer.held.clear();
+        PressKey(edit, Qt::Key_C, modifiers);
+        ASSERT_EQ(outer.held.size(), 1u);
+        EXPECT_EQ(outer.held[0], held) << modifiers;
+    }
+    EXPECT_FALSE(isKeyHeld('C'));
 }
 
 TEST(VirtualKeys, QtKeysMapToTheirCodes) {

@@ -152,9 +152,10 @@ TEST_F(MainWindowKeysTest, StopOnTheModulePageStopsItsAxesInsteadOfReadingPositi
 }
 
 TEST_F(MainWindowKeysTest, StopLeavesTheMonitorsDriverCallAndHoldsTheTerminalsReplyRead) {
+    CKelvaneDlg& dlg = StartOn(kNodeEncoderInfo);
+    // Set after start-up, which gives the terminal page's own hook.
     int held = 0;
     g_ToolPageHooks.holdTerminalReplyRead = [&held] { ++held; };
-    CKelvaneDlg& dlg = StartOn(kNodeEncoderInfo);
     dlg.OnStop();
     EXPECT_EQ(UiCalls(), Calls{"StopAxes"});
     EXPECT_EQ(held, 0);

@@ -15,6 +15,7 @@
 #include "platform/ui/message.h"
 
 class QButtonGroup;
+class QColor;
 class QEventLoop;
 class QMouseEvent;
 class QPainter;
@@ -69,11 +70,19 @@ class Dialog : public QWidget {
     // keep the size of their rectangle; moveItem also resizes them).
     QRect itemRect(int id) const;
     void moveItem(int id, const QRect& rect);
+    // Clicks a button as the user would; a disabled one ignores it.
+    void clickItem(int id);
     // Gives the focus to the dialog: to the control of it that had the focus last, else to
     // its first control that takes the focus with Tab, else to the dialog itself.
     void takeFocus();
     // Id of the control that has the input focus; 0 when none of this dialog's.
     int focusedItem() const;
+    // Edits and combo box edit fields: the most characters the user can type.
+    void limitText(int id, int maxChars);
+    // Selects the whole text of an edit or a combo box edit field.
+    void selectAllText(int id);
+    // Text and background colour of an edit, a combo box's edit field or a list.
+    void setItemColors(int id, const QColor& text, const QColor& back);
 
     // Combo box and list box items; indexes count from 0, -1 means none.
     // Changes made here raise no notification.
@@ -88,6 +97,17 @@ class Dialog : public QWidget {
     int findStringExact(int id, const std::string& text) const;
     int topIndex(int id) const;  // list box
     void setTopIndex(int id, int index);
+
+    // List boxes with style::ExtendedSel: the chosen lines and the caret line (the one
+    // with the focus frame, -1 when none). Changes made here raise no notification.
+    int selCount(int id) const;
+    std::vector<int> selItems(int id) const;
+    void setSel(int id, int index, bool selected);  // index -1: every line
+    int caretIndex(int id) const;
+    void setCaretIndex(int id, int index);
+    // The width in pixels the list can be scrolled across; the program keeps it.
+    void setHorizontalExtent(int id, int pixels);
+    int horizontalExtent(int id) const;
 
     // Slider and progress bar. Changes made here raise no notification.
     void setRange(int id, int minimum, int maximum);
@@ -120,6 +140,7 @@ class Dialog : public QWidget {
     // The message map: one handler per message id. Mouse input comes as the messages of
     // platform/ui/input.h.
     void onMessage(unsigned id, MessageHandler handler);
+
     // Runs the handler of a message; 0 when the map has none.
     MsgResult dispatchMessage(unsigned id, WParam wParam, LParam lParam);
     // True while the dialog exists (messages posted to a destroyed one are dropped).

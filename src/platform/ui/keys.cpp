@@ -99,6 +99,20 @@ WParam virtualKey(int qtKey, Qt::KeyboardModifiers modifiers) {
     return lookUp(kKeys, qtKey);
 }
 
+bool isKeyHeld(WParam vk) {
+    const Qt::KeyboardModifiers held = QGuiApplication::keyboardModifiers();
+    switch (vk) {
+        case VK_SHIFT:
+            return (held & Qt::ShiftModifier) != 0;
+        case VK_CONTROL:
+            return (held & Qt::ControlModifier) != 0;
+        case VK_MENU:
+            return (held & Qt::AltModifier) != 0;
+        default:
+            return false;
+    }
+}
+
 KeyMessage keyMessage(const QKeyEvent& event, QWidget* target) {
     const Qt::KeyboardModifiers modifiers = event.modifiers();
     const bool alt = (modifiers & Qt::AltModifier) && !(modifiers & Qt::ControlModifier);

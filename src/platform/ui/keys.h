@@ -70,6 +70,10 @@ struct KeyMessage {
 // 0 for a key without one.
 WParam virtualKey(int qtKey, Qt::KeyboardModifiers modifiers);
 
+// Whether Shift, Ctrl (VK_CONTROL) or Alt (VK_MENU) is held, as the key or mouse event being
+// handled reports it; false for any other key.
+bool isKeyHeld(WParam vk);
+
 // The message of a key press or release that goes to target.
 KeyMessage keyMessage(const QKeyEvent& event, QWidget* target);
 

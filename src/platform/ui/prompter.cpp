@@ -181,6 +181,14 @@ int Prompter::popupMenu(const PopupRequest& request) {
     return choice->id;
 }
 
+void Prompter::beep() {
+    if (mode_ == Mode::Interactive) {
+        QApplication::beep();
+        return;
+    }
+    ++beeps_;
+}
+
 void Prompter::scriptPopup(int itemId) {
     script_.emplace_back(PopupChoice{itemId});
 }
@@ -200,6 +208,7 @@ void Prompter::reset() {
     popups_.clear();
     scriptErrors_.clear();
     nextFilter_.reset();
+    beeps_ = 0;
 }
 
 Prompter& prompter() {

@@ -65,6 +65,8 @@ class Prompter {
     std::optional<std::string> fileDialog(const FileRequest& request, int* chosenFilter = nullptr);
     // The id of the chosen item, 0 when the menu was dismissed (batch mode always).
     int popupMenu(const PopupRequest& request);
+    // The default system sound; batch and scripted runs only count it.
+    void beep();
 
     // Scripted mode: the next answers, in the order the questions will come.
     void scriptAnswer(Answer answer);
@@ -79,6 +81,7 @@ class Prompter {
     const std::vector<MessageRequest>& messages() const { return messages_; }
     const std::vector<FileRequest>& fileDialogs() const { return fileDialogs_; }
     const std::vector<PopupRequest>& popups() const { return popups_; }
+    int beeps() const { return beeps_; }
     // Scripted answers not yet used, and questions that found no fitting answer
     // (they were given the batch answer).
     std::size_t pendingAnswers() const { return script_.size(); }
@@ -103,6 +106,7 @@ class Prompter {
     std::vector<PopupRequest> popups_;
     std::vector<std::string> scriptErrors_;
     std::optional<int> nextFilter_;
+    int beeps_ = 0;
 };
 
 // The program's prompter.
