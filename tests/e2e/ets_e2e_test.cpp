@@ -140,6 +140,9 @@ TEST_F(EtsE2e, UserDataPartlyRefusedAreSavedWithAWarning) {
 TEST_F(EtsE2e, ASaveThatFailsOrStaysUnansweredFails) {
     StartSim(Tcp("workbay"));
     ConnectWithScan("127.0.0.1", "1000");
+    // A save is a step of a transfer, which has the worker paused: no read-out of the worker
+    // may take the error the save leaves.
+    PauseWorker();
     ASSERT_TRUE(server_->addFault("etssave:error=71"));
     EXPECT_EQ(g_DialogLoadSave.SaveEtsSlot(0, 2), 0);
     server_->clearFaults();
