@@ -17,7 +17,7 @@
 
 #include "app/kelvane_dlg.h"
 #include "app/page_state.h"
-#include "app/program_folders.h"
+#include "core/program_folders.h"
 #include "link/connect_page.h"
 #include "link/controller_identity.h"
 #include "pages/tools/manual_move_page.h"

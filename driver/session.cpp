@@ -49,12 +49,12 @@ bool Exchange::aborted() const {
 }
 
 int Exchange::send(std::string_view text) {
-    if (s_.broken_.load()) return s_.logged(kLogEvents, "send failed: connection lost", 4008);
+    if (s_.broken_.load()) return s_.logged(kLogEvents, "send failed: connection lost", MORVA_ERR_SEND);
     if (s_.logs(kLogExchange)) s_.log(kLogExchange, std::string("> ") + std::string(text));
     std::lock_guard lock(s_.writeMutex_);
     if (link_->write(text)) return 0;
     s_.broken_ = true;
-    return s_.logged(kLogEvents, "send failed", 4008);
+    return s_.logged(kLogEvents, "send failed", MORVA_ERR_SEND);
 }
 
 void Exchange::takeIn() {
@@ -96,8 +96,8 @@ int Exchange::readLine(std::string* line, long long timeoutMs, bool skipStatusLi
             if (line != nullptr) *line = std::move(next);
             return 0;
         }
-        if (aborted()) return s_.logged(kLogEvents, "aborted", 4009);
-        if (s_.broken_.load()) return s_.logged(kLogEvents, "no reply: connection lost", 4004);
+        if (aborted()) return s_.logged(kLogEvents, "aborted", MORVA_ERR_ABORTED);
+        if (s_.broken_.load()) return s_.logged(kLogEvents, "no reply: connection lost", MORVA_ERR_COMM);
         switch (waitReadable(link_->handle(), s_.wakeFd_, deadline.remainingMs())) {
             case Wait::Readable:
                 takeIn();
@@ -106,7 +106,7 @@ int Exchange::readLine(std::string* line, long long timeoutMs, bool skipStatusLi
                 s_.consumeWake();
                 break;
             case Wait::TimedOut:
-                return s_.logged(kLogEvents, "time-out", 4007);
+                return s_.logged(kLogEvents, "time-out", MORVA_ERR_TIMEOUT);
         }
     }
 }
@@ -121,7 +121,7 @@ int Exchange::judge(std::string_view text) {
     const int r = query(std::string(text) + "?err\r", reply, Session::kQueryTimeoutMs);
     if (r != 0) return r;
     int error = 0;
-    return parseInt(reply, error) ? error : 4004;
+    return parseInt(reply, error) ? error : MORVA_ERR_COMM;
 }
 
 int Exchange::pause(long long ms) {
@@ -130,7 +130,7 @@ int Exchange::pause(long long ms) {
         if (waitReadable(-1, s_.wakeFd_, deadline.remainingMs()) == Wait::TimedOut) return 0;
         s_.consumeWake();
     }
-    return s_.logged(kLogEvents, "aborted", 4009);
+    return s_.logged(kLogEvents, "aborted", MORVA_ERR_ABORTED);
 }
 
 void Exchange::flush() {
@@ -223,11 +223,11 @@ int Session::abort() {
 
 int Session::stopAxes() {
     auto link = currentLink();
-    if (!link) return 4006;
-    if (broken_.load()) return logged(kLogEvents, "stop failed: connection lost", 4008);
+    if (!link) return MORVA_ERR_NOT_CONNECTED;
+    if (broken_.load()) return logged(kLogEvents, "stop failed: connection lost", MORVA_ERR_SEND);
     log(kLogExchange, "> !a\r");
     std::lock_guard lock(writeMutex_);
-    return link->write("!a\r") ? 0 : logged(kLogEvents, "send failed", 4008);
+    return link->write("!a\r") ? 0 : logged(kLogEvents, "send failed", MORVA_ERR_SEND);
 }
 
 int Session::probeController(Exchange& x) {
@@ -240,9 +240,9 @@ int Session::probeController(Exchange& x) {
         while (x.readLine(&line, deadline.remainingMs()) == 0) {
             if (isVersionAnswer(line)) return 0;
         }
-        if (x.aborted()) return 4009;
+        if (x.aborted()) return MORVA_ERR_ABORTED;
     }
-    return 4007;
+    return MORVA_ERR_TIMEOUT;
 }
 
 void Session::readAxisCount(Exchange& x) {
@@ -254,9 +254,9 @@ void Session::readAxisCount(Exchange& x) {
 
 int Session::connect(int type, const char* port, int baud, int protocolLevel) {
     setProtocolLevel(protocolLevel);
-    if (type == 100 || type == 101) return currentLink() ? 0 : 4006;
-    if (type != 1 && type != 2 && type != 5 && type != 6) return 4010;
-    if (port == nullptr) return 4002;
+    if (type == 100 || type == 101) return currentLink() ? 0 : MORVA_ERR_NOT_CONNECTED;
+    if (type != 1 && type != 2 && type != 5 && type != 6) return MORVA_ERR_UNSUPPORTED;
+    if (port == nullptr) return MORVA_ERR_RANGE;
     disconnect();
     std::unique_ptr<Link> opened;
     const std::string name = port;
@@ -280,13 +280,13 @@ int Session::connect(int type, const char* port, int baud, int protocolLevel) {
     if (r == 0) return 0;
     log(kLogEvents, "no controller answers on " + name);
     dropLink();
-    return r == 4009 ? r : 4007;
+    return r == MORVA_ERR_ABORTED ? r : MORVA_ERR_TIMEOUT;
 }
 
 int Session::disconnect() {
     wakeWaiters();
     const std::uint64_t generation = abortGeneration_.load();
-    if (!acquire(generation)) return 4009;
+    if (!acquire(generation)) return MORVA_ERR_ABORTED;
     Release release(*this);
     if (!currentLink()) return 0;
     log(kLogEvents, "disconnected");
@@ -308,7 +308,7 @@ int Session::sendString(const char* command, char* reply, int size, int read, in
         const int r = x.readLine(&line, timeoutMs);
         if (r == 0) copyReply(line, reply, size);
         // A send-only call that passes a buffer gets the line when one comes in time.
-        if (read == 0 && r != 4009) return 0;
+        if (read == 0 && r != MORVA_ERR_ABORTED) return 0;
         return r;
     });
 }

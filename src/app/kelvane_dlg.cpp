@@ -7,16 +7,16 @@
 #include <QTreeWidget>
 #include <vector>
 
-#include "app/init_defaults.h"
 #include "app/main_window_layout.h"
-#include "app/page_registry.h"
+#include "app/page_base.h"
+#include "app/page_list.h"
 #include "app/page_state.h"
 #include "app/page_tree_plan.h"
 #include "app/polling_timer.h"
-#include "app/program_folders.h"
-#include "app/settings.h"
 #include "app/startup_rules.h"
-#include "app/text_tables.h"
+#include "core/init_defaults.h"
+#include "core/program_folders.h"
+#include "core/settings.h"
 #include "link/connect_page.h"
 #include "link/controller_identity.h"
 #include "link/info_page.h"
@@ -27,6 +27,7 @@
 #include "pages/tools/manual_move_page.h"
 #include "platform/clock.h"
 #include "res/pictures.h"
+#include "texts/text_tables.h"
 
 QLabel* g_StatusWordCtrl = nullptr;
 ui::BusyWindow* g_BusyWindow = nullptr;
@@ -35,7 +36,7 @@ namespace {
 
 constexpr const char* kProgramName = "Kelvane";
 
-constexpr int kActionIds[] = {1345, 1346, 1347, 1381, 1348, 1349};
+constexpr int kActionIds[] = {IDC_READ, IDC_SEND, IDC_STORE, IDC_DEFAULTS, IDC_OPEN_ETS, IDC_SAVE_ETS};
 
 }  // namespace
 
@@ -232,9 +233,9 @@ void CKelvaneDlg::LoadPictures() {
 void CKelvaneDlg::CreatePages() {
     const QRect tree = m_tree->geometry();
     const int width = item(IDC_STOP)->x() - tree.right() - 12;
-    for (PageBase* page : AllPages()) {
-        page->Create(this);
-        page->Window()->resize(width, tree.height());
+    for (const PageEntry& entry : PageList()) {
+        entry.page->Create(this);
+        entry.page->Window()->resize(width, tree.height());
     }
 }
 

@@ -7,6 +7,7 @@
 #include <map>
 #include <string>
 
+#include "app/main_window_ids.h"
 #include "link/worker_ui.h"
 #include "platform/ui/busy_window.h"
 #include "platform/ui/dialog.h"
@@ -18,35 +19,6 @@ void InstallTreeDrawing(QTreeWidget* tree);
 class QTreeWidgetItem;
 class QLabel;
 class PageBase;
-
-// Control ids of the main window.
-enum MainControl : int {
-    IDC_TREE = 1000,
-    IDC_STOP = 1030,
-    IDC_CLOSE = 1032,
-    IDC_HELP = 57670,
-    IDC_JOYSTICK = 1392,
-    IDC_ENCODER = 1078,
-    IDC_CONNECTION_LINE = 1062,
-    IDC_POS_X = 1057,
-    IDC_STATUS_WORD = 1061,
-    IDC_POSITION_LABEL = 1512,
-    IDC_STATUS_LABEL = 1081,
-    IDC_MESSAGE_LINE = 1063,
-    IDC_LAMP = 1072,
-    IDC_AXIS_STATE_LABEL = 1510,
-    IDC_AXIS_FRAME = 1908,
-};
-
-// Passed as the side-panel mask: reset the panel to no buttons and no position display.
-inline constexpr int kSidePanelReset = static_cast<int>(0xAAAA5555u);
-
-// Ids of the four controls of each per-axis row, X to A.
-inline constexpr int kPositionIds[4] = {1057, 1058, 1059, 1060};
-inline constexpr int kAxisStateIds[4] = {1511, 1513, 1514, 1515};
-inline constexpr int kLimitBarIds[4] = {1516, 1519, 1520, 1521};
-inline constexpr int kTcMarkIds[4] = {1518, 1522, 1523, 1524};
-inline constexpr int kPosMarkIds[4] = {1759, 1760, 1761, 1762};
 
 // Told the name of every page hook the refresh and store passes call, in order.
 using HookObserver = std::function<void(const char* hook)>;

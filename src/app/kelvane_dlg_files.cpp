@@ -1,11 +1,11 @@
 // The main window's side of the settings and parameter files: its members forward
 // to the reader and writer and it tells them what they need from the rest of the
 // program.
-#include "app/ini_hooks.h"
-#include "app/ini_reader.h"
-#include "app/ini_writer.h"
 #include "app/kelvane_dlg.h"
-#include "app/program_folders.h"
+#include "core/program_folders.h"
+#include "files/ini_hooks.h"
+#include "files/ini_reader.h"
+#include "files/ini_writer.h"
 #include "link/connect_page.h"
 #include "link/controller_identity.h"
 #include "platform/ui/prompter.h"

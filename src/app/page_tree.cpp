@@ -6,18 +6,18 @@
 
 #include "app/kelvane_dlg.h"
 #include "app/page_base.h"
-#include "app/page_registry.h"
+#include "app/page_list.h"
 #include "app/page_state.h"
 #include "app/page_tree_plan.h"
-#include "app/parameter_image.h"
-#include "app/settings.h"
-#include "app/text_tables.h"
-#include "app/theme.h"
 #include "app/title_format.h"
+#include "core/ets_image.h"
+#include "core/parameter_image.h"
+#include "core/settings.h"
+#include "core/theme.h"
 #include "link/controller_identity.h"
 #include "link/morva_driver.h"
-#include "pages/ets/ets_image.h"
 #include "pages/tools/manual_move_page.h"
+#include "texts/text_tables.h"
 
 namespace {
 
@@ -202,8 +202,8 @@ void CKelvaneDlg::OnPageSelected() {
 void CKelvaneDlg::ShowPage(PageBase* page, int slot) {
     g_PollState = 0;
     g_CurrentPage = nullptr;
-    for (PageBase* p : AllPages()) p->Hide();
-    SetSidePanel(kSidePanelReset, 0);
+    for (const PageEntry& entry : PageList()) entry.page->Hide();
+    SetSidePanel(kSidePanelReset, kDisplayHidden);
     if (page == nullptr || !page->WindowExists()) return;
     CurrentEtsSlot = slot;
     QWidget* wnd = page->Window();

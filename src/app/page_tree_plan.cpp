@@ -55,44 +55,47 @@ bool CanCorrData(const TreeInputs& in) {
 std::vector<NodeRule> BuildRules(const TreeInputs& in) {
     const int setupParent = in.hideSetup ? kNodeRoot : kNodeSetup;
     std::vector<NodeRule> rules = {
-        {0, kNodeRoot, Always},
-        {1, 0, Always},
-        {2, 0, Always},
-        {3, 0, Always},
-        {4, 0, Always},
-        {7, 0, [](const TreeInputs& t) { return IoFamily(t) && t.capIoCard1; }},
-        {8, 0, [](const TreeInputs& t) { return IoFamily(t) && t.capIoCard2; }},
-        {6, 0, [](const TreeInputs& t) { return !IoFamily(t) || (!t.capIoCard1 && !t.capIoCard2); }},
-        {9, 0, OvraModule},
-        {10, 0, [](const TreeInputs& t) { return t.capTriggerOutput; }},
-        {11, 0, [](const TreeInputs& t) { return t.capSnapshotInput; }},
-        {12, kNodeRoot, [](const TreeInputs& t) { return !t.hideSetup; }},
-        {13, 12, [](const TreeInputs& t) { return !t.hideSetup; }},
+        {kNodeCommands, kNodeRoot, Always},
+        {kNodeManualMove, kNodeCommands, Always},
+        {kNodeTerminal, kNodeCommands, Always},
+        {kNodeMeander, kNodeCommands, Always},
+        {kNodePositionList, kNodeCommands, Always},
+        {kNodeIoPort, kNodeCommands, [](const TreeInputs& t) { return IoFamily(t) && t.capIoCard1; }},
+        {kNodeMultiIoPort, kNodeCommands, [](const TreeInputs& t) { return IoFamily(t) && t.capIoCard2; }},
+        {kNodeIo, kNodeCommands,
+         [](const TreeInputs& t) { return !IoFamily(t) || (!t.capIoCard1 && !t.capIoCard2); }},
+        {kNodeOvra, kNodeCommands, OvraModule},
+        {kNodeTrigger, kNodeCommands, [](const TreeInputs& t) { return t.capTriggerOutput; }},
+        {kNodeSnapshot, kNodeCommands, [](const TreeInputs& t) { return t.capSnapshotInput; }},
+        {kNodeSetup, kNodeRoot, [](const TreeInputs& t) { return !t.hideSetup; }},
+        {kNodeAxes, kNodeSetup, [](const TreeInputs& t) { return !t.hideSetup; }},
     };
     for (int axis = 0; axis < 4; ++axis) {
         rules.push_back(
-            {kNodeFirstAxis + axis, 13, [axis](const TreeInputs& t) { return t.axisCount > axis; }});
+            {kNodeFirstAxis + axis, kNodeAxes, [axis](const TreeInputs& t) { return t.axisCount > axis; }});
     }
     for (int axis = 0; axis < 4; ++axis) {
         rules.push_back({kNodeFirstLimits + axis, kNodeFirstAxis + axis,
                          [axis](const TreeInputs& t) { return t.axisCount > axis; }});
     }
     const std::vector<NodeRule> setup = {
-        {22, 12, HasHdi},
-        {23, 22,
+        {kNodeHdiDevices, kNodeSetup, HasHdi},
+        {kNodeHdiKeys, kNodeHdiDevices,
          [](const TreeInputs& t) {
              return QualifiesForKeyFunctionNode(t.controllerType, t.firmwareVersion) && t.axisCount >= 1;
          }},
-        {24, 12, Encoders},
-        {77, 24, [](const TreeInputs& t) { return HasBit(t.controllerType, 0x700); }},
-        {25, 12, Encoders},
-        {26, 12, Always},
-        {27, 12, [](const TreeInputs& t) { return t.controllerType != 1 && t.capIoCard1; }},
-        {28, 12, [](const TreeInputs& t) { return t.controllerType != 1 && t.capIoCard2; }},
-        {29, 12, OvraModule},
-        {30, 29, OvraModule},
-        {31, 12, [](const TreeInputs& t) { return HasBit(t.controllerType, 0x7000000); }},
-        {32, 12, [](const TreeInputs& t) { return (t.etsPresentMask & 0xF) != 0; }},
+        {kNodeEncoder, kNodeSetup, Encoders},
+        {kNodeAbsEncoder, kNodeEncoder, [](const TreeInputs& t) { return HasBit(t.controllerType, 0x700); }},
+        {kNodeClosedLoop, kNodeSetup, Encoders},
+        {kNodeIoSettings, kNodeSetup, Always},
+        {kNodeIoPortSetup, kNodeSetup,
+         [](const TreeInputs& t) { return t.controllerType != 1 && t.capIoCard1; }},
+        {kNodeMultiIoPortSetup, kNodeSetup,
+         [](const TreeInputs& t) { return t.controllerType != 1 && t.capIoCard2; }},
+        {kNodeOvraSetup, kNodeSetup, OvraModule},
+        {kNodeOvraIo, kNodeOvraSetup, OvraModule},
+        {kNodeLoader, kNodeSetup, [](const TreeInputs& t) { return HasBit(t.controllerType, 0x7000000); }},
+        {kNodeEts, kNodeSetup, [](const TreeInputs& t) { return (t.etsPresentMask & 0xF) != 0; }},
     };
     rules.insert(rules.end(), setup.begin(), setup.end());
     for (int slot = 0; slot < 4; ++slot) {
@@ -100,27 +103,31 @@ std::vector<NodeRule> BuildRules(const TreeInputs& in) {
                          [slot](const TreeInputs& t) { return (t.etsPresentMask & (1 << slot)) != 0; }});
     }
     for (int slot = 0; slot < 4; ++slot) {
-        rules.push_back(
-            {37 + slot, 33 + slot, [slot](const TreeInputs& t) { return CanDescriptor(t, slot); }});
+        rules.push_back({kNodeFirstEtsDescriptor + slot, kNodeFirstEtsSlot + slot,
+                         [slot](const TreeInputs& t) { return CanDescriptor(t, slot); }});
     }
-    for (int slot = 0; slot < 4; ++slot) rules.push_back({41 + slot, 33 + slot, CanAdditional});
+    for (int slot = 0; slot < 4; ++slot)
+        rules.push_back({kNodeFirstEtsAdditional + slot, kNodeFirstEtsSlot + slot, CanAdditional});
     for (int slot = 0; slot < 4; ++slot) {
-        rules.push_back({49 + slot, 33 + slot, [slot](const TreeInputs& t) { return CanPiezo(t, slot); }});
+        rules.push_back({kNodeFirstEtsPiezo + slot, kNodeFirstEtsSlot + slot,
+                         [slot](const TreeInputs& t) { return CanPiezo(t, slot); }});
     }
-    for (int slot = 0; slot < 4; ++slot) rules.push_back({45 + slot, 33 + slot, CanCorrData});
+    for (int slot = 0; slot < 4; ++slot)
+        rules.push_back({kNodeFirstEtsCorrData + slot, kNodeFirstEtsSlot + slot, CanCorrData});
     rules.push_back({kNodeKelvane, setupParent, Always});
-    rules.push_back({54, kNodeKelvane, Always});
+    rules.push_back({kNodeProgramSettings, kNodeKelvane, Always});
     rules.push_back({kNodeFKeys, kNodeKelvane, Always});
     for (int node = kNodeFirstFKey; node <= kNodeLastFKey; ++node)
         rules.push_back({node, kNodeFKeys, Always});
     const std::vector<NodeRule> tail = {
         {kNodeSync, setupParent, Always},
-        {69, kNodeRoot, [](const TreeInputs& t) { return t.showCorrectionPage; }},
-        {68, kNodeRoot, [](const TreeInputs& t) { return t.serviceFile || t.showFirmwarePage; }},
-        {70, kNodeRoot, Always},
-        {71, 70, HasHdi},
-        {72, 70, Encoders},
-        {73, 70, [](const TreeInputs& t) { return t.serviceFile || t.showScopePage; }},
+        {kNodeCorrection, kNodeRoot, [](const TreeInputs& t) { return t.showCorrectionPage; }},
+        {kNodeFirmwareUpdate, kNodeRoot,
+         [](const TreeInputs& t) { return t.serviceFile || t.showFirmwarePage; }},
+        {kNodeDiagnosis, kNodeRoot, Always},
+        {kNodeHdiInfo, kNodeDiagnosis, HasHdi},
+        {kNodeEncoderInfo, kNodeDiagnosis, Encoders},
+        {kNodeScope, kNodeDiagnosis, [](const TreeInputs& t) { return t.serviceFile || t.showScopePage; }},
         {kNodeConnect, kNodeRoot, Always},
         {kNodeInfo, kNodeRoot, Always},
     };
@@ -129,19 +136,21 @@ std::vector<NodeRule> BuildRules(const TreeInputs& in) {
 }
 
 bool IsBold(int node) {
-    static constexpr int kBold[] = {0, 12, 68, 69, 70, 75, 76};
+    static constexpr int kBold[] = {kNodeCommands,   kNodeSetup,     kNodeFirmwareUpdate,
+                                    kNodeCorrection, kNodeDiagnosis, kNodeConnect,
+                                    kNodeInfo};
     return std::find(std::begin(kBold), std::end(kBold), node) != std::end(kBold);
 }
 
 bool IsExpanded(int node, const TreeInputs& in) {
     switch (node) {
-        case 0:
-        case 12:
-        case 13:
-        case 70:
-        case 32:
+        case kNodeCommands:
+        case kNodeSetup:
+        case kNodeAxes:
+        case kNodeDiagnosis:
+        case kNodeEts:
             return true;
-        case 22:
+        case kNodeHdiDevices:
             return QualifiesForKeyFunctionNode(in.controllerType, in.firmwareVersion) && in.anyKeyFunction;
         default:
             break;
@@ -151,10 +160,10 @@ bool IsExpanded(int node, const TreeInputs& in) {
 }
 
 std::vector<PlannedNode> TerminalOnlyTree() {
-    return {{0, kNodeRoot, true, true},
-            {2, 0, false, false},
-            {75, kNodeRoot, true, false},
-            {76, kNodeRoot, true, false}};
+    return {{kNodeCommands, kNodeRoot, true, true},
+            {kNodeTerminal, kNodeCommands, false, false},
+            {kNodeConnect, kNodeRoot, true, false},
+            {kNodeInfo, kNodeRoot, true, false}};
 }
 
 }  // namespace
@@ -177,7 +186,8 @@ std::vector<PlannedNode> PlanPageTree(const TreeInputs& in) {
 }
 
 bool IsGroupNode(int node) {
-    return node == 0 || node == 12 || node == 13 || node == 32 || node == 55 || node == 70;
+    return node == kNodeCommands || node == kNodeSetup || node == kNodeAxes || node == kNodeEts ||
+           node == kNodeFKeys || node == kNodeDiagnosis;
 }
 
 std::string LoaderNameFor(unsigned controllerType, int loaderSubType, const std::string& previous) {
@@ -209,11 +219,13 @@ int NodeAxis(int node) {
 }
 
 int NodeFKey(int node) {
-    return node >= kNodeFirstFKey && node <= kNodeLastFKey ? node - 54 : -1;
+    // F-2 sits on the first F-key node.
+    return node >= kNodeFirstFKey && node <= kNodeLastFKey ? node - kNodeFirstFKey + 2 : -1;
 }
 
 int NodeEtsSlot(int node) {
-    static constexpr int kFirst[] = {33, 37, 41, 45, 49};
+    static constexpr int kFirst[] = {kNodeFirstEtsSlot, kNodeFirstEtsDescriptor, kNodeFirstEtsAdditional,
+                                     kNodeFirstEtsCorrData, kNodeFirstEtsPiezo};
     for (int first : kFirst) {
         if (node >= first && node < first + 4) return node - first;
     }

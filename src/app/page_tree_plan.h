@@ -7,28 +7,64 @@
 constexpr int kTreeNodeCount = 78;
 constexpr int kNodeRoot = -1;
 
-// Fixed node indices the program refers to by number.
+// The node indices: the program's page identifiers everywhere (LastDialog, an F-key's
+// page to open, the help tables).
 enum TreeNode : int {
     kNodeCommands = 0,
     kNodeManualMove = 1,
     kNodeTerminal = 2,
+    kNodeMeander = 3,
+    kNodePositionList = 4,
+    kNodeProgrammedMove = 5,  // has a page but is never inserted
+    kNodeIo = 6,
+    kNodeIoPort = 7,
+    kNodeMultiIoPort = 8,
+    kNodeOvra = 9,
+    kNodeTrigger = 10,
+    kNodeSnapshot = 11,
     kNodeSetup = 12,
     kNodeAxes = 13,
-    kNodeFirstAxis = 14,
-    kNodeFirstLimits = 18,
+    kNodeFirstAxis = 14,  // X to A: 14 to 17
+    kNodeLastAxis = 17,
+    kNodeFirstLimits = 18,  // X to A: 18 to 21
+    kNodeLastLimits = 21,
     kNodeHdiDevices = 22,
     kNodeHdiKeys = 23,
+    kNodeEncoder = 24,
+    kNodeClosedLoop = 25,
+    kNodeIoSettings = 26,
+    kNodeIoPortSetup = 27,
+    kNodeMultiIoPortSetup = 28,
+    kNodeOvraSetup = 29,
+    kNodeOvraIo = 30,
     kNodeLoader = 31,
     kNodeEts = 32,
-    kNodeFirstEtsSlot = 33,
+    kNodeFirstEtsSlot = 33,  // one per slot 0 to 3, and so the four groups below
+    kNodeLastEtsSlot = 36,
+    kNodeFirstEtsDescriptor = 37,
+    kNodeLastEtsDescriptor = 40,
+    kNodeFirstEtsAdditional = 41,
+    kNodeLastEtsAdditional = 44,
+    kNodeFirstEtsCorrData = 45,
+    kNodeLastEtsCorrData = 48,
+    kNodeFirstEtsPiezo = 49,
+    kNodeLastEtsPiezo = 52,
     kNodeKelvane = 53,
+    kNodeProgramSettings = 54,
     kNodeFKeys = 55,
-    kNodeFirstFKey = 56,
+    kNodeFirstFKey = 56,  // F-2 to F-12
     kNodeLastFKey = 66,
     kNodeSync = 67,
+    kNodeFirmwareUpdate = 68,
+    kNodeCorrection = 69,
     kNodeDiagnosis = 70,
+    kNodeHdiInfo = 71,
+    kNodeEncoderInfo = 72,
+    kNodeScope = 73,
+    kNodeEmi = 74,  // has a page but is never inserted
     kNodeConnect = 75,
     kNodeInfo = 76,
+    kNodeAbsEncoder = 77,
 };
 
 // Everything the node rules look at, gathered from the globals by CurrentTreeInputs().

@@ -1,7 +1,7 @@
 #include "app/polling_timer.h"
 
 #include "app/page_state.h"
-#include "app/settings.h"
+#include "core/settings.h"
 #include "link/controller_identity.h"
 #include "link/morva_driver.h"
 #include "link/morva_thread.h"

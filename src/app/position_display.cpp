@@ -5,9 +5,9 @@
 #include <QMenu>
 
 #include "app/kelvane_dlg.h"
-#include "app/language.h"
+#include "app/page_messages.h"
 #include "app/page_state.h"
-#include "app/text_tables.h"
+#include "core/language.h"
 #include "link/controller_identity.h"
 #include "link/controller_serial.h"
 #include "link/identification.h"
@@ -16,6 +16,7 @@
 #include "link/worker_messages.h"
 #include "platform/ui/prompter.h"
 #include "sync/load_save_page.h"
+#include "texts/text_tables.h"
 
 std::atomic<int> g_AmplifiersOff{0};
 
@@ -212,7 +213,7 @@ void CKelvaneDlg::SetPictureIfChanged(int id, int bitmap) {
 }
 
 void CKelvaneDlg::OnAxisState(unsigned status, unsigned limit) {
-    if (g_DisplayType != 2) return;
+    if (g_DisplayType != kDisplayLive) return;
     const AxisStatePictures p =
         ChooseAxisStatePictures(status, limit, g_AxisExtraWord.load(), g_FirmwareVersion, g_AxisCount);
     g_AmplifiersOff = p.amplifiersOff ? 1 : 0;

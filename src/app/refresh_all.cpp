@@ -6,14 +6,14 @@
 
 #include "app/kelvane_dlg.h"
 #include "app/page_state.h"
-#include "app/settings.h"
-#include "app/text_tables.h"
-#include "app/theme.h"
+#include "core/settings.h"
+#include "core/theme.h"
 #include "link/controller_identity.h"
 #include "link/morva_driver.h"
 #include "link/morva_thread.h"
 #include "platform/ui/ui_thread.h"
 #include "res/pictures.h"
+#include "texts/text_tables.h"
 
 std::function<void(const char*)> CKelvaneDlg::s_hookObserver;
 

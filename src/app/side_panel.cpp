@@ -4,8 +4,8 @@
 #include "app/page_base.h"
 #include "app/page_messages.h"
 #include "app/page_state.h"
-#include "app/parameter_image.h"
-#include "app/settings.h"
+#include "core/parameter_image.h"
+#include "core/settings.h"
 #include "link/controller_identity.h"
 #include "link/morva_thread.h"
 #include "platform/ui/messages.h"
@@ -19,7 +19,7 @@ struct ActionButton {
 };
 
 constexpr ActionButton kActionButtons[] = {
-    {IDC_READ, 0x1}, {IDC_SEND, 0x2}, {IDC_STORE, 0x4}, {IDC_DEFAULTS, 0x8}};
+    {IDC_READ, kPanelRead}, {IDC_SEND, kPanelSend}, {IDC_STORE, kPanelStore}, {IDC_DEFAULTS, kPanelDefaults}};
 
 int MessageFor(int buttonId) {
     switch (buttonId) {
@@ -53,8 +53,8 @@ void CKelvaneDlg::SpoilStatusCells() {
 void CKelvaneDlg::SetSidePanel(int mask, int type) {
     if (mask == kSidePanelReset) {
         SpoilStatusCells();
-        mask = 0x100;
-        type = 0;
+        mask = kPanelUncheckAll;
+        type = kDisplayHidden;
     } else if (g_CurrentPage == nullptr) {
         SpoilStatusCells();
         return;
@@ -64,7 +64,7 @@ void CKelvaneDlg::SetSidePanel(int mask, int type) {
         for (const ActionButton& b : kActionButtons) {
             const bool shown = (mask & b.bit) != 0;
             showItem(b.id, shown);
-            if (!shown || (mask & 0x100) != 0) check(b.id, false);
+            if (!shown || (mask & kPanelUncheckAll) != 0) check(b.id, false);
         }
     }
     for (const ActionButton& b : kActionButtons) enableItem(b.id, g_Connected != 0);
@@ -73,13 +73,13 @@ void CKelvaneDlg::SetSidePanel(int mask, int type) {
         g_DisplayType = type;
         bool show = false;
         bool enable = false;
-        if (type == 2) {
+        if (type == kDisplayLive) {
             SpoilStatusCells();
             show = enable = true;
-        } else if (type == 1) {
+        } else if (type == kDisplayGreyed) {
             show = true;
         }
-        g_AxisStateShown = type == 2 ? 1 : 0;
+        g_AxisStateShown = type == kDisplayLive ? 1 : 0;
         SetPositionArea(show, enable);
     }
     g_LastStatusWord = kReportSentinel;

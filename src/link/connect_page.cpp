@@ -5,11 +5,10 @@
 #include <array>
 
 #include "app/kelvane_dlg.h"
-#include "app/number_input.h"
 #include "app/page_state.h"
-#include "app/settings.h"
-#include "app/text_tables.h"
-#include "app/theme.h"
+#include "core/number_input.h"
+#include "core/settings.h"
+#include "core/theme.h"
 #include "link/connect_target.h"
 #include "link/controller_identity.h"
 #include "link/controller_serial.h"
@@ -20,6 +19,7 @@
 #include "platform/port_map.h"
 #include "platform/ui/ui_thread.h"
 #include "res/pictures.h"
+#include "texts/text_tables.h"
 
 CDialogConnect g_DialogConnect;
 ConnectHooks g_ConnectHooks;
@@ -238,7 +238,7 @@ void CDialogConnect::SetBaudRate(int baud) {
 
 void CDialogConnect::OnPageShown() {
     g_PollState = 0;
-    m_pMainDlg->SetSidePanel(0x100, 0);
+    m_pMainDlg->SetSidePanel(kPanelUncheckAll, kDisplayHidden);
     m_pMainDlg->enableItem(IDC_STOP, false);
     ui::Page* wnd = Window();
     wnd->check(IDC_CONNECT_SHOW_PROT, g_ShowProtocolWindow != 0);

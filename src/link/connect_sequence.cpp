@@ -1,13 +1,13 @@
 // The connect sequence after the port is open, the offline mode and the disconnect.
 #include "app/kelvane_dlg.h"
-#include "app/number_input.h"
-#include "app/page_registry.h"
+#include "app/page_list.h"
 #include "app/page_state.h"
 #include "app/page_tree_plan.h"
-#include "app/parameter_image.h"
-#include "app/program_folders.h"
-#include "app/settings.h"
-#include "app/text_tables.h"
+#include "core/ets_image.h"
+#include "core/number_input.h"
+#include "core/parameter_image.h"
+#include "core/program_folders.h"
+#include "core/settings.h"
 #include "link/connect_page.h"
 #include "link/connect_target.h"
 #include "link/controller_exchange.h"
@@ -18,15 +18,14 @@
 #include "link/morva_thread.h"
 #include "link/worker_messages.h"
 #include "pages/axis/scope_page.h"
-#include "pages/ets/ets_image.h"
 #include "platform/clock.h"
 #include "platform/ui/messages.h"
 #include "platform/ui/ui_thread.h"
 #include "res/pictures.h"
+#include "texts/text_tables.h"
 
 namespace {
 
-constexpr int kNodeFirmwareUpdate = 68;
 constexpr const char* kQuiraCaption = "QUIRA INTERPRETER";
 
 }  // namespace

@@ -6,9 +6,10 @@
 #include <cerrno>
 #include <cstdio>
 
-#include "app/language.h"
-#include "app/text_tables.h"
+#include "core/language.h"
+#include "link/morva_driver.h"
 #include "platform/port_map.h"
+#include "texts/text_tables.h"
 
 namespace {
 
@@ -127,11 +128,11 @@ ConnectTarget ParsePortText(const std::string& text) {
 std::string FormatConnectError(int result, const std::string& port) {
     const bool comPort = StartsWithCom(port);
     switch (result) {
-        case 4007:
+        case MORVA_ERR_TIMEOUT:
             return CaseText(comPort ? kTimeoutCom : kTimeoutAddress, port);
-        case 4005:
+        case MORVA_ERR_OPEN:
             return CaseText(comPort ? FaultCase(TrialOpen(port)) : kUnreachable, port);
-        case 4002:
+        case MORVA_ERR_RANGE:
             return CaseText(kOutOfRange, port);
         default:
             return g_TextConnect[16];

@@ -11,5 +11,5 @@ void CFirmwareUpdate::SetCaptions() {}
 
 void CFirmwareUpdate::OnPageShown() {
     g_PollState = 0;
-    m_pMainDlg->SetSidePanel(0x100, 0);
+    m_pMainDlg->SetSidePanel(kPanelUncheckAll, kDisplayHidden);
 }

@@ -4,11 +4,12 @@
 #include <cstdio>
 #include <initializer_list>
 
+#include "core/ets_image.h"
 #include "link/controller_exchange.h"
 #include "link/controller_identity.h"
 #include "link/controller_serial.h"
+#include "link/morva_driver.h"
 #include "link/morva_thread.h"
-#include "pages/ets/ets_image.h"
 
 namespace {
 
@@ -404,11 +405,11 @@ int QueryControllerVersion() {
     if (g_BootLoaderMode != 0) {
         // Identifying a boot loader belongs to the firmware download, which is not here yet.
         ShowVersion("-");
-        return 4010;
+        return MORVA_ERR_UNSUPPORTED;
     }
     std::string reply;
     const int result = SendQuery("nn\r?version\r", reply, kReplyChars, 150);
-    if (result == 4006) return 4006;
+    if (result == MORVA_ERR_NOT_CONNECTED) return MORVA_ERR_NOT_CONNECTED;
     if (result == 0 && reply.size() >= 21) {
         std::string display = reply;
         IdentifyController(reply);
@@ -435,7 +436,7 @@ int QueryControllerVersion() {
         g_ControllerType &= ~1u;
     }
     g_FirmwareVersion = 1.0;
-    return older == 0 && reply.empty() ? 4007 : older;
+    return older == 0 && reply.empty() ? MORVA_ERR_TIMEOUT : older;
 }
 
 int ClearErrorAndSync() {

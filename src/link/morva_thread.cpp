@@ -8,6 +8,7 @@
 
 #include "link/controller_identity.h"
 #include "link/morva_driver.h"
+#include "link/worker_task.h"
 #include "platform/clock.h"
 #include "platform/ui/dialog.h"
 #include "platform/ui/messages.h"
@@ -165,121 +166,7 @@ bool CMorvaThread::PreTranslateMessage(const Message& msg) {
 }
 
 void CMorvaThread::RunTask(const Message& msg) {
-    const std::int32_t w = msg.wParam;
-    const std::int32_t l = msg.lParam;
-    switch (msg.id) {
-        case WM_TASK_MOVE_TO_CENTER:
-            MoveToCenter(w);
-            break;
-        case WM_TASK_READ_INFO:
-            ReadControllerInfo(w, l);
-            ReadStatus(0, 0);
-            break;
-        case WM_TASK_READ_POSITIONS:
-            ReadPositions(w, l);
-            break;
-        case WM_TASK_READ_STATUS:
-            ReadStatus(w, l);
-            break;
-        case WM_TASK_READ_SWITCHES:
-            ReadSwitches(w);
-            break;
-        case WM_TASK_READ_JOYSTICK:
-            ReadJoystick();
-            break;
-        case WM_TASK_ABORT:
-            AbortDriverCall();
-            break;
-        case WM_TASK_STOP_AXES:
-            StopAxes();
-            break;
-        case WM_TASK_JOYSTICK:
-            SwitchJoystick(w, l);
-            break;
-        case WM_TASK_POLL_AUTO_STATUS:
-            PollAutoStatus();
-            break;
-        case WM_TASK_RUN_MEANDER:
-            RunMeander();
-            break;
-        case WM_TASK_RUN_POSLIST:
-            RunPositionList();
-            break;
-        case WM_TASK_CALIBRATE:
-            RunCalibrationTask(w, l);
-            break;
-        case WM_TASK_RANGE_MEASURE:
-            RunRangeMeasureTask(w, l);
-            break;
-        case WM_TASK_CAL_LEARN:
-            RunCalLearnJob();
-            break;
-        case WM_TASK_READ_ENCODER_INFO:
-            ReadEncoderInfo(w, l);
-            break;
-        case WM_TASK_READ_ENCODER_NOISE:
-            ReadEncoderNoise(w, l);
-            break;
-        case WM_TASK_READ_HDI_ANALOG:
-            ReadAnalogHdiInfo(w, l);
-            break;
-        case WM_TASK_READ_HDI_DIGITAL:
-            ReadDigitalHdiInfo(w, l);
-            break;
-        case WM_TASK_SERVICE_PRINT:
-            ServicePrint(w);
-            break;
-        case WM_TASK_READ_TERMINAL:
-            ReadTerminal(w, l);
-            break;
-        case WM_TASK_FIRMWARE_UPDATE:
-            g_WorkerBusy = 1;
-            RunFirmwareUpdate(w, l);
-            break;
-        case WM_TASK_MULTI_FIRMWARE_UPDATE:
-            g_WorkerBusy = 1;
-            RunMultiFirmwareUpdate(w, l);
-            break;
-        case WM_TASK_SCOPE:
-            RunScope(w, l);
-            break;
-        case WM_TASK_OVRA_STATUS:
-            ReadOvraStatus(w, l);
-            if (l != 0) ReadOvraPositions(w, l);
-            break;
-        case WM_TASK_OVRA_POSITIONS:
-            ReadOvraPositions(w, l);
-            break;
-        case WM_TASK_PITCH_COMP:
-            RunPitchComp(w);
-            break;
-        case WM_TASK_CORR_CALIBRATE:
-            RunCorrCalibrate(w, l);
-            break;
-        case WM_TASK_CORR_STEP:
-            RunCorrStep(w, l);
-            break;
-        case WM_TASK_CORR_SET_POINT:
-            RunCorrSetPoint(w, l);
-            break;
-        case WM_TASK_EXIT:
-            m_bExit = 1;
-            break;
-        case WM_TASK_CHECK_SERIAL:
-            CheckController();
-            break;
-        default:
-            break;
-    }
-}
-
-void CMorvaThread::ReadTerminal(std::int32_t timeoutMs, std::int32_t lParam) {
-    // A line within the short time-out means more may follow: read on in pairs.
-    if (!ReadTerminalReply(timeoutMs, lParam)) return;
-    while (m_bExit.load() == 0) {
-        ReadTerminalReply(timeoutMs, lParam);
-        if (!ReadTerminalReply(timeoutMs, lParam)) return;
-    }
+    if (const WorkerTask task = FindWorkerTask(msg.id)) task(*this, msg.wParam, msg.lParam);
 }
 
 bool ControllerReachable() {

@@ -1,7 +1,8 @@
 #pragma once
 // The worker thread: long and periodic controller work runs here so the user-interface
 // thread never waits on it. Requests arrive as thread messages (link/worker_messages.h)
-// and are carried out one at a time, each to its end.
+// and are carried out one at a time, each to its end, by the task the task list gives
+// for the request (link/worker_task.h).
 #include <atomic>
 #include <cstdint>
 #include <functional>
@@ -69,30 +70,12 @@ class CMorvaThread {
     // Hands any other call on the main window to the user-interface thread.
     static void PostToUi(std::function<void(WorkerUi&)> call);
 
-    // Tasks of the read-outs and of other subsystems, run on the worker thread.
+    // The position and status read-outs of the main window, run on the worker thread.
     int ReadPositions(std::int32_t wParam, std::int32_t lParam);
     int ReadStatus(std::int32_t wParam, std::int32_t lParam);
-    int ReadControllerInfo(std::int32_t wParam, std::int32_t lParam);
-    int RunMeander();
-    int RunPositionList();
-    int RunCalibration(std::int32_t axisMask, std::int32_t mode);
-    int RunRangeMeasure(std::int32_t axisMask, std::int32_t mode);
-    int RunCalLearnJob();
-    int ReadEncoderInfo(std::int32_t wParam, std::int32_t lParam);
-    int ReadEncoderNoise(std::int32_t wParam, std::int32_t lParam);
-    int ReadAnalogHdiInfo(std::int32_t wParam, std::int32_t lParam);
-    int ReadDigitalHdiInfo(std::int32_t wParam, std::int32_t lParam);
-    void ServicePrint(std::int32_t topIndex);
-    bool ReadTerminalReply(std::int32_t timeoutMs, std::int32_t lParam);
-    int RunFirmwareUpdate(std::int32_t wParam, std::int32_t lParam);
-    int RunMultiFirmwareUpdate(std::int32_t wParam, std::int32_t lParam);
-    int RunScopeAcquisition(std::int32_t wParam, std::int32_t lParam);
-    int ReadOvraStatus(std::int32_t wParam, std::int32_t lParam);
-    int ReadOvraPositions(std::int32_t wParam, std::int32_t lParam);
-    int RunPitchComp(std::int32_t axis);
-    int RunCorrCalibrate(std::int32_t axis, std::int32_t stepMask);
-    int RunCorrStep(std::int32_t axis, std::int32_t direction);
-    int RunCorrSetPoint(std::int32_t axis, std::int32_t lParam);
+
+    // True once the main window is gone: nothing may be reported any more.
+    bool MainWindowGone() const { return m_pMainDlg == nullptr; }
 
   private:
     struct Message {
@@ -107,21 +90,6 @@ class CMorvaThread {
     bool OnIdle();
     bool WaitForMessage(Message& msg);
     void RunTask(const Message& msg);
-    bool MainWindowGone() const { return m_pMainDlg == nullptr; }
-
-    // Tasks the dispatcher carries out itself.
-    void MoveToCenter(std::int32_t axisMask);
-    void ReadSwitches(std::int32_t target);
-    void ReadJoystick();
-    void AbortDriverCall();
-    void StopAxes();
-    void SwitchJoystick(std::int32_t on, std::int32_t arg);
-    void PollAutoStatus();
-    void CheckController();
-    void ReadTerminal(std::int32_t timeoutMs, std::int32_t lParam);
-    void RunScope(std::int32_t wParam, std::int32_t lParam);
-    void RunCalibrationTask(std::int32_t axisMask, std::int32_t mode);
-    void RunRangeMeasureTask(std::int32_t axisMask, std::int32_t mode);
     void ShowEncoderBox(int show);
     void ReportAxisState(unsigned status, unsigned limit, unsigned extra);
 

@@ -3,7 +3,6 @@
 // the controller stays QUIRA.
 #include <cstdio>
 
-#include "app/text_tables.h"
 #include "link/connect_page.h"
 #include "link/connect_target.h"
 #include "link/controller_exchange.h"
@@ -13,6 +12,7 @@
 #include "link/morva_driver.h"
 #include "link/morva_thread.h"
 #include "platform/ui/prompter.h"
+#include "texts/text_tables.h"
 
 namespace {
 

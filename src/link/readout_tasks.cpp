@@ -5,9 +5,11 @@
 #include <cstring>
 #include <string>
 
+#include "app/main_window_ids.h"
+#include "app/page_messages.h"
 #include "app/page_state.h"
-#include "app/parameter_image.h"
-#include "app/settings.h"
+#include "core/parameter_image.h"
+#include "core/settings.h"
 #include "link/controller_identity.h"
 #include "link/morva_driver.h"
 #include "link/morva_thread.h"
@@ -18,12 +20,8 @@ std::atomic<unsigned> g_AxisExtraWord{0};
 
 namespace {
 
-constexpr int kPositionTextX = 1057;
-constexpr int kEncoderBox = 1078;
-constexpr int kStatusText = 1061;
 constexpr unsigned kForceReport = 0xFFFF;
 constexpr int kBoxShown = 8;
-constexpr int kDriverTimeout = 4007;
 constexpr std::int64_t kMarksReportMs = 1000;
 
 struct EncoderModes {
@@ -128,8 +126,8 @@ int CMorvaThread::ReadPositions(std::int32_t, std::int32_t) {
     if (g_Driver->TVQ_GetPosEx(&pos[0], &pos[1], &pos[2], &pos[3], g_Settings.ShowEncPos) != 0) return 0;
     for (int i = 0; i < 4; ++i)
         if (NotStopped())
-            SetWindowTextIfChanged(WorkerTarget::MainWindow, kPositionTextX + i, PositionText(i, pos[i]));
-    if (g_SidePanelType == 1) {
+            SetWindowTextIfChanged(WorkerTarget::MainWindow, kPositionIds[i], PositionText(i, pos[i]));
+    if (g_SidePanelType == kDisplayGreyed) {
         g_LastEncoderBoxShow = kForceReport;
         g_LastPosMarks = kForceReport;
         return 0;
@@ -154,13 +152,13 @@ int CMorvaThread::ReadPositions(std::int32_t, std::int32_t) {
 
 void CMorvaThread::ShowEncoderBox(int show) {
     const int displayType = g_DisplayType.load();
-    if (displayType != 1 && displayType != 2) {
+    if (displayType != kDisplayGreyed && displayType != kDisplayLive) {
         g_LastEncoderBoxShow = kForceReport;
         return;
     }
     if (static_cast<unsigned>(show) == g_LastEncoderBoxShow.load()) return;
     g_LastEncoderBoxShow = static_cast<unsigned>(show);
-    ShowWindowItem(WorkerTarget::MainWindow, kEncoderBox, show == kBoxShown);
+    ShowWindowItem(WorkerTarget::MainWindow, IDC_ENCODER, show == kBoxShown);
 }
 
 namespace {
@@ -310,8 +308,8 @@ int CMorvaThread::ReadStatus(std::int32_t, std::int32_t) {
     char text[40] = {};
     const int result = g_Driver->TVQ_GetStatus(text, 39);
     if (!NotStopped()) return 0;
-    const char* shown = result == kDriverTimeout ? "[TIMEOUT]" : result != 0 ? "-" : text;
-    SetWindowTextIfChanged(WorkerTarget::MainWindow, kStatusText, shown);
+    const char* shown = result == MORVA_ERR_TIMEOUT ? "[TIMEOUT]" : result != 0 ? "-" : text;
+    SetWindowTextIfChanged(WorkerTarget::MainWindow, IDC_STATUS_WORD, shown);
     if (result != 0) return 0;
     AxisState st;
     if (std::strstr(text, "ERR 29") != nullptr || std::strstr(text, "ERR 129") != nullptr) st.status = 0x80;

@@ -1,19 +1,21 @@
 // The small tasks the worker's dispatcher carries out itself.
+#include "link/worker_tasks.h"
+
 #include <cstring>
 #include <string>
 
-#include "app/parameter_image.h"
-#include "app/text_tables.h"
+#include "core/parameter_image.h"
 #include "link/controller_identity.h"
 #include "link/controller_serial.h"
 #include "link/morva_driver.h"
 #include "link/morva_thread.h"
+#include "pages/tools/manual_move_page.h"
 #include "platform/clock.h"
 #include "platform/ui/dialog.h"
+#include "texts/text_tables.h"
 
 namespace {
 
-constexpr int kCenterButton = 1045;
 constexpr int kCenterButtonCaption = 5;
 constexpr int kCenterRefusedMs = 250;
 constexpr int kMoveCommandTimeoutMs = 150;
@@ -34,61 +36,70 @@ const char* CentreCommand(bool x, bool y) {
 
 }  // namespace
 
-void CMorvaThread::MoveToCenter(std::int32_t axisMask) {
+void MoveToCenterTask(CMorvaThread& worker, std::int32_t axisMask, std::int32_t) {
     g_WorkerBusy = 1;
     if (axisMask == 0) return;
     char limits[20] = {};
     if (g_Driver->TVQ_GetStatusLimit(limits, 19) != 0) return;
-    const bool x = (axisMask & 1) != 0 && AxisHasCentre(limits, 0) && m_bAbort.load() == 0;
-    const bool y = (axisMask & 2) != 0 && AxisHasCentre(limits, 1) && m_bAbort.load() == 0;
+    const bool x = (axisMask & 1) != 0 && AxisHasCentre(limits, 0) && worker.m_bAbort.load() == 0;
+    const bool y = (axisMask & 2) != 0 && AxisHasCentre(limits, 1) && worker.m_bAbort.load() == 0;
     if (!x && !y) {
-        SetWindowTextIfChanged(WorkerTarget::ManualMovePage, kCenterButton, "---");
+        worker.SetWindowTextIfChanged(WorkerTarget::ManualMovePage, IDC_MOVE_TO_CENTER, "---");
         steady::sleepMs(kCenterRefusedMs);
         // The caption is looked up on the user-interface thread, which owns the language.
-        PostToUi([](WorkerUi& windows) {
+        CMorvaThread::PostToUi([](WorkerUi& windows) {
             if (ui::Dialog* page = windows.window(WorkerTarget::ManualMovePage))
-                page->setItemText(kCenterButton, g_TextManualMove[kCenterButtonCaption]);
+                page->setItemText(IDC_MOVE_TO_CENTER, g_TextManualMove[kCenterButtonCaption]);
         });
         return;
     }
     g_Driver->TVQ_SetAutoStatus(0);
-    if (!NotStopped()) return;
+    if (!worker.NotStopped()) return;
     g_Driver->TVQ_SendString(CentreCommand(x, y), nullptr, 0, 0, kMoveCommandTimeoutMs);
     const int wait = g_CtrlParams.MoveDelay * (x && y ? 2 : 1);
     // The controller answers "?err" only once the move has ended.
-    if (wait > 0 && g_Connected != 0 && NotStopped())
+    if (wait > 0 && g_Connected != 0 && worker.NotStopped())
         g_Driver->TVQ_SendString("?err\r", nullptr, 0, 1, wait + kMoveEndMarginMs);
 }
 
-void CMorvaThread::ReadSwitches(std::int32_t target) {
-    if (!NotStopped()) return;
+void ReadPositionsTask(CMorvaThread& worker, std::int32_t wParam, std::int32_t lParam) {
+    worker.ReadPositions(wParam, lParam);
+}
+
+void ReadStatusTask(CMorvaThread& worker, std::int32_t wParam, std::int32_t lParam) {
+    worker.ReadStatus(wParam, lParam);
+}
+
+void ReadSwitchesTask(CMorvaThread& worker, std::int32_t target, std::int32_t) {
+    if (!worker.NotStopped()) return;
     int bits = 0;
     if (g_Driver->TVQ_GetSwitches(&bits) != 0) return;
-    if (!NotStopped() || MainWindowGone()) return;
-    if (target == 0) PostToWindow(WorkerTarget::ManualMovePage, WM_SWITCH_STATE, static_cast<unsigned>(bits));
-    if (target == 1) PostToWindow(WorkerTarget::InfoPage, WM_SWITCH_STATE, static_cast<unsigned>(bits));
+    if (!worker.NotStopped() || worker.MainWindowGone()) return;
+    const auto word = static_cast<unsigned>(bits);
+    if (target == 0) worker.PostToWindow(WorkerTarget::ManualMovePage, WM_SWITCH_STATE, word);
+    if (target == 1) worker.PostToWindow(WorkerTarget::InfoPage, WM_SWITCH_STATE, word);
 }
 
-void CMorvaThread::ReadJoystick() {
-    if (!NotStopped() || MainWindowGone()) return;
+void ReadJoystickTask(CMorvaThread& worker, std::int32_t, std::int32_t) {
+    if (!worker.NotStopped() || worker.MainWindowGone()) return;
     int values[4] = {};
     if (g_Driver->TVQ_GetJoystick(&values[0], &values[1], &values[2], &values[3]) != 0) return;
-    if (!NotStopped() || MainWindowGone()) return;
+    if (!worker.NotStopped() || worker.MainWindowGone()) return;
     const int state = values[0];
-    PostToUi([state](WorkerUi& windows) { windows.SetJoystickButton(state); });
+    CMorvaThread::PostToUi([state](WorkerUi& windows) { windows.SetJoystickButton(state); });
 }
 
-void CMorvaThread::AbortDriverCall() {
+void AbortDriverCallTask(CMorvaThread&, std::int32_t, std::int32_t) {
     g_WorkerBusy = 1;
     g_Driver->TVQ_SetAbortFlag();
 }
 
-void CMorvaThread::StopAxes() {
+void StopAxesTask(CMorvaThread&, std::int32_t, std::int32_t) {
     g_WorkerBusy = 1;
     g_Driver->TVQ_StopAxes();
 }
 
-void CMorvaThread::SwitchJoystick(std::int32_t on, std::int32_t arg) {
+void SwitchJoystickTask(CMorvaThread&, std::int32_t on, std::int32_t arg) {
     if (on != 0) {
         g_Driver->TVQ_SetJoystickOn(on, arg);
         return;
@@ -96,13 +107,17 @@ void CMorvaThread::SwitchJoystick(std::int32_t on, std::int32_t arg) {
     g_Driver->TVQ_SetJoystickOff();
 }
 
-void CMorvaThread::PollAutoStatus() {
+void PollAutoStatusTask(CMorvaThread& worker, std::int32_t, std::int32_t) {
     // The status word control lives as long as the main window.
-    if (!NotStopped() || MainWindowGone()) return;
+    if (!worker.NotStopped() || worker.MainWindowGone()) return;
     g_Driver->TVQ_GetAutoStatus(nullptr);
 }
 
-void CMorvaThread::CheckController() {
+void ExitTask(CMorvaThread& worker, std::int32_t, std::int32_t) {
+    worker.m_bExit = 1;
+}
+
+void CheckControllerTask(CMorvaThread& worker, std::int32_t, std::int32_t) {
     if (g_BootLoaderMode != 0 || g_ControllerType == 0 || g_ControllerType == 1) return;
     char reply[64] = {};
     if (g_Driver->TVQ_SendString("?readsn\r", reply, 63, 1, kSerialTimeoutMs) != 0) return;
@@ -114,30 +129,42 @@ void CMorvaThread::CheckController() {
     }
     g_PreviousSerialNumber = g_SerialNumber;
     g_SerialNumber = reply;
-    PostToWindow(WorkerTarget::MainWindow, WM_CTRL_CHANGED);
+    worker.PostToWindow(WorkerTarget::MainWindow, WM_CTRL_CHANGED);
 }
 
-void CMorvaThread::RunCalibrationTask(std::int32_t axisMask, std::int32_t mode) {
-    RunCalibration(axisMask, mode);
-    if (m_bExit.load() == 0) PostToUi([](WorkerUi& windows) { windows.OnCalRmFinished(1); });
-    if (m_bAbort.load() == 0) return;
-    m_bAbort = 0;
+void EndCalibration(CMorvaThread& worker) {
+    if (worker.m_bExit.load() == 0)
+        CMorvaThread::PostToUi([](WorkerUi& windows) { windows.OnCalRmFinished(1); });
+    if (worker.m_bAbort.load() == 0) return;
+    worker.m_bAbort = 0;
     g_Driver->TVQ_FlushBuffer(0);
 }
 
-void CMorvaThread::RunRangeMeasureTask(std::int32_t axisMask, std::int32_t mode) {
-    RunRangeMeasure(axisMask, mode);
-    if (m_bExit.load() == 0) PostToUi([](WorkerUi& windows) { windows.OnCalRmFinished(1); });
+void EndRangeMeasure(CMorvaThread& worker) {
+    if (worker.m_bExit.load() == 0)
+        CMorvaThread::PostToUi([](WorkerUi& windows) { windows.OnCalRmFinished(1); });
 }
 
-void CMorvaThread::RunScope(std::int32_t wParam, std::int32_t lParam) {
+void StartScope(CMorvaThread& worker) {
     g_WorkerBusy = 1;
-    if (m_nTicksPerMsBase.load() > 0) m_nQpcStart = CounterNow();
-    RunScopeAcquisition(wParam, lParam);
-    ReadPositions(0, 0);
-    if (m_bAbort.load() != 0) {
-        m_bAbort = 0;
-        PostToWindow(WorkerTarget::ScopePage, WM_SCOPE_DATA, 0, 0);
+    if (worker.m_nTicksPerMsBase.load() > 0) worker.m_nQpcStart = CMorvaThread::CounterNow();
+}
+
+void EndScope(CMorvaThread& worker) {
+    worker.ReadPositions(0, 0);
+    if (worker.m_bAbort.load() != 0) {
+        worker.m_bAbort = 0;
+        worker.PostToWindow(WorkerTarget::ScopePage, WM_SCOPE_DATA, 0, 0);
     }
-    PostToWindow(WorkerTarget::ScopePage, WM_SCOPE_DATA, kScopeFinished, 0);
+    worker.PostToWindow(WorkerTarget::ScopePage, WM_SCOPE_DATA, kScopeFinished, 0);
+}
+
+void ReadTerminalReplies(CMorvaThread& worker, TerminalRead read, std::int32_t timeoutMs,
+                         std::int32_t lParam) {
+    // A line within the short time-out means more may follow: read on in pairs.
+    if (!read(worker, timeoutMs, lParam)) return;
+    while (worker.m_bExit.load() == 0) {
+        read(worker, timeoutMs, lParam);
+        if (!read(worker, timeoutMs, lParam)) return;
+    }
 }

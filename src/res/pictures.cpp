@@ -151,8 +151,35 @@ QPixmap ProgramIconPicture() {
     return pm;
 }
 
+QPixmap Led(const QColor& colour) {
+    QPixmap pm = Blank(16, 16);
+    QPainter p(&pm);
+    p.setRenderHint(QPainter::Antialiasing);
+    QRadialGradient shine(QPointF(6, 5.5), 8);
+    shine.setColorAt(0, colour.lighter(170));
+    shine.setColorAt(1, colour);
+    p.setBrush(shine);
+    p.setPen(QPen(colour.darker(160), 1));
+    p.drawEllipse(QRectF(2, 2, 12, 12));
+    return pm;
+}
+
+std::map<int, PictureDraw>& Registered() {
+    static auto* draws = new std::map<int, PictureDraw>;
+    return *draws;
+}
+
 QPixmap Draw(int id) {
+    if (const auto it = Registered().find(id); it != Registered().end()) return it->second();
     switch (id) {
+        case 181:
+            return Led(kRed);
+        case 183:
+            return Led(kGrey);
+        case 184:
+            return Led(QColor(0, 200, 70));
+        case 235:
+            return Led(QColor(240, 200, 0));
         case 128:
             return ProgramIconPicture();
         case 168:
@@ -240,6 +267,10 @@ QPixmap Picture(int id) {
     auto it = cache->find(id);
     if (it == cache->end()) it = cache->emplace(id, Draw(id)).first;
     return it->second;
+}
+
+void RegisterPicture(int id, PictureDraw draw) {
+    Registered()[id] = draw;
 }
 
 QIcon ProgramIcon() {

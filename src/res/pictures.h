@@ -8,6 +8,13 @@
 // The picture with that number; a null pixmap for an unknown number.
 QPixmap Picture(int id);
 
+// A page adds the pictures it draws in its own files under their resource numbers. Register
+// before the first Picture(id) of that number: from the page's OnInitDialog, or from a
+// registrar object in a source file the program links anyway (the page's own .cpp; a file
+// holding nothing but registrars may be left out of the link).
+using PictureDraw = QPixmap (*)();
+void RegisterPicture(int id, PictureDraw draw);
+
 QIcon ProgramIcon();
 
 // Picture numbers used by the main window.
@@ -27,4 +34,9 @@ enum PictureId : int {
     kPicTcOnly = 419,
     kPicTcBoth = 420,
     kPicSplash = 249,
+    // The LEDs of the monitor pages.
+    kPicLedRed = 181,     // changed or error
+    kPicLedOff = 183,     // grey
+    kPicLedOn = 184,      // green
+    kPicLedYellow = 235,  // changed once
 };

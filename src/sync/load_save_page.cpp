@@ -19,5 +19,5 @@ int CDialogLoadSave::ReadParameters(int, int, int) {
 
 void CDialogLoadSave::OnPageShown() {
     g_PollState = 0;
-    m_pMainDlg->SetSidePanel(0x100, 0);
+    m_pMainDlg->SetSidePanel(kPanelUncheckAll, kDisplayHidden);
 }

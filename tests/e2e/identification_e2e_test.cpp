@@ -2,10 +2,10 @@
 // model, firmware adjustments, hardware options and the flags that gate the pages.
 #include <gtest/gtest.h>
 
+#include "core/ets_image.h"
 #include "link/controller_identity.h"
 #include "link/controller_serial.h"
 #include "link/identification.h"
-#include "pages/ets/ets_image.h"
 #include "sim_session.h"
 
 namespace {

@@ -13,9 +13,9 @@
 
 #include "app/kelvane_dlg.h"
 #include "app/page_state.h"
-#include "app/program_folders.h"
-#include "app/settings.h"
 #include "common/event_pump.h"
+#include "core/program_folders.h"
+#include "core/settings.h"
 #include "link/connect_page.h"
 #include "link/controller_identity.h"
 #include "link/controller_serial.h"

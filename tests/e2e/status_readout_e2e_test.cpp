@@ -10,8 +10,8 @@
 
 #include "app/kelvane_dlg.h"
 #include "app/page_state.h"
-#include "app/settings.h"
 #include "common/event_pump.h"
+#include "core/settings.h"
 #include "link/controller_identity.h"
 #include "link/identification.h"
 #include "link/morva_thread.h"

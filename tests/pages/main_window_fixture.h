@@ -13,9 +13,9 @@
 
 #include "app/kelvane_dlg.h"
 #include "app/page_state.h"
-#include "app/program_folders.h"
+#include "core/ets_image.h"
+#include "core/program_folders.h"
 #include "link/controller_identity.h"
-#include "pages/ets/ets_image.h"
 
 class MainWindowTest : public testing::Test {
   protected:

@@ -3,10 +3,9 @@
 #include <algorithm>
 #include <vector>
 
-#include "app/page_registry.h"
-#include "app/page_table.h"
-#include "app/parameter_image.h"
-#include "app/settings.h"
+#include "app/page_list.h"
+#include "core/parameter_image.h"
+#include "core/settings.h"
 #include "link/connect_page.h"
 #include "link/morva_thread.h"
 #include "main_window_fixture.h"
@@ -46,33 +45,154 @@ class PagesTest : public MainWindowTest {
     }
 };
 
-TEST_F(PagesTest, PageTableAndTreeAgree) {
-    for (int i = 0; i < kPageCount; ++i) {
-        EXPECT_EQ(kPageTable[i].number, i + 1);
-        ASSERT_NE(AllPages()[i], nullptr);
-        EXPECT_EQ(AllPages()[i]->TemplateId(), kPageTable[i].templateId) << kPageTable[i].className;
-        EXPECT_TRUE(AllPages()[i]->WindowExists()) << kPageTable[i].className;
+std::string ClassOf(const PageBase* page) {
+    for (const PageEntry& entry : PageList()) {
+        if (entry.page == page) return entry.className;
     }
-    EXPECT_EQ(NodePage(75), &g_DialogConnect);
-    EXPECT_EQ(NodePage(16), &g_DialogAxisSetup);
-    EXPECT_EQ(NodePage(20), &g_DialogAxisSetup2);
-    EXPECT_EQ(NodePage(35), &g_DialogEts);
-    EXPECT_EQ(NodePage(60), &g_DialogFKeysSetup);
-    EXPECT_EQ(NodePage(0), nullptr);
-    EXPECT_EQ(NodePage(53), nullptr);
+    return {};
+}
+
+TEST_F(PagesTest, PagesAreCreatedInTheOrderOfThePageTable) {
+    struct Page {
+        const char* className;
+        int templateId;
+    };
+    const Page table[] = {
+        {"CDialog1", 150},
+        {"CDialog2", 151},
+        {"CDialog3", 152},
+        {"CDialog4", 153},
+        {"CDialog5", 198},
+        {"CDialog6", 203},
+        {"CDialogInfo", 169},
+        {"CDialogConnect", 170},
+        {"CDialogAxisSetup", 199},
+        {"CDialogAxisSetup2", 296},
+        {"CEncoderSetup", 202},
+        {"CDialogAbsEncoder", 448},
+        {"CDialogClosedLoopSetup", 399},
+        {"CDialogIoSetup", 287},
+        {"CDialogIoCardSetup", 290},
+        {"CDialogIo2CardSetup", 307},
+        {"CHdiInfo", 270},
+        {"CHdiSetup", 239},
+        {"CHdiSetup2", 437},
+        {"CDialogMiscSetup", 213},
+        {"CDialogFKeysSetup", 223},
+        {"CDialogLoadSave", 205},
+        {"CEncoderInfo", 231},
+        {"CDialogEts", 237},
+        {"CDialogEts2", 271},
+        {"CDialogEts3", 425},
+        {"CDialogEts4", 439},
+        {"CDialogTriggerSetup", 250},
+        {"CDialogSnapshotSetup", 312},
+        {"CFirmwareUpdate", 268},
+        {"CDialogScope", 280},
+        {"CCorrDlg", 282},
+        {"CDialogPallora", 289},
+        {"CDialogEMV", 336},
+        {"CDialogOvra", 347},
+        {"CDialogOvraSetup", 348},
+        {"CDialogOvraIoSetup", 362},
+        {"CDialogCorrection", 398},
+    };
+    const auto list = PageList();
+    ASSERT_EQ(list.size(), std::size(table));
+    std::vector<const QObject*> created;
+    for (const QObject* child : dlg_->children()) {
+        if (child->objectName().startsWith("page")) created.push_back(child);
+    }
+    ASSERT_EQ(created.size(), list.size());
+    for (std::size_t i = 0; i < list.size(); ++i) {
+        EXPECT_STREQ(list[i].className, table[i].className) << i;
+        EXPECT_EQ(list[i].page->TemplateId(), table[i].templateId) << table[i].className;
+        EXPECT_EQ(created[i], list[i].page->Window()) << table[i].className;
+    }
+}
+
+TEST_F(PagesTest, EveryNodeShowsItsPage) {
+    struct Case {
+        int first;
+        int last;
+        const char* className;
+    };
+    const Case cases[] = {
+        {1, 1, "CDialog1"},
+        {2, 2, "CDialog3"},
+        {3, 3, "CDialog4"},
+        {4, 4, "CDialog5"},
+        {5, 5, "CDialog6"},
+        {6, 8, "CDialog2"},
+        {9, 9, "CDialogOvra"},
+        {10, 10, "CDialogTriggerSetup"},
+        {11, 11, "CDialogSnapshotSetup"},
+        {14, 17, "CDialogAxisSetup"},
+        {18, 21, "CDialogAxisSetup2"},
+        {22, 22, "CHdiSetup"},
+        {23, 23, "CHdiSetup2"},
+        {24, 24, "CEncoderSetup"},
+        {77, 77, "CDialogAbsEncoder"},
+        {25, 25, "CDialogClosedLoopSetup"},
+        {26, 26, "CDialogIoSetup"},
+        {27, 27, "CDialogIoCardSetup"},
+        {28, 28, "CDialogIo2CardSetup"},
+        {29, 29, "CDialogOvraSetup"},
+        {30, 30, "CDialogOvraIoSetup"},
+        {31, 31, "CDialogPallora"},
+        {33, 36, "CDialogEts"},
+        {37, 40, "CDialogEts2"},
+        {41, 44, "CDialogEts3"},
+        {49, 52, "CDialogEts4"},
+        {45, 48, "CCorrDlg"},
+        {54, 54, "CDialogMiscSetup"},
+        {56, 66, "CDialogFKeysSetup"},
+        {67, 67, "CDialogLoadSave"},
+        {69, 69, "CDialogCorrection"},
+        {68, 68, "CFirmwareUpdate"},
+        {71, 71, "CHdiInfo"},
+        {72, 72, "CEncoderInfo"},
+        {73, 73, "CDialogScope"},
+        {74, 74, "CDialogEMV"},
+        {75, 75, "CDialogConnect"},
+        {76, 76, "CDialogInfo"},
+    };
+    for (const Case& c : cases) {
+        for (int node = c.first; node <= c.last; ++node)
+            EXPECT_EQ(ClassOf(NodePage(node)), c.className) << node;
+    }
+    for (int node : {0, 12, 13, 32, 53, 55, 70, -1, 78}) EXPECT_EQ(NodePage(node), nullptr) << node;
 }
 
 TEST_F(PagesTest, ExitStorePassFollowsTheTable) {
-    std::vector<std::string> expected(26);
-    for (const PageTableEntry& e : kPageTable) {
-        if (e.storeOrder == 0) continue;
-        std::string hook = std::string(e.className) + "::StorePage";
-        if (std::string(e.className) == "CDialogMiscSetup") hook = "CDialogMiscSetup::StoreSettings";
-        if (std::string(e.className) == "CCorrDlg") hook = "CCorrDlg::StoreTempCompPage";
-        expected[e.storeOrder - 1] = hook;
-    }
-    EXPECT_EQ(StoreHookNames(), expected);
-
+    const std::vector<std::string> expected = {
+        "CDialogAxisSetup::StorePage",
+        "CDialogAxisSetup2::StorePage",
+        "CHdiSetup::StorePage",
+        "CHdiSetup2::StorePage",
+        "CEncoderSetup::StorePage",
+        "CDialogAbsEncoder::StorePage",
+        "CDialogClosedLoopSetup::StorePage",
+        "CDialogIoSetup::StorePage",
+        "CDialogIoCardSetup::StorePage",
+        "CDialogIo2CardSetup::StorePage",
+        "CDialog2::StorePage",
+        "CDialog4::StorePage",
+        "CDialog5::StorePage",
+        "CEncoderInfo::StorePage",
+        "CDialogTriggerSetup::StorePage",
+        "CDialogSnapshotSetup::StorePage",
+        "CDialogFKeysSetup::StorePage",
+        "CDialogMiscSetup::StoreSettings",
+        "CDialogScope::StorePage",
+        "CCorrDlg::StoreTempCompPage",
+        "CDialogPallora::StorePage",
+        "CDialogEMV::StorePage",
+        "CDialogOvra::StorePage",
+        "CDialogOvraSetup::StorePage",
+        "CDialogOvraIoSetup::StorePage",
+        "CDialogCorrection::StorePage",
+    };
     std::vector<std::string> called;
     CKelvaneDlg::s_hookObserver = [&](const char* hook) {
         if (std::string(hook).find("Store") != std::string::npos) called.emplace_back(hook);

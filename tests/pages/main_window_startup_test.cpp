@@ -3,8 +3,8 @@
 #include <QImage>
 #include <QPixmap>
 
-#include "app/language.h"
-#include "app/settings.h"
+#include "core/language.h"
+#include "core/settings.h"
 #include "link/connect_page.h"
 #include "link/morva_thread.h"
 #include "main_window_fixture.h"

@@ -7,8 +7,8 @@
 #include <vector>
 
 #include "app/page_state.h"
-#include "app/settings.h"
 #include "common/event_pump.h"
+#include "core/settings.h"
 #include "link/controller_identity.h"
 #include "link/morva_driver.h"
 #include "link/morva_thread.h"

@@ -110,3 +110,41 @@ TEST(PrompterInstance, IsOneForTheProgram) {
 }
 
 }  // namespace
+
+namespace {
+
+PopupRequest copyAxisMenu() {
+    PopupRequest request;
+    request.items = {{32803, "Copy to X", false}, {32804, "Copy to Y"}, {}, {32805, "Copy to Z"}};
+    request.items[2].separator = true;
+    return request;
+}
+
+TEST_F(PrompterTest, ScriptedPopupMenusChooseOfferedItemsAndAreRecorded) {
+    prompter.scriptPopup(32805);
+    prompter.scriptPopup(0);
+    EXPECT_EQ(prompter.popupMenu(copyAxisMenu()), 32805);
+    EXPECT_EQ(prompter.popupMenu(copyAxisMenu()), 0);
+    ASSERT_EQ(prompter.popups().size(), 2u);
+    EXPECT_EQ(prompter.popups()[0].items[1].text, "Copy to Y");
+    EXPECT_FALSE(prompter.popups()[0].items[0].enabled);
+    EXPECT_TRUE(prompter.scriptErrors().empty());
+}
+
+TEST_F(PrompterTest, AGreyedUnknownOrMissingPopupChoiceIsAScriptErrorAndDismisses) {
+    prompter.scriptPopup(32803);  // greyed
+    prompter.scriptPopup(4711);   // not in the menu
+    EXPECT_EQ(prompter.popupMenu(copyAxisMenu()), 0);
+    EXPECT_EQ(prompter.popupMenu(copyAxisMenu()), 0);
+    EXPECT_EQ(prompter.popupMenu(copyAxisMenu()), 0);  // nothing scripted
+    EXPECT_EQ(prompter.scriptErrors().size(), 3u);
+}
+
+TEST(PrompterBatch, PopupMenusAreDismissedInBatchMode) {
+    Prompter batch;
+    batch.setMode(Prompter::Mode::Batch);
+    EXPECT_EQ(batch.popupMenu(copyAxisMenu()), 0);
+    EXPECT_EQ(batch.popups().size(), 1u);
+}
+
+}  // namespace

@@ -4,7 +4,7 @@
 
 #include <gtest/gtest.h>
 
-#include "app/language.h"
+#include "core/language.h"
 #include "link/start_port.h"
 
 namespace {

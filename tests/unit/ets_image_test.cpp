@@ -1,12 +1,12 @@
-#include "pages/ets/ets_image.h"
+#include "core/ets_image.h"
 
 #include <gtest/gtest.h>
 
 #include <cstdint>
 #include <string>
 
-#include "app/init_defaults.h"
-#include "app/parameter_image.h"
+#include "core/init_defaults.h"
+#include "core/parameter_image.h"
 #include "unit/field_cases.h"
 
 namespace {

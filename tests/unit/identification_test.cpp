@@ -6,8 +6,8 @@
 
 #include <string>
 
+#include "core/ets_image.h"
 #include "link/controller_identity.h"
-#include "pages/ets/ets_image.h"
 
 namespace {
 

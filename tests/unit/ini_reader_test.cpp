@@ -1,10 +1,10 @@
-#include "app/ini_reader.h"
+#include "files/ini_reader.h"
 
 #include <thread>
 #include <vector>
 
-#include "app/parameter_image.h"
-#include "app/settings.h"
+#include "core/parameter_image.h"
+#include "core/settings.h"
 #include "ini_test_support.h"
 
 namespace {

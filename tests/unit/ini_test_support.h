@@ -10,9 +10,9 @@
 #include <sstream>
 #include <string>
 
-#include "app/ini_hooks.h"
-#include "app/init_defaults.h"
-#include "app/language.h"
+#include "core/init_defaults.h"
+#include "core/language.h"
+#include "files/ini_hooks.h"
 
 namespace ini_test {
 

@@ -1,9 +1,9 @@
-#include "app/ini_writer.h"
+#include "files/ini_writer.h"
 
-#include "app/ini_keys.h"
-#include "app/ini_reader.h"
-#include "app/parameter_image.h"
-#include "app/settings.h"
+#include "core/parameter_image.h"
+#include "core/settings.h"
+#include "files/ini_keys.h"
+#include "files/ini_reader.h"
 #include "ini_test_support.h"
 
 namespace {

@@ -1,9 +1,9 @@
-#include "app/parameter_image.h"
+#include "core/parameter_image.h"
 
 #include <gtest/gtest.h>
 
-#include "app/init_defaults.h"
-#include "app/settings.h"
+#include "core/init_defaults.h"
+#include "core/settings.h"
 #include "unit/field_cases.h"
 
 namespace {

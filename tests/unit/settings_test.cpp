@@ -1,4 +1,4 @@
-#include "app/settings.h"
+#include "core/settings.h"
 
 #include <gtest/gtest.h>
 
@@ -8,9 +8,9 @@
 #include <iterator>
 #include <string>
 
-#include "app/init_defaults.h"
-#include "app/language.h"
-#include "pages/tools/loader_params.h"
+#include "core/init_defaults.h"
+#include "core/language.h"
+#include "core/loader_params.h"
 #include "unit/field_cases.h"
 
 namespace {

@@ -1,4 +1,4 @@
-#include "app/text_tables.h"
+#include "texts/text_tables.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "app/theme.h"
+#include "core/theme.h"
 
 #include <gtest/gtest.h>
 

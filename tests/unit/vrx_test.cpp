@@ -1,10 +1,10 @@
 #include <cmath>
 
-#include "app/ini_reader.h"
-#include "app/parameter_image.h"
-#include "app/settings.h"
-#include "app/vrx_reader.h"
-#include "app/vrx_writer.h"
+#include "core/parameter_image.h"
+#include "core/settings.h"
+#include "files/ini_reader.h"
+#include "files/vrx_reader.h"
+#include "files/vrx_writer.h"
 #include "ini_test_support.h"
 
 namespace {

@@ -10,6 +10,7 @@
 #include "common/event_pump.h"
 #include "link/controller_identity.h"
 #include "link/morva_thread.h"
+#include "link/worker_task.h"
 #include "platform/clock.h"
 #include "worker_windows.h"
 
@@ -123,6 +124,20 @@ TEST_F(DispatcherTest, ASentNotificationWaitsForTheWindowAndGivesUpWhenTheWorker
     EXPECT_EQ(abandoned.load(), 0);
     pumpFor(50);
     EXPECT_EQ(windows.log.size(), 1u);
+}
+
+TEST(WorkerTaskList, HoldsEveryRequestOnceAndNothingElse) {
+    std::vector<WorkerMsgId> requests;
+    for (WorkerMsgId id = 0x8002; id <= 0x8022; ++id) {
+        if (id != 0x800B && id != 0x8014) requests.push_back(id);
+    }
+    requests.push_back(0x808B);
+    std::vector<WorkerMsgId> listed;
+    for (const WorkerTaskEntry& entry : WorkerTaskList()) listed.push_back(entry.id);
+    EXPECT_EQ(listed, requests);
+    for (WorkerMsgId id : {0x8000u, 0x800Bu, 0x8014u, 0x8023u, 0x808Au})
+        EXPECT_EQ(FindWorkerTask(id), nullptr);
+    EXPECT_NE(FindWorkerTask(WM_TASK_EXIT), nullptr);
 }
 
 TEST_F(DispatcherTest, ShutDownOfAnIdleWorkerIsQuick) {

@@ -2,9 +2,9 @@
 #include <gtest/gtest.h>
 
 #include "app/page_state.h"
-#include "app/parameter_image.h"
-#include "app/settings.h"
 #include "common/event_pump.h"
+#include "core/parameter_image.h"
+#include "core/settings.h"
 #include "link/controller_identity.h"
 #include "link/morva_driver.h"
 #include "link/morva_thread.h"

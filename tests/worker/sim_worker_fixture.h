@@ -9,8 +9,8 @@
 #include <string>
 #include <thread>
 
-#include "app/parameter_image.h"
 #include "common/event_pump.h"
+#include "core/parameter_image.h"
 #include "link/controller_identity.h"
 #include "link/controller_serial.h"
 #include "link/morva_driver.h"

@@ -13,5 +13,5 @@ void CCorrDlg::StoreTempCompPage() {}
 
 void CCorrDlg::OnPageShown() {
     g_PollState = 0;
-    m_pMainDlg->SetSidePanel(0x105, 0);
+    m_pMainDlg->SetSidePanel(kPanelUncheckAll | kPanelRead | kPanelStore, kDisplayHidden);
 }

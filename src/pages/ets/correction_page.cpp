@@ -13,5 +13,5 @@ void CDialogCorrection::StorePage() {}
 
 void CDialogCorrection::OnPageShown() {
     g_PollState = 1;
-    m_pMainDlg->SetSidePanel(0x100, 2);
+    m_pMainDlg->SetSidePanel(kPanelUncheckAll, kDisplayLive);
 }

@@ -11,5 +11,5 @@ void CDialogEts3::RefreshPage(int) {}
 
 void CDialogEts3::OnPageShown() {
     g_PollState = 0;
-    m_pMainDlg->SetSidePanel(0x10D, 0);
+    m_pMainDlg->SetSidePanel(kPanelUncheckAll | kPanelRead | kPanelStore | kPanelDefaults, kDisplayHidden);
 }

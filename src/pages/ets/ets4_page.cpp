@@ -11,5 +11,5 @@ void CDialogEts4::RefreshPage(int) {}
 
 void CDialogEts4::OnPageShown() {
     g_PollState = 0;
-    m_pMainDlg->SetSidePanel(0x10D, 0);
+    m_pMainDlg->SetSidePanel(kPanelUncheckAll | kPanelRead | kPanelStore | kPanelDefaults, kDisplayHidden);
 }

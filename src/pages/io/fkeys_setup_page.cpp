@@ -13,5 +13,5 @@ void CDialogFKeysSetup::StorePage() {}
 
 void CDialogFKeysSetup::OnPageShown() {
     g_PollState = 0;
-    m_pMainDlg->SetSidePanel(0x100, 0);
+    m_pMainDlg->SetSidePanel(kPanelUncheckAll, kDisplayHidden);
 }

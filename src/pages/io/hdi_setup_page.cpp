@@ -13,5 +13,5 @@ void CHdiSetup::StorePage() {}
 
 void CHdiSetup::OnPageShown() {
     g_PollState = 0;
-    m_pMainDlg->SetSidePanel(0x107, 0);
+    m_pMainDlg->SetSidePanel(kPanelUncheckAll | kPanelRead | kPanelSend | kPanelStore, kDisplayHidden);
 }

@@ -13,5 +13,5 @@ void CDialog2::StorePage() {}
 
 void CDialog2::OnPageShown() {
     g_PollState = 0;
-    m_pMainDlg->SetSidePanel(0x100, 2);
+    m_pMainDlg->SetSidePanel(kPanelUncheckAll, kDisplayLive);
 }

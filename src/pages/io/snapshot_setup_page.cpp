@@ -13,5 +13,5 @@ void CDialogSnapshotSetup::StorePage() {}
 
 void CDialogSnapshotSetup::OnPageShown() {
     g_PollState = 0;
-    m_pMainDlg->SetSidePanel(0x107, 0);
+    m_pMainDlg->SetSidePanel(kPanelUncheckAll | kPanelRead | kPanelSend | kPanelStore, kDisplayHidden);
 }

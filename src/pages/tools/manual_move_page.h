@@ -2,6 +2,9 @@
 // The Manual Move page. For now the window with its hooks; its controls come with the page's own work.
 #include "app/page_base.h"
 
+// The centre-move button, whose caption the worker sets while it refuses the move.
+inline constexpr int IDC_MOVE_TO_CENTER = 1045;
+
 class CDialog1 : public PageBase {
   public:
     CDialog1();

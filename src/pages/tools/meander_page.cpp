@@ -13,5 +13,5 @@ void CDialog4::StorePage() {}
 
 void CDialog4::OnPageShown() {
     g_PollState = 0;
-    m_pMainDlg->SetSidePanel(0x100, 2);
+    m_pMainDlg->SetSidePanel(kPanelUncheckAll, kDisplayLive);
 }

@@ -13,5 +13,5 @@ void CDialogOvra::StorePage() {}
 
 void CDialogOvra::OnPageShown() {
     g_PollState = 4;
-    m_pMainDlg->SetSidePanel(0x100, 2);
+    m_pMainDlg->SetSidePanel(kPanelUncheckAll, kDisplayLive);
 }

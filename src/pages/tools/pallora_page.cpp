@@ -13,5 +13,6 @@ void CDialogPallora::StorePage() {}
 
 void CDialogPallora::OnPageShown() {
     g_PollState = 0;
-    m_pMainDlg->SetSidePanel(0x10F, 0);
+    m_pMainDlg->SetSidePanel(kPanelUncheckAll | kPanelRead | kPanelSend | kPanelStore | kPanelDefaults,
+                             kDisplayHidden);
 }

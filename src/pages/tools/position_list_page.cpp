@@ -13,5 +13,5 @@ void CDialog5::StorePage() {}
 
 void CDialog5::OnPageShown() {
     g_PollState = 2;
-    m_pMainDlg->SetSidePanel(0x100, 2);
+    m_pMainDlg->SetSidePanel(kPanelUncheckAll, kDisplayLive);
 }

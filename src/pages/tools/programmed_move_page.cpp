@@ -11,5 +11,5 @@ void CDialog6::RefreshPage() {}
 
 void CDialog6::OnPageShown() {
     g_PollState = 0;
-    m_pMainDlg->SetSidePanel(0x100, 0);
+    m_pMainDlg->SetSidePanel(kPanelUncheckAll, kDisplayHidden);
 }

@@ -11,5 +11,5 @@ void CDialog3::RefreshPage() {}
 
 void CDialog3::OnPageShown() {
     g_PollState = 0;
-    m_pMainDlg->SetSidePanel(0x100, 2);
+    m_pMainDlg->SetSidePanel(kPanelUncheckAll, kDisplayLive);
 }

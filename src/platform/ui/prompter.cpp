@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QFileDialog>
+#include <QMenu>
 #include <QMessageBox>
 #include <algorithm>
 #include <utility>
@@ -91,6 +92,37 @@ std::optional<std::string> showFileDialog(const FileRequest& request) {
     return dialog.selectedFiles().constFirst().toStdString();
 }
 
+int showPopupMenu(const PopupRequest& request) {
+    QMenu menu(QApplication::activeWindow());
+    for (const MenuItem& item : request.items) {
+        if (item.separator) {
+            menu.addSeparator();
+            continue;
+        }
+        QAction* action = menu.addAction(QString::fromStdString(item.text));
+        action->setData(item.id);
+        action->setEnabled(item.enabled);
+        action->setCheckable(item.checked);
+        action->setChecked(item.checked);
+    }
+    const QAction* chosen = menu.exec(QPoint(request.x, request.y));
+    return chosen ? chosen->data().toInt() : 0;
+}
+
+bool offersItem(const PopupRequest& request, int id) {
+    return std::any_of(request.items.begin(), request.items.end(), [id](const MenuItem& item) {
+        return !item.separator && item.enabled && item.id == id;
+    });
+}
+
+std::string menuTitle(const PopupRequest& request) {
+    std::string title = "popup menu";
+    for (const MenuItem& item : request.items) {
+        if (!item.separator) return title + " \"" + item.text + "\"...";
+    }
+    return title;
+}
+
 }  // namespace
 
 Answer defaultAnswer(const MessageRequest& request) {
@@ -128,6 +160,24 @@ std::optional<std::string> Prompter::fileDialog(const FileRequest& request) {
     return nextScripted<std::optional<std::string>>(request.title).value_or(request.batchAnswer);
 }
 
+int Prompter::popupMenu(const PopupRequest& request) {
+    if (mode_ == Mode::Interactive) return showPopupMenu(request);
+    popups_.push_back(request);
+    if (mode_ == Mode::Batch) return 0;
+    const std::optional<PopupChoice> choice = nextScripted<PopupChoice>(menuTitle(request));
+    if (!choice || choice->id == 0) return 0;
+    if (!offersItem(request, choice->id)) {
+        scriptErrors_.push_back("item " + std::to_string(choice->id) + " not offered by " +
+                                menuTitle(request));
+        return 0;
+    }
+    return choice->id;
+}
+
+void Prompter::scriptPopup(int itemId) {
+    script_.emplace_back(PopupChoice{itemId});
+}
+
 void Prompter::scriptAnswer(Answer answer) {
     script_.emplace_back(answer);
 }
@@ -140,6 +190,7 @@ void Prompter::reset() {
     script_.clear();
     messages_.clear();
     fileDialogs_.clear();
+    popups_.clear();
     scriptErrors_.clear();
 }
 

@@ -36,6 +36,21 @@ struct FileRequest {
     std::optional<std::string> batchAnswer;  // batch mode's answer; cancelled when empty
 };
 
+// One line of a popup menu. A separator has id 0 and no text.
+struct MenuItem {
+    int id = 0;
+    std::string text;  // "Caption\tShortcut" puts the part after the tab at the right
+    bool enabled = true;
+    bool checked = false;
+    bool separator = false;
+};
+
+struct PopupRequest {
+    std::vector<MenuItem> items;
+    int x = 0;  // global screen position of the menu's top-left corner
+    int y = 0;
+};
+
 class Prompter {
   public:
     enum class Mode { Interactive, Batch, Scripted };
@@ -46,14 +61,20 @@ class Prompter {
     Answer messageBox(const MessageRequest& request);
     // The chosen path, or nullopt when cancelled.
     std::optional<std::string> fileDialog(const FileRequest& request);
+    // The id of the chosen item, 0 when the menu was dismissed (batch mode always).
+    int popupMenu(const PopupRequest& request);
 
     // Scripted mode: the next answers, in the order the questions will come.
     void scriptAnswer(Answer answer);
     void scriptFile(std::optional<std::string> path);
+    // The item a scripted popup menu chooses; 0 dismisses it. Choosing an id the menu
+    // does not hold, or holds greyed, is a script error and dismisses the menu.
+    void scriptPopup(int itemId);
 
     // Recorded in batch and scripted mode.
     const std::vector<MessageRequest>& messages() const { return messages_; }
     const std::vector<FileRequest>& fileDialogs() const { return fileDialogs_; }
+    const std::vector<PopupRequest>& popups() const { return popups_; }
     // Scripted answers not yet used, and questions that found no fitting answer
     // (they were given the batch answer).
     std::size_t pendingAnswers() const { return script_.size(); }
@@ -63,7 +84,10 @@ class Prompter {
     void reset();
 
   private:
-    using Scripted = std::variant<Answer, std::optional<std::string>>;
+    struct PopupChoice {
+        int id;
+    };
+    using Scripted = std::variant<Answer, std::optional<std::string>, PopupChoice>;
 
     template <class T>
     std::optional<T> nextScripted(const std::string& question);
@@ -72,6 +96,7 @@ class Prompter {
     std::deque<Scripted> script_;
     std::vector<MessageRequest> messages_;
     std::vector<FileRequest> fileDialogs_;
+    std::vector<PopupRequest> popups_;
     std::vector<std::string> scriptErrors_;
 };
 

@@ -1,0 +1,48 @@
+#include "app/page_helpers.h"
+
+#include <QAbstractItemView>
+#include <QComboBox>
+#include <QScrollBar>
+#include <QStyle>
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+
+#include "core/number_input.h"
+#include "platform/ui/dialog.h"
+
+void FitComboDropWidth(ui::Dialog& dialog, int comboId) {
+    auto* combo = dialog.itemAs<QComboBox>(comboId);
+    if (!combo) return;
+    const QFontMetrics metrics(combo->font());
+    int widest = 0;
+    for (int i = 0; i < combo->count(); ++i)
+        widest = std::max(widest, metrics.horizontalAdvance(combo->itemText(i)));
+    const int frame = combo->style()->pixelMetric(QStyle::PM_DefaultFrameWidth, nullptr, combo);
+    int width = widest + 2 * frame + 4;
+    if (combo->count() > combo->maxVisibleItems())
+        width += combo->style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, combo);
+    combo->view()->setMinimumWidth(std::max(width, combo->width()));
+}
+
+std::string TrimmedDouble(double value, int decimals, bool trim) {
+    const int places = std::min(std::abs(decimals), 16);
+    char text[64];
+    std::snprintf(text, sizeof text, "%.*f", places, value);
+    std::string result(text);
+    if (trim && places > 0 && result.find('.') != std::string::npos) {
+        result.erase(result.find_last_not_of('0') + 1);
+        if (result.back() == '.') result.pop_back();
+    }
+    if (result == "-0") result = "0";
+    return result.substr(0, 31);
+}
+
+void FormatTrimmedDouble(ui::Dialog& dialog, int id, double value, int decimals, bool trim) {
+    dialog.setItemText(id, TrimmedDouble(value, decimals, trim));
+}
+
+double ParseWindowDouble(const ui::Dialog& dialog, int id) {
+    std::string text = dialog.itemText(id).substr(0, 31);
+    return ParseDecimal(text);
+}

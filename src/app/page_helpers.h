@@ -1,0 +1,20 @@
+#pragma once
+// Small helpers the setup and monitor pages share.
+#include <string>
+
+namespace ui {
+class Dialog;
+}
+
+// Widens a combo box's drop-down list to its widest item in the control's font, plus twice
+// the frame width and 4 pixels, plus a scroll bar's width when not all items fit at once.
+void FitComboDropWidth(ui::Dialog& dialog, int comboId);
+
+// The value with |decimals| decimals; with trim and at least one decimal, trailing zeros and
+// then a bare trailing point are removed (2500.000 gives "2500", 0.250 gives "0.25").
+std::string TrimmedDouble(double value, int decimals, bool trim);
+// Sets a control's text to TrimmedDouble (at most 31 characters).
+void FormatTrimmedDouble(ui::Dialog& dialog, int id, double value, int decimals, bool trim);
+
+// A control's text (its first 31 characters) read as a decimal number, comma or point.
+double ParseWindowDouble(const ui::Dialog& dialog, int id);

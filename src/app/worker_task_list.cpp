@@ -1,0 +1,58 @@
+// Every request the worker thread understands, one row each: the request and its task.
+// A task whose work is not built yet is nullptr (the request ends at once), or nullptr
+// inside the frame the worker puts around that work (the frame's own steps still run).
+#include <algorithm>
+
+#include "link/worker_task.h"
+#include "link/worker_tasks.h"
+
+namespace {
+
+// clang-format off
+constexpr WorkerTaskEntry kTasks[] = {
+    {WM_TASK_MOVE_TO_CENTER, MoveToCenterTask},
+    {WM_TASK_READ_INFO, ReadInfoTask<nullptr>},                     // Info page read-out
+    {WM_TASK_READ_POSITIONS, ReadPositionsTask},
+    {WM_TASK_READ_STATUS, ReadStatusTask},
+    {WM_TASK_READ_SWITCHES, ReadSwitchesTask},
+    {WM_TASK_READ_JOYSTICK, ReadJoystickTask},
+    {WM_TASK_ABORT, AbortDriverCallTask},
+    {WM_TASK_STOP_AXES, StopAxesTask},
+    {WM_TASK_JOYSTICK, SwitchJoystickTask},
+    {WM_TASK_POLL_AUTO_STATUS, PollAutoStatusTask},
+    {WM_TASK_RUN_MEANDER, nullptr},                                 // meander run
+    {WM_TASK_RUN_POSLIST, nullptr},                                 // position-list run
+    {WM_TASK_CALIBRATE, CalibrateTask<nullptr>},                    // CAL run
+    {WM_TASK_RANGE_MEASURE, RangeMeasureTask<nullptr>},             // RM run
+    {WM_TASK_CAL_LEARN, nullptr},                                   // Cal Learn job
+    {WM_TASK_READ_ENCODER_INFO, nullptr},                           // encoder monitor
+    {WM_TASK_READ_ENCODER_NOISE, nullptr},                          // encoder monitor
+    {WM_TASK_READ_HDI_ANALOG, nullptr},                             // input-device diagnosis
+    {WM_TASK_READ_HDI_DIGITAL, nullptr},                            // input-device diagnosis
+    {WM_TASK_SERVICE_PRINT, nullptr},                               // terminal's service print
+    {WM_TASK_READ_TERMINAL, ReadTerminalTask<nullptr>},             // terminal's reply read
+    {WM_TASK_FIRMWARE_UPDATE, FirmwareUpdateTask<nullptr>},         // firmware download
+    {WM_TASK_MULTI_FIRMWARE_UPDATE, FirmwareUpdateTask<nullptr>},   // firmware download, several
+    {WM_TASK_SCOPE, ScopeTask<nullptr>},                            // oscilloscope acquisition
+    {WM_TASK_OVRA_STATUS, OvraStatusTask<nullptr, nullptr>},        // module state, positions
+    {WM_TASK_OVRA_POSITIONS, nullptr},                              // module positions
+    {WM_TASK_PITCH_COMP, nullptr},                                  // pitch compensation job
+    {WM_TASK_CORR_CALIBRATE, nullptr},                              // correction-point job
+    {WM_TASK_CORR_STEP, nullptr},                                   // correction-point job
+    {WM_TASK_CORR_SET_POINT, nullptr},                              // correction-point job
+    {WM_TASK_EXIT, ExitTask},
+    {WM_TASK_CHECK_SERIAL, CheckControllerTask},
+};
+// clang-format on
+
+}  // namespace
+
+std::span<const WorkerTaskEntry> WorkerTaskList() {
+    return kTasks;
+}
+
+WorkerTask FindWorkerTask(WorkerMsgId id) {
+    const auto* it = std::find_if(std::begin(kTasks), std::end(kTasks),
+                                  [id](const WorkerTaskEntry& e) { return e.id == id; });
+    return it == std::end(kTasks) ? nullptr : it->run;
+}

@@ -1,0 +1,165 @@
+#include "files/ini_format.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <charconv>
+#include <cmath>
+#include <cstdio>
+
+#include "platform/codepage.h"
+
+namespace {
+
+std::string WithoutLineEnds(std::string_view text) {
+    std::string out;
+    out.reserve(text.size());
+    for (char c : text) {
+        if (c != '\r' && c != '\n') out += c;
+    }
+    return out;
+}
+
+std::string_view SkipBlanks(std::string_view text) {
+    const auto first = text.find_first_not_of(' ');
+    return first == std::string_view::npos ? std::string_view{} : text.substr(first);
+}
+
+std::string ToFileBytes(const std::string& text) {
+    const std::string cp = cp1252::fromUtf8(text);
+    std::string out;
+    out.reserve(cp.size() + cp.size() / 16);
+    for (char c : cp) {
+        if (c == '\n') out += '\r';
+        out += c;
+    }
+    return out;
+}
+
+bool WriteAll(int fd, const std::string& bytes) {
+    std::size_t done = 0;
+    while (done < bytes.size()) {
+        const ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
+        if (n <= 0) return false;
+        done += static_cast<std::size_t>(n);
+    }
+    return true;
+}
+
+// printf into a string of the needed size: lines of huge values never overrun.
+template <class... Args>
+std::string Printf(const char* format, Args... args) {
+    const int size = std::snprintf(nullptr, 0, format, args...);
+    if (size <= 0) return {};
+    std::string out(static_cast<std::size_t>(size), '\0');
+    std::snprintf(out.data(), out.size() + 1, format, args...);
+    return out;
+}
+
+// Fixed-point text with a decimal point whatever the C locale says.
+std::string FixedText(double value, int decimals) {
+    char buffer[400];
+    const auto result =
+        std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::fixed, decimals);
+    if (result.ec != std::errc{}) return Printf("%.*f", decimals, value);
+    return std::string(buffer, result.ptr);
+}
+
+int DecimalsFor(double value) {
+    const double m = std::fabs(value);
+    if (m < 1e-8) return 17;
+    if (m < 1e-7) return 16;
+    if (m < 1e-6) return 15;
+    if (m < 1e-4) return 14;
+    if (m < 1e-3) return 13;
+    return 12;
+}
+
+}  // namespace
+
+bool ReadIniText(const std::string& path, std::string& text) {
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return false;
+    std::string bytes;
+    char buffer[8192];
+    ssize_t n = 0;
+    while ((n = ::read(fd, buffer, sizeof buffer)) > 0) bytes.append(buffer, static_cast<std::size_t>(n));
+    ::close(fd);
+    if (n < 0) return false;
+    text = cp1252::toUtf8(bytes);
+    return true;
+}
+
+std::vector<std::string> SplitIniLines(std::string_view text) {
+    std::vector<std::string> lines;
+    std::size_t start = 0;
+    while (start < text.size()) {
+        const auto end = text.find('\n', start);
+        if (end == std::string_view::npos) {
+            lines.emplace_back(text.substr(start));
+            break;
+        }
+        lines.emplace_back(text.substr(start, end - start));
+        start = end + 1;
+    }
+    return lines;
+}
+
+IniLine ParseIniLine(std::string_view line) {
+    line = SkipBlanks(line);
+    const auto eq = line.find('=');
+    IniLine out;
+    out.key = cp1252::truncateChars(WithoutLineEnds(line.substr(0, eq)), kIniKeyMaxChars);
+    if (eq == std::string_view::npos) return out;
+    std::string_view value = SkipBlanks(line.substr(eq + 1));
+    const std::string cut = WithoutLineEnds(value.substr(0, value.find('[')));
+    out.value = SkipBlanks(cut);
+    return out;
+}
+
+void IniOut::line(std::string_view text) {
+    text_ += text;
+    text_ += '\n';
+}
+
+void IniOut::keyValue(std::string_view key, std::string_view value) {
+    text_ += key;
+    text_ += '=';
+    line(value);
+}
+
+void IniOut::keyInt(std::string_view key, long long value) {
+    keyValue(key, std::to_string(value));
+}
+
+bool IniOut::save(const std::string& path) const {
+    const std::string tmp = path + ".tmp";
+    const int fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+    if (fd < 0) return false;
+    const bool written = WriteAll(fd, ToFileBytes(text_)) && ::fsync(fd) == 0;
+    const bool closed = ::close(fd) == 0;
+    if (written && closed && std::rename(tmp.c_str(), path.c_str()) == 0) return true;
+    std::remove(tmp.c_str());
+    return false;
+}
+
+std::string IniNumberText(double value, int integer) {
+    const bool whole = integer != 0 || value == 0;
+    std::string text = FixedText(value, whole ? 0 : DecimalsFor(value));
+    if (whole) return text;
+    text.erase(text.find_last_not_of('0') + 1);
+    if (text.back() == '.') text.pop_back();
+    return text;
+}
+
+int WriteIniDouble(IniOut* file, std::string_view key, double value, int integer) {
+    if (file == nullptr) return 0;
+    file->keyValue(key, IniNumberText(value, integer));
+    return 1;
+}
+
+int WriteIniHex(IniOut* file, std::string_view key, unsigned value, int digits) {
+    if (file == nullptr) return 0;
+    file->line(Printf("%s=0x%0*x", std::string(key).c_str(), digits, value));
+    return 1;
+}

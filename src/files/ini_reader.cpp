@@ -1,0 +1,327 @@
+#include "files/ini_reader.h"
+
+#include <string_view>
+#include <vector>
+
+#include "core/language.h"
+#include "core/parameter_image.h"
+#include "core/settings.h"
+#include "files/ini_format.h"
+#include "files/ini_hooks.h"
+#include "files/ini_keys.h"
+#include "files/vrx_reader.h"
+
+int g_ConnectSettingsRead = 0;
+
+namespace {
+
+enum Section {
+    kNone = 0,
+    kCommon,
+    kConnect,
+    kDlg1,
+    kDlg2,
+    kDlg3,
+    kDlg4,
+    kDlg5,
+    kHdi,
+    kIoNames,
+    kMorva,
+    kAxis0,               // to kAxis0 + 3
+    kFKey1 = kAxis0 + 4,  // to kFKey1 + 11
+    kEncoderInfo = kFKey1 + 12,
+    kEts,
+    kScope,
+    kIoCard1,
+    kIoCard2,
+    kOvra,
+    kOvraSetup1,  // to kOvraSetup1 + 2
+    kOvraIo = kOvraSetup1 + 3,
+};
+
+// In the order the reader tests them; the closing bracket keeps "[FKeys\1]"
+// from matching "[FKeys\10]" and "[Morva]" from matching "[Morva\X]".
+const std::vector<IniSectionName>& SectionNames() {
+    static const std::vector<IniSectionName> names = [] {
+        std::vector<IniSectionName> n{{"[Common]", kCommon, false}, {"[Connect]", kConnect, false}};
+        for (int i = 0; i < 5; ++i) n.push_back({"[DLG\\" + std::to_string(i + 1) + "]", kDlg1 + i, true});
+        n.push_back({"[DLG\\Hdi]", kHdi, false});
+        n.push_back({"[IONames]", kIoNames, false});
+        n.push_back({"[Morva]", kMorva, true});
+        for (int a = 0; a < 4; ++a)
+            n.push_back({std::string("[Morva\\") + kAxisLetters[a] + "]", kAxis0 + a, true});
+        for (int k = 0; k < 12; ++k)
+            n.push_back({"[FKeys\\" + std::to_string(k + 1) + "]", kFKey1 + k, false});
+        n.insert(n.end(), {{"[EncoderInfo]", kEncoderInfo, false},
+                           {"[ETS]", kEts, false},
+                           {"[Scope]", kScope, false},
+                           {"[IoCard1]", kIoCard1, false},
+                           {"[IoCard2]", kIoCard2, false},
+                           {"[Ovra]", kOvra, false}});
+        for (int i = 0; i < 3; ++i)
+            n.push_back({"[OvraSetup\\" + std::to_string(i + 1) + "]", kOvraSetup1 + i, false});
+        n.push_back({"[OvraIoSetup]", kOvraIo, false});
+        return n;
+    }();
+    return names;
+}
+
+IniWriteContext ReadContext() {
+    return {true, {}, true};
+}
+
+IniFields FieldsOf(int section) {
+    if (section >= kAxis0 && section < kAxis0 + 4) return AxisFields(section - kAxis0);
+    if (section >= kFKey1 && section < kFKey1 + 12) return FKeyFields(section - kFKey1 + 1);
+    if (section >= kOvraSetup1 && section < kOvraSetup1 + 3) return OvraAxisFields(section - kOvraSetup1);
+    switch (section) {
+        case kCommon:
+            return CommonFields(ReadContext());
+        case kConnect:
+            return ConnectFields();
+        case kDlg1:
+            return ManualMoveFields();
+        case kDlg2:
+            return IoMonitorFields();
+        case kDlg3:
+            return TerminalFields();
+        case kDlg4:
+            return MeanderFields();
+        case kDlg5:
+            return PositionListFields();
+        case kHdi:
+            return HdiFields();
+        case kIoNames:
+            return IoLabelFields();
+        case kMorva:
+            return ControllerFields(ReadContext());
+        case kEncoderInfo:
+            return EncoderInfoFields();
+        case kEts:
+            return EtsFields();
+        case kScope:
+            return ScopeFields();
+        case kIoCard1:
+            return IoCardFields(0);
+        case kIoCard2:
+            return IoCardFields(1);
+        case kOvra:
+            return OvraSpeedFields();
+        case kOvraIo:
+            return OvraIoFields();
+        default:
+            return {};
+    }
+}
+
+bool IsAxisLetter(char c) {
+    return c == 'X' || c == 'Y' || c == 'Z' || c == 'A';
+}
+
+// stem followed by the axis letter at index at; "" (ignore the line) when the
+// letter there is no axis.
+std::string LetterKey(const std::string& key, std::string_view stem, std::size_t at) {
+    if (key.size() <= at || !IsAxisLetter(key[at])) return {};
+    return std::string(stem) + key[at];
+}
+
+// Manual Move keys carry the axis letter at a fixed place: "HomePosY2" is
+// HomePosY, "xHomePosY" nothing.
+std::string ManualMoveKey(const std::string& key) {
+    if (key.starts_with("Ena")) return LetterKey(key, "Ena", 3);
+    static const std::pair<std::string_view, std::size_t> stems[] = {
+        {"CurJoySpeed", 11}, {"CurJoyStep", 10}, {"HomePos", 7}, {"VCal", 4}, {"ACal", 4}};
+    for (const auto& [stem, at] : stems) {
+        if (IniContains(key, stem)) return LetterKey(key, stem, at);
+    }
+    return key;
+}
+
+std::string PrefixLetterKey(const std::string& key, std::initializer_list<std::string_view> stems) {
+    for (std::string_view stem : stems) {
+        if (key.starts_with(stem)) return LetterKey(key, stem, stem.size());
+    }
+    return key;
+}
+
+std::string CanonicalKey(int section, const std::string& key) {
+    if (section == kDlg1) return ManualMoveKey(key);
+    if (section == kIoNames) return IoLabelKey(key, true);
+    if (section >= kFKey1 && section < kFKey1 + 12)
+        return PrefixLetterKey(key, {"Vel", "KeyJSVec", "KeyJSVel"});
+    if (section == kEncoderInfo) {
+        return PrefixLetterKey(
+            key, {"AmpWindow", "WinFlags", "WinShow", "WinLeft", "WinTop", "WinRight", "WinBottom"});
+    }
+    return key;
+}
+
+// Stores value into the section's key; false when the section has no such key.
+bool StoreKey(int section, const std::string& key, const std::string& value) {
+    const std::string canonical = CanonicalKey(section, key);
+    return !canonical.empty() && StoreIniField(FieldsOf(section), canonical, value);
+}
+
+bool AskKeepComPort() {
+    if (!g_IniHooks.askComPortChange || !IniOnGuiThread()) return true;
+    return g_IniHooks.askComPortChange("COM Port Change",
+                                       "The selected INI file has a different COM port selection.\n\nDo you "
+                                       "want to keep the currently connected Port?");
+}
+
+bool Connected() {
+    return g_IniHooks.connected && g_IniHooks.connected();
+}
+int BatchAction() {
+    return g_IniHooks.batchAction ? g_IniHooks.batchAction() : 0;
+}
+
+void ReadComName(const std::string& value) {
+    if (BatchAction() != 0) return;
+    if (Connected() && value != g_PortName.str() && AskKeepComPort()) return;
+    g_PortName = value;
+    g_ConnectSettingsRead = 1;
+}
+
+void ReadCommonKey(const std::string& key, const std::string& value, int skip) {
+    if (skip != 0 && key != "FileVersion" && key != "IgnoreIniKelvaneSettings") return;
+    if (!StoreKey(kCommon, key, value)) return;
+    if (g_Settings.UseColor < 0 || g_Settings.UseColor > 2) g_Settings.UseColor = 1;
+    if (g_Settings.DetectCtrlChange < 0 || g_Settings.DetectCtrlChange > 2) g_Settings.DetectCtrlChange = 0;
+}
+
+void ReadConnectKey(const std::string& key, const std::string& value) {
+    if (key == "ComName") {
+        ReadComName(value);
+        return;
+    }
+    if (StoreKey(kConnect, key, value) && key != "OldComDetectMethod") g_ConnectSettingsRead = 1;
+}
+
+void ClearIoLabel(const std::string& key) {
+    if (key.size() >= 3) StoreKey(kIoNames, key, {});
+}
+
+void FixAxisAfterReading(AxisParams& axis, double fileVersion) {
+    if (!(axis.Pitch > 1e-8)) axis.Pitch = 1.0;
+    if (!(axis.Gear > 1e-8)) axis.Gear = 1.0;
+    // Files of versions 1.355 to 1.399 stored the reference speed unscaled.
+    if (fileVersion >= 1.355 && fileVersion < 1.3991 && axis.EncoderRefSpeed < 0.31) {
+        axis.EncoderRefSpeed *= 100.0;
+        if (axis.EncoderRefSpeed > 10.0) axis.EncoderRefSpeed = 10.0;
+    }
+    if (axis.EncoderRefSpeed < 0.01) axis.EncoderRefSpeed = 0.01;
+    if (axis.CalBSpeed < 0.01) axis.CalBSpeed = 0.01;
+}
+
+void FixAfterReading() {
+    g_Language = LanguageAfterFileRead(g_Language);
+    if (g_Settings.LastDialog < 0 || g_Settings.LastDialog > 77) g_Settings.LastDialog = 1;
+    for (AxisParams& axis : g_AxisParams) FixAxisAfterReading(axis, g_Settings.FileVersion);
+}
+
+// Section lines only: a label or command holding "[Vorix]" must not turn a
+// settings file into an older-family file.
+int DetectFormat(const std::vector<std::string>& lines, int mode) {
+    for (const std::string& line : lines) {
+        const auto first = line.find_first_not_of(' ');
+        if (first == std::string::npos || line[first] != '[') continue;
+        if (IniContains(line, "[Morva")) return 0;
+        if (IniContains(line, "[Vorix]")) return 1;
+    }
+    return mode;
+}
+
+void TellPages(int format, const IniReadState& state, int useColorBefore) {
+    if (!IniOnGuiThread()) return;
+    if (g_ConnectSettingsRead != 0 && g_IniHooks.refreshConnectCaptions) g_IniHooks.refreshConnectCaptions();
+    if (g_Settings.UseColor != useColorBefore && g_IniHooks.repaintMainWindow) g_IniHooks.repaintMainWindow();
+    // Only a list file named by this file replaces the list shown, so unsaved
+    // edits of the list survive loading a parameter file.
+    const bool reload =
+        format == 0 && state.count > 0 && state.qplFileRead != 0 && !g_QplFile.empty() && BatchAction() == 0;
+    if (reload && g_IniHooks.reloadPositionList) g_IniHooks.reloadPositionList(g_QplFile);
+}
+
+}  // namespace
+
+bool TakeIniSectionLine(const std::string& key, const std::vector<IniSectionName>& names,
+                        IniReadState& state) {
+    for (const IniSectionName& s : names) {
+        if (!IniContains(key, s.name)) continue;
+        state.section = s.section;
+        if (s.counted) ++state.count;
+        return true;
+    }
+    if (!IniContains(key, "[")) return false;
+    state.section = kNone;
+    return true;
+}
+
+int ParseIniKey(const std::string& key, const std::string& value, IniReadState& state) {
+    if (IniContains(key, "[Vorix")) return 0;
+    if (TakeIniSectionLine(key, SectionNames(), state)) return 1;
+    if (value.empty()) {
+        if (state.section == kIoNames) ClearIoLabel(key);
+        return 1;
+    }
+    switch (state.section) {
+        case kNone:
+            break;
+        case kCommon:
+            ReadCommonKey(key, value, state.skip);
+            break;
+        case kConnect:
+            if (state.skip == 0) ReadConnectKey(key, value);
+            break;
+        case kDlg5:
+            if (StoreKey(kDlg5, key, value) && key == "QplFile" && IniContains(value, "."))
+                state.qplFileRead = 1;
+            break;
+        default:
+            StoreKey(state.section, key, value);
+            break;
+    }
+    return 1;
+}
+
+int ReadIniFile(int mode, const std::string& path, int skipProgramSettings, int keepImage) {
+    g_ConnectSettingsRead = 0;
+    std::string text;
+    if (!ReadIniText(path, text)) return 0;
+
+    const bool settingsFile = IniContains(path, "Kelvane.ini");
+    IniReadState state;
+    state.skip = skipProgramSettings;
+    if (!settingsFile && g_Settings.IgnoreIniKelvaneSettings != 0) state.skip = 1;
+    const int ignoreBefore = g_Settings.IgnoreIniKelvaneSettings;
+    const int useColorBefore = g_Settings.UseColor;
+    if (keepImage != 0) {
+        state.skip = 0;
+    } else {
+        ResetParameterImage(-1);
+    }
+    g_Settings.FileVersion = 1.0;
+
+    const std::vector<std::string> lines = SplitIniLines(text);
+    const int format = DetectFormat(lines, mode);
+    for (const std::string& line : lines) {
+        const IniLine l = ParseIniLine(line);
+        if (l.key.empty()) continue;
+        const int goOn =
+            format == 0 ? ParseIniKey(l.key, l.value, state) : ParseVorixIniKey(l.key, l.value, state);
+        if (goOn == 0) {
+            state.count = 0;
+            break;
+        }
+    }
+
+    FixAfterReading();
+    TellPages(format, state, useColorBefore);
+    if (!settingsFile) g_Settings.IgnoreIniKelvaneSettings = ignoreBefore;
+    return state.count > 0 ? 1 : 0;
+}
+
+int LoadIniFile(int mode, const std::string& path, int skipProgramSettings) {
+    return ReadIniFile(mode, path, skipProgramSettings, 0);
+}

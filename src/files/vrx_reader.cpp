@@ -1,0 +1,246 @@
+#include "files/vrx_reader.h"
+
+#include <vector>
+
+#include "core/parameter_image.h"
+#include "core/settings.h"
+#include "files/ini_format.h"
+#include "files/ini_keys.h"
+
+namespace {
+
+enum VorixSection {
+    kNone = 0,
+    kCommon,
+    kOptions,
+    kVec,
+    kMaeander,
+    kChain,
+    kDigIoNames,
+    kVorix,
+    kAxis0,  // to kAxis0 + 3
+    kFactorPitch = kAxis0 + 4,
+    kCalibPar,
+    kCalibOffset,
+    kRmOffset,
+    kKeyJs,
+    kFKey1,  // to kFKey1 + 9
+};
+
+const std::vector<IniSectionName>& SectionNames() {
+    static const std::vector<IniSectionName> names = [] {
+        std::vector<IniSectionName> n{{"[Common]", kCommon, false}, {"[Options]", kOptions, false},
+                                      {"[Vec]", kVec, false},       {"[Maeander]", kMaeander, false},
+                                      {"[Chain]", kChain, false},   {"[DigIONames]", kDigIoNames, false},
+                                      {"[Vorix]", kVorix, true}};
+        for (int a = 0; a < 4; ++a)
+            n.push_back({std::string("[Vorix\\") + kAxisLetters[a] + "]", kAxis0 + a, true});
+        n.insert(n.end(), {{"[Vorix\\FactorPitch]", kFactorPitch, true},
+                           {"[Vorix\\CalibPar]", kCalibPar, true},
+                           {"[Vorix\\CalibPar\\CalibOffset]", kCalibOffset, true},
+                           {"[Vorix\\CalibPar\\RMOffset]", kRmOffset, true},
+                           {"[KeyJS]", kKeyJs, true}});
+        for (int k = 0; k < 10; ++k)
+            n.push_back({"[FKeys\\" + std::to_string(k + 1) + "]", kFKey1 + k, false});
+        return n;
+    }();
+    return names;
+}
+
+using Setter = std::function<void(const std::string&)>;
+
+IniField Int(std::string key, int& value) {
+    return {std::move(key), &value};
+}
+IniField Dbl(std::string key, double& value) {
+    return {std::move(key), &value};
+}
+IniField Set(std::string key, Setter set) {
+    return {std::move(key), IniText{{}, std::move(set)}};
+}
+
+Setter Inverted(int& target) {
+    return [&target](const std::string& v) { target = IniRounded(v) == 0 ? 1 : 0; };
+}
+
+// Older files give velocities in motor units; a gear or pitch that the image
+// cannot hold yet counts as 1, so no infinity or NaN is ever stored.
+double MotorToAxis(const std::string& value, const AxisParams& axis) {
+    const double pitch = axis.Pitch > 1e-8 ? axis.Pitch : 1.0;
+    const double gear = axis.Gear > 1e-8 ? axis.Gear : 1.0;
+    return IniDecimal(value) * pitch / gear;
+}
+
+Setter Converted(double& target, const AxisParams& axis) {
+    return [&target, &axis](const std::string& v) { target = MotorToAxis(v, axis); };
+}
+
+IniFields AxisKeys(int a) {
+    AxisParams& p = g_AxisParams[a];
+    ManualMoveSettings& m = g_ManualMoveSettings;
+    return {Int("Active", p.Active),
+            Int("Dimension", p.Dimension),
+            Int("AxisDirection", p.AxisDirection),
+            Int("CurrentReduction", p.CurrentReduction),
+            Int("JoystickDir", p.JoystickDir),
+            Int("SoftLimit", p.SoftLimit),
+            Int("LimitSw0Active", p.LimitSw0Active),
+            Int("LimitSwRefActive", p.LimitSwRefActive),
+            Int("LimitSwEndActive", p.LimitSwEndActive),
+            Int("Encoder", p.Encoder),
+            Int("EncoderRefSignal", p.EncoderRefSignal),
+            Int("ControllerMode", p.ControllerMode),
+            Dbl("Gear", p.Gear),
+            Dbl("Pitch", p.Pitch),
+            Dbl("MotorCurrent", p.MotorCurrent),
+            Dbl("AMax", p.AMax),
+            Dbl("Accel", p.Accel),
+            Dbl("LimitMin", p.LimitMin),
+            Dbl("LimitMax", p.LimitMax),
+            Dbl("EncoderPeriod", p.EncoderPeriod),
+            Dbl("TargetWindow", p.TargetWindow),
+            Dbl("ControllerSteps", p.ControllerSteps),
+            Set("VMax", Converted(p.VMax, p)),
+            Set("Vel", Converted(p.Vel, p)),
+            Set("LimitSw0Polarity", Inverted(p.LimitSw0Polarity)),
+            Set("LimitSwRefPolarity", Inverted(p.LimitSwRefPolarity)),
+            Set("LimitSwEndPolarity", Inverted(p.LimitSwEndPolarity)),
+            Set("ControllerFactor",
+                [&p](const std::string& v) { p.ControllerFactor = p.ControllerFactor2 = IniDecimal(v); }),
+            Dbl("HomePos", m.HomePos[a]),
+            Set("VCal", Converted(m.VCal[a], p)),
+            Dbl("ACal", m.ACal[a])};
+}
+
+Setter AllAxes(int AxisParams::*field) {
+    return [field](const std::string& v) {
+        const int value = IniRounded(v);
+        for (AxisParams& axis : g_AxisParams) axis.*field = value;
+    };
+}
+
+IniFields VorixKeys() {
+    ControllerParams& c = g_CtrlParams;
+    return {Set("ComName", [](const std::string& v) { g_PortName = v; }),
+            Int("BaudRate", g_Settings.BaudRate),
+            Int("ShowProt", g_Settings.ShowProt),
+            Set("ControllerCall", AllAxes(&AxisParams::ControllerCall)),
+            Set("ControllerTimeout", AllAxes(&AxisParams::ControllerTimeout)),
+            Set("ControllerTWDelay", AllAxes(&AxisParams::ControllerTWDelay)),
+            Int("Trigger", c.Trigger),
+            Int("TriggerAxis", c.TriggerAxis),
+            Int("TriggerMode", c.TriggerMode),
+            Int("TriggerSignal", c.TriggerSignal),
+            Dbl("TriggerDistance", c.TriggerDistance)};
+}
+
+IniFields CalibParKeys() {
+    IniFields f;
+    for (int i = 0; i < 4; ++i) {
+        const std::string n = std::to_string(i + 1);
+        f.push_back(Int("CalibStep" + n, g_ManualMoveSettings.CalibStep[i]));
+        f.push_back(Int("RMStep" + n, g_ManualMoveSettings.RmStep[i]));
+        f.push_back(Int("CalDir" + n, g_AxisParams[i].CalDirection));
+    }
+    return f;
+}
+
+IniFields PerAxisDecimal(double AxisParams::*field) {
+    IniFields f;
+    for (int a = 0; a < 4; ++a) f.push_back(Dbl(std::string(1, kAxisLetters[a]), g_AxisParams[a].*field));
+    return f;
+}
+
+IniFields MaeanderKeys() {
+    MeanderOptions& s = g_MeanderSettings;
+    return {Int("Unidir", s.Unidir),
+            Int("CountX", s.CountX),
+            Int("CountY", s.CountY),
+            Int("CountZ", s.CountZ),
+            Dbl("LenX", s.LenX),
+            Dbl("LenY", s.LenY),
+            Dbl("LenZ", s.LenZ),
+            Dbl("PosB", s.PosB),
+            Dbl("Pause", s.Pause),
+            Int("WaitForKey", s.WaitForKey),
+            Int("MaeIO", s.AttachIO),
+            Int("SwapXY", s.SwapXY),
+            Int("AbsPos", s.EnaJoy),
+            Int("UpdateStatusPos", s.UpdateStatusPos),
+            Int("MCmd", s.MCmd),
+            Int("MoveBackToStartPos", s.MoveBackToStartPos),
+            Int("EndlessLoop", s.EndlessLoop)};
+}
+
+IniFields ChainKeys() {
+    PositionListOptions& s = g_PositionListSettings;
+    return {Set("Complete", Inverted(s.FromItem)),
+            Int("ToPos", s.ToItem),
+            Int("ValFromPos", s.ValFromItem),
+            Int("ValToPos", s.ValToItem),
+            Int("Loop", s.Loop),
+            Int("Relative", s.Relative),
+            Dbl("Pause", s.Pause),
+            Int("WaitForKey", s.WaitForKey),
+            Int("ChainIO", s.AttachIO)};
+}
+
+IniFields FKeyKeys(int key) {
+    FKeyRecord& r = g_FKeys[key];
+    return {Int("ShowFKeyName", r.ShowFKeyName),
+            Set("FKeyName", [&r](const std::string& v) { r.FKeyName = v; })};
+}
+
+IniFields KeysOf(int section, int skip) {
+    if (section >= kAxis0 && section < kAxis0 + 4) return AxisKeys(section - kAxis0);
+    if (section >= kFKey1 && section < kFKey1 + 10) return FKeyKeys(section - kFKey1 + 1);
+    switch (section) {
+        case kCommon:
+            if (skip == 0) return {Int("Language", g_Language)};
+            return {};
+        case kOptions:
+            if (skip == 0) {
+                return {Int("SendPars", g_Settings.SendPars), Int("AutoConnect", g_Settings.AutoConnect),
+                        Int("EncPos", g_Settings.ShowEncPos)};
+            }
+            return {};
+        case kMaeander:
+            return MaeanderKeys();
+        case kChain:
+            return ChainKeys();
+        case kVorix:
+            return VorixKeys();
+        case kCalibPar:
+            return CalibParKeys();
+        case kCalibOffset:
+            return PerAxisDecimal(&AxisParams::CalibOffset);
+        case kRmOffset:
+            return PerAxisDecimal(&AxisParams::RmOffset);
+        case kKeyJs:
+            return {Int("NumPad", g_ManualMoveSettings.CurJoyKeys)};
+        default:
+            return {};
+    }
+}
+
+// Keys that the Connect page shows, so that it is refreshed after reading them.
+bool IsConnectionKey(int section, const std::string& key) {
+    if (section == kVorix) return key == "ComName" || key == "BaudRate" || key == "ShowProt";
+    return section == kOptions && (key == "SendPars" || key == "AutoConnect");
+}
+
+}  // namespace
+
+int ParseVorixIniKey(const std::string& key, const std::string& value, IniReadState& state) {
+    if (IniContains(key, "[Morva")) return 0;
+    if (TakeIniSectionLine(key, SectionNames(), state)) return 1;
+    if (value.empty()) return 1;
+    if (state.section == kDigIoNames) {
+        StoreIniField(IoLabelFields(), IoLabelKey(key, false), value);
+        return 1;
+    }
+    if (StoreIniField(KeysOf(state.section, state.skip), key, value) && IsConnectionKey(state.section, key)) {
+        g_ConnectSettingsRead = 1;
+    }
+    return 1;
+}

@@ -1,0 +1,77 @@
+#pragma once
+// The user-interface texts in English, German and French, compiled in and constant.
+// A table has one row per language (0 English, 1 German, 2 French) and a fixed number
+// of entries; callers name entries by their fixed numbers. Texts are UTF-8.
+#include <array>
+#include <cstddef>
+
+#include "core/language.h"
+
+inline constexpr int kLanguageCount = 3;
+
+// The row for a language; a value outside 0..2 (possible between reading a settings
+// file and checking it) reads English rather than past the table.
+constexpr int TextRow(int language) {
+    return language >= 0 && language < kLanguageCount ? language : 0;
+}
+
+template <std::size_t N>
+struct TextTable {
+    std::array<std::array<const char*, N>, kLanguageCount> rows;
+
+    // The entry in the current language (g_Language).
+    const char* operator[](std::size_t entry) const { return at(g_Language, entry); }
+    const char* at(int language, std::size_t entry) const { return rows[TextRow(language)][entry]; }
+    static constexpr std::size_t size() { return N; }
+};
+
+// A table whose entries read the same in every language.
+template <std::size_t N>
+struct TextList {
+    std::array<const char*, N> entries;
+
+    const char* operator[](std::size_t entry) const { return entries[entry]; }
+    static constexpr std::size_t size() { return N; }
+};
+
+// Main window, settings, connection, info, synchronisation and firmware pages.
+extern const TextTable<8> g_TextMain;        // main window captions
+extern const TextTable<3> g_TextResult;      // "OK.", ">ERROR!<", ">NO ETS<" flashed on buttons
+extern const TextTable<78> g_TextTree;       // page-tree captions, by tree node
+extern const TextTable<11> g_TextUnits;      // position unit names, by unit code
+extern const TextTable<26> g_TextConnect;    // Connect page
+extern const TextTable<29> g_TextInfo;       // Info page
+extern const TextTable<41> g_TextLoadSave;   // Synchronize Settings page and parameter messages
+extern const TextTable<32> g_TextMisc;       // language names, display and program settings
+extern const TextTable<49> g_TextFirmware;   // Firmware Update page and controller model names
+extern const TextTable<13> g_TextEtsStatus;  // file and ETS error and progress messages
+
+// Axis and encoder setup.
+extern const TextTable<6> g_TextStartupModes;        // closed-loop and CAL start-up modes
+extern const TextTable<112> g_TextAxisSetup;         // axis setup pages
+extern const TextTable<47> g_TextClosedLoopEncoder;  // closed-loop, lock-in range and encoder options
+extern const TextTable<71> g_TextScopeSignals;       // oscilloscope signal names
+extern const TextList<71> g_ScopeSignalUnits;        // their units; "*" is the axis's position unit
+
+// Operating tools.
+extern const TextTable<34> g_TextManualMove;    // Manual Move page and its dialogs
+extern const TextTable<19> g_TextTerminal;      // Command Terminal page
+extern const TextTable<25> g_TextMeander;       // Meander page
+extern const TextTable<20> g_TextPositionList;  // position-list options
+extern const TextTable<32> g_TextLoader;        // side-panel, ETS and slide-loader texts
+
+// Inputs, outputs and input devices.
+extern const TextTable<26> g_TextIoMonitor;   // I/O monitor page and label editor
+extern const TextTable<29> g_TextHdiSetup;    // input-device pages
+extern const TextTable<4> g_TextIoButtons;    // side-panel captions of the I/O pages
+extern const TextTable<13> g_TextFKeys;       // F-key function setup
+extern const TextTable<20> g_TextSnapshot;    // snapshot page
+extern const TextTable<39> g_TextTrigger;     // trigger page
+extern const TextTable<19> g_TextHdiDevices;  // input-device names, by device id
+// Key-function lists, entry = function code + 1, by firmware: below 1.7829, from 1.7829, from 1.826.
+extern const TextList<129> g_KeyFunctionListOldest;
+extern const TextList<129> g_KeyFunctionListMiddle;
+extern const TextList<129> g_KeyFunctionListNewest;
+
+// Stage-memory (ETS) editor pages.
+extern const TextTable<85> g_TextEts;

@@ -1,0 +1,271 @@
+// Texts of the stage-memory (ETS) editor pages.
+// Every entry is fixed: code refers to the entries by number.
+#include "texts/text_tables.h"
+
+// ETS editor pages.
+const TextTable<85> g_TextEts = {{{
+    // English
+    {
+        "Stage S/N:",                                                                    // 0
+        "Name:",                                                                         // 1
+        "Part No.:",                                                                     // 2
+        "ETS Mode",                                                                      // 3
+        "Service Mode",                                                                  // 4
+        "Data Content",                                                                  // 5
+        "Factory Presets:",                                                              // 6
+        "User Data:",                                                                    // 7
+        "Position Correction:",                                                          // 8
+        "CAN Descriptor:",                                                               // 9
+        "Pallora Data:",                                                                 // 10
+        "Quenby Data:",                                                                  // 11
+        "Korvinel Data:",                                                                // 12
+        "Erase All ETS Data",                                                            // 13
+        "Erase Stage S/N",                                                               // 14
+        "Erase Factory Presets for",                                                     // 15
+        "Erase Cal Learn Positions for",                                                 // 16
+        "Erase CAN Descriptor for",                                                      // 17
+        "Erase User Data",                                                               // 18
+        "Erase 1D Position Correction for",                                              // 19
+        "Erase 2D Position Correction",                                                  // 20
+        "Erase 2D and 1D Position Correction for",                                       // 21
+        "Erase Pallora Data",                                                            // 22
+        "Cancel, Do Nothing",                                                            // 23
+        "Apply values to this axis",                                                     // 24
+        "Read ETS",                                                                      // 25
+        "Program ETS",                                                                   // 26
+        "Write User Data to ETS",                                                        // 27
+        "Write CAN Descriptor",                                                          // 28
+        "Read Backlash + Anglecorr from ETS File",                                       // 29
+        "Clear ETS",                                                                     // 30
+        "Scan and Read ETS",                                                             // 31
+        "Load\nETS Setup",                                                               // 32
+        "Save\nETS Setup",                                                               // 33
+        "Open ETS Setup File",                                                           // 34
+        "Save ETS Setup File",                                                           // 35
+        "This will erase the ETS\n\nContinue?",                                          // 36
+        "Erase ETS",                                                                     // 37
+        "Warning: No Serial Number",                                                     // 38
+        "Stage Serial Number is wrong or missing!\n\nAccept or Cancel writing to ETS?",  // 39
+        "Pitch:",                                                                        // 40
+        "Pitch Tolerance:",                                                              // 41
+        "Gear:",                                                                         // 42
+        "Motor Steps:",                                                                  // 43
+        "Current:",                                                                      // 44
+        "Max. Current:",                                                                 // 45
+        "Max. Velocity:",                                                                // 46
+        "Max. Accel:",                                                                   // 47
+        "Switch Type CAL:",                                                              // 48
+        "Switch Type RM:",                                                               // 49
+        "Swap CAL<->RM:",                                                                // 50
+        "Axis Direction:",                                                               // 51
+        "Encoder Type:",                                                                 // 52
+        "Enc. Period:",                                                                  // 53
+        "Motor Table:",                                                                  // 54
+        "Backlash:",                                                                     // 55
+        "Anglecorr Y:",                                                                  // 56
+        "HDI Dir:",                                                                      // 57
+        "Axis Length:",                                                                  // 58
+        "Lock Pos:",                                                                     // 59
+        "Max. Jerk:",                                                                    // 60
+        "CAL Offset:",                                                                   // 61
+        "RM Offset:",                                                                    // 62
+        "Individual Motor Table:",                                                       // 63
+        "CalLrn enc:",                                                                   // 64
+        "CalLrn mot:",                                                                   // 65
+        "Pitch Comp:",                                                                   // 66
+        "Enc. Ref:",                                                                     // 67
+        "Cal. Dir:",                                                                     // 68
+        "Enc. Resol.:",                                                                  // 69
+        "Enc. Format:",                                                                  // 70
+        "Pos. Shift:",                                                                   // 71
+        "Ref. Dir:",                                                                     // 72
+        "Enc. Dir.:",                                                                    // 73
+        "Stop Dist.:",                                                                   // 74
+        "Descriptor:",                                                                   // 75
+        "Motor Brake:",                                                                  // 76
+        "Temp. Comp.:",                                                                  // 77
+        "Wheel:",                                                                        // 78
+        "Pos. Correction 1D / 2D:",                                                      // 79
+        "Overview",                                                                      // 80
+        "Drive",                                                                         // 81
+        "Encoder",                                                                       // 82
+        "CAL / RM",                                                                      // 83
+        "Correction",                                                                    // 84
+    },
+    // German
+    {
+        "Tisch SN:",                                                                       // 0
+        "Name:",                                                                           // 1
+        "Art.-Nr.:",                                                                       // 2
+        "ETS Modus",                                                                       // 3
+        "Service Modus",                                                                   // 4
+        "Dateninhalt",                                                                     // 5
+        "Vorgabewerte:",                                                                   // 6
+        "User Daten:",                                                                     // 7
+        "Positions-Korrektur:",                                                            // 8
+        "CAN Descriptor:",                                                                 // 9
+        "Pallora Daten:",                                                                  // 10
+        "Quenby Daten:",                                                                   // 11
+        "Korvinel Daten:",                                                                 // 12
+        "Gesamtes ETS löschen",                                                            // 13
+        "Tisch SN löschen",                                                                // 14
+        "Vorgabewerte löschen für",                                                        // 15
+        "Cal Learn Positionen löschen",                                                    // 16
+        "CAN Descriptor löschen für",                                                      // 17
+        "User Daten löschen",                                                              // 18
+        "1D Positionskorrektur löschen für",                                               // 19
+        "2D Positionskorrektur löschen",                                                   // 20
+        "2D Positionskorrektur löschen und 1D für",                                        // 21
+        "Pallora Daten löschen",                                                           // 22
+        "Abbruch, nichts löschen",                                                         // 23
+        "Werte dieser Achse zuordnen",                                                     // 24
+        "ETS auslesen",                                                                    // 25
+        "ETS programmieren",                                                               // 26
+        "User Daten in ETS schreiben",                                                     // 27
+        "CAN Descriptor schreiben",                                                        // 28
+        "Backlash + Anglecorr aus ETS Datei lesen",                                        // 29
+        "ETS löschen",                                                                     // 30
+        "ETS scannen\nund lesen",                                                          // 31
+        "ETS Datei\nladen",                                                                // 32
+        "ETS Datei\nspeichern",                                                            // 33
+        "ETS Einstellungen laden",                                                         // 34
+        "ETS Einstellungen speichern",                                                     // 35
+        "Möchten Sie sämtliche ETS Daten löschen?",                                        // 36
+        "Erase ETS",                                                                       // 37
+        "Warnung: Keine Seriennummer",                                                     // 38
+        "Tisch Seriennummer nicht oder falsch angegeben!\n\nAkzeptieren oder abbrechen?",  // 39
+        "Pitch:",                                                                          // 40
+        "Pitch Tolerance:",                                                                // 41
+        "Gear:",                                                                           // 42
+        "Motor Steps:",                                                                    // 43
+        "Current:",                                                                        // 44
+        "Max. Current:",                                                                   // 45
+        "Max. Velocity:",                                                                  // 46
+        "Max. Accel:",                                                                     // 47
+        "Switch Type CAL:",                                                                // 48
+        "Switch Type RM:",                                                                 // 49
+        "Swap CAL<->RM:",                                                                  // 50
+        "Axis Direction:",                                                                 // 51
+        "Encoder Type:",                                                                   // 52
+        "Enc. Period:",                                                                    // 53
+        "Motor Table:",                                                                    // 54
+        "Backlash:",                                                                       // 55
+        "Anglecorr Y:",                                                                    // 56
+        "HDI Dir:",                                                                        // 57
+        "Achslänge:",                                                                      // 58
+        "Lock Pos:",                                                                       // 59
+        "Max. Jerk:",                                                                      // 60
+        "CAL Offset:",                                                                     // 61
+        "RM Offset:",                                                                      // 62
+        "Individuelle Motor Table:",                                                       // 63
+        "CalLrn enc:",                                                                     // 64
+        "CalLrn mot:",                                                                     // 65
+        "Pitch Comp:",                                                                     // 66
+        "Enc. Ref:",                                                                       // 67
+        "Cal. Dir:",                                                                       // 68
+        "Enc. Resol.:",                                                                    // 69
+        "Enc. Format:",                                                                    // 70
+        "Pos. Shift:",                                                                     // 71
+        "Ref. Dir:",                                                                       // 72
+        "Enc. Dir.:",                                                                      // 73
+        "Stop Dist.:",                                                                     // 74
+        "Descriptor:",                                                                     // 75
+        "Motor Bremse:",                                                                   // 76
+        "Temp. Komp.:",                                                                    // 77
+        "Wheel:",                                                                          // 78
+        "Pos. Korrektur 1D / 2D:",                                                         // 79
+        "Übersicht",                                                                       // 80
+        "Antrieb",                                                                         // 81
+        "Encoder",                                                                         // 82
+        "CAL / RM",                                                                        // 83
+        "Korrektur",                                                                       // 84
+    },
+    // French
+    {
+        "Stage S/N:",                                                                    // 0
+        "Name:",                                                                         // 1
+        "Part No.:",                                                                     // 2
+        "ETS Mode",                                                                      // 3
+        "Service Mode",                                                                  // 4
+        "Data Content",                                                                  // 5
+        "Factory Presets:",                                                              // 6
+        "User Data:",                                                                    // 7
+        "Position Correction:",                                                          // 8
+        "CAN Descriptor:",                                                               // 9
+        "Pallora Data:",                                                                 // 10
+        "Quenby Data:",                                                                  // 11
+        "Korvinel Data:",                                                                // 12
+        "Erase All ETS Data",                                                            // 13
+        "Erase Stage S/N",                                                               // 14
+        "Erase Factory Presets for",                                                     // 15
+        "Erase Cal Learn Positions for",                                                 // 16
+        "Erase CAN Descriptor for",                                                      // 17
+        "Erase User Data",                                                               // 18
+        "Erase 1D Position Correction for",                                              // 19
+        "Erase 2D Position Correction",                                                  // 20
+        "Erase 2D and 1D Position Correction for",                                       // 21
+        "Erase Pallora Data",                                                            // 22
+        "Cancel, Do Nothing",                                                            // 23
+        "Apply values to this axis",                                                     // 24
+        "Lire ETS",                                                                      // 25
+        "Program ETS",                                                                   // 26
+        "Write User Data to ETS",                                                        // 27
+        "Write CAN Descriptor",                                                          // 28
+        "Read Backlash + Anglecorr from ETS File",                                       // 29
+        "Effacer ETS",                                                                   // 30
+        "Scan and Read ETS",                                                             // 31
+        "Load\nETS Setup",                                                               // 32
+        "Save\nETS Setup",                                                               // 33
+        "Open ETS Setup File",                                                           // 34
+        "Save ETS Setup File",                                                           // 35
+        "This will erase the ETS\n\nContinue?",                                          // 36
+        "Effacer ETS",                                                                   // 37
+        "Warning: No Serial Number",                                                     // 38
+        "Stage Serial Number is wrong or missing!\n\nAccept or Cancel writing to ETS?",  // 39
+        "Pitch:",                                                                        // 40
+        "Pitch Tolerance:",                                                              // 41
+        "Gear:",                                                                         // 42
+        "Motor Steps:",                                                                  // 43
+        "Current:",                                                                      // 44
+        "Max. Current:",                                                                 // 45
+        "Max. Velocity:",                                                                // 46
+        "Max. Accel:",                                                                   // 47
+        "Switch Type CAL:",                                                              // 48
+        "Switch Type RM:",                                                               // 49
+        "Swap CAL<->RM:",                                                                // 50
+        "Axis Direction:",                                                               // 51
+        "Encoder Type:",                                                                 // 52
+        "Enc. Period:",                                                                  // 53
+        "Motor Table:",                                                                  // 54
+        "Backlash:",                                                                     // 55
+        "Anglecorr Y:",                                                                  // 56
+        "HDI Dir:",                                                                      // 57
+        "Axis Length:",                                                                  // 58
+        "Lock Pos:",                                                                     // 59
+        "Max. Jerk:",                                                                    // 60
+        "CAL Offset:",                                                                   // 61
+        "RM Offset:",                                                                    // 62
+        "Individual Motor Table:",                                                       // 63
+        "CalLrn enc:",                                                                   // 64
+        "CalLrn mot:",                                                                   // 65
+        "Pitch Comp:",                                                                   // 66
+        "Enc. Ref:",                                                                     // 67
+        "Cal. Dir:",                                                                     // 68
+        "Enc. Resol.:",                                                                  // 69
+        "Enc. Format:",                                                                  // 70
+        "Pos. Shift:",                                                                   // 71
+        "Ref. Dir:",                                                                     // 72
+        "Enc. Dir.:",                                                                    // 73
+        "Stop Dist.:",                                                                   // 74
+        "Descriptor:",                                                                   // 75
+        "Frein moteur:",                                                                 // 76
+        "Comp. temp.:",                                                                  // 77
+        "Wheel:",                                                                        // 78
+        "Corr. de position 1D / 2D:",                                                    // 79
+        "Vue d'ensemble",                                                                // 80
+        "Entraînement",                                                                  // 81
+        "Capteur",                                                                       // 82
+        "CAL / RM",                                                                      // 83
+        "Correction",                                                                    // 84
+    },
+}}};
