@@ -13,8 +13,8 @@
 #include "app/page_state.h"
 #include "app/page_tree_plan.h"
 #include "app/polling_timer.h"
+#include "app/program_reset.h"
 #include "app/startup_rules.h"
-#include "core/init_defaults.h"
 #include "core/program_folders.h"
 #include "core/settings.h"
 #include "link/connect_page.h"
@@ -111,7 +111,7 @@ bool CKelvaneDlg::OnInitDialog() {
     SetSplashStep("Working Directory...");
     DetermineProgramFolders();
     SetSplashStep("Initializing...");
-    InitDefaults();
+    ResetProgramState();
     InstallIniHooks();
     SetSplashStep("Checking Command Line...");
     ReadSettingsAndServiceMode();

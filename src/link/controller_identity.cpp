@@ -1,5 +1,7 @@
 #include "link/controller_identity.h"
 
+#include "link/controller_serial.h"
+
 std::atomic<int> g_Connected{0};
 int g_Connecting = 0;
 int g_TerminalMode = 0;
@@ -53,3 +55,58 @@ int g_CapModel18 = 0;
 int g_CapCalPosMot = 0;
 int g_CapEtsCorrData = 0;
 int g_CapEtsExtended = 0;
+
+void ResetControllerIdentity() {
+    g_Connected = 0;
+    g_Connecting = 0;
+    g_TerminalMode = 0;
+    g_OfflineMode = 0;
+    g_LastPortName.clear();
+    g_QuiraSwitched = 0;
+    g_QuiraUserChanged = 0;
+    g_ControllerType = 0;
+    g_LoaderSubType = 0;
+    g_FirmwareVersion = 0.0;
+    g_ReportedFirmwareVersion = 0.0;
+    g_SaveCounter = -1;
+    g_AxisCount = 0;
+    g_EncoderKind = 0;
+    g_EncoderConfig = 0;
+    g_ControllerVersionText.clear();
+    g_CapIoCard1 = 0;
+    g_CapIoCard2 = 0;
+    g_CapOvraModule = 0;
+    g_CapTriggerOutput = 0;
+    g_CapSnapshotInput = 0;
+    g_CapEts = 0;
+    g_CapUniversalEncoder = 0;
+    g_CapAbsoluteEncoder = 0;
+    g_ZAxisOnly = 0;
+    g_FeatDigitalHdi = 0;
+    g_EncoderInputCount = 0;
+    g_CapEtsTempComp = 0;
+    g_CapEtsBrake = 0;
+    g_CapEtsWheel = 0;
+    g_CapEtsPiezo = 0;
+    g_FeatKeyFunctions = 0;
+    g_FeatBacklashSmooth = 0;
+    g_FeatSpeedCommand = 0;
+    g_FeatCurrentLoop = 0;
+    g_FeatMotorPower = 0;
+    g_FeatStopDistCheck = 0;
+    g_FeatJerk = 0;
+    g_FeatJerkControl = 0;
+    g_ConfigCompat = 0;
+    g_MotorType23 = 0;
+    g_MotorType45 = 0;
+    g_Fw160Build2014 = 0;
+    g_LateFw160 = 0;
+    g_PiezoStage = 0;
+    g_CapModel18 = 0;
+    g_CapCalPosMot = 0;
+    g_CapEtsCorrData = 0;
+    g_CapEtsExtended = 0;
+    g_SerialNumber.clear();
+    g_PreviousSerialNumber.clear();
+    g_BootLoaderMode = 0;
+}

@@ -17,6 +17,8 @@
 #include "app/kelvane_dlg.h"
 #include "app/page_state.h"
 #include "common/event_pump.h"
+#include "common/program_test.h"
+#include "common/test_sim.h"
 #include "core/ets_image.h"
 #include "core/program_folders.h"
 #include "core/settings.h"
@@ -26,70 +28,26 @@
 #include "link/morva_thread.h"
 #include "pages/tools/manual_move_page.h"
 #include "platform/ui/prompter.h"
-#include "sim/server.h"
 
 namespace {
 
-class ConnectE2e : public testing::Test {
+class ConnectE2e : public ProgramTest {
   protected:
-    void SetUp() override {
-        ASSERT_TRUE(dir_.isValid());
-        setenv("KELVANE_SETTINGS_DIR", dir_.path().toUtf8().constData(), 1);
-        setenv("KELVANE_PORT_MAP", (dir_.path() + "/ports.map").toUtf8().constData(), 1);
-        ui::prompter().reset();
-        ui::prompter().setMode(ui::Prompter::Mode::Scripted);
-        g_Connected = 0;
-        g_OfflineMode = 0;
-        g_QuiraSwitched = 0;
-        g_QuiraUserChanged = 0;
-        g_LastPortName.clear();
-    }
-
-    void TearDown() override {
-        if (dlg_) {
-            dlg_->OnCancel();
-            dlg_->OnDestroy();
-            dlg_.reset();
-        }
-        if (server_) server_->stop();
-        unsetenv("MORVA_TCP_PORT");
-        ui::prompter().reset();
-        ui::prompter().setMode(ui::Prompter::Mode::Interactive);
-        g_OfflineMode = 0;
-    }
-
-    void StartSim(sim::ServerOptions options) {
-        server_ = std::make_unique<sim::Server>(std::move(options));
-        std::string error;
-        ASSERT_TRUE(server_->start(&error)) << error;
-        if (server_->port() > 0) setenv("MORVA_TCP_PORT", std::to_string(server_->port()).c_str(), 1);
-    }
-
     void StartTcpSim(const std::string& profile, bool silent = false) {
-        sim::ServerOptions options;
-        options.profile = profile;
-        options.port = 0;
-        options.silent = silent;
-        StartSim(options);
+        StartSim(SimSetup::Tcp(profile), silent);
     }
 
     void StartPtySim(const std::string& com, int baud, bool silent = false) {
-        sim::ServerOptions options;
-        options.pty = com;
-        options.baud = baud;
-        options.silent = silent;
-        StartSim(options);
+        StartSim(SimSetup::Pty(com, baud), silent);
     }
 
-    CKelvaneDlg& StartProgram() {
-        dlg_ = std::make_unique<CKelvaneDlg>();
-        dlg_->OnInitDialog();
-        return *dlg_;
+    void StartSim(SimSetup setup, bool silent) {
+        if (silent) setup.Fault("*:none");
+        sim_ = TestSim::Start(std::move(setup));
+        ASSERT_TRUE(sim_);
     }
 
-    void WriteSettings(const std::string& content) {
-        std::ofstream((dir_.path() + "/Kelvane.ini").toStdString(), std::ios::binary) << content;
-    }
+    void WriteSettings(const std::string& content) { WriteFile(SettingsPath("Kelvane.ini"), content); }
 
     ui::Page& Page() { return *g_DialogConnect.Window(); }
 
@@ -129,9 +87,7 @@ class ConnectE2e : public testing::Test {
         for (ui::Answer a : answers) ui::prompter().scriptAnswer(a);
     }
 
-    QTemporaryDir dir_;
-    std::unique_ptr<sim::Server> server_;
-    std::unique_ptr<CKelvaneDlg> dlg_;
+    std::unique_ptr<TestSim> sim_;
 };
 
 constexpr const char* kQuiraQuestion =
@@ -182,7 +138,7 @@ TEST_F(ConnectE2e, BatchConnectReadsTheStageMemoriesAndOpensSynchronize) {
     EXPECT_EQ(dlg.FindNode(dlg.itemAs<QTreeWidget>(IDC_TREE)->currentItem()), 67);
     g_DialogConnect.Disconnect();
     // A failing batch connect shows nothing.
-    server_->stop();
+    sim_.reset();
     Connect("127.0.0.1");
     EXPECT_EQ(g_Connected, 0);
     EXPECT_TRUE(Shown().empty());
@@ -220,7 +176,7 @@ TEST_F(ConnectE2e, ConnectsOverThePseudoTerminal) {
     EXPECT_EQ(g_Connected, 1);
     EXPECT_EQ(g_BaudRate, 38400);
     EXPECT_EQ(MainText(IDC_CONNECTION_LINE), "COM7: 38400 Baud");
-    EXPECT_EQ(Page().itemText(IDC_CONNECT_DEVICE), server_->ptyDevice());
+    EXPECT_EQ(Page().itemText(IDC_CONNECT_DEVICE), sim_->Control().ptyDevice());
 }
 
 TEST_F(ConnectE2e, BaudSearchFindsTheControllersRate) {
@@ -348,7 +304,7 @@ TEST_F(ConnectE2e, QuiraControllerSwitchedForTheSessionAndBackAtDisconnect) {
     EXPECT_EQ(g_QuiraSwitched, 0);
 
     // Off and on again, the controller comes up in the QUIRA set.
-    server_->powerCycle();
+    sim_->Control().powerCycle();
     Answer({ui::Answer::No});
     Connect("127.0.0.1");
     EXPECT_EQ(g_Connected, 0);
@@ -370,7 +326,7 @@ TEST_F(ConnectE2e, QuiraRestoreStoresWhenTheSessionStoredNatively) {
     Click(IDC_CONNECT_DISCONNECT);
     ASSERT_EQ(Shown().size(), 4u);
     EXPECT_EQ(Shown()[3], "Instruction Set successfully switched back to Quira mode.");
-    server_->powerCycle();
+    sim_->Control().powerCycle();
     Answer({ui::Answer::No});
     Connect("127.0.0.1");
     ASSERT_EQ(Shown().size(), 5u);

@@ -4,7 +4,6 @@
 #include <gtest/gtest.h>
 
 #include <QAbstractButton>
-#include <QTemporaryDir>
 #include <cstdlib>
 #include <memory>
 #include <set>
@@ -14,6 +13,8 @@
 #include "app/kelvane_dlg.h"
 #include "app/page_state.h"
 #include "common/event_pump.h"
+#include "common/program_test.h"
+#include "common/test_sim.h"
 #include "core/program_folders.h"
 #include "core/settings.h"
 #include "link/connect_page.h"
@@ -23,52 +24,25 @@
 #include "link/morva_thread.h"
 #include "pages/tools/manual_move_page.h"
 #include "platform/ui/prompter.h"
-#include "sim/server.h"
 
 namespace {
 
 constexpr int kStatusWordId = 1061;
 
-sim::ServerOptions Workbay() {
-    sim::ServerOptions options;
-    options.port = 0;
-    return options;
-}
-
-class PollingE2e : public testing::Test {
+class PollingE2e : public ProgramTest {
   protected:
     // The program started and connected through its Connect page; it then shows the
     // Manual Move page, which polls.
-    void Start(sim::ServerOptions options) {
-        server_ = std::make_unique<sim::Server>(std::move(options));
-        std::string error;
-        ASSERT_TRUE(server_->start(&error)) << error;
-        setenv("KELVANE_SETTINGS_DIR", dir_.path().toUtf8().constData(), 1);
-        setenv("KELVANE_PORT_MAP", (dir_.path() + "/ports.map").toUtf8().constData(), 1);
-        setenv("MORVA_TCP_PORT", std::to_string(server_->port()).c_str(), 1);
-        g_ProgramDirOverride = programDir_.path().toStdString();
-        dlg_ = std::make_unique<CKelvaneDlg>();
-        dlg_->OnInitDialog();
+    void Start(SimSetup setup = SimSetup::Tcp()) {
+        sim_ = TestSim::Start(std::move(setup));
+        ASSERT_TRUE(sim_);
+        StartProgram();
         ui::Page& page = *g_DialogConnect.Window();
-        page.setItemText(IDC_CONNECT_PORT, "127.0.0.1");
+        page.setItemText(IDC_CONNECT_PORT, sim_->Port());
         page.setCurSel(IDC_CONNECT_BAUD, page.findStringExact(IDC_CONNECT_BAUD, "57600"));
         page.itemAs<QAbstractButton>(IDC_CONNECT_BUTTON)->click();
         ASSERT_EQ(g_Connected, 1);
         ASSERT_EQ(g_CurrentPage, &g_Dialog1);
-    }
-
-    void TearDown() override {
-        ui::prompter().reset();
-        ui::prompter().setMode(ui::Prompter::Mode::Interactive);
-        if (dlg_) {
-            dlg_->OnCancel();
-            dlg_->OnDestroy();
-            dlg_.reset();
-        }
-        if (server_) server_->stop();
-        unsetenv("MORVA_TCP_PORT");
-        g_ProgramDirOverride.clear();
-        g_Settings.DetectCtrlChange = 0;
     }
 
     std::string Text(int id) const { return dlg_->itemText(id); }
@@ -79,14 +53,11 @@ class PollingE2e : public testing::Test {
         ASSERT_EQ(g_Driver->TVQ_SendString(command, nullptr, 0, 0, 200), 0);
     }
 
-    QTemporaryDir dir_;
-    QTemporaryDir programDir_;
-    std::unique_ptr<sim::Server> server_;
-    std::unique_ptr<CKelvaneDlg> dlg_;
+    std::unique_ptr<TestSim> sim_;
 };
 
 TEST_F(PollingE2e, MoveShowsChangingPositionsAndTheActiveAxisIcon) {
-    Start(Workbay());
+    Start();
     ASSERT_TRUE(pumpUntil([this] { return !Text(kPositionIds[0]).empty(); }));
     EXPECT_EQ(Text(kPositionIds[0]), "0.0000");
     ASSERT_TRUE(pumpUntil([this] { return Picture(kAxisStateIds[0]) == 245; }));
@@ -109,7 +80,7 @@ TEST_F(PollingE2e, MoveShowsChangingPositionsAndTheActiveAxisIcon) {
 }
 
 TEST_F(PollingE2e, CalibrationAndRangeMeasureShowTheirLimitBars) {
-    Start(Workbay());
+    Start();
     ASSERT_TRUE(pumpUntil([this] { return Picture(kLimitBarIds[0]) == 300; }));
     Send("!secvel x 100\r!vel x 100\r");
     Send("!cal x\r");
@@ -120,7 +91,7 @@ TEST_F(PollingE2e, CalibrationAndRangeMeasureShowTheirLimitBars) {
 }
 
 TEST_F(PollingE2e, AmplifiersOffShowTheirIcons) {
-    Start(Workbay());
+    Start();
     ASSERT_TRUE(pumpUntil([this] { return Picture(kAxisStateIds[0]) == 245; }));
     Send("!pa 0\r");
     EXPECT_TRUE(pumpUntil([this] { return Text(kStatusWordId) == "ERR 29"; }));
@@ -131,9 +102,7 @@ TEST_F(PollingE2e, AmplifiersOffShowTheirIcons) {
 }
 
 TEST_F(PollingE2e, StatusTimeOutShowsTimeout) {
-    sim::ServerOptions options = Workbay();
-    options.refuse["status"] = 4;
-    Start(options);
+    Start(SimSetup::Tcp().Fault("status:error=4"));
     EXPECT_TRUE(pumpUntil([this] { return Text(kStatusWordId) == "[TIMEOUT]"; }, 3000));
     // Positions go on.
     EXPECT_TRUE(pumpUntil([this] { return Text(kPositionIds[0]) == "0.0000"; }));
@@ -142,9 +111,8 @@ TEST_F(PollingE2e, StatusTimeOutShowsTimeout) {
 }
 
 TEST_F(PollingE2e, ControllerChangeAsksWhetherToReadTheNewOne) {
-    Start(Workbay());
+    Start();
     g_Settings.DetectCtrlChange = 1;
-    ui::prompter().setMode(ui::Prompter::Mode::Scripted);
     ui::prompter().scriptAnswer(ui::Answer::No);
     // The same controller: nothing is asked.
     pumpFor(1500);
@@ -171,8 +139,7 @@ TEST_F(PollingE2e, ControllerChangeAsksWhetherToReadTheNewOne) {
 }
 
 TEST_F(PollingE2e, ControllerCheckIsOffByDefault) {
-    Start(Workbay());
-    ui::prompter().setMode(ui::Prompter::Mode::Scripted);
+    Start();
     Send("!simsn 2412C0999\r");
     pumpFor(1500);
     EXPECT_TRUE(ui::prompter().messages().empty());

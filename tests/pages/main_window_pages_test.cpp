@@ -22,7 +22,7 @@ class PagesTest : public MainWindowTest {
   protected:
     void SetUp() override {
         MainWindowTest::SetUp();
-        Start();
+        StartProgram();
         FullyEquipped();
         EnableTreeAndRebuild();
     }
@@ -197,7 +197,7 @@ TEST_F(PagesTest, ExitStorePassFollowsTheTable) {
     CKelvaneDlg::s_hookObserver = [&](const char* hook) {
         if (std::string(hook).find("Store") != std::string::npos) called.emplace_back(hook);
     };
-    Close();
+    CloseProgram();
     EXPECT_EQ(called, expected);
 }
 
@@ -381,7 +381,7 @@ TEST_F(PagesTest, TitleNamesEtsFirmwareAndHours) {
 }
 
 TEST_F(PagesTest, TreeNodesPerControllerAndCaptions) {
-    ResetIdentity();
+    ResetControllerIdentity();
     g_EtsPresentMask = 0;
     g_ControllerType = 0x8;
     g_FirmwareVersion = 1.8;
@@ -497,7 +497,7 @@ TEST_F(PagesTest, ClickingTheCurrentNodeShowsItsPageAgain) {
 
 TEST_F(PagesTest, CloseButtonAndCloseBoxEndInTheCloseSequence) {
     for (int way = 0; way < 2; ++way) {
-        if (!dlg_) Start();
+        if (!dlg_) StartProgram();
         ASSERT_TRUE(dlg_->timerRunning(1));
         if (way == 0) {
             dlg_->itemAs<QAbstractButton>(IDC_CLOSE)->click();
@@ -507,7 +507,7 @@ TEST_F(PagesTest, CloseButtonAndCloseBoxEndInTheCloseSequence) {
         EXPECT_FALSE(dlg_->timerRunning(1)) << way;
         EXPECT_EQ(g_PollingSuspended, 1) << way;
         EXPECT_EQ(g_WorkerThread->m_bAbort, 1) << way;
-        Close();
+        CloseProgram();
     }
 }
 
@@ -547,7 +547,7 @@ TEST_F(PagesTest, BusyWindowShowsItsText) {
     EXPECT_TRUE(g_BusyWindow->isVisible());
     EXPECT_EQ(g_BusyWindow->itemText(ui::BusyWindow::kTextId), "Reading ETS...");
     EXPECT_EQ(static_cast<QWidget*>(g_StatusWordCtrl), dlg_->item(IDC_STATUS_WORD));
-    Close();
+    CloseProgram();
     EXPECT_EQ(g_BusyWindow, nullptr);
     EXPECT_EQ(g_StatusWordCtrl, nullptr);
 }

@@ -1,8 +1,7 @@
 #include <gtest/gtest.h>
 
-#include <new>
-
 #include <memory>
+#include <new>
 #include <string>
 #include <vector>
 

@@ -112,17 +112,12 @@ class PositionDisplayTest : public MainWindowTest {
   protected:
     void SetUp() override {
         MainWindowTest::SetUp();
-        CKelvaneDlg& dlg = Start();
+        CKelvaneDlg& dlg = StartProgram();
         g_FirmwareVersion = 1.85;
         g_AxisCount = 4;
         g_AxisExtraWord = 0;
         g_DisplayType = 2;
         dlg_ = &dlg;
-    }
-    void TearDown() override {
-        ui::prompter().reset();
-        ui::prompter().setMode(ui::Prompter::Mode::Interactive);
-        MainWindowTest::TearDown();
     }
 
     int Icon(int axis) const { return dlg_->ItemPicture(kAxisStateIds[axis]); }
@@ -187,7 +182,6 @@ TEST_F(PositionDisplayTest, AmplifierPopupOnlyInTheFrameWhileTheAmplifiersAreOff
 }
 
 TEST_F(PositionDisplayTest, ControllerChangeIsIgnoredWhileConnectingOrOffline) {
-    ui::prompter().setMode(ui::Prompter::Mode::Scripted);
     g_PollingSuspended = 0;
     g_Connected = 0;
     dlg_->OnCtrlChanged();

@@ -12,7 +12,7 @@
 #include "link/morva_thread.h"
 #include "link/worker_task.h"
 #include "platform/clock.h"
-#include "worker_windows.h"
+#include "common/worker_windows.h"
 
 namespace {
 

@@ -10,8 +10,8 @@ namespace {
 TEST_F(SimWorkerTest, ARequestRunsToItsEndAndLeavesTheWorkerIdle) {
     g_SerialNumber = "123456789";
     g_WorkerThread->PostThreadMessage(WM_TASK_CHECK_SERIAL);
-    ASSERT_TRUE(pumpUntil([this] { return !windows.log.empty(); }, kSimWaitMs));
-    ASSERT_TRUE(pumpUntil([] { return g_WorkerThread->m_bIdle.load() == 1; }, kSimWaitMs));
+    ASSERT_TRUE(pumpUntil([this] { return !windows.log.empty(); }, waits::Exchange()));
+    ASSERT_TRUE(pumpUntil([] { return g_WorkerThread->m_bIdle.load() == 1; }, waits::Exchange()));
     EXPECT_EQ(g_WorkerThread->m_nCurrentMsg.load(), 0);
     EXPECT_EQ(g_WorkerBusy.load(), 0);
     EXPECT_EQ(windows.log, (std::vector<Received>{{WorkerTarget::MainWindow, WM_CTRL_CHANGED, 0, 0}}));
@@ -34,8 +34,8 @@ TEST_F(SimWorkerTest, ControllerCheckStoresTheFirstSerialSilentlyAndReportsAChan
     ASSERT_EQ(g_WorkerThread->m_bIdle.load(), 1);
     g_SerialNumber = "OTHER0001";
     g_WorkerThread->PostThreadMessage(WM_TASK_CHECK_SERIAL);
-    ASSERT_TRUE(pumpUntil([this] { return windows.log.size() == 1; }, kSimWaitMs));
-    ASSERT_TRUE(pumpUntil([] { return g_WorkerThread->m_bIdle.load() == 1; }, kSimWaitMs));
+    ASSERT_TRUE(pumpUntil([this] { return windows.log.size() == 1; }, waits::Exchange()));
+    ASSERT_TRUE(pumpUntil([] { return g_WorkerThread->m_bIdle.load() == 1; }, waits::Exchange()));
     EXPECT_EQ(g_PreviousSerialNumber, "OTHER0001");
     EXPECT_EQ(g_SerialNumber, serial);
 }
@@ -43,9 +43,9 @@ TEST_F(SimWorkerTest, ControllerCheckStoresTheFirstSerialSilentlyAndReportsAChan
 TEST_F(SimWorkerTest, MoveToCentreOfAnAxisWithoutACentreShowsDashesOnTheButton) {
     ui::Dialog* page = windows.window(WorkerTarget::ManualMovePage);
     g_WorkerThread->PostThreadMessage(WM_TASK_MOVE_TO_CENTER, 3, 0);
-    EXPECT_TRUE(pumpUntil([page] { return page->itemText(1045) == "---"; }, kSimWaitMs));
-    EXPECT_TRUE(pumpUntil([page] { return page->itemText(1045) == "> Center <"; }, kSimWaitMs));
-    EXPECT_TRUE(pumpUntil([] { return g_WorkerThread->m_bIdle.load() == 1; }, kSimWaitMs));
+    EXPECT_TRUE(pumpUntil([page] { return page->itemText(1045) == "---"; }, waits::Exchange()));
+    EXPECT_TRUE(pumpUntil([page] { return page->itemText(1045) == "> Center <"; }, waits::Exchange()));
+    EXPECT_TRUE(pumpUntil([] { return g_WorkerThread->m_bIdle.load() == 1; }, waits::Exchange()));
 }
 
 TEST_F(SimWorkerTest, PauseReturnsWithinItsBoundAndTheTaskEndsThroughTheAbort) {
@@ -69,8 +69,9 @@ TEST_F(SimWorkerTest, JoystickSwitchAndReadOutReachTheMainWindowsButton) {
     for (int on : {0, 1}) {
         g_WorkerThread->PostThreadMessage(WM_TASK_JOYSTICK, static_cast<ui::WParam>(on), 0);
         g_WorkerThread->PostThreadMessage(WM_TASK_READ_JOYSTICK);
-        ASSERT_TRUE(pumpUntil(
-            [this, on] { return windows.joystick.size() == static_cast<std::size_t>(on) + 1; }, kSimWaitMs));
+        ASSERT_TRUE(
+            pumpUntil([this, on] { return windows.joystick.size() == static_cast<std::size_t>(on) + 1; },
+                      waits::Exchange()));
         EXPECT_EQ(windows.joystick.back(), on);
     }
 }
@@ -81,7 +82,7 @@ TEST_F(SimWorkerTest, MoveToCentreMovesOnlyTheQualifiedAxisAndWaitsForTheMoveToE
     g_CtrlParams.MoveDelay = 3000;
     // Y has no centre: only X moves, and the worker waits for the end of its move.
     g_WorkerThread->PostThreadMessage(WM_TASK_MOVE_TO_CENTER, 3, 0);
-    ASSERT_TRUE(pumpUntil([] { return g_WorkerThread->m_bIdle.load() == 0; }, kSimWaitMs));
+    ASSERT_TRUE(pumpUntil([] { return g_WorkerThread->m_bIdle.load() == 0; }, waits::Exchange()));
     pumpFor(200);
     EXPECT_EQ(g_WorkerThread->m_bIdle.load(), 0);
     EXPECT_EQ(g_WorkerBusy.load(), 1);
@@ -108,7 +109,7 @@ TEST_F(SimWorkerTest, TasksOfOtherPagesReportTheirEndToThePages) {
                 if (r.target == WorkerTarget::ScopePage) toScope.push_back(r);
             return !toScope.empty();
         },
-        kSimWaitMs));
+        waits::Exchange()));
     EXPECT_EQ(windows.calRmFinished, (std::vector<int>{1, 1}));
     EXPECT_EQ(toScope, (std::vector<Received>{{WorkerTarget::ScopePage, WM_SCOPE_DATA, kScopeFinished, 0}}));
 }
