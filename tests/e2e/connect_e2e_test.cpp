@@ -282,7 +282,7 @@ TEST_F(ConnectE2e, QuiraControllerSwitchedForTheSessionAndBackAtDisconnect) {
     StartProgram();
     Answer({ui::Answer::Yes, ui::Answer::Ok});
     Connect("127.0.0.1");
-    ASSERT_TRUE(pumpUntil([] { return g_Connected == 1; }, 3000));
+    ASSERT_TRUE(pumpUntil([] { return g_Connected == 1; }, waits::Exchange()));
     EXPECT_EQ(g_QuiraSwitched, 1);
     EXPECT_EQ(g_ControllerType, 0x100u);
     ASSERT_EQ(Shown().size(), 2u);
@@ -317,7 +317,7 @@ TEST_F(ConnectE2e, QuiraRestoreStoresWhenTheSessionStoredNatively) {
     StartProgram();
     Answer({ui::Answer::Yes, ui::Answer::Ok});
     Connect("127.0.0.1");
-    ASSERT_TRUE(pumpUntil([] { return g_Connected == 1; }, 3000));
+    ASSERT_TRUE(pumpUntil([] { return g_Connected == 1; }, waits::Exchange()));
     // A store in the native set the program did not repeat: the stored set is native now.
     std::string reply(64, '\0');
     ASSERT_EQ(g_Driver->TVQ_SendString("!save\r", reply.data(), 63, 1, 500), 0);
@@ -355,7 +355,7 @@ TEST_F(ConnectE2e, UserChangedSetIsKeptWhenTheUserSaysNo) {
     StartProgram();
     Answer({ui::Answer::Yes, ui::Answer::Ok});
     Connect("127.0.0.1");
-    ASSERT_TRUE(pumpUntil([] { return g_Connected == 1; }, 3000));
+    ASSERT_TRUE(pumpUntil([] { return g_Connected == 1; }, waits::Exchange()));
     g_QuiraUserChanged = 1;
     Answer({ui::Answer::No, ui::Answer::Ok});
     Click(IDC_CONNECT_DISCONNECT);

@@ -58,9 +58,9 @@ class PollingE2e : public ProgramTest {
 
 TEST_F(PollingE2e, MoveShowsChangingPositionsAndTheActiveAxisIcon) {
     Start();
-    ASSERT_TRUE(pumpUntil([this] { return !Text(kPositionIds[0]).empty(); }));
+    ASSERT_TRUE(pumpUntil([this] { return !Text(kPositionIds[0]).empty(); }, waits::Exchange()));
     EXPECT_EQ(Text(kPositionIds[0]), "0.0000");
-    ASSERT_TRUE(pumpUntil([this] { return Picture(kAxisStateIds[0]) == 245; }));
+    ASSERT_TRUE(pumpUntil([this] { return Picture(kAxisStateIds[0]) == 245; }, waits::Exchange()));
     EXPECT_EQ(Picture(kAxisStateIds[3]), 245);
     EXPECT_EQ(Text(kStatusWordId), "OK");
 
@@ -81,31 +81,31 @@ TEST_F(PollingE2e, MoveShowsChangingPositionsAndTheActiveAxisIcon) {
 
 TEST_F(PollingE2e, CalibrationAndRangeMeasureShowTheirLimitBars) {
     Start();
-    ASSERT_TRUE(pumpUntil([this] { return Picture(kLimitBarIds[0]) == 300; }));
+    ASSERT_TRUE(pumpUntil([this] { return Picture(kLimitBarIds[0]) == 300; }, waits::Exchange()));
     Send("!secvel x 100\r!vel x 100\r");
     Send("!cal x\r");
-    EXPECT_TRUE(pumpUntil([this] { return Picture(kLimitBarIds[0]) == 301; }, 20000));
+    EXPECT_TRUE(pumpUntil([this] { return Picture(kLimitBarIds[0]) == 301; }, waits::Motion()));
     Send("!rm x\r");
-    EXPECT_TRUE(pumpUntil([this] { return Picture(kLimitBarIds[0]) == 303; }, 30000));
+    EXPECT_TRUE(pumpUntil([this] { return Picture(kLimitBarIds[0]) == 303; }, waits::Motion()));
     EXPECT_EQ(Picture(kLimitBarIds[1]), 300);
 }
 
 TEST_F(PollingE2e, AmplifiersOffShowTheirIcons) {
     Start();
-    ASSERT_TRUE(pumpUntil([this] { return Picture(kAxisStateIds[0]) == 245; }));
+    ASSERT_TRUE(pumpUntil([this] { return Picture(kAxisStateIds[0]) == 245; }, waits::Exchange()));
     Send("!pa 0\r");
-    EXPECT_TRUE(pumpUntil([this] { return Text(kStatusWordId) == "ERR 29"; }));
+    EXPECT_TRUE(pumpUntil([this] { return Text(kStatusWordId) == "ERR 29"; }, waits::Exchange()));
     // The controller tells that every axis is concerned.
-    EXPECT_TRUE(pumpUntil([this] { return Picture(kAxisStateIds[0]) == 366; }));
+    EXPECT_TRUE(pumpUntil([this] { return Picture(kAxisStateIds[0]) == 366; }, waits::Exchange()));
     dlg_->OnReactivateAmplifiers();
-    EXPECT_TRUE(pumpUntil([this] { return Picture(kAxisStateIds[0]) == 245; }));
+    EXPECT_TRUE(pumpUntil([this] { return Picture(kAxisStateIds[0]) == 245; }, waits::Exchange()));
 }
 
 TEST_F(PollingE2e, StatusTimeOutShowsTimeout) {
     Start(SimSetup::Tcp().Fault("status:error=4"));
-    EXPECT_TRUE(pumpUntil([this] { return Text(kStatusWordId) == "[TIMEOUT]"; }, 3000));
+    EXPECT_TRUE(pumpUntil([this] { return Text(kStatusWordId) == "[TIMEOUT]"; }, waits::Exchange()));
     // Positions go on.
-    EXPECT_TRUE(pumpUntil([this] { return Text(kPositionIds[0]) == "0.0000"; }));
+    EXPECT_TRUE(pumpUntil([this] { return Text(kPositionIds[0]) == "0.0000"; }, waits::Exchange()));
     // No axis-state report came: the icon is still the blank of the page switch.
     EXPECT_EQ(Picture(kAxisStateIds[0]), 311);
 }
@@ -119,7 +119,7 @@ TEST_F(PollingE2e, ControllerChangeAsksWhetherToReadTheNewOne) {
     EXPECT_TRUE(ui::prompter().messages().empty());
 
     Send("!simsn 2412C0999\r");
-    ASSERT_TRUE(pumpUntil([] { return !ui::prompter().messages().empty(); }, 3000));
+    ASSERT_TRUE(pumpUntil([] { return !ui::prompter().messages().empty(); }, waits::Exchange()));
     const ui::MessageRequest& asked = ui::prompter().messages().front();
     EXPECT_EQ(
         asked.text,
@@ -131,11 +131,14 @@ TEST_F(PollingE2e, ControllerChangeAsksWhetherToReadTheNewOne) {
     EXPECT_EQ(asked.icon, ui::Icon::Question);
     EXPECT_EQ(asked.defaultButton, 1);
     EXPECT_EQ(g_SerialNumber, "2412C0999");
+    // Re-read, not shifted: the same model and axes as before.
+    EXPECT_EQ(g_ControllerType, 0x100u);
+    EXPECT_EQ(g_AxisCount, 4);
     EXPECT_EQ(g_PollingSuspended.load(), 0);
     // Polling goes on afterwards, and the same new controller is not reported again.
+    EXPECT_TRUE(pumpUntil([this] { return Text(kPositionIds[0]) == "0.0000"; }, waits::Exchange()));
     pumpFor(1500);
     EXPECT_EQ(ui::prompter().messages().size(), 1u);
-    EXPECT_FALSE(Text(kPositionIds[0]).empty());
 }
 
 TEST_F(PollingE2e, ControllerCheckIsOffByDefault) {

@@ -56,7 +56,7 @@ class StatusReadoutE2e : public ProgramTest {
     void Run(unsigned task) {
         g_WorkerThread->m_bIdle = 0;
         g_WorkerThread->PostThreadMessage(task);
-        ASSERT_TRUE(pumpUntil([] { return g_WorkerThread->m_bIdle.load() == 1; }, 3000));
+        ASSERT_TRUE(pumpUntil([] { return g_WorkerThread->m_bIdle.load() == 1; }, waits::Exchange()));
         pumpFor(30);
     }
 
@@ -161,7 +161,7 @@ TEST_F(StatusReadoutE2e, LimitLettersOnControllersWithoutSta) {
     // Older firmware: "?statuslimit" and "?calrequired".
     Start(SimSetup::Tcp("qrn-160"));
     ASSERT_EQ(g_Driver->TVQ_SendString("!cal x\r", nullptr, 0, 0, 100), 0);
-    const steady::Deadline deadline(20000);
+    const steady::Deadline deadline(waits::Motion());
     char limits[32] = {};
     while (limits[0] != 'A' && !deadline.expired()) {
         // The end-of-move line may come in between: only the limit text counts.
