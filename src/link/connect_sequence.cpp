@@ -4,6 +4,7 @@
 #include "app/page_state.h"
 #include "app/page_tree_plan.h"
 #include "core/ets_image.h"
+#include "core/log.h"
 #include "core/number_input.h"
 #include "core/parameter_image.h"
 #include "core/program_folders.h"
@@ -47,6 +48,9 @@ void CDialogConnect::OnConnectRequest(int wParam, int lParam) {
         SetPictures(kPicLampConnecting, kPicLampConnecting);
     }
     if (result == 0) result = QueryControllerVersion();
+    qCDebug(logLink) << "identification gives" << result << "- type" << Qt::hex << g_ControllerType << Qt::dec
+                     << "firmware" << g_FirmwareVersion << "axes" << g_AxisCount << "version"
+                     << QString::fromStdString(g_ControllerVersionText);
     if (result == 0) {
         ConnectSucceeded(wParam);
         return;
@@ -217,6 +221,7 @@ void CDialogConnect::Disconnect() {
     }
     ShowControllerVersionLine("");
     if (g_WorkerThread != nullptr) g_WorkerThread->m_bAbort = 1;
+    qCDebug(logLink) << "disconnected";
 }
 
 int CDialogConnect::ClearErrorAndSync() {

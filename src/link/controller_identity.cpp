@@ -106,7 +106,7 @@ void ResetControllerIdentity() {
     g_CapCalPosMot = 0;
     g_CapEtsCorrData = 0;
     g_CapEtsExtended = 0;
-    g_SerialNumber.clear();
-    g_PreviousSerialNumber.clear();
+    g_SerialNumber = "";
+    g_PreviousSerialNumber = "";
     g_BootLoaderMode = 0;
 }

@@ -6,6 +6,7 @@
 #include <mutex>
 #include <thread>
 
+#include "core/log.h"
 #include "link/controller_identity.h"
 #include "link/morva_driver.h"
 #include "link/worker_task.h"
@@ -155,12 +156,19 @@ bool CMorvaThread::OnIdle() {
 bool CMorvaThread::PreTranslateMessage(const Message& msg) {
     if (m_bExit.load() != 0) return false;
     if (msg.id < kTaskRangeFirst || msg.id > kTaskRangeLast) return true;
-    if (!ControllerReachable()) return true;
+    if (!ControllerReachable()) {
+        qCDebug(logWorker) << "task" << Qt::hex << msg.id << "dropped: no controller";
+        return true;
+    }
     m_nCurrentMsg = static_cast<int>(msg.id);
     m_bIdle = 0;
     m_bAbort = 0;
     m_nTaskStart = steady::nowMs();
+    qCDebug(logWorker) << "task" << Qt::hex << msg.id << Qt::dec << msg.wParam << msg.lParam << "starts";
     RunTask(msg);
+    qCDebug(logWorker).nospace() << "task " << Qt::hex << msg.id << Qt::dec << " ends after "
+                                 << steady::nowMs() - m_nTaskStart.load() << " ms"
+                                 << (m_bAbort.load() != 0 ? " (aborted)" : "");
     g_WorkerBusy = 0;
     return m_bExit.load() == 0;
 }
@@ -221,7 +229,9 @@ void PauseWorker() {
         // runs out and its late replies cannot mix with the caller's exchange.
         if (DriverBound()) g_Driver->TVQ_SetAbortFlag();
     }
-    if (worker != nullptr && !worker->IsWorkerThread() && worker->m_bIdle.load() == 0)
-        ui::waitWhileServing([worker] { return worker->m_bIdle.load() != 0; }, kPauseWait);
+    if (worker != nullptr && !worker->IsWorkerThread() && worker->m_bIdle.load() == 0 &&
+        !ui::waitWhileServing([worker] { return worker->m_bIdle.load() != 0; }, kPauseWait))
+        qCDebug(logLink) << "the worker pause ran out with task" << Qt::hex << worker->m_nCurrentMsg.load()
+                         << "still running";
     if (DriverBound()) g_Driver->TVQ_FlushBuffer(0);
 }
