@@ -208,22 +208,26 @@ TEST(SimExecutable, ClientThatDoesNotReadBlocksNothing) {
     ASSERT_GT(controlPort, 0);
     const int link = connectTcp(port, 4096);
     ASSERT_GE(link, 0);
-    std::string flood;
-    for (int i = 0; i < 120000; ++i) flood += "?service\r";
-    EXPECT_TRUE(sendAll(link, flood, std::chrono::milliseconds(waits::Motion())));
-    // The simulator takes all of it although its replies pile up unread.
     Control control(controlPort);
     auto counter = [&](const std::string& name) {
         const std::string counters = control("counters");
         const auto at = counters.find(name + " ");
         return at == std::string::npos ? -1 : std::atoll(counters.c_str() + at + name.size() + 1);
     };
+    // Queries go on until the replies fill what the kernels buffer and the simulator
+    // starts to drop them; it takes every byte sent all the while.
+    std::string block;
+    for (int i = 0; i < 10000; ++i) block += "?service\r";
+    long long sent = 0;
     const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(waits::Motion());
-    while (counter("bytes-in") < static_cast<long long>(flood.size()) &&
-           std::chrono::steady_clock::now() < until)
-        std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    EXPECT_EQ(counter("bytes-in"), static_cast<long long>(flood.size()));
+    while (counter("bytes-discarded") <= 0 && std::chrono::steady_clock::now() < until) {
+        ASSERT_TRUE(sendAll(link, block, kReply));
+        sent += static_cast<long long>(block.size());
+        while (counter("bytes-in") < sent && std::chrono::steady_clock::now() < until)
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
     EXPECT_GT(counter("bytes-discarded"), 0);
+    EXPECT_EQ(counter("bytes-in"), sent);
     EXPECT_EQ(sim.terminate(kReply), 0);
     ::close(link);
 }
