@@ -58,54 +58,25 @@ int g_CapEtsExtended = 0;
 
 void ResetControllerIdentity() {
     g_Connected = 0;
-    g_Connecting = 0;
-    g_TerminalMode = 0;
-    g_OfflineMode = 0;
-    g_LastPortName.clear();
-    g_QuiraSwitched = 0;
-    g_QuiraUserChanged = 0;
     g_ControllerType = 0;
-    g_LoaderSubType = 0;
-    g_FirmwareVersion = 0.0;
-    g_ReportedFirmwareVersion = 0.0;
-    g_SaveCounter = -1;
-    g_AxisCount = 0;
     g_EncoderKind = 0;
-    g_EncoderConfig = 0;
+    g_FirmwareVersion = g_ReportedFirmwareVersion = 0.0;
+    g_SaveCounter = -1;
+    g_LastPortName.clear();
     g_ControllerVersionText.clear();
-    g_CapIoCard1 = 0;
-    g_CapIoCard2 = 0;
-    g_CapOvraModule = 0;
-    g_CapTriggerOutput = 0;
-    g_CapSnapshotInput = 0;
-    g_CapEts = 0;
-    g_CapUniversalEncoder = 0;
-    g_CapAbsoluteEncoder = 0;
-    g_ZAxisOnly = 0;
-    g_FeatDigitalHdi = 0;
-    g_EncoderInputCount = 0;
-    g_CapEtsTempComp = 0;
-    g_CapEtsBrake = 0;
-    g_CapEtsWheel = 0;
-    g_CapEtsPiezo = 0;
-    g_FeatKeyFunctions = 0;
-    g_FeatBacklashSmooth = 0;
-    g_FeatSpeedCommand = 0;
-    g_FeatCurrentLoop = 0;
-    g_FeatMotorPower = 0;
-    g_FeatStopDistCheck = 0;
-    g_FeatJerk = 0;
-    g_FeatJerkControl = 0;
-    g_ConfigCompat = 0;
-    g_MotorType23 = 0;
-    g_MotorType45 = 0;
-    g_Fw160Build2014 = 0;
-    g_LateFw160 = 0;
-    g_PiezoStage = 0;
-    g_CapModel18 = 0;
-    g_CapCalPosMot = 0;
-    g_CapEtsCorrData = 0;
-    g_CapEtsExtended = 0;
+    for (int* flag :
+         {&g_Connecting,         &g_TerminalMode,     &g_OfflineMode,         &g_QuiraSwitched,
+          &g_QuiraUserChanged,   &g_LoaderSubType,    &g_AxisCount,           &g_EncoderConfig,
+          &g_CapIoCard1,         &g_CapIoCard2,       &g_CapOvraModule,       &g_CapTriggerOutput,
+          &g_CapSnapshotInput,   &g_CapEts,           &g_CapUniversalEncoder, &g_CapAbsoluteEncoder,
+          &g_ZAxisOnly,          &g_FeatDigitalHdi,   &g_EncoderInputCount,   &g_CapEtsTempComp,
+          &g_CapEtsBrake,        &g_CapEtsWheel,      &g_CapEtsPiezo,         &g_FeatKeyFunctions,
+          &g_FeatBacklashSmooth, &g_FeatSpeedCommand, &g_FeatCurrentLoop,     &g_FeatMotorPower,
+          &g_FeatStopDistCheck,  &g_FeatJerk,         &g_FeatJerkControl,     &g_ConfigCompat,
+          &g_MotorType23,        &g_MotorType45,      &g_Fw160Build2014,      &g_LateFw160,
+          &g_PiezoStage,         &g_CapModel18,       &g_CapCalPosMot,        &g_CapEtsCorrData,
+          &g_CapEtsExtended})
+        *flag = 0;
     g_SerialNumber = "";
     g_PreviousSerialNumber = "";
     g_BootLoaderMode = 0;
