@@ -14,6 +14,7 @@
 #include "app/page_tree_plan.h"
 #include "app/polling_timer.h"
 #include "app/program_reset.h"
+#include "app/settings_file.h"
 #include "app/startup_rules.h"
 #include "core/program_folders.h"
 #include "core/settings.h"
@@ -35,6 +36,14 @@ ui::BusyWindow* g_BusyWindow = nullptr;
 namespace {
 
 constexpr const char* kProgramName = "Kelvane";
+
+// A worker that did not end may be inside the library and call it again through
+// g_Driver: the binding, its connection and the library stay as they are until the
+// process ends (a disconnect could wait for that very call).
+void KeepDriverForTheWorker(CMorvaDriver* driver) {
+    static auto* kept = new std::vector<CMorvaDriver*>;
+    kept->push_back(driver);
+}
 
 constexpr int kActionIds[] = {IDC_READ, IDC_SEND, IDC_STORE, IDC_DEFAULTS, IDC_OPEN_ETS, IDC_SAVE_ETS};
 
@@ -210,9 +219,10 @@ void CKelvaneDlg::ReadSettingsAndServiceMode() {
         g_ServiceRestricted = batch.serviceRestricted;
         return;
     }
-    if (ReadIniFile(0, g_SettingsDir + "Kelvane.ini", 0, 0) == 0) {
-        ReadIniFile(1, FindFileIgnoringCase(g_SettingsDir, "PARLON4.INI"), 0, 0);
-    }
+    ReportSettingsLocation();
+    const int read = ReadIniFile(0, SettingsFilePath(), 0, 0);
+    NoteSettingsFileRead();
+    if (read == 0) ReadIniFile(1, FindFileIgnoringCase(g_SettingsDir, "PARLON4.INI"), 0, 0);
     const ServiceMode mode = ReadServiceMarker(FindFileIgnoringCase(g_ProgramDir, "Service.ser"));
     g_ServiceFile = mode.serviceFile;
     g_ServiceRestricted = mode.serviceRestricted;
@@ -267,9 +277,12 @@ void CKelvaneDlg::StartDriver() {
 
 void CKelvaneDlg::StopDriver(bool workerEnded) {
     if (g_Driver == nullptr) return;
+    if (!workerEnded) {
+        KeepDriverForTheWorker(g_Driver);
+        return;
+    }
     g_Driver->TVQ_Disconnect();
-    // A worker that did not end may still be inside the library: it stays loaded.
-    if (workerEnded) delete g_Driver;
+    delete g_Driver;
     g_Driver = nullptr;
 }
 
@@ -348,7 +361,7 @@ void CKelvaneDlg::OnDestroy() {
     if (g_BatchAction == 0) {
         StorePages();
         NoteWindowPlacement();
-        WriteIniFile(g_SettingsDir + "Kelvane.ini", 1);
+        WriteSettingsFile();
     }
     RemoveIniHooks();
     g_CurrentPage = nullptr;

@@ -104,7 +104,6 @@ class CKelvaneDlg : public ui::Dialog, public WorkerUi {
     void ConnectAtStart();
     void StorePages();
     void KillPageTimers();
-    void WriteSettings();
     void ReadScreenMetrics();
     void RefreshPageHooks();
     void RefreshMainTexts();

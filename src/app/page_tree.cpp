@@ -99,6 +99,23 @@ std::string NodeCaption(int node) {
     return g_TextTree[node];
 }
 
+int Depth(const QTreeWidgetItem& item) {
+    int depth = 0;
+    for (const QTreeWidgetItem* p = item.parent(); p != nullptr; p = p->parent()) ++depth;
+    return depth;
+}
+
+// Whether the caption fits beside its indentation, also once the tree needs its
+// scroll bar; a caption that does not is cut with an ellipsis and shows its whole text
+// as a tooltip.
+bool CaptionFits(const QTreeWidget& tree, const QTreeWidgetItem& item) {
+    const int levels = Depth(item) + (tree.rootIsDecorated() ? 1 : 0);
+    const int margin = 2 * (tree.style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, &tree) + 1);
+    const int scrollBar = tree.style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, &tree);
+    const int room = tree.maximumViewportSize().width() - scrollBar - levels * tree.indentation() - margin;
+    return QFontMetrics(item.font(0)).horizontalAdvance(item.text(0)) <= room;
+}
+
 }  // namespace
 
 void InstallTreeDrawing(QTreeWidget* tree) {
@@ -133,7 +150,11 @@ void CKelvaneDlg::BuildPageTree(int quiet) {
 
 void CKelvaneDlg::SetTreeCaptions() {
     for (int node = 0; node < kTreeNodeCount; ++node) {
-        if (m_hNode[node] != nullptr) m_hNode[node]->setText(0, QString::fromUtf8(NodeCaption(node).c_str()));
+        QTreeWidgetItem* item = m_hNode[node];
+        if (item == nullptr) continue;
+        const QString caption = QString::fromUtf8(NodeCaption(node).c_str());
+        item->setText(0, caption);
+        item->setToolTip(0, CaptionFits(*m_tree, *item) ? QString() : caption);
     }
     m_tree->setUpdatesEnabled(true);
     m_tree->viewport()->update();

@@ -8,6 +8,7 @@
 #include <cstdio>
 
 #include "platform/codepage.h"
+#include "platform/safe_write.h"
 
 namespace {
 
@@ -25,25 +26,28 @@ std::string_view SkipBlanks(std::string_view text) {
     return first == std::string_view::npos ? std::string_view{} : text.substr(first);
 }
 
-std::string ToFileBytes(const std::string& text) {
-    const std::string cp = cp1252::fromUtf8(text);
+std::string ToFileBytes(std::string_view text) {
     std::string out;
-    out.reserve(cp.size() + cp.size() / 16);
-    for (char c : cp) {
-        if (c == '\n') out += '\r';
-        out += c;
+    out.reserve(text.size() + text.size() / 16);
+    for (const std::string& line : SplitIniLines(text)) {
+        out += cp1252::lineToFile(line);
+        out += "\r\n";
     }
     return out;
 }
 
-bool WriteAll(int fd, const std::string& bytes) {
-    std::size_t done = 0;
-    while (done < bytes.size()) {
-        const ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
-        if (n <= 0) return false;
-        done += static_cast<std::size_t>(n);
+std::string FromFileBytes(std::string_view bytes) {
+    std::string text;
+    text.reserve(bytes.size());
+    std::size_t start = 0;
+    while (start < bytes.size()) {
+        auto end = bytes.find('\n', start);
+        if (end == std::string_view::npos) end = bytes.size();
+        text += cp1252::lineFromFile(bytes.substr(start, end - start));
+        if (end < bytes.size()) text += '\n';
+        start = end + 1;
     }
-    return true;
+    return text;
 }
 
 // printf into a string of the needed size: lines of huge values never overrun.
@@ -77,16 +81,23 @@ int DecimalsFor(double value) {
 
 }  // namespace
 
-bool ReadIniText(const std::string& path, std::string& text) {
+bool ReadIniBytes(const std::string& path, std::string& bytes) {
     const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
     if (fd < 0) return false;
-    std::string bytes;
+    std::string read;
     char buffer[8192];
     ssize_t n = 0;
-    while ((n = ::read(fd, buffer, sizeof buffer)) > 0) bytes.append(buffer, static_cast<std::size_t>(n));
+    while ((n = ::read(fd, buffer, sizeof buffer)) > 0) read.append(buffer, static_cast<std::size_t>(n));
     ::close(fd);
     if (n < 0) return false;
-    text = cp1252::toUtf8(bytes);
+    bytes = std::move(read);
+    return true;
+}
+
+bool ReadIniText(const std::string& path, std::string& text) {
+    std::string bytes;
+    if (!ReadIniBytes(path, bytes)) return false;
+    text = FromFileBytes(bytes);
     return true;
 }
 
@@ -132,15 +143,8 @@ void IniOut::keyInt(std::string_view key, long long value) {
     keyValue(key, std::to_string(value));
 }
 
-bool IniOut::save(const std::string& path) const {
-    const std::string tmp = path + ".tmp";
-    const int fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
-    if (fd < 0) return false;
-    const bool written = WriteAll(fd, ToFileBytes(text_)) && ::fsync(fd) == 0;
-    const bool closed = ::close(fd) == 0;
-    if (written && closed && std::rename(tmp.c_str(), path.c_str()) == 0) return true;
-    std::remove(tmp.c_str());
-    return false;
+int IniOut::save(const std::string& path) const {
+    return files::safeWrite(path, ToFileBytes(text_));
 }
 
 std::string IniNumberText(double value, int integer) {

@@ -1,6 +1,7 @@
 #pragma once
 // The line format shared by the settings file, parameter files and the older
-// family's files: Windows-1252 text, lines ending in CR LF (LF alone accepted).
+// family's files: Windows-1252 text, lines ending in CR LF (LF alone accepted). A line
+// that Windows-1252 cannot hold is written, and read back, in UTF-8.
 #include <string>
 #include <string_view>
 #include <vector>
@@ -14,8 +15,12 @@ struct IniLine {
 // Longest key kept; the rest of a longer key is dropped.
 inline constexpr std::size_t kIniKeyMaxChars = 63;
 
-// Reads a whole file and decodes it to UTF-8. False when it cannot be read
-// (missing, a folder, unreadable); then text is left as it was.
+// Reads a whole file as it is. False when it cannot be read (missing, a folder,
+// unreadable); then bytes is left as it was.
+bool ReadIniBytes(const std::string& path, std::string& bytes);
+
+// Reads a whole file and decodes it to UTF-8, line by line. False when it cannot be
+// read (missing, a folder, unreadable); then text is left as it was.
 bool ReadIniText(const std::string& path, std::string& text);
 
 // Splits text at line feeds; a trailing line without a line feed counts too.
@@ -36,9 +41,9 @@ class IniOut {
     void keyInt(std::string_view key, long long value);
     const std::string& text() const { return text_; }
 
-    // Writes the text to a temporary file beside path and renames it over path,
-    // so a failed save leaves the previous file as it was. False on any failure.
-    bool save(const std::string& path) const;
+    // Writes the text through the safe write (platform/safe_write.h): 0, or the errno
+    // of the failure, when the previous file is left as it was.
+    int save(const std::string& path) const;
 
   private:
     std::string text_;

@@ -12,6 +12,7 @@
 #include "files/vrx_reader.h"
 
 int g_ConnectSettingsRead = 0;
+int g_IniSectionsRead = 0;
 
 namespace {
 
@@ -250,6 +251,7 @@ bool TakeIniSectionLine(const std::string& key, const std::vector<IniSectionName
     for (const IniSectionName& s : names) {
         if (!IniContains(key, s.name)) continue;
         state.section = s.section;
+        ++state.known;
         if (s.counted) ++state.count;
         return true;
     }
@@ -287,6 +289,7 @@ int ParseIniKey(const std::string& key, const std::string& value, IniReadState& 
 
 int ReadIniFile(int mode, const std::string& path, int skipProgramSettings, int keepImage) {
     g_ConnectSettingsRead = 0;
+    g_IniSectionsRead = 0;
     std::string text;
     if (!ReadIniText(path, text)) return 0;
 
@@ -316,6 +319,7 @@ int ReadIniFile(int mode, const std::string& path, int skipProgramSettings, int 
         }
     }
 
+    g_IniSectionsRead = state.known;
     FixAfterReading();
     TellPages(format, state, useColorBefore);
     if (!settingsFile) g_Settings.IgnoreIniKelvaneSettings = ignoreBefore;

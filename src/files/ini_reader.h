@@ -7,6 +7,9 @@
 
 // Set when a [Connect] key changed a connection setting during the last read.
 extern int g_ConnectSettingsRead;
+// Section lines the last read recognised, in either format; 0 for a file that is no
+// settings or parameter file at all.
+extern int g_IniSectionsRead;
 
 // Reads path. mode is the format taken when the file shows neither "[Morva" nor
 // "[Vorix]" (0 own, 1 older). skipProgramSettings leaves [Common] and [Connect]
@@ -21,6 +24,7 @@ int LoadIniFile(int mode, const std::string& path, int skipProgramSettings);
 // Reader state that the key handlers carry from line to line.
 struct IniReadState {
     int count = 0;        // parameter sections seen
+    int known = 0;        // section lines recognised
     int section = 0;      // the handler's own section code; 0 none
     int skip = 0;         // [Common] and [Connect] are left alone
     int qplFileRead = 0;  // the file named a position list file

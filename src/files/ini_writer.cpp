@@ -67,10 +67,12 @@ void WriteParameters(IniOut& out, const IniWriteContext& context) {
 
 }  // namespace
 
-int WriteIniFile(const std::string& path, int fullMode) {
+int WriteIniFile(const std::string& path, int fullMode, int* failure) {
     const IniWriteContext context = WriteContext(path);
     IniOut out;
     if (fullMode != 0) WriteSettings(out, context);
     WriteParameters(out, context);
-    return out.save(path) ? 1 : 0;
+    const int error = out.save(path);
+    if (failure != nullptr) *failure = error;
+    return error == 0 ? 1 : 0;
 }

@@ -119,5 +119,5 @@ int ExportVorixIni(const std::string& path) {
     WriteVorix(out);
     for (int a = 0; a < 4; ++a) WriteAxis(out, a);
     WriteCalibration(out);
-    return out.save(path) ? 1 : 0;
+    return out.save(path) == 0 ? 1 : 0;
 }

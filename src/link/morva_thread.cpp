@@ -199,7 +199,17 @@ bool FirmwareTaskRunning(const CMorvaThread& worker) {
            task == static_cast<int>(WM_TASK_MULTI_FIRMWARE_UPDATE);
 }
 
+std::vector<CMorvaThread*>& DetachedWorkerList() {
+    // Never destroyed: a detached worker may run on while the process ends.
+    static auto* workers = new std::vector<CMorvaThread*>;
+    return *workers;
+}
+
 }  // namespace
+
+const std::vector<CMorvaThread*>& DetachedWorkers() {
+    return DetachedWorkerList();
+}
 
 bool EndWorkerThread() {
     CMorvaThread* worker = g_WorkerThread;
@@ -215,6 +225,7 @@ bool EndWorkerThread() {
         // Killing a thread inside the driver could leave the library in any state; the
         // process is ending anyway, so the thread and its object are left to it.
         worker->Detach();
+        DetachedWorkerList().push_back(worker);
         return false;
     }
     delete worker;

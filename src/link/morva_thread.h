@@ -8,6 +8,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "link/worker_messages.h"
 #include "link/worker_ui.h"
@@ -126,6 +127,10 @@ void StartWorkerThread(WorkerUi* mainDlg);
 // thread ended. A thread that still runs is left to itself (never killed); the caller
 // must then keep the driver library loaded.
 bool EndWorkerThread();
+
+// The workers EndWorkerThread had to leave running, in the order it left them; each
+// ends by itself once its driver call returns.
+const std::vector<CMorvaThread*>& DetachedWorkers();
 
 // The pause a page or engine makes before it talks to the controller itself: stops the
 // worker's task (never a firmware download), waits at most 50 x 20 ms for it to become

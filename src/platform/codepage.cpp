@@ -103,6 +103,32 @@ std::string fromUtf8(std::string_view utf8) {
     return out;
 }
 
+bool canEncode(std::string_view utf8) {
+    for (std::size_t i = 0; i < utf8.size();) {
+        char32_t cp = 0;
+        const std::size_t len = decodeUtf8(utf8, i, cp);
+        if (len != 0 && encodeOne(cp) == '?' && cp != '?') return false;
+        i += len == 0 ? 1 : len;
+    }
+    return true;
+}
+
+std::string lineToFile(std::string_view utf8) {
+    return canEncode(utf8) ? fromUtf8(utf8) : std::string(utf8);
+}
+
+std::string lineFromFile(std::string_view bytes) {
+    bool nonAscii = false;
+    for (std::size_t i = 0; i < bytes.size();) {
+        char32_t cp = 0;
+        const std::size_t len = decodeUtf8(bytes, i, cp);
+        if (len == 0) return toUtf8(bytes);
+        nonAscii = nonAscii || len > 1;
+        i += len;
+    }
+    return nonAscii ? std::string(bytes) : toUtf8(bytes);
+}
+
 std::size_t charCount(std::string_view utf8) {
     std::size_t n = 0;
     for (std::size_t i = 0; i < utf8.size();) {

@@ -15,6 +15,17 @@ std::string toUtf8(std::string_view bytes);
 // never UTF-8 passes through unchanged.
 std::string fromUtf8(std::string_view utf8);
 
+// True when Windows-1252 holds every character of the text (malformed UTF-8 bytes
+// count as Windows-1252 bytes).
+bool canEncode(std::string_view utf8);
+
+// One line of a settings or data file. Written: Windows-1252 when the code page holds
+// the whole line, else UTF-8, so no character is lost. Read: a line that is valid UTF-8
+// and not plain ASCII is UTF-8, anything else Windows-1252. Lines of the Windows program
+// read as before, and a line Windows-1252 can hold is written byte for byte as before.
+std::string lineToFile(std::string_view utf8);
+std::string lineFromFile(std::string_view bytes);
+
 // Number of characters of a UTF-8 string.
 std::size_t charCount(std::string_view utf8);
 

@@ -21,7 +21,26 @@ std::string programDir() {
     return withSlash(exe.parent_path().string());
 }
 
-static bool writable(const std::string& dir) { return ::access(dir.c_str(), W_OK | X_OK) == 0; }
+namespace {
+
+bool canWrite(const std::string& dir) {
+    return ::access(dir.c_str(), W_OK | X_OK) == 0;
+}
+
+WritableCheck& writableCheck() {
+    static WritableCheck check = canWrite;
+    return check;
+}
+
+bool writable(const std::string& dir) {
+    return writableCheck()(dir);
+}
+
+}  // namespace
+
+void setWritableCheck(WritableCheck check) {
+    writableCheck() = check ? std::move(check) : WritableCheck(canWrite);
+}
 
 static bool makeDir(const fs::path& dir) {
     std::error_code ec;
@@ -37,9 +56,11 @@ bool settingsRedirected(const std::string& programDir) {
 
 std::string settingsDirFor(const std::string& programDir) {
     const char* env = std::getenv("KELVANE_SETTINGS_DIR");
+    // A folder that cannot be made is kept all the same: the settings must not go
+    // elsewhere unnoticed, and the main window reports it.
     if (env != nullptr && *env != '\0') {
-        if (makeDir(env)) return withSlash(env);
-        return programDir;
+        makeDir(env);
+        return withSlash(env);
     }
     if (writable(programDir)) return programDir;
     fs::path base;

@@ -1,5 +1,6 @@
 #pragma once
 // Where the program lies and where it keeps its settings.
+#include <functional>
 #include <string>
 
 namespace folders {
@@ -8,13 +9,19 @@ namespace folders {
 std::string programDir();
 
 // Settings folder for a program folder, ending in '/': KELVANE_SETTINGS_DIR when set
-// (created when missing), else the program folder when it is writable, else
-// ~/.config/Kelvane/ (created). Returns the program folder when no other can be made.
+// (created when missing; kept even when it cannot be made, so the caller can report
+// it), else the program folder when it is writable, else ~/.config/Kelvane/ (created).
+// Returns the program folder when no other can be made.
 std::string settingsDirFor(const std::string& programDir);
 
 // True when the settings folder differs from the program folder because the
 // program folder is not writable (the Linux counterpart of the VirtualStore rule).
 bool settingsRedirected(const std::string& programDir);
+
+// Whether the program may write into a folder. Tests replace the check, since they run
+// as a user that may write everywhere; an empty check restores the real one.
+using WritableCheck = std::function<bool(const std::string& dir)>;
+void setWritableCheck(WritableCheck check);
 
 // path with a '/' appended when it does not end in one.
 std::string withSlash(std::string path);

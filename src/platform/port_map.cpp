@@ -1,7 +1,5 @@
 #include "platform/port_map.h"
 
-#include <unistd.h>
-
 #include <algorithm>
 #include <cctype>
 #include <cstdlib>
@@ -12,6 +10,7 @@
 #include <system_error>
 
 #include "platform/folders.h"
+#include "platform/safe_write.h"
 
 namespace portmap {
 namespace fs = std::filesystem;
@@ -45,20 +44,11 @@ std::map<int, std::string> readMap() {
     return entries;
 }
 
+// The simulator and the program may both register at the same time.
 bool writeMap(const std::map<int, std::string>& entries) {
-    const fs::path target = mapFilePath();
-    // One temporary name per process: the simulator and the program may both register.
-    const fs::path tmp = target.string() + "." + std::to_string(::getpid()) + ".tmp";
-    {
-        std::ofstream out(tmp, std::ios::trunc);
-        for (const auto& [n, dev] : entries) out << "COM" << n << '=' << dev << '\n';
-        out.flush();
-        if (!out) return false;
-    }
-    std::error_code ec;
-    fs::rename(tmp, target, ec);
-    if (ec) fs::remove(tmp, ec);
-    return !ec;
+    std::string text;
+    for (const auto& [n, dev] : entries) text += "COM" + std::to_string(n) + '=' + dev + '\n';
+    return files::safeWrite(mapFilePath(), text) == 0;
 }
 
 }  // namespace

@@ -35,16 +35,17 @@ struct TextList {
 };
 
 // Main window, settings, connection, info, synchronisation and firmware pages.
-extern const TextTable<8> g_TextMain;        // main window captions
-extern const TextTable<3> g_TextResult;      // "OK.", ">ERROR!<", ">NO ETS<" flashed on buttons
-extern const TextTable<78> g_TextTree;       // page-tree captions, by tree node
-extern const TextTable<11> g_TextUnits;      // position unit names, by unit code
-extern const TextTable<26> g_TextConnect;    // Connect page
-extern const TextTable<29> g_TextInfo;       // Info page
-extern const TextTable<41> g_TextLoadSave;   // Synchronize Settings page and parameter messages
-extern const TextTable<32> g_TextMisc;       // language names, display and program settings
-extern const TextTable<49> g_TextFirmware;   // Firmware Update page and controller model names
-extern const TextTable<13> g_TextEtsStatus;  // file and ETS error and progress messages
+extern const TextTable<8> g_TextMain;          // main window captions
+extern const TextTable<3> g_TextResult;        // "OK.", ">ERROR!<", ">NO ETS<" flashed on buttons
+extern const TextTable<78> g_TextTree;         // page-tree captions, by tree node
+extern const TextTable<11> g_TextUnits;        // position unit names, by unit code
+extern const TextTable<26> g_TextConnect;      // Connect page
+extern const TextTable<29> g_TextInfo;         // Info page
+extern const TextTable<41> g_TextLoadSave;     // Synchronize Settings page and parameter messages
+extern const TextTable<32> g_TextMisc;         // language names, display and program settings
+extern const TextTable<49> g_TextFirmware;     // Firmware Update page and controller model names
+extern const TextTable<13> g_TextEtsStatus;    // file and ETS error and progress messages
+extern const TextTable<2> g_TextSettingsFile;  // a settings folder or file the program cannot use
 
 // Axis and encoder setup.
 extern const TextTable<6> g_TextStartupModes;        // closed-loop and CAL start-up modes

@@ -1030,3 +1030,27 @@ const TextTable<13> g_TextEtsStatus = {{{
         "No reply from controller!",              // 12
     },
 }}};
+
+const TextTable<2> g_TextSettingsFile = {
+    {{
+        // English
+        {
+            "The settings folder \"%s\" named by KELVANE_SETTINGS_DIR is not a folder.\n\n"
+            "The settings are not saved.",                                              // 0
+            "\"%s\" is a folder, not a settings file.\n\nThe settings are not saved.",  // 1
+        },
+        // German
+        {
+            "Der mit KELVANE_SETTINGS_DIR angegebene Einstellungsordner \"%s\" ist kein Ordner.\n\n"
+            "Die Einstellungen werden nicht gespeichert.",  // 0
+            "\"%s\" ist ein Ordner und keine Einstellungsdatei.\n\nDie Einstellungen werden nicht "
+            "gespeichert.",  // 1
+        },
+        // French
+        {
+            "Le dossier de paramètres « %s » indiqué par KELVANE_SETTINGS_DIR n'est pas un dossier.\n\n"
+            "Les paramètres ne seront pas enregistrés.",  // 0
+            "« %s » est un dossier et non un fichier de paramètres.\n\nLes paramètres ne seront pas "
+            "enregistrés.",  // 1
+        },
+    }}};

@@ -105,7 +105,7 @@ const TextTable<34> g_TextManualMove = {{{
         "Annuler",                                                    // 22
         "rév/s",                                                      // 23
         "mm/s",                                                       // 24
-        "Position Home",                                              // 25
+        "Position d'origine",                                         // 25
         "Attention: vitesse CAL / RM",                                // 26
         "La vitesse semble trop élevée:\n\n",                         // 27
         "\nFaut-il la réduire à cette valeur limite?",                // 28
@@ -247,31 +247,31 @@ const TextTable<25> g_TextMeander = {{{
     },
     // French
     {
-        "Méandre",                         // 0
-        "Standard",                        // 1
-        "Unidirectionnel",                 // 2
-        "Lancer Méandre",                  // 3
-        "Pause Méandre",                   // 4
-        "Annuler Méandre",                 // 5
-        "Nombre de pas en X",              // 6
-        "Nombre de pas en Y",              // 7
-        "Nombre de pas en Z",              // 8
-        "Longueur de pas X",               // 9
-        "Longueur de pas Y",               // 10
-        "Longueur de pas Z",               // 11
-        "Position B",                      // 12
-        "Auto",                            // 13
-        "Pas à pas avec boutons <>",       // 14
-        "Couplé aux I/O",                  // 15
-        "Inverser axes X / Y",             // 16
-        "Joystick actif à l'arrêt",        // 17
-        "Afficher état et position",       // 18
-        "Commande m (rapide)",             // 19
-        "Retour à la position de départ",  // 20
-        "Boucle sans fin",                 // 21
-        "Aucun (désactivé)",               // 22
-        "Edge sensitive",                  // 23
-        "Return to startpos now",          // 24
+        "Méandre",                          // 0
+        "Standard",                         // 1
+        "Unidirectionnel",                  // 2
+        "Lancer Méandre",                   // 3
+        "Suspendre Méandre",                // 4
+        "Annuler Méandre",                  // 5
+        "Nombre de pas en X",               // 6
+        "Nombre de pas en Y",               // 7
+        "Nombre de pas en Z",               // 8
+        "Longueur de pas X",                // 9
+        "Longueur de pas Y",                // 10
+        "Longueur de pas Z",                // 11
+        "Position B",                       // 12
+        "Auto",                             // 13
+        "Pas à pas avec boutons <>",        // 14
+        "Couplé aux E/S",                   // 15
+        "Inverser axes X / Y",              // 16
+        "Joystick actif à l'arrêt",         // 17
+        "Afficher état et position",        // 18
+        "Utiliser la commande m (rapide)",  // 19
+        "Retour à la position de départ",   // 20
+        "Boucle sans fin",                  // 21
+        "Aucun (désactivé)",                // 22
+        "Edge sensitive",                   // 23
+        "Return to startpos now",           // 24
     },
 }}};
 
@@ -325,26 +325,26 @@ const TextTable<20> g_TextPositionList = {{{
     },
     // French
     {
-        "Options de liste",                 // 0
-        "Insérer ligne",                    // 1
-        "Insérer position actuelle",        // 2
-        "Suppr. ligne sél.",                // 3
-        "Tout supprimer",                   // 4
-        "Charger",                          // 5
-        "Enreg.",                           // 6
-        ">> Aller à cette position",        // 7
-        "<-- Écrire position actuelle",     // 8
-        "--> Lire MORVA SnapShot Array",    // 9
-        "<-- Écrire MORVA SnapShot Array",  // 10
-        "Déplacer",                         // 11
-        "À partir du n°",                   // 12
-        "Jusqu'au n°",                      // 13
-        "Boucle sans fin",                  // 14
-        "Déplacement relatif",              // 15
-        "Move on double click",             // 16
-        "Lancer",                           // 17
-        "Pause",                            // 18
-        "Annuler",                          // 19
+        "Options de liste",                           // 0
+        "Insérer ligne",                              // 1
+        "Insérer position actuelle",                  // 2
+        "Suppr. ligne sél.",                          // 3
+        "Tout supprimer",                             // 4
+        "Charger",                                    // 5
+        "Enreg.",                                     // 6
+        ">> Aller à cette position",                  // 7
+        "<-- Reprendre la position actuelle",         // 8
+        "--> Lire le tableau SnapShot MORVA",         // 9
+        "<-- Écrire dans le tableau SnapShot MORVA",  // 10
+        "Déplacer",                                   // 11
+        "À partir du n°",                             // 12
+        "Jusqu'au n°",                                // 13
+        "Boucle sans fin",                            // 14
+        "Déplacement relatif",                        // 15
+        "Move on double click",                       // 16
+        "Lancer",                                     // 17
+        "Pause",                                      // 18
+        "Annuler",                                    // 19
     },
 }}};
 
@@ -392,33 +392,33 @@ const TextTable<32> g_TextLoader = {{{
     },
     // German
     {
-        "Steuerung auslesen",                                        // 0
-        "An Steuerung senden",                                       // 1
-        "In Steuerung speichern",                                    // 2
-        "Parameter zurücksetzen",                                    // 3
-        "Datei",                                                     // 4
-        "ETS Info",                                                  // 5
-        "Pallora Funktionen",                                        // 6
-        "Quenby Funktionen",                                         // 7
-        "LindowLoader Funktionen",                                   // 8
-        "Datei laden",                                               // 9
-        "Datei speichern",                                           // 10
-        "Die aktuelle Pallora Konfiguration im ETS wird gelöscht.",  // 11
-        "Bitte bestätigen, dass kein Slide im Greifer ist:",         // 12
-        "INIT Sequenz",                                              // 13
-        "Auswerfen",                                                 // 14
-        "Slide ablegen",                                             // 15
-        "Slide holen",                                               // 16
-        "PQ Daten aus Steuerung lesen",                              // 17
-        "PQ Daten in Steuerung schreiben",                           // 18
-        "PQ-Daten im ETS vorhanden",                                 // 19
-        "Keine PQ-Daten im ETS",                                     // 20
+        "Steuerung auslesen",                                                  // 0
+        "An Steuerung senden",                                                 // 1
+        "In Steuerung speichern",                                              // 2
+        "Parameter zurücksetzen",                                              // 3
+        "Datei",                                                               // 4
+        "ETS Info",                                                            // 5
+        "Pallora Funktionen",                                                  // 6
+        "Quenby Funktionen",                                                   // 7
+        "LindowLoader Funktionen",                                             // 8
+        "Datei laden",                                                         // 9
+        "Datei speichern",                                                     // 10
+        "Die aktuelle Pallora Konfiguration im ETS wird gelöscht.",            // 11
+        "Bitte bestätigen, dass sich kein Objektträger im Greifer befindet:",  // 12
+        "INIT Sequenz",                                                        // 13
+        "Auswerfen",                                                           // 14
+        "Objektträger ablegen",                                                // 15
+        "Objektträger holen",                                                  // 16
+        "PQ Daten aus Steuerung lesen",                                        // 17
+        "PQ Daten in Steuerung schreiben",                                     // 18
+        "PQ-Daten im ETS vorhanden",                                           // 19
+        "Keine PQ-Daten im ETS",                                               // 20
         "Alle Magazine aus dem Pallora entfernen, dann\nein leeres Magazin (ohne Clips) in Magazinfach 1 "
-        "einsetzen.",                                                 // 21
-        "Pallora wird in den manuellen Einstellmodus versetzt.",      // 22
-        "Das Verhalten wird auf Pallora Modus zurückgeschaltet.",     // 23
-        "Verhalten erfolgreich auf Pallora Modus zurückgeschaltet.",  // 24
-        "Verhalten wurde NICHT auf Pallora Modus zurückgeschaltet!",  // 25
+        "einsetzen.",                                                            // 21
+        "Pallora wird in den manuellen Einstellmodus versetzt.",                 // 22
+        "Der Pallora wird wieder in den Pallora-Modus geschaltet.",              // 23
+        "Der Pallora wurde erfolgreich in den Pallora-Modus zurückgeschaltet.",  // 24
+        "Der Pallora wurde NICHT in den Pallora-Modus zurückgeschaltet!",        // 25
         "Pallora Achsen sind nicht initialisiert!\n\nEine Fahrt auf eine absolute Position ist nicht "
         "möglich.\n\nBitte zuerst Pallora initialisieren.",  // 26
         "Pallora Parameter für MagaX3, MagaY0, MagaZ0 nicht gesetzt!\nAlle Maga Parameter sind Null.\n\nEs "

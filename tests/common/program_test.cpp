@@ -23,7 +23,7 @@ void ProgramTest::SetUp() {
 }
 
 void ProgramTest::TearDown() {
-    CloseProgram();
+    Close();
     if (g_Driver != nullptr) {
         g_Driver->TVQ_Disconnect();
         delete g_Driver;
@@ -36,14 +36,14 @@ void ProgramTest::TearDown() {
     unsetenv("KELVANE_SETTINGS_DIR");
 }
 
-CKelvaneDlg& ProgramTest::StartProgram() {
-    CloseProgram();
+CKelvaneDlg& ProgramTest::Start() {
+    Close();
     dlg_ = std::make_unique<CKelvaneDlg>();
     dlg_->OnInitDialog();
     return *dlg_;
 }
 
-void ProgramTest::CloseProgram() {
+void ProgramTest::Close() {
     if (!dlg_) return;
     dlg_->OnCancel();
     dlg_->OnDestroy();

@@ -22,9 +22,9 @@ class ProgramTest : public testing::Test {
     void TearDown() override;
 
     // The main window as the program starts it (OnInitDialog); closed by TearDown.
-    CKelvaneDlg& StartProgram();
+    CKelvaneDlg& Start();
     // Close button, then the window's destruction, as the application runs them.
-    void CloseProgram();
+    void Close();
     // The driver library bound as g_Driver without a main window, for tests of the
     // link alone; disconnected and unbound by TearDown.
     CMorvaDriver& BindDriver();

@@ -96,7 +96,7 @@ constexpr const char* kQuiraQuestion =
 
 TEST_F(ConnectE2e, ConnectsOverTcpAndShowsTheController) {
     StartTcpSim("workbay");
-    CKelvaneDlg& dlg = StartProgram();
+    CKelvaneDlg& dlg = Start();
     Connect("127.0.0.1");
     EXPECT_EQ(g_Connected, 1);
     EXPECT_EQ(g_InterfaceType, 6);
@@ -128,7 +128,7 @@ TEST_F(ConnectE2e, ConnectsOverTcpAndShowsTheController) {
 
 TEST_F(ConnectE2e, BatchConnectReadsTheStageMemoriesAndOpensSynchronize) {
     StartTcpSim("workbay");
-    CKelvaneDlg& dlg = StartProgram();
+    CKelvaneDlg& dlg = Start();
     g_BatchAction = 1;
     Connect("127.0.0.1");
     EXPECT_EQ(g_Connected, 1);
@@ -147,7 +147,7 @@ TEST_F(ConnectE2e, BatchConnectReadsTheStageMemoriesAndOpensSynchronize) {
 
 TEST_F(ConnectE2e, EnterInThePortFieldConnects) {
     StartTcpSim("xj");
-    StartProgram();
+    Start();
     Page().setItemText(IDC_CONNECT_PORT, "127.0.0.1");
     Q_EMIT Page().itemAs<QComboBox>(IDC_CONNECT_PORT)->lineEdit()->returnPressed();
     EXPECT_EQ(g_Connected, 1);
@@ -156,7 +156,7 @@ TEST_F(ConnectE2e, EnterInThePortFieldConnects) {
 
 TEST_F(ConnectE2e, TheTreeFollowsTheControllersAxes) {
     StartTcpSim("3ruba");
-    CKelvaneDlg& dlg = StartProgram();
+    CKelvaneDlg& dlg = Start();
     // The Connect page as the remembered page leads to Manual Move.
     g_Settings.LastDialog = 75;
     Connect("127.0.0.1");
@@ -169,7 +169,7 @@ TEST_F(ConnectE2e, TheTreeFollowsTheControllersAxes) {
 
 TEST_F(ConnectE2e, ConnectsOverThePseudoTerminal) {
     StartPtySim("COM7", 0);
-    StartProgram();
+    Start();
     g_DialogConnect.ScanComPorts();
     EXPECT_GE(Page().findStringExact(IDC_CONNECT_PORT, "COM7"), 0) << "the registered port is listed";
     Connect("COM7", "38400");
@@ -181,7 +181,7 @@ TEST_F(ConnectE2e, ConnectsOverThePseudoTerminal) {
 
 TEST_F(ConnectE2e, BaudSearchFindsTheControllersRate) {
     StartPtySim("COM7", 19200);
-    StartProgram();
+    Start();
     Page().setItemText(IDC_CONNECT_PORT, "COM7");
     Page().setCurSel(IDC_CONNECT_BAUD, 4);
     Click(IDC_CONNECT_BAUD_DETECT);
@@ -193,7 +193,7 @@ TEST_F(ConnectE2e, BaudSearchFindsTheControllersRate) {
 
 TEST_F(ConnectE2e, BaudSearchOverADeadPortRestoresTheRateAndReportsTheCause) {
     StartPtySim("COM7", 0, true);
-    StartProgram();
+    Start();
     Page().setItemText(IDC_CONNECT_PORT, "COM7");
     Page().setCurSel(IDC_CONNECT_BAUD, 1);
     Answer({ui::Answer::Ok});
@@ -206,7 +206,7 @@ TEST_F(ConnectE2e, BaudSearchOverADeadPortRestoresTheRateAndReportsTheCause) {
 }
 
 TEST_F(ConnectE2e, MissingPortIsReported) {
-    StartProgram();
+    Start();
     Answer({ui::Answer::Ok});
     Connect("COM250");
     EXPECT_EQ(g_Connected, 0);
@@ -221,7 +221,7 @@ TEST_F(ConnectE2e, MissingPortIsReported) {
 
 TEST_F(ConnectE2e, SilentControllerGivesTheNoResponseTexts) {
     StartTcpSim("workbay", true);
-    StartProgram();
+    Start();
     Answer({ui::Answer::Ok});
     Connect("127.0.0.1");
     EXPECT_EQ(g_Connected, 0);
@@ -233,7 +233,7 @@ TEST_F(ConnectE2e, SilentControllerGivesTheNoResponseTexts) {
 }
 
 TEST_F(ConnectE2e, PortTextsThatAreNoPortOrAddress) {
-    StartProgram();
+    Start();
     Answer({ui::Answer::Ok, ui::Answer::Ok, ui::Answer::Ok});
     Connect("COM");
     Connect("com3");
@@ -245,7 +245,7 @@ TEST_F(ConnectE2e, PortTextsThatAreNoPortOrAddress) {
 }
 
 TEST_F(ConnectE2e, OfflineModeOffersEveryPageWithoutAController) {
-    CKelvaneDlg& dlg = StartProgram();
+    CKelvaneDlg& dlg = Start();
     ClickPicture(IDC_CONNECT_STATUS);
     EXPECT_EQ(g_Connected, 0);
     EXPECT_EQ(g_OfflineMode, 1);
@@ -260,7 +260,7 @@ TEST_F(ConnectE2e, OfflineModeOffersEveryPageWithoutAController) {
 
 TEST_F(ConnectE2e, DisconnectReturnsToNotConnected) {
     StartTcpSim("workbay");
-    StartProgram();
+    Start();
     Connect("127.0.0.1");
     ASSERT_EQ(g_Connected, 1);
     Click(IDC_CONNECT_DISCONNECT);
@@ -279,7 +279,7 @@ TEST_F(ConnectE2e, DisconnectReturnsToNotConnected) {
 
 TEST_F(ConnectE2e, QuiraControllerSwitchedForTheSessionAndBackAtDisconnect) {
     StartTcpSim("workbay-quira");
-    StartProgram();
+    Start();
     Answer({ui::Answer::Yes, ui::Answer::Ok});
     Connect("127.0.0.1");
     ASSERT_TRUE(pumpUntil([] { return g_Connected == 1; }, waits::Exchange()));
@@ -314,7 +314,7 @@ TEST_F(ConnectE2e, QuiraControllerSwitchedForTheSessionAndBackAtDisconnect) {
 
 TEST_F(ConnectE2e, QuiraRestoreStoresWhenTheSessionStoredNatively) {
     StartTcpSim("workbay-quira");
-    StartProgram();
+    Start();
     Answer({ui::Answer::Yes, ui::Answer::Ok});
     Connect("127.0.0.1");
     ASSERT_TRUE(pumpUntil([] { return g_Connected == 1; }, waits::Exchange()));
@@ -335,7 +335,7 @@ TEST_F(ConnectE2e, QuiraRestoreStoresWhenTheSessionStoredNatively) {
 
 TEST_F(ConnectE2e, QuiraQuestionAnsweredNoLeavesItUnconnectedAndQuira) {
     StartTcpSim("workbay-quira");
-    StartProgram();
+    Start();
     Answer({ui::Answer::No});
     Connect("127.0.0.1");
     pumpFor(300);
@@ -352,7 +352,7 @@ TEST_F(ConnectE2e, QuiraQuestionAnsweredNoLeavesItUnconnectedAndQuira) {
 
 TEST_F(ConnectE2e, UserChangedSetIsKeptWhenTheUserSaysNo) {
     StartTcpSim("workbay-quira");
-    StartProgram();
+    Start();
     Answer({ui::Answer::Yes, ui::Answer::Ok});
     Connect("127.0.0.1");
     ASSERT_TRUE(pumpUntil([] { return g_Connected == 1; }, waits::Exchange()));
@@ -368,7 +368,7 @@ TEST_F(ConnectE2e, UserChangedSetIsKeptWhenTheUserSaysNo) {
 TEST_F(ConnectE2e, AutoConnectAtStartToAnAddress) {
     StartTcpSim("u2");
     WriteSettings("[Connect]\r\nComName=127.0.0.1\r\nAutoConnect=1\r\n");
-    CKelvaneDlg& dlg = StartProgram();
+    CKelvaneDlg& dlg = Start();
     EXPECT_EQ(g_Connected, 1);
     EXPECT_EQ(g_ControllerType, 0x200u);
     EXPECT_EQ(g_FeatCurrentLoop, 1);

@@ -33,10 +33,10 @@ class PollingE2e : public ProgramTest {
   protected:
     // The program started and connected through its Connect page; it then shows the
     // Manual Move page, which polls.
-    void Start(SimSetup setup = SimSetup::Tcp()) {
+    void StartConnected(SimSetup setup = SimSetup::Tcp()) {
         sim_ = TestSim::Start(std::move(setup));
         ASSERT_TRUE(sim_);
-        StartProgram();
+        Start();
         ui::Page& page = *g_DialogConnect.Window();
         page.setItemText(IDC_CONNECT_PORT, sim_->Port());
         page.setCurSel(IDC_CONNECT_BAUD, page.findStringExact(IDC_CONNECT_BAUD, "57600"));
@@ -57,7 +57,7 @@ class PollingE2e : public ProgramTest {
 };
 
 TEST_F(PollingE2e, MoveShowsChangingPositionsAndTheActiveAxisIcon) {
-    Start();
+    StartConnected();
     ASSERT_TRUE(pumpUntil([this] { return !Text(kPositionIds[0]).empty(); }, waits::Exchange()));
     EXPECT_EQ(Text(kPositionIds[0]), "0.0000");
     ASSERT_TRUE(pumpUntil([this] { return Picture(kAxisStateIds[0]) == 245; }, waits::Exchange()));
@@ -80,7 +80,7 @@ TEST_F(PollingE2e, MoveShowsChangingPositionsAndTheActiveAxisIcon) {
 }
 
 TEST_F(PollingE2e, CalibrationAndRangeMeasureShowTheirLimitBars) {
-    Start();
+    StartConnected();
     ASSERT_TRUE(pumpUntil([this] { return Picture(kLimitBarIds[0]) == 300; }, waits::Exchange()));
     Send("!secvel x 100\r!vel x 100\r");
     Send("!cal x\r");
@@ -91,7 +91,7 @@ TEST_F(PollingE2e, CalibrationAndRangeMeasureShowTheirLimitBars) {
 }
 
 TEST_F(PollingE2e, AmplifiersOffShowTheirIcons) {
-    Start();
+    StartConnected();
     ASSERT_TRUE(pumpUntil([this] { return Picture(kAxisStateIds[0]) == 245; }, waits::Exchange()));
     Send("!pa 0\r");
     EXPECT_TRUE(pumpUntil([this] { return Text(kStatusWordId) == "ERR 29"; }, waits::Exchange()));
@@ -102,7 +102,7 @@ TEST_F(PollingE2e, AmplifiersOffShowTheirIcons) {
 }
 
 TEST_F(PollingE2e, StatusTimeOutShowsTimeout) {
-    Start(SimSetup::Tcp().Fault("status:error=4"));
+    StartConnected(SimSetup::Tcp().Fault("status:error=4"));
     EXPECT_TRUE(pumpUntil([this] { return Text(kStatusWordId) == "[TIMEOUT]"; }, waits::Exchange()));
     // Positions go on.
     EXPECT_TRUE(pumpUntil([this] { return Text(kPositionIds[0]) == "0.0000"; }, waits::Exchange()));
@@ -111,7 +111,7 @@ TEST_F(PollingE2e, StatusTimeOutShowsTimeout) {
 }
 
 TEST_F(PollingE2e, ControllerChangeAsksWhetherToReadTheNewOne) {
-    Start();
+    StartConnected();
     g_Settings.DetectCtrlChange = 1;
     ui::prompter().scriptAnswer(ui::Answer::No);
     // The same controller: nothing is asked.
@@ -142,7 +142,7 @@ TEST_F(PollingE2e, ControllerChangeAsksWhetherToReadTheNewOne) {
 }
 
 TEST_F(PollingE2e, ControllerCheckIsOffByDefault) {
-    Start();
+    StartConnected();
     Send("!simsn 2412C0999\r");
     pumpFor(1500);
     EXPECT_TRUE(ui::prompter().messages().empty());

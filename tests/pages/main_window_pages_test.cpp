@@ -22,7 +22,7 @@ class PagesTest : public MainWindowTest {
   protected:
     void SetUp() override {
         MainWindowTest::SetUp();
-        StartProgram();
+        Start();
         FullyEquipped();
         EnableTreeAndRebuild();
     }
@@ -197,7 +197,7 @@ TEST_F(PagesTest, ExitStorePassFollowsTheTable) {
     CKelvaneDlg::s_hookObserver = [&](const char* hook) {
         if (std::string(hook).find("Store") != std::string::npos) called.emplace_back(hook);
     };
-    CloseProgram();
+    Close();
     EXPECT_EQ(called, expected);
 }
 
@@ -249,6 +249,27 @@ TEST_F(PagesTest, RefreshAllCallsThePageHooksInOrderAndRestoresAxisAndSlot) {
     EXPECT_EQ(g_DialogAxisSetup.m_nAxis, 2);
     EXPECT_EQ(g_DialogAxisSetup2.m_nAxis, 2);
     EXPECT_EQ(CurrentEtsSlot, 2);
+}
+
+TEST_F(PagesTest, ACaptionThatDoesNotFitShowsItsWholeTextAsTooltip) {
+    g_Language = 2;
+    dlg_->RefreshAll(1, 0);
+    EXPECT_EQ(dlg_->NodeItem(67)->toolTip(0).toStdString(), "Synchronisation des donn\u00E9es");
+    // Cut once the expanded tree shows its scroll bar.
+    EXPECT_EQ(dlg_->NodeItem(23)->toolTip(0).toStdString(), "HDI fonction de la touche");
+    EXPECT_TRUE(dlg_->NodeItem(76)->toolTip(0).isEmpty()) << "Info fits";
+    for (int node = 0; node < 78; ++node) {
+        const QTreeWidgetItem* item = dlg_->NodeItem(node);
+        if (item == nullptr || item->toolTip(0).isEmpty()) continue;
+        EXPECT_EQ(item->toolTip(0), item->text(0)) << node;
+    }
+    g_Language = 1;
+    dlg_->RefreshAll(0, 0);
+    EXPECT_EQ(dlg_->NodeItem(54)->toolTip(0).toStdString(), "Programm-Einstellungen");
+    g_Language = 0;
+    dlg_->RefreshAll(0, 0);
+    EXPECT_TRUE(dlg_->NodeItem(67)->toolTip(0).isEmpty()) << "Synchronize Settings fits";
+    EXPECT_TRUE(dlg_->NodeItem(54)->toolTip(0).isEmpty()) << "Program Settings fits";
 }
 
 TEST_F(PagesTest, SidePanelButtonsPerPage) {
@@ -497,7 +518,7 @@ TEST_F(PagesTest, ClickingTheCurrentNodeShowsItsPageAgain) {
 
 TEST_F(PagesTest, CloseButtonAndCloseBoxEndInTheCloseSequence) {
     for (int way = 0; way < 2; ++way) {
-        if (!dlg_) StartProgram();
+        if (!dlg_) Start();
         ASSERT_TRUE(dlg_->timerRunning(1));
         if (way == 0) {
             dlg_->itemAs<QAbstractButton>(IDC_CLOSE)->click();
@@ -507,7 +528,7 @@ TEST_F(PagesTest, CloseButtonAndCloseBoxEndInTheCloseSequence) {
         EXPECT_FALSE(dlg_->timerRunning(1)) << way;
         EXPECT_EQ(g_PollingSuspended, 1) << way;
         EXPECT_EQ(g_WorkerThread->m_bAbort, 1) << way;
-        CloseProgram();
+        Close();
     }
 }
 
@@ -547,7 +568,7 @@ TEST_F(PagesTest, BusyWindowShowsItsText) {
     EXPECT_TRUE(g_BusyWindow->isVisible());
     EXPECT_EQ(g_BusyWindow->itemText(ui::BusyWindow::kTextId), "Reading ETS...");
     EXPECT_EQ(static_cast<QWidget*>(g_StatusWordCtrl), dlg_->item(IDC_STATUS_WORD));
-    CloseProgram();
+    Close();
     EXPECT_EQ(g_BusyWindow, nullptr);
     EXPECT_EQ(g_StatusWordCtrl, nullptr);
 }

@@ -13,7 +13,7 @@
 namespace {
 
 TEST_F(MainWindowTest, StartsOfflineOnTheConnectPage) {
-    CKelvaneDlg& dlg = StartProgram();
+    CKelvaneDlg& dlg = Start();
     EXPECT_EQ(dlg.windowTitle().toStdString(), "Kelvane 2.24 [Offline] - Connect");
     EXPECT_EQ(CurrentNode(), 75);
     EXPECT_EQ(g_CurrentPage, &g_DialogConnect);
@@ -29,13 +29,13 @@ TEST_F(MainWindowTest, StartsOfflineOnTheConnectPage) {
 }
 
 TEST_F(MainWindowTest, ClosingWritesSettingsThatTheNextStartReadsBack) {
-    CKelvaneDlg& dlg = StartProgram();
+    CKelvaneDlg& dlg = Start();
     EnableTreeAndRebuild();
     dlg.SelectNode(54);
     ASSERT_EQ(g_Settings.LastDialog, 54);
     g_Language = 1;
     dlg.move(123, 87);
-    CloseProgram();
+    Close();
     EXPECT_EQ(g_WorkerThread, nullptr);
 
     const std::string ini = ReadFile(SettingsPath("Kelvane.ini"));
@@ -46,7 +46,7 @@ TEST_F(MainWindowTest, ClosingWritesSettingsThatTheNextStartReadsBack) {
     EXPECT_NE(ini.find("WinTop=87\r\n"), std::string::npos);
 
     g_Language = 0;
-    CKelvaneDlg& again = StartProgram();
+    CKelvaneDlg& again = Start();
     EXPECT_EQ(g_Language, IsLanguageLocaleInstalled(1) ? 1 : 0);
     EXPECT_EQ(g_Settings.LastDialog, 54);
     EXPECT_EQ(again.frameGeometry().topLeft(), QPoint(123, 87));
@@ -57,10 +57,10 @@ TEST_F(MainWindowTest, ClosingWritesSettingsThatTheNextStartReadsBack) {
 
 TEST_F(MainWindowTest, ReadsThePredecessorsFileWhenTheSettingsFileIsMissing) {
     WriteFile(SettingsPath("PARLON4.INI"), "[Common]\r\nLanguage=1\r\n[Options]\r\nEncPos=1\r\n");
-    CKelvaneDlg& dlg = StartProgram();
+    CKelvaneDlg& dlg = Start();
     EXPECT_EQ(g_Settings.ShowEncPos, 1);
     EXPECT_TRUE(dlg.isChecked(IDC_ENCODER));
-    CloseProgram();
+    Close();
     EXPECT_FALSE(ReadFile(SettingsPath("Kelvane.ini")).empty());
 }
 
@@ -68,7 +68,7 @@ TEST_F(MainWindowTest, SettingsFileWithSectionsWinsOverThePredecessors) {
     WriteFile(SettingsPath("PARLON4.INI"), "[Common]\r\nLanguage=1\r\n[Options]\r\nEncPos=1\r\n");
     WriteFile(SettingsPath("Kelvane.ini"),
               "[Common]\r\nShowEncPos=0\r\nLastDialog=3\r\n[DLG\\1]\r\nAnyKey=0\r\n");
-    StartProgram();
+    Start();
     EXPECT_EQ(g_Settings.ShowEncPos, 0);
     EXPECT_EQ(g_Settings.LastDialog, 3);
 }
@@ -88,7 +88,7 @@ TEST_F(MainWindowTest, ServiceMarkerDecidesTheServiceMode) {
     for (const Case& c : cases) {
         std::remove(marker.c_str());
         if (c.content != nullptr) WriteFile(marker, c.content);
-        StartProgram();
+        Start();
         EXPECT_EQ(g_ServiceFile, c.serviceFile) << c.content;
         EXPECT_EQ(g_ServiceRestricted, c.restricted);
         EXPECT_EQ(g_InterfaceType, c.interfaceType);
@@ -106,7 +106,7 @@ TEST_F(MainWindowTest, ServiceMarkerDecidesTheServiceMode) {
 TEST_F(MainWindowTest, PlacementOffTheScreenIsCentred) {
     WriteFile(SettingsPath("Kelvane.ini"),
               "[Common]\r\nWinLeft=-5000\r\nWinTop=-5000\r\n[DLG\\1]\r\nAnyKey=0\r\n");
-    CKelvaneDlg& dlg = StartProgram();
+    CKelvaneDlg& dlg = Start();
     const QRect frame = dlg.frameGeometry();
     EXPECT_EQ(frame.left(), (g_ScreenRight - frame.width()) / 2);
     EXPECT_EQ(frame.top(), (g_ScreenHeight - frame.height()) / 2);
@@ -115,25 +115,27 @@ TEST_F(MainWindowTest, PlacementOffTheScreenIsCentred) {
 TEST_F(MainWindowTest, BatchRunKeepsTheSettingsFileUntouched) {
     WriteFile(SettingsPath("Kelvane.ini"), "[Common]\r\nLastDialog=3\r\n[DLG\\1]\r\nAnyKey=0\r\n");
     g_BatchAction = 1;
-    StartProgram();
+    Start();
     EXPECT_EQ(g_Settings.LastDialog, 75);
     EXPECT_EQ(g_ServiceFile, 1);
     EXPECT_EQ(g_ServiceRestricted, 0);
     EXPECT_FALSE(dlg_->timerRunning(1));
     EXPECT_TRUE(dlg_->timerRunning(2));
-    CloseProgram();
+    Close();
     g_BatchAction = 0;
     EXPECT_EQ(ReadFile(SettingsPath("Kelvane.ini")), "[Common]\r\nLastDialog=3\r\n[DLG\\1]\r\nAnyKey=0\r\n");
 }
 
 TEST_F(MainWindowTest, ScreenshotsInThreeLanguages) {
     const char* names[] = {"main_window_en.png", "main_window_de.png", "main_window_fr.png"};
-    CKelvaneDlg& dlg = StartProgram();
+    CKelvaneDlg& dlg = Start();
     FullyEquipped();
     for (int language = 0; language < 3; ++language) {
         g_Language = language;
         EnableTreeAndRebuild();
         dlg.SelectNode(75);
+        // Every caption in view, the longest ones included.
+        dlg.itemAs<QTreeWidget>(IDC_TREE)->expandAll();
         const QImage shot = dlg.grab().toImage();
         EXPECT_FALSE(shot.isNull());
         EXPECT_TRUE(shot.save(QDir(QCoreApplication::applicationDirPath()).filePath(names[language])));

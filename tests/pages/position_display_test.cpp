@@ -112,7 +112,7 @@ class PositionDisplayTest : public MainWindowTest {
   protected:
     void SetUp() override {
         MainWindowTest::SetUp();
-        CKelvaneDlg& dlg = StartProgram();
+        CKelvaneDlg& dlg = Start();
         g_FirmwareVersion = 1.85;
         g_AxisCount = 4;
         g_AxisExtraWord = 0;

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <clocale>
 #include <filesystem>
 #include <fstream>
@@ -129,11 +130,10 @@ TEST_F(IniFileTest, SaveWritesCrLfAndWindows1252) {
     out.line("[IONames]");
     out.keyValue("In0", "M\u00E4ander \u20AC");
     const fs::path file = dir_ / "a.ini";
-    ASSERT_TRUE(out.save(file.string()));
+    ASSERT_EQ(out.save(file.string()), 0);
     EXPECT_EQ(Bytes(file),
               "[IONames]\r\nIn0=M\xE4"
               "ander \x80\r\n");
-    EXPECT_FALSE(fs::exists(dir_ / "a.ini.tmp"));
 
     std::string text;
     ASSERT_TRUE(ReadIniText(file.string(), text));
@@ -146,18 +146,20 @@ TEST_F(IniFileTest, FailedSaveKeepsThePreviousFile) {
     IniOut out;
     out.line("new");
 
-    // A folder standing where the temporary file must go makes the write fail.
-    fs::create_directories(dir_ / "keep.ini.tmp");
-    EXPECT_FALSE(out.save(file.string()));
+    fs::permissions(dir_, fs::perms::owner_write | fs::perms::group_write | fs::perms::others_write,
+                    fs::perm_options::remove);
+    EXPECT_EQ(out.save(file.string()), EACCES);
+    fs::permissions(dir_, fs::perms::owner_write, fs::perm_options::add);
     EXPECT_EQ(Bytes(file), "old\r\n");
 
     const fs::path folderTarget = dir_ / "folder";
     fs::create_directories(folderTarget);
-    EXPECT_FALSE(out.save(folderTarget.string()));
+    EXPECT_EQ(out.save(folderTarget.string()), EISDIR);
     EXPECT_TRUE(fs::is_directory(folderTarget));
-    EXPECT_FALSE(fs::exists(dir_ / "folder.tmp"));
 
-    EXPECT_FALSE(out.save((dir_ / "missing" / "x.ini").string()));
+    EXPECT_EQ(out.save((dir_ / "missing" / "x.ini").string()), ENOENT);
+    EXPECT_EQ(std::distance(fs::directory_iterator(dir_), fs::directory_iterator()), 2)
+        << "no file left over";
 }
 
 TEST_F(IniFileTest, ReadFailsOnMissingFileAndFolder) {

@@ -143,14 +143,53 @@ TEST_F(IniWriterTest, NetworkKeysNeedTheNetworkControllerAndFirmware) {
 TEST_F(IniWriterTest, FailedWriteKeepsThePreviousFile) {
     const fs::path file = dir_ / "Kelvane.ini";
     WriteBytes(file, "[Common]\r\nLanguage=1\r\n");
-    fs::create_directories(dir_ / "Kelvane.ini.tmp");
-    EXPECT_EQ(WriteIniFile(file.string(), 1), 0);
+    fs::permissions(dir_, fs::perms::owner_write | fs::perms::group_write | fs::perms::others_write,
+                    fs::perm_options::remove);
+    int failure = 0;
+    EXPECT_EQ(WriteIniFile(file.string(), 1, &failure), 0);
+    EXPECT_EQ(failure, EACCES);
+    fs::permissions(dir_, fs::perms::owner_write, fs::perm_options::add);
     EXPECT_EQ(Bytes(file), "[Common]\r\nLanguage=1\r\n");
 
     EXPECT_EQ(WriteIniFile((dir_ / "no" / "such" / "x.ini").string(), 0), 0);
     fs::create_directories(dir_ / "folder.ini");
     EXPECT_EQ(WriteIniFile((dir_ / "folder.ini").string(), 0), 0);
     EXPECT_TRUE(fs::is_directory(dir_ / "folder.ini"));
+}
+
+TEST_F(IniWriterTest, AWindowsFileWithAccentsReadsAsBeforeAndWritesBackByteIdentical) {
+    const fs::path original = Copy("windows_umlauts.ini", "Kelvane.ini");
+    ASSERT_EQ(ReadIniFile(0, original.string(), 0, 0), 1);
+    EXPECT_EQ(g_IoLabels.In[0], "L\u00FCfter \u00E4");
+    EXPECT_EQ(g_IoLabels.Out[0], "Cam\u00E9ra \u00B5");
+    EXPECT_EQ(g_QplFile, "C:\\Daten\\Pr\u00E4parate 5 \u00B5m \u00E9t\u00E9.qpl");
+    EXPECT_EQ(g_FKeys[1].FKeyFileName, "C:\\Makros\\F\u00FCnf \u00B5Schritte.txt");
+
+    fs::create_directories(dir_ / "again");
+    const fs::path written = dir_ / "again" / "Kelvane.ini";
+    ASSERT_EQ(WriteIniFile(written.string(), 1), 1);
+    EXPECT_EQ(Bytes(written), Bytes(original));
+}
+
+TEST_F(IniWriterTest, TextsOutsideWindows1252SurviveAWriteAndARead) {
+    const std::string qpl =
+        "/home/\u7528\u6237/\u041F\u0440\u0435\u043F\u0430\u0440\u0430\u0442\u044B/slides.qpl";
+    const std::string macro = "/home/\u7528\u6237/\u043C\u0430\u043A\u0440\u043E\u0441.txt";
+    g_QplFile = qpl;
+    g_FKeys[3].FKeyFileName = macro;
+    g_IoLabels.In[1] = "K\u00FChler";
+    const fs::path file = dir_ / "Kelvane.ini";
+    ASSERT_EQ(WriteIniFile(file.string(), 1), 1);
+    const std::string bytes = Bytes(file);
+    EXPECT_EQ(LineOf(bytes, "QplFile"), "QplFile=" + qpl) << "written in UTF-8";
+    EXPECT_NE(bytes.find("\r\nFKeyFileName=" + macro + "\r\n"), std::string::npos);
+    EXPECT_EQ(LineOf(bytes, "In1"), "In1=K\xFChler") << "a line Windows-1252 holds stays in it";
+
+    InitDefaults();
+    ASSERT_EQ(ReadIniFile(0, file.string(), 0, 0), 1);
+    EXPECT_EQ(g_QplFile, qpl);
+    EXPECT_EQ(g_FKeys[3].FKeyFileName, macro);
+    EXPECT_EQ(g_IoLabels.In[1], "K\u00FChler");
 }
 
 }  // namespace

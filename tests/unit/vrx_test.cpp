@@ -128,7 +128,8 @@ TEST_F(VrxTest, ExportWritesTheOlderLayout) {
 TEST_F(VrxTest, FailedExportKeepsThePreviousFile) {
     const fs::path file = dir_ / "keep.vrx";
     WriteBytes(file, "[Vorix]\r\n");
-    fs::create_directories(dir_ / "keep.vrx.tmp");
+    fs::permissions(file, fs::perms::owner_write | fs::perms::group_write | fs::perms::others_write,
+                    fs::perm_options::remove);
     EXPECT_EQ(ExportVorixIni(file.string()), 0);
     EXPECT_EQ(Bytes(file), "[Vorix]\r\n");
 }
