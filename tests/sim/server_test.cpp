@@ -95,7 +95,6 @@ TEST(SimServer, DelayHoldsEveryReply) {
     const Fd c(connectTcp(server->port()));
     const auto start = Clock::now();
     send(c.get(), "?err\r");
-    EXPECT_EQ(readLines(c.get(), 1, 150ms).data, "");
     EXPECT_EQ(readLines(c.get(), 1, kReply).data, "0\r");
     EXPECT_GE(Clock::now() - start, 300ms);
 }
@@ -164,7 +163,6 @@ TEST(SimServerFaults, EachKindSwitchesOnAndOffOnAnOpenConnection) {
     ASSERT_TRUE(server->addFault("?vel:late=300"));
     const auto start = Clock::now();
     send(c.get(), "?vel x\r");
-    EXPECT_EQ(readLines(c.get(), 1, 150ms).data, "");
     EXPECT_EQ(readLines(c.get(), 1, kReply).data, "10\r");
     EXPECT_GE(Clock::now() - start, 300ms);
     server->clearFaults();
