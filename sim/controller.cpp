@@ -157,6 +157,9 @@ void Controller::shape(const Fault& fault, Reply& reply) {
             lines_.clear();
             splitter_.clear();
             return;
+        case FaultKind::Replace:
+            reply.text = fault.text + '\r';
+            return;
         case FaultKind::Refuse:
         case FaultKind::NoReply:
             return;

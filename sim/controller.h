@@ -64,6 +64,8 @@ class Controller {
     void clearJournal() { journal_.clear(); }
 
     const Profile& profile() const { return state_.profile; }
+    // The working parameters, as "?" queries of them report.
+    const ParamStore& parameters() const { return state_.params; }
     bool quiraActive() const { return state_.quira; }
     // Off and on again: back to the stored parameters and the stored instruction set.
     void powerCycle() { restart(); }

@@ -54,6 +54,14 @@ bool parseKind(std::string_view k, Fault& fault) {
     const auto eq = k.find('=');
     const std::string_view name = k.substr(0, eq);
     const std::string_view value = eq == std::string_view::npos ? std::string_view() : k.substr(eq + 1);
+    if (name == "reply") {
+        // Any text but a line end; it may be empty.
+        if (eq == std::string_view::npos || value.find_first_of("\r\n") != std::string_view::npos)
+            return false;
+        fault.kind = FaultKind::Replace;
+        fault.text = std::string(value);
+        return true;
+    }
     struct Kind {
         const char* name;
         FaultKind kind;
@@ -111,7 +119,7 @@ std::optional<FaultRule> parseFault(std::string_view spec, std::string* error) {
     } else if (!parseMatch(parts[0], rule)) {
         problem = "the match is a keyword or *, with ? or ! before and @n after it if need be";
     } else if (!parseKind(parts[1], rule.fault)) {
-        problem = "the kind is error=N, none, late=MS, garbage, cut or lost";
+        problem = "the kind is error=N, none, late=MS, garbage, cut, lost or reply=TEXT";
     } else if (parts.size() == 3 && !parseTimes(parts[2], rule.times)) {
         problem = "the times are once, always or a count";
     }

@@ -12,17 +12,19 @@
 namespace sim {
 
 enum class FaultKind {
-    Refuse,   // the line is refused with an error number and not executed
-    NoReply,  // the line is lost on its way: not executed, not answered
-    Late,     // the reply leaves some milliseconds late
-    Garbage,  // a garbage line goes out before the reply
-    Cut,      // only the first half of the reply goes out
-    LinkLost  // the link is lost once the line is answered
+    Refuse,    // the line is refused with an error number and not executed
+    NoReply,   // the line is lost on its way: not executed, not answered
+    Late,      // the reply leaves some milliseconds late
+    Garbage,   // a garbage line goes out before the reply
+    Cut,       // only the first half of the reply goes out
+    LinkLost,  // the link is lost once the line is answered
+    Replace    // the line's reply is another text
 };
 
 struct Fault {
     FaultKind kind = FaultKind::NoReply;
-    int value = 0;  // error number (Refuse) or milliseconds (Late)
+    int value = 0;     // error number (Refuse) or milliseconds (Late)
+    std::string text;  // the reply in its place (Replace)
 };
 
 // A line a caller would not mistake for a reply of any command.

@@ -289,6 +289,23 @@ std::string ParamStore::axisKey(const std::string& keyword, int axis) {
     return keyword + '#' + static_cast<char>('0' + axis);
 }
 
+std::vector<std::string> ParamStore::dump() const {
+    std::vector<std::string> lines;
+    for (const auto& [key, v] : values_) {
+        std::string line = key;
+        const auto hash = line.find('#');
+        if (hash != std::string::npos) {
+            const ParamDef* def = findParam(line.substr(0, hash));
+            const bool axis = def != nullptr && def->scope == Scope::Axis;
+            line[hash] = ' ';
+            if (axis) line.back() = "xyza"[line.back() - '0'];
+        }
+        for (const std::string& value : v) line += ' ' + value;
+        lines.push_back(std::move(line));
+    }
+    return lines;
+}
+
 const ParamStore::Values& ParamStore::values(const std::string& key) const {
     static const Values none;
     const auto it = values_.find(key);

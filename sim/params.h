@@ -61,6 +61,10 @@ class ParamStore {
 
     bool operator==(const ParamStore& other) const { return values_ == other.values_; }
 
+    // Every stored value, one line each: "keyword axis values" per axis (x to a, also
+    // for absent axes), "keyword index values" per index, "keyword values" otherwise.
+    std::vector<std::string> dump() const;
+
   private:
     using Values = std::vector<std::string>;
     const Values& values(const std::string& key) const;

@@ -28,6 +28,11 @@ std::vector<Profile> makeProfiles() {
     workbay.maxCur = "2.5 2.5 2.5 2.5";
     workbay.bootTime = "4.5";
     workbay.loaderFlags = "0000";
+    workbay.analog = {{"v52", "5.02"}, {"v27", "47.80"}, {"v28", "48.10"}, {"v29", "0.42"},
+                      {"v30", "20.2"}, {"v26", "24.05"}, {"v51", "23.90"}};
+    workbay.boardTemperatures = "34.5 51.0";
+    workbay.zWheel = 1;
+    workbay.inputDevice = "13 100";
     workbay.summary = "Workbay 1.850, 4 axes, 1Vpp encoders, I/O cards, ETS: every Workbay-family gate";
     list.push_back(workbay);
 
@@ -73,6 +78,9 @@ std::vector<Profile> makeProfiles() {
     u2.maxCur = "3.0 3.0 3.0";
     u2.bootTime = "3.0";
     u2.loaderFlags = "0000";
+    u2.analog = {{"v52", "5.01"}, {"v27", "1.00"}, {"v28", "36.20"}, {"v26", "24.10"}};
+    u2.boardTemperatures = "38.0 47.5";
+    u2.inputDevice = "12 98";
     u2.summary = "U2 1.840, 3 axes, TTL and absolute encoders: current loop, jerk control, motor types 4/5";
     list.push_back(u2);
 
@@ -91,6 +99,10 @@ std::vector<Profile> makeProfiles() {
     ruba.bootTime = "3.5";
     ruba.loaderFlags = "0000";
     ruba.unknownKeywords = {"jerk"};
+    ruba.analog = {{"v26", "5.00"}, {"v27", "24.20"}, {"v28", "24.10"},
+                   {"v29", "0.80"}, {"v30", "19.3"},  {"v23", "5.05"}};
+    ruba.temperature = "36.0";
+    ruba.inputDevice = "15 100";
     ruba.summary = "3-ruba 1.790, 2 axes, MR encoders: configcompat 1, no motor-type query, no jerk";
     list.push_back(ruba);
 
@@ -108,6 +120,9 @@ std::vector<Profile> makeProfiles() {
     qrny.loaderFlags = "0000";
     qrny.encSearchDirProbe = 4;
     qrny.qrn = 1;
+    qrny.analog = {{"v16", "512"}, {"v11", "3143"}, {"v12", "830"}, {"v51", "23.95"}, {"c13", "517"}};
+    qrny.temperature = "33.0";
+    qrny.inputDevice = "2 100";
     qrny.summary = "QRNY 1.820, 3 axes: encsearchdir probe answers 4, so the program runs it as 1.69";
     list.push_back(qrny);
 
@@ -136,6 +151,8 @@ std::vector<Profile> makeProfiles() {
     qrn.maxCur = "1.2 1.2";
     qrn.bootTime = "2.0";
     qrn.loaderFlags = "0000";
+    qrn.analog = {{"v15", "512"}, {"v11", "1800"}, {"v12", "480"}, {"c13", "260"}};
+    qrn.temperature = "30.5";
     qrn.unknownKeywords = {"sta",      "jerk",     "keyfunc",   "keyfunclock",  "keyfunctext",
                            "blsmooth", "precdist", "precmode",  "motortype",    "configcompat",
                            "boottime", "posshift", "brakemode", "encsearchdir", "save"};
@@ -162,8 +179,50 @@ std::vector<Profile> makeProfiles() {
     xj.bootTime = "2.0";
     xj.loaderFlags = "0000";
     xj.unknownKeywords = {"sta", "jerk", "keyfunc", "keyfunclock", "keyfunctext", "motortype", "boottime"};
+    xj.analog = {{"v13", "1024"}, {"v12", "415"}, {"v10", "512"}};
+    xj.temperature = "35.5";
+    xj.inputDevice = "1 100";
     xj.summary = "XJ 1.650, 3 axes, XJ unit version 1.230: model 0x8 paths, firmware below 1.73";
     list.push_back(xj);
+
+    Profile u;
+    u.name = "u";
+    u.versionLine = "MORVA-U-EMV, Version 1.700, Feb 18 2016, 11:00:00";
+    u.firmware = "1.700";
+    u.verText = "MORVA-U-EMV 1.700";
+    u.serial = "160254321";
+    u.det = axes(3) | kEncTtl | kHandWheel;
+    u.xjVersion = "0.000000";
+    u.encTypesFound = "1 1 1";
+    u.maxCur = "2.0 2.0 2.0";
+    u.bootTime = "2.5";
+    u.loaderFlags = "0000";
+    u.unknownKeywords = {"sta", "motortype", "boottime"};
+    u.analog = {{"v13", "1020"}, {"v12", "677"}, {"v10", "510"}};
+    u.temperature = "34.0";
+    u.inputDevice = "14 100";
+    u.summary = "U-EMV 1.700 built 2016, 3 axes, TTL: an \"-EMV\" token, the 0x10 family's read-outs";
+    list.push_back(u);
+
+    Profile oskelan;
+    oskelan.name = "xj-oskelan";
+    oskelan.versionLine = "MORVA-XJ-OSKELAN, Version 1.830, Sep 09 2022, 09:30:00";
+    oskelan.firmware = "1.830";
+    oskelan.verText = "MORVA-XJ-OSKELAN 1.830";
+    oskelan.serial = "2209E0777";
+    oskelan.det = axes(3) | kEnc1Vpp | kEts;
+    oskelan.motorTypes = "2 2 2";
+    oskelan.xjVersion = "0.000000";
+    oskelan.encTypesFound = "2 2 2";
+    oskelan.maxCur = "2.0 2.0 2.0";
+    oskelan.bootTime = "3.0";
+    oskelan.loaderFlags = "0000";
+    oskelan.analog = {{"v52", "5.00"}, {"v27", "1.00"}, {"v28", "24.00"},
+                      {"v29", "0.35"}, {"v30", "8.4"},  {"v26", "24.00"}};
+    oskelan.boardTemperatures = "33.0 45.0";
+    oskelan.inputDevice = "12 100";
+    oskelan.summary = "XJ-OSKELAN 1.830, 3 axes, 1Vpp, ETS: the 0x1000 family's supply read-outs";
+    list.push_back(oskelan);
 
     Profile vorix;
     vorix.name = "vorix";

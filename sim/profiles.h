@@ -1,6 +1,7 @@
 #pragma once
 // Identity of a simulated controller: what it says about its model, firmware and
 // hardware, chosen so that the program's model and firmware gates can be exercised.
+#include <map>
 #include <string>
 #include <vector>
 
@@ -28,7 +29,16 @@ struct Profile {
     bool answersVersion = true;                // false for the older family, which knows only "?ver"
     bool quira = false;                        // instruction set stored at power-up is QUIRA
     std::vector<std::string> unknownKeywords;  // keywords this firmware does not have
-    std::string summary;                       // one line for the README and --list-profiles
+    // What the controller measures of itself: analog channels by name ("v26" in volts,
+    // "c13" in raw counts; others read 5.00 V and 512 counts), the temperatures, the
+    // 24 V auxiliary supply, the Z wheel and the input device.
+    std::map<std::string, std::string> analog;
+    std::string temperature = "31.5";             // "temp"
+    std::string boardTemperatures = "31.5 42.0";  // "temp2": board and processor
+    int auxSupply = 1;                            // "?vbus": 1 on, 0 off
+    int zWheel = 0;                               // "?zwheel": 1 when a multi-function wheel is fitted
+    std::string inputDevice = "16 0";             // "hdi": device id and signal in percent
+    std::string summary;                          // one line for the README and --list-profiles
 
     int axisCount() const;
 };

@@ -414,16 +414,18 @@ void Server::Impl::readControl(std::shared_ptr<ControlClient> c) {
 std::string Server::Impl::control(const std::string& command) {
     const auto words = splitWords(command);
     const std::string verb = words.empty() ? "" : words[0];
+    if (verb == "fault" && words.size() > 1) {
+        // A replaced reply may hold blanks: the fault is the rest of the line.
+        const std::string spec = command.substr(command.find_first_not_of(" \t", command.find("fault") + 5));
+        if (spec == "clear") {
+            controller->clearFaults();
+            return "ok\n";
+        }
+        std::string error;
+        return controller->addFault(spec, &error) ? "ok\n" : "error: " + error + "\n";
+    }
     const std::string arg = words.size() == 2 ? words[1] : "";
     if (words.size() > 2) return "error: one argument at most\n";
-    if (verb == "fault" && arg == "clear") {
-        controller->clearFaults();
-        return "ok\n";
-    }
-    if (verb == "fault" && !arg.empty()) {
-        std::string error;
-        return controller->addFault(arg, &error) ? "ok\n" : "error: " + error + "\n";
-    }
     if (verb == "faults" && arg.empty()) {
         std::string out;
         for (const std::string& f : controller->faults()) out += f + "\n";
@@ -455,12 +457,17 @@ std::string Server::Impl::control(const std::string& command) {
                       ms(counters.replyTimeTotal), ms(counters.replyTimeMax));
         return buf;
     }
+    if (verb == "params" && arg.empty()) {
+        std::string out;
+        for (const std::string& line : controller->parameters().dump()) out += escaped(line) + "\n";
+        return out + "ok\n";
+    }
     if (verb == "power-cycle" && arg.empty()) {
         controller->powerCycle();
         return "ok\n";
     }
     return "error: commands are fault SPEC, fault clear, faults, journal, journal clear, counters, "
-           "counters clear, power-cycle\n";
+           "counters clear, params, power-cycle\n";
 }
 
 void Server::Impl::shutdown() {

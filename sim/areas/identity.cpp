@@ -20,7 +20,6 @@ class IdentityArea : public Area {
         on("maxcur", kRead, &IdentityArea::onMaxCur);
         on("encsearchdir", kAll, &IdentityArea::onEncSearchDir);
         on("enctype", kAll, &IdentityArea::onEncType);
-        on("temp", kRead, &IdentityArea::onTemp);
         on("service", kRead, &IdentityArea::onService);
         on("simsn", kSet, &IdentityArea::onSimSerial);
     }
@@ -99,11 +98,6 @@ class IdentityArea : public Area {
         if (cmd.kind != '!' && cmd.args.size() == 1 && cmd.args[0] == "1")
             return s_.emit(s_.profile.encTypesFound);
         s_.parameter(*findParam("enctype"), cmd);
-    }
-
-    void onTemp(const Command& cmd) {
-        if (!cmd.args.empty() && cmd.args[0] == "2") return s_.emit("31.5 42.0");
-        s_.emit("31.5");
     }
 
     void onService(const Command&) {

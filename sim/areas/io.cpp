@@ -47,12 +47,14 @@ class IoArea : public Area {
     }
 
     // Analog channels "c<n>" (raw digits) and "v<n>" (volts, amperes, watts of the
-    // supply); the prefix may stand apart from the number.
+    // supply), as the profile gives them; the prefix may stand apart from the number.
     void onAnaIn(const Command& cmd) {
         std::string channel;
         for (const std::string& a : cmd.args) channel += toLower(a);
         const auto n = channel.size() > 1 ? parseInteger(channel.substr(1)) : std::nullopt;
         if (!n || (channel[0] != 'c' && channel[0] != 'v')) return s_.fail(kErrRange);
+        const auto reading = s_.profile.analog.find(channel.substr(0, 1) + std::to_string(*n));
+        if (reading != s_.profile.analog.end()) return s_.emit(reading->second);
         if (channel[0] == 'c') return s_.emit(*n >= 32 && *n <= 37 ? "512 512" : "512");
         static const std::map<long, const char*> supply = {{16, "24.00"}, {26, "48.00"}, {27, "24.00"},
                                                            {28, "24.00"}, {29, "0.50"},  {30, "12.00"},

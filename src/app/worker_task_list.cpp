@@ -3,6 +3,7 @@
 // inside the frame the worker puts around that work (the frame's own steps still run).
 #include <algorithm>
 
+#include "link/info_readout.h"
 #include "link/worker_task.h"
 #include "link/worker_tasks.h"
 
@@ -11,7 +12,7 @@ namespace {
 // clang-format off
 constexpr WorkerTaskEntry kTasks[] = {
     {WM_TASK_MOVE_TO_CENTER, MoveToCenterTask},
-    {WM_TASK_READ_INFO, ReadInfoTask<nullptr>},                     // Info page read-out
+    {WM_TASK_READ_INFO, ReadInfoTask<ReadControllerInfoTask>},
     {WM_TASK_READ_POSITIONS, ReadPositionsTask},
     {WM_TASK_READ_STATUS, ReadStatusTask},
     {WM_TASK_READ_SWITCHES, ReadSwitchesTask},

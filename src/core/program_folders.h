@@ -13,6 +13,10 @@ extern int g_ScreenHeight;
 
 // What the command line asked for; 0 for an interactive run.
 extern unsigned g_BatchAction;
+// Status bits of the batch run, which the operations of the run add to.
+extern unsigned g_BatchStatus;
+// Upper limit 1 to 4 of the axis count in a batch run; 0 and -1 mean no limit.
+extern int g_BatchAxisCount;
 
 // When not empty, taken as the program folder instead of the executable's (tests start
 // the program from a folder of their own this way).

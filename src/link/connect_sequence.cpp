@@ -19,6 +19,7 @@
 #include "link/morva_thread.h"
 #include "link/worker_messages.h"
 #include "pages/axis/scope_page.h"
+#include "pages/tools/ovra_page.h"
 #include "platform/clock.h"
 #include "platform/ui/messages.h"
 #include "platform/ui/ui_thread.h"
@@ -70,6 +71,7 @@ void CDialogConnect::ConnectSucceeded(int wParam) {
     wnd->check(IDC_CONNECT_BAUD_DETECT, false);
     wnd->enableItem(IDC_CONNECT_BAUD_DETECT, false);
     wnd->enableItem(IDC_CONNECT_DISCONNECT, true);
+    g_DialogOvra.ReadModuleVersion();
     g_Connected = 1;
     SetStatusDisplay(2);
     wnd->check(IDC_CONNECT_BUTTON, true);
@@ -221,6 +223,8 @@ void CDialogConnect::Disconnect() {
     }
     ShowControllerVersionLine("");
     if (g_WorkerThread != nullptr) g_WorkerThread->m_bAbort = 1;
+    // Every page shows that nothing is connected any more (the Info page its "---").
+    if (m_pMainDlg != nullptr) m_pMainDlg->RefreshAll(1, 0);
     qCDebug(logLink) << "disconnected";
 }
 

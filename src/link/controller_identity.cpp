@@ -15,6 +15,7 @@ int g_LoaderSubType = 0;
 double g_FirmwareVersion = 0.0;
 double g_ReportedFirmwareVersion = 0.0;
 int g_SaveCounter = -1;
+double g_OvraVersion = 0.0;
 int g_AxisCount = 0;
 std::atomic<int> g_EncoderKind{0};
 int g_EncoderConfig = 0;

@@ -23,6 +23,8 @@ extern double g_FirmwareVersion;
 extern double g_ReportedFirmwareVersion;
 // Second number of "?save": how often the controller stored; -1 while unknown.
 extern int g_SaveCounter;
+// Firmware version of the Ovra module, read at connect; 0.0 without a module.
+extern double g_OvraVersion;
 extern int g_AxisCount;
 extern std::atomic<int> g_EncoderKind;
 extern int g_EncoderConfig;

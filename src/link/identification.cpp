@@ -337,6 +337,7 @@ void UpdateCapabilityFlags() {
 
 void SetOfflineIdentity() {
     g_FirmwareVersion = g_ReportedFirmwareVersion = 9.99;
+    g_OvraVersion = 9.999;
     g_ControllerType = 0x1000100;
     g_AxisCount = 4;
     g_EncoderKind = 0x200008;

@@ -97,9 +97,16 @@ bool CMorvaThread::SendToWindow(WorkerTarget target, unsigned id, ui::WParam wPa
 }
 
 void CMorvaThread::SetWindowTextIfChanged(WorkerTarget target, int controlId, std::string text) {
-    PostToUi([target, controlId, text = std::move(text)](WorkerUi& windows) {
+    SetWindowTextIfChanged(target, controlId, [text = std::move(text)] { return text; });
+}
+
+void CMorvaThread::SetWindowTextIfChanged(WorkerTarget target, int controlId,
+                                          std::function<std::string()> compose) {
+    PostToUi([target, controlId, compose = std::move(compose)](WorkerUi& windows) {
         ui::Dialog* window = windows.window(target);
-        if (window != nullptr && window->itemText(controlId) != text) window->setItemText(controlId, text);
+        if (window == nullptr) return;
+        const std::string text = compose();
+        if (window->itemText(controlId) != text) window->setItemText(controlId, text);
     });
 }
 

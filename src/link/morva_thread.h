@@ -67,6 +67,9 @@ class CMorvaThread {
     bool SendToWindow(WorkerTarget target, unsigned id, ui::WParam wParam = 0, ui::LParam lParam = 0);
     // Writes a control's text only when it differs, so unchanged read-outs do not flicker.
     void SetWindowTextIfChanged(WorkerTarget target, int controlId, std::string text);
+    // The same for a text that holds words of the current language: it is put together
+    // on the user-interface thread, which owns the language.
+    void SetWindowTextIfChanged(WorkerTarget target, int controlId, std::function<std::string()> compose);
     void ShowWindowItem(WorkerTarget target, int controlId, bool show);
     // Hands any other call on the main window to the user-interface thread.
     static void PostToUi(std::function<void(WorkerUi&)> call);
@@ -74,6 +77,15 @@ class CMorvaThread {
     // The position and status read-outs of the main window, run on the worker thread.
     int ReadPositions(std::int32_t wParam, std::int32_t lParam);
     int ReadStatus(std::int32_t wParam, std::int32_t lParam);
+
+    // The Info page's read-out: part 0 the identity, 1 the live values.
+    void ReadControllerInfo(int part);
+    // "-" into the Info page's values after a failed query, unless the connection is gone.
+    void ResetControllerInfo();
+    // Identifies the input device and writes its name into the control; the device id,
+    // 16 when nothing was read. wheel (may be null) tells whether a multi-function wheel
+    // is present.
+    int GetHdiIdText(WorkerTarget target, int controlId, int* wheel);
 
     // True once the main window is gone: nothing may be reported any more.
     bool MainWindowGone() const { return m_pMainDlg == nullptr; }

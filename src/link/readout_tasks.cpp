@@ -13,10 +13,27 @@
 #include "link/controller_identity.h"
 #include "link/morva_driver.h"
 #include "link/morva_thread.h"
+#include "link/worker_exchange.h"
 #include "platform/clock.h"
 #include "sync/position_units.h"
 
 std::atomic<unsigned> g_AxisExtraWord{0};
+
+namespace {
+
+// The line a controller sends on its own at the end of a move: one character per axis and '.'.
+bool IsAutoStatusLine(const char* line) {
+    return std::strlen(line) == 5 && line[4] == '.';
+}
+
+}  // namespace
+
+int WorkerExchange(const char* command, char* reply, int size, int timeoutMs) {
+    int result = g_Driver->TVQ_SendString(command, reply, size, 1, timeoutMs);
+    while (result == 0 && IsAutoStatusLine(reply))
+        result = g_Driver->TVQ_SendString(nullptr, reply, size, 1, timeoutMs);
+    return result;
+}
 
 namespace {
 
@@ -49,27 +66,12 @@ unsigned MarkWord(int encoderMask, const EncoderModes& modes) {
     return marks;
 }
 
-// The line a controller sends on its own at the end of a move: one character per axis
-// and '.'. Taken for a reply it would shift every later reply by one line.
-bool IsAutoStatusLine(const char* line) {
-    return std::strlen(line) == 5 && line[4] == '.';
-}
-
-// One exchange that reads a reply line (a null command reads the next line of the last
-// one), passing over end-of-move lines; the driver's result.
-int Exchange(const char* command, char* reply, int size, int timeoutMs) {
-    int result = g_Driver->TVQ_SendString(command, reply, size, 1, timeoutMs);
-    while (result == 0 && IsAutoStatusLine(reply))
-        result = g_Driver->TVQ_SendString(nullptr, reply, size, 1, timeoutMs);
-    return result;
-}
-
 // Sends a query (or with a null command reads the next line) and scans the reply line;
 // the number of values read, -1 when the exchange failed.
 template <typename... Out>
 int Query(const char* command, const char* format, Out*... out) {
     char reply[41] = {};
-    if (Exchange(command, reply, 40, 150) != 0) return -1;
+    if (WorkerExchange(command, reply, 40, 150) != 0) return -1;
     const int n = std::sscanf(reply, format, out...);
     return n > 0 ? n : 0;
 }
@@ -87,14 +89,14 @@ bool ReadEncoderModes(const CMorvaThread& worker, EncoderModes& modes) {
         return true;
     }
     char reply[32] = {};
-    if (!worker.NotStopped() || Exchange("?encpos -1\r", reply, 31, 200) != 0) return false;
+    if (!worker.NotStopped() || WorkerExchange("?encpos -1\r", reply, 31, 200) != 0) return false;
     const int n =
         std::sscanf(reply, "%d %d %d %d", &modes.mode[0], &modes.mode[1], &modes.mode[2], &modes.mode[3]);
     if (n < 1) return false;
     for (int i = 0; i < n; ++i)
         if (modes.mode[i] != 0 && modes.mode[i] != 1) return false;
     char errors[4] = {'0', '0', '0', '0'};
-    if (!worker.NotStopped() || Exchange("?encerr\r", reply, 31, 200) != 0) return false;
+    if (!worker.NotStopped() || WorkerExchange("?encerr\r", reply, 31, 200) != 0) return false;
     if (std::sscanf(reply, "%c %c %c %c", &errors[0], &errors[1], &errors[2], &errors[3]) < 1) return false;
     for (int i = 0; i < 4; ++i) modes.error[i] = errors[i] != '0';
     return true;
@@ -196,7 +198,7 @@ bool ReadAxisPresence(AxisState& st) {
 
 bool ReadClosedLoopCurrent(AxisState& st) {
     char line[41] = {};
-    if (Exchange("ctrstatus0\r?encerr\r?enc\r", line, 40, 150) != 0) return false;
+    if (WorkerExchange("ctrstatus0\r?encerr\r?enc\r", line, 40, 150) != 0) return false;
     int v[8] = {};
     const char* format = HasHexLetter(line) ? "%d %x %d %x %d %x %d %x" : "%d %d %d %d %d %d %d %d";
     const int n = std::sscanf(line, format, &v[0], &v[1], &v[2], &v[3], &v[4], &v[5], &v[6], &v[7]);
@@ -249,7 +251,7 @@ bool UsesStaQuery() {
 
 bool ReadLimitsSta(AxisState& st) {
     char line[41] = {};
-    if (Exchange("sta\r", line, 40, 150) != 0) return false;
+    if (WorkerExchange("sta\r", line, 40, 150) != 0) return false;
     if (std::strlen(line) < 8) return true;
     unsigned w[4] = {};
     const int n = std::sscanf(line, "%x %x %x %x", &w[0], &w[1], &w[2], &w[3]);
@@ -269,7 +271,7 @@ bool ReadLimitsText(AxisState& st) {
     const bool withCalRequired = g_FirmwareVersion >= 1.53;
     char line[41] = {};
     const char* command = withCalRequired ? "?statuslimit\r?calrequired\r" : "?statuslimit\r";
-    if (Exchange(command, line, 40, 150) != 0) return false;
+    if (WorkerExchange(command, line, 40, 150) != 0) return false;
     if (std::strlen(line) >= 12) {
         const char* letters = line[0] < '-' || line[0] > 'z' ? line + 1 : line;
         for (int i = 0; i < 4; ++i) {
@@ -279,7 +281,7 @@ bool ReadLimitsText(AxisState& st) {
     }
     if (withCalRequired) {
         char next[41] = {};
-        if (Exchange(nullptr, next, 40, 150) != 0) return false;
+        if (WorkerExchange(nullptr, next, 40, 150) != 0) return false;
         int v[4] = {};
         const int n = next[0] == '\0' ? 0 : std::sscanf(next, "%d %d %d %d", &v[0], &v[1], &v[2], &v[3]);
         for (int i = 0; i < n; ++i)

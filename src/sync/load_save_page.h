@@ -1,21 +1,157 @@
 #pragma once
-// The Synchronize Settings page. For now the window with its hooks; its controls come with the page's own
-// work.
+// The Synchronize Settings page and the parameter engines it owns: read, send and store
+// the whole parameter image and its snapshot, trigger and module groups, load and save
+// it as a file, and the error protocol of every transfer.
+#include <string>
+
 #include "app/page_base.h"
+#include "sync/error_protocol.h"
+
+// Controls of the Synchronize Settings page.
+enum LoadSaveControl : int {
+    IDC_LOADSAVE_SAVE_INI = 1053,
+    IDC_LOADSAVE_EXPORT_VRX = 1055,
+    IDC_LOADSAVE_LOAD_INI = 1126,
+    IDC_LOADSAVE_FRAME = 1138,
+    IDC_LOADSAVE_CONTROLLER_GROUP = 1139,
+    IDC_LOADSAVE_FILE_GROUP = 1141,
+    IDC_LOADSAVE_STATUS = 1143,
+    IDC_LOADSAVE_READ = 1378,
+    IDC_LOADSAVE_SEND = 1379,
+    IDC_LOADSAVE_STORE = 1380,
+    IDC_LOADSAVE_DEFAULTS = 1381,
+    IDC_LOADSAVE_SHOW_PROTOCOL = 1383,
+    IDC_LOADSAVE_CONTROLLER_PICTURE = 1747,
+    IDC_LOADSAVE_FILE_PICTURE = 1748,
+};
+
+// The pictures of the page: the controller and the file picture, plain and for the
+// button under the mouse.
+enum LoadSavePicture : int {
+    kPicSyncController = 206,
+    kPicSyncRead = 291,
+    kPicSyncSend = 292,
+    kPicSyncStore = 293,
+    kPicSyncFile = 207,
+    kPicSyncLoadIni = 220,
+    kPicSyncSaveIni = 221,
+    kPicSyncExportVrx = 299,
+    kPicSyncDefaults = 309,
+};
+
+// Results of the store actions besides the count of parameters not accepted.
+inline constexpr int kStoreNotSent = -1;
+inline constexpr int kStoreNotOk = -2;
+inline constexpr int kStoreCancelled = -3;
+
+// The trigger counter of the controller; no INI key.
+extern int g_TriggerCount;
 
 class CDialogLoadSave : public PageBase {
   public:
     CDialogLoadSave();
 
+    // The page's refresh hook: captions, the protocol box, the export button and the
+    // controller buttons' enable state.
     void SetCaptions();
 
-    // The ETS scan and the parameter read of the engines; until they exist both report
-    // that nothing was read.
-    int ScanEts(int scanAll, int quiet);
+    // ---- Read --------------------------------------------------------------------------
+    // Reads the parameters of the axes firstAxis to lastAxis (0 to 3) from the controller,
+    // with the stage memories when withEts is set. 1 when every parameter was read, 0 when
+    // one failed or the read could not start.
     int ReadParameters(int firstAxis, int lastAxis, int withEts);
+    // The whole image: every axis with the stage memories, then trigger, snapshot, loader
+    // and module groups; all run, the result is 1 only when each of them succeeded.
+    int ReadAllParameters();
+    // The axis count from "?det", limited in a batch run to the configured axes (the
+    // driver is told); the hardware code goes to *code when given.
+    int QueryDetConfiguration(int* code);
+
+    // ---- Send and store ------------------------------------------------------------------
+    // Sends the whole image, the groups included, without storing it. -1 when nothing
+    // could be sent (not connected, no version, no axes), else the number of parameters
+    // the controller did not accept. pauseWorker stops the worker's task first.
+    int SendParameters(int pauseWorker);
+    // Sends "prefix value\r" with the value's trailing zeros and point removed from the
+    // given decimals; the driver's result (a command over 63 characters is not sent).
+    int SendTrimmedValue(double value, const char* prefix, int decimals);
+
+    // The actions behind the Read, Send and Store buttons of every page, with the status
+    // line of this page and a refresh of all pages. Read: 1 or 0. Write: as SendParameters.
+    int ReadFromController();
+    int WriteToController();
+    // Asks (confirm, outside a batch run), sends and stores: 0 stored with everything
+    // accepted, n > 0 stored with n not accepted, kStoreNotSent not connected or nothing
+    // sent, kStoreNotOk a store reply without "OK", kStoreCancelled asked and cancelled.
+    int StoreInController(int confirm, int pauseWorker);
+    // The same store without status texts, refresh, batch status and button.
+    int StoreParameters(int confirm, int pauseWorker);
+    // Sends and stores the module's parameters: 1 when it has a module, took every
+    // parameter and answered its store with "OK".
+    int StoreOvraParameters();
+
+    // ---- Groups ----------------------------------------------------------------------------
+    // 1 when every value was read or sent (or the controller lacks the group), else 0. The
+    // sends ask and store with store set, and write their lines into protocol when given.
+    int ReadSnapshotParameters();
+    int ReadTriggerParameters();
+    int ReadOvraParameters();
+    int SendSnapshotParameters(int store, ErrorProtocolWindow* protocol);
+    int SendTriggerParameters(int store, ErrorProtocolWindow* protocol);
+    int SendOvraParameters(ErrorProtocolWindow* protocol);
+    // Sends one module command and judges it by the controller's and the module's error
+    // registers: 0 accepted, -1 no module, else the driver's or the error's code, which a
+    // given protocol window lists.
+    int CheckOvraError(const std::string& command, ErrorProtocolWindow* protocol);
+    // The trigger page's own buttons: 1 when done (or without a trigger output), else 0.
+    int ReadTrigCount();
+    int SendTrigger();
+    int SendTrigCount();
+
+    // The stage-memory transfers; until they exist they report that nothing failed, and
+    // the stage-memory scan that there is no stage-memory bus.
+    int ScanEts(int scanAll, int quiet);
+    int ReadEts(int slot);
+
+    // The page's protocol window, emptied and hidden; destroyed again by ReleaseErrorProtocol.
+    ErrorProtocolWindow* OpenErrorProtocol();
+    void ReleaseErrorProtocol(ErrorProtocolWindow* window);
+    ErrorProtocolWindow* CurrentErrorProtocol() const { return m_ErrorProtocol.Current(); }
+
+    // ---- Page --------------------------------------------------------------------------
+    void OnBnClickedReadController();
+    void OnBnClickedSendController();
+    void OnBnClickedStoreController();
+    void OnBnClickedResetDefaults();
+    void OnBnClickedShowErrorProtocol();
+    void OnBnClickedLoadIni();
+    void OnBnClickedSaveIni();
+    void OnBnClickedExportVorix();
+    // The pictures for the control under the mouse (0: the page itself).
+    void OnHover(int id);
 
   protected:
+    void OnInitDialog() override;
     void OnPageShown() override;
+
+  private:
+    void ShowBusyPicture(bool busy);
+    void SetStatus(const std::string& text);
+    // Stores the sent image: 0 when every store reply held "OK", else kStoreNotOk.
+    int StoreSentParameters(int sent);
+    bool TakeControllerButton(int id);
+    void ReleaseControllerButton(int id);
+    void ShowPicture(int control, int picture, int& shown);
+    ErrorProtocol m_ErrorProtocol;
+    int m_nControllerPicture = 0;
+    int m_nFilePicture = 0;
 };
 
 extern CDialogLoadSave g_DialogLoadSave;
+
+// The question before parameters are stored in the controller; true for OK.
+bool ConfirmStore();
+// Stores a group's settings with "!save" after it was sent: the pending error dropped,
+// the store repeated in the QUIRA set, the reply shown in the main window's status text.
+// The judgement of the store under "Save" (0 accepted).
+int StoreSentGroup(ErrorProtocolWindow* protocol, int replySize);

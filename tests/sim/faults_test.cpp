@@ -33,6 +33,7 @@ TEST(SimFaultSpec, WrittenForms) {
         {"?*:garbage:always", '?', "", 0, K::Garbage, 0, -1},
         {"*@5:lost", 0, "", 5, K::LinkLost, 0, -1},
         {"?pos@2:cut:once", '?', "pos", 2, K::Cut, 0, 1},
+        {"?gear:reply=@:3", '?', "gear", 0, K::Replace, 0, 3},
     };
     for (const Case& c : cases) {
         const auto rule = sim::parseFault(c.spec, nullptr);
@@ -48,9 +49,9 @@ TEST(SimFaultSpec, WrittenForms) {
 }
 
 TEST(SimFaultSpec, MistakesAreNamed) {
-    for (const char* spec :
-         {"?vel", "?vel:late", "?vel:late=-1", "?vel:late=x", "?vel:error=0", "?vel:none=3", "?vel:slow",
-          "?vel:late=300:twice", "?vel:late=300:0", "?v1:none", ":none", "*@0:lost", "?vel:none:once:more"}) {
+    for (const char* spec : {"?vel", "?vel:late", "?vel:late=-1", "?vel:late=x", "?vel:error=0",
+                             "?vel:none=3", "?vel:slow", "?vel:late=300:twice", "?vel:late=300:0", "?v1:none",
+                             ":none", "*@0:lost", "?vel:none:once:more", "?vel:reply"}) {
         std::string error;
         EXPECT_FALSE(sim::parseFault(spec, &error).has_value()) << spec;
         EXPECT_EQ(error.rfind(std::string(spec) + ": ", 0), 0u) << error;
@@ -103,6 +104,18 @@ TEST(SimFaults, ReplyShapes) {
         EXPECT_TRUE(replies[0].answersLine);
         EXPECT_FALSE(replies[0].linkLostAfter);
     }
+}
+
+TEST(SimFaults, ReplacedReplies) {
+    Sim sim;
+    ASSERT_TRUE(sim.controller().addFault("?caldir:reply=1 0"));
+    ASSERT_TRUE(sim.controller().addFault("?gear:reply=@:2"));
+    ASSERT_TRUE(sim.controller().addFault("?pitch:reply=:once"));
+    EXPECT_EQ(simtest::lines(sim.send("?caldir\r?gear x\r?gear x\r?gear x\r?pitch x\r?pitch x\r")),
+              (std::vector<std::string>{"1 0", "@", "@", "1", "", "1"}));
+    // The text stands for the reply alone: a setting still takes effect.
+    ASSERT_TRUE(sim.controller().addFault("!vel:reply=OK:once"));
+    EXPECT_EQ(sim.send("!vel x 3\r?vel x\r"), "OK\r3\r");
 }
 
 TEST(SimFaults, LinkLostAfterTheLineUntilANewConnection) {

@@ -48,6 +48,19 @@ TEST(SimInterpreter, ListsBitStringsAndIndexedValues) {
     EXPECT_DOUBLE_EQ(hi, 20);
 }
 
+TEST(SimInterpreter, CompatibleConfigurationsHaveFourAuxInputs) {
+    Sim compatible("3ruba");
+    EXPECT_EQ(compatible.send("?adigintyp\r?adiginfunc\r"), "1111\r0 0 1 2\r");
+    EXPECT_EQ(compatible.send("!adigintyp 11111\r?err\r!adiginfunc 1 2 3 4 5\r?err\r"), "6\r6\r");
+    EXPECT_EQ(compatible.send("!adigintyp 0101\r!adiginfunc 1 2 3 4\r?adigintyp\r?adiginfunc\r?err\r"),
+              "0101\r1 2 3 4\r0\r");
+    compatible.send("!save\r");
+    compatible.controller().powerCycle();
+    EXPECT_EQ(compatible.send("?adigintyp\r"), "0101\r");
+    Sim workbay;
+    EXPECT_EQ(workbay.send("?adigintyp\r?adiginfunc\r"), "11111\r0 0 1 2 0\r");
+}
+
 TEST(SimInterpreter, LockedParametersAreWriteProtected) {
     Sim sim;
     EXPECT_EQ(sim.send("!lock 0 1\r?lock 0\r!pitch x 2\r?err\r"), "1\r72\r");

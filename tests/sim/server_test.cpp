@@ -224,6 +224,22 @@ TEST(SimServer, JournalAndCountersSeeWhatCrossedTheLink) {
     EXPECT_EQ(server->control("journal"), "ok\n");
 }
 
+TEST(SimServer, ControlChannelListsTheParametersAndTakesFaultsWithBlanks) {
+    const auto server = startTcp();
+    const Fd c(connectTcp(server->port()));
+    send(c.get(), "!gear y 2.5\r!vel 5 6\r!keyfunc 2 7 3\r");
+    EXPECT_EQ(server->control("fault ?caldir:reply=1 0"), "ok\n");
+    send(c.get(), "?caldir\r?gear y\r");
+    EXPECT_EQ(readLines(c.get(), 2, 2000ms).data, "1 0\r2.5\r");
+    const std::string params = server->control("params");
+    for (const char* line : {"gear y 2.5\n", "gear a 1\n", "vel x 5\n", "vel y 6\n", "keyfunc 2 7 3\n",
+                             "resolution 4\n", "swact z 1 0 1\n", "adigintyp 11111\n"})
+        EXPECT_NE(params.find(line), std::string::npos) << line;
+    EXPECT_EQ(params.substr(params.size() - 3), "ok\n");
+    EXPECT_EQ(server->control("fault clear"), "ok\n");
+    EXPECT_EQ(server->control("faults"), "ok\n");
+}
+
 TEST(SimServer, OverLongLineIsDroppedWithError3) {
     const auto server = startTcp();
     const Fd c(connectTcp(server->port()));

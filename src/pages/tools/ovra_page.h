@@ -9,6 +9,10 @@ class CDialogOvra : public PageBase {
     void RefreshPage();
     void StorePage();
 
+    // Asks the module for its firmware version into g_OvraVersion (0.0 without a module
+    // or a reply of one number); the driver's result, 0 at once without a module.
+    int ReadModuleVersion();
+
   protected:
     void OnPageShown() override;
 };

@@ -11,6 +11,10 @@ void CDialogPallora::RefreshPage() {}
 
 void CDialogPallora::StorePage() {}
 
+int CDialogPallora::ReadLoaderParameters(int) {
+    return 1;
+}
+
 void CDialogPallora::OnPageShown() {
     g_PollState = 0;
     m_pMainDlg->SetSidePanel(kPanelUncheckAll | kPanelRead | kPanelSend | kPanelStore | kPanelDefaults,

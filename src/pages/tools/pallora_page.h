@@ -8,6 +8,8 @@ class CDialogPallora : public PageBase {
 
     void RefreshPage();
     void StorePage();
+    // Reads the loader's parameter set; until it exists nothing fails.
+    int ReadLoaderParameters(int quiet);
 
   protected:
     void OnPageShown() override;

@@ -134,7 +134,9 @@ Dialog::~Dialog() {
     live.serials.erase(this);
 }
 
-bool Dialog::isLive(const Dialog* dialog) { return liveSerial(dialog) != 0; }
+bool Dialog::isLive(const Dialog* dialog) {
+    return liveSerial(dialog) != 0;
+}
 
 std::uint64_t Dialog::liveSerial(const Dialog* dialog) {
     LiveDialogs& live = liveDialogs();
@@ -240,6 +242,10 @@ void Dialog::connectNotifications(int id, QWidget* widget) {
     }
 }
 
+void Dialog::onMouseOver(std::function<void(int id)> handler) {
+    mouseOver_ = std::move(handler);
+}
+
 void Dialog::notify(int id, Notify code) {
     if (quiet_ > 0) return;
     const auto it = handlers_.find({id, code});
@@ -259,6 +265,12 @@ bool Dialog::eventFilter(QObject* watched, QEvent* event) {
             break;
         case QEvent::FocusOut:
             notify(id, Notify::KillFocus);
+            break;
+        case QEvent::Enter:
+            if (mouseOver_) mouseOver_(static_cast<QWidget*>(watched)->isEnabled() ? id : 0);
+            break;
+        case QEvent::Leave:
+            if (mouseOver_) mouseOver_(0);
             break;
         case QEvent::MouseButtonRelease:
         case QEvent::MouseButtonDblClick: {

@@ -75,6 +75,11 @@ class Dialog : public QWidget {
     // One handler per control and notification; a later one replaces the earlier.
     void onNotify(int id, Notify code, std::function<void()> handler);
 
+    // The control under the mouse pointer whenever it changes: the control's id, or 0
+    // over the dialog's free area or over a disabled control (the mouse then counts as
+    // over the dialog). One handler per dialog; a later one replaces the earlier.
+    void onMouseOver(std::function<void(int id)> handler);
+
     // The message map: one handler per message id.
     void onMessage(unsigned id, MessageHandler handler);
     // Runs the handler of a message; 0 when the map has none.
@@ -114,6 +119,7 @@ class Dialog : public QWidget {
     std::unordered_map<const QObject*, int> ids_;
     std::map<std::pair<int, Notify>, std::function<void()>> handlers_;
     std::unordered_map<unsigned, MessageHandler> messageMap_;
+    std::function<void(int)> mouseOver_;
     std::unordered_map<unsigned, int> timers_;  // our id -> Qt's timer id
     QButtonGroup* radioGroup_ = nullptr;
     int quiet_ = 0;

@@ -1,0 +1,35 @@
+#pragma once
+// Small queries the parameter engines share: one per-axis number with its significant
+// digits, a 16-character bit string, and lists of up to four numbers or integers.
+#include <array>
+#include <string>
+
+// Sends a query and waits for its reply line of at most replySize - 1 characters.
+// Returns the driver's result (nonzero: the exchange failed).
+int AskController(const std::string& command, std::string& reply, int replySize, int timeoutMs);
+
+// Results of QueryAxisDouble.
+inline constexpr int kQueryReplied = 0;
+inline constexpr int kQueryNoReply = 1;
+inline constexpr int kQueryNotOneNumber = 2;
+inline constexpr int kQueryNoTarget = 3;
+
+// How often the query is asked while its reply holds '@' before it counts as unanswered.
+inline constexpr int kAtSignTries = 20;
+
+// Asks "?keyword a 16" (from the firmware threshold on, else "?keyword a") for one
+// axis, again while the reply holds '@'. Stores ParseRoundedReply of the reply with the
+// controller's significant digits: kQueryReplied, or kQueryNotOneNumber when the reply
+// was not exactly one number (a sentinel is then stored). kQueryNoReply when the query
+// failed or the controller kept answering '@'.
+int QueryAxisDouble(int axis, const char* keyword, double* value, double firmwareThreshold);
+
+// A reply word of at least 16 characters '0'/'1' with nothing behind it: 1 with the
+// mask of its first 16 characters, else 0 (the mask is then 0).
+int QueryBitString(const char* command, int* mask);
+
+// Zeroes the first n values, then reads up to four numbers: n when exactly n came, else 0.
+int QueryDoubles(int n, const char* command, std::array<double, 4>& values);
+
+// Zeroes the first n values, then reads up to four integers: 1 when exactly n came, else 0.
+int QueryIntValues(int n, const char* command, std::array<int, 4>& values);

@@ -1,0 +1,83 @@
+#pragma once
+// The error protocol of parameter and stage-memory transfers: a small list window
+// that collects one line per parameter the controller did not give or take, and is
+// shown at the end of a transfer that had failures.
+#include <QPointer>
+#include <string>
+#include <vector>
+
+#include "platform/ui/dialog.h"
+
+class ErrorProtocolWindow : public ui::Dialog {
+  public:
+    static constexpr int kListId = 1377;
+
+    // Created hidden and captioned "List"; a window of its own that stays above its owner
+    // and goes with it (no owner: a window of its own only).
+    explicit ErrorProtocolWindow(QWidget* owner);
+
+    void AddLine(const std::string& line);
+    void Clear();
+    std::vector<std::string> Lines() const;
+    // False once the user closed the window: it is then replaced at the next transfer.
+    bool Exists() const { return !m_bClosedByUser; }
+
+  protected:
+    void onCancel() override;
+
+  private:
+    bool m_bClosedByUser = false;
+};
+
+// Where the lines of one transfer go: a window, nowhere (no window), or nowhere while
+// still counting as a window, so that repeat-suppressed errors are remembered.
+class ProtocolTarget {
+  public:
+    ProtocolTarget(ErrorProtocolWindow* window) : m_pWindow(window), m_bGiven(window != nullptr) {}  // NOLINT
+    static ProtocolTarget Unlisted() { return ProtocolTarget(nullptr, true); }
+
+    bool Given() const { return m_bGiven; }
+    ErrorProtocolWindow* Window() const { return m_pWindow; }
+
+  private:
+    ProtocolTarget(ErrorProtocolWindow* window, bool given) : m_pWindow(window), m_bGiven(given) {}
+    ErrorProtocolWindow* m_pWindow;
+    bool m_bGiven;
+};
+
+// The last of the repeat-suppressed controller errors (27, 29, 78, 91, 94) reported
+// during the current transfer; the engines set it to 0 when a transfer starts.
+extern int g_LastInternalError;
+
+// Adds "name A:  message", "name A", "name:  message" or "name" (axis 0 to 3 adds its
+// letter, any other value none; a null text counts as empty), cut to 191 characters.
+// 1 after formatting, 0 without a target.
+int AddProtocolLine(ProtocolTarget target, int axis, const char* name, const char* message);
+
+// Reports the result of the driver call just made under the given name. A result of 0
+// asks the controller for its pending error. Returns the error reported, or 0 when
+// there was none, it equals ignoreCode, or it repeats the last repeat-suppressed error.
+int LogTransferError(ProtocolTarget target, const char* name, int result, int ignoreCode);
+
+// Clears a pending controller error before a transfer; the result is not judged.
+void ClearControllerError();
+
+// "title: n error", with "s" unless n is 1.
+std::string ProtocolCaption(const std::string& title, int failures);
+
+// The one protocol window of a page, reused from transfer to transfer. The window goes
+// with its owner, or when it is released.
+class ErrorProtocol {
+  public:
+    // The window emptied and hidden; a window the user closed is replaced.
+    ErrorProtocolWindow* Open(QWidget* owner);
+    // Destroys the owner's window when it is the one given.
+    void Release(ErrorProtocolWindow* window);
+    // End of a transfer: with show, the window gets its caption and comes up on top;
+    // without, it is destroyed.
+    void Finish(ErrorProtocolWindow* window, bool show, const std::string& title, int failures);
+    ErrorProtocolWindow* Current() const { return m_pWindow.data(); }
+
+  private:
+    QPointer<ErrorProtocolWindow> m_pWindow;
+};

@@ -1,0 +1,319 @@
+// The snapshot and trigger groups, read and sent on their own by their pages and at the
+// end of the whole-image transfers.
+#include <QLabel>
+#include <cstdio>
+#include <functional>
+
+#include "app/kelvane_dlg.h"
+#include "app/page_state.h"
+#include "core/parameter_image.h"
+#include "core/program_folders.h"
+#include "link/connect_page.h"
+#include "link/controller_exchange.h"
+#include "link/controller_identity.h"
+#include "link/morva_driver.h"
+#include "pages/io/snapshot_setup_page.h"
+#include "platform/ui/prompter.h"
+#include "sync/controller_model.h"
+#include "sync/load_save_page.h"
+#include "sync/parameter_send.h"
+#include "sync/reply_patterns.h"
+#include "texts/text_tables.h"
+
+int g_TriggerCount = 0;
+
+namespace {
+
+constexpr int kIgnoredError = 71;
+constexpr int kSnapshotReply = 63;
+constexpr int kTriggerReply = 23;
+constexpr int kSnapshotEnableBox = 1830;
+constexpr int kRememberedNone = -100;
+
+// One query of a group: the value goes to store when the reply fits the pattern; false
+// when the exchange failed or the reply did not fit.
+template <class Parse, class Store>
+bool GroupQuery(const char* command, int replySize, Parse parse, Store store) {
+    std::string reply;
+    if (SendQuery(command, reply, replySize - 1, 250) != 0) return false;
+    const auto value = parse(reply);
+    if (!value) return false;
+    store(*value);
+    return true;
+}
+
+// A group's command: sent without reply and judged; true when accepted.
+bool GroupCommand(ErrorProtocolWindow* protocol, const char* name, const std::string& command) {
+    if (command.size() > kMaxCommandChars) {
+        AddProtocolLine(protocol, -1, name, "Command too long, not sent");
+        return false;
+    }
+    return LogTransferError(protocol, name, SendNoReply(command, 100), kIgnoredError) == 0;
+}
+
+// Up to four numbers of a reply; the count read.
+int NumberList(const std::string& reply, double (&values)[4]) {
+    const int n =
+        std::sscanf(reply.c_str(), "%lf %lf %lf %lf", &values[0], &values[1], &values[2], &values[3]);
+    return n < 0 ? 0 : n;
+}
+
+// "?snsj", "?prehome", "?home": the numbers given fill X, Y, Z, A in order.
+bool ReadFourPositions(const char* command, double (&field)[4]) {
+    std::string reply;
+    if (SendQuery(command, reply, kSnapshotReply - 1, 250) != 0) return false;
+    double values[4] = {};
+    const int n = NumberList(reply, values);
+    for (int i = 0; i < n; ++i) field[i] = values[i];
+    return n >= 1;
+}
+
+bool ReadSnapshotAxes() {
+    int* axes = g_CtrlParams.SnapshotAxis;
+    std::string reply;
+    if (SendQuery("?snsaxis\r", reply, kSnapshotReply - 1, 250) != 0) return false;
+    std::array<int, 4> values{};
+    const int n = IntList(reply, values);
+    if (n < 1) {
+        axes[0] = 0;
+        return false;
+    }
+    for (int i = 0; i < 4; ++i) axes[i] = i < n ? values[static_cast<std::size_t>(i)] : 0;
+    return true;
+}
+
+bool JumpKnown() {
+    return g_FirmwareVersion > 1.6469 || (TypeHas(2) && g_LateFw160 != 0);
+}
+
+bool SnapshotPageCurrent() {
+    return g_CurrentPage == &g_DialogSnapshotSetup && g_DialogSnapshotSetup.WindowExists();
+}
+
+// "?sns": the input's state, or nothing.
+std::optional<int> AskSnapshotInput() {
+    std::string reply;
+    if (SendQuery("?sns\r", reply, 126, 250) != 0) return std::nullopt;
+    return OneInt(reply);
+}
+
+std::string FourNumbers(const char* keyword, const double (&v)[4]) {
+    return CommandText("!%s %f %f %f %f\r", keyword, v[0], v[1], v[2], v[3]);
+}
+
+bool SendSnapshotCommands(ErrorProtocolWindow* protocol) {
+    const ControllerParams& c = g_CtrlParams;
+    std::string dim = "!dim";
+    for (int axis = 0; axis < g_AxisCount && axis < 4; ++axis)
+        dim += CommandText(" %d", g_AxisParams[axis].Dimension);
+    bool ok = GroupCommand(protocol, "Dim", dim + "\r");
+    ok &= GroupCommand(protocol, "SnapshotLevel", c.SnapshotLevel != 0 ? "!snsl 1\r" : "!snsl 0\r");
+    ok &= GroupCommand(protocol, "SnapshotFilter", CommandText("!snsf %d\r", c.SnapshotFilter));
+    ok &= GroupCommand(protocol, "SnapshotMode", CommandText("!snsm %d\r", c.SnapshotMode));
+    if (g_FirmwareVersion >= 1.773)
+        ok &= GroupCommand(protocol, "SnapShotWrapMode", CommandText("!snswm %d\r", c.SnapshotWrapMode));
+    if (g_FirmwareVersion >= 1.73)
+        ok &= GroupCommand(protocol, "SnapShotPreset",
+                           c.SnapshotPreset != 0 ? "!snspreset 1\r" : "!snspreset 0\r");
+    if (JumpKnown()) ok &= GroupCommand(protocol, "SnapShotJump", FourNumbers("snsj", c.SnapshotJump));
+    ok &= GroupCommand(protocol, "PreHome", FourNumbers("prehome", c.Prehome));
+    ok &= GroupCommand(protocol, "Home", FourNumbers("home", c.Home));
+    if (g_FirmwareVersion > 1.51999) {
+        const int* a = c.SnapshotAxis;
+        ok &= GroupCommand(protocol, "SnapShotAxis",
+                           CommandText("!snsaxis %d %d %d %d\r", a[0], a[1], a[2], a[3]));
+    }
+    return ok;
+}
+
+// The input is off while it is configured and goes back to the state it had; when it was
+// off, the snapshot page's switch decides.
+void RestoreSnapshotInput(int remembered) {
+    ControllerParams& c = g_CtrlParams;
+    if (remembered > 0) {
+        SendNoReply(CommandText("!sns %d\r", remembered), 150);
+    } else if (SnapshotPageCurrent() && c.SnapshotEnable > 0) {
+        SendNoReply(CommandText("!sns %d\r", c.SnapshotEnable), 150);
+    }
+    if (const auto state = AskSnapshotInput()) c.SnapshotEnable = *state;
+    if (SnapshotPageCurrent())
+        g_DialogSnapshotSetup.Window()->check(kSnapshotEnableBox, c.SnapshotEnable != 0);
+}
+
+bool TriggerFieldsKnown() {
+    return !IsVorix();
+}
+
+bool TriggerBKnown() {
+    return !TypeHas(0x2012D9) && g_FirmwareVersion >= 1.568;
+}
+
+bool SecondPulse() {
+    const ControllerParams& c = g_CtrlParams;
+    return TypeHas(0xD24) && g_FirmwareVersion >= 1.5779 && (c.TriggerOutput == 2 || c.TriggerOutput == 3) &&
+           c.UseTriggerSecondWidthDelay != 0;
+}
+
+bool SendTriggerCommands(ErrorProtocolWindow* protocol) {
+    const ControllerParams& c = g_CtrlParams;
+    bool ok = true;
+    if (TriggerFieldsKnown() && g_FirmwareVersion >= 1.519)
+        ok &= GroupCommand(protocol, "TriggerOutput", CommandText("!trigo %d\r", c.TriggerOutput));
+    if (c.TriggerAxis >= 0 && c.TriggerAxis <= 4) {
+        ok &= GroupCommand(protocol, "TriggerAxis", CommandText("!triga %c\r", " xyza"[c.TriggerAxis]));
+    } else {
+        // Only 0 to 4 name an axis; anything else would send a character of no meaning.
+        AddProtocolLine(protocol, -1, "TriggerAxis", "Invalid Value");
+        ok = false;
+    }
+    ok &= GroupCommand(protocol, "TriggerMode", CommandText("!trigm %d\r", c.TriggerMode));
+    ok &= GroupCommand(protocol, "TriggerWidth",
+                       SecondPulse() ? CommandText("!trigs %d %d %d\r", c.TriggerSignal, c.TriggerSecondDelay,
+                                                   c.TriggerSecondWidth)
+                                     : CommandText("!trigs %d\r", c.TriggerSignal));
+    ok &= GroupCommand(protocol, "TriggerDistance",
+                       "!trigd " + TrimmedNumber(CommandText("%.10f", c.TriggerDistance)) + "\r");
+    if (TriggerFieldsKnown() && g_FirmwareVersion >= 1.12)
+        ok &= GroupCommand(protocol, "TriggerFrequency", CommandText("!trigf %.6f\r", c.TriggerFreq));
+    if (TriggerFieldsKnown() && g_FirmwareVersion >= 1.534)
+        ok &=
+            GroupCommand(protocol, "TriggerEncoder", c.TriggerEncoder != 0 ? "!trigenc 1\r" : "!trigenc 0\r");
+    if (TriggerFieldsKnown() && g_FirmwareVersion > 1.5671)
+        ok &= GroupCommand(protocol, "TriggerCompensation", CommandText("!trigcomp %d\r", c.TriggerComp));
+    if (TriggerBKnown()) {
+        ok &= GroupCommand(protocol, "TriggerB Delay", CommandText("!trigbdelay %.3f\r", c.TriggerBDelay));
+        ok &= GroupCommand(protocol, "TriggerB Width", CommandText("!trigbwidth %.3f\r", c.TriggerBWidth));
+        ok &= GroupCommand(protocol, "TriggerB Frequency", CommandText("!trigbf %.3f\r", c.TriggerBFrequ));
+    }
+    return ok;
+}
+
+}  // namespace
+
+// ---- Shared by the group sends and the store actions -------------------------------------
+
+bool ConfirmStore() {
+    ui::MessageRequest request;
+    request.text = g_TextAxisSetup[5];
+    request.caption = g_TextAxisSetup[6];
+    request.buttons = ui::Buttons::OkCancel;
+    request.icon = ui::Icon::Warning;
+    return ui::prompter().messageBox(request) == ui::Answer::Ok;
+}
+
+int StoreSentGroup(ErrorProtocolWindow* protocol, int replySize) {
+    LogTransferError(nullptr, "", 0, -1);
+    std::string reply;
+    const int result = SendQuery("!save\r", reply, replySize - 1, 4000);
+    if (result == 0) g_DialogConnect.SaveWithQuiraInterpreter();
+    const int judged = LogTransferError(protocol, "Save", result, kIgnoredError);
+    if (g_StatusWordCtrl != nullptr) g_StatusWordCtrl->setText(QString::fromStdString(reply));
+    return judged;
+}
+
+// ---- Snapshot ------------------------------------------------------------------------------
+
+int CDialogLoadSave::ReadSnapshotParameters() {
+    if (g_CapSnapshotInput == 0) return 1;
+    ControllerParams& c = g_CtrlParams;
+    const auto into = [](int& field) { return [&field](int v) { field = v; }; };
+    bool ok = GroupQuery("?sns\r", kSnapshotReply, OneInt, into(c.SnapshotEnable));
+    ok &= GroupQuery("?snsm\r", kSnapshotReply, OneInt, into(c.SnapshotMode));
+    if (g_FirmwareVersion >= 1.773)
+        ok &= GroupQuery("?snswm\r", kSnapshotReply, OneInt, into(c.SnapshotWrapMode));
+    if (g_FirmwareVersion >= 1.73)
+        ok &= GroupQuery("?snspreset\r", kSnapshotReply, OneInt, into(c.SnapshotPreset));
+    ok &= GroupQuery("?snsl\r", kSnapshotReply, OneInt, [&](int v) { c.SnapshotLevel = v != 0 ? 1 : 0; });
+    ok &= GroupQuery("?snsf\r", kSnapshotReply, OneInt, into(c.SnapshotFilter));
+    ok &= GroupQuery("?snsc\r", kSnapshotReply, OneInt, into(c.SnapshotCounter));
+    if (JumpKnown()) ok &= ReadFourPositions("?snsj\r", c.SnapshotJump);
+    ok &= ReadFourPositions("?prehome\r", c.Prehome);
+    ok &= ReadFourPositions("?home\r", c.Home);
+    if (g_FirmwareVersion > 1.51999) ok &= ReadSnapshotAxes();
+    return ok ? 1 : 0;
+}
+
+int CDialogLoadSave::SendSnapshotParameters(int store, ErrorProtocolWindow* protocol) {
+    if (g_CapSnapshotInput == 0) return 1;
+    if (g_Connected == 0 || !DriverReady()) return 0;
+    if (store != 0 && g_BatchAction == 0 && !ConfirmStore()) return 0;
+    int remembered = kRememberedNone;
+    if (const auto state = AskSnapshotInput()) {
+        remembered = *state;
+        SendNoReply("!sns 0\r", 150);
+    }
+    bool ok = SendSnapshotCommands(protocol);
+    RestoreSnapshotInput(remembered);
+    if (ok && store != 0) ok = StoreSentGroup(protocol, 127) == 0;
+    return ok ? 1 : 0;
+}
+
+// ---- Trigger -------------------------------------------------------------------------------
+
+int CDialogLoadSave::ReadTriggerParameters() {
+    if (g_CapTriggerOutput == 0) return 1;
+    ControllerParams& c = g_CtrlParams;
+    bool ok = DriverReady() && g_Driver->TVQ_GetTriggerPar(&c.TriggerAxis, &c.TriggerMode, &c.TriggerSignal,
+                                                           &c.TriggerDistance) == 0;
+    if (TriggerFieldsKnown() && g_FirmwareVersion >= 1.519) {
+        ok &= GroupQuery("?trigo\r", kTriggerReply, OneInt, [&](int v) { c.TriggerOutput = v; });
+    } else {
+        c.TriggerOutput = 1;
+    }
+    if (TriggerFieldsKnown() && g_FirmwareVersion >= 1.12) {
+        ok &= GroupQuery("?trigf\r", kTriggerReply, OneNumber, [&](double v) { c.TriggerFreq = v; });
+    } else {
+        c.TriggerFreq = 2500.0;
+    }
+    if (TriggerFieldsKnown() && g_FirmwareVersion >= 1.534) {
+        ok &= GroupQuery("?trigenc\r", kTriggerReply, OneInt,
+                         [&](int v) { c.TriggerEncoder = v != 0 ? 1 : 0; });
+    } else {
+        c.TriggerEncoder = 0;
+    }
+    if (TriggerFieldsKnown() && g_FirmwareVersion > 1.5671) {
+        ok &= GroupQuery("?trigcomp\r", kTriggerReply, OneInt, [&](int v) { c.TriggerComp = v; });
+    } else {
+        c.TriggerComp = 0;
+    }
+    if (TriggerBKnown()) {
+        ok &= GroupQuery("?trigbdelay\r", kTriggerReply, OneNumber, [&](double v) { c.TriggerBDelay = v; });
+        ok &= GroupQuery("?trigbwidth\r", kTriggerReply, OneNumber, [&](double v) { c.TriggerBWidth = v; });
+        ok &= GroupQuery("?trigbf\r", kTriggerReply, OneNumber, [&](double v) { c.TriggerBFrequ = v; });
+    } else {
+        c.TriggerBDelay = 0.0;
+        c.TriggerBWidth = 40.0;
+        c.TriggerBFrequ = 100.0;
+    }
+    ok &= ReadTrigCount() != 0;
+    ok &= DriverReady() && g_Driver->TVQ_GetTrigger(&c.Trigger) == 0;
+    return ok ? 1 : 0;
+}
+
+int CDialogLoadSave::SendTriggerParameters(int store, ErrorProtocolWindow* protocol) {
+    if (g_CapTriggerOutput == 0) return 1;
+    if (g_Connected == 0 || !DriverReady()) return 0;
+    if (store != 0 && g_BatchAction == 0 && !ConfirmStore()) return 0;
+    bool ok = SendTriggerCommands(protocol);
+    if (g_Driver->TVQ_SetTrigCount(g_TriggerCount) != 0) ok = false;
+    if (LogTransferError(protocol, "TriggerCounter", 0, kIgnoredError) != 0) ok = false;
+    if (g_Driver->TVQ_SetTrigger(g_CtrlParams.Trigger) != 0) ok = false;
+    if (LogTransferError(protocol, "SetTrigger Function Call reports", 0, kIgnoredError) != 0) return 0;
+    if (ok && store != 0) ok = StoreSentGroup(protocol, 63) == 0;
+    return ok ? 1 : 0;
+}
+
+int CDialogLoadSave::ReadTrigCount() {
+    if (g_CapTriggerOutput == 0) return 1;
+    return DriverReady() && g_Driver->TVQ_GetTrigCount(&g_TriggerCount) == 0 ? 1 : 0;
+}
+
+int CDialogLoadSave::SendTrigger() {
+    if (g_CapTriggerOutput == 0) return 1;
+    return DriverReady() && g_Driver->TVQ_SetTrigger(g_CtrlParams.Trigger) == 0 ? 1 : 0;
+}
+
+int CDialogLoadSave::SendTrigCount() {
+    if (g_CapTriggerOutput == 0) return 1;
+    return DriverReady() && g_Driver->TVQ_SetTrigCount(g_TriggerCount) == 0 ? 1 : 0;
+}

@@ -1,0 +1,223 @@
+// The Ovra module's group: its three axes and its I/O settings, read through the
+// module's own queries and sent command by command, each judged by the controller's and
+// the module's error registers.
+#include <cstdio>
+#include <functional>
+#include <vector>
+
+#include "core/parameter_image.h"
+#include "link/controller_exchange.h"
+#include "link/controller_identity.h"
+#include "link/morva_thread.h"
+#include "pages/tools/ovra_io_setup_page.h"
+#include "pages/tools/ovra_page.h"
+#include "pages/tools/ovra_setup_page.h"
+#include "sync/load_save_page.h"
+#include "sync/parameter_send.h"
+#include "sync/reply_patterns.h"
+
+namespace {
+
+constexpr int kModuleReply = 31;
+constexpr int kRegisterReply = 79;
+// The controller's register reports a refusal of the module as this error.
+constexpr int kModuleError = 79;
+// The rows from SwDir on need this module firmware.
+constexpr double kNewerModule = 1.004;
+
+std::optional<std::array<int, 2>> TwoInts(const std::string& reply) {
+    std::array<int, 2> values{};
+    double extra = 0.0;
+    if (std::sscanf(reply.c_str(), "%d %d %lf", &values[0], &values[1], &extra) != 2) return std::nullopt;
+    return values;
+}
+
+// One row of the module's axis table: its query and how the reply is taken, and its
+// command. %d is the module axis 1 to 3.
+struct ModuleRow {
+    const char* query;
+    bool newer;
+    std::function<bool(const std::string& reply, OvraAxisParams& p)> take;
+    std::function<std::string(int n, const OvraAxisParams& p)> command;
+};
+
+ModuleRow IntRow(const char* query, const char* command, int OvraAxisParams::*field, bool newer = false) {
+    return {query, newer,
+            [field](const std::string& reply, OvraAxisParams& p) {
+                const auto v = StrictInt(reply);
+                if (v) p.*field = *v;
+                return v.has_value();
+            },
+            [command, field](int n, const OvraAxisParams& p) { return CommandText(command, n, p.*field); }};
+}
+
+ModuleRow NumberRow(const char* query, const char* command, double OvraAxisParams::*field) {
+    return {query, false,
+            [field](const std::string& reply, OvraAxisParams& p) {
+                const auto v = OneNumber(reply);
+                if (v) p.*field = *v;
+                return v.has_value();
+            },
+            [command, field](int n, const OvraAxisParams& p) { return CommandText(command, n, p.*field); }};
+}
+
+template <class T, class P>
+ModuleRow PairRow(const char* query, const char* command, T OvraAxisParams::*first, T OvraAxisParams::*second,
+                  P parse) {
+    return {query, false,
+            [first, second, parse](const std::string& reply, OvraAxisParams& p) {
+                const auto v = parse(reply);
+                if (!v) return false;
+                p.*first = (*v)[0];
+                p.*second = (*v)[1];
+                return true;
+            },
+            [command, first, second](int n, const OvraAxisParams& p) {
+                return CommandText(command, n, p.*first, p.*second);
+            }};
+}
+
+const std::vector<ModuleRow>& AxisRows() {
+    static const std::vector<ModuleRow> rows = {
+        IntRow("?xax%d\r", "!xax%d %d\r", &OvraAxisParams::Active),
+        IntRow("?xaxdir%d\r", "!xaxdir%d %d\r", &OvraAxisParams::AxisDirection),
+        NumberRow("?xv%d\r", "!xv%d %.6f\r", &OvraAxisParams::Vel),
+        NumberRow("?xacc%d\r", "!xacc%d %.6f\r", &OvraAxisParams::Accel),
+        NumberRow("?xstopacc%d\r", "!xstopacc%d %.6f\r", &OvraAxisParams::StopAccel),
+        NumberRow("?xpitch%d\r", "!xpitch%d %.6f\r", &OvraAxisParams::Pitch),
+        NumberRow("?xgear%d\r", "!xgear%d %.6f\r", &OvraAxisParams::Gear),
+        IntRow("?xmotsteps%d\r", "!xmotsteps%d %d\r", &OvraAxisParams::MotorSteps),
+        NumberRow("?xcur%d\r", "!xcur%d %.3f\r", &OvraAxisParams::MotorCurrent),
+        // The module takes the reduction as a fraction, the image keeps percent.
+        {"?xred%d\r", false,
+         [](const std::string& reply, OvraAxisParams& p) {
+             const auto v = OneNumber(reply);
+             if (v) p.CurrentReduction = static_cast<int>(*v * 100.0);
+             return v.has_value();
+         },
+         [](int n, const OvraAxisParams& p) {
+             return CommandText("!xred%d %.2f\r", n, p.CurrentReduction / 100.0);
+         }},
+        IntRow("?xcurdel%d\r", "!xcurdel%d %d\r", &OvraAxisParams::CurDelay),
+        PairRow("?xswtype%d\r", "!xswtype%d %d %d\r", &OvraAxisParams::SwType_E0, &OvraAxisParams::SwType_EE,
+                TwoInts),
+        IntRow("?xlimctr%d\r", "!xlimctr%d %d\r", &OvraAxisParams::SoftLimit),
+        NumberRow("?xcalos%d\r", "!xcalos%d %.6f\r", &OvraAxisParams::CalibOffset),
+        NumberRow("?xrmos%d\r", "!xrmos%d %.6f\r", &OvraAxisParams::RmOffset),
+        PairRow("?xcalvel%d\r", "!xcalvel%d %.6f %.6f\r", &OvraAxisParams::CalVel1, &OvraAxisParams::CalVel2,
+                TwoNumbers),
+        PairRow("?xrmvel%d\r", "!xrmvel%d %.6f %.6f\r", &OvraAxisParams::RmVel1, &OvraAxisParams::RmVel2,
+                TwoNumbers),
+        IntRow("?xcaltout%d\r", "!xcaltout%d %d\r", &OvraAxisParams::CalTimeout),
+        IntRow("?xswdir%d\r", "!xswdir%d %d\r", &OvraAxisParams::SwDir, true),
+        IntRow("?xjoydir%d\r", "!xjoydir%d %d\r", &OvraAxisParams::JoyDir, true),
+        IntRow("?xmotcpa%d\r", "!xmotcpa%d %d\r", &OvraAxisParams::MotCPA, true),
+        IntRow("?xmotcpb%d\r", "!xmotcpb%d %d\r", &OvraAxisParams::MotCPB, true),
+    };
+    return rows;
+}
+
+struct IoRow {
+    const char* query;
+    const char* command;
+    int OvraIoParams::*field;
+};
+
+constexpr IoRow kIoRows[] = {
+    {"?xsns\r", "!xsns%d\r", &OvraIoParams::Snapshot},
+    {"?xsnsm\r", "!xsnsm%d\r", &OvraIoParams::SnapshotMode},
+    {"?xsnsl\r", "!xsnsl%d\r", &OvraIoParams::SnapshotLevel},
+    {"?xstoppol\r", "!xstoppol%d\r", &OvraIoParams::StopPol},
+};
+
+bool RowKnown(const ModuleRow& row) {
+    return !row.newer || g_OvraVersion >= kNewerModule;
+}
+
+bool AskModule(const std::string& query, std::string& reply) {
+    return SendQuery(query.c_str(), reply, kModuleReply - 1, 250) == 0;
+}
+
+// A register's read: the driver's failure, or the leading integer of its reply.
+int ReadRegister(const char* command) {
+    std::string reply;
+    const int result = SendQuery(command, reply, kRegisterReply - 1, 500);
+    return result != 0 ? result : LeadingInt(reply, 0);
+}
+
+}  // namespace
+
+int CDialogOvra::ReadModuleVersion() {
+    g_OvraVersion = 0.0;
+    if (g_CapOvraModule == 0) return 0;
+    const int suspended = g_PollingSuspended.exchange(1);
+    std::string reply;
+    const int result = SendQuery("nn\r?xver\r", reply, 127, 200);
+    if (result == 0) g_OvraVersion = OneNumber(reply).value_or(0.0);
+    g_PollingSuspended = suspended;
+    return result;
+}
+
+int CDialogLoadSave::CheckOvraError(const std::string& command, ErrorProtocolWindow* protocol) {
+    if (g_CapOvraModule == 0) return -1;
+    int code = SendNoReply(command, 200);
+    bool fromModule = false;
+    bool moduleReported = false;
+    if (code == 0) {
+        code = ReadRegister("err\r");
+        moduleReported = code == kModuleError;
+    }
+    if (code == 0) {
+        code = ReadRegister("xerr\r");
+        fromModule = code != 0;
+    }
+    if (code == 29 || code == 27) {
+        if (code == g_LastInternalError) return 0;
+        if (protocol != nullptr) g_LastInternalError = code;
+    }
+    if (code == 0 || protocol == nullptr) return code;
+    if (fromModule || moduleReported) SendNoReply("!xerr0\r", 150);
+    std::string shown = command;
+    if (!shown.empty() && shown.back() == '\r') shown.pop_back();
+    protocol->AddLine(CommandText("ERROR %d: \"%s\"", code, shown.c_str()).substr(0, 79));
+    return code;
+}
+
+int CDialogLoadSave::ReadOvraParameters() {
+    if (g_CapOvraModule == 0) return 1;
+    if (g_DialogOvra.ReadModuleVersion() != 0) return 0;
+    bool ok = true;
+    for (int n = 1; n <= 3; ++n) {
+        OvraAxisParams& p = g_OvraAxisParams[n - 1];
+        for (const ModuleRow& row : AxisRows()) {
+            if (!RowKnown(row)) continue;
+            std::string reply;
+            ok &= AskModule(CommandText(row.query, n), reply) && row.take(reply, p);
+        }
+    }
+    for (const IoRow& row : kIoRows) {
+        std::string reply;
+        const bool read = AskModule(row.query, reply);
+        const auto value = read ? StrictInt(reply) : std::nullopt;
+        if (value) g_OvraIoParams.*row.field = *value;
+        ok &= value.has_value();
+    }
+    g_DialogOvraSetup.RefreshPage();
+    g_DialogOvraIoSetup.RefreshPage();
+    return ok ? 1 : 0;
+}
+
+int CDialogLoadSave::SendOvraParameters(ErrorProtocolWindow* protocol) {
+    if (g_CapOvraModule == 0) return 1;
+    g_DialogOvraSetup.StorePage();
+    g_DialogOvraIoSetup.StorePage();
+    bool ok = true;
+    for (int n = 1; n <= 3; ++n) {
+        for (const ModuleRow& row : AxisRows()) {
+            if (RowKnown(row)) ok &= CheckOvraError(row.command(n, g_OvraAxisParams[n - 1]), protocol) == 0;
+        }
+    }
+    for (const IoRow& row : kIoRows)
+        ok &= CheckOvraError(CommandText(row.command, g_OvraIoParams.*row.field), protocol) == 0;
+    return ok ? 1 : 0;
+}

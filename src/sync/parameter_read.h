@@ -1,0 +1,122 @@
+#pragma once
+// One read of the parameter image from the controller: the axis range, the failure
+// count and the protocol window, with the exchanges, reply checks and protocol lines
+// the rows of the read table share. The rows themselves run in their transfer order,
+// split by topic over the read_table_*.cpp files.
+#include <climits>
+#include <optional>
+#include <string>
+
+#include "core/parameter_image.h"
+#include "link/controller_identity.h"
+#include "sync/controller_model.h"
+#include "sync/error_protocol.h"
+
+// Encoder type per axis as the controller reports it to "?enctype 1"; no INI key.
+extern int g_AxisEncoderType[4];
+// Set by the stage-memory editor around its own read: the read then asks "?motcp" too.
+extern int g_ReadMotCP;
+
+class ParameterRead {
+  public:
+    ParameterRead(int firstAxis, int lastAxis, ErrorProtocolWindow* protocol)
+        : m_nFirst(firstAxis), m_nLast(lastAxis), m_pProtocol(protocol) {}
+
+    int First() const { return m_nFirst; }
+    int Last() const { return m_nLast; }
+    int Failures() const { return m_nFailures; }
+
+    template <class Fn>
+    void ForAxes(Fn fn) const {
+        for (int axis = m_nFirst; axis <= m_nLast; ++axis) fn(axis, g_AxisParams[axis]);
+    }
+    // The field of every axis of the range, or of all four.
+    template <class T, class V>
+    void SetRange(T AxisParams::*field, V value) const {
+        ForAxes([&](int, AxisParams& p) { p.*field = static_cast<T>(value); });
+    }
+    template <class T, class V>
+    static void SetAllFour(T AxisParams::*field, V value) {
+        for (AxisParams& p : g_AxisParams) p.*field = static_cast<T>(value);
+    }
+
+    // The command with "%c" replaced by the axis's lower-case letter.
+    static std::string AxisCommand(const char* format, int axis);
+
+    // Sends the query and waits for its reply line; false when the exchange failed.
+    static bool Ask(const std::string& command, int replySize, int timeoutMs, std::string& reply);
+
+    // A protocol line that counts as a failure, and one that does not. Axis -1: no letter.
+    void Fail(int axis, const char* name, const char* message);
+    void Note(int axis, const char* name, const char* message);
+
+    // A standard query: "No Reply" when the exchange fails, "Wrong number of arguments"
+    // when the reply does not fit the pattern (parse gives nothing); both counted, with
+    // the axis letter unless axis is -1.
+    template <class Parse>
+    auto Standard(int axis, const std::string& command, int replySize, int timeoutMs, const char* name,
+                  Parse parse) -> decltype(parse(std::string())) {
+        std::string reply;
+        if (!Ask(command, replySize, timeoutMs, reply)) {
+            Fail(axis, name, "No Reply");
+            return std::nullopt;
+        }
+        auto value = parse(reply);
+        if (!value) Fail(axis, name, "Wrong number of arguments");
+        return value;
+    }
+
+    // True inside lo..hi; else "Invalid Value", counted.
+    bool InRange(int axis, const char* name, double value, double lo, double hi);
+
+    // A driver getter: true for result 0, else "Read Error", counted.
+    bool DriverRead(int result, const char* name, int axis = -1);
+
+    // Per-axis rows of the standard kind: one integer or one number into a field,
+    // kept unless inside lo..hi.
+    void AxisInt(const char* format, int replySize, int timeoutMs, const char* name, int AxisParams::*field,
+                 int lo = INT_MIN, int hi = INT_MAX);
+    void AxisNumber(const char* format, int replySize, int timeoutMs, const char* name,
+                    double AxisParams::*field, double lo = -1e300, double hi = 1e300);
+
+    // Per-axis rows of the soft kind: a failed exchange is noted without counting, a
+    // reply without a number counts as "Insufficient Arguments"; no axis letters.
+    template <class Parse, class Store>
+    void AxisSoft(const char* format, const char* name, const char* insufficientName, Parse parse,
+                  Store store) {
+        ForAxes([&](int axis, AxisParams& p) {
+            std::string reply;
+            if (!Ask(AxisCommand(format, axis), 128, 200, reply)) {
+                Note(-1, name, "No Reply");
+                return;
+            }
+            if (const auto value = parse(reply)) {
+                store(p, *value);
+            } else {
+                Fail(-1, insufficientName, "Insufficient Arguments");
+            }
+        });
+    }
+
+    // "?caldir" and "?refdir": one value per axis from X on, stored for the axes of the
+    // range it reaches; a list that ends before the last axis of the range and is shorter
+    // than the axis count is "Insufficient Arguments".
+    void DirectionList(const char* command, const char* name, int AxisParams::*field);
+
+    // Global standard query of one integer.
+    std::optional<int> GlobalInt(const char* command, int replySize, int timeoutMs, const char* name);
+
+  private:
+    int m_nFirst;
+    int m_nLast;
+    int m_nFailures = 0;
+    ErrorProtocolWindow* m_pProtocol;
+};
+
+// The rows of the read table, in transfer order: axis set-up, limit switches,
+// calibration and joystick axis (up to the stage-memory read); motor, dynamics and
+// joystick; encoder and closed loop; input devices, mechanics and I/O.
+void ReadSetupRows(ParameterRead& read);
+void ReadMotionRows(ParameterRead& read);
+void ReadEncoderRows(ParameterRead& read);
+void ReadDeviceRows(ParameterRead& read);

@@ -1,0 +1,183 @@
+// The read engine around the read table: its set-up, the end of a read, and the
+// exchanges, checks and protocol lines its rows share.
+#include <cstdio>
+
+#include "app/kelvane_dlg.h"
+#include "app/page_state.h"
+#include "core/program_folders.h"
+#include "core/settings.h"
+#include "link/controller_exchange.h"
+#include "link/identification.h"
+#include "link/morva_driver.h"
+#include "link/morva_thread.h"
+#include "pages/axis/axis_setup2_page.h"
+#include "pages/axis/axis_setup_page.h"
+#include "pages/axis/closed_loop_page.h"
+#include "pages/axis/encoder_setup_page.h"
+#include "pages/io/hdi_setup2_page.h"
+#include "pages/io/hdi_setup_page.h"
+#include "pages/tools/pallora_page.h"
+#include "res/pictures.h"
+#include "sync/controller_queries.h"
+#include "sync/load_save_page.h"
+#include "sync/parameter_read.h"
+#include "sync/reply_patterns.h"
+#include "texts/text_tables.h"
+
+int g_AxisEncoderType[4] = {};
+int g_ReadMotCP = 0;
+
+namespace {
+
+constexpr int kReadControllerText = 4;
+
+void RefreshAxisPagesFor(int axis) {
+    g_CurrentAxis = axis;
+    g_DialogAxisSetup.m_nAxis = axis;
+    g_DialogAxisSetup2.m_nAxis = axis;
+    g_DialogAxisSetup.RefreshPage(0);
+    g_DialogAxisSetup2.RefreshPage(0);
+}
+
+// The pages that show what the read wrote, each axis page once per axis of the range.
+void RefreshReadPages(int firstAxis, int lastAxis) {
+    const int axisBefore = g_CurrentAxis;
+    for (int axis = firstAxis; axis <= lastAxis; ++axis) RefreshAxisPagesFor(axis);
+    RefreshAxisPagesFor(axisBefore);
+    g_HdiSetup.RefreshPage();
+    g_HdiSetup2.RefreshPage();
+    g_EncoderSetup.RefreshPage();
+    g_DialogClosedLoopSetup.RefreshPage();
+}
+
+}  // namespace
+
+// ---- The rows' shared parts ------------------------------------------------------------
+
+std::string ParameterRead::AxisCommand(const char* format, int axis) {
+    std::string command = format;
+    const auto at = command.find("%c");
+    if (at != std::string::npos) command.replace(at, 2, 1, "xyza"[axis]);
+    return command;
+}
+
+bool ParameterRead::Ask(const std::string& command, int replySize, int timeoutMs, std::string& reply) {
+    return AskController(command, reply, replySize, timeoutMs) == 0;
+}
+
+void ParameterRead::Fail(int axis, const char* name, const char* message) {
+    ++m_nFailures;
+    AddProtocolLine(m_pProtocol, axis, name, message);
+}
+
+void ParameterRead::Note(int axis, const char* name, const char* message) {
+    AddProtocolLine(m_pProtocol, axis, name, message);
+}
+
+bool ParameterRead::InRange(int axis, const char* name, double value, double lo, double hi) {
+    if (value >= lo && value <= hi) return true;
+    Fail(axis, name, "Invalid Value");
+    return false;
+}
+
+bool ParameterRead::DriverRead(int result, const char* name, int axis) {
+    if (result == 0) return true;
+    Fail(axis, name, "Read Error");
+    return false;
+}
+
+void ParameterRead::AxisInt(const char* format, int replySize, int timeoutMs, const char* name,
+                            int AxisParams::*field, int lo, int hi) {
+    ForAxes([&](int axis, AxisParams& p) {
+        const auto value = Standard(axis, AxisCommand(format, axis), replySize, timeoutMs, name, OneInt);
+        if (value && InRange(axis, name, *value, lo, hi)) p.*field = *value;
+    });
+}
+
+void ParameterRead::AxisNumber(const char* format, int replySize, int timeoutMs, const char* name,
+                               double AxisParams::*field, double lo, double hi) {
+    ForAxes([&](int axis, AxisParams& p) {
+        const auto value = Standard(axis, AxisCommand(format, axis), replySize, timeoutMs, name, OneNumber);
+        if (value && InRange(axis, name, *value, lo, hi)) p.*field = *value;
+    });
+}
+
+void ParameterRead::DirectionList(const char* command, const char* name, int AxisParams::*field) {
+    std::string reply;
+    if (!Ask(command, 128, 200, reply)) {
+        Fail(-1, name, "No Reply");
+        return;
+    }
+    std::array<int, 4> values{};
+    const int count = IntList(reply, values);
+    ForAxes([&](int axis, AxisParams& p) {
+        if (axis < count) p.*field = values[static_cast<std::size_t>(axis)];
+    });
+    if (count < g_AxisCount && count <= m_nLast) Fail(-1, name, "Insufficient Arguments");
+}
+
+std::optional<int> ParameterRead::GlobalInt(const char* command, int replySize, int timeoutMs,
+                                            const char* name) {
+    return Standard(-1, command, replySize, timeoutMs, name, OneInt);
+}
+
+// ---- The engine --------------------------------------------------------------------------
+
+int CDialogLoadSave::QueryDetConfiguration(int* code) {
+    int hardware = 0;
+    const int axes = ::QueryDetConfiguration(&hardware);
+    if (code != nullptr) *code = hardware;
+    if (g_BatchAction != 0 && g_BatchAxisCount > 0 && g_BatchAxisCount < axes) {
+        if (DriverReady()) g_Driver->TVQ_SetDllNumOfAxes(g_BatchAxisCount);
+        return g_BatchAxisCount;
+    }
+    return axes;
+}
+
+int CDialogLoadSave::ReadParameters(int firstAxis, int lastAxis, int withEts) {
+    if (g_Connected == 0 || !DriverReady()) return 0;
+    if (firstAxis < 0 || firstAxis > lastAxis || lastAxis > 3) return 0;
+    PauseWorker();
+    for (int axis = firstAxis; axis <= lastAxis; ++axis) g_AxisLockState[axis] = 0;
+    g_Driver->TVQ_FlushBuffer(0);
+    ClearErrorAndSync();
+    if (QueryControllerVersion() != 0) return 0;
+    const int axes = QueryDetConfiguration(nullptr);
+    if (axes <= 0) return 0;
+    g_AxisCount = axes;
+
+    g_LastInternalError = 0;
+    ErrorProtocolWindow* protocol = OpenErrorProtocol();
+    ClearControllerError();
+    // An error still pending in the controller opens the protocol; it is no failure of the read.
+    LogTransferError(protocol, "Error", 0, -1);
+    ShowBusyPicture(true);
+
+    ParameterRead read(firstAxis, lastAxis, protocol);
+    ReadSetupRows(read);
+    if (withEts != 0) ReadEts(-1);
+    ReadMotionRows(read);
+    ReadEncoderRows(read);
+    ReadDeviceRows(read);
+
+    RefreshReadPages(firstAxis, lastAxis);
+    ShowBusyPicture(false);
+    const int failures = read.Failures();
+    const bool show = (failures != 0 || g_LastInternalError != 0) && g_Settings.ShowErrorProtocol != 0;
+    m_ErrorProtocol.Finish(protocol, show, g_TextLoadSave[kReadControllerText], failures);
+    return failures == 0 ? 1 : 0;
+}
+
+int CDialogLoadSave::ReadAllParameters() {
+    int result = ReadParameters(0, g_AxisCount - 1, 1);
+    result &= ReadTriggerParameters();
+    result &= ReadSnapshotParameters();
+    result &= g_DialogPallora.ReadLoaderParameters(1);
+    if (g_CapOvraModule != 0) result &= ReadOvraParameters();
+    return result;
+}
+
+void CDialogLoadSave::ShowBusyPicture(bool busy) {
+    if (m_pMainDlg == nullptr) return;
+    m_pMainDlg->SetItemPicture(IDC_LAMP, busy ? kPicLampConnecting : kPicLampConnected);
+}

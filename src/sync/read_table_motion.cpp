@@ -1,0 +1,191 @@
+// Read table, second part: axis directions, auto status, motor current and steps,
+// current loop, velocity and accelerations, jerk and the joystick.
+#include <cstdio>
+
+#include "core/number_input.h"
+#include "link/controller_exchange.h"
+#include "link/morva_driver.h"
+#include "sync/controller_queries.h"
+#include "sync/parameter_read.h"
+#include "sync/position_units.h"
+#include "sync/reply_patterns.h"
+
+namespace {
+
+using Four = std::array<double, 4>;
+using FourInts = std::array<int, 4>;
+
+std::size_t At(int axis) {
+    return static_cast<std::size_t>(axis);
+}
+
+void ReadMotorCurrents(ParameterRead& read) {
+    FourInts directions{};
+    if (read.DriverRead(
+            g_Driver->TVQ_GetAxisDirection(&directions[0], &directions[1], &directions[2], &directions[3]),
+            "AxisDirection"))
+        read.ForAxes([&](int axis, AxisParams& p) { p.AxisDirection = directions[At(axis)]; });
+    const auto autostatus = read.Standard(-1, "?autostatus\r", 128, 250, "AutoStatus", StrictInt);
+    if (autostatus) ParameterRead::SetAllFour(&AxisParams::Autostatus, *autostatus);
+
+    Four v{};
+    if (read.DriverRead(g_Driver->TVQ_GetMotorCurrent(&v[0], &v[1], &v[2], &v[3]), "MotorCurrent")) {
+        read.ForAxes([&](int axis, AxisParams& p) {
+            if (v[At(axis)] > 0.0) {
+                p.MotorCurrent = v[At(axis)];
+            } else {
+                read.Fail(axis, "MotorCurrent", "Invalid Value");
+            }
+        });
+    }
+    if (read.DriverRead(g_Driver->TVQ_GetReduction(&v[0], &v[1], &v[2], &v[3]), "Reduction"))
+        read.ForAxes([&](int axis, AxisParams& p) {
+            p.CurrentReduction = static_cast<int>(v[At(axis)] * 100.0 + 0.001);
+        });
+    FourInts delays{};
+    if (read.DriverRead(g_Driver->TVQ_GetCurrentDelay(&delays[0], &delays[1], &delays[2], &delays[3]),
+                        "CurDelay"))
+        read.ForAxes([&](int axis, AxisParams& p) { p.CurrentDelay = delays[At(axis)]; });
+}
+
+// "?motorsteps" and "?motortable" stop at the first axis that does not answer. Only a
+// numeric reply is taken: anything else read as 0 would later be sent as a step count.
+void ReadMotorSteps(ParameterRead& read, const char* format, const char* name, int AxisParams::*field) {
+    for (int axis = read.First(); axis <= read.Last(); ++axis) {
+        std::string reply;
+        if (!ParameterRead::Ask(ParameterRead::AxisCommand(format, axis), 128, 200, reply)) {
+            read.Fail(axis, name, "Read Error");
+            return;
+        }
+        if (!OneNumber(reply)) {
+            read.Fail(axis, name, "Wrong number of arguments");
+            continue;
+        }
+        g_AxisParams[axis].*field = ParseRounded(reply);
+    }
+}
+
+void ReadMotorPhases(ParameterRead& read) {
+    if (g_ReadMotCP == 0 || g_FirmwareVersion < 1.56999) return;
+    read.ForAxes([&](int axis, AxisParams& p) {
+        std::string reply;
+        if (!ParameterRead::Ask(ParameterRead::AxisCommand("?motcp %c\r", axis), 128, 200, reply)) {
+            read.Note(-1, "MotCP", "No Reply");
+            return;
+        }
+        int a = 0, b = 0, c = 0, d = 0;
+        double e = 0.0, extra = 0.0;
+        if (std::sscanf(reply.c_str(), "%d %d %d %d %lf, %lf", &a, &b, &c, &d, &e, &extra) != 5) {
+            read.Fail(-1, "motcp", "Wrong Number of Arguments");
+            return;
+        }
+        p.MotCP1 = a;
+        p.MotCP2 = b;
+        p.MotCP3 = c;
+        p.MotCP4 = d;
+        p.MotCP5 = e;
+    });
+}
+
+void ReadCurrentLoop(ParameterRead& read) {
+    if (!(TypeHas(0x1200) && g_FirmwareVersion >= 1.747)) return;
+    read.AxisSoft("?kp %c\r", "Kp", "kp", AtLeastOneNumber, [](AxisParams& p, double v) { p.CurKp = v; });
+    read.AxisSoft("?ki %c\r", "Ki", "ki", AtLeastOneNumber, [](AxisParams& p, double v) { p.CurKi = v; });
+    read.AxisSoft("?kv %c\r", "Kv", "kv", AtLeastOneNumber, [](AxisParams& p, double v) { p.CurKv = v; });
+    read.AxisSoft("?kilim %c\r", "Kilim", "kilim", AtLeastOneInt,
+                  [](AxisParams& p, int v) { p.CurKiLim = v; });
+}
+
+// An acceleration reply that is not one number would be stored as a sentinel and later
+// sent back to the controller: it is refused instead.
+void ReadAcceleration(ParameterRead& read, const char* keyword, const char* name, double threshold,
+                      double AxisParams::*field) {
+    read.ForAxes([&](int axis, AxisParams& p) {
+        double value = 0.0;
+        const int result = QueryAxisDouble(axis, keyword, &value, threshold);
+        if (result == kQueryNoReply) {
+            read.Fail(axis, name, "No Reply");
+        } else if (result == kQueryNotOneNumber) {
+            read.Fail(axis, name, "Wrong number of arguments");
+        } else {
+            p.*field = AccelFromController(p.Dimension, p.Gear, p.Pitch, value);
+        }
+    });
+}
+
+void ReadDynamics(ParameterRead& read) {
+    Four v{};
+    if (read.DriverRead(g_Driver->TVQ_GetVel(&v[0], &v[1], &v[2], &v[3]), "GetVel")) {
+        read.ForAxes([&](int axis, AxisParams& p) {
+            const double vel = VelocityFromController(p.Dimension, p.Gear, p.Pitch, v[At(axis)]);
+            if (vel > 0.0) {
+                p.Vel = vel;
+            } else {
+                read.Fail(axis, "GetVel", "Invalid Value");
+            }
+        });
+    }
+    ReadAcceleration(read, "accel", "Accel", 1.4593, &AxisParams::Accel);
+    ReadAcceleration(read, "stopaccel", "StopAccel", 1.5699901, &AxisParams::StopAccel);
+    if (IsVorix() || g_FirmwareVersion <= 1.458) {
+        read.SetRange(&AxisParams::AccelFunc, 0);
+    } else {
+        read.AxisInt("?accelfunc %c\r", 128, 100, "AccelFunc", &AxisParams::AccelFunc, 0);
+    }
+    if (g_FeatJerk != 0) read.AxisNumber("?jerk %c4\r", 128, 150, "Jerk", &AxisParams::Jerk, 0.0);
+}
+
+void ReadJoystick(ParameterRead& read) {
+    std::string reply;
+    if (ParameterRead::Ask("?joy\r", 128, 250, reply)) {
+        read.SetRange(&AxisParams::JoystickMode, LeadingInt(reply, 0));
+    } else {
+        read.Fail(-1, "Joy", "No Reply");
+    }
+    FourInts directions{};
+    if (read.DriverRead(
+            g_Driver->TVQ_GetJoystickDir(&directions[0], &directions[1], &directions[2], &directions[3]),
+            "JoystickDir"))
+        read.ForAxes([&](int axis, AxisParams& p) { p.JoystickDir = directions[At(axis)]; });
+    int window = 0;
+    if (read.DriverRead(g_Driver->TVQ_GetJoystickWindow(&window), "JoystickWindow"))
+        ParameterRead::SetAllFour(&AxisParams::JoyWindow, window);
+    if (IsVorix() || g_FirmwareVersion > 1.56996) {
+        int change = 0;
+        if (read.DriverRead(g_Driver->TVQ_GetJoyChangeAxis(&change), "JoyChangeAxis")) {
+            ParameterRead::SetAllFour(&AxisParams::JoyChangeAxis, change != 0 ? 1 : 0);
+        } else {
+            ParameterRead::SetAllFour(&AxisParams::JoyChangeAxis, g_AxisParams[0].JoyChangeAxis);
+        }
+    } else {
+        ParameterRead::SetAllFour(&AxisParams::JoyChangeAxis, 0);
+    }
+    int mask = 0;
+    if (read.DriverRead(g_Driver->TVQ_GetEncoderActive(&mask), "EncoderActive"))
+        read.ForAxes([&](int axis, AxisParams& p) { p.Encoder = (mask >> axis) & 1; });
+}
+
+// The older family has none of the encoder rows that follow; its values are fixed.
+void SetVorixEncoderDefaults(ParameterRead& read) {
+    read.ForAxes([](int, AxisParams& p) {
+        p.EncType = p.EncDir = p.EncNas = p.AccelFunc = p.ScanMode = p.ExtMode = p.ModuloMode =
+            p.EncSearchDir = 0;
+        p.SecVel = 10.0;
+        p.ScanVel = 1.0;
+    });
+}
+
+}  // namespace
+
+void ReadMotionRows(ParameterRead& read) {
+    ReadMotorCurrents(read);
+    if (!IsVorix()) {
+        ReadMotorSteps(read, "?motorsteps %c\r", "MotorSteps", &AxisParams::MotorSteps);
+        ReadMotorSteps(read, "?motortable %c\r", "MotorTable", &AxisParams::MotorTable);
+    }
+    ReadMotorPhases(read);
+    ReadCurrentLoop(read);
+    ReadDynamics(read);
+    ReadJoystick(read);
+    if (IsVorix()) SetVorixEncoderDefaults(read);
+}

@@ -1,0 +1,176 @@
+// Send table, second part: calibration and range-measurement velocities, the joystick
+// velocities and axes, reference directions, the stop-distance check of the secondary
+// velocity, velocities, accelerations, jerk, the auto-status mode around the joystick
+// mode, and the joystick's driver settings.
+#include <cmath>
+#include <cstdio>
+
+#include "core/program_folders.h"
+#include "core/settings.h"
+#include "link/morva_driver.h"
+#include "sync/controller_queries.h"
+#include "sync/parameter_send.h"
+#include "sync/reply_patterns.h"
+
+namespace {
+
+// " v" for each value, trimmed.
+std::string TrimmedList(std::initializer_list<double> values) {
+    std::string text;
+    for (double v : values) text += " " + TrimmedNumber(CommandText("%.6f", v));
+    return text;
+}
+
+void SendCalRmVelocities(ParameterSend& send) {
+    const bool calMode = (!IsVorix() && g_FirmwareVersion > 1.318) || TypeHas(0x18);
+    if (!calMode || IsVorix() || g_AxisParams[0].ExtMode == 0) return;
+    ParameterSend::ForAxes(ParameterSend::AxisCount(), [&](int axis, AxisParams& a) {
+        const char c = "xyza"[axis];
+        send.Command(ParameterSend::AxisName("CalVel %c", axis),
+                     CommandText("!calvel %c", c) +
+                         TrimmedList({send.Velocity(axis, a.CalVel1), send.Velocity(axis, a.CalVel2)}) + "\r",
+                     50);
+        // The blank behind the axis letter and the one before each value make two.
+        send.Command(ParameterSend::AxisName("RmVel %c", axis),
+                     CommandText("!rmvel %c ", c) +
+                         TrimmedList({send.Velocity(axis, a.RmVel1), send.Velocity(axis, a.RmVel2)}) + "\r",
+                     50);
+    });
+    send.Command(
+        "JoyVel",
+        CommandText("!joyvel %.6f %.6f %.6f %.6f\r", send.Velocity(0, g_AxisParams[0].JoyVel),
+                    send.Velocity(1, g_AxisParams[1].JoyVel), send.Velocity(2, g_AxisParams[2].JoyVel),
+                    send.Velocity(3, g_AxisParams[3].JoyVel)),
+        50);
+}
+
+void SendJoystickAxesAndReferences(ParameterSend& send) {
+    if (TypeHas(0x1F00) && g_FirmwareVersion >= 1.789) {
+        ParameterSend::ForAxes(ParameterSend::AxisCount(), [&](int axis, AxisParams& a) {
+            send.Command(ParameterSend::AxisName("JoyToAxis %c", axis),
+                         CommandText("!joytoaxis %c %d\r", "xyza"[axis], a.JoyToAxis), 100);
+        });
+    }
+    const AxisParams* p = g_AxisParams;
+    send.EncoderCommand(
+        "refdir", CommandText("!refdir %d %d %d %d\r", p[0].RefDir, p[1].RefDir, p[2].RefDir, p[3].RefDir),
+        0);
+    ParameterSend::DropEncoderError();
+}
+
+// The protocol window comes up at once when the check lowered a velocity the user did
+// not ask to see errors of.
+void ShowSecVelProtocol(const ParameterSend& send) {
+    ErrorProtocolWindow* window = send.Protocol();
+    if (window == nullptr || g_Settings.ShowErrorProtocol != 0 || g_BatchAction != 0) return;
+    window->setWindowTitle("SecVel too high");
+    window->show();
+    window->raise();
+    window->repaint();
+}
+
+// An axis whose secondary velocity would not stop within the controller's stop distance
+// with its stop acceleration gets a secondary velocity just below that limit.
+void CheckSecVel(ParameterSend& send, int axis, double distance) {
+    const char letter = "XYZA"[axis];
+    SendNoReply(CommandText("!stopaccel %c 200\r", "xyza"[axis]), 250);
+    AxisParams& p = g_AxisParams[axis];
+    const double secVel = p.SecVel;
+    const double stopAccel = p.StopAccel;
+    if (stopAccel <= 0.0) {
+        // The limit would be 0 and stop the axis's CAL and RM: leave the value alone.
+        send.Note(CommandText("SecVel %c not checked against the StopDist: StopAccel %.3f is not above 0",
+                              letter, stopAccel));
+        return;
+    }
+    if (secVel * secVel / (stopAccel * 2000.0) <= distance) return;
+    p.SecVel = std::sqrt(distance * stopAccel * 2000.0) * 0.9999;
+    send.Note(CommandText("SecVel + StopAccel exceed the StopDist of the %c-axis! (%.4f)", letter, distance));
+    send.Note(CommandText("--> SecVel %c reduced from %.2f to %.2f, stopaccel remains %.3f", letter, secVel,
+                          p.SecVel, stopAccel));
+    send.CountFailure();
+    send.secVelReduced = true;
+    ShowSecVelProtocol(send);
+}
+
+void CheckStopDistances(ParameterSend& send) {
+    if (g_FeatStopDistCheck == 0) return;
+    std::string reply;
+    if (AskController("?stopdist\r", reply, 128, 150) != 0) return;
+    double distances[4] = {};
+    int count = std::sscanf(reply.c_str(), "%lf %lf %lf %lf", &distances[0], &distances[1], &distances[2],
+                            &distances[3]);
+    if (count > g_AxisCount) count = g_AxisCount;
+    for (int axis = 0; axis < count; ++axis) {
+        if (distances[axis] > 0.0) CheckSecVel(send, axis, distances[axis]);
+    }
+}
+
+void SendVelocities(ParameterSend& send) {
+    if ((!IsVorix() && g_FirmwareVersion >= 1.14) || TypeHas(0x18)) {
+        ParameterSend::ForAxes(ParameterSend::AxisCount(), [&](int axis, AxisParams& a) {
+            const double secVel =
+                send.keptDimension[static_cast<std::size_t>(axis)] == 3 ? a.SecVel / 360.0 : a.SecVel;
+            send.Trimmed(ParameterSend::AxisName("SecVel %c", axis),
+                         ParameterSend::AxisCommand("!secvel %c", axis).c_str(), secVel);
+        });
+    }
+    ParameterSend::ForAxes(4, [&](int axis, AxisParams& a) {
+        send.Trimmed(ParameterSend::AxisName("Vel %c", axis),
+                     ParameterSend::AxisCommand("!vel %c", axis).c_str(), send.Velocity(axis, a.Vel));
+    });
+    ParameterSend::ForAxes(4, [&](int axis, AxisParams& a) {
+        send.Trimmed(ParameterSend::AxisName("Accel %c", axis),
+                     ParameterSend::AxisCommand("!accel %c", axis).c_str(), send.Acceleration(axis, a.Accel));
+    });
+    ParameterSend::ForAxes(4, [&](int axis, AxisParams& a) {
+        send.Trimmed(ParameterSend::AxisName("StopAccel %c", axis),
+                     ParameterSend::AxisCommand("!stopaccel %c", axis).c_str(),
+                     send.Acceleration(axis, a.StopAccel));
+    });
+    if (!IsVorix() && g_FirmwareVersion >= 1.458) {
+        std::string command = "!accelfunc";
+        ParameterSend::ForAxes(ParameterSend::AxisCount(),
+                               [&](int, AxisParams& a) { command += CommandText(" %d", a.AccelFunc); });
+        send.Command("AccelFunc", command + "\r", 100);
+    }
+    if (g_FeatJerk != 0) {
+        ParameterSend::ForAxes(ParameterSend::AxisCount(), [&](int axis, AxisParams& a) {
+            send.Trimmed(ParameterSend::AxisName("Jerk %c", axis),
+                         ParameterSend::AxisCommand("!jerk %c", axis).c_str(), a.Jerk);
+        });
+    }
+}
+
+// The joystick mode goes out with automatic status lines off, so that none of them is
+// taken for the reply to a later query; the mode before is put back afterwards.
+void SendJoystick(ParameterSend& send) {
+    std::string reply;
+    if (AskController("?autostatus\r", reply, 128, 250) == 0) {
+        if (const auto mode = OneInt(reply)) {
+            send.autoStatus = *mode;
+            g_Driver->TVQ_SetAutoStatus(0);
+        }
+    }
+    const AxisParams* p = g_AxisParams;
+    send.Command("Joy", CommandText("!joy %d\r", p[0].JoystickMode), 100);
+    if (send.autoStatus != -99) g_Driver->TVQ_SetAutoStatus(send.autoStatus);
+    send.Judge("SetJoystickDir", g_Driver->TVQ_SetJoystickDir(p[0].JoystickDir, p[1].JoystickDir,
+                                                              p[2].JoystickDir, p[3].JoystickDir));
+    send.Judge("SetJoystickWindow", g_Driver->TVQ_SetJoystickWindow(p[0].JoyWindow));
+    if (IsVorix() || g_FirmwareVersion > 1.56996)
+        send.Judge("SetJoyChangeAxis", g_Driver->TVQ_JoyChangeAxis(p[0].JoyChangeAxis));
+    int mask = 0;
+    for (int axis = 0; axis < 4; ++axis) mask |= p[axis].Encoder != 0 ? 1 << axis : 0;
+    send.Judge("SetEncoderActive", g_Driver->TVQ_SetEncoderActive(mask));
+}
+
+}  // namespace
+
+void SendMotionRows(ParameterSend& send) {
+    SendCalRmVelocities(send);
+    SendJoystickAxesAndReferences(send);
+    CheckStopDistances(send);
+    SendVelocities(send);
+    SendJoystick(send);
+}

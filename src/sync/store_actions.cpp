@@ -1,0 +1,123 @@
+// The actions behind the Read, Send and Store buttons of every page: the engines with
+// this page's status line, the store commands and the results the pages show.
+#include <QLabel>
+
+#include "app/kelvane_dlg.h"
+#include "core/program_folders.h"
+#include "link/connect_page.h"
+#include "link/controller_exchange.h"
+#include "link/controller_identity.h"
+#include "platform/clock.h"
+#include "sync/load_save_page.h"
+#include "sync/parameter_send.h"
+#include "texts/text_tables.h"
+
+namespace {
+
+enum StatusText : int {
+    kTextReadOk = 14,
+    kTextReadFailed = 15,
+    kTextSending = 16,
+    kTextSentOk = 17,
+    kTextSendFailed = 18,
+    kTextStoring = 19,
+    kTextStoredOk = 20,
+    kTextStoreCancelled = 21,
+    kTextStoreFailed = 22,
+};
+
+constexpr int kStoreReply = 15;
+constexpr int kStoreWaitMs = 4000;
+constexpr int kModuleStoreWaitMs = 1500;
+constexpr int kPauseAfterFailedStoreMs = 500;
+
+// The batch status bits of a store's result.
+unsigned StoreBatchBits(int result) {
+    if (result == 0) return 0x40000;
+    if (result == kStoreNotSent) return 0x40;
+    if (result < 0) return 0x20;
+    return 0x40800;
+}
+
+std::string NotAcceptedText(int count, const char* german) {
+    return CommandText(g_Language == 1 ? german : "Completed: %d parameters not accepted", count);
+}
+
+}  // namespace
+
+int CDialogLoadSave::ReadFromController() {
+    SetStatus(g_Language == 1 ? "Lesen..." : "Reading...");
+    const int result = ReadAllParameters();
+    SetStatus(g_TextLoadSave[result != 0 ? kTextReadOk : kTextReadFailed]);
+    if (m_pMainDlg != nullptr) m_pMainDlg->RefreshAll(0, 0);
+    if (WindowExists()) Window()->check(IDC_LOADSAVE_READ, false);
+    return result;
+}
+
+int CDialogLoadSave::WriteToController() {
+    SetStatus(g_TextLoadSave[kTextSending]);
+    const int refused = SendParameters(1);
+    if (refused == 0) {
+        SetStatus(g_TextLoadSave[kTextSentOk]);
+    } else if (refused < 0) {
+        SetStatus(g_TextLoadSave[kTextSendFailed]);
+    } else {
+        SetStatus(NotAcceptedText(refused, "Gesendet: %d Parameter nicht akzeptiert"));
+    }
+    if (m_pMainDlg != nullptr) m_pMainDlg->RefreshAll(0, 0);
+    if (WindowExists()) Window()->check(IDC_LOADSAVE_SEND, false);
+    return refused;
+}
+
+// Both status texts show what the controller answered to a store.
+int CDialogLoadSave::StoreSentParameters(int sent) {
+    int result = sent;
+    const auto store = [&](const char* command) {
+        std::string reply;
+        SendQuery(command, reply, kStoreReply - 1, kStoreWaitMs);
+        g_DialogConnect.SaveWithQuiraInterpreter();
+        if (g_StatusWordCtrl != nullptr) g_StatusWordCtrl->setText(QString::fromStdString(reply));
+        SetStatus(reply);
+        if (reply.find("OK") != std::string::npos) return;
+        steady::sleepMs(kPauseAfterFailedStoreMs);
+        result = kStoreNotOk;
+    };
+    // An error left from the send would be taken for the store's.
+    LogTransferError(nullptr, "", 0, -1);
+    store("!save\r");
+    if (g_CapOvraModule != 0) store("!xsave\r");
+    return result;
+}
+
+int CDialogLoadSave::StoreParameters(int confirm, int pauseWorker) {
+    if (g_Connected == 0) return kStoreNotSent;
+    if (confirm != 0 && g_BatchAction == 0 && !ConfirmStore()) return kStoreCancelled;
+    return StoreSentParameters(SendParameters(pauseWorker));
+}
+
+int CDialogLoadSave::StoreInController(int confirm, int pauseWorker) {
+    SetStatus(g_TextLoadSave[kTextStoring]);
+    const int result = StoreParameters(confirm, pauseWorker);
+    if (result == 0) {
+        SetStatus(g_TextLoadSave[kTextStoredOk]);
+    } else if (result == kStoreCancelled) {
+        SetStatus(g_TextLoadSave[kTextStoreCancelled]);
+    } else if (result < 0) {
+        SetStatus(g_TextLoadSave[kTextStoreFailed]);
+    } else {
+        SetStatus(NotAcceptedText(result, "Gespeichert: %d Parameter nicht akzeptiert"));
+    }
+    if (m_pMainDlg != nullptr) m_pMainDlg->RefreshAll(0, 0);
+    g_BatchStatus |= StoreBatchBits(result);
+    if (WindowExists()) Window()->check(IDC_LOADSAVE_STORE, false);
+    return result;
+}
+
+int CDialogLoadSave::StoreOvraParameters() {
+    if (g_CapOvraModule == 0) return 0;
+    g_LastInternalError = 0;
+    const int sent = SendOvraParameters(nullptr);
+    std::string reply;
+    if (SendQuery("xsave\r", reply, kStoreReply - 1, kModuleStoreWaitMs) != 0) return 0;
+    return reply.find("OK") != std::string::npos ? sent : 0;
+}
