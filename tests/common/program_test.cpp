@@ -1,5 +1,6 @@
 #include "common/program_test.h"
 
+#include <QAbstractButton>
 #include <cstdlib>
 #include <fstream>
 #include <sstream>
@@ -7,6 +8,7 @@
 #include "app/kelvane_dlg.h"
 #include "app/program_reset.h"
 #include "core/program_folders.h"
+#include "link/connect_page.h"
 #include "link/morva_driver.h"
 
 ProgramTest::ProgramTest() = default;
@@ -48,6 +50,13 @@ void ProgramTest::Close() {
     dlg_->OnCancel();
     dlg_->OnDestroy();
     dlg_.reset();
+}
+
+void ProgramTest::ConnectThroughPage(const std::string& port, const char* baud) {
+    ui::Page& page = *g_DialogConnect.Window();
+    page.setItemText(IDC_CONNECT_PORT, port);
+    page.setCurSel(IDC_CONNECT_BAUD, page.findStringExact(IDC_CONNECT_BAUD, baud));
+    page.itemAs<QAbstractButton>(IDC_CONNECT_BUTTON)->click();
 }
 
 CMorvaDriver& ProgramTest::BindDriver() {

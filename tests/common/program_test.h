@@ -25,6 +25,9 @@ class ProgramTest : public testing::Test {
     CKelvaneDlg& Start();
     // Close button, then the window's destruction, as the application runs them.
     void Close();
+    // Types the port, chooses the baud rate and presses the Connect page's Connect
+    // button, as a user connects (Start() first).
+    static void ConnectThroughPage(const std::string& port, const char* baud = "57600");
     // The driver library bound as g_Driver without a main window, for tests of the
     // link alone; disconnected and unbound by TearDown.
     CMorvaDriver& BindDriver();

@@ -10,6 +10,7 @@
 
 #include "app/kelvane_dlg.h"
 #include "common/event_pump.h"
+#include "common/wait_bounds.h"
 #include "core/parameter_image.h"
 #include "core/settings.h"
 #include "link/controller_identity.h"
@@ -24,7 +25,7 @@
 
 namespace {
 
-class ParameterReadE2e : public ProgramOnSim<> {
+class ParameterReadE2e : public ProgramOnSim {
   protected:
     // What a page does before it talks to the controller itself: polling stops, and the
     // worker ends the read-outs the connect asked for (the axis states they report).
@@ -35,14 +36,14 @@ class ParameterReadE2e : public ProgramOnSim<> {
                 return dlg_->ItemPicture(kAxisStateIds[0]) != kPicAxisBlank &&
                        (g_WorkerThread == nullptr || g_WorkerThread->m_bIdle.load() != 0);
             },
-            5000));
+            waits::Exchange()));
     }
 
     // A read of the engine's own, as a page makes it; the journal then holds the read's
     // lines only.
     int Read(int first, int last) {
         QuietWorker();
-        server_->clearJournal();
+        Sim().clearJournal();
         const int result = g_DialogLoadSave.ReadParameters(first, last, 0);
         g_PollingSuspended = 0;
         return result;
@@ -53,27 +54,20 @@ class ParameterReadE2e : public ProgramOnSim<> {
         return window == nullptr ? std::vector<std::string>{} : window->Lines();
     }
 
-    std::vector<std::string> Journal() const {
+    std::vector<std::string> Journal() {
         std::vector<std::string> lines;
-        for (const sim::JournalEntry& e : server_->journal()) lines.push_back(e.line);
+        for (const sim::JournalEntry& e : Sim().journal()) lines.push_back(e.line);
         return lines;
     }
 
     static void Send(const std::string& command) {
         ASSERT_EQ(g_Driver->TVQ_SendString(command.c_str(), nullptr, 0, 0, 200), 0);
     }
-
-    static sim::ServerOptions Tcp(const char* profile) {
-        sim::ServerOptions options;
-        options.profile = profile;
-        options.port = 0;
-        return options;
-    }
 };
 
 TEST_F(ParameterReadE2e, ADifferentControllerIsReadOnlyWhenTheUserSaysYes) {
-    StartSim(Tcp("workbay"));
-    StartProgram();
+    StartSim(SimSetup::Tcp());
+    Start();
     Connect("127.0.0.1");
     ASSERT_EQ(g_Connected, 1);
     EXPECT_EQ(g_AxisParams[0].Gear, 1.0);
@@ -95,16 +89,16 @@ TEST_F(ParameterReadE2e, ADifferentControllerIsReadOnlyWhenTheUserSaysYes) {
 }
 
 TEST_F(ParameterReadE2e, UnansweredAndShortRepliesFillTheErrorProtocol) {
-    StartSim(Tcp("workbay"));
-    StartProgram();
+    StartSim(SimSetup::Tcp());
+    Start();
     Connect("127.0.0.1");
     ASSERT_EQ(g_Connected, 1);
     ASSERT_EQ(g_AxisCount, 4);
     // The connect read ran without the protocol: nothing is left of it.
     EXPECT_EQ(g_DialogLoadSave.CurrentErrorProtocol(), nullptr);
 
-    ASSERT_TRUE(server_->addFault("?swpol:none"));
-    ASSERT_TRUE(server_->addFault("?caldir:reply=1 0"));
+    ASSERT_TRUE(Sim().addFault("?swpol:none"));
+    ASSERT_TRUE(Sim().addFault("?caldir:reply=1 0"));
     g_Settings.ShowErrorProtocol = 1;
     EXPECT_EQ(Read(0, 3), 0);
     EXPECT_EQ(ProtocolLines(),
@@ -121,12 +115,12 @@ TEST_F(ParameterReadE2e, UnansweredAndShortRepliesFillTheErrorProtocol) {
 }
 
 TEST_F(ParameterReadE2e, AReadOfOneAxisAsksForThatAxisOnly) {
-    StartSim(Tcp("workbay"));
-    StartProgram();
+    StartSim(SimSetup::Tcp());
+    Start();
     Connect("127.0.0.1");
     ASSERT_EQ(g_Connected, 1);
     // A controller that is still busy answers '@' for a while.
-    ASSERT_TRUE(server_->addFault("?gear:reply=@:3"));
+    ASSERT_TRUE(Sim().addFault("?gear:reply=@:3"));
     EXPECT_EQ(Read(1, 1), 1);
     const std::vector<std::string> journal = Journal();
     EXPECT_EQ(std::count(journal.begin(), journal.end(), "?gear y 16"), 4);

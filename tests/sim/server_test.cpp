@@ -97,6 +97,8 @@ TEST(SimServer, DelayHoldsEveryReply) {
     send(c.get(), "?err\r");
     EXPECT_EQ(readLines(c.get(), 1, kReply).data, "0\r");
     EXPECT_GE(Clock::now() - start, 300ms);
+    // Held by the simulator itself, whenever the test's thread got to read it.
+    EXPECT_GE(server->counters().replyTimeMax, 300ms);
 }
 
 TEST(SimServer, GarbageLineComesBeforeTheFirstReply) {
@@ -165,6 +167,7 @@ TEST(SimServerFaults, EachKindSwitchesOnAndOffOnAnOpenConnection) {
     send(c.get(), "?vel x\r");
     EXPECT_EQ(readLines(c.get(), 1, kReply).data, "10\r");
     EXPECT_GE(Clock::now() - start, 300ms);
+    EXPECT_GE(server->counters().replyTimeMax, 300ms);
     server->clearFaults();
     normal();
 
