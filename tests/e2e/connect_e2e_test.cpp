@@ -63,13 +63,6 @@ class ConnectE2e : public ProgramTest {
         QCoreApplication::sendEvent(picture, &release);
     }
 
-    // Types the port and chooses the baud rate, then presses Connect.
-    void Connect(const std::string& port, const char* baud = "57600") {
-        Page().setItemText(IDC_CONNECT_PORT, port);
-        Page().setCurSel(IDC_CONNECT_BAUD, Page().findStringExact(IDC_CONNECT_BAUD, baud));
-        Click(IDC_CONNECT_BUTTON);
-    }
-
     std::string MainText(int id) {
         pumpFor(20);
         return dlg_->itemText(id);
@@ -97,7 +90,7 @@ constexpr const char* kQuiraQuestion =
 TEST_F(ConnectE2e, ConnectsOverTcpAndShowsTheController) {
     StartTcpSim("workbay");
     CKelvaneDlg& dlg = Start();
-    Connect("127.0.0.1");
+    ConnectThroughPage("127.0.0.1");
     EXPECT_EQ(g_Connected, 1);
     EXPECT_EQ(g_InterfaceType, 6);
     EXPECT_TRUE(Shown().empty());
@@ -130,7 +123,7 @@ TEST_F(ConnectE2e, BatchConnectReadsTheStageMemoriesAndOpensSynchronize) {
     StartTcpSim("workbay");
     CKelvaneDlg& dlg = Start();
     g_BatchAction = 1;
-    Connect("127.0.0.1");
+    ConnectThroughPage("127.0.0.1");
     EXPECT_EQ(g_Connected, 1);
     EXPECT_EQ(g_EtsPresentMask, 1);
     EXPECT_EQ(g_CapEtsCorrData, 1);
@@ -139,7 +132,7 @@ TEST_F(ConnectE2e, BatchConnectReadsTheStageMemoriesAndOpensSynchronize) {
     g_DialogConnect.Disconnect();
     // A failing batch connect shows nothing.
     sim_.reset();
-    Connect("127.0.0.1");
+    ConnectThroughPage("127.0.0.1");
     EXPECT_EQ(g_Connected, 0);
     EXPECT_TRUE(Shown().empty());
     g_BatchAction = 0;
@@ -159,7 +152,7 @@ TEST_F(ConnectE2e, TheTreeFollowsTheControllersAxes) {
     CKelvaneDlg& dlg = Start();
     // The Connect page as the remembered page leads to Manual Move.
     g_Settings.LastDialog = 75;
-    Connect("127.0.0.1");
+    ConnectThroughPage("127.0.0.1");
     ASSERT_EQ(g_Connected, 1);
     EXPECT_EQ(g_CurrentPage, &g_Dialog1);
     EXPECT_NE(dlg.NodeItem(15), nullptr);
@@ -172,7 +165,7 @@ TEST_F(ConnectE2e, ConnectsOverThePseudoTerminal) {
     Start();
     g_DialogConnect.ScanComPorts();
     EXPECT_GE(Page().findStringExact(IDC_CONNECT_PORT, "COM7"), 0) << "the registered port is listed";
-    Connect("COM7", "38400");
+    ConnectThroughPage("COM7", "38400");
     EXPECT_EQ(g_Connected, 1);
     EXPECT_EQ(g_BaudRate, 38400);
     EXPECT_EQ(MainText(IDC_CONNECTION_LINE), "COM7: 38400 Baud");
@@ -208,7 +201,7 @@ TEST_F(ConnectE2e, BaudSearchOverADeadPortRestoresTheRateAndReportsTheCause) {
 TEST_F(ConnectE2e, MissingPortIsReported) {
     Start();
     Answer({ui::Answer::Ok});
-    Connect("COM250");
+    ConnectThroughPage("COM250");
     EXPECT_EQ(g_Connected, 0);
     ASSERT_EQ(Shown().size(), 1u);
     EXPECT_EQ(Shown()[0], "COM250 does not exist (port not present).");
@@ -223,7 +216,7 @@ TEST_F(ConnectE2e, SilentControllerGivesTheNoResponseTexts) {
     StartTcpSim("workbay", true);
     Start();
     Answer({ui::Answer::Ok});
-    Connect("127.0.0.1");
+    ConnectThroughPage("127.0.0.1");
     EXPECT_EQ(g_Connected, 0);
     ASSERT_EQ(Shown().size(), 1u);
     EXPECT_EQ(
@@ -235,9 +228,9 @@ TEST_F(ConnectE2e, SilentControllerGivesTheNoResponseTexts) {
 TEST_F(ConnectE2e, PortTextsThatAreNoPortOrAddress) {
     Start();
     Answer({ui::Answer::Ok, ui::Answer::Ok, ui::Answer::Ok});
-    Connect("COM");
-    Connect("com3");
-    Connect("COM300");
+    ConnectThroughPage("COM");
+    ConnectThroughPage("com3");
+    ConnectThroughPage("COM300");
     ASSERT_EQ(Shown().size(), 3u);
     EXPECT_EQ(Shown()[0], "Invalid COM Port Number.\n\nPort could not be opened.\n");
     EXPECT_EQ(Shown()[1], "Invalid COM Port Name.\n\nPort could not be opened.\n");
@@ -261,7 +254,7 @@ TEST_F(ConnectE2e, OfflineModeOffersEveryPageWithoutAController) {
 TEST_F(ConnectE2e, DisconnectReturnsToNotConnected) {
     StartTcpSim("workbay");
     Start();
-    Connect("127.0.0.1");
+    ConnectThroughPage("127.0.0.1");
     ASSERT_EQ(g_Connected, 1);
     Click(IDC_CONNECT_DISCONNECT);
     EXPECT_EQ(g_Connected, 0);
@@ -273,7 +266,7 @@ TEST_F(ConnectE2e, DisconnectReturnsToNotConnected) {
     EXPECT_FALSE(Page().isItemEnabled(IDC_CONNECT_DISCONNECT));
     EXPECT_EQ(g_Driver->TVQ_SendString("?err\r", nullptr, 0, 1, 100), 4006);
     // And it connects again.
-    Connect("127.0.0.1");
+    ConnectThroughPage("127.0.0.1");
     EXPECT_EQ(g_Connected, 1);
 }
 
@@ -281,7 +274,7 @@ TEST_F(ConnectE2e, QuiraControllerSwitchedForTheSessionAndBackAtDisconnect) {
     StartTcpSim("workbay-quira");
     Start();
     Answer({ui::Answer::Yes, ui::Answer::Ok});
-    Connect("127.0.0.1");
+    ConnectThroughPage("127.0.0.1");
     ASSERT_TRUE(pumpUntil([] { return g_Connected == 1; }, waits::Exchange()));
     EXPECT_EQ(g_QuiraSwitched, 1);
     EXPECT_EQ(g_ControllerType, 0x100u);
@@ -306,7 +299,7 @@ TEST_F(ConnectE2e, QuiraControllerSwitchedForTheSessionAndBackAtDisconnect) {
     // Off and on again, the controller comes up in the QUIRA set.
     sim_->Control().powerCycle();
     Answer({ui::Answer::No});
-    Connect("127.0.0.1");
+    ConnectThroughPage("127.0.0.1");
     EXPECT_EQ(g_Connected, 0);
     ASSERT_EQ(Shown().size(), 5u);
     EXPECT_EQ(Shown()[4], kQuiraQuestion);
@@ -316,7 +309,7 @@ TEST_F(ConnectE2e, QuiraRestoreStoresWhenTheSessionStoredNatively) {
     StartTcpSim("workbay-quira");
     Start();
     Answer({ui::Answer::Yes, ui::Answer::Ok});
-    Connect("127.0.0.1");
+    ConnectThroughPage("127.0.0.1");
     ASSERT_TRUE(pumpUntil([] { return g_Connected == 1; }, waits::Exchange()));
     // A store in the native set the program did not repeat: the stored set is native now.
     std::string reply(64, '\0');
@@ -328,7 +321,7 @@ TEST_F(ConnectE2e, QuiraRestoreStoresWhenTheSessionStoredNatively) {
     EXPECT_EQ(Shown()[3], "Instruction Set successfully switched back to Quira mode.");
     sim_->Control().powerCycle();
     Answer({ui::Answer::No});
-    Connect("127.0.0.1");
+    ConnectThroughPage("127.0.0.1");
     ASSERT_EQ(Shown().size(), 5u);
     EXPECT_EQ(Shown()[4], kQuiraQuestion);
 }
@@ -337,7 +330,7 @@ TEST_F(ConnectE2e, QuiraQuestionAnsweredNoLeavesItUnconnectedAndQuira) {
     StartTcpSim("workbay-quira");
     Start();
     Answer({ui::Answer::No});
-    Connect("127.0.0.1");
+    ConnectThroughPage("127.0.0.1");
     pumpFor(300);
     EXPECT_EQ(g_Connected, 0);
     EXPECT_EQ(g_QuiraSwitched, 0);
@@ -346,7 +339,7 @@ TEST_F(ConnectE2e, QuiraQuestionAnsweredNoLeavesItUnconnectedAndQuira) {
     EXPECT_EQ(MainText(IDC_CONNECTION_LINE), "Not connected.");
     EXPECT_FALSE(TreeEnabled());
     Answer({ui::Answer::No});
-    Connect("127.0.0.1");
+    ConnectThroughPage("127.0.0.1");
     EXPECT_EQ(Shown().size(), 2u) << "the controller still runs the QUIRA set";
 }
 
@@ -354,7 +347,7 @@ TEST_F(ConnectE2e, UserChangedSetIsKeptWhenTheUserSaysNo) {
     StartTcpSim("workbay-quira");
     Start();
     Answer({ui::Answer::Yes, ui::Answer::Ok});
-    Connect("127.0.0.1");
+    ConnectThroughPage("127.0.0.1");
     ASSERT_TRUE(pumpUntil([] { return g_Connected == 1; }, waits::Exchange()));
     g_QuiraUserChanged = 1;
     Answer({ui::Answer::No, ui::Answer::Ok});

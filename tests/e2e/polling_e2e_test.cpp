@@ -3,7 +3,6 @@
 // different controller on the same connection raises the question.
 #include <gtest/gtest.h>
 
-#include <QAbstractButton>
 #include <cstdlib>
 #include <memory>
 #include <set>
@@ -37,10 +36,7 @@ class PollingE2e : public ProgramTest {
         sim_ = TestSim::Start(std::move(setup));
         ASSERT_TRUE(sim_);
         Start();
-        ui::Page& page = *g_DialogConnect.Window();
-        page.setItemText(IDC_CONNECT_PORT, sim_->Port());
-        page.setCurSel(IDC_CONNECT_BAUD, page.findStringExact(IDC_CONNECT_BAUD, "57600"));
-        page.itemAs<QAbstractButton>(IDC_CONNECT_BUTTON)->click();
+        ConnectThroughPage(sim_->Port());
         ASSERT_EQ(g_Connected, 1);
         ASSERT_EQ(g_CurrentPage, &g_Dialog1);
     }
