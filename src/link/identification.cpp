@@ -5,6 +5,7 @@
 #include <initializer_list>
 
 #include "core/ets_image.h"
+#include "core/log.h"
 #include "link/controller_exchange.h"
 #include "link/controller_identity.h"
 #include "link/controller_serial.h"
@@ -410,6 +411,7 @@ int QueryControllerVersion() {
     }
     std::string reply;
     const int result = SendQuery("nn\r?version\r", reply, kReplyChars, 150);
+    qCDebug(logLink) << "version query gives" << result << QString::fromStdString(reply);
     if (result == MORVA_ERR_NOT_CONNECTED) return MORVA_ERR_NOT_CONNECTED;
     if (result == 0 && reply.size() >= 21) {
         std::string display = reply;

@@ -199,6 +199,9 @@ namespace {
 // The shut-down waits about 2.5 s in all (501 steps of 5 ms), the pause 50 x 20 ms.
 constexpr std::chrono::milliseconds kEndWait{2505};
 constexpr std::chrono::milliseconds kPauseWait{1000};
+// A reply counts as late when it comes within this time after the one before.
+constexpr int kDrainQuietMs = 100;
+constexpr int kDrainLines = 16;
 
 bool FirmwareTaskRunning(const CMorvaThread& worker) {
     const int task = worker.m_nCurrentMsg.load();
@@ -239,10 +242,25 @@ bool EndWorkerThread() {
     return true;
 }
 
+namespace {
+
+// Reads and drops lines until none arrives for a while: the reply to a query the abort
+// cut short is still on its way, and the caller's own query would take it as its answer.
+void DrainLateReplies() {
+    char line[128];
+    for (int i = 0; i < kDrainLines; ++i) {
+        if (g_Driver->TVQ_SendString("", line, sizeof line - 1, 1, kDrainQuietMs) != 0) break;
+    }
+}
+
+}  // namespace
+
 void PauseWorker() {
     CMorvaThread* worker = g_WorkerThread;
+    bool aborted = false;
     if (worker != nullptr && worker->m_bIdle.load() == 0 && !FirmwareTaskRunning(*worker)) {
         worker->m_bAbort = 1;
+        aborted = true;
         // Ends a long driver call of the task at once, so the task stops before the wait
         // runs out and its late replies cannot mix with the caller's exchange.
         if (DriverBound()) g_Driver->TVQ_SetAbortFlag();
@@ -251,5 +269,7 @@ void PauseWorker() {
         !ui::waitWhileServing([worker] { return worker->m_bIdle.load() != 0; }, kPauseWait))
         qCDebug(logLink) << "the worker pause ran out with task" << Qt::hex << worker->m_nCurrentMsg.load()
                          << "still running";
-    if (DriverBound()) g_Driver->TVQ_FlushBuffer(0);
+    if (!DriverBound()) return;
+    if (aborted && worker->m_bIdle.load() != 0) DrainLateReplies();
+    g_Driver->TVQ_FlushBuffer(0);
 }

@@ -10,6 +10,7 @@
 #include <cstdlib>
 #include <string>
 
+#include "core/log.h"
 #include "platform/ui/prompter.h"
 
 namespace {
@@ -40,6 +41,8 @@ int main(int argc, char** argv) {
     testing::InitGoogleTest(&argc, argv);
     QApplication app(argc, argv);
     std::setlocale(LC_NUMERIC, "C");
+    // KELVANE_LOG works for a failing test as it does for the program.
+    SetUpLogging();
     ui::prompter().onScriptError([](const std::string& error) { ADD_FAILURE() << "prompter: " << error; });
     testing::UnitTest::GetInstance()->listeners().Append(new ScriptedPrompter);
     return RUN_ALL_TESTS();
