@@ -45,20 +45,29 @@ int TVQ_GetDLLVersionString(int, char* buffer, int size) {
 int TVQ_SetShowProt(int id, int level) {
     return withSession(id, [&](Session& s) {
         s.setProtocolLevel(level);
-        s.log(kLogEvents, "protocol level " + std::to_string(s.protocolLevel()));
+        s.log("protocol level " + std::to_string(s.protocolLevel()));
         return MORVA_OK;
     });
 }
 
-int TVQ_ClearProtocolWindow(int) {
-    clearProtocol();
-    return MORVA_OK;
+int TVQ_ClearProtocolWindow(int id) {
+    return withSession(id, [](Session& s) {
+        s.clearProtocolWindow();
+        return MORVA_OK;
+    });
 }
 
-// The driver's own texts are its protocol lines, kept in English.
+// The protocol lines stay English; the language is handed to the program's window.
 int TVQ_SetLanguage(int id, const char* language) {
     return withSession(id, [&](Session& s) {
-        s.log(kLogEvents, std::string("language ") + (language != nullptr ? language : ""));
+        s.setLanguage(language != nullptr ? language : "");
+        return MORVA_OK;
+    });
+}
+
+int TVQ_SetProtocolSink(int id, MorvaProtocolSink sink, void* context) {
+    return withSession(id, [&](Session& s) {
+        s.setProtocolSink(sink, context);
         return MORVA_OK;
     });
 }

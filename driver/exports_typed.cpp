@@ -80,21 +80,27 @@ int queryNumber(Exchange& x, const std::string& command, double& value) {
     return MORVA_OK;
 }
 
-// "?kw x\r?kw y\r..." for the existing axes, one number each; absent axes read 0.
-int getPerAxis(Exchange& x, const char* keyword, Four& out) {
-    const int n = x.session().axisCount();
-    std::string command;
-    for (int i = 1; i <= n; ++i) command += std::string("?") + keyword + " " + letter(i) + "\r";
+// Sends a command that asks one number of each existing axis, in axis order, and reads
+// them; absent axes read 0.
+int askPerAxis(Exchange& x, const std::string& command, Four& out) {
     if (const int r = x.send(command); r != 0) return r;
     out.fill(0);
-    for (int i = 0; i < n; ++i) {
+    for (int i = 0; i < x.session().axisCount(); ++i) {
         std::string reply;
         if (const int r = x.readLine(&reply, kQueryMs, true); r != 0) return r;
         const auto values = parseNumbers(reply);
         if (values.empty()) return MORVA_ERR_COMM;
-        out[i] = values[0];
+        out[static_cast<std::size_t>(i)] = values[0];
     }
     return MORVA_OK;
+}
+
+// "?kw x\r?kw y\r..." for the existing axes.
+int getPerAxis(Exchange& x, const char* keyword, Four& out) {
+    std::string command;
+    for (int i = 1; i <= x.session().axisCount(); ++i)
+        command += std::string("?") + keyword + " " + letter(i) + "\r";
+    return askPerAxis(x, command, out);
 }
 
 // "?kw\r" answered with one number per axis.
@@ -374,9 +380,28 @@ int TVQ_GetPos(int id, double* x, double* y, double* z, double* a) {
     return getFour(id, Form::PerAxis, "pos", x, y, z, a);
 }
 
-// The program keeps the controller's encoder-position mode in line with the flag itself.
-int TVQ_GetPosEx(int id, double* x, double* y, double* z, double* a, int) {
-    return getFour(id, Form::PerAxis, "pos", x, y, z, a);
+// "?pos" answers in the axis's encoder-position mode ("encpos" 1: encoder, 0: motor). An
+// axis in the other mode is switched for its read and back, so the read leaves the
+// controller as it was. Modes that cannot be read leave "?pos" as the controller has it.
+int TVQ_GetPosEx(int id, double* x, double* y, double* z, double* a, int encoder) {
+    return withExchange(id, [&](Exchange& ex) {
+        const int wanted = encoder != 0 ? 1 : 0;
+        std::vector<double> modes;
+        if (queryNumbers(ex, "?encpos -1\r", modes) != 0) modes.assign(4, wanted);
+        std::string command;
+        for (int i = 1; i <= ex.session().axisCount(); ++i) {
+            const auto k = static_cast<std::size_t>(i - 1);
+            const int mode = k < modes.size() ? static_cast<int>(modes[k]) : 0;
+            const std::string read = std::string("?pos ") + letter(i) + "\r";
+            const std::string set = std::string("!encpos ") + letter(i) + " ";
+            command += mode == wanted
+                           ? read
+                           : set + std::to_string(wanted) + "\r" + read + set + std::to_string(mode) + "\r";
+        }
+        Four v{};
+        const int r = askPerAxis(ex, command, v);
+        return r != 0 ? r : deliver(v, x, y, z, a);
+    });
 }
 
 int TVQ_GetPosSingleAxis(int id, int axis, double* position) {

@@ -7,6 +7,8 @@
 // MORVA_UNSUPPORTED_EXPORTS: exports bound but never called; the library answers them with 4010.
 // MORVA_SESSION_EXPORTS: every export that takes the driver id first.
 // MORVA_ALL_EXPORTS: all 320.
+// MORVA_PROGRAM_EXPORTS: exports of this library's own beyond the 320, which the program
+// binds when they are there (a library without them still serves).
 
 // clang-format off
 #define MORVA_ID_EXPORTS(X) X(TVQ_CreateVRXID) X(TVQ_FreeVRXID)
@@ -336,3 +338,4 @@
 
 #define MORVA_SESSION_EXPORTS(X) MORVA_CALLED_EXPORTS(X) MORVA_UNSUPPORTED_EXPORTS(X)
 #define MORVA_ALL_EXPORTS(X) MORVA_ID_EXPORTS(X) MORVA_SESSION_EXPORTS(X)
+#define MORVA_PROGRAM_EXPORTS(X) X(TVQ_SetProtocolSink)

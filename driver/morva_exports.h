@@ -157,6 +157,23 @@ MORVA_EXPORT int TVQ_SetLimitControl(int id, int axis, int value);
 MORVA_EXPORT int TVQ_GetLimitControl(int id, int axis, int* value);
 MORVA_EXPORT int TVQ_GetKDWJoyspeed(int id, int index, double* speed);
 
+// The protocol window belongs to the program: the driver hands it, through a sink the
+// program registers, what a window of the driver would show. The sink is called on the
+// thread of the driver call in progress and must return at once (queue and hand over);
+// it must not call the driver. A null sink ends the hand-over; it returns only after a
+// call of the old sink in progress has ended.
+//   MORVA_PROTOCOL_SHOW      value = the level of TVQ_SetShowProt or TVQ_ConnectSimple
+//                            (0 hide, 1 to 3 show, plus 10 in dark colours)
+//   MORVA_PROTOCOL_LINE      text = one line as the window shows it
+//   MORVA_PROTOCOL_CLEAR     TVQ_ClearProtocolWindow
+//   MORVA_PROTOCOL_LANGUAGE  text = the language of TVQ_SetLanguage
+#define MORVA_PROTOCOL_SHOW 0
+#define MORVA_PROTOCOL_LINE 1
+#define MORVA_PROTOCOL_CLEAR 2
+#define MORVA_PROTOCOL_LANGUAGE 3
+typedef void (*MorvaProtocolSink)(void* context, int kind, int value, const char* text);
+MORVA_EXPORT int TVQ_SetProtocolSink(int id, MorvaProtocolSink sink, void* context);
+
 // Exports the program binds but never calls: they take the driver id alone and
 // return MORVA_ERR_UNSUPPORTED.
 #define MORVA_DECLARE_UNSUPPORTED(name) MORVA_EXPORT int name(int id);

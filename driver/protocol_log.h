@@ -1,24 +1,27 @@
 #pragma once
-// The driver's protocol: a log of the exchanges with the controller, written to
-// Morva_DLL.log in the settings folder while a session has a protocol level above 0.
+// The driver's protocol: every exchange with the controller while a session's protocol
+// level is above 0. The lines go to the program's protocol window (through the sink it
+// registers) and to Morva_DLL.log in the settings folder, which is kept below a size
+// limit: when it would grow beyond it, it becomes Morva_DLL.log.1 (replacing the older
+// one) and a new log starts.
+#include <cstddef>
 #include <string>
 #include <string_view>
 
 namespace morva {
 
-// Levels: 1 commands and replies; 2 also time-outs, aborts, failures, connects and flushes;
-// 3 also the lines the driver discards.
-enum LogLevel { kLogExchange = 1, kLogEvents = 2, kLogDiscarded = 3 };
+// Size limit of the log; MORVA_PROTOCOL_LIMIT (bytes) sets another.
+constexpr std::size_t kDefaultProtocolLimit = 4 * 1024 * 1024;
 
 std::string protocolLogPath();
 
 // Appends one line "hh:mm:ss.mmm [id] text" (control characters shown as \r, \n, \xNN).
-void writeProtocol(int sessionId, std::string_view text);
-
-// Empties the log.
-void clearProtocol();
+void writeProtocolFile(int sessionId, std::string_view text);
 
 // Control characters of a command or reply made visible.
 std::string visible(std::string_view text);
+
+// "hh:mm:ss.mmm" of the wall clock now.
+std::string clockTime();
 
 }  // namespace morva

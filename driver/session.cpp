@@ -4,12 +4,14 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cctype>
+#include <cstdio>
 #include <cstring>
 #include <map>
+#include <vector>
 
-#include "morva_exports.h"
 #include "number_text.h"
-#include "platform/clock.h"
+#include "protocol_log.h"
 
 namespace morva {
 namespace {
@@ -17,11 +19,58 @@ namespace {
 constexpr long long kProbeTimeoutMs = 300;
 // A line without CR that grows beyond this is handed over as it is.
 constexpr std::size_t kMaxLineLength = 65536;
+// The question of a resynchronisation, and the shape of its reply: one character per
+// axis, then ".-".
+constexpr std::string_view kSyncQuery = "?statusaxis\r";
 
 // The end-of-motion line the controller sends on its own: one character per axis and '.'.
 bool isStatusLine(const std::string& line) {
     return line.size() == 5 && line[4] == '.';
 }
+
+bool isSyncReply(const std::string& line) {
+    return line.size() == 6 && line.compare(4, 2, ".-") == 0;
+}
+
+std::string lowerCase(std::string_view text) {
+    std::string lower(text);
+    std::transform(lower.begin(), lower.end(), lower.begin(),
+                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+    return lower;
+}
+
+// How many "?statusaxis" a command text (in lower case) asks.
+int countSyncQueries(const std::string& lower) {
+    const std::string_view query = kSyncQuery.substr(0, kSyncQuery.size() - 1);
+    int n = 0;
+    for (std::size_t at = lower.find(query); at != std::string::npos; at = lower.find(query, at + 1)) ++n;
+    return n;
+}
+
+// How many reply lines a command text (in lower case) asks for besides its "?statusaxis":
+// one for every command that is neither a setting ("!") nor the no-operation "nn". Bare
+// actions counted as well only ever cost a resynchronisation, never a shifted reply.
+int countRepliesAsked(const std::string& lower) {
+    int n = 0;
+    std::size_t start = 0;
+    while (start < lower.size()) {
+        std::size_t end = lower.find_first_of("\r\n", start);
+        if (end == std::string::npos) end = lower.size();
+        const std::size_t first = lower.find_first_not_of(' ', start);
+        if (first < end) {
+            const std::string_view command(lower.data() + first, end - first);
+            const bool asks = command[0] != '!' && command.rfind("nn", 0) != 0 &&
+                              command.rfind(kSyncQuery.substr(0, kSyncQuery.size() - 1), 0) != 0;
+            if (asks) ++n;
+        }
+        start = end + 1;
+    }
+    return n;
+}
+
+// The QUIRA set answers its bare "version" with a short number, the native set with
+// its long version line.
+constexpr std::size_t kNativeVersionLength = 21;
 
 // A version reply: printable text with a number in it. Bytes received at a wrong baud
 // rate rarely look like that.
@@ -48,23 +97,37 @@ bool Exchange::aborted() const {
     return s_.abortGeneration_.load() != generation_;
 }
 
-int Exchange::send(std::string_view text) {
-    if (s_.broken_.load()) return s_.logged(kLogEvents, "send failed: connection lost", MORVA_ERR_SEND);
-    if (s_.logs(kLogExchange)) s_.log(kLogExchange, std::string("> ") + std::string(text));
+int Exchange::write(std::string_view text) {
+    if (s_.broken_.load()) return MORVA_ERR_SEND;
+    s_.log("> " + std::string(text));
     std::lock_guard lock(s_.writeMutex_);
-    if (link_->write(text)) return 0;
-    s_.broken_ = true;
-    return s_.logged(kLogEvents, "send failed", MORVA_ERR_SEND);
+    if (!link_->write(text)) {
+        s_.loseLink("sending failed");
+        return MORVA_ERR_SEND;
+    }
+    s_.noteCommand(lowerCase(text));
+    return MORVA_OK;
+}
+
+int Exchange::send(std::string_view text) {
+    // A lost link stays quiet: there is nothing to resynchronise with.
+    if (s_.broken_.load()) return MORVA_ERR_SEND;
+    if (s_.outOfStep_) {
+        if (const int r = resync(); r != 0) return r;
+    }
+    if (const int r = write(text); r != 0) return r;
+    sent_ = true;
+    return MORVA_OK;
 }
 
 void Exchange::takeIn() {
     char buffer[4096];
     const std::size_t n = link_->read(buffer, sizeof buffer);
     if (n == 0) {
-        s_.broken_ = true;
-        s_.log(kLogEvents, "connection lost");
+        s_.loseLink("the controller closed the connection");
         return;
     }
+    s_.noteHeard();
     for (std::size_t i = 0; i < n; ++i) {
         const char c = buffer[i];
         if (c == '\n') continue;
@@ -82,22 +145,25 @@ void Exchange::takeInAvailable() {
     while (!s_.broken_.load() && waitReadable(link_->handle(), -1, 0) == Wait::Readable) takeIn();
 }
 
-int Exchange::readLine(std::string* line, long long timeoutMs, bool skipStatusLines) {
-    const steady::Deadline deadline(std::max(0LL, timeoutMs));
+std::string Exchange::popLine() {
+    std::string line = std::move(s_.lines_.front());
+    s_.lines_.pop_front();
+    if (isSyncReply(line)) {
+        if (s_.syncRepliesOwed_ > 0) --s_.syncRepliesOwed_;
+    } else if (!isStatusLine(line) && s_.repliesOwed_ > 0) {
+        --s_.repliesOwed_;
+    }
+    return line;
+}
+
+int Exchange::nextLine(std::string& line, const steady::Deadline& deadline) {
     for (;;) {
-        while (!s_.lines_.empty()) {
-            std::string next = std::move(s_.lines_.front());
-            s_.lines_.pop_front();
-            if (skipStatusLines && isStatusLine(next)) {
-                if (s_.logs(kLogDiscarded)) s_.log(kLogDiscarded, "< " + next + " (status line, skipped)");
-                continue;
-            }
-            if (s_.logs(kLogExchange)) s_.log(kLogExchange, "< " + next);
-            if (line != nullptr) *line = std::move(next);
-            return 0;
+        if (!s_.lines_.empty()) {
+            line = popLine();
+            return MORVA_OK;
         }
-        if (aborted()) return s_.logged(kLogEvents, "aborted", MORVA_ERR_ABORTED);
-        if (s_.broken_.load()) return s_.logged(kLogEvents, "no reply: connection lost", MORVA_ERR_COMM);
+        if (aborted()) return MORVA_ERR_ABORTED;
+        if (s_.broken_.load()) return MORVA_ERR_COMM;
         switch (waitReadable(link_->handle(), s_.wakeFd_, deadline.remainingMs())) {
             case Wait::Readable:
                 takeIn();
@@ -106,9 +172,70 @@ int Exchange::readLine(std::string* line, long long timeoutMs, bool skipStatusLi
                 s_.consumeWake();
                 break;
             case Wait::TimedOut:
-                return s_.logged(kLogEvents, "time-out", MORVA_ERR_TIMEOUT);
+                return MORVA_ERR_TIMEOUT;
         }
     }
+}
+
+int Exchange::readLine(std::string* line, long long timeoutMs, bool skipStatusLines) {
+    const steady::Deadline deadline(std::max(0LL, timeoutMs));
+    for (;;) {
+        std::string next;
+        const int r = nextLine(next, deadline);
+        if (r == MORVA_ERR_TIMEOUT || r == MORVA_ERR_ABORTED) {
+            // The reply of a command may still come, in front of the next ones.
+            if (!sent_) return r;
+            s_.outOfStep_ = true;
+            return s_.logged(r == MORVA_ERR_TIMEOUT ? "time-out" : "aborted", r);
+        }
+        if (r != 0) return r;
+        if (skipStatusLines && isStatusLine(next)) {
+            s_.log("< " + next + " (status line, skipped)");
+            continue;
+        }
+        s_.log("< " + next);
+        if (line != nullptr) *line = std::move(next);
+        return MORVA_OK;
+    }
+}
+
+int Exchange::resync() {
+    s_.log("resynchronising: a reply did not come in time");
+    if (s_.quira_) {
+        // The foreign set knows no question to resynchronise with: drop what is there.
+        flush();
+        s_.outOfStep_ = false;
+        s_.repliesOwed_ = 0;
+        return MORVA_OK;
+    }
+    if (const int r = write(kSyncQuery); r != 0) return r;
+    const steady::Deadline deadline(Session::kResyncWaitMs);
+    std::vector<std::string> statusLines;
+    bool heard = false;
+    int r = MORVA_OK;
+    while (s_.syncRepliesOwed_ > 0) {
+        std::string line;
+        r = nextLine(line, deadline);
+        if (r != MORVA_OK) break;
+        heard = true;
+        if (isStatusLine(line)) {
+            statusLines.push_back(std::move(line));
+            continue;
+        }
+        s_.log("< " + line + (isSyncReply(line) ? "" : " (late, dropped)"));
+    }
+    s_.lines_.insert(s_.lines_.begin(), statusLines.begin(), statusLines.end());
+    if (r == MORVA_ERR_ABORTED) return s_.logged("aborted", r);
+    if (r == MORVA_ERR_COMM) return r;
+    s_.outOfStep_ = false;
+    s_.repliesOwed_ = 0;
+    if (r == MORVA_OK) return MORVA_OK;
+    // A controller that does not know the question, or one that answers nothing at all:
+    // go on with what there is.
+    s_.syncRepliesOwed_ = 0;
+    if (!heard) s_.noteSilence();
+    s_.log("resynchronisation unanswered");
+    return MORVA_OK;
 }
 
 int Exchange::query(std::string_view text, std::string& reply, long long timeoutMs) {
@@ -127,18 +254,15 @@ int Exchange::judge(std::string_view text) {
 int Exchange::pause(long long ms) {
     const steady::Deadline deadline(ms);
     while (!aborted()) {
-        if (waitReadable(-1, s_.wakeFd_, deadline.remainingMs()) == Wait::TimedOut) return 0;
+        if (waitReadable(-1, s_.wakeFd_, deadline.remainingMs()) == Wait::TimedOut) return MORVA_OK;
         s_.consumeWake();
     }
-    return s_.logged(kLogEvents, "aborted", MORVA_ERR_ABORTED);
+    return s_.logged("aborted", MORVA_ERR_ABORTED);
 }
 
 void Exchange::flush() {
     takeInAvailable();
-    if (s_.logs(kLogDiscarded)) {
-        for (const auto& l : s_.lines_) s_.log(kLogDiscarded, "< " + l + " (flushed)");
-    }
-    s_.lines_.clear();
+    while (!s_.lines_.empty()) s_.log("< " + popLine() + " (flushed)");
     s_.partial_.clear();
 }
 
@@ -157,17 +281,95 @@ Session::~Session() {
     if (wakeFd_ >= 0) ::close(wakeFd_);
 }
 
-void Session::log(int minLevel, std::string_view text) const {
-    if (logs(minLevel)) writeProtocol(id_, text);
+void Session::log(std::string_view text) {
+    if (protocolLevel_.load() == 0 || silent_.load()) return;
+    emitProtocol(text);
 }
 
-int Session::logged(int minLevel, std::string_view text, int result) const {
-    log(minLevel, text);
+int Session::logged(std::string_view text, int result) {
+    log(text);
     return result;
 }
 
+void Session::emitProtocol(std::string_view text) {
+    if (protocolLevel_.load() == 0) return;
+    writeProtocolFile(id_, text);
+    std::lock_guard lock(sinkMutex_);
+    if (sink_ == nullptr) return;
+    const std::int64_t now = steady::nowMs();
+    std::string line;
+    switch (protocolLevel_.load() % 10) {
+        case 1:
+            line = clockTime() + "  ";
+            break;
+        case 2: {
+            const std::int64_t since = lastLineMs_ < 0 ? 0 : now - lastLineMs_;
+            char stamp[32];
+            std::snprintf(stamp, sizeof stamp, "+%7.3f  ", static_cast<double>(since) / 1000.0);
+            line = stamp;
+            break;
+        }
+        default:
+            break;
+    }
+    lastLineMs_ = now;
+    line += visible(text);
+    sink_(sinkContext_, MORVA_PROTOCOL_LINE, id_, line.c_str());
+}
+
+void Session::handToSink(int kind, int value, const char* text) {
+    std::lock_guard lock(sinkMutex_);
+    if (sink_ != nullptr) sink_(sinkContext_, kind, value, text);
+}
+
 void Session::setProtocolLevel(int level) {
-    protocolLevel_ = std::clamp(level % 10, 0, 3);
+    const int mode = std::clamp(level % 10, 0, 3);
+    protocolLevel_ = mode == 0 ? 0 : mode + (level >= 10 ? 10 : 0);
+    handToSink(MORVA_PROTOCOL_SHOW, protocolLevel_.load(), nullptr);
+}
+
+void Session::setProtocolSink(MorvaProtocolSink sink, void* context) {
+    std::lock_guard lock(sinkMutex_);
+    sink_ = sink;
+    sinkContext_ = context;
+    lastLineMs_ = -1;
+}
+
+void Session::clearProtocolWindow() {
+    handToSink(MORVA_PROTOCOL_CLEAR, 0, nullptr);
+}
+
+void Session::setLanguage(const std::string& language) {
+    handToSink(MORVA_PROTOCOL_LANGUAGE, 0, language.c_str());
+    log("language " + language);
+}
+
+void Session::loseLink(std::string_view why) {
+    if (broken_.exchange(true)) return;
+    emitProtocol("link lost: " + std::string(why));
+}
+
+void Session::noteSilence() {
+    if (silent_.exchange(true)) return;
+    emitProtocol("link lost: the controller does not answer");
+}
+
+void Session::noteHeard() {
+    if (!silent_.exchange(false)) return;
+    emitProtocol("the controller answers again");
+}
+
+void Session::noteCommand(const std::string& lower) {
+    syncRepliesOwed_ += countSyncQueries(lower);
+    repliesOwed_ += countRepliesAsked(lower);
+    if (lower.find("1 setipreter") != std::string::npos) {
+        // The foreign set never answered the questions it was asked.
+        quira_ = false;
+        syncRepliesOwed_ = 0;
+    } else if (lower.find("ipreter 2") != std::string::npos ||
+               lower.find("2 setipreter") != std::string::npos) {
+        quira_ = true;
+    }
 }
 
 void Session::setAxisCount(int count) {
@@ -218,29 +420,39 @@ void Session::consumeWake() {
 
 int Session::abort() {
     wakeWaiters();
-    return 0;
+    return MORVA_OK;
 }
 
 int Session::stopAxes() {
     auto link = currentLink();
     if (!link) return MORVA_ERR_NOT_CONNECTED;
-    if (broken_.load()) return logged(kLogEvents, "stop failed: connection lost", MORVA_ERR_SEND);
-    log(kLogExchange, "> !a\r");
+    if (broken_.load()) return MORVA_ERR_SEND;
+    log("> !a\r");
     std::lock_guard lock(writeMutex_);
-    return link->write("!a\r") ? 0 : logged(kLogEvents, "send failed", MORVA_ERR_SEND);
+    if (link->write("!a\r")) return MORVA_OK;
+    loseLink("sending failed");
+    return MORVA_ERR_SEND;
 }
 
 int Session::probeController(Exchange& x) {
     // "version" is answered in both instruction sets, "?ver" by every native controller,
-    // the older family included; neither changes anything in the controller.
-    for (const char* probe : {"\rversion\r", "\r?ver\r"}) {
-        if (const int r = x.send(probe); r != 0) return r;
+    // the older family included; neither changes anything in the controller. A probe
+    // that goes unanswered may still be answered later: the session is then out of step.
+    struct Probe {
+        const char* text;
+        bool bothSets;
+    };
+    for (const Probe probe : {Probe{"\rversion\r", true}, Probe{"\r?ver\r", false}}) {
+        if (const int r = x.write(probe.text); r != 0) return r;
         std::string line;
         const steady::Deadline deadline(kProbeTimeoutMs);
         while (x.readLine(&line, deadline.remainingMs()) == 0) {
-            if (isVersionAnswer(line)) return 0;
+            if (!isVersionAnswer(line)) continue;
+            quira_ = probe.bothSets && line.size() < kNativeVersionLength;
+            return MORVA_OK;
         }
         if (x.aborted()) return MORVA_ERR_ABORTED;
+        outOfStep_ = true;
     }
     return MORVA_ERR_TIMEOUT;
 }
@@ -254,31 +466,31 @@ void Session::readAxisCount(Exchange& x) {
 
 int Session::connect(int type, const char* port, int baud, int protocolLevel) {
     setProtocolLevel(protocolLevel);
-    if (type == 100 || type == 101) return currentLink() ? 0 : MORVA_ERR_NOT_CONNECTED;
+    if (type == 100 || type == 101) return currentLink() ? MORVA_OK : MORVA_ERR_NOT_CONNECTED;
     if (type != 1 && type != 2 && type != 5 && type != 6) return MORVA_ERR_UNSUPPORTED;
     if (port == nullptr) return MORVA_ERR_RANGE;
     disconnect();
     std::unique_ptr<Link> opened;
     const std::string name = port;
     if (const int r = openLink(name, baud, opened); r != 0)
-        return logged(kLogEvents, "connect " + name + " failed: " + std::to_string(r), r);
+        return logged("connect " + name + " failed: " + std::to_string(r), r);
     {
         std::lock_guard lock(linkMutex_);
         link_ = std::move(opened);
         broken_ = false;
+        silent_ = false;
         axisCount_ = 4;
     }
-    log(kLogEvents,
-        "connected to " + name + " at " + std::to_string(baud) + " baud, type " + std::to_string(type));
-    if (type == 5) return 0;
+    log("connected to " + name + " at " + std::to_string(baud) + " baud, type " + std::to_string(type));
+    if (type == 5) return MORVA_OK;
     const int r = exchange([&](Exchange& x) {
         const int answered = probeController(x);
         if (answered == 0) readAxisCount(x);
         x.flush();
         return answered;
     });
-    if (r == 0) return 0;
-    log(kLogEvents, "no controller answers on " + name);
+    if (r == 0) return MORVA_OK;
+    log("no controller answers on " + name);
     dropLink();
     return r == MORVA_ERR_ABORTED ? r : MORVA_ERR_TIMEOUT;
 }
@@ -288,12 +500,16 @@ int Session::disconnect() {
     const std::uint64_t generation = abortGeneration_.load();
     if (!acquire(generation)) return MORVA_ERR_ABORTED;
     Release release(*this);
-    if (!currentLink()) return 0;
-    log(kLogEvents, "disconnected");
     lines_.clear();
     partial_.clear();
+    outOfStep_ = false;
+    syncRepliesOwed_ = 0;
+    repliesOwed_ = 0;
+    quira_ = false;
+    if (!currentLink()) return MORVA_OK;
+    log("disconnected");
     dropLink();
-    return 0;
+    return MORVA_OK;
 }
 
 int Session::sendString(const char* command, char* reply, int size, int read, int timeoutMs) {
@@ -303,20 +519,26 @@ int Session::sendString(const char* command, char* reply, int size, int read, in
             if (const int r = x.send(command); r != 0) return r;
         }
         const bool wantsLine = read != 0 || (reply != nullptr && size > 0);
-        if (!wantsLine) return 0;
+        if (!wantsLine) return MORVA_OK;
         std::string line;
         const int r = x.readLine(&line, timeoutMs);
         if (r == 0) copyReply(line, reply, size);
         // A send-only call that passes a buffer gets the line when one comes in time.
-        if (read == 0 && r != MORVA_ERR_ABORTED) return 0;
+        if (read == 0 && r != MORVA_ERR_ABORTED) return MORVA_OK;
         return r;
     });
 }
 
 int Session::flush() {
-    return exchange([](Exchange& x) {
+    return exchange([this](Exchange& x) {
         x.flush();
-        return 0;
+        // A reply still on its way (its call gave up, or it was sent to be read later and
+        // nobody will) would come in front of the next command's: that command resynchronises.
+        if (repliesOwed_ > 0) {
+            log("flushed with replies still to come");
+            outOfStep_ = true;
+        }
+        return MORVA_OK;
     });
 }
 

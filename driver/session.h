@@ -6,6 +6,19 @@
 // TVQ_SetAbortFlag ends every call in progress at that moment with 4009 (a call waiting
 // for the gate as well); later calls are unaffected. TVQ_StopAxes only writes, under the
 // write lock, so a waiting call never holds it up.
+//
+// No reply is ever taken for the reply of another command. The controller answers in
+// the order it was asked, so a reply that did not come in time (a time-out or an abort
+// after a command was sent) may still come later, in front of the replies to whatever
+// is asked next. The session then counts as out of step, and the next call that sends
+// a command first resynchronises: it asks "?statusaxis", whose reply ("XYZA.-") no other
+// line resembles, and drops every line up to that reply. Every "?statusaxis" the session
+// sent is counted, so an earlier one that is still unanswered is waited for as well and
+// never mistaken for the new one. (While the controller runs the foreign QUIRA set, which
+// knows no such question, the lines that have arrived are dropped instead.) End-of-move status lines
+// ("@@@@.") met on the way stay queued for the callers that wait for them. Lines read without a command (the
+// terminal's reader, the further lines of a multi-line reply) neither put the session out of step when none
+// comes nor cause a resynchronisation.
 #include <atomic>
 #include <condition_variable>
 #include <cstdint>
@@ -16,7 +29,8 @@
 #include <string_view>
 
 #include "link.h"
-#include "protocol_log.h"
+#include "morva_exports.h"
+#include "platform/clock.h"
 
 namespace morva {
 
@@ -28,8 +42,12 @@ class Exchange {
     Exchange(Session& session, std::shared_ptr<Link> link, std::uint64_t generation)
         : s_(session), link_(std::move(link)), generation_(generation) {}
 
-    // Writes the text as given: 0, 4008.
+    // Writes the text as given, after a resynchronisation when the session is out of
+    // step: 0, 4004, 4008, 4009. Replies it asks for are expected: when one does not come
+    // in time, the session is out of step.
     int send(std::string_view text);
+    // Writes the text as given and expects nothing of it (the probes of a connect).
+    int write(std::string_view text);
     // Takes the oldest reply line, waiting up to timeoutMs: 0, 4004, 4007, 4009.
     // With skipStatusLines automatic status lines ("@@@@.") met on the way are dropped.
     int readLine(std::string* line, long long timeoutMs, bool skipStatusLines = false);
@@ -51,15 +69,23 @@ class Exchange {
 
   private:
     void takeIn();
+    // The oldest line, waiting up to the deadline: 0, 4004, 4007, 4009.
+    int nextLine(std::string& line, const steady::Deadline& deadline);
+    std::string popLine();
+    int resync();
 
     Session& s_;
     std::shared_ptr<Link> link_;
     std::uint64_t generation_;
+    // A command that expects replies went out in this exchange.
+    bool sent_ = false;
 };
 
 class Session {
   public:
     static constexpr long long kQueryTimeoutMs = 500;
+    // How long a resynchronisation waits for its reply.
+    static constexpr long long kResyncWaitMs = 1000;
 
     explicit Session(int id);
     ~Session();
@@ -79,7 +105,7 @@ class Session {
     template <class F>
     int exchange(F&& f) {
         const std::uint64_t generation = abortGeneration_.load();
-        if (!acquire(generation)) return logged(kLogEvents, "aborted", 4009);
+        if (!acquire(generation)) return logged("aborted", 4009);
         Release release(*this);
         auto link = currentLink();
         if (!link) return 4006;
@@ -87,11 +113,16 @@ class Session {
         return f(x);
     }
 
+    // The protocol: the level of TVQ_SetShowProt (0 off; 1 lines with the time of day,
+    // 2 with the time since the line before, 3 without time; plus 10 in dark colours).
     void setProtocolLevel(int level);
     int protocolLevel() const { return protocolLevel_.load(); }
-    bool logs(int minLevel) const { return protocolLevel_.load() >= minLevel; }
-    void log(int minLevel, std::string_view text) const;
-    int logged(int minLevel, std::string_view text, int result) const;
+    void setProtocolSink(MorvaProtocolSink sink, void* context);
+    void clearProtocolWindow();
+    void setLanguage(const std::string& language);
+    // One protocol line, unless the protocol is off or the link has gone quiet.
+    void log(std::string_view text);
+    int logged(std::string_view text, int result);
 
     int axisCount() const { return axisCount_.load(); }
     void setAxisCount(int count);
@@ -117,6 +148,15 @@ class Session {
     void readAxisCount(Exchange& x);
     void wakeWaiters();
     void consumeWake();
+    // The link is gone for good (the peer closed it, writing failed): said once.
+    void loseLink(std::string_view why);
+    // Nothing answers: said once, and the protocol stays quiet until a line comes.
+    void noteSilence();
+    void noteHeard();
+    // Counts the "?statusaxis" of a command and follows switches of the instruction set.
+    void noteCommand(const std::string& lowerCaseText);
+    void emitProtocol(std::string_view text);
+    void handToSink(int kind, int value, const char* text);
 
     const int id_;
     int wakeFd_ = -1;
@@ -124,6 +164,7 @@ class Session {
     std::atomic<int> protocolLevel_{0};
     std::atomic<int> axisCount_{4};
     std::atomic<bool> broken_{false};
+    std::atomic<bool> silent_{false};
 
     std::mutex gateMutex_;
     std::condition_variable gateFree_;
@@ -133,9 +174,22 @@ class Session {
     std::shared_ptr<Link> link_;
     std::mutex writeMutex_;
 
+    std::mutex sinkMutex_;
+    MorvaProtocolSink sink_ = nullptr;
+    void* sinkContext_ = nullptr;
+    std::int64_t lastLineMs_ = -1;
+
     // Touched only by the holder of the gate.
     std::deque<std::string> lines_;
     std::string partial_;
+    bool outOfStep_ = false;
+    // "?statusaxis" sent whose reply has not been taken yet.
+    int syncRepliesOwed_ = 0;
+    // Reply lines other commands asked for that have not been taken yet (an estimate on
+    // the safe side: lines beyond it do not make it negative).
+    int repliesOwed_ = 0;
+    // The controller runs the foreign QUIRA instruction set, which has no "?statusaxis".
+    bool quira_ = false;
 };
 
 // Sessions by driver id.

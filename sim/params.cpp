@@ -373,7 +373,6 @@ Outcome ParamStore::query(const ParamDef& def, const Command& cmd) const {
         }
         return {0, out};
     }
-    if (axis->axis >= axisCount_) return {1, std::nullopt};
     int decimals = def.positionDecimals ? positionDecimals_(axis->axis) : kShortest;
     const std::string decimalsText = !axis->number.empty() ? axis->number : args.size() > 1 ? args[1] : "";
     if (!decimalsText.empty()) {
@@ -402,7 +401,6 @@ Outcome ParamStore::setAxis(const ParamDef& def, const Command& cmd) {
     if (args.empty()) return {6, std::nullopt};
     const auto axis = parseAxisToken(args[0]);
     if (axis) {
-        if (axis->axis >= axisCount_) return {1, std::nullopt};
         std::vector<std::string> tokens;
         if (!axis->number.empty()) tokens.push_back(axis->number);
         tokens.insert(tokens.end(), args.begin() + 1, args.end());
@@ -421,7 +419,7 @@ Outcome ParamStore::setAxis(const ParamDef& def, const Command& cmd) {
         return {};
     }
     // One value per axis from X on; a shorter list leaves the remaining axes alone.
-    if (def.count != 1 || static_cast<int>(args.size()) > axisCount_) return {6, std::nullopt};
+    if (def.count != 1 || args.size() > 4) return {6, std::nullopt};
     std::vector<std::string> normalized;
     for (const auto& t : args) {
         const auto v = normalizeValue(def, t);

@@ -6,7 +6,8 @@ namespace {
 // Hardware code bits of "?det".
 constexpr long kEnc1Vpp = 0x1, kEncMr = 0x2, kEncTtl = 0x4, kEncUniversal = 0x8;
 constexpr long kDisplay = 0x100, kHandWheel = 0x400, kSnapshotIn = 0x800, kTriggerOut = 0x2000;
-constexpr long kIo1 = 0x10000, kMultiIo = 0x20000, kEts = 0x80000, kAbsEncoder = 0x200000;
+constexpr long kIo1 = 0x10000, kMultiIo = 0x20000, kEts = 0x80000, kOvraModule = 0x100000,
+               kAbsEncoder = 0x200000;
 constexpr long axes(long n) {
     return n << 4;
 }
@@ -42,6 +43,15 @@ std::vector<Profile> makeProfiles() {
     quira.quira = true;
     quira.summary = "as workbay, but powers up in the QUIRA instruction set";
     list.push_back(quira);
+
+    Profile ovra = workbay;
+    ovra.name = "workbay-ovra";
+    ovra.serial = "2405C0512";
+    ovra.det = workbay.det | kOvraModule;
+    ovra.moduleVersion = "1.005";
+    ovra.summary =
+        "as workbay with the Ovra module (version 1.005): module store, \"?xver\", \"xerr\", \"xsave\"";
+    list.push_back(ovra);
 
     Profile piezo = workbay;
     piezo.name = "workbay-piezo";
@@ -179,6 +189,7 @@ std::vector<Profile> makeProfiles() {
     xj.bootTime = "2.0";
     xj.loaderFlags = "0000";
     xj.unknownKeywords = {"sta", "jerk", "keyfunc", "keyfunclock", "keyfunctext", "motortype", "boottime"};
+    xj.compactEts = true;
     xj.analog = {{"v13", "1024"}, {"v12", "415"}, {"v10", "512"}};
     xj.temperature = "35.5";
     xj.inputDevice = "1 100";
@@ -198,6 +209,7 @@ std::vector<Profile> makeProfiles() {
     u.bootTime = "2.5";
     u.loaderFlags = "0000";
     u.unknownKeywords = {"sta", "motortype", "boottime"};
+    u.compactEts = true;
     u.analog = {{"v13", "1020"}, {"v12", "677"}, {"v10", "510"}};
     u.temperature = "34.0";
     u.inputDevice = "14 100";

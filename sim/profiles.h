@@ -28,6 +28,10 @@ struct Profile {
     int encSearchDirProbe = 6;                 // error of "!encsearchdir" without arguments
     bool answersVersion = true;                // false for the older family, which knows only "?ver"
     bool quira = false;                        // instruction set stored at power-up is QUIRA
+    std::string moduleVersion;                 // "?xver" of the Ovra module ("?det" bit 0x100000)
+    // The stage memories keep only backlash, angle correction, axis length, lock position and
+    // the descriptor sets (the 0x8 and 0x10 families).
+    bool compactEts = false;
     std::vector<std::string> unknownKeywords;  // keywords this firmware does not have
     // What the controller measures of itself: analog channels by name ("v26" in volts,
     // "c13" in raw counts; others read 5.00 V and 512 counts), the temperatures, the

@@ -7,6 +7,7 @@
 #include <QTreeWidget>
 #include <vector>
 
+#include "app/kelvane_app.h"
 #include "app/main_window_layout.h"
 #include "app/page_base.h"
 #include "app/page_list.h"
@@ -20,9 +21,11 @@
 #include "core/settings.h"
 #include "link/connect_page.h"
 #include "link/controller_identity.h"
+#include "link/controller_serial.h"
 #include "link/info_page.h"
 #include "link/morva_driver.h"
 #include "link/morva_thread.h"
+#include "link/protocol_window.h"
 #include "link/start_port.h"
 #include "pages/axis/scope_page.h"
 #include "pages/tools/manual_move_page.h"
@@ -73,6 +76,9 @@ void CKelvaneDlg::CreateControls() {
     }
     InstallPositionDisplay();
     onNotify(IDC_CLOSE, ui::Notify::Clicked, [this] { OnCancel(); });
+    onNotify(IDC_STOP, ui::Notify::Clicked, [this] { OnStop(); });
+    onDrawItem(IDC_STOP, [this](const ui::DrawItem& item) { OnDrawItem(item); });
+    onNotify(IDC_HELP, ui::Notify::Clicked, [] { CKelvaneApp::OnHelp(); });
     onNotify(IDC_JOYSTICK, ui::Notify::Clicked, [this] { OnJoystickButton(); });
     onNotify(IDC_ENCODER, ui::Notify::Clicked, [this] { OnEncoderButton(); });
     for (int id : kActionIds) onNotify(id, ui::Notify::Clicked, [this, id] { OnActionButton(id); });
@@ -83,6 +89,8 @@ void CKelvaneDlg::CreateControls() {
         OnPageSelected();
     });
     onNotify(IDC_TREE, ui::Notify::Clicked, [this] { OnTreeClick(); });
+    onNotify(IDC_TREE, ui::Notify::RightClick, [this] { OnTreeRightClick(); });
+    MapKeyMessages();
 }
 
 void CKelvaneDlg::SetItemPicture(int id, int bitmap) {
@@ -105,6 +113,7 @@ bool CKelvaneDlg::OnInitDialog() {
     StartDriver();
     m_nTimer1 = m_nTimer2 = 0;
     g_Connected = 0;
+    ResetSerialNumbers();
     StyleTree();
     UpdateTitle(0);
     ReadScreenMetrics();
@@ -149,6 +158,7 @@ bool CKelvaneDlg::OnInitDialog() {
     }
     show();
     g_InitDone = 1;
+    onDropFiles([this](const std::vector<std::string>& paths) { OnDropFiles(paths); });
     if (g_BatchAction != 0) {
         g_PollingSuspended = 1;
         if (m_nTimer1 != 0) killTimer(1);
@@ -273,9 +283,11 @@ void CKelvaneDlg::NoteWindowPlacement() {
 void CKelvaneDlg::StartDriver() {
     g_Driver = new CMorvaDriver;
     ReadDllVersion(*g_Driver);
+    OpenProtocolWindow(*g_Driver, this);
 }
 
 void CKelvaneDlg::StopDriver(bool workerEnded) {
+    CloseProtocolWindow(g_Driver);
     if (g_Driver == nullptr) return;
     if (!workerEnded) {
         KeepDriverForTheWorker(g_Driver);
@@ -335,7 +347,10 @@ void CKelvaneDlg::OnCancel() {
     if (g_WorkerThread != nullptr) g_WorkerThread->m_bAbort = 1;
     delete g_BusyWindow;
     g_BusyWindow = nullptr;
-    if (g_Connected != 0) g_DialogConnect.Disconnect();
+    if (g_Connected != 0) {
+        if (g_BatchAction != 0) StopAll();
+        g_DialogConnect.Disconnect();
+    }
     endDialog(2);
 }
 
@@ -358,6 +373,7 @@ void CKelvaneDlg::OnDestroy() {
         g_Connected = 0;
     }
     StopDriver(workerEnded);
+    ReleaseEscHotKey();
     if (g_BatchAction == 0) {
         StorePages();
         NoteWindowPlacement();

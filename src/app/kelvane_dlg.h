@@ -6,11 +6,13 @@
 #include <functional>
 #include <map>
 #include <string>
+#include <vector>
 
 #include "app/main_window_ids.h"
 #include "link/worker_ui.h"
 #include "platform/ui/busy_window.h"
 #include "platform/ui/dialog.h"
+#include "platform/ui/keys.h"
 
 class QTreeWidget;
 // Draws the tree's items in the theme colours and the red bar beside the selected one.
@@ -76,11 +78,38 @@ class CKelvaneDlg : public ui::Dialog, public WorkerUi {
     int ReadIniFile(int mode, const std::string& path, int skipProgramSettings, int keepImage);
     int WriteIniFile(const std::string& path, int fullMode);
 
+    // Keys: the Alt shortcuts, Esc, the function keys and the keys passed on to the page;
+    // true when the key was consumed. Pages post the main window's keys here.
+    bool PreTranslateMessage(const ui::KeyMessage& message);
+    bool preTranslateKey(const ui::KeyMessage& message) override;
+    // What a key no one consumed does in the main window or a page: F1 opens the manual,
+    // Alt+F4 closes the program. True when it did something.
+    bool OnUnhandledKey(const ui::KeyMessage& message);
+
+    // STOP: everything that moves or runs stops.
+    void StopAll();
+    void OnStop();
+    void OnHotKey();
+    // Takes the Esc hot key or gives it back when ESCkeyMode changed.
+    void RegisterEscHotKey();
+    void OnDrawItem(const ui::DrawItem& item);
+
+    // The PC function keys F2 to F12 (virtual-key codes), and the tree's menu that binds a
+    // node to one of them.
+    void ExecuteFKey(int key);
+    void OnTreeRightClick();
+
+    // Files dropped on the window, loaded by their extension.
+    void OnDropFiles(const std::vector<std::string>& paths);
+    // Commands of the window menu: the About box.
+    void OnSysCommand(int command);
+
     static HookObserver s_hookObserver;
 
   protected:
     void onCancel() override;
     void onTimer(unsigned id) override;
+    void contextMenuEvent(QContextMenuEvent* event) override;
 
   private:
     void CreateControls();
@@ -113,6 +142,18 @@ class CKelvaneDlg : public ui::Dialog, public WorkerUi {
     void SetPositionArea(bool show, bool enable);
     void SpoilStatusCells();
     bool ActionInterlockOk(int buttonId) const;
+    void MapKeyMessages();
+    void ReleaseEscHotKey();
+    bool OnAltShortcut(const ui::KeyMessage& message);
+    bool OnFunctionOrPageKey(const ui::KeyMessage& message);
+    void PassKeyToPage(const ui::KeyMessage& message);
+    void ToggleProtocolWindow();
+    void ConnectInTerminalMode();
+    void ConnectAndReadSetup();
+    void PressConnectButton(int id);
+    void UnlockPage(int& unlocked, bool allowed);
+    bool ExecuteCommandFile(const std::string& path);
+    void ShowDropConfirmation();
 
     std::map<int, int> m_pictures;
     QTreeWidget* m_tree = nullptr;
@@ -121,14 +162,20 @@ class CKelvaneDlg : public ui::Dialog, public WorkerUi {
     QFont m_positionFont;
     QFont m_treeFont;
     QFont m_treeBoldFont;
-    int m_nTimer1 = 0;  // 1 while the polling timer runs
-    int m_nTimer2 = 0;  // 2 while the batch timer runs
+    int m_nTimer1 = 0;         // 1 while the polling timer runs
+    int m_nTimer2 = 0;         // 2 while the batch timer runs
+    int m_nEscKeyMode = -99;   // the ESCkeyMode the Esc hot key follows
+    QString m_droppedCaption;  // the caption while "File loaded." shows; empty otherwise
     bool m_destroyed = false;
 };
 
 // Waits until the worker is idle: 1 when idle (or there is no worker), 0 after the
 // time-out.
 int WaitForThreadIdle(int timeoutMs);
+
+// The level the driver's protocol window is shown with: the setting's level, 10 higher in
+// the dark scheme when the driver knows dark colours (1.5449 on).
+int ProtocolWindowLevel(int level);
 
 extern QLabel* g_StatusWordCtrl;
 // The busy window from start-up until the window closes; those who show it through

@@ -8,6 +8,7 @@
 #include "files/ini_writer.h"
 #include "link/connect_page.h"
 #include "link/controller_identity.h"
+#include "link/controller_serial.h"
 #include "platform/ui/prompter.h"
 
 int CKelvaneDlg::ReadIniFile(int mode, const std::string& path, int skipProgramSettings, int keepImage) {
@@ -33,8 +34,10 @@ void CKelvaneDlg::InstallIniHooks() {
         if (g_DialogConnect.WindowExists()) g_DialogConnect.SetCaptions();
     };
     g_IniHooks.repaintMainWindow = [this] { update(); };
+    g_IniHooks.serialNumber = [] { return LastControllerSerialNumber(); };
     g_IniHooks.controllerType = [] { return g_ControllerType; };
     g_IniHooks.firmwareVersion = [] { return g_FirmwareVersion; };
+    g_IniHooks.etsWheelData = [] { return g_CapEtsWheel != 0; };
 }
 
 void CKelvaneDlg::RemoveIniHooks() {

@@ -13,7 +13,7 @@ constexpr unsigned kReadOut = st::AlignRight | st::Disabled;
 constexpr ui::Control kControls[] = {
     {IDC_AXIS_FRAME, ControlKind::GroupBox, "", {499, 158, 65, 35}, st::Hidden},
     {IDC_TREE, ControlKind::TreeView, "", {5, 5, 120, 330}, 0},
-    {IDC_STOP, ControlKind::Button, "STOP", {500, 10, 65, 40}, 0},
+    {IDC_STOP, ControlKind::Button, "STOP", {500, 10, 65, 40}, st::OwnerDraw},
     {IDC_HELP, ControlKind::Button, "Help (F1)", {500, 60, 65, 14}, st::Hidden},
     {IDC_CLOSE, ControlKind::Button, "Close", {500, 80, 65, 15}, 0},
     {IDC_JOYSTICK, ControlKind::CheckBox, "", {500, 100, 65, 40}, st::PushLike | st::Hidden},

@@ -1,15 +1,28 @@
 #include "app/page_base.h"
 
+#include <cstring>
+
 #include "app/kelvane_dlg.h"
+#include "platform/ui/messages.h"
 
 // The page's window tells its page object when it is shown.
 class PageBase::Window_ : public ui::Page {
   public:
     Window_(PageBase* owner, QWidget* parent) : ui::Page(parent), m_owner(owner) {}
 
+    // What the page leaves alone gets the dialog handling: F1 opens the manual.
+    bool preTranslateKey(const ui::KeyMessage& message) override {
+        if (m_owner->PreTranslateMessage(message)) return true;
+        return m_owner->m_pMainDlg != nullptr && m_owner->m_pMainDlg->OnUnhandledKey(message);
+    }
+
   protected:
     void onShowWindow(bool shown) override {
-        if (shown) m_owner->OnPageShown();
+        if (shown) {
+            m_owner->OnPageShown();
+        } else {
+            m_owner->OnPageHidden();
+        }
     }
 
   private:
@@ -21,6 +34,7 @@ void PageBase::Create(CKelvaneDlg* mainDlg) {
     m_wnd = new Window_(this, mainDlg);
     m_wnd->setObjectName(QString("page%1").arg(m_templateId));
     MapPageMessages();
+    MapKeyMessages();
     OnInitDialog();
 }
 
@@ -36,6 +50,29 @@ void PageBase::MapPageMessages() {
             return 0;
         });
     }
+}
+
+void PageBase::MapKeyMessages() {
+    for (unsigned message : {ui::WM_KEYDOWN, ui::WM_SYSKEYDOWN}) {
+        m_wnd->onMessage(message, [this, message](ui::WParam key, ui::LParam data) -> ui::MsgResult {
+            PreTranslateMessage(ui::KeyMessage{message, key, data, m_wnd});
+            return 0;
+        });
+    }
+}
+
+bool PageBase::PreTranslateMessage(const ui::KeyMessage& message) {
+    return ForwardKeyToMainWindow(message);
+}
+
+bool PageBase::ForwardKeyToMainWindow(const ui::KeyMessage& message) {
+    if (message.repeat() || m_pMainDlg == nullptr) return false;
+    const bool functionKey = message.key >= ui::VK_F2 && message.key <= ui::VK_F12;
+    const bool altLetter = message.message == ui::WM_SYSKEYDOWN && message.key >= 'A' && message.key <= 'Z' &&
+                           std::strchr(ForwardedAltKeys(), static_cast<int>(message.key)) != nullptr;
+    if (!functionKey && message.key != ui::VK_ESCAPE && !altLetter) return false;
+    ui::postMessage(m_pMainDlg, message.message, message.key, message.data);
+    return true;
 }
 
 void PageBase::Show() {

@@ -6,6 +6,7 @@
 
 #include "app/page_messages.h"
 #include "platform/ui/dialog.h"
+#include "platform/ui/keys.h"
 
 class CKelvaneDlg;
 
@@ -28,6 +29,12 @@ class PageBase {
     // Stops a page timer the page recorded (its id member) and clears the record.
     void KillPageTimer(int& timerMember);
 
+    // A key press on the page before its control gets it, or a key message posted to the
+    // page; true when the page handled it. By default the page passes the main window's
+    // keys on to it (ForwardKeyToMainWindow); a page with keys of its own handles them
+    // here and forwards the rest.
+    virtual bool PreTranslateMessage(const ui::KeyMessage& message);
+
     CKelvaneDlg* m_pMainDlg = nullptr;
 
   protected:
@@ -35,6 +42,8 @@ class PageBase {
     virtual void OnInitDialog() {}
     // Called each time the page window becomes visible: side panel and poll state.
     virtual void OnPageShown() = 0;
+    // Called each time the page window is hidden (another page is shown).
+    virtual void OnPageHidden() {}
     // A page that offers a button answers its message; the rest release the button.
     virtual void OnPageRead() { ReleaseButton(IDC_READ); }
     virtual void OnPageSend() { ReleaseButton(IDC_SEND); }
@@ -46,9 +55,18 @@ class PageBase {
     // Unchecks and enables a side-panel button of the main window.
     void ReleaseButton(int buttonId);
 
+    // The letters whose Alt presses the page posts to the main window.
+    virtual const char* ForwardedAltKeys() const { return kMainWindowAltKeys; }
+    static constexpr const char* kMainWindowAltKeys = "DKLOPRSU";
+    // Posts the main window's keys to it unchanged: a first press (not an auto-repeat) of
+    // F2 to F12 or Esc, with or without Alt (so Alt+F4 closes the program), and Alt with
+    // one of ForwardedAltKeys. True when the key was posted; the page then leaves it alone.
+    bool ForwardKeyToMainWindow(const ui::KeyMessage& message);
+
   private:
     class Window_;
     void MapPageMessages();
+    void MapKeyMessages();
 
     int m_templateId;
     QPointer<ui::Page> m_wnd;

@@ -22,6 +22,7 @@ std::atomic<unsigned> g_LastEncoderBoxShow{kReportSentinel};
 int g_TreeBuilding = 0;
 int g_SelChangeNotified = 0;
 int g_TitleEtsSlot = -1;
+int g_HelpPage = 1;
 int g_InitDone = 0;
 
 int g_ShowFirmwarePage = 0;

@@ -15,7 +15,7 @@ extern std::atomic<int> g_PollState;
 extern std::atomic<int> g_PollTick;
 extern std::atomic<int> g_TimerPosting;  // set while the polling timer posts its requests
 
-extern int g_SidePanelMask;  // last applied mask, -1 after a page switch
+extern int g_SidePanelMask;               // last applied mask, -1 after a page switch
 extern std::atomic<int> g_SidePanelType;  // last applied display type, -1 after a page switch
 extern std::atomic<int> g_DisplayType;
 extern std::atomic<int> g_AxisStateShown;
@@ -34,6 +34,8 @@ extern int g_TreeBuilding;
 extern int g_SelChangeNotified;
 extern int g_TitleEtsSlot;  // slot of the selected ETS node, -1 for other nodes
 extern int g_InitDone;
+// The manual's page of the selected node, as the help command last looked it up.
+extern int g_HelpPage;
 
 // Unlock keys of the tree; once set they stay for the run.
 extern int g_ShowFirmwarePage;

@@ -4,6 +4,7 @@
 #include <QStyledItemDelegate>
 #include <QTreeWidget>
 
+#include "app/help_pages.h"
 #include "app/kelvane_dlg.h"
 #include "app/page_base.h"
 #include "app/page_list.h"
@@ -220,6 +221,7 @@ void CKelvaneDlg::OnPageSelected() {
     g_Settings.LastDialog = node;
     qCDebug(logPages) << "node" << node << "selected";
     ShowPage(NodePage(node), slot);
+    g_HelpPage = HelpPageOf(node, g_Language);
 }
 
 void CKelvaneDlg::ShowPage(PageBase* page, int slot) {

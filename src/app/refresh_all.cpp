@@ -30,7 +30,11 @@ void CKelvaneDlg::RefreshAll(int rebuild, int quiet) {
     ApplyJoystickSwitch();
     RefreshPageHooks();
     ApplyProtocolWindow();
-    // The Esc key handling follows the setting ESCkeyMode here once it exists.
+    RegisterEscHotKey();
+}
+
+int ProtocolWindowLevel(int level) {
+    return g_DarkTheme != 0 && g_DllVersion >= 1.5449 ? level + 10 : level;
 }
 
 void CKelvaneDlg::ApplyProtocolWindow() {
@@ -39,8 +43,7 @@ void CKelvaneDlg::ApplyProtocolWindow() {
         g_Driver->TVQ_SetShowProt(0);
         return;
     }
-    const int darkOffset = g_DarkTheme != 0 && g_DllVersion >= 1.5449 ? 10 : 0;
-    g_Driver->TVQ_SetShowProt(g_ProtocolLevel + darkOffset);
+    g_Driver->TVQ_SetShowProt(ProtocolWindowLevel(g_ProtocolLevel));
     const char* language = g_Language == 1 ? "German" : (g_Language == 2 ? "French" : "English");
     g_Driver->TVQ_SetLanguage(language);
 }

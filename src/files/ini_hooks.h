@@ -26,6 +26,9 @@ struct IniHooks {
     std::function<std::string()> serialNumber;
     std::function<unsigned()> controllerType;
     std::function<double()> firmwareVersion;
+    // g_CapEtsWheel: the controller keeps wheel data in its stage memories (the .ets
+    // writer adds its section then).
+    std::function<bool()> etsWheelData;
 };
 
 extern IniHooks g_IniHooks;

@@ -18,6 +18,7 @@
 #include "link/morva_thread.h"
 #include "link/worker_messages.h"
 #include "platform/port_map.h"
+#include "platform/ui/messages.h"
 #include "platform/ui/ui_thread.h"
 #include "res/pictures.h"
 #include "texts/text_tables.h"
@@ -80,6 +81,15 @@ void CDialogConnect::OnInitDialog() {
         return 0;
     });
     Window()->check(IDC_CONNECT_SHOW_PROT, g_ShowProtocolWindow != 0);
+}
+
+bool CDialogConnect::PreTranslateMessage(const ui::KeyMessage& message) {
+    if (message.message == ui::WM_SYSKEYDOWN && message.key == 'B' && !message.repeat()) {
+        g_BootLoaderMode = 1;
+        ui::postMessage(Window(), WM_CONNECT_REQUEST, 1, 1);
+        return true;
+    }
+    return ForwardKeyToMainWindow(message);
 }
 
 void CDialogConnect::CreateControls() {
@@ -256,7 +266,7 @@ void CDialogConnect::OnPageShown() {
 // ---- Opening the connection --------------------------------------------------------
 
 int CDialogConnect::OpenConnection(int detect) {
-    g_SerialNumber.assign(1, '-');
+    ForgetSerialNumber();
     if (g_Driver == nullptr) return -1;
     if (g_Driver->m_nStatus < 0) return g_Driver->m_nStatus;
     SetStatusDisplay(1);

@@ -65,9 +65,14 @@ class CDialogConnect : public PageBase {
     int m_nTimer1 = 0;  // id of page timer 1 while it runs
     int m_bShowSteps = 0;
 
+    // Alt+B connects to the boot loader from here; the main window's keys, Alt+T among
+    // them, go to the main window.
+    bool PreTranslateMessage(const ui::KeyMessage& message) override;
+
   protected:
     void OnInitDialog() override;
     void OnPageShown() override;
+    const char* ForwardedAltKeys() const override { return "DKLOPRSTU"; }
 
   private:
     void CreateControls();

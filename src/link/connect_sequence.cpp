@@ -205,7 +205,7 @@ void CDialogConnect::OnOfflineMode() {
 void CDialogConnect::Disconnect() {
     g_PollingSuspended = 1;
     g_PollState = 0;
-    g_SerialNumber.assign(1, '-');
+    ForgetSerialNumber();
     if (g_QuiraSwitched != 0) RestoreQuiraSet();
     EnableTree(false);
     g_Connected = 0;

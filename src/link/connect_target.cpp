@@ -128,7 +128,9 @@ ConnectTarget ParsePortText(const std::string& text) {
 std::string FormatConnectError(int result, const std::string& port) {
     const bool comPort = StartsWithCom(port);
     switch (result) {
+        case MORVA_ERR_COMM:  // the link was lost while the controller was being asked
         case MORVA_ERR_TIMEOUT:
+        case MORVA_ERR_SEND:
             return CaseText(comPort ? kTimeoutCom : kTimeoutAddress, port);
         case MORVA_ERR_OPEN:
             return CaseText(comPort ? FaultCase(TrialOpen(port)) : kUnreachable, port);

@@ -1,9 +1,25 @@
 #include "link/controller_exchange.h"
 
+#include <atomic>
 #include <cstdlib>
 #include <vector>
 
 #include "link/morva_driver.h"
+
+namespace {
+
+std::atomic<int> g_linkLosses{0};
+std::atomic<int> g_lastLinkLoss{0};
+
+int Noted(int result) {
+    if (result == MORVA_ERR_COMM || result == MORVA_ERR_SEND) {
+        g_lastLinkLoss = result;
+        ++g_linkLosses;
+    }
+    return result;
+}
+
+}  // namespace
 
 bool DriverReady() {
     return g_Driver != nullptr && g_Driver->m_nStatus == 0;
@@ -13,14 +29,22 @@ int SendQuery(const char* command, std::string& reply, int maxChars, int timeout
     reply.clear();
     if (!DriverReady()) return -1;
     std::vector<char> buffer(static_cast<std::size_t>(maxChars) + 1, '\0');
-    const int result = g_Driver->TVQ_SendString(command, buffer.data(), maxChars + 1, 1, timeoutMs);
+    const int result = Noted(g_Driver->TVQ_SendString(command, buffer.data(), maxChars + 1, 1, timeoutMs));
     if (result == 0) reply = buffer.data();
     return result;
 }
 
 int SendCommand(const char* command, int timeoutMs) {
     if (!DriverReady()) return -1;
-    return g_Driver->TVQ_SendString(command, nullptr, 0, 0, timeoutMs);
+    return Noted(g_Driver->TVQ_SendString(command, nullptr, 0, 0, timeoutMs));
+}
+
+int LinkLossCount() {
+    return g_linkLosses.load();
+}
+
+int LastLinkLoss() {
+    return g_lastLinkLoss.load();
 }
 
 int LeadingInt(const std::string& reply, int fallback) {

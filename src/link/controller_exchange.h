@@ -14,5 +14,11 @@ int SendQuery(const char* command, std::string& reply, int maxChars, int timeout
 // Sends the command without waiting for a reply.
 int SendCommand(const char* command, int timeoutMs);
 
+// The result of the last exchange through these helpers that found the link lost
+// (4004, 4008), and how many did so far; a caller compares the count before and after
+// a sequence of exchanges.
+int LinkLossCount();
+int LastLinkLoss();
+
 // Integer at the start of a reply (after blanks), or the fallback when there is none.
 int LeadingInt(const std::string& reply, int fallback);

@@ -78,7 +78,6 @@ void ResetControllerIdentity() {
           &g_PiezoStage,         &g_CapModel18,       &g_CapCalPosMot,        &g_CapEtsCorrData,
           &g_CapEtsExtended})
         *flag = 0;
-    g_SerialNumber = "";
-    g_PreviousSerialNumber = "";
+    ResetSerialNumbers();
     g_BootLoaderMode = 0;
 }

@@ -247,6 +247,57 @@ void ShowVersion(const std::string& text) {
     ShowControllerVersionLine(text);
 }
 
+// The native families answer the version query with a line of at least 21 characters.
+bool IsVersionReply(int result, const std::string& reply) {
+    return result == 0 && reply.size() >= 21;
+}
+
+// A reply that names a model of the native families.
+bool NamesModel(const std::string& reply) {
+    std::string upper = reply;
+    for (char& c : upper) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    return Contains(upper, "MORVA");
+}
+
+// The result of an identification, or the code of a link lost since it began.
+int LinkLossSince(int lossesBefore) {
+    return LinkLossCount() != lossesBefore ? LastLinkLoss() : 0;
+}
+
+void IdentifyFromVersion(std::string reply) {
+    std::string display = reply;
+    IdentifyController(reply);
+    std::string serial;
+    if (SendQuery("?readsn\r", serial, kReplyChars, 150) == 0 && serial.size() == 9) {
+        g_SerialNumber = serial;
+        if (serial.find('-') == std::string::npos) display += " [SN " + serial + "]";
+    }
+    if (g_FirmwareVersion == 1.69 && g_ReportedFirmwareVersion >= 1.8) display += " - handling system 1.69";
+    ShowVersion(display);
+    ReadDetFeatures();
+    ReadSaveCounter(1);
+}
+
+// The older family answers "?ver" only. Its reply is left in reply; the result is that of
+// the query, a time-out for an empty reply.
+int QueryOlderFamily(std::string& reply) {
+    // The question starts from a clean input, whatever the version query left.
+    if (DriverReady()) g_Driver->TVQ_FlushBuffer(0);
+    const int older = SendQuery("\r?ver\r", reply, kReplyChars, 150);
+    if (older == 0 && NamesModel(reply)) return 0;
+    if (older != 0 || reply.empty()) {
+        ShowVersion("-");
+        g_ControllerType &= ~1u;
+    } else {
+        ShowVersion(reply);
+        g_ControllerType = 1;
+        ReadDetFeatures();
+        ReadSaveCounter(1);
+    }
+    g_FirmwareVersion = 1.0;
+    return older != 0 || !reply.empty() ? older : MORVA_ERR_TIMEOUT;
+}
+
 }  // namespace
 
 unsigned IdentifyController(std::string& reply) {
@@ -409,37 +460,25 @@ int QueryControllerVersion() {
         ShowVersion("-");
         return MORVA_ERR_UNSUPPORTED;
     }
+    const int lossesBefore = LinkLossCount();
     std::string reply;
     const int result = SendQuery("nn\r?version\r", reply, kReplyChars, 150);
     qCDebug(logLink) << "version query gives" << result << QString::fromStdString(reply);
     if (result == MORVA_ERR_NOT_CONNECTED) return MORVA_ERR_NOT_CONNECTED;
-    if (result == 0 && reply.size() >= 21) {
-        std::string display = reply;
-        IdentifyController(reply);
-        std::string serial;
-        if (SendQuery("?readsn\r", serial, kReplyChars, 150) == 0 && serial.size() == 9) {
-            g_SerialNumber = serial;
-            if (serial.find('-') == std::string::npos) display += " [SN " + serial + "]";
+    if (!IsVersionReply(result, reply)) {
+        const int older = QueryOlderFamily(reply);
+        if (older != 0 || !NamesModel(reply)) return older != 0 ? older : LinkLossSince(lossesBefore);
+        // A controller of the native families whose version reply missed its time:
+        // asked once more, never taken for the older family.
+        const int again = SendQuery("nn\r?version\r", reply, kReplyChars, 150);
+        if (!IsVersionReply(again, reply)) {
+            ShowVersion("-");
+            return again != 0 ? again : MORVA_ERR_TIMEOUT;
         }
-        if (g_FirmwareVersion == 1.69 && g_ReportedFirmwareVersion >= 1.8)
-            display += " - handling system 1.69";
-        ShowVersion(display);
-        ReadDetFeatures();
-        ReadSaveCounter(1);
-        return 0;
     }
-    const int older = SendQuery("\r?ver\r", reply, kReplyChars, 150);
-    if (older == 0 && !reply.empty()) {
-        ShowVersion(reply);
-        g_ControllerType = 1;
-        ReadDetFeatures();
-        ReadSaveCounter(1);
-    } else {
-        ShowVersion("-");
-        g_ControllerType &= ~1u;
-    }
-    g_FirmwareVersion = 1.0;
-    return older == 0 && reply.empty() ? MORVA_ERR_TIMEOUT : older;
+    IdentifyFromVersion(reply);
+    // An identity pieced together from what came before the link was lost is none.
+    return LinkLossSince(lossesBefore);
 }
 
 int ClearErrorAndSync() {

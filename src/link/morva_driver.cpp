@@ -51,6 +51,9 @@ CMorvaDriver::CMorvaDriver() {
 #define MORVA_BIND(name) bind(m_hDll, #name, name.entry, m_nStatus);
     MORVA_SESSION_EXPORTS(MORVA_BIND)
 #undef MORVA_BIND
+#define MORVA_BIND_PROGRAM(name) name.entry = reinterpret_cast<decltype(name.entry)>(dlsym(m_hDll, #name));
+    MORVA_PROGRAM_EXPORTS(MORVA_BIND_PROGRAM)
+#undef MORVA_BIND_PROGRAM
     if (m_nStatus == 0) m_pTVQ_CreateVRXID(&m_nSessionId);
 }
 

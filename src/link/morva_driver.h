@@ -46,6 +46,8 @@ class CMorvaDriver {
     // the driver id, e.g. g_Driver->TVQ_SendString("?err\r", reply, 127, 1, 250).
 #define MORVA_OPERATION(name) MorvaOperation<decltype(&::name)> name{&m_nSessionId};
     MORVA_SESSION_EXPORTS(MORVA_OPERATION)
+    // Bound when the library has them; their absence changes nothing else.
+    MORVA_PROGRAM_EXPORTS(MORVA_OPERATION)
 #undef MORVA_OPERATION
 };
 

@@ -29,12 +29,19 @@ bool DriverBound() {
     return g_Driver != nullptr;
 }
 
+// A firmware download is never stopped halfway.
+bool IsFirmwareTask(unsigned id) {
+    return id == WM_TASK_FIRMWARE_UPDATE || id == WM_TASK_MULTI_FIRMWARE_UPDATE;
+}
+
 }  // namespace
 
 struct CMorvaThread::Native {
     std::thread thread;
     std::thread::id id;
     std::mutex startMutex;
+    // Numbers and queues a message in one step, so the numbers follow the queue's order.
+    mutable std::mutex postMutex;
     std::condition_variable startSignal;
     bool resumed = false;
 };
@@ -66,7 +73,20 @@ void CMorvaThread::Resume() {
 }
 
 void CMorvaThread::PostThreadMessage(unsigned id, ui::WParam wParam, ui::LParam lParam) {
+    std::lock_guard lock(m_native->postMutex);
+    ++m_nPosted;
     m_queue->post(id, wParam, lParam);
+}
+
+std::uint64_t CMorvaThread::PostedCount() const {
+    std::lock_guard lock(m_native->postMutex);
+    return m_nPosted;
+}
+
+void CMorvaThread::StopThrough(std::uint64_t n) {
+    std::uint64_t current = m_nStopThrough.load();
+    while (current < n && !m_nStopThrough.compare_exchange_weak(current, n)) {
+    }
 }
 
 void CMorvaThread::Detach() {
@@ -137,7 +157,9 @@ void CMorvaThread::Run() {
     for (;;) {
         Message msg{};
         if (!WaitForMessage(msg)) return;
-        if (!PreTranslateMessage(msg)) return;
+        const bool goOn = PreTranslateMessage(msg);
+        m_nHandled = msg.number;
+        if (!goOn) return;
     }
 }
 
@@ -148,7 +170,8 @@ bool CMorvaThread::WaitForMessage(Message& msg) {
         if (m_bExit.load() != 0 || MainWindowGone()) return false;
         taken = m_queue->get(kExitPoll);
     }
-    msg = {taken->id, static_cast<std::int32_t>(taken->wParam), static_cast<std::int32_t>(taken->lParam)};
+    msg = {taken->id, static_cast<std::int32_t>(taken->wParam), static_cast<std::int32_t>(taken->lParam),
+           ++m_nTaken};
     return true;
 }
 
@@ -170,6 +193,9 @@ bool CMorvaThread::PreTranslateMessage(const Message& msg) {
     m_nCurrentMsg = static_cast<int>(msg.id);
     m_bIdle = 0;
     m_bAbort = 0;
+    // Looked at after the reset: a pause that comes meanwhile sees the task running and
+    // stops it itself.
+    if (msg.number <= m_nStopThrough.load() && !IsFirmwareTask(msg.id)) m_bAbort = 1;
     m_nTaskStart = steady::nowMs();
     qCDebug(logWorker) << "task" << Qt::hex << msg.id << Qt::dec << msg.wParam << msg.lParam << "starts";
     RunTask(msg);
@@ -199,20 +225,35 @@ namespace {
 // The shut-down waits about 2.5 s in all (501 steps of 5 ms), the pause 50 x 20 ms.
 constexpr std::chrono::milliseconds kEndWait{2505};
 constexpr std::chrono::milliseconds kPauseWait{1000};
-// A reply counts as late when it comes within this time after the one before.
-constexpr int kDrainQuietMs = 100;
-constexpr int kDrainLines = 16;
+constexpr std::chrono::milliseconds kAbortRepeat{50};
+constexpr std::chrono::milliseconds kIdleEndWait{30000};
 
 bool FirmwareTaskRunning(const CMorvaThread& worker) {
-    const int task = worker.m_nCurrentMsg.load();
-    return task == static_cast<int>(WM_TASK_FIRMWARE_UPDATE) ||
-           task == static_cast<int>(WM_TASK_MULTI_FIRMWARE_UPDATE);
+    return IsFirmwareTask(static_cast<unsigned>(worker.m_nCurrentMsg.load()));
 }
 
 std::vector<CMorvaThread*>& DetachedWorkerList() {
     // Never destroyed: a detached worker may run on while the process ends.
     static auto* workers = new std::vector<CMorvaThread*>;
     return *workers;
+}
+
+// Waits for done while serving the worker's calls. A stopped task may check its flags
+// just before the abort and then start another driver call, which that abort no longer
+// reaches: so while stopping() holds, the abort is repeated for every call begun since.
+bool WaitEndingDriverCalls(const std::function<bool()>& done, const std::function<bool()>& stopping,
+                           std::chrono::milliseconds timeout) {
+    std::int64_t nextAbort = steady::nowMs() + kAbortRepeat.count();
+    return ui::waitWhileServing(
+        [&] {
+            if (done()) return true;
+            if (steady::nowMs() >= nextAbort && stopping() && DriverBound()) {
+                g_Driver->TVQ_SetAbortFlag();
+                nextAbort = steady::nowMs() + kAbortRepeat.count();
+            }
+            return false;
+        },
+        timeout);
 }
 
 }  // namespace
@@ -229,7 +270,12 @@ bool EndWorkerThread() {
     worker->m_bExit = 1;
     // A task may sit in a driver call with a long time-out; the abort ends it.
     if (DriverBound()) g_Driver->TVQ_SetAbortFlag();
-    const bool ended = ui::waitWhileServing([worker] { return !worker->IsRunning(); }, kEndWait);
+    const auto gone = [worker] { return !worker->IsRunning(); };
+    bool ended = WaitEndingDriverCalls(
+        gone, [] { return true; }, kEndWait);
+    // Only a task can hang (inside the driver); a worker between tasks that has not ended
+    // yet merely has not been given the processor on a loaded machine.
+    if (!ended && worker->m_nCurrentMsg.load() == 0) ended = ui::waitWhileServing(gone, kIdleEndWait);
     g_WorkerThread = nullptr;
     if (!ended) {
         // Killing a thread inside the driver could leave the library in any state; the
@@ -242,34 +288,33 @@ bool EndWorkerThread() {
     return true;
 }
 
-namespace {
-
-// Reads and drops lines until none arrives for a while: the reply to a query the abort
-// cut short is still on its way, and the caller's own query would take it as its answer.
-void DrainLateReplies() {
-    char line[128];
-    for (int i = 0; i < kDrainLines; ++i) {
-        if (g_Driver->TVQ_SendString("", line, sizeof line - 1, 1, kDrainQuietMs) != 0) break;
-    }
-}
-
-}  // namespace
-
 void PauseWorker() {
     CMorvaThread* worker = g_WorkerThread;
-    bool aborted = false;
-    if (worker != nullptr && worker->m_bIdle.load() == 0 && !FirmwareTaskRunning(*worker)) {
-        worker->m_bAbort = 1;
-        aborted = true;
-        // Ends a long driver call of the task at once, so the task stops before the wait
-        // runs out and its late replies cannot mix with the caller's exchange.
-        if (DriverBound()) g_Driver->TVQ_SetAbortFlag();
+    if (worker != nullptr) {
+        // A task the worker takes from its queue at this very moment counts as posted
+        // before the pause, whether or not it has been marked busy yet.
+        const std::uint64_t posted = worker->PostedCount();
+        worker->StopThrough(posted);
+        if (worker->m_bIdle.load() == 0 && !FirmwareTaskRunning(*worker)) {
+            worker->m_bAbort = 1;
+            // Ends a long driver call of the task at once, so the task stops before the
+            // wait runs out.
+            if (DriverBound()) g_Driver->TVQ_SetAbortFlag();
+        }
+        if (!worker->IsWorkerThread()) {
+            const auto stopped = [worker] {
+                return worker->m_bAbort.load() != 0 && !FirmwareTaskRunning(*worker);
+            };
+            // Idle again, unless requests posted since keep it busy: those are not waited for.
+            const auto ended = [worker, posted] {
+                return worker->HandledThrough(posted) &&
+                       (worker->m_bIdle.load() != 0 || worker->PostedCount() > posted);
+            };
+            if (!WaitEndingDriverCalls(ended, stopped, kPauseWait))
+                qCDebug(logLink) << "the worker pause ran out with task" << Qt::hex
+                                 << worker->m_nCurrentMsg.load() << "still running";
+        }
     }
-    if (worker != nullptr && !worker->IsWorkerThread() && worker->m_bIdle.load() == 0 &&
-        !ui::waitWhileServing([worker] { return worker->m_bIdle.load() != 0; }, kPauseWait))
-        qCDebug(logLink) << "the worker pause ran out with task" << Qt::hex << worker->m_nCurrentMsg.load()
-                         << "still running";
-    if (!DriverBound()) return;
-    if (aborted && worker->m_bIdle.load() != 0) DrainLateReplies();
-    g_Driver->TVQ_FlushBuffer(0);
+    // Replies the stopped tasks were still owed are dropped by the driver, arrived or not.
+    if (DriverBound()) g_Driver->TVQ_FlushBuffer(0);
 }

@@ -33,6 +33,13 @@ class CMorvaThread {
     // Lets a thread that would not end run on by itself; its object must then live on.
     void Detach();
 
+    // How many messages have been posted so far; the n-th posted is the n-th taken.
+    std::uint64_t PostedCount() const;
+    // True once the first n messages have been handled (or the thread has ended).
+    bool HandledThrough(std::uint64_t n) const { return m_nHandled.load() >= n || !IsRunning(); }
+    // Every task among the first n messages that has not started yet starts stopped.
+    void StopThrough(std::uint64_t n);
+
     // Steady-clock milliseconds when the current task started.
     std::atomic<std::int64_t> m_nTaskStart{0};
     std::atomic<int> m_nCurrentMsg{0};
@@ -95,6 +102,7 @@ class CMorvaThread {
         unsigned id;
         std::int32_t wParam;
         std::int32_t lParam;
+        std::uint64_t number;
     };
 
     void Run();
@@ -109,6 +117,11 @@ class CMorvaThread {
     // Steady-clock milliseconds of the next forced report of the position marks.
     std::int64_t m_nNextMarksReport = 0;
     std::unique_ptr<ui::ThreadQueue> m_queue;
+    std::uint64_t m_nPosted = 0;
+    // Touched only by the worker.
+    std::uint64_t m_nTaken = 0;
+    std::atomic<std::uint64_t> m_nHandled{0};
+    std::atomic<std::uint64_t> m_nStopThrough{0};
     struct Native;
     std::unique_ptr<Native> m_native;
     std::atomic<int> m_bRunning{0};
@@ -134,10 +147,11 @@ bool ControllerReachable();
 // Creates the worker suspended, gives it its main window and starts it.
 void StartWorkerThread(WorkerUi* mainDlg);
 
-// Ends the worker at shut-down: asks it three ways, ends a driver call in progress and
-// waits up to about 2.5 s, serving the worker's calls meanwhile. Returns true when the
-// thread ended. A thread that still runs is left to itself (never killed); the caller
-// must then keep the driver library loaded.
+// Ends the worker at shut-down: asks it three ways, ends driver calls in progress and
+// waits up to about 2.5 s, serving the worker's calls meanwhile; a worker that is not in
+// a task then is waited for until it ends (up to 30 s), since nothing can hold it. Returns
+// true when the thread ended. A thread that still runs is left to itself (never killed);
+// the caller must then keep the driver library loaded.
 bool EndWorkerThread();
 
 // The workers EndWorkerThread had to leave running, in the order it left them; each
@@ -145,6 +159,7 @@ bool EndWorkerThread();
 const std::vector<CMorvaThread*>& DetachedWorkers();
 
 // The pause a page or engine makes before it talks to the controller itself: stops the
-// worker's task (never a firmware download), waits at most 50 x 20 ms for it to become
-// idle (not when called on the worker itself) and discards stale input.
+// worker's task and every task already posted (never a firmware download), waits at most
+// 50 x 20 ms until they have ended (not when called on the worker itself) and discards
+// stale input; a reply still owed to a stopped task can then reach no one.
 void PauseWorker();

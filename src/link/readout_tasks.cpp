@@ -39,6 +39,10 @@ namespace {
 
 constexpr unsigned kForceReport = 0xFFFF;
 constexpr int kBoxShown = 8;
+// No answer: a time-out, or a link that is gone, which the user sees the same way.
+bool NoAnswer(int result) {
+    return result == MORVA_ERR_TIMEOUT || result == MORVA_ERR_COMM || result == MORVA_ERR_SEND;
+}
 constexpr std::int64_t kMarksReportMs = 1000;
 
 struct EncoderModes {
@@ -310,7 +314,7 @@ int CMorvaThread::ReadStatus(std::int32_t, std::int32_t) {
     char text[40] = {};
     const int result = g_Driver->TVQ_GetStatus(text, 39);
     if (!NotStopped()) return 0;
-    const char* shown = result == MORVA_ERR_TIMEOUT ? "[TIMEOUT]" : result != 0 ? "-" : text;
+    const char* shown = NoAnswer(result) ? "[TIMEOUT]" : result != 0 ? "-" : text;
     SetWindowTextIfChanged(WorkerTarget::MainWindow, IDC_STATUS_WORD, shown);
     if (result != 0) return 0;
     AxisState st;

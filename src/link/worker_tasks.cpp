@@ -118,16 +118,18 @@ void ExitTask(CMorvaThread& worker, std::int32_t, std::int32_t) {
 }
 
 void CheckControllerTask(CMorvaThread& worker, std::int32_t, std::int32_t) {
+    if (!worker.NotStopped()) return;
     if (g_BootLoaderMode != 0 || g_ControllerType == 0 || g_ControllerType == 1) return;
     char reply[64] = {};
     if (g_Driver->TVQ_SendString("?readsn\r", reply, 63, 1, kSerialTimeoutMs) != 0) return;
-    if (std::strlen(reply) != kSerialLength || g_SerialNumber == reply) return;
-    if (g_SerialNumber.size() != kSerialLength) {
+    const std::string known = g_SerialNumber;
+    if (std::strlen(reply) != kSerialLength || known == reply) return;
+    if (known.size() != kSerialLength) {
         // The first number read after connecting: nothing to compare it with.
         g_SerialNumber = reply;
         return;
     }
-    g_PreviousSerialNumber = g_SerialNumber;
+    g_PreviousSerialNumber = known;
     g_SerialNumber = reply;
     worker.PostToWindow(WorkerTarget::MainWindow, WM_CTRL_CHANGED);
 }

@@ -35,18 +35,18 @@ const ui::Control kControls[] = {
     {IDC_LOADSAVE_FILE_GROUP, ControlKind::GroupBox, "File I/O", {15, 105, 325, 80}, 0},
     {IDC_LOADSAVE_CONTROLLER_PICTURE, ControlKind::Bitmap, "", {21, 30, 75, 35}, 0},
     {IDC_LOADSAVE_FILE_PICTURE, ControlKind::Bitmap, "", {21, 120, 75, 35}, 0},
-    {IDC_LOADSAVE_READ, ControlKind::CheckBox, "Read Controller", {115, 30, 90, 15}, style::PushLike},
-    {IDC_LOADSAVE_SEND, ControlKind::CheckBox, "Send Controller", {115, 50, 90, 15}, style::PushLike},
-    {IDC_LOADSAVE_STORE, ControlKind::CheckBox, "Save Controller", {115, 70, 90, 15}, style::PushLike},
+    {IDC_LOADSAVE_READ, ControlKind::CheckBox, "Read Controller", {115, 30, 110, 15}, style::PushLike},
+    {IDC_LOADSAVE_SEND, ControlKind::CheckBox, "Send Controller", {115, 50, 110, 15}, style::PushLike},
+    {IDC_LOADSAVE_STORE, ControlKind::CheckBox, "Save Controller", {115, 70, 110, 15}, style::PushLike},
     {IDC_LOADSAVE_SHOW_PROTOCOL,
      ControlKind::CheckBox,
      "Show Error Protocol",
      {21, 70, 80, 20},
      style::MultiLine},
-    {IDC_LOADSAVE_LOAD_INI, ControlKind::Button, "Load INI", {115, 120, 90, 15}, 0},
-    {IDC_LOADSAVE_SAVE_INI, ControlKind::Button, "Save INI", {115, 140, 90, 15}, 0},
-    {IDC_LOADSAVE_DEFAULTS, ControlKind::CheckBox, "Reset to Defaults", {115, 160, 90, 15}, style::PushLike},
-    {IDC_LOADSAVE_EXPORT_VRX, ControlKind::Button, "Export VRX Setup", {21, 160, 75, 15}, style::Hidden},
+    {IDC_LOADSAVE_LOAD_INI, ControlKind::Button, "Load INI", {115, 120, 110, 15}, 0},
+    {IDC_LOADSAVE_SAVE_INI, ControlKind::Button, "Save INI", {115, 140, 110, 15}, 0},
+    {IDC_LOADSAVE_DEFAULTS, ControlKind::CheckBox, "Reset to Defaults", {115, 160, 110, 15}, style::PushLike},
+    {IDC_LOADSAVE_EXPORT_VRX, ControlKind::Button, "Export VRX Setup", {21, 160, 90, 15}, style::Hidden},
     {IDC_LOADSAVE_STATUS, ControlKind::Static, "", {15, 190, 325, 15}, style::AlignCenter},
 };
 
@@ -394,14 +394,6 @@ void CDialogLoadSave::OnHover(int id) {
 }
 
 // ---- Stage memories and the protocol window --------------------------------------------
-
-int CDialogLoadSave::ScanEts(int, int) {
-    return 0;
-}
-
-int CDialogLoadSave::ReadEts(int) {
-    return 1;
-}
 
 ErrorProtocolWindow* CDialogLoadSave::OpenErrorProtocol() {
     return m_ErrorProtocol.Open(m_pMainDlg);

@@ -47,6 +47,8 @@ inline constexpr int kStoreCancelled = -3;
 // The trigger counter of the controller; no INI key.
 extern int g_TriggerCount;
 
+class EtsWrite;
+
 class CDialogLoadSave : public PageBase {
   public:
     CDialogLoadSave();
@@ -108,10 +110,35 @@ class CDialogLoadSave : public PageBase {
     int SendTrigger();
     int SendTrigCount();
 
-    // The stage-memory transfers; until they exist they report that nothing failed, and
-    // the stage-memory scan that there is no stage-memory bus.
-    int ScanEts(int scanAll, int quiet);
+    // The stage memories (ETS). ScanEts makes the controller scan its bus, then reads
+    // the ETS image (readEts) and the parameters (readParameters) when asked: 1 when the
+    // scan answered and the ETS read, if any, succeeded. ReadEts reads slot 0 to 3, or all
+    // four for -1, into the ETS image: 1 when every query succeeded, also without
+    // stage-memory support (nothing is read then); 0 after any failure or without a
+    // stage memory in the range. ReadEtsXjSet reads the descriptor set of axis 0 to 2 when
+    // the slot has one: 1, or 0 when a query failed or the arguments are out of range.
+    int ScanEts(int readEts, int readParameters);
     int ReadEts(int slot);
+    int ReadEtsXjSet(int slot, int axis);
+    // Writes slot 0 to 3 of the ETS image, or every present slot for -1, into the stage
+    // memories and saves it: 1 when every command was accepted and every save succeeded.
+    // Refused commands are listed in the protocol, which comes up with "Program ETS: n
+    // errors" also when only the serial number, name or part number was refused.
+    int SendEtsSlot(int slot);
+    // The descriptor set of axis 0 to 3 when the slot uses it; refusals add to *errors.
+    // 0 when the arguments are out of range or a command could not be sent.
+    int SendEtsXjSet(ErrorProtocolWindow* protocol, int* errors, int slot, int axis);
+    // Sends the parameter image and saves it as the user data of the present slots of the
+    // range: 1 when everything was accepted and saved.
+    int SendUserDataToEts(int slot);
+    // Saves the data groups of mask in a present slot 0 to 3: 1 when the controller
+    // answered in time and without error 71.
+    int SaveEtsSlot(int slot, int mask);
+    // Erases the data groups of mask (negative: everything) of axis 'x' to 'a', or ' ' for
+    // all, in slot 0 to 3 or every present slot (-1). 1 when erased, also without
+    // stage-memory support.
+    int ClearEtsSlot(int slot, char axis, int mask);
+    void ReleaseErrorProtocolHideBusy(ErrorProtocolWindow* window);
 
     // The page's protocol window, emptied and hidden; destroyed again by ReleaseErrorProtocol.
     ErrorProtocolWindow* OpenErrorProtocol();
@@ -142,6 +169,7 @@ class CDialogLoadSave : public PageBase {
     bool TakeControllerButton(int id);
     void ReleaseControllerButton(int id);
     void ShowPicture(int control, int picture, int& shown);
+    bool BeginEtsWrite(EtsWrite& write, int slot, int& first, int& last);
     ErrorProtocol m_ErrorProtocol;
     int m_nControllerPicture = 0;
     int m_nFilePicture = 0;

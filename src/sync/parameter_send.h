@@ -83,7 +83,7 @@ class ParameterSend {
     double Acceleration(int axis, double value) const;
     double CalBSpeed(int axis) const;
 
-    // Set when the stop-distance check lowered a secondary velocity.
+    // Set when the stop-distance check lowered a secondary velocity or could not check one.
     bool secVelReduced = false;
     // The auto-status mode in force before the send switched it off; -99 none.
     int autoStatus = -99;

@@ -78,16 +78,19 @@ void CheckSecVel(ParameterSend& send, int axis, double distance) {
     const double secVel = p.SecVel;
     const double stopAccel = p.StopAccel;
     if (stopAccel <= 0.0) {
-        // The limit would be 0 and stop the axis's CAL and RM: leave the value alone.
+        // The limit would be 0 and stop the axis's CAL and RM: the value stays, and the
+        // user must see that this axis could not be checked.
         send.Note(CommandText("SecVel %c not checked against the StopDist: StopAccel %.3f is not above 0",
                               letter, stopAccel));
+    } else if (secVel * secVel / (stopAccel * 2000.0) > distance) {
+        p.SecVel = std::sqrt(distance * stopAccel * 2000.0) * 0.9999;
+        send.Note(
+            CommandText("SecVel + StopAccel exceed the StopDist of the %c-axis! (%.4f)", letter, distance));
+        send.Note(CommandText("--> SecVel %c reduced from %.2f to %.2f, stopaccel remains %.3f", letter,
+                              secVel, p.SecVel, stopAccel));
+    } else {
         return;
     }
-    if (secVel * secVel / (stopAccel * 2000.0) <= distance) return;
-    p.SecVel = std::sqrt(distance * stopAccel * 2000.0) * 0.9999;
-    send.Note(CommandText("SecVel + StopAccel exceed the StopDist of the %c-axis! (%.4f)", letter, distance));
-    send.Note(CommandText("--> SecVel %c reduced from %.2f to %.2f, stopaccel remains %.3f", letter, secVel,
-                          p.SecVel, stopAccel));
     send.CountFailure();
     send.secVelReduced = true;
     ShowSecVelProtocol(send);

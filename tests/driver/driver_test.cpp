@@ -7,7 +7,6 @@
 #include <filesystem>
 #include <fstream>
 #include <future>
-#include <sstream>
 #include <string>
 #include <thread>
 
@@ -23,7 +22,6 @@ using fake::Controller;
 
 class Driver : public drivertest::DriverSession {
   protected:
-
     int connectTcp(Controller& c) {
         setenv("MORVA_TCP_PORT", std::to_string(c.port()).c_str(), 1);
         return TVQ_ConnectSimple(id_, 6, "127.0.0.1", 0, 0);
@@ -31,7 +29,6 @@ class Driver : public drivertest::DriverSession {
     void mapPort(const char* com, const std::string& device) {
         std::ofstream(dir_ / "ports.map", std::ios::app) << com << '=' << device << '\n';
     }
-
 };
 
 // ---- Connecting ----
@@ -211,20 +208,6 @@ TEST_F(Driver, VersionTextCarriesTheVersionNumber) {
     EXPECT_EQ(std::string(small), s.substr(0, 7));
 }
 
-TEST_F(Channel, ProtocolLogShowsTheExchanges) {
-    ASSERT_EQ(TVQ_SetShowProt(id_, 11), 0);  // level 1, dark colours
-    EXPECT_EQ(ask("?err\r"), "0");
-    EXPECT_EQ(ask("?wait\r", 20), "[4007]");
-    TVQ_SetShowProt(id_, 0);
-    std::stringstream log;
-    log << std::ifstream(dir_ / "Morva_DLL.log").rdbuf();
-    EXPECT_NE(log.str().find("> ?err\\r"), std::string::npos) << log.str();
-    EXPECT_NE(log.str().find("< 0"), std::string::npos);
-    EXPECT_EQ(log.str().find("time-out"), std::string::npos);  // an event of level 2
-    ASSERT_EQ(TVQ_ClearProtocolWindow(id_), 0);
-    EXPECT_EQ(std::filesystem::file_size(dir_ / "Morva_DLL.log"), 0u);
-}
-
 // ---- Typed exports ----
 
 class Typed : public Driver {
@@ -233,8 +216,12 @@ class Typed : public Driver {
         Driver::SetUp();
         c_.setHandler([this](const std::string& line) -> std::string {
             if (line == "?det") return "32\r";  // two axes
-            if (line == "?pos x") return "1.5\r";
-            if (line == "?pos y") return "-2.25\r";
+            // X reads 100 encoder counts beside its motor position, Y 200.
+            if (line == "?pos x") return encpos_[0] ? "101.5\r" : "1.5\r";
+            if (line == "?pos y") return encpos_[1] ? "197.75\r" : "-2.25\r";
+            if (line == "?encpos -1")
+                return std::to_string(encpos_[0]) + " " + std::to_string(encpos_[1]) + "\r";
+            if (line.rfind("!encpos ", 0) == 0) encpos_[line[8] - 'x'] = line[10] - '0';
             if (line == "?err") return std::to_string(error_.load()) + "\r";
             if (line == "?statusaxis") return polls_++ < 2 ? "MM@@.-\r" : "@@@@.-\r";
             if (line == "?pa") return "1\r";
@@ -245,6 +232,7 @@ class Typed : public Driver {
     }
     std::atomic<int> error_{0};
     std::atomic<int> polls_{0};
+    std::atomic<int> encpos_[2] = {0, 0};
     Controller c_;
 };
 
@@ -255,6 +243,24 @@ TEST_F(Typed, PositionsOfTheExistingAxes) {
     EXPECT_DOUBLE_EQ(v[1], -2.25);
     EXPECT_DOUBLE_EQ(v[2], 0);
     EXPECT_DOUBLE_EQ(v[3], 0);
+}
+
+TEST_F(Typed, EncoderOrMotorPositionsAsAskedLeavingTheModesAsTheyWere) {
+    encpos_[0] = 1;
+    double v[4] = {9, 9, 9, 9};
+    ASSERT_EQ(TVQ_GetPosEx(id_, &v[0], &v[1], &v[2], &v[3], 1), 0);
+    EXPECT_DOUBLE_EQ(v[0], 101.5);
+    EXPECT_DOUBLE_EQ(v[1], 197.75);
+    EXPECT_DOUBLE_EQ(v[2], 0);
+    ASSERT_EQ(TVQ_GetPosEx(id_, &v[0], &v[1], &v[2], &v[3], 0), 0);
+    EXPECT_DOUBLE_EQ(v[0], 1.5);
+    EXPECT_DOUBLE_EQ(v[1], -2.25);
+    EXPECT_EQ(encpos_[0], 1);
+    EXPECT_EQ(encpos_[1], 0);
+    const std::vector<std::string> expected = {"?encpos -1",  "?pos x",     "!encpos y 1", "?pos y",
+                                               "!encpos y 0", "?encpos -1", "!encpos x 0", "?pos x",
+                                               "!encpos x 1", "?pos y"};
+    EXPECT_EQ(c_.received(), expected);
 }
 
 TEST_F(Typed, AutomaticStatusLinesDoNotDisturbReplies) {

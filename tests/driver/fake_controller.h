@@ -21,11 +21,13 @@
 namespace fake {
 
 // Replies of a small native controller: "?err" -> "0", "version" -> a version line,
-// "?det" -> 2 axes, other queries -> "1"; settings stay silent.
+// "?det" -> 2 axes, "?statusaxis" -> both axes at rest, other queries -> "1"; settings
+// stay silent.
 inline std::string nativeReply(const std::string& line) {
     if (line == "version" || line == "?version") return "MORVA-TEST, Version 1.850, Oct 12 2023,\r";
     if (line == "?err") return "0\r";
     if (line == "?det") return "32\r";
+    if (line == "?statusaxis") return "@@--.-\r";
     if (!line.empty() && line[0] == '?') return "1\r";
     return {};
 }

@@ -27,18 +27,6 @@ namespace {
 
 class ParameterReadE2e : public ProgramOnSim {
   protected:
-    // What a page does before it talks to the controller itself: polling stops, and the
-    // worker ends the read-outs the connect asked for (the axis states they report).
-    void QuietWorker() {
-        g_PollingSuspended = 1;
-        EXPECT_TRUE(pumpUntil(
-            [this] {
-                return dlg_->ItemPicture(kAxisStateIds[0]) != kPicAxisBlank &&
-                       (g_WorkerThread == nullptr || g_WorkerThread->m_bIdle.load() != 0);
-            },
-            waits::Exchange()));
-    }
-
     // A read of the engine's own, as a page makes it; the journal then holds the read's
     // lines only.
     int Read(int first, int last) {
@@ -52,16 +40,6 @@ class ParameterReadE2e : public ProgramOnSim {
     std::vector<std::string> ProtocolLines() const {
         const ErrorProtocolWindow* window = g_DialogLoadSave.CurrentErrorProtocol();
         return window == nullptr ? std::vector<std::string>{} : window->Lines();
-    }
-
-    std::vector<std::string> Journal() {
-        std::vector<std::string> lines;
-        for (const sim::JournalEntry& e : Sim().journal()) lines.push_back(e.line);
-        return lines;
-    }
-
-    static void Send(const std::string& command) {
-        ASSERT_EQ(g_Driver->TVQ_SendString(command.c_str(), nullptr, 0, 0, 200), 0);
     }
 };
 

@@ -7,10 +7,18 @@
 #include <memory>
 #include <string>
 #include <utility>
+#include <vector>
 
+#include "app/kelvane_dlg.h"
+#include "common/event_pump.h"
 #include "common/program_test.h"
 #include "common/test_sim.h"
+#include "common/wait_bounds.h"
 #include "link/connect_page.h"
+#include "link/controller_identity.h"
+#include "link/morva_driver.h"
+#include "link/morva_thread.h"
+#include "res/pictures.h"
 
 class ProgramOnSim : public ProgramTest {
   protected:
@@ -22,11 +30,35 @@ class ProgramOnSim : public ProgramTest {
     // The running simulator's faults, journal and store.
     sim::Server& Sim() { return sim_->Control(); }
 
+    // The lines the simulator received since the start or its last clearJournal().
+    std::vector<std::string> Journal() {
+        std::vector<std::string> lines;
+        for (const sim::JournalEntry& e : Sim().journal()) lines.push_back(e.line);
+        return lines;
+    }
+
     void Connect(const std::string& port) {
         ui::Page& page = *g_DialogConnect.Window();
         page.check(IDC_CONNECT_READ_SETUP, true);
         page.check(IDC_CONNECT_SEND_SETUP, false);
         ConnectThroughPage(port);
+    }
+
+    // What a page does before it talks to the controller itself: polling stops, and the
+    // worker ends the read-outs the connect asked for (the axis states they report).
+    void QuietWorker() {
+        g_PollingSuspended = 1;
+        EXPECT_TRUE(pumpUntil(
+            [this] {
+                return dlg_->ItemPicture(kAxisStateIds[0]) != kPicAxisBlank &&
+                       (g_WorkerThread == nullptr || g_WorkerThread->m_bIdle.load() != 0);
+            },
+            waits::Exchange()));
+    }
+
+    // A line to the controller past the engines, as a test hook.
+    static void Send(const std::string& command) {
+        ASSERT_EQ(g_Driver->TVQ_SendString(command.c_str(), nullptr, 0, 0, 200), 0);
     }
 
     std::unique_ptr<TestSim> sim_;

@@ -33,7 +33,9 @@ TEST_F(MainWindowTest, ClosingWritesSettingsThatTheNextStartReadsBack) {
     EnableTreeAndRebuild();
     dlg.SelectNode(54);
     ASSERT_EQ(g_Settings.LastDialog, 54);
+    // As every change of language does, so that the settings page stores it at close.
     g_Language = 1;
+    dlg.RefreshAll(0, 0);
     dlg.move(123, 87);
     Close();
     EXPECT_EQ(g_WorkerThread, nullptr);

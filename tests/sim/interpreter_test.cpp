@@ -150,10 +150,14 @@ TEST(SimInterpreter, ErrorRegisterIsReturnedAndCleared) {
         EXPECT_EQ(sim.send("?err\r"), std::to_string(c.error) + "\r") << c.command;
         EXPECT_EQ(sim.send("err\r"), "0\r") << c.command;
     }
+    // Motion needs an axis that exists; the parameters of all four axes are kept whatever
+    // the axis count, as the parameter transfers send and ask them for all four.
     Sim twoAxes("qrn-160");
-    EXPECT_EQ(twoAxes.send("?vel a\r"), "");
+    EXPECT_EQ(twoAxes.send("!moa z 5\r"), "");
     EXPECT_EQ(twoAxes.send("?err\r"), "1\r");
-    EXPECT_EQ(twoAxes.send("!vel z 2\r?err\r"), "1\r");
+    EXPECT_EQ(twoAxes.send("!vel z 2\r?err\r?vel z\r"), "0\r2\r");
+    EXPECT_EQ(twoAxes.send("!refdir 1 0 1 1\r?err\r?refdir a\r"), "0\r1\r");
+    EXPECT_EQ(twoAxes.send("!refdir 1 0 1 1 0\r?err\r"), "6\r");
 }
 
 // A number must be a finite one: "nan" or "inf" would let an axis run forever.

@@ -5,6 +5,7 @@
 // real driver keeps, and every getter has values and a result of its own.
 #include <array>
 #include <cctype>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <deque>
@@ -172,6 +173,16 @@ class Controller {
         replies_.erase(key);
         silent_.push_back(key);
     }
+    // A "!" line (by exact line or keyword) that the controller refuses with this error:
+    // the next TVQ_GetError reports it.
+    // An error of 0 accepts it again.
+    void Refuse(const std::string& key, int error) {
+        if (error == 0) {
+            refusals_.erase(key);
+            return;
+        }
+        refusals_[key] = error;
+    }
     Getter& Get(const std::string& name) { return getters_[name]; }
     // Pending errors handed out by TVQ_GetError one by one, then 0.
     std::deque<int> errors;
@@ -190,7 +201,15 @@ class Controller {
         return n;
     }
 
-    int Send(const char* command, char* reply, int size, int read) {
+    // The time-out each command line was sent with, by its position in the journal.
+    std::map<std::size_t, int> timeouts;
+    int TimeoutOf(const std::string& line) const {
+        for (std::size_t i = 0; i < journal.size(); ++i)
+            if (journal[i] == line) return timeouts.count(i) != 0 ? timeouts.at(i) : -1;
+        return -1;
+    }
+
+    int Send(const char* command, char* reply, int size, int read, int timeoutMs = 0) {
         std::string text = command != nullptr ? command : "";
         std::string line;
         for (char c : text) {
@@ -199,6 +218,7 @@ class Controller {
                 line += c;
                 continue;
             }
+            if (!line.empty() && line != "nn") timeouts[journal.size()] = timeoutMs;
             Take(line);
             line.clear();
         }
@@ -223,18 +243,31 @@ class Controller {
     void Take(const std::string& line) {
         if (line.empty() || line == "nn") return;
         journal.push_back(line);
-        if (line[0] == '!') return;
+        // Settings answer only where a reply is given for them: by their exact line (the stores)
+        // or keyed with their '!'.
+        const bool setting = line[0] == '!';
+        const std::string keyword = setting ? "!" + Keyword(line) : Keyword(line);
+        if (setting) {
+            auto refused = refusals_.find(line);
+            if (refused == refusals_.end()) refused = refusals_.find(Keyword(line));
+            if (refused != refusals_.end()) errors.push_back(refused->second);
+        }
         for (const std::string& key : silent_)
-            if (key == line || key == Keyword(line)) return;
+            if (key == line || key == keyword) return;
         auto it = replies_.find(line);
-        if (it == replies_.end()) it = replies_.find(Keyword(line));
-        if (it == replies_.end() || it->second.empty()) return;
-        queue_.push_back(it->second.front());
-        if (it->second.size() > 1) it->second.erase(it->second.begin());
+        if (it == replies_.end()) it = replies_.find(keyword);
+        if (it != replies_.end()) Answer(it->second);
+    }
+
+    void Answer(std::vector<std::string>& replies) {
+        if (replies.empty()) return;
+        queue_.push_back(replies.front());
+        if (replies.size() > 1) replies.erase(replies.begin());
     }
 
     std::map<std::string, std::vector<std::string>> replies_;
     std::vector<std::string> silent_;
+    std::map<std::string, int> refusals_;
     std::map<std::string, Getter> getters_;
     std::deque<std::string> queue_;
 
@@ -260,6 +293,20 @@ int Four(const char* name, T* x, T* y, T* z, T* a) {
 template <class T>
 int One(const char* name, T* value) {
     return Four<T>(name, value, nullptr, nullptr, nullptr);
+}
+
+// A setter call: journaled as "TVQ_Name v1 v2 ..." (shortest form of each value), its
+// result that of the getter record of its name.
+inline int Set(const char* name, std::initializer_list<double> values) {
+    Controller& c = *Current();
+    std::string line = std::string("TVQ_") + name;
+    for (double v : values) {
+        char text[32];
+        std::snprintf(text, sizeof text, " %g", v);
+        line += text;
+    }
+    c.journal.push_back(line);
+    return c.Get(name).result;
 }
 
 // The binding with its exports pointing at the fake controller; g_Driver while it lives,
@@ -288,8 +335,9 @@ class Driver {
 
   private:
     static void Bind(CMorvaDriver& d) {
-        d.TVQ_SendString.entry = [](int, const char* command, char* reply, int size, int read, int) {
-            return Current()->Send(command, reply, size, read);
+        d.TVQ_SendString.entry = [](int, const char* command, char* reply, int size, int read,
+                                    int timeoutMs) {
+            return Current()->Send(command, reply, size, read, timeoutMs);
         };
         d.TVQ_FlushBuffer.entry = [](int, int) {
             Current()->Flush();
@@ -314,6 +362,11 @@ class Driver {
 #define FAKE_FOUR(name, T) \
     d.TVQ_##name.entry = [](int, T* x, T* y, T* z, T* a) { return Four<T>(#name, x, y, z, a); };
 #define FAKE_ONE(name, T) d.TVQ_##name.entry = [](int, T* v) { return One<T>(#name, v); };
+#define FAKE_SET_FOUR(name, T)                                           \
+    d.TVQ_##name.entry = [](int, T x, T y, T z, T a) {                   \
+        return Set(#name, {double(x), double(y), double(z), double(a)}); \
+    };
+#define FAKE_SET_ONE(name) d.TVQ_##name.entry = [](int, int v) { return Set(#name, {double(v)}); };
         FAKE_FOUR(GetCalibOffset, double)
         FAKE_FOUR(GetRMOffset, double)
         FAKE_FOUR(GetMotorCurrent, double)
@@ -335,8 +388,54 @@ class Driver {
         FAKE_ONE(GetControllerTimeout, int)
         FAKE_ONE(GetControllerCall, int)
         FAKE_ONE(GetDelay, int)
+        FAKE_FOUR(GetGear, double)
+        FAKE_FOUR(GetPitch, double)
+        FAKE_ONE(GetTrigCount, int)
+        FAKE_ONE(GetTrigger, int)
+        FAKE_SET_FOUR(SetDimensions, int)
+        FAKE_SET_FOUR(SetGear, double)
+        FAKE_SET_FOUR(SetPitch, double)
+        FAKE_SET_FOUR(SetAxisDirection, int)
+        FAKE_SET_FOUR(SetMotorCurrent, double)
+        FAKE_SET_FOUR(SetReduction, double)
+        FAKE_SET_FOUR(SetCurrentDelay, int)
+        FAKE_SET_FOUR(SetCalibOffset, double)
+        FAKE_SET_FOUR(SetRMOffset, double)
+        FAKE_SET_FOUR(SetJoystickDir, int)
+        FAKE_SET_FOUR(SetEncoderRefSignal, int)
+        FAKE_SET_FOUR(SetTargetWindow, double)
+        FAKE_SET_FOUR(SetController, int)
+        FAKE_SET_ONE(SetCalibBackSpeed)
+        FAKE_SET_ONE(SetAutoStatus)
+        FAKE_SET_ONE(SetJoystickWindow)
+        FAKE_SET_ONE(JoyChangeAxis)
+        FAKE_SET_ONE(SetEncoderActive)
+        FAKE_SET_ONE(SetRefSpeed)
+        FAKE_SET_ONE(SetControllerTWDelay)
+        FAKE_SET_ONE(SetControllerTimeout)
+        FAKE_SET_ONE(SetControllerCall)
+        FAKE_SET_ONE(SetDelay)
+        FAKE_SET_ONE(SetTrigger)
+        FAKE_SET_ONE(SetTrigCount)
 #undef FAKE_FOUR
 #undef FAKE_ONE
+#undef FAKE_SET_FOUR
+#undef FAKE_SET_ONE
+        d.TVQ_GetTriggerPar.entry = [](int, int* axis, int* mode, int* signal, double* distance) {
+            Controller& c = *Current();
+            c.journal.push_back("TVQ_GetTriggerPar");
+            const Getter& g = c.Get("GetTriggerPar");
+            *axis = static_cast<int>(g.values[0]);
+            *mode = static_cast<int>(g.values[1]);
+            *signal = static_cast<int>(g.values[2]);
+            *distance = g.values[3];
+            return g.result;
+        };
+        d.TVQ_SetLimitControl.entry = [](int, int axis, int value) {
+            Controller& c = *Current();
+            c.journal.push_back("TVQ_SetLimitControl " + std::to_string(axis) + " " + std::to_string(value));
+            return c.Get("SetLimitControl").result;
+        };
         // Per-axis getters answer with the value of their axis.
         d.TVQ_GetLimitControl.entry = [](int, int axis, int* value) {
             Controller& c = *Current();

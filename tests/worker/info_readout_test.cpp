@@ -96,8 +96,9 @@ class InfoReadoutTest : public ProgramTest {
             std::lock_guard lock(mutex_);
             if (const auto it = replies_.find(line); it != replies_.end()) return it->second + "\r";
         }
-        // The driver's checks at connect: a controller answers, and how many axes it has.
-        if (line == "version" || line == "?det") return fake::nativeReply(line);
+        // The driver's checks at connect (a controller answers, how many axes it has) and
+        // its question after a reply that did not come.
+        if (line == "version" || line == "?det" || line == "?statusaxis") return fake::nativeReply(line);
         // The status read-out that follows every info read-out.
         if (line == "?status") return "OK\r";
         if (line == "?pa-1" || line == "?enc") return "1 1 1 1\r";
@@ -116,6 +117,14 @@ class InfoReadoutTest : public ProgramTest {
         ASSERT_TRUE(pumpUntil([this] { return Sent("?status"); }, waits::Exchange()));
         ASSERT_TRUE(pumpUntil([] { return g_WorkerThread->m_bIdle.load() == 1; }, waits::Exchange()));
         pumpFor(50);
+    }
+
+    // The first line the read-out sent, past the driver's own question after a reply that
+    // did not come.
+    std::string FirstSent() {
+        for (const std::string& line : controller_.received())
+            if (line != "?statusaxis") return line;
+        return {};
     }
 
     bool Sent(const std::string& line) {
@@ -217,7 +226,7 @@ TEST_F(InfoReadoutTest, AVorixControllerShowsItsIdentityAndNoLiveValues) {
     EXPECT_EQ(Field(IDC_INFO_VERSION), "VRX 3.12 Vorix Controller");
     EXPECT_FALSE(Sent("?qrn"));
     Read(1);
-    EXPECT_EQ(controller_.received().front(), "?status");
+    EXPECT_EQ(FirstSent(), "?status");
     for (int id : {IDC_INFO_AMPLIFIERS, IDC_INFO_DIGITAL, IDC_INFO_HDI})
         EXPECT_EQ(Field(id), kUntouched) << id;
 }

@@ -1,6 +1,7 @@
 // The worker against the simulated controller, through the real driver library.
 #include <chrono>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "sim_worker_fixture.h"
@@ -40,6 +41,26 @@ TEST_F(SimWorkerTest, ControllerCheckStoresTheFirstSerialSilentlyAndReportsAChan
     EXPECT_EQ(g_SerialNumber, serial);
 }
 
+TEST_F(SimWorkerTest, TheSerialNumberIsReadWhileTheWorkerWritesIt) {
+    // The main window and the settings file read the number while controller checks
+    // write it.
+    for (int i = 0; i < 20; ++i) {
+        g_SerialNumber = i % 2 == 0 ? "-" : "OTHER0001";
+        g_WorkerThread->PostThreadMessage(WM_TASK_CHECK_SERIAL);
+        std::size_t seen = 0;
+        while (g_WorkerThread->m_bIdle.load() == 1 && seen++ < 1000) std::this_thread::yield();
+        while (g_WorkerThread->m_bIdle.load() == 0) {
+            const std::string shown = g_SerialNumber;
+            EXPECT_TRUE(shown == "-" || shown == "OTHER0001" || shown.size() == 9u) << shown;
+            EXPECT_FALSE(LastControllerSerialNumber().empty());
+            pumpFor(1);
+        }
+    }
+    ASSERT_TRUE(pumpUntil([] { return g_WorkerThread->m_bIdle.load() == 1; }, waits::Exchange()));
+    EXPECT_EQ(g_PreviousSerialNumber, "OTHER0001");
+    EXPECT_EQ(g_SerialNumber, "2412C0457");
+}
+
 TEST_F(SimWorkerTest, MoveToCentreOfAnAxisWithoutACentreShowsDashesOnTheButton) {
     ui::Dialog* page = windows.window(WorkerTarget::ManualMovePage);
     g_WorkerThread->PostThreadMessage(WM_TASK_MOVE_TO_CENTER, 3, 0);
@@ -55,6 +76,42 @@ TEST_F(SimWorkerTest, PauseReturnsWithinItsBoundAndTheTaskEndsThroughTheAbort) {
     EXPECT_LT(std::chrono::steady_clock::now() - start, 1100ms);
     // The 120 s wait ended early: the worker is idle again.
     EXPECT_EQ(g_WorkerThread->m_bIdle.load(), 1);
+}
+
+TEST_F(SimWorkerTest, NoTaskPostedBeforeAPauseTalksToTheControllerAfterIt) {
+    // The polling timer posts just before a page pauses the worker: the worker may be
+    // taking the request from its queue at that very moment.
+    g_SerialNumber = "2412C0457";
+    for (int i = 0; i < 20; ++i) {
+        g_WorkerThread->PostThreadMessage(WM_TASK_CHECK_SERIAL);
+        PauseWorker();
+        sim->Control().clearJournal();
+        EXPECT_EQ(query("?readsn\r"), "2412C0457");
+        // The driver's own question to get back in step, when the pause aborted the task's call.
+        std::vector<std::string> heard;
+        for (const sim::JournalEntry& entry : sim->Control().journal())
+            if (entry.line != "?statusaxis") heard.push_back(entry.line);
+        ASSERT_EQ(heard, std::vector<std::string>{"?readsn"}) << "round " << i;
+        ASSERT_TRUE(pumpUntil([] { return g_WorkerThread->m_bIdle.load() == 1; }, waits::Exchange()));
+    }
+}
+
+TEST_F(SimWorkerTest, TasksQueuedBehindAStoppedOneStartStopped) {
+    startLongWait();
+    g_SerialNumber = "OTHER0001";
+    g_WorkerThread->PostThreadMessage(WM_TASK_POLL_AUTO_STATUS);
+    g_WorkerThread->PostThreadMessage(WM_TASK_CHECK_SERIAL);
+    sim->Control().clearJournal();
+    PauseWorker();
+    EXPECT_EQ(g_WorkerThread->m_bIdle.load(), 1);
+    pumpFor(200);
+    for (const sim::JournalEntry& entry : sim->Control().journal()) EXPECT_NE(entry.line, "?readsn");
+    EXPECT_EQ(g_SerialNumber, "OTHER0001");
+    // A request posted after the pause runs as usual, once the controller is free again.
+    for (int i = 0; i < 400; ++i) time.advance(500ms);
+    g_WorkerThread->PostThreadMessage(WM_TASK_CHECK_SERIAL);
+    ASSERT_TRUE(pumpUntil([] { return g_SerialNumber != "OTHER0001"; }, waits::Exchange()));
+    EXPECT_EQ(g_SerialNumber, "2412C0457");
 }
 
 TEST_F(SimWorkerTest, ShutDownEndsAWorkerThatWaitsInALongDriverCall) {

@@ -11,6 +11,8 @@ void CEncoderInfo::RefreshPage() {}
 
 void CEncoderInfo::StorePage() {}
 
+void CEncoderInfo::ReleaseJogButtons(int, int, int) {}
+
 void CEncoderInfo::OnPageShown() {
     g_PollState = 0;
     m_pMainDlg->SetSidePanel(kPanelUncheckAll, kDisplayLive);

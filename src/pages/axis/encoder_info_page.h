@@ -8,6 +8,10 @@ class CEncoderInfo : public PageBase {
 
     void RefreshPage();
     void StorePage();
+    // Unchecks the jog buttons of one axis or of all (axis < 0), sparing one control (0 for
+    // none); with keep 0 also the Amp and Fast Osc boxes. Nothing to release until the
+    // page's controls exist.
+    void ReleaseJogButtons(int spare, int axis, int keep);
     int m_nTimer1 = 0;  // id of page timer 1 while it runs
 
   protected:

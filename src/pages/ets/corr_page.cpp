@@ -11,6 +11,10 @@ void CCorrDlg::RefreshPage(int) {}
 
 void CCorrDlg::StoreTempCompPage() {}
 
+int CCorrDlg::LoadDroppedFile(const std::string&) {
+    return 0;
+}
+
 void CCorrDlg::OnPageShown() {
     g_PollState = 0;
     m_pMainDlg->SetSidePanel(kPanelUncheckAll | kPanelRead | kPanelStore, kDisplayHidden);

@@ -9,6 +9,10 @@ CDialogEts::CDialogEts() : PageBase(237) {}
 
 void CDialogEts::RefreshPage(int) {}
 
+int CDialogEts::ReadEtsFile(const std::string&, int) {
+    return 0;
+}
+
 void CDialogEts::OnPageShown() {
     g_PollState = 0;
     m_pMainDlg->SetSidePanel(kPanelUncheckAll | kPanelRead | kPanelStore | kPanelDefaults, kDisplayHidden);

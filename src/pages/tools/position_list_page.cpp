@@ -11,6 +11,10 @@ void CDialog5::RefreshPage() {}
 
 void CDialog5::StorePage() {}
 
+int CDialog5::LoadPositionListFile(const std::string&) {
+    return 0;
+}
+
 void CDialog5::OnPageShown() {
     g_PollState = 2;
     m_pMainDlg->SetSidePanel(kPanelUncheckAll, kDisplayLive);

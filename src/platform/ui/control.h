@@ -34,6 +34,7 @@ inline constexpr unsigned Group = 0x80;        // a radio that starts a new grou
 inline constexpr unsigned DropDown = 0x100;    // combo box with an edit field; otherwise a drop-down list
 inline constexpr unsigned Notify = 0x200;      // static or bitmap that reports clicks
 inline constexpr unsigned Vertical = 0x400;    // slider, progress bar
+inline constexpr unsigned OwnerDraw = 0x800;   // button drawn by the dialog's draw handler
 }  // namespace style
 
 // Rectangle in dialog units: left, top, width, height.

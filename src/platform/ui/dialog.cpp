@@ -5,23 +5,30 @@
 #include <QCheckBox>
 #include <QCloseEvent>
 #include <QComboBox>
+#include <QDragEnterEvent>
+#include <QDropEvent>
 #include <QEventLoop>
 #include <QGroupBox>
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QMimeData>
+#include <QPainter>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QRegularExpressionValidator>
 #include <QSlider>
 #include <QTreeWidget>
+#include <QUrl>
+#include <atomic>
 #include <cstdint>
 #include <mutex>
 #include <unordered_map>
 
 #include "platform/ui/dialog_units.h"
+#include "platform/ui/keys.h"
 
 namespace ui {
 namespace {
@@ -107,7 +114,31 @@ Qt::Orientation orientation(unsigned flags) {
     return (flags & style::Vertical) ? Qt::Vertical : Qt::Horizontal;
 }
 
+std::atomic<int> g_flashCount{0};
+
 }  // namespace
+
+// A button that asks its dialog to paint it, when the dialog has a painter for it.
+class Dialog::OwnerDrawButton : public QPushButton {
+  public:
+    OwnerDrawButton(const QString& text, Dialog* dialog, int id)
+        : QPushButton(text, dialog), dialog_(dialog), id_(id) {}
+
+  protected:
+    void paintEvent(QPaintEvent* event) override {
+        const auto it = dialog_->drawHandlers_.find(id_);
+        if (it == dialog_->drawHandlers_.end()) {
+            QPushButton::paintEvent(event);
+            return;
+        }
+        QPainter painter(this);
+        it->second(DrawItem{painter, rect(), isDown(), !isEnabled()});
+    }
+
+  private:
+    Dialog* dialog_;
+    int id_;
+};
 
 // Marks changes the program makes, which raise no notification.
 class Dialog::Quiet {
@@ -123,6 +154,7 @@ class Dialog::Quiet {
 
 Dialog::Dialog(QWidget* parent, Qt::WindowFlags flags) : QWidget(parent, flags) {
     setFont(dialogFont());
+    installKeyRouting();
     LiveDialogs& live = liveDialogs();
     const std::lock_guard lock(live.mutex);
     live.serials[this] = live.next++;
@@ -180,6 +212,8 @@ QWidget* Dialog::createWidget(const Control& c) {
         case ControlKind::IpAddress:
             return makeIpAddress(c, this);
         case ControlKind::Button:
+            if (c.style & style::OwnerDraw) return new OwnerDrawButton(toQ(c.text), this, c.id);
+            return makeButton(c, this);
         case ControlKind::CheckBox:
             return makeButton(c, this);
         case ControlKind::Radio: {
@@ -372,6 +406,22 @@ void Dialog::setItemFocus(int id) {
     if (QWidget* widget = item(id)) widget->setFocus(Qt::OtherFocusReason);
 }
 
+void Dialog::takeFocus() {
+    QWidget* last = focusWidget();
+    if (last != nullptr && last != this && isAncestorOf(last) && last->isEnabled() && last->isVisible()) {
+        last->setFocus(Qt::OtherFocusReason);
+        return;
+    }
+    for (QWidget* w = nextInFocusChain(); w != nullptr && w != this; w = w->nextInFocusChain()) {
+        if (!isAncestorOf(w) || !(w->focusPolicy() & Qt::TabFocus) || !w->isEnabled() ||
+            !w->isVisibleTo(this))
+            continue;
+        w->setFocus(Qt::TabFocusReason);
+        return;
+    }
+    setFocus(Qt::OtherFocusReason);
+}
+
 int Dialog::focusedItem() const {
     for (const QWidget* widget = QApplication::focusWidget(); widget != nullptr;
          widget = widget->parentWidget()) {
@@ -513,6 +563,44 @@ void Dialog::onNotify(int id, Notify code, std::function<void()> handler) {
     if (code == Notify::Clicked || code == Notify::DoubleClicked) {
         if (auto* label = itemAs<QLabel>(id)) label->setProperty("notify", true);
     }
+}
+
+void Dialog::onDrawItem(int id, std::function<void(const DrawItem&)> draw) {
+    drawHandlers_[id] = std::move(draw);
+    if (QWidget* widget = item(id)) widget->update();
+}
+
+void Dialog::onDropFiles(std::function<void(const std::vector<std::string>&)> handler) {
+    dropHandler_ = std::move(handler);
+    setAcceptDrops(true);
+}
+
+void Dialog::dragEnterEvent(QDragEnterEvent* event) {
+    if (dropHandler_ && event->mimeData()->hasUrls()) event->acceptProposedAction();
+}
+
+void Dialog::dropEvent(QDropEvent* event) {
+    if (!dropHandler_ || !event->mimeData()->hasUrls()) return;
+    std::vector<std::string> paths;
+    for (const QUrl& url : event->mimeData()->urls()) {
+        if (url.isLocalFile()) paths.push_back(fromQ(url.toLocalFile()));
+    }
+    event->acceptProposedAction();
+    const auto handler = dropHandler_;
+    handler(paths);
+}
+
+bool Dialog::preTranslateKey(const KeyMessage&) {
+    return false;
+}
+
+void Dialog::flashWindow() {
+    ++g_flashCount;
+    QApplication::alert(window());
+}
+
+int Dialog::flashCount() {
+    return g_flashCount.load();
 }
 
 void Dialog::onMessage(unsigned id, MessageHandler handler) {

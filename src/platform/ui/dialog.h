@@ -9,14 +9,26 @@
 #include <span>
 #include <string>
 #include <unordered_map>
+#include <vector>
 
 #include "platform/ui/control.h"
 #include "platform/ui/message.h"
 
 class QButtonGroup;
 class QEventLoop;
+class QPainter;
 
 namespace ui {
+
+struct KeyMessage;
+
+// What a draw handler paints an owner-drawn button with.
+struct DrawItem {
+    QPainter& painter;
+    QRect rect;     // the whole button
+    bool selected;  // pressed
+    bool disabled;
+};
 
 class Dialog : public QWidget {
   public:
@@ -50,6 +62,9 @@ class Dialog : public QWidget {
     bool isItemShown(int id) const;
     void setItemImage(int id, const QPixmap& image);
     void setItemFocus(int id);
+    // Gives the focus to the dialog: to the control of it that had the focus last, else to
+    // its first control that takes the focus with Tab, else to the dialog itself.
+    void takeFocus();
     // Id of the control that has the input focus; 0 when none of this dialog's.
     int focusedItem() const;
 
@@ -74,6 +89,21 @@ class Dialog : public QWidget {
 
     // One handler per control and notification; a later one replaces the earlier.
     void onNotify(int id, Notify code, std::function<void()> handler);
+    // The painter of a button with style::OwnerDraw; without one it looks like any button.
+    void onDrawItem(int id, std::function<void(const DrawItem&)> draw);
+    // Accepts files dropped on the dialog from now on; the handler gets their local paths
+    // in the order of the drop (none when only other kinds of items were dropped).
+    void onDropFiles(std::function<void(const std::vector<std::string>& paths)> handler);
+
+    // A key press meant for this dialog or one of its controls, before the control gets
+    // it, and a key message posted to it (see keys.h); true consumes the key.
+    virtual bool preTranslateKey(const KeyMessage& message);
+
+    // Draws the user's attention to the window once (the taskbar entry flashes where the
+    // desktop supports it).
+    void flashWindow();
+    // Flashes of every dialog since the program started.
+    static int flashCount();
 
     // The control under the mouse pointer whenever it changes: the control's id, or 0
     // over the dialog's free area or over a disabled control (the mouse then counts as
@@ -97,6 +127,8 @@ class Dialog : public QWidget {
     // Shows the dialog and runs a local event loop until endDialog.
     int runModal();
     void endDialog(int result);
+    // True from the start of runModal's event loop until it ends.
+    bool inModalLoop() const { return modalLoop_ != nullptr; }
 
   protected:
     virtual void onTimer(unsigned id);
@@ -106,10 +138,13 @@ class Dialog : public QWidget {
 
     void timerEvent(QTimerEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
+    void dragEnterEvent(QDragEnterEvent* event) override;
+    void dropEvent(QDropEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 
   private:
     class Quiet;
+    class OwnerDrawButton;
 
     QWidget* createWidget(const Control& control);
     void connectNotifications(int id, QWidget* widget);
@@ -118,6 +153,8 @@ class Dialog : public QWidget {
     std::unordered_map<int, QWidget*> items_;
     std::unordered_map<const QObject*, int> ids_;
     std::map<std::pair<int, Notify>, std::function<void()>> handlers_;
+    std::unordered_map<int, std::function<void(const DrawItem&)>> drawHandlers_;
+    std::function<void(const std::vector<std::string>&)> dropHandler_;
     std::unordered_map<unsigned, MessageHandler> messageMap_;
     std::function<void(int)> mouseOver_;
     std::unordered_map<unsigned, int> timers_;  // our id -> Qt's timer id

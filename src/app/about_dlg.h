@@ -1,0 +1,16 @@
+#pragma once
+// The About box: the program's icon, name and version.
+#include "platform/ui/dialog.h"
+
+inline constexpr int IDC_ABOUT_TEXT = 1754;
+// The window menu's item that opens the About box.
+inline constexpr int IDM_ABOUTBOX = 16;
+
+class CAboutDlg : public ui::Dialog {
+  public:
+    explicit CAboutDlg(QWidget* parent);
+
+    void OnInitDialog();
+    // Shows the box until OK closes it.
+    int DoModal();
+};

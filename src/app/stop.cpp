@@ -1,0 +1,121 @@
+// STOP: the button, Esc and the Esc hot key stop every run, the worker's task, the driver
+// call in progress and the axes.
+#include <QImage>
+#include <QPainter>
+#include <cstdlib>
+
+#include "app/kelvane_dlg.h"
+#include "app/page_state.h"
+#include "app/tool_page_hooks.h"
+#include "core/settings.h"
+#include "link/controller_identity.h"
+#include "link/morva_driver.h"
+#include "link/morva_thread.h"
+#include "link/worker_messages.h"
+#include "pages/axis/encoder_info_page.h"
+#include "pages/ets/cal_learn_task.h"
+#include "pages/tools/meander_page.h"
+#include "pages/tools/ovra_page.h"
+#include "pages/tools/position_list_page.h"
+#include "pages/tools/terminal_page.h"
+#include "platform/ui/hot_keys.h"
+
+namespace {
+
+constexpr int kEscHotKey = 1;
+
+bool ButtonDown(const PageBase& page, int id) {
+    return page.WindowExists() && page.Window()->isChecked(id);
+}
+
+// A meander or list run sees the pressed Cancel button at its next step and ends.
+void CancelRunningRun() {
+    if (ButtonDown(g_Dialog4, IDC_MEANDER_START)) {
+        g_Dialog4.Window()->check(IDC_MEANDER_CANCEL, true);
+    } else if (ButtonDown(g_Dialog5, IDC_POSLIST_START)) {
+        g_Dialog5.Window()->check(IDC_POSLIST_CANCEL, true);
+    }
+}
+
+}  // namespace
+
+ToolPageHooks g_ToolPageHooks;
+
+void CKelvaneDlg::StopAll() {
+    if (g_Driver == nullptr) return;
+    g_PollingSuspended = 1;
+    CancelRunningRun();
+    g_EncoderInfo.ReleaseJogButtons(0, -1, 1);
+    CMorvaThread* worker = g_WorkerThread;
+    if (worker != nullptr && worker->m_bIdle == 0) worker->m_bAbort = 1;
+    // The encoder monitor jogs through the driver itself; its call may end on its own.
+    if (g_CurrentPage != &g_EncoderInfo) g_Driver->TVQ_SetAbortFlag();
+    g_Driver->TVQ_StopAxes();
+    if (g_CurrentPage == &g_DialogOvra) {
+        g_Driver->TVQ_SendString("\rxa\r", nullptr, 0, 0, 200);
+    } else if (CalLearnTask::WindowOpen == 0 && worker != nullptr) {
+        worker->PostThreadMessage(WM_TASK_READ_POSITIONS);
+    }
+    if (g_CurrentPage == &g_Dialog3 && g_ToolPageHooks.holdTerminalReplyRead)
+        g_ToolPageHooks.holdTerminalReplyRead();
+    g_PollingSuspended = 0;
+}
+
+void CKelvaneDlg::OnStop() {
+    if (g_Connected == 0) return;
+    enableItem(IDC_STOP, false);
+    StopAll();
+    enableItem(IDC_STOP, true);
+}
+
+// Pages disable STOP where it makes no sense; the hot key respects that.
+void CKelvaneDlg::OnHotKey() {
+    if (!isItemEnabled(IDC_STOP)) return;
+    OnStop();
+}
+
+void CKelvaneDlg::RegisterEscHotKey() {
+    const int mode = g_Settings.ESCkeyMode;
+    if (mode == m_nEscKeyMode) return;
+    if (mode == 2) {
+        ui::registerHotKey(this, kEscHotKey, ui::VK_ESCAPE);
+    } else {
+        ui::unregisterHotKey(this, kEscHotKey);
+    }
+    m_nEscKeyMode = mode;
+}
+
+void CKelvaneDlg::ReleaseEscHotKey() {
+    ui::unregisterHotKey(this, kEscHotKey);
+}
+
+// The red rounded STOP button, drawn at four times its size and reduced smoothly so that
+// the corners and the text look clean; pressed it is darker and its text moves down right.
+// It looks the same enabled and disabled.
+void CKelvaneDlg::OnDrawItem(const ui::DrawItem& item) {
+    constexpr int kScale = 4;
+    QImage big(item.rect.size() * kScale, QImage::Format_ARGB32_Premultiplied);
+    big.fill(palette().color(QPalette::Active, QPalette::Button));
+    QPainter p(&big);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setRenderHint(QPainter::TextAntialiasing);
+    const QColor colour = item.selected ? QColor(205, 33, 29) : QColor(237, 42, 37);
+    p.setPen(QPen(colour, 4));
+    p.setBrush(colour);
+    p.drawRoundedRect(QRectF(big.rect()).adjusted(2, 2, -2, -2), 24, 24);
+    int height = -QFontInfo(font()).pixelSize();
+    if (height == 0) height = -12;
+    QFont stopFont = font();
+    stopFont.setPixelSize(std::abs(5 * height / 4 * 4));
+    stopFont.setWeight(QFont::Bold);
+    stopFont.setStyleStrategy(QFont::PreferAntialias);
+    p.setFont(stopFont);
+    p.setPen(Qt::white);
+    const QRect measured = p.boundingRect(big.rect(), Qt::AlignHCenter | Qt::TextSingleLine, "STOP");
+    QRect text(measured.left(), (big.height() - measured.height()) / 2, measured.width(), measured.height());
+    if (item.selected) text.translate(kScale, kScale);
+    p.drawText(text, Qt::AlignHCenter | Qt::TextSingleLine, "STOP");
+    p.end();
+    item.painter.setRenderHint(QPainter::SmoothPixmapTransform);
+    item.painter.drawImage(item.rect, big);
+}

@@ -1,0 +1,42 @@
+#pragma once
+// The .ets file: one slot of the ETS image as Windows-1252 text with CR LF, in the
+// layout the Windows program reads and writes, so that a stage memory saved on one
+// side can be programmed from the other.
+#include <string>
+
+// Where the line handler stands in a file: the section it is in (0 none, 1 [ETS],
+// 2 [ETS_OPTION1], 3 [ETS_BRAKE], 4 [ETS_WHEEL], 5 [ETS_XY_PIEZO]), the axis chosen by
+// the last "CurrentAxis" (-1 none) and how many known section headers it met.
+struct EtsReadState {
+    int section = 0;
+    int axis = -1;
+    int sections = 0;
+};
+
+// The text of the slot (0 to 3) as the file holds it, lines ended by "\n". With
+// firmware above 1.402 a set bit 15 of an axis's assignment word moves to bit 16 in
+// the image first; [ETS_WHEEL] only when the controller keeps wheel data.
+std::string EtsFileText(int slot);
+
+// Writes the slot through the safe write: 0, or the errno of the failure (the previous
+// file is then left as it was); EINVAL for a slot outside 0 to 3.
+int WriteEtsFileChecked(const std::string& path, int slot);
+bool WriteEtsFile(const std::string& path, int slot);
+
+// Reads a file into the slot: 1 when it could be read and held at least one known
+// section header. The slot's axis, descriptor, brake, wheel and piezo records are reset
+// first and filled from the file; a file that cannot be read, or holds no known
+// section, leaves the slot (and "WriteUserData") as it was and gives 0.
+int ReadEtsFile(const std::string& path, int slot);
+
+// One line of the file: its key (at most 63 characters, never empty) and value (at most
+// 63 characters, ended before the first '['). Every line is accepted.
+void ParseEtsLine(const std::string& key, const std::string& value, EtsReadState& state, int slot);
+
+// The file dialogs of the ETS pages. Open: the chosen file is read into the slot; the
+// result of ReadEtsFile, 1 when cancelled. Save: the slot is written to the chosen
+// file (".ets" added to a name without extension, an existing file replaced after the
+// dialog asked); a failed write shows the box of a file that could not be saved and
+// gives 0; 1 when written or cancelled.
+int OpenEtsFileDialog(int slot);
+int SaveEtsFileDialog(int slot);

@@ -1,0 +1,3 @@
+#include "pages/ets/cal_learn_task.h"
+
+std::atomic<int> CalLearnTask::WindowOpen{0};

@@ -1,0 +1,451 @@
+// The scan of the controller's stage-memory bus and the read of its slots into the ETS
+// image, step by step in the controller's order.
+#include "sync/ets_read.h"
+
+#include <cstdio>
+
+#include "app/kelvane_dlg.h"
+#include "core/ets_image.h"
+#include "core/parameter_image.h"
+#include "link/controller_exchange.h"
+#include "link/controller_identity.h"
+#include "link/identification.h"
+#include "link/morva_driver.h"
+#include "link/morva_thread.h"
+#include "platform/codepage.h"
+#include "sync/controller_queries.h"
+#include "sync/ets_transfer.h"
+#include "sync/load_save_page.h"
+#include "sync/reply_patterns.h"
+
+// ---- Queries of one read ---------------------------------------------------------------
+
+std::string EtsRead::Command(const char* format) const {
+    return EtsFormat(format, m_nSlot);
+}
+
+std::string EtsRead::AxisCommand(const char* format, int axis) const {
+    return EtsFormat(format, EtsAxisLetter(axis), m_nSlot);
+}
+
+std::optional<std::array<int, 4>> EtsRead::Ints(int n, const std::string& command) {
+    auto values = AskEtsInts(n, command);
+    if (!values) Fail();
+    return values;
+}
+
+std::optional<std::array<double, 4>> EtsRead::Numbers(int n, const std::string& command) {
+    auto values = AskEtsNumbers(n, command);
+    if (!values) Fail();
+    return values;
+}
+
+std::optional<int> EtsRead::Int(const std::string& command) {
+    const auto values = Ints(1, command);
+    return values ? std::optional<int>((*values)[0]) : std::nullopt;
+}
+
+std::optional<double> EtsRead::Number(const std::string& command) {
+    const auto values = Numbers(1, command);
+    return values ? std::optional<double>((*values)[0]) : std::nullopt;
+}
+
+bool EtsRead::Flags(const char* format, std::int32_t (&flags)[4]) {
+    const auto values = Ints(4, Command(format));
+    if (!values) return false;
+    for (int axis = 0; axis < 4; ++axis) flags[axis] = (*values)[static_cast<std::size_t>(axis)] == 1 ? 1 : 0;
+    return true;
+}
+
+void EtsRead::SetFlags(const char* format, std::int32_t (&flags)[4]) {
+    const auto values = Ints(4, Command(format));
+    if (!values) return;
+    for (int axis = 0; axis < 4; ++axis) {
+        if ((*values)[static_cast<std::size_t>(axis)] == 1) flags[axis] = 1;
+    }
+}
+
+namespace {
+
+double Fw() {
+    return g_FirmwareVersion;
+}
+
+// Part name and number are kept only by the full-form families, loaders aside.
+bool HasPartTexts() {
+    return Fw() >= 1.756 && g_ControllerType != 0x5000004 && g_ControllerType != 0x1000004 &&
+           !EtsCompactForm();
+}
+
+// The controller copies the stage memory into its working data; its answer only says
+// that the copy is done.
+void SelectSlotForRead(const EtsRead& read) {
+    const int slot = read.Slot();
+    std::string command;
+    if (Fw() < 1.725 || g_ControllerType == 0x1000004 || g_ControllerType == 0x5000004) {
+        command = slot == 0 ? "!etsread -1\r\r" : "!etsread -2\r\r";
+    } else {
+        command = EtsFormat("!etsread %d\r\r", slot);
+    }
+    const bool askError = (g_ControllerType & 0x2) != 0;
+    if (!askError) command += "err\r";
+    if (SendCommand(command.c_str(), 150) != 0) return;
+    if (askError) steady::sleepMs(500);
+    ShowEtsBusy(kEtsBusyTransfer);
+    steady::sleepMs(10);
+    WaitForEtsAction(steady::Deadline(kEtsActionMs));
+    g_Driver->TVQ_FlushBuffer(0);
+    HideEtsBusy();
+}
+
+// A reply of at least 8 characters; a leading zero of a longer serial number or a
+// second zero is no part of it.
+void ReadStageSerial(EtsRead& read) {
+    const auto reply = AskEts(read.Command("?stagesn %d\r"), 64);
+    if (!reply) return;
+    if (reply->size() < 8) return read.Fail();
+    const bool skipZero = reply->rfind("00", 0) == 0 || (reply->size() > 9 && (*reply)[0] == '0');
+    g_EtsImage.Header[read.Slot()].StageSN = reply->substr(skipZero ? 1 : 0, 9);
+}
+
+// "-" stands for an empty text; a failure is no failure of the read.
+std::string PartText(const EtsRead& read, const char* format, std::size_t maxChars) {
+    const auto reply = AskEts(read.Command(format), 64);
+    if (!reply || *reply == "-") return {};
+    return cp1252::truncateChars(*reply, maxChars);
+}
+
+void ReadHeader(EtsRead& read) {
+    EtsSlotHeader& header = g_EtsImage.Header[read.Slot()];
+    header.EtsFirmware = 0;
+    if (Fw() > 1.396) {
+        const auto reply = AskEts(read.Command("?etsfirmware %d\r"), 64);
+        const auto firmware = reply ? StrictInt(*reply) : std::nullopt;
+        if (firmware) {
+            header.EtsFirmware = *firmware;
+        } else {
+            read.Fail();
+        }
+    }
+    SelectSlotForRead(read);
+    ReadStageSerial(read);
+    header.PartName.clear();
+    header.PartNo.clear();
+    if (HasPartTexts()) {
+        header.PartName = PartText(read, "?etsname %d\r", 27);
+        header.PartNo = PartText(read, "?etspartno %d\r", 18);
+    }
+    read.Flags("?etsfix %d\r", header.FixFlags);
+}
+
+// 2D correction data of this slot held in the controller.
+void ReadAcInfo(const EtsRead& read) {
+    EtsSlotHeader& header = g_EtsImage.Header[read.Slot()];
+    header.AcSaved = 0;
+    if (header.ParStructFlags[1] == 0 || Fw() < 1.725) return;
+    if (Fw() > 1.7299) {
+        const auto reply = AskEts("?acsave\r");
+        std::array<int, 4> values{};
+        if (reply && IntList(*reply, values) == 1 && values[0] != read.Slot()) return;
+    }
+    const auto reply = AskEts("?acinfo 6\r");
+    std::array<int, 4> values{};
+    if (reply && IntList(*reply, values) == 1 && values[0] > 0) header.AcSaved = 1;
+}
+
+void ReadContentFlags(EtsRead& read) {
+    EtsSlotHeader& header = g_EtsImage.Header[read.Slot()];
+    EtsOptionUse& use = g_EtsImage.OptionUse[read.Slot()];
+    std::fill(std::begin(header.ParStructFlags), std::end(header.ParStructFlags), 0);
+    if (Fw() >= 1.569989 && !(Fw() < 1.725999 && EtsCompactForm()))
+        read.Flags("?etsparstruct %d\r", header.ParStructFlags);
+    ReadAcInfo(read);
+    std::fill(std::begin(header.OptFlags), std::end(header.OptFlags), 0);
+    if (Fw() >= 1.464 && read.Flags("?etsopt %d\r", header.OptFlags)) {
+        std::int32_t* useFlags[4] = {&use.UseX, &use.UseY, &use.UseZ, &use.UseA};
+        for (int axis = 0; axis < 4; ++axis) {
+            if (header.OptFlags[axis] != 0) *useFlags[axis] = 1;
+        }
+    }
+    std::fill(std::begin(header.ParamFlags), std::end(header.ParamFlags), 0);
+    read.Flags("?etsparam %d\r", header.ParamFlags);
+    std::fill(std::begin(header.CorrFlags), std::end(header.CorrFlags), 0);
+    read.Flags("?etscorr %d\r", header.CorrFlags);
+}
+
+// Only a sensor address that cannot be read counts as a failure.
+void ReadTempCompAxis(EtsRead& read, int axis) {
+    EtsTempCompAxis& t = g_EtsImage.TempComp[read.Slot()][axis];
+    const auto askInt = [&](const char* format) { return AskEtsInts(1, read.AxisCommand(format, axis)); };
+    const auto askNumber = [&](const char* format) {
+        return AskEtsNumbers(1, read.AxisCommand(format, axis));
+    };
+    if (const auto v = askInt("?etstempmode %c %d\r")) t.EtsTempMode = (*v)[0];
+    if (const auto v = askNumber("?etstempref %c %d\r")) t.EtsTempRef = (*v)[0];
+    if (const auto v = askNumber("?etstempco %c %d\r")) t.EtsTempCo = (*v)[0];
+    if (const auto v = askNumber("?etstemppos %c %d\r")) t.EtsTempPos = (*v)[0];
+    const std::string address = AskEts(read.AxisCommand("?etstempadr %c %d\r", axis), 64).value_or("");
+    unsigned value = 0;
+    if (address.size() > 1 && std::sscanf(address.c_str(), "%x", &value) == 1) {
+        t.EtsTempAdr = static_cast<std::int32_t>(value);
+    } else {
+        read.Fail();
+    }
+    if (const auto v = askInt("?etstempfract %c %d\r")) t.EtsTempFract = (*v)[0];
+}
+
+void ReadTempComp(EtsRead& read) {
+    EtsSlotHeader& header = g_EtsImage.Header[read.Slot()];
+    for (int axis = 0; axis < 4; ++axis) {
+        header.TempCompFlags[axis] = 0;
+        ResetTempComp(read.Slot(), axis);
+    }
+    if (g_CapEtsTempComp == 0) return;
+    const auto values = read.Ints(4, read.Command("?etstempcomp %d\r"));
+    if (!values) return;
+    for (int axis = 0; axis < 4; ++axis) {
+        if ((*values)[static_cast<std::size_t>(axis)] != 1) continue;
+        header.TempCompFlags[axis] = 1;
+        ReadTempCompAxis(read, axis);
+    }
+}
+
+void ReadBrake(EtsRead& read) {
+    EtsSlotHeader& header = g_EtsImage.Header[read.Slot()];
+    EtsBrakeData& brake = g_EtsImage.Brake[read.Slot()];
+    std::fill(std::begin(header.AddStructFlags), std::end(header.AddStructFlags), 0);
+    if (g_CapEtsBrake == 0) return;
+    read.SetFlags("?etsaddstruct %d\r", header.AddStructFlags);
+    if (header.AddStructFlags[0] == 0) return;
+    brake.AssignBrake = 0;
+    if (const auto reply = AskEts(read.Command("?etsbrakeen %d\r"))) {
+        std::array<int, 4> values{};
+        if (IntList(*reply, values) == 1) {
+            if (values[0] == 1) {
+                brake.AssignBrake = 1;
+            } else {
+                read.Fail();
+            }
+        }
+    }
+    brake.BrakeX = brake.BrakeY = brake.BrakeZ = brake.BrakeA = 0;
+    if (const auto v = read.Ints(4, read.Command("?etsbrake %d\r"))) {
+        brake.BrakeX = (*v)[0];
+        brake.BrakeY = (*v)[1];
+        brake.BrakeZ = (*v)[2];
+        brake.BrakeA = (*v)[3];
+    }
+    brake.BrakeDelay = 0;
+    if (const auto v = read.Int(read.Command("?etsbrakedelay %d\r")))
+        brake.BrakeDelay = static_cast<std::uint16_t>(*v);
+    if (const auto v = read.Numbers(2, read.Command("?etsvbrake %d\r"))) {
+        brake.Vbrake1 = (*v)[0];
+        brake.Vbrake2 = (*v)[1];
+    }
+}
+
+// ---- The wheel -------------------------------------------------------------------------
+
+void SetWheelFlag(EtsWheelData& wheel, std::uint8_t bit, bool on) {
+    wheel.WheelFlags = static_cast<std::uint8_t>(on ? wheel.WheelFlags | bit : wheel.WheelFlags & ~bit);
+}
+
+void ReadWheelAxis(EtsRead& read, EtsWheelData& wheel) {
+    const auto reply = AskEts(read.Command("?etswaxis %d\r"), 64);
+    char letter = 0;
+    int extra = 0;
+    if (!reply || std::sscanf(reply->c_str(), "%c %d", &letter, &extra) != 1) return read.Fail();
+    const char* const letters = "xyza";
+    wheel.WheelAxis = 0;
+    for (int i = 0; i < 4; ++i) {
+        if (letter == letters[i]) wheel.WheelAxis = static_cast<std::int8_t>(i + 1);
+    }
+}
+
+void ReadWheelFlags(EtsRead& read, EtsWheelData& wheel) {
+    if (const auto v = read.Int(read.Command("?etswdir %d\r"))) SetWheelFlag(wheel, kWheelDir, *v != 0);
+    if (const auto v = read.Int(read.Command("?etswrefmode %d\r"))) {
+        wheel.WheelFlags &= 0x8D;
+        if (*v >= 1 && *v <= 4) {
+            wheel.WheelFlags |= kWheelRefBits[*v - 1];
+        } else {
+            read.Fail();
+        }
+    }
+    if (const auto v = read.Int(read.Command("?etswaccelfunc %d\r")))
+        SetWheelFlag(wheel, kWheelAccelFunc, *v != 0);
+    if (const auto v = read.Int(read.Command("?etswinstantcl %d\r")))
+        SetWheelFlag(wheel, kWheelInstantCL, *v != 0);
+}
+
+template <class T>
+void WheelInt(EtsRead& read, const char* format, T& field) {
+    if (const auto v = read.Int(read.Command(format))) field = static_cast<T>(*v);
+}
+
+void WheelNumber(EtsRead& read, const char* format, double& field) {
+    if (const auto v = read.Number(read.Command(format))) field = *v;
+}
+
+void WheelPair(EtsRead& read, const char* format, double& first, double& second) {
+    if (const auto v = read.Numbers(2, read.Command(format))) {
+        first = (*v)[0];
+        second = (*v)[1];
+    }
+}
+
+void ReadWheel(EtsRead& read) {
+    EtsWheelData& w = g_EtsImage.Wheel[read.Slot()];
+    WheelInt(read, "?etswtype %d\r", w.WheelType);
+    ReadWheelAxis(read, w);
+    WheelInt(read, "?etswnumpos %d\r", w.WheelNumPos);
+    if (Fw() >= 1.788) WheelInt(read, "?etswswivel %d\r", w.WheelSwivelLim);
+    WheelInt(read, "?etswteethmot %d\r", w.WheelTeethMot);
+    WheelInt(read, "?etswteethwheel %d\r", w.WheelTeethWheel);
+    ReadWheelFlags(read, w);
+    WheelNumber(read, "?etswcur %d\r", w.WheelMotCur);
+    WheelInt(read, "?etswred %d\r", w.WheelCurReduction);
+    WheelInt(read, "?etswmotsteps %d\r", w.WheelMotSteps);
+    WheelInt(read, "?etswmotcpa %d\r", w.WheelMotCPA);
+    WheelInt(read, "?etswmotcpb %d\r", w.WheelMotCPB);
+    WheelInt(read, "?etswenclines %d\r", w.WheelEncLines);
+    WheelInt(read, "?etswencmount %d\r", w.WheelEncMount);
+    WheelInt(read, "?etswenctype %d\r", w.WheelEncType);
+    WheelInt(read, "?etswctrsm %d\r", w.WheelCtrSM);
+    WheelNumber(read, "?etswctrs %d\r", w.WheelCtrS);
+    WheelPair(read, "?etswctrff %d\r", w.WheelCtrF1, w.WheelCtrF2);
+    WheelNumber(read, "?etswtwi %d\r", w.WheelTwi);
+    WheelInt(read, "?etswctrd %d\r", w.WheelCtrD);
+    WheelNumber(read, "?etswvel %d\r", w.WheelVel);
+    WheelPair(read, "?etswcalvel %d\r", w.WheelCalVel1, w.WheelCalVel2);
+    WheelNumber(read, "?etswaccel %d\r", w.WheelAccel);
+    WheelNumber(read, "?etswstopaccel %d\r", w.WheelStopAccel);
+    if (Fw() >= 1.808 && (g_ControllerType & 0x1F00)) {
+        WheelNumber(read, "?etswjerk %d\r", w.WheelJerk);
+    } else {
+        w.WheelJerk = 0.0;
+    }
+    WheelNumber(read, "?etswposshift %d\r", w.WheelPosShift);
+    for (int n = 1; n <= 8; ++n) {
+        if (const auto v = read.Number(EtsFormat("?etswposcorr %d %d\r", read.Slot(), n)))
+            w.WheelPosCorr[n - 1] = *v;
+    }
+}
+
+void ReadPiezo(EtsRead& read) {
+    EtsSlotHeader& header = g_EtsImage.Header[read.Slot()];
+    std::fill(std::begin(header.ExtParStructFlags), std::end(header.ExtParStructFlags), 0);
+    if (g_CapEtsPiezo == 0) return;
+    read.SetFlags("?etsextparstruct %d\r", header.ExtParStructFlags);
+    if (header.ExtParStructFlags[0] == 0) return;
+    EtsPiezoData& piezo = g_EtsImage.Piezo[read.Slot()];
+    for (int n = 1; n <= 16; ++n) {
+        const auto reply = AskEts(EtsFormat("?etspiezodata %d %d\r", read.Slot(), n));
+        unsigned v[4] = {};
+        if (!reply || std::sscanf(reply->c_str(), "%x %x %x %x", &v[0], &v[1], &v[2], &v[3]) != 2) {
+            read.Fail();
+            continue;
+        }
+        piezo.PiezoDataX[static_cast<std::size_t>(n - 1)] = v[0];
+        piezo.PiezoDataY[static_cast<std::size_t>(n - 1)] = v[1];
+    }
+}
+
+void ReadOperatingHours(EtsRead& read) {
+    EtsSlotHeader& header = g_EtsImage.Header[read.Slot()];
+    header.OpHours = 0.0;
+    if (Fw() <= 1.396 || header.EtsFirmware <= 1) return;
+    const auto reply = AskEts(read.Command("?etsophours %d\r"), 64, 750);
+    const auto hours = reply ? OneNumber(*reply) : std::nullopt;
+    if (!hours) return read.Fail();
+    header.OpHours = *hours;
+}
+
+void ReadSlot(EtsRead& read) {
+    ReadHeader(read);
+    ReadContentFlags(read);
+    ReadTempComp(read);
+    ReadBrake(read);
+    EtsWheelData& wheel = g_EtsImage.Wheel[read.Slot()];
+    wheel.AssignWheel = g_CapEtsWheel != 0 && g_EtsImage.Header[read.Slot()].ParStructFlags[2] != 0 ? 1 : 0;
+    if (wheel.AssignWheel != 0) ReadWheel(read);
+    ReadPiezo(read);
+    if (Fw() >= 1.464) {
+        for (int axis = 0; axis < 3; ++axis) {
+            if (g_DialogLoadSave.ReadEtsXjSet(read.Slot(), axis) == 0) read.Fail();
+        }
+    }
+    ReadEtsAxisData(read);
+    if (!EtsCompactForm()) ReadOperatingHours(read);
+}
+
+// "?etsmode" and "?etspresent" in one string; their replies follow in that order.
+int ReadModeAndPresence() {
+    if (SendCommand("?etsmode\r?etspresent\r", 150) != 0) return 0;
+    int result = 1;
+    std::string reply;
+    int mode = 0;
+    if (SendQuery("", reply, 63, 150) == 0 && std::sscanf(reply.c_str(), "%d", &mode) == 1) {
+        g_EtsModes.Mode = mode;
+    } else {
+        result = 0;
+    }
+    if (SendQuery("", reply, 63, 150) != 0 || reply.size() <= 3) return 0;
+    for (int slot = 0; slot < 4; ++slot) {
+        if (reply[static_cast<std::size_t>(slot)] == '1') g_EtsPresentMask |= 1 << slot;
+    }
+    return result;
+}
+
+}  // namespace
+
+int CDialogLoadSave::ScanEts(int readEts, int readParameters) {
+    if (!EtsSupported()) {
+        g_EtsPresentMask = 0;
+        return 0;
+    }
+    PauseWorker();
+    ShowEtsBusy(kEtsBusyScanning);
+    if (SendCommand("?etsscan\r", 150) != 0) {
+        HideEtsBusy();
+        return 0;
+    }
+    steady::sleepMs(10);
+    const std::string reply = PollEtsAnswer(steady::Deadline(kEtsActionMs), "", 250, 4).value_or("");
+    g_Driver->TVQ_FlushBuffer(0);
+    if (g_QuiraSwitched != 0) SendCommand("\r\n1 setipreter\r\n", 150);
+    HideEtsBusy();
+    if (reply.size() <= 3) return 0;
+    const int result = readEts != 0 ? ReadEts(-1) : 1;
+    if (readParameters != 0) ReadParameters(0, g_AxisCount - 1, 0);
+    if (m_pMainDlg != nullptr) m_pMainDlg->RefreshAll(1, 1);
+    return result;
+}
+
+int CDialogLoadSave::ReadEts(int slot) {
+    g_EtsPresentMask = 0;
+    if (QueryControllerVersion() != 0) return 0;
+    if (!EtsSupported()) return 1;
+    PauseWorker();
+    g_Driver->TVQ_FlushBuffer(0);
+    int first = 0;
+    int last = 0;
+    if (!EtsSlotRange(slot, first, last)) return 0;
+    for (int s = first; s <= last; ++s) {
+        ResetEtsSlot(s);
+        ResetEtsOptionData(s);
+        ResetEtsPiezoData(s);
+    }
+    int result = ReadModeAndPresence();
+    if (g_EtsPresentMask == 0) return 0;
+    ShowEtsBusy(kEtsBusyReading);
+    UpdateCapabilityFlags();
+    for (int s = first; s <= last; ++s) {
+        if ((g_EtsPresentMask & (1 << s)) == 0) continue;
+        EtsRead read(s);
+        ReadSlot(read);
+        result &= read.Result();
+    }
+    HideEtsBusy();
+    return result;
+}

@@ -1,0 +1,38 @@
+#pragma once
+// One read of the stage memories into the ETS image: the result the slot steps lower
+// when a query fails, and the slot they read.
+#include <array>
+#include <optional>
+#include <string>
+
+class EtsRead {
+  public:
+    explicit EtsRead(int slot) : m_nSlot(slot) {}
+
+    int Slot() const { return m_nSlot; }
+    int Result() const { return m_nResult; }
+    void Fail() { m_nResult = 0; }
+
+    // The command with the slot filled in for its "%d" (after the axis letter for "%c").
+    std::string Command(const char* format) const;
+    std::string AxisCommand(const char* format, int axis) const;
+
+    // Queries whose failure lowers the result; nothing then.
+    std::optional<std::array<int, 4>> Ints(int n, const std::string& command);
+    std::optional<std::array<double, 4>> Numbers(int n, const std::string& command);
+    std::optional<int> Int(const std::string& command);
+    std::optional<double> Number(const std::string& command);
+
+    // Four integers of "?keyword <slot>" as flags: 1 where the value is 1, else 0.
+    // False after a failure (the flags are then left alone).
+    bool Flags(const char* format, std::int32_t (&flags)[4]);
+    // The same, where a value of 1 sets the flag and others leave it.
+    void SetFlags(const char* format, std::int32_t (&flags)[4]);
+
+  private:
+    int m_nSlot;
+    int m_nResult = 1;
+};
+
+// The stage data of the slot's four axes (the compact or the full form).
+void ReadEtsAxisData(EtsRead& read);

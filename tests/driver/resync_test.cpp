@@ -1,0 +1,192 @@
+// Replies that come late, a link that is lost and a controller that falls silent: no
+// reply is ever taken for the reply of another command.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <future>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "driver_session.h"
+#include "fake_controller.h"
+#include "morva_exports.h"
+
+namespace {
+
+using drivertest::Clock;
+using drivertest::msSince;
+using fake::Controller;
+
+class Resync : public drivertest::DriverSession {
+  protected:
+    void SetUp() override {
+        DriverSession::SetUp();
+        c_.setHandler([this](const std::string& line) -> std::string {
+            if (line.rfind("?echo ", 0) == 0) return line.substr(6) + "\r";
+            // A move whose end line comes before the late reply.
+            if (line == "?move") return "@@@@.\rlate\r";
+            if (line == "ge") return "0\r";
+            if (line == "?statusaxis" && !knowsStatusAxis_) return {};
+            return fake::nativeReply(line);
+        });
+        setenv("MORVA_TCP_PORT", std::to_string(c_.port()).c_str(), 1);
+        ASSERT_EQ(TVQ_ConnectSimple(id_, 6, "127.0.0.1", 0, 0), 0);
+        c_.clearReceived();
+    }
+
+    // Asks with a time-out the controller misses by far; its reply comes later.
+    void missReply(const char* command) {
+        c_.setDelayMs(300);
+        EXPECT_EQ(ask(command, 100), "[4007]");
+        c_.setDelayMs(0);
+    }
+
+    std::string log() const {
+        std::stringstream text;
+        text << std::ifstream(dir_ / "Morva_DLL.log").rdbuf();
+        return text.str();
+    }
+
+    static int count(const std::string& text, const std::string& what) {
+        int n = 0;
+        for (auto at = text.find(what); at != std::string::npos; at = text.find(what, at + 1)) ++n;
+        return n;
+    }
+
+    std::atomic<bool> knowsStatusAxis_{true};
+    Controller c_;
+};
+
+TEST_F(Resync, ALateReplyIsNeverTakenForTheNextOnes) {
+    missReply("?echo a\r");
+    EXPECT_EQ(ask("?echo b\r", 2000), "b");
+    EXPECT_EQ(ask("?echo c\r"), "c");
+    // One question of the driver's own put the session back in step.
+    const std::vector<std::string> expected = {"?echo a", "?statusaxis", "?echo b", "?echo c"};
+    EXPECT_EQ(c_.received(), expected);
+}
+
+TEST_F(Resync, AnAbortedCallsReplyIsDroppedToo) {
+    c_.setDelayMs(300);
+    auto waiting = std::async(std::launch::async, [this] { return ask("?echo a\r", 5000); });
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    TVQ_SetAbortFlag(id_);
+    EXPECT_EQ(waiting.get(), "[4009]");
+    c_.setDelayMs(0);
+    EXPECT_EQ(ask("?echo b\r", 2000), "b");
+}
+
+TEST_F(Resync, EndOfMoveLinesStayForTheCallersThatWaitForThem) {
+    missReply("?move\r");
+    ASSERT_EQ(TVQ_SendString(id_, "!moa x 1\r", nullptr, 0, 0, 0), 0);
+    EXPECT_EQ(ask(nullptr, 1000), "@@@@.");
+    EXPECT_EQ(ask(nullptr, 100), "[4007]");
+}
+
+TEST_F(Resync, AnEarlierUnansweredStatusQueryIsNotTakenForTheDriversOwn) {
+    // As the error reset sends it: without waiting, its reply read later line by line.
+    c_.setDelayMs(300);
+    ASSERT_EQ(TVQ_SendString(id_, "?statusaxis\r", nullptr, 0, 0, 0), 0);
+    EXPECT_EQ(ask("?echo a\r", 100), "[4007]");
+    c_.setDelayMs(0);
+    EXPECT_EQ(ask("?echo b\r", 2000), "b");
+}
+
+TEST_F(Resync, AReplyStillOnItsWayAtAFlushIsLeftToNoOne) {
+    // A task sent a question to read its reply later and was stopped before; the one who
+    // paused it flushes before the reply is there.
+    c_.setDelayMs(200);
+    ASSERT_EQ(TVQ_SendString(id_, "?echo a\r", nullptr, 0, 0, 0), 0);
+    ASSERT_EQ(TVQ_FlushBuffer(id_, 0), 0);
+    c_.setDelayMs(0);
+    EXPECT_EQ(ask("?echo b\r", 2000), "b");
+    EXPECT_EQ(ask("?echo c\r"), "c");
+    // The same for the second line of a two-line question of which only one was read.
+    c_.setDelayMs(100);
+    EXPECT_EQ(ask("?echo d\r?echo e\r", 2000), "d");
+    ASSERT_EQ(TVQ_FlushBuffer(id_, 0), 0);
+    c_.setDelayMs(0);
+    EXPECT_EQ(ask("?echo f\r", 2000), "f");
+}
+
+TEST_F(Resync, AFlushAfterEveryReplyWasTakenAsksNothing) {
+    EXPECT_EQ(ask("?echo a\r"), "a");
+    ASSERT_EQ(TVQ_SendString(id_, "!moa x 1\r", nullptr, 0, 0, 0), 0);
+    ASSERT_EQ(TVQ_SendString(id_, "nn\r?echo t\r", nullptr, 0, 0, 0), 0);
+    EXPECT_EQ(ask(nullptr, 1000), "t");
+    ASSERT_EQ(TVQ_FlushBuffer(id_, 0), 0);
+    EXPECT_EQ(ask("?echo b\r"), "b");
+    const std::vector<std::string> expected = {"?echo a", "!moa x 1", "nn", "?echo t", "?echo b"};
+    EXPECT_EQ(c_.received(), expected);
+}
+
+TEST_F(Resync, LinesReadWithoutACommandNeverResynchronise) {
+    // The terminal sends, then reads with short time-outs until the reply is there.
+    c_.setDelayMs(150);
+    ASSERT_EQ(TVQ_SendString(id_, "?echo t\r", nullptr, 0, 0, 0), 0);
+    EXPECT_EQ(ask(nullptr, 10), "[4007]");
+    EXPECT_EQ(ask(nullptr, 1000), "t");
+    c_.setDelayMs(0);
+    EXPECT_EQ(ask("?echo u\r"), "u");
+    const std::vector<std::string> expected = {"?echo t", "?echo u"};
+    EXPECT_EQ(c_.received(), expected);
+}
+
+TEST_F(Resync, AControllerWithoutTheQuestionIsWaitedForOnlyBriefly) {
+    knowsStatusAxis_ = false;
+    missReply("?echo a\r");
+    std::this_thread::sleep_for(std::chrono::milliseconds(400));
+    const auto start = Clock::now();
+    EXPECT_EQ(ask("?echo b\r"), "b");
+    EXPECT_GE(msSince(start), 900);
+    EXPECT_LT(msSince(start), 3000);
+}
+
+TEST_F(Resync, TheForeignSetIsNotAskedButWhatArrivedIsDropped) {
+    ASSERT_EQ(TVQ_SendString(id_, "\r!ipreter 2\r", nullptr, 0, 0, 150), 0);
+    missReply("\rge\r");
+    std::this_thread::sleep_for(std::chrono::milliseconds(400));
+    EXPECT_EQ(ask("\rge\r"), "0");
+    EXPECT_EQ(ask(nullptr, 100), "[4007]");
+    ASSERT_EQ(TVQ_SendString(id_, "\r\n1 setipreter\r\n", nullptr, 0, 0, 150), 0);
+    missReply("?echo a\r");
+    EXPECT_EQ(ask("?echo b\r", 2000), "b");
+    const auto lines = c_.received();
+    EXPECT_EQ(std::count(lines.begin(), lines.end(), "?statusaxis"), 1);
+}
+
+TEST_F(Resync, ALostLinkIsSaidOnceAndCallsEndAtOnce) {
+    ASSERT_EQ(TVQ_SetShowProt(id_, 1), 0);
+    EXPECT_EQ(ask("?echo a\r"), "a");
+    c_.dropOnNextLine();
+    EXPECT_EQ(ask("?echo b\r", 5000), "[4004]");
+    const std::string before = log();
+    EXPECT_EQ(count(before, "link lost"), 1) << before;
+    const auto start = Clock::now();
+    for (int i = 0; i < 20; ++i) EXPECT_EQ(ask("?echo c\r"), "[4008]");
+    EXPECT_LT(msSince(start), 1000);
+    // Polling a dead link adds nothing to the protocol.
+    EXPECT_EQ(log(), before);
+}
+
+TEST_F(Resync, ASilentControllerIsSaidOnceAndItsReturnToo) {
+    ASSERT_EQ(TVQ_SetShowProt(id_, 1), 0);
+    c_.setSilent(true);
+    EXPECT_EQ(ask("?echo a\r", 100), "[4007]");
+    EXPECT_EQ(ask("?echo b\r", 100), "[4007]");
+    const std::string quiet = log();
+    EXPECT_EQ(count(quiet, "link lost: the controller does not answer"), 1) << quiet;
+    EXPECT_EQ(ask("?echo c\r", 100), "[4007]");
+    EXPECT_EQ(log(), quiet);
+    c_.setSilent(false);
+    EXPECT_EQ(ask("?echo d\r", 2000), "d");
+    EXPECT_EQ(count(log(), "the controller answers again"), 1) << log();
+}
+
+}  // namespace

@@ -1,0 +1,280 @@
+// The program on a link that is slow, gets lost or is shared: identification gives the
+// right controller or fails with its text, polling shows the right values again, a lost
+// link is noticed and a new connection works, and the protocol window shows the traffic.
+#include <gtest/gtest.h>
+
+#include <QAbstractButton>
+#include <QCoreApplication>
+#include <QDir>
+#include <QListWidget>
+#include <QPainter>
+#include <string>
+#include <vector>
+
+#include "app/kelvane_dlg.h"
+#include "common/event_pump.h"
+#include "common/wait_bounds.h"
+#include "core/settings.h"
+#include "link/connect_page.h"
+#include "link/controller_identity.h"
+#include "link/controller_serial.h"
+#include "link/morva_driver.h"
+#include "link/protocol_window.h"
+#include "platform/ui/prompter.h"
+#include "program_on_sim.h"
+
+namespace {
+
+constexpr int kStatusWordId = 1061;
+constexpr const char* kNoResponse =
+    "127.0.0.1 is not responding (probably already connected or in use, only one connection allowed, or "
+    "not a MORVA device).";
+constexpr const char* kVersionLine = "MORVA-WORKBAY, Version 1.850, Mar 12 2024, 10:11:12 [SN 2412C0457]";
+
+// The workbay on TCP, every reply late by delayMs, the link lost after dropAfter lines.
+SimSetup Workbay(int delayMs = 0, int dropAfter = 0) {
+    SimSetup setup = SimSetup::Tcp();
+    if (delayMs > 0) setup.Fault("*:late=" + std::to_string(delayMs));
+    if (dropAfter > 0) setup.Fault("*@" + std::to_string(dropAfter) + ":lost");
+    return setup;
+}
+
+// The window as grabbed, under a bar with its title: the offscreen platform draws no
+// window frames, and the title is what the language changes.
+QImage WithTitleBar(QWidget& window) {
+    const QImage content = window.grab().toImage();
+    constexpr int kBar = 24;
+    QImage shot(content.width(), content.height() + kBar, QImage::Format_ARGB32);
+    shot.fill(QColor(0xD8, 0xDC, 0xE4));
+    QPainter painter(&shot);
+    painter.drawText(QRect(8, 0, content.width() - 16, kBar), Qt::AlignVCenter | Qt::AlignLeft,
+                     window.windowTitle());
+    painter.drawImage(0, kBar, content);
+    return shot;
+}
+
+class LinkE2e : public ProgramOnSim {
+  protected:
+    void StartProgram(bool showProtocol = false) {
+        Start();
+        g_ShowProtocolWindow = showProtocol ? 1 : 0;
+    }
+
+    ui::Page& Page() { return *g_DialogConnect.Window(); }
+    void Click(int id) { Page().itemAs<QAbstractButton>(id)->click(); }
+    static void Connect() { ConnectThroughPage("127.0.0.1"); }
+
+    // Connects and checks that the simulator's controller was identified as it is.
+    void ConnectToTheWorkbay() {
+        Connect();
+        ASSERT_EQ(g_Connected, 1) << ::testing::PrintToString(Shown());
+        EXPECT_EQ(Text(IDC_MESSAGE_LINE), kVersionLine);
+        EXPECT_EQ(g_ControllerType, 0x100u);
+        EXPECT_EQ(g_AxisCount, 4);
+        EXPECT_EQ(g_SerialNumber, "2412C0457");
+    }
+
+    std::string Text(int id) const { return dlg_->itemText(id); }
+
+    // The four position read-outs show these texts.
+    bool Shows(const char* x, const char* y, const char* z, const char* a) const {
+        return Text(kPositionIds[0]) == x && Text(kPositionIds[1]) == y && Text(kPositionIds[2]) == z &&
+               Text(kPositionIds[3]) == a;
+    }
+
+    std::vector<std::string> Shown() const {
+        std::vector<std::string> texts;
+        for (const ui::MessageRequest& m : ui::prompter().messages()) texts.push_back(m.text);
+        return texts;
+    }
+
+    std::string Log() const { return ReadFile(SettingsPath("Morva_DLL.log")); }
+};
+
+TEST_F(LinkE2e, RepliesLateBy100msStillGiveTheControllerAndItsValues) {
+    // The loader probe's 100 ms are missed; every later reply must still be its own.
+    StartSim(Workbay(100));
+    StartProgram();
+    ConnectToTheWorkbay();
+    ASSERT_EQ(g_Connected, 1);
+    EXPECT_EQ(g_SaveCounter, 0);
+    Send("!pos 1 2 3 4\r");
+    EXPECT_TRUE(
+        pumpUntil([this] { return Shows("1.0000", "2.0000", "3.0000", "4.0000"); }, waits::Exchange()))
+        << Text(kPositionIds[0]) << " " << Text(kPositionIds[1]) << " " << Text(kPositionIds[2]) << " "
+        << Text(kPositionIds[3]);
+    EXPECT_TRUE(pumpUntil([this] { return Text(kStatusWordId) == "OK"; }, waits::Exchange()))
+        << Text(kStatusWordId);
+}
+
+TEST_F(LinkE2e, AVersionReplyTooLateOnceIsNotTakenForTheOlderFamily) {
+    StartSim(SimSetup::Tcp().Fault("?version:late=300:once"));
+    StartProgram();
+    ConnectToTheWorkbay();
+    ASSERT_EQ(g_Connected, 1);
+    EXPECT_TRUE(
+        pumpUntil([this] { return Shows("0.0000", "0.0000", "0.0000", "0.0000"); }, waits::Exchange()));
+}
+
+TEST_F(LinkE2e, PollingShowsTheRightValuesAgainWithinASecondOfATimeOut) {
+    StartSim(Workbay());
+    StartProgram();
+    Connect();
+    ASSERT_EQ(g_Connected, 1);
+    Send("!pos 1 2 3 4\r");
+    ASSERT_TRUE(
+        pumpUntil([this] { return Shows("1.0000", "2.0000", "3.0000", "4.0000"); }, waits::Exchange()));
+    // The status reply misses its 500 ms and comes later, in front of the next replies.
+    ASSERT_TRUE(Sim().addFault("?status:late=800:once"));
+    bool shifted = false;
+    auto watch = [&] {
+        const std::string x = Text(kPositionIds[0]);
+        const std::string status = Text(kStatusWordId);
+        shifted = shifted || (x != "1.0000" && x != "5.0000") || (status != "OK" && status != "[TIMEOUT]");
+    };
+    ASSERT_TRUE(pumpUntil(
+        [&] {
+            watch();
+            return Text(kStatusWordId) == "[TIMEOUT]";
+        },
+        waits::Exchange()));
+    Send("!pos 5 6 7 8\r");
+    EXPECT_TRUE(pumpUntil(
+        [&] {
+            watch();
+            return Shows("5.0000", "6.0000", "7.0000", "8.0000");
+        },
+        1000));
+    EXPECT_TRUE(pumpUntil(
+        [&] {
+            watch();
+            return Text(kStatusWordId) == "OK";
+        },
+        waits::Exchange()));
+    pumpUntil(
+        [&] {
+            watch();
+            return false;
+        },
+        500);
+    EXPECT_FALSE(shifted);
+    EXPECT_TRUE(Shows("5.0000", "6.0000", "7.0000", "8.0000"));
+}
+
+TEST_F(LinkE2e, ASecondClientIsRefusedWhileTheProgramStaysConnected) {
+    StartSim(Workbay());
+    StartProgram();
+    Connect();
+    ASSERT_EQ(g_Connected, 1);
+    CMorvaDriver second;
+    EXPECT_EQ(second.TVQ_ConnectSimple(6, "127.0.0.1", 0, 0), MORVA_ERR_TIMEOUT);
+    second.TVQ_Disconnect();
+    // The program's own link goes on.
+    Send("!pos 9 8 7 6\r");
+    EXPECT_TRUE(
+        pumpUntil([this] { return Shows("9.0000", "8.0000", "7.0000", "6.0000"); }, waits::Exchange()));
+    EXPECT_EQ(Text(kStatusWordId), "OK");
+    EXPECT_EQ(g_Connected, 1);
+}
+
+TEST_F(LinkE2e, RepliesTooLateForTheIdentificationFailWithTheNoResponseText) {
+    // 160 ms misses the version query's 150 ms; 400 ms misses everything.
+    for (const int delayMs : {160, 400}) {
+        SCOPED_TRACE(delayMs);
+        ui::prompter().reset();
+        StartSim(Workbay(delayMs));
+        if (!dlg_) StartProgram();
+        ui::prompter().scriptAnswer(ui::Answer::Ok);
+        Connect();
+        EXPECT_EQ(g_Connected, 0);
+        EXPECT_EQ(Shown(), std::vector<std::string>{kNoResponse});
+        EXPECT_FALSE(dlg_->item(IDC_TREE)->isEnabled());
+        // Never the older family built from the late version line.
+        EXPECT_NE(g_ControllerType, 1u);
+    }
+}
+
+TEST_F(LinkE2e, ALinkLostDuringTheIdentificationFailsTheConnect) {
+    // Dropped after the "nn" of the version query, after the serial number query, and
+    // in the middle of the option queries.
+    for (const int dropAfter : {3, 5, 9}) {
+        SCOPED_TRACE(dropAfter);
+        ui::prompter().reset();
+        StartSim(Workbay(0, dropAfter));
+        if (!dlg_) StartProgram();
+        ui::prompter().scriptAnswer(ui::Answer::Ok);
+        Connect();
+        EXPECT_EQ(g_Connected, 0);
+        EXPECT_EQ(Shown(), std::vector<std::string>{kNoResponse});
+        EXPECT_FALSE(dlg_->item(IDC_TREE)->isEnabled());
+    }
+}
+
+TEST_F(LinkE2e, ALinkLostWhilePollingIsShownAndANewConnectionWorks) {
+    // Lost after some read-outs: the identification needs fewer lines.
+    StartSim(Workbay(0, 60));
+    StartProgram(true);
+    Connect();
+    ASSERT_EQ(g_Connected, 1);
+    EXPECT_TRUE(pumpUntil([this] { return Text(kStatusWordId) == "[TIMEOUT]"; }, waits::Scaled(15000)))
+        << Text(kStatusWordId);
+    ASSERT_TRUE(pumpUntil([this] { return Log().find("link lost") != std::string::npos; }));
+    // Polling goes on quietly.
+    const std::string lost = Log();
+    pumpFor(1000);
+    EXPECT_EQ(Log(), lost);
+
+    StartSim(Workbay());
+    Click(IDC_CONNECT_DISCONNECT);
+    EXPECT_EQ(g_Connected, 0);
+    Connect();
+    ASSERT_EQ(g_Connected, 1);
+    EXPECT_TRUE(Shown().empty());
+    EXPECT_TRUE(
+        pumpUntil([this] { return Shows("0.0000", "0.0000", "0.0000", "0.0000"); }, waits::Exchange()));
+    EXPECT_TRUE(pumpUntil([this] { return Text(kStatusWordId) == "OK"; }, waits::Exchange()));
+}
+
+TEST_F(LinkE2e, TheProtocolWindowShowsTheTrafficInEveryLanguage) {
+    StartSim(Workbay());
+    StartProgram(true);
+    Connect();
+    ASSERT_EQ(g_Connected, 1);
+    CProtocolWindow* window = ProtocolWindow();
+    ASSERT_NE(window, nullptr);
+    auto* list = window->itemAs<QListWidget>(CProtocolWindow::kListId);
+    ASSERT_TRUE(pumpUntil(
+        [&] { return !window->isHidden() && !list->findItems("> ?pos x", Qt::MatchContains).isEmpty(); }));
+    EXPECT_EQ(window->Level(), 1);
+    const char* titles[] = {"MORVA Protocol", "MORVA Protokoll", "MORVA Protocole"};
+    const char* files[] = {"protocol_window_en.png", "protocol_window_de.png", "protocol_window_fr.png"};
+    for (int language = 0; language < 3; ++language) {
+        g_Language = language;
+        dlg_->RefreshAll(0, 0);
+        EXPECT_TRUE(pumpUntil([&] { return window->windowTitle() == titles[language]; }));
+        pumpFor(300);
+        EXPECT_TRUE(WithTitleBar(*window).save(
+            QDir(QCoreApplication::applicationDirPath()).filePath(files[language])));
+    }
+    g_Language = 0;
+    // Switched off on the Connect page: hidden.
+    Click(IDC_CONNECT_SHOW_PROT);
+    EXPECT_TRUE(pumpUntil([&] { return window->isHidden(); }));
+}
+
+TEST_F(LinkE2e, TheSettingsFileKeepsTheSerialNumberOfTheControllerLastConnected) {
+    StartSim(Workbay());
+    StartProgram();
+    Close();
+    const std::string path = SettingsPath("Kelvane.ini");
+    EXPECT_NE(ReadFile(path).find("[Common]\r\nFileVersion=2.24\r\nReadFromMorvaSN=-\r\n"),
+              std::string::npos);
+
+    StartProgram();
+    Connect();
+    ASSERT_EQ(g_Connected, 1);
+    Close();
+    EXPECT_NE(ReadFile(path).find("\r\nReadFromMorvaSN=2412C0457\r\n"), std::string::npos);
+}
+
+}  // namespace

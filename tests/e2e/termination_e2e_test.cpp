@@ -1,0 +1,106 @@
+// Kelvane run as a process of its own, connected to a simulated controller and asked to
+// end by a signal, as a desktop session, a terminal or a service manager does.
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "common/event_pump.h"
+#include "common/program_test.h"
+#include "common/test_sim.h"
+#include "common/wait_bounds.h"
+#include "link/morva_driver.h"
+#include "platform/clock.h"
+
+extern char** environ;
+
+namespace {
+
+// The program with its own settings folder, talking to the simulator on its port.
+class KelvaneProcess {
+  public:
+    KelvaneProcess(const std::string& settingsDir, int port) {
+        std::vector<std::string> env;
+        for (char** e = environ; *e != nullptr; ++e) env.emplace_back(*e);
+        env.push_back("KELVANE_SETTINGS_DIR=" + settingsDir);
+        env.push_back("KELVANE_PORT_MAP=" + settingsDir + "/ports.map");
+        env.push_back("MORVA_TCP_PORT=" + std::to_string(port));
+        env.push_back("QT_QPA_PLATFORM=offscreen");
+        std::vector<char*> envp;
+        for (auto& e : env) envp.push_back(e.data());
+        envp.push_back(nullptr);
+        std::string exe = KELVANE_EXE;
+        std::string address = "127.0.0.1";
+        char* argv[] = {exe.data(), address.data(), nullptr};
+        if (posix_spawn(&pid_, exe.c_str(), nullptr, nullptr, argv, envp.data()) != 0) pid_ = -1;
+    }
+    ~KelvaneProcess() {
+        if (pid_ <= 0) return;
+        ::kill(pid_, SIGKILL);
+        ::waitpid(pid_, nullptr, 0);
+    }
+    bool started() const { return pid_ > 0; }
+    void signal(int number) { ::kill(pid_, number); }
+
+    // The exit status once the process ended by itself, -1 when it did not within the
+    // time or ended by a signal.
+    int waitForExit(int timeoutMs) {
+        const steady::Deadline deadline(timeoutMs);
+        while (!deadline.expired()) {
+            int status = 0;
+            if (::waitpid(pid_, &status, WNOHANG) == pid_) {
+                pid_ = -1;
+                return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+            }
+            steady::sleepMs(20);
+        }
+        return -1;
+    }
+
+  private:
+    pid_t pid_ = -1;
+};
+
+class TerminationE2e : public ProgramTest, public testing::WithParamInterface<int> {};
+
+TEST_P(TerminationE2e, ASignalClosesTheConnectedProgramLikeItsCloseButton) {
+    const std::string settings = settingsDir_.path().toStdString();
+    // The protocol tells the test when the program polls.
+    WriteFile(SettingsPath("Kelvane.ini"), "[Connect]\r\nShowProt=1\r\n");
+    const std::unique_ptr<TestSim> sim = TestSim::Start(SimSetup::Tcp());
+    ASSERT_TRUE(sim);
+
+    KelvaneProcess kelvane(settings, sim->TcpPort());
+    ASSERT_TRUE(kelvane.started());
+    const std::string log = settings + "/Morva_DLL.log";
+    ASSERT_TRUE(
+        pumpUntil([&] { return ReadFile(log).find("> ?pos x") != std::string::npos; }, waits::Scaled(30000)))
+        << ReadFile(log);
+    kelvane.signal(GetParam());
+    EXPECT_EQ(kelvane.waitForExit(waits::Scaled(30000)), 0);
+
+    const std::string ini = ReadFile(SettingsPath("Kelvane.ini"));
+    EXPECT_NE(ini.find("[Common]\r\nFileVersion=2.24\r\nReadFromMorvaSN=2412C0457\r\n"), std::string::npos)
+        << ini.substr(0, 200);
+    EXPECT_NE(ini.find("\r\nShowProt=1\r\n"), std::string::npos);
+    // The program disconnected itself before it ended.
+    EXPECT_NE(ReadFile(log).find("disconnected"), std::string::npos);
+    // The simulator is free for the next client.
+    CMorvaDriver next;
+    EXPECT_EQ(sim->ConnectDriver(next, 0), 0);
+    next.TVQ_Disconnect();
+}
+
+INSTANTIATE_TEST_SUITE_P(Signals, TerminationE2e, testing::Values(SIGTERM, SIGINT, SIGHUP),
+                         [](const testing::TestParamInfo<int>& info) {
+                             return std::string(info.param == SIGTERM  ? "Term"
+                                                : info.param == SIGINT ? "Int"
+                                                                       : "Hup");
+                         });
+
+}  // namespace

@@ -1,0 +1,212 @@
+// The platform's keys, hot keys, owner-drawn buttons, dropped files and launcher: what a
+// dialog sees of a key press before its control does, and what reaches the control.
+#include <gtest/gtest.h>
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QDragEnterEvent>
+#include <QDropEvent>
+#include <QLineEdit>
+#include <QMimeData>
+#include <QPainter>
+#include <QUrl>
+#include <memory>
+#include <set>
+#include <vector>
+
+#include "common/event_pump.h"
+#include "common/key_press.h"
+#include "platform/launcher.h"
+#include "platform/ui/dialog.h"
+#include "platform/ui/hot_keys.h"
+#include "platform/ui/keys.h"
+
+namespace {
+
+using namespace ui;
+
+constexpr int kEdit = 10;
+constexpr int kButton = 11;
+
+const Control kOuterControls[] = {
+    {kEdit, ControlKind::Edit, "", {5, 5, 60, 12}, 0},
+    {kButton, ControlKind::Button, "STOP", {5, 20, 60, 30}, style::OwnerDraw},
+};
+const Control kInnerControls[] = {{kEdit, ControlKind::Edit, "", {5, 5, 60, 12}, 0}};
+
+// Records the keys it is offered and consumes those whose code is in its set.
+class RecordingDialog : public Dialog {
+  public:
+    using Dialog::Dialog;
+    bool preTranslateKey(const KeyMessage& message) override {
+        seen.push_back(message);
+        return consume.count(message.key) != 0;
+    }
+    std::vector<KeyMessage> seen;
+    std::set<WParam> consume;
+};
+
+class RecordingPage : public Page {
+  public:
+    using Page::Page;
+    bool preTranslateKey(const KeyMessage& message) override {
+        seen.push_back(message);
+        return false;
+    }
+    std::vector<KeyMessage> seen;
+};
+
+class KeyRoutingTest : public testing::Test {
+  protected:
+    KeyRoutingTest() {
+        outer.setSizeDlu(200, 120);
+        outer.createControls(kOuterControls);
+        inner = new RecordingPage(&outer);
+        inner->setGeometry(0, 150, 150, 60);
+        inner->createControls(kInnerControls);
+        inner->show();
+        outer.show();
+    }
+
+    RecordingDialog outer;
+    RecordingPage* inner = nullptr;
+};
+
+TEST_F(KeyRoutingTest, TheDialogAroundTheFocusSeesTheKeyFirstAndMayConsumeIt) {
+    auto* edit = outer.itemAs<QLineEdit>(kEdit);
+    outer.consume = {'B'};
+    PressKey(edit, Qt::Key_A);
+    PressKey(edit, Qt::Key_B);
+    ASSERT_EQ(outer.seen.size(), 2u);
+    EXPECT_EQ(outer.seen[0].message, WM_KEYDOWN);
+    EXPECT_EQ(outer.seen[0].key, WParam{'A'});
+    EXPECT_EQ(outer.seen[0].target, edit);
+    EXPECT_FALSE(outer.seen[0].repeat());
+    // A consumed key never reaches the control.
+    EXPECT_EQ(edit->text().toStdString(), "a");
+}
+
+TEST_F(KeyRoutingTest, AKeyOfAPageGoesToThePageAloneAndAltMakesItASystemKey) {
+    PressKey(inner->item(kEdit), Qt::Key_S, Qt::AltModifier, 2);
+    EXPECT_TRUE(outer.seen.empty());
+    ASSERT_EQ(inner->seen.size(), 3u);
+    EXPECT_EQ(inner->seen[0].message, WM_SYSKEYDOWN);
+    EXPECT_EQ(inner->seen[0].key, WParam{'S'});
+    EXPECT_NE(inner->seen[0].data & kKeyAlt, 0);
+    EXPECT_FALSE(inner->seen[0].repeat());
+    EXPECT_TRUE(inner->seen[1].repeat());
+    EXPECT_TRUE(inner->seen[2].repeat());
+}
+
+TEST(VirtualKeys, QtKeysMapToTheirCodes) {
+    const struct {
+        int qt;
+        Qt::KeyboardModifiers modifiers;
+        WParam vk;
+    } cases[] = {
+        {Qt::Key_Escape, Qt::NoModifier, VK_ESCAPE},
+        {Qt::Key_F1, Qt::NoModifier, VK_F1},
+        {Qt::Key_F2, Qt::NoModifier, VK_F2},
+        {Qt::Key_F12, Qt::AltModifier, VK_F12},
+        {Qt::Key_Z, Qt::NoModifier, 'Z'},
+        {Qt::Key_7, Qt::NoModifier, '7'},
+        {Qt::Key_7, Qt::KeypadModifier, VK_NUMPAD0 + 7},
+        {Qt::Key_Plus, Qt::KeypadModifier, VK_ADD},
+        {Qt::Key_Left, Qt::NoModifier, VK_LEFT},
+        {Qt::Key_PageDown, Qt::NoModifier, VK_NEXT},
+        {Qt::Key_Plus, Qt::NoModifier, 0},
+        {Qt::Key_F13, Qt::NoModifier, 0},
+    };
+    for (const auto& c : cases) EXPECT_EQ(virtualKey(c.qt, c.modifiers), c.vk) << std::hex << c.qt;
+}
+
+TEST_F(KeyRoutingTest, AHotKeyActsInEveryWindowOfTheProgramWithoutModifiers) {
+    // The offscreen display offers no grab for the whole display.
+    EXPECT_FALSE(registerHotKey(&outer, 1, VK_ESCAPE));
+    EXPECT_TRUE(hotKeyRegistered(&outer, 1));
+    std::vector<WParam> hotKeys;
+    outer.onMessage(WM_HOTKEY, [&hotKeys](WParam id, LParam) {
+        hotKeys.push_back(id);
+        return MsgResult{0};
+    });
+    QWidget elsewhere;
+    elsewhere.show();
+    PressKey(&elsewhere, Qt::Key_Escape);
+    PressKey(inner->item(kEdit), Qt::Key_Escape);
+    PressKey(inner->item(kEdit), Qt::Key_Escape, Qt::ShiftModifier);
+    ASSERT_TRUE(pumpUntil([&] { return hotKeys.size() >= 2; }));
+    EXPECT_EQ(hotKeys, (std::vector<WParam>{1, 1}));
+    // The hot key reaches no window as a key; Shift+Esc is an ordinary key.
+    ASSERT_EQ(inner->seen.size(), 1u);
+    EXPECT_EQ(inner->seen[0].key, VK_ESCAPE);
+
+    unregisterHotKey(&outer, 1);
+    EXPECT_FALSE(hotKeyRegistered(&outer, 1));
+    PressKey(&elsewhere, Qt::Key_Escape);
+    pumpFor(20);
+    EXPECT_EQ(hotKeys.size(), 2u);
+}
+
+TEST_F(KeyRoutingTest, AnOwnerDrawnButtonIsPaintedByItsDialogPressedOrNot) {
+    std::vector<bool> pressed;
+    outer.onDrawItem(kButton, [&pressed](const DrawItem& item) {
+        pressed.push_back(item.selected);
+        item.painter.fillRect(item.rect, Qt::red);
+    });
+    auto* button = outer.itemAs<QAbstractButton>(kButton);
+    const QImage up = button->grab().toImage();
+    button->setDown(true);
+    button->grab();
+    EXPECT_EQ(pressed, (std::vector<bool>{false, true}));
+    EXPECT_EQ(up.pixelColor(up.width() / 2, up.height() / 2), QColor(Qt::red));
+}
+
+TEST_F(KeyRoutingTest, DroppedFilesReachTheHandlerAsLocalPathsInTheirOrder) {
+    std::vector<std::vector<std::string>> drops;
+    outer.onDropFiles([&drops](const std::vector<std::string>& paths) { drops.push_back(paths); });
+    EXPECT_TRUE(outer.acceptDrops());
+    // A drop as the desktop makes it: the drag enters, then the items are dropped.
+    const auto dropOn = [this](const QList<QUrl>& urls) {
+        QMimeData data;
+        data.setUrls(urls);
+        QDragEnterEvent enter(QPoint(5, 5), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(&outer, &enter);
+        EXPECT_TRUE(enter.isAccepted());
+        QDropEvent drop(QPointF(5, 5), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(&outer, &drop);
+    };
+    dropOn({QUrl::fromLocalFile("/tmp/b.ini"), QUrl("https://example.org/x.ini"),
+            QUrl::fromLocalFile("/tmp/a.qpl")});
+    dropOn({QUrl("https://example.org/x.ini")});
+    ASSERT_EQ(drops.size(), 2u);
+    EXPECT_EQ(drops[0], (std::vector<std::string>{"/tmp/b.ini", "/tmp/a.qpl"}));
+    EXPECT_TRUE(drops[1].empty());
+}
+
+TEST_F(KeyRoutingTest, ADialogTakingTheFocusGivesItToTheControlThatHadItLast) {
+    auto* edit = inner->itemAs<QLineEdit>(kEdit);
+    edit->setFocus();
+    outer.itemAs<QLineEdit>(kEdit)->setFocus();
+    inner->takeFocus();
+    EXPECT_EQ(outer.window()->focusWidget(), edit);
+}
+
+TEST_F(KeyRoutingTest, AFlashIsCounted) {
+    const int before = Dialog::flashCount();
+    outer.flashWindow();
+    EXPECT_EQ(Dialog::flashCount(), before + 1);
+}
+
+TEST(LauncherTest, RecordedStartsCountOnlyInstalledProgramsAsStarted) {
+    Launcher launcher;
+    launcher.setMode(Launcher::Mode::Recorded);
+    launcher.setInstalled({"okular"});
+    EXPECT_FALSE(launcher.installed("evince"));
+    EXPECT_TRUE(launcher.installed("okular"));
+    EXPECT_TRUE(launcher.start({"okular", {"-p", "3", "/opt/manual.pdf"}}));
+    EXPECT_FALSE(launcher.start({"evince", {}}));
+    EXPECT_EQ(launcher.launches().size(), 2u);
+    EXPECT_EQ(launcher.launches()[0], (LaunchRequest{"okular", {"-p", "3", "/opt/manual.pdf"}}));
+}
+
+}  // namespace

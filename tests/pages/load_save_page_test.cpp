@@ -1,0 +1,98 @@
+// The file buttons of the Synchronize Settings page without a controller: loading an
+// overlay or a whole file, the extension a bare name gets, a file without parameters,
+// saving, and a target that cannot be written.
+#include "sync/load_save_page.h"
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <QAbstractButton>
+
+#include "app/page_tree_plan.h"
+#include "core/parameter_image.h"
+#include "main_window_fixture.h"
+#include "platform/ui/prompter.h"
+
+namespace {
+
+class LoadSavePage : public MainWindowTest {
+  protected:
+    void SetUp() override {
+        MainWindowTest::SetUp();
+        Start();
+        FullyEquipped();
+        EnableTreeAndRebuild();
+        dlg_->SelectNode(kNodeSync);
+        ASSERT_EQ(g_CurrentPage, &g_DialogLoadSave);
+    }
+
+    ui::Page& Page() { return *g_DialogLoadSave.Window(); }
+    void Click(int id) { Page().itemAs<QAbstractButton>(id)->click(); }
+    std::string Path(const std::string& name) const {
+        return (programDir_.path() + "/").toStdString() + name;
+    }
+    void Load(const std::string& path) {
+        ui::prompter().scriptFile(path);
+        Click(IDC_LOADSAVE_LOAD_INI);
+    }
+};
+
+TEST_F(LoadSavePage, AnOverlayKeepsWhatItDoesNotNameAWholeFileResets) {
+    g_AxisParams[1].Accel = 0.25;
+    WriteFile(Path("vel.ins"), "[Morva\\X]\r\nVel=12.5\r\n");
+    Load(Path("vel.ins"));
+    EXPECT_EQ(g_AxisParams[0].Vel, 12.5);
+    EXPECT_EQ(g_AxisParams[1].Accel, 0.25);
+    EXPECT_EQ(Page().itemText(IDC_LOADSAVE_STATUS), "INI file loaded successfully.");
+
+    // A bare name is taken as an INI file, which starts from the defaults.
+    WriteFile(Path("vel.ini"), "[Morva\\X]\r\nVel=7\r\n");
+    Load(Path("vel"));
+    EXPECT_EQ(g_AxisParams[0].Vel, 7.0);
+    EXPECT_EQ(g_AxisParams[1].Accel, AxisParams{}.Accel);
+    ASSERT_EQ(ui::prompter().fileDialogs().size(), 2u);
+    EXPECT_FALSE(ui::prompter().fileDialogs()[0].save);
+}
+
+TEST_F(LoadSavePage, AFileWithoutParametersKeepsTheImage) {
+    g_AxisParams[0].Vel = 12.5;
+    WriteFile(Path("empty.ini"), "[Nothing]\r\nKey=1\r\n");
+    Load(Path("empty.ini"));
+    EXPECT_EQ(g_AxisParams[0].Vel, 12.5);
+    Load(Path("missing.ini"));
+    EXPECT_EQ(g_AxisParams[0].Vel, 12.5);
+}
+
+TEST_F(LoadSavePage, SaveWritesTheWritersBytes) {
+    g_AxisParams[2].SecVel = 3.5;
+    ui::prompter().scriptFile(Path("saved"));
+    Click(IDC_LOADSAVE_SAVE_INI);
+    ASSERT_NE(dlg_->WriteIniFile(Path("reference.ini"), 1), 0);
+    EXPECT_EQ(ReadFile(Path("saved.ini")), ReadFile(Path("reference.ini")));
+    ASSERT_EQ(ui::prompter().fileDialogs().size(), 1u);
+    EXPECT_TRUE(ui::prompter().fileDialogs()[0].save);
+    EXPECT_EQ(ui::prompter().fileDialogs()[0].filter, "INI files (*.ini) |*.ini|All files (*.*) |*.*||");
+}
+
+TEST_F(LoadSavePage, AnUnwritableTargetIsReportedAndKeptAsItWas) {
+    if (geteuid() == 0) GTEST_SKIP() << "root may write any file";
+    const std::string path = Path("locked.ini");
+    WriteFile(path, "old bytes");
+    ASSERT_EQ(chmod(path.c_str(), 0444), 0);
+    ui::prompter().scriptFile(path);
+    Click(IDC_LOADSAVE_SAVE_INI);
+    ASSERT_EQ(ui::prompter().messages().size(), 1u);
+    EXPECT_EQ(ui::prompter().messages()[0].text, "Error: the file could not be saved!\n\nAccess denied.");
+    EXPECT_EQ(ReadFile(path), "old bytes");
+}
+
+TEST_F(LoadSavePage, AnExistingWritableFileIsNotEmptiedByTheCheck) {
+    const std::string path = Path("kept.ini");
+    WriteFile(path, "old bytes");
+    ui::prompter().scriptFile(path);
+    Click(IDC_LOADSAVE_SAVE_INI);
+    EXPECT_TRUE(ui::prompter().messages().empty());
+    EXPECT_NE(ReadFile(path).find("[Morva\\X]"), std::string::npos);
+}
+
+}  // namespace

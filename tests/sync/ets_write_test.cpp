@@ -1,0 +1,323 @@
+// The write of the ETS image into the stage memories, and the save and erase of data
+// groups: the commands each model, firmware and assignment word sends, in their order.
+#include <string>
+#include <vector>
+
+#include "ets_fixture.h"
+
+namespace {
+
+class EtsWrite : public EtsEngineTest {
+  protected:
+    void SetUp() override {
+        EtsEngineTest::SetUp();
+        for (EtsSlotHeader& h : g_EtsImage.Header) h.StageSN = ".";
+    }
+
+    // The journal from the first line that starts with from up to the one before the
+    // first line that starts with to.
+    std::vector<std::string> Between(const std::string& from, const std::string& to) const {
+        std::vector<std::string> lines = JournalFrom(from);
+        for (std::size_t i = 1; i < lines.size(); ++i) {
+            if (lines[i].rfind(to, 0) == 0) return {lines.begin(), lines.begin() + static_cast<long>(i)};
+        }
+        return lines;
+    }
+
+    void Identify(const std::string& version) {
+        Controller(version);
+        ASSERT_EQ(g_DialogLoadSave.ReadEts(-1), 1) << version;
+        controller_.journal.clear();
+    }
+};
+
+TEST_F(EtsWrite, TheFullFormClearsTheAssignmentSendsTheAssignedRowsAndSetsItAgain) {
+    Controller("MORVA-HYD, Version 1.800, Oct 12 2020,");
+    EtsAxisData& x = g_EtsImage.Axis[0][0];
+    x.Apply = 1;
+    x.SetAssignWord(0xC);
+    x.MotorSteps = 400;
+    x.GearDefault = 2.5;
+    g_EtsImage.Axis[0][1].SetAssignWord(0xFF);  // Apply 0: nothing but the clearing
+    EXPECT_EQ(g_DialogLoadSave.SendEtsSlot(0), 1);
+    EXPECT_EQ(
+        Between("!etsassign x 0 0000000000000000", "!etsassign z"),
+        (std::vector<std::string>{"!etsassign x 0 0000000000000000", "!etsassignext x 0 0000000000000000",
+                                  "!etsmotorsteps x 0 400", "!etsgear x 0 2.500000",
+                                  "!etsassign x 0 0011000000000000", "!etsassignext x 0 0000000000000000",
+                                  "!etsassign y 0 0000000000000000", "!etsassignext y 0 0000000000000000"}));
+    EXPECT_TRUE(InOrder({"!etsclear x 0 16", "!etsclear a 0 16", "!etsassign x 0 0000000000000000",
+                         "!etsassign a 0 0000000000000000", "!etssave 0 2", "err", "!etstest 0 1"}));
+    EXPECT_FALSE(Asked("!configstagesn 0 ."));
+}
+
+TEST_F(EtsWrite, RowsFollowTheirBitsAndTheirFirmware) {
+    const struct {
+        std::uint32_t word;
+        std::uint16_t aux;
+        double encPeriod;
+        std::vector<std::string> sent;
+    } cases[] = {
+        {0x2000, 0, 0.00002, {"!etsencperiod x 0 0.000020000000000"}},
+        {0x2000, 0, 0.5, {"!etsencperiod x 0 0.500000000000"}},
+        {0x2000, 0, 0.00001, {"!etsencperiod x 0 0.0000100000000000"}},
+        {0x2000, 0, 0.001, {"!etsencperiod x 0 0.00100000000000"}},
+        {0x200, 0, 0.5, {"!etsswact x 0 1 0 1", "!etsswtyp x 0 1 1 1", "!etsswpol x 0 0 0 0"}},
+        {0x200000, 0, 0.5, {"!etsenctype x 0 0", "!etsencttl x 0 0"}},
+        {0x1, 0x8, 0.5, {"!etspitch x 0 1.000000000000", "!etsstopdist x 0 0.0000"}},
+        {0x80000000u,
+         0x3,
+         0.5,
+         {"!etsrefdir x 0 0", "!etsposshift x 0 0.0000", "!etsencres x 0 78.125000", "!etsencform x 0 24",
+          "!etsencfreq x 0 0.000", "!etsenctout x 0 0.0", "!etsencack x 0 0.0", "!etsssishift x 0 0"}},
+        {0x1C0000, 0, 0.5, {"!etshdidir x 0 0", "!etsaxlen x 0 0.0000", "!etscallrnpos x 0 2 0 0"}},
+    };
+    Identify("MORVA-WORKBAY, Version 1.850, Oct 12 2023,");
+    for (const auto& c : cases) {
+        controller_.journal.clear();
+        EtsAxisData& x = g_EtsImage.Axis[0][0];
+        x.Apply = 1;
+        x.SetAssignWord(c.word);
+        x.AssignBitsAux = c.aux;
+        x.EncPeriod = c.encPeriod;
+        EXPECT_EQ(g_DialogLoadSave.SendEtsSlot(0), 1) << std::hex << c.word;
+        // After the clearing: exactly these rows, then the assignment set again.
+        const auto axis = Between("!etsassignaux x 0 0000000000000000", "!etsassign y");
+        ASSERT_EQ(axis.size(), c.sent.size() + 4) << std::hex << c.word;
+        EXPECT_EQ(
+            std::vector<std::string>(axis.begin() + 1, axis.begin() + 1 + static_cast<long>(c.sent.size())),
+            c.sent)
+            << std::hex << c.word;
+    }
+}
+
+TEST_F(EtsWrite, TheCompactFormSendsZeroForValuesWithoutTheirBit) {
+    Controller("MORVA-XJ, Version 1.650, Apr 02 2015,");
+    EtsAxisData& x = g_EtsImage.Axis[0][0];
+    x.BackLash = 2.5;
+    x.AxLen = 130;
+    x.SetAssignWord(0x100000);
+    g_EtsImage.Axis[0][1].BackLash = 1.25;
+    g_EtsImage.Axis[0][1].SetAssignWord(0x10000);
+    g_EtsImage.Header[0].StageSN = "12345678";
+    EXPECT_EQ(g_DialogLoadSave.SendEtsSlot(0), 1);
+    EXPECT_EQ(
+        Between("!etsbacklash x 0", "!etsbacklash z"),
+        (std::vector<std::string>{"!etsbacklash x 0 0.0", "!etsanglecorr x 0 0.0", "!etsaxlen x 0 130.0000",
+                                  "!etslockpos x 0 0.0000", "!etsbacklash y 0 1.2", "!etsanglecorr y 0 0.0",
+                                  "!etsaxlen y 0 0.0000", "!etslockpos y 0 0.0000"}));
+    EXPECT_TRUE(
+        InOrder({"!configstagesn 0 12345678", "!etsclear x 0 16", "!etslockpos a 0 0.0000", "!etssave 0 2"}));
+    EXPECT_EQ(controller_.Count("!configetsname"), 0);
+    EXPECT_FALSE(Asked("!etsbrakeen 0 0"));
+    // The compact types test no memory after a save or an erase.
+    EXPECT_EQ(controller_.Count("!etstest"), 0);
+}
+
+TEST_F(EtsWrite, DescriptorSetsInUseAreSentAndSavedWithTheirAxisBits) {
+    Identify("MORVA-WORKBAY, Version 1.850, Oct 12 2023,");
+    g_EtsImage.OptionUse[0].UseX = 1;
+    g_EtsImage.OptionUse[0].UseZ = 1;
+    g_EtsImage.Descriptor[0][2].JoyVel = 12.5;
+    g_EtsImage.Descriptor[0][2].CtrD2 = 75;
+    EXPECT_EQ(g_DialogLoadSave.SendEtsSlot(0), 1);
+    EXPECT_EQ(Between("!etsxjhwstartup z", "?etsmode"),
+              (std::vector<std::string>{"!etsxjhwstartup z 0 1",
+                                        "!etsxjaxismode z 0 3",
+                                        "!etsxjvelaccel z 0 0.200000",
+                                        "!etsxjhwfactor z 0 14.000000",
+                                        "!etsxjhwfactorb z 0 1.400000",
+                                        "!etsxjtbfactor z 0 0.500000",
+                                        "!etsxjjoyvel z 0 12.500000",
+                                        "!etsxjkeyspeed z 0 20.000000 2.000000",
+                                        "!etsxjvel z 0 0 25.000000",
+                                        "!etsxjaccel z 0 0 0.500000",
+                                        "!etsxjstopaccel z 0 0 1.500000",
+                                        "!etsxjtwi z 0 0 0.001000",
+                                        "!etsxjctrd z 0 0 100",
+                                        "!etsxjvel z 0 1 10.000000",
+                                        "!etsxjaccel z 0 1 0.200000",
+                                        "!etsxjstopaccel z 0 1 1.500000",
+                                        "!etsxjtwi z 0 1 0.001000",
+                                        "!etsxjctrd z 0 1 200",
+                                        "!etsxjvel z 0 2 25.000000",
+                                        "!etsxjaccel z 0 2 0.500000",
+                                        "!etsxjstopaccel z 0 2 1.500000",
+                                        "!etsxjtwi z 0 2 0.001000",
+                                        "!etsxjctrd z 0 2 75"}));
+    EXPECT_TRUE(InOrder({"!etsxjhwstartup x 0 1", "!etsclear y 0 16", "!etsxjhwstartup z 0 1",
+                         "!etsclear a 0 16", "!etssave 0 1298", "err"}));
+
+    controller_.journal.clear();
+    EXPECT_EQ(g_DialogLoadSave.SendEtsXjSet(nullptr, nullptr, 0, 1), 1);
+    EXPECT_TRUE(controller_.journal.empty());
+    EXPECT_EQ(g_DialogLoadSave.SendEtsXjSet(nullptr, nullptr, 4, 0), 0);
+    EXPECT_EQ(g_DialogLoadSave.SendEtsXjSet(nullptr, nullptr, 0, -1), 0);
+
+    // Old compact firmware keeps the joystick speed in motor revolutions.
+    g_ControllerType = 0x8;
+    g_FirmwareVersion = 1.55;
+    g_AxisParams[2].Gear = 2.0;
+    g_AxisParams[2].Pitch = 4.0;
+    int errors = 0;
+    EXPECT_EQ(g_DialogLoadSave.SendEtsXjSet(nullptr, &errors, 0, 2), 1);
+    EXPECT_TRUE(Asked("!etsxjjoyvel z 0 6.250000"));
+    g_FirmwareVersion = 1.52;
+    controller_.journal.clear();
+    EXPECT_EQ(g_DialogLoadSave.SendEtsXjSet(nullptr, &errors, 0, 2), 1);
+    EXPECT_TRUE(controller_.journal.empty());
+}
+
+TEST_F(EtsWrite, BrakeWheelAndPiezoDataAreWrittenOrErasedAndSaved) {
+    Identify("MORVA-WORKBAY, Version 1.850, Oct 12 2023,");
+    EXPECT_EQ(g_DialogLoadSave.SendEtsSlot(0), 1);
+    EXPECT_TRUE(
+        InOrder({"!etsbrakeen 0 0", "!etsbrake 0 0 0 0 0", "!etsbrakedelay 0 100", "!etsvbrake 0 24.00 24.00",
+                 "!etssave 0 384", "!etsclear z 0 32", "!etsclear x 0 4096", "!etssave 0 2"}));
+
+    controller_.journal.clear();
+    EtsWheelData& w = g_EtsImage.Wheel[0];
+    w.AssignWheel = 1;
+    w.WheelAxis = 3;
+    w.WheelFlags = kWheelDir | kWheelRefBits[1];
+    w.WheelPosCorr[7] = 0.125;
+    g_EtsImage.Brake[0].AssignBrake = 1;
+    g_EtsImage.Header[0].ExtParStructFlags[0] = 1;
+    g_EtsImage.Piezo[0].PiezoDataX[0] = 0x1A;
+    EXPECT_EQ(g_DialogLoadSave.SendEtsSlot(0), 1);
+    EXPECT_EQ(Between("!etswtype", "!etssave"), (std::vector<std::string>{"!etswtype 0 0",
+                                                                          "!etswaxis 0 z",
+                                                                          "!etswnumpos 0 0",
+                                                                          "!etswswivel 0 0",
+                                                                          "!etswteethmot 0 0",
+                                                                          "!etswteethwheel 0 0",
+                                                                          "!etswdir 0 1",
+                                                                          "!etswrefmode 0 2",
+                                                                          "!etswaccelfunc 0 0",
+                                                                          "!etswinstantcl 0 0",
+                                                                          "!etswcur 0 1.00",
+                                                                          "!etswred 0 100",
+                                                                          "!etswmotsteps 0 200",
+                                                                          "!etswmotcpa 0 0",
+                                                                          "!etswmotcpb 0 0",
+                                                                          "!etswenclines 0 0",
+                                                                          "!etswencmount 0 2",
+                                                                          "!etswenctype 0 2",
+                                                                          "!etswctrsm 0 1",
+                                                                          "!etswctrs 0 0.001000",
+                                                                          "!etswctrff 0 0.2 1.0",
+                                                                          "!etswtwi 0 0.000100",
+                                                                          "!etswctrd 0 30",
+                                                                          "!etswvel 0 5.000",
+                                                                          "!etswcalvel 0 3.000 0.200",
+                                                                          "!etswaccel 0 0.050",
+                                                                          "!etswstopaccel 0 0.100",
+                                                                          "!etswjerk 0 0.00",
+                                                                          "!etswposshift 0 0.000000",
+                                                                          "!etswposcorr 0 1 0.000000",
+                                                                          "!etswposcorr 0 2 0.000000",
+                                                                          "!etswposcorr 0 3 0.000000",
+                                                                          "!etswposcorr 0 4 0.000000",
+                                                                          "!etswposcorr 0 5 0.000000",
+                                                                          "!etswposcorr 0 6 0.000000",
+                                                                          "!etswposcorr 0 7 0.000000",
+                                                                          "!etswposcorr 0 8 0.125000"}));
+    EXPECT_TRUE(InOrder({"!etsbrakeen 0 1", "!etssave 0 384", "!etswposcorr 0 8 0.125000", "!etssave 0 1056",
+                         "!etspiezodata 0 1 1a ffffffff", "!etspiezodata 0 16 ffffffff ffffffff",
+                         "!etssave 0 4352", "!etssave 0 2"}));
+}
+
+TEST_F(EtsWrite, WritingEverySlotSavesThePresentOnes) {
+    controller_.Reply("etspresent", "1010");
+    EXPECT_EQ(g_DialogLoadSave.SendEtsSlot(-1), 1);
+    EXPECT_TRUE(InOrder({"!etsassign x 0 0000000000000000", "!etsassign x 2 0000000000000000", "!etssave 0 2",
+                         "!etssave 2 2"}));
+    EXPECT_FALSE(Asked("!etsassign x 1 0000000000000000"));
+    EXPECT_EQ(controller_.Count("!etssave 1"), 0);
+    // A slot named on its own that holds no memory cannot be saved.
+    EXPECT_EQ(g_DialogLoadSave.SendEtsSlot(1), 0);
+    EXPECT_EQ(g_DialogLoadSave.SendEtsSlot(4), 0);
+    EXPECT_EQ(g_DialogLoadSave.CurrentErrorProtocol(), nullptr);
+    controller_.Reply("etspresent", "0000");
+    EXPECT_EQ(g_DialogLoadSave.SendEtsSlot(-1), 0);
+}
+
+TEST_F(EtsWrite, TextsThatWouldBreakTheCommandAreNotSent) {
+    Identify("MORVA-WORKBAY, Version 1.850, Oct 12 2023,");
+    g_EtsImage.Header[0].StageSN = "240312010";
+    g_EtsImage.Header[0].PartName = "XY\r!etsclear 0";
+    g_EtsImage.Header[0].PartNo = "00-24";
+    g_Settings.ShowErrorProtocol = 0;
+    // Configuration errors alone leave the result and still show the protocol.
+    EXPECT_EQ(g_DialogLoadSave.SendEtsSlot(0), 1);
+    EXPECT_TRUE(InOrder({"!configstagesn 0 240312010", "!configetspartno 0 00-24"}));
+    EXPECT_EQ(controller_.Count("!configetsname"), 0);
+    EXPECT_EQ(controller_.Count("!etsclear 0"), 0);
+    const ErrorProtocolWindow* window = g_DialogLoadSave.CurrentErrorProtocol();
+    ASSERT_NE(window, nullptr);
+    EXPECT_EQ(window->Lines(), std::vector<std::string>{"ETS Name:  Invalid text, not sent"});
+    EXPECT_EQ(window->windowTitle().toStdString(), "Program ETS: 0 errors");
+    EXPECT_TRUE(window->isVisible());
+}
+
+TEST_F(EtsWrite, UserDataAreNotSavedWhenTheParametersCouldNotBeSent) {
+    Identify("MORVA-WORKBAY, Version 1.850, Oct 12 2023,");
+    g_Settings.ShowErrorProtocol = 1;
+    // The send engine asks for the version first; without it nothing is sent, and the
+    // stage would get the controller's old values as its user data.
+    controller_.Silence("version");
+    EXPECT_EQ(g_DialogLoadSave.SendUserDataToEts(0), 0);
+    EXPECT_EQ(controller_.Count("!etssave"), 0);
+    EXPECT_EQ(g_DialogLoadSave.CurrentErrorProtocol(), nullptr);
+}
+
+TEST_F(EtsWrite, WithoutStageMemorySupportNothingIsWrittenOrErased) {
+    Controller("MORVA-WORKBAY, Version 1.340, Oct 12 2010,");
+    EXPECT_EQ(g_DialogLoadSave.SendEtsSlot(0), 0);
+    EXPECT_EQ(g_DialogLoadSave.SendUserDataToEts(0), 0);
+    EXPECT_TRUE(JournalFrom("?etsmode").empty());
+    g_ControllerType = 1;
+    controller_.journal.clear();
+    EXPECT_EQ(g_DialogLoadSave.ClearEtsSlot(0, ' ', -1), 1);
+    EXPECT_TRUE(controller_.journal.empty());
+}
+
+TEST_F(EtsWrite, SavesAndErasesWaitForTheControllersAnswer) {
+    Identify("MORVA-WORKBAY, Version 1.850, Oct 12 2023,");
+    EXPECT_EQ(g_DialogLoadSave.ClearEtsSlot(0, ' ', 4), 1);
+    EXPECT_EQ(controller_.journal, (std::vector<std::string>{"?etsmode", "?etspresent", "!etsclear   0 4",
+                                                             "err", "!etstest 0 1"}));
+    controller_.Reply("etspresent", "1010");
+    controller_.journal.clear();
+    EXPECT_EQ(g_DialogLoadSave.ClearEtsSlot(-1, ' ', -1), 1);
+    EXPECT_TRUE(InOrder({"!etsclear 0", "!etstest 0 1", "!etsclear 2", "!etstest 2 1"}));
+    EXPECT_EQ(g_DialogLoadSave.ClearEtsSlot(1, 'x', 2), 1);  // an absent slot is skipped
+    EXPECT_EQ(g_DialogLoadSave.ClearEtsSlot(4, 'x', 2), 0);
+
+    EXPECT_EQ(g_DialogLoadSave.SaveEtsSlot(2, 4), 1);
+    EXPECT_EQ(g_DialogLoadSave.SaveEtsSlot(1, 4), 0);
+    EXPECT_EQ(g_DialogLoadSave.SaveEtsSlot(-1, 4), 0);
+    controller_.Reply("err", "71");
+    EXPECT_EQ(g_DialogLoadSave.SaveEtsSlot(0, 4), 0);
+    EXPECT_EQ(g_DialogLoadSave.ClearEtsSlot(0, 'y', 0x20), 0);
+    controller_.Reply("err", "0");
+    controller_.Reply("!etstest", "71");
+    EXPECT_EQ(g_DialogLoadSave.ClearEtsSlot(0, 'y', 0x20), 0);
+    controller_.Reply("!etstest", "0");
+
+    // Old firmware of the compact types also clears the axis lengths, stored with "!save".
+    Identify("MORVA-XJ, Version 1.550, Apr 02 2013,");
+    controller_.Reply("etspresent", "1000");
+    EXPECT_EQ(g_DialogLoadSave.ClearEtsSlot(0, 'x', 2), 0);  // "!save" gave no "OK"
+    EXPECT_TRUE(InOrder({"!etsaxlen x 0 0", "!save", "!etsclear x 0 2", "err"}));
+    controller_.journal.clear();
+    EXPECT_EQ(g_DialogLoadSave.ClearEtsSlot(0, 'x', 0x10), 1);
+    EXPECT_EQ(controller_.Count("!etsaxlen"), 0);
+
+    // The 0x2 family asks for the end of a save with "?err".
+    Identify("MORVA-QRN, Version 1.700, Oct 12 2018,");
+    EXPECT_EQ(g_DialogLoadSave.SaveEtsSlot(0, 2), 1);
+    EXPECT_EQ(controller_.journal, (std::vector<std::string>{"!etssave 0 2", "?err", "!etstest 0 1"}));
+}
+
+}  // namespace
