@@ -67,9 +67,17 @@ class Controller {
     // The working parameters, as "?" queries of them report.
     const ParamStore& parameters() const { return state_.params; }
     bool quiraActive() const { return state_.quira; }
+    // A line the controller sends on its own (a running macro's message); it leaves
+    // at the next tick.
+    void pushLine(const std::string& line) { state_.emit(line); }
     // Off and on again: back to the stored parameters and the stored instruction set.
     void powerCycle() { restart(); }
     bool anyMoving() const { return state_.anyMoving(); }
+    // The snapshot position array: a row appended as a snapshot would, its rows, and
+    // whether it is configured.
+    void addSnapshot(const std::string& positions) { state_.snapshots.push_back(positions); }
+    const std::vector<std::string>& snapshots() const { return state_.snapshots; }
+    void setSnapshotsConfigured(bool configured) { state_.snapshotsConfigured = configured; }
 
   private:
     struct PendingLine {

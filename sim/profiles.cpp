@@ -136,6 +136,15 @@ std::vector<Profile> makeProfiles() {
     qrny.summary = "QRNY 1.820, 3 axes: encsearchdir probe answers 4, so the program runs it as 1.69";
     list.push_back(qrny);
 
+    Profile rev3 = qrny;
+    rev3.name = "qrny-rev3";
+    rev3.serial = "19023C346";
+    rev3.encSearchDirProbe = 6;
+    rev3.qrn = 0;
+    rev3.summary =
+        "QRNY 1.820, 3 axes, hardware revision 3 (a digit as 5th serial character): no macro support";
+    list.push_back(rev3);
+
     Profile tray = qrny;
     tray.name = "qrny-tray";
     tray.versionLine = "MORVA-QRNY, Version 1.750, Sep 21 2016, 11:11:11";

@@ -168,6 +168,7 @@ struct Server::Impl {
     void acceptControl();
     void readControl(std::shared_ptr<ControlClient> c);
     std::string control(const std::string& command);
+    std::string snapshotControl(const std::vector<std::string>& words);
     void shutdown();
 
     // Runs f on the serving thread and returns its result.
@@ -411,9 +412,32 @@ void Server::Impl::readControl(std::shared_ptr<ControlClient> c) {
     });
 }
 
+// "snapshot add X [Y Z A]", "snapshot configured 0|1", "snapshots".
+std::string Server::Impl::snapshotControl(const std::vector<std::string>& words) {
+    if (words[0] == "snapshots" && words.size() == 1) {
+        std::string out;
+        for (const std::string& row : controller->snapshots()) out += row + "\n";
+        return out + "ok\n";
+    }
+    const std::string what = words.size() > 1 ? words[1] : "";
+    if (words[0] == "snapshot" && what == "add" && words.size() >= 3 && words.size() <= 6) {
+        std::string row;
+        for (std::size_t i = 2; i < words.size(); ++i) row += (i > 2 ? " " : "") + words[i];
+        controller->addSnapshot(row);
+        return "ok\n";
+    }
+    if (words[0] == "snapshot" && what == "configured" && words.size() == 3 &&
+        (words[2] == "0" || words[2] == "1")) {
+        controller->setSnapshotsConfigured(words[2] == "1");
+        return "ok\n";
+    }
+    return "error: snapshot commands are snapshot add X [Y Z A], snapshot configured 0|1, snapshots\n";
+}
+
 std::string Server::Impl::control(const std::string& command) {
     const auto words = splitWords(command);
     const std::string verb = words.empty() ? "" : words[0];
+    if (verb == "snapshot" || verb == "snapshots") return snapshotControl(words);
     if (verb == "fault" && words.size() > 1) {
         // A replaced reply may hold blanks: the fault is the rest of the line.
         const std::string spec = command.substr(command.find_first_not_of(" \t", command.find("fault") + 5));
@@ -467,7 +491,8 @@ std::string Server::Impl::control(const std::string& command) {
         return "ok\n";
     }
     return "error: commands are fault SPEC, fault clear, faults, journal, journal clear, counters, "
-           "counters clear, params, power-cycle\n";
+           "counters clear, params, power-cycle, snapshot add X [Y Z A], snapshot configured 0|1, "
+           "snapshots\n";
 }
 
 void Server::Impl::shutdown() {
@@ -546,6 +571,10 @@ void Server::powerCycle() {
     impl_->onIo([this] { impl_->controller->powerCycle(); });
 }
 
+void Server::pushLine(const std::string& line) {
+    impl_->onIo([&] { impl_->controller->pushLine(line); });
+}
+
 bool Server::addFault(const std::string& spec, std::string* error) {
     return impl_->onIo([&] { return impl_->controller->addFault(spec, error); });
 }
@@ -571,6 +600,18 @@ Counters Server::counters() {
 
 void Server::clearCounters() {
     impl_->onIo([this] { impl_->counters = {}; });
+}
+
+void Server::addSnapshot(const std::string& positions) {
+    impl_->onIo([&] { impl_->controller->addSnapshot(positions); });
+}
+
+std::vector<std::string> Server::snapshots() {
+    return impl_->onIo([this] { return impl_->controller->snapshots(); });
+}
+
+void Server::setSnapshotsConfigured(bool configured) {
+    impl_->onIo([&] { impl_->controller->setSnapshotsConfigured(configured); });
 }
 
 std::string Server::control(const std::string& command) {

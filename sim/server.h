@@ -58,12 +58,20 @@ class Server {
     // Test hooks; safe from any thread while the server runs.
     // Switches the controller off and on again; returns once it is back.
     void powerCycle();
+    // The controller sends this line on its own, as a running macro does.
+    void pushLine(const std::string& line);
     bool addFault(const std::string& spec, std::string* error = nullptr);
     void clearFaults();
     std::vector<JournalEntry> journal();
     void clearJournal();
     Counters counters();
     void clearCounters();
+    // The snapshot position array: a row of positions ("1.5 -2 0 0") appended as the
+    // snapshot input would, the rows it holds, and whether it is configured (writes to an
+    // array that is not are refused with error 10).
+    void addSnapshot(const std::string& positions);
+    std::vector<std::string> snapshots();
+    void setSnapshotsConfigured(bool configured);
     // One command of the control channel (sim/README.md); the reply's lines, the
     // last one "ok" or "error: ...".
     std::string control(const std::string& command);

@@ -96,6 +96,10 @@ class ControllerState {
     bool stopInput = false;
     bool ampsOn = true;
     bool restartRequested = false;
+    // The snapshot position array, first row = index 1 (one line of positions each), and
+    // whether it is configured: a controller whose array is not refuses writes with 10.
+    std::vector<std::string> snapshots;
+    bool snapshotsConfigured = true;
 
     std::array<AxisMotion, 4> axes{};
     std::array<Mechanism, 4> mech{};

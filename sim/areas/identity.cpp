@@ -105,6 +105,8 @@ class IdentityArea : public Area {
         s_.emit(p.versionLine.empty() ? p.verText : p.versionLine);
         s_.emit("SN " + p.serial);
         s_.emit("Axes " + std::to_string(s_.axisCount));
+        // Stage-memory correction data, which the program shows only in its full service mode.
+        s_.emit("ets0 corr table: 0 points, inactive");
         s_.emit("END_SERVICE_PRINT.");
     }
 

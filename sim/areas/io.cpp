@@ -70,8 +70,16 @@ class IoArea : public Area {
             counter, {std::to_string(static_cast<long long>(s_.params.globalNumber(counter)) + 1)});
     }
 
-    bool snapshotConfigured() {
+    // Without the snapshot input every snapshot command is refused with 10; with it, the
+    // array can be read but only written while it is configured.
+    bool snapshotInput() {
         if (s_.profile.det & 0x800) return true;
+        s_.fail(kErrNotConfigured);
+        return false;
+    }
+    bool snapshotsWritable() {
+        if (!snapshotInput()) return false;
+        if (s_.snapshotsConfigured) return true;
         s_.fail(kErrNotConfigured);
         return false;
     }
@@ -79,23 +87,31 @@ class IoArea : public Area {
     // The snapshot position array: "!snsa 0" clears it, "!snsa n v..." writes row n,
     // "?snsa" counts the rows, "?snsa n" reads one.
     void onSnapshotArray(const Command& cmd) {
-        if (!snapshotConfigured()) return;
-        const auto n = cmd.args.empty() ? std::nullopt : parseInteger(cmd.args[0]);
-        if (cmd.kind != '!') {
-            if (cmd.args.empty()) return s_.emit(std::to_string(snapshots_.size()));
-            if (!n || *n < 1 || *n > static_cast<long>(snapshots_.size())) return s_.fail(kErrRange);
-            return s_.emit(snapshots_[static_cast<std::size_t>(*n - 1)]);
-        }
-        if (!n || *n < 0 || *n > 10000 || static_cast<int>(cmd.args.size()) > s_.axisCount + 1)
-            return s_.fail(n ? kErrArgCount : kErrRange);
-        if (*n == 0) return snapshots_.clear();
+        if (cmd.kind == '!') return writeSnapshot(cmd);
+        if (!snapshotInput()) return;
+        const std::vector<std::string>& rows = s_.snapshots;
+        if (cmd.args.empty()) return s_.emit(std::to_string(rows.size()));
+        const long n = parseInteger(cmd.args[0]).value_or(0);
+        if (n < 1 || n > static_cast<long>(rows.size())) return s_.fail(kErrRange);
+        s_.emit(rows[static_cast<std::size_t>(n - 1)]);
+    }
+
+    void writeSnapshot(const Command& cmd) {
+        if (!snapshotsWritable()) return;
+        const auto parsed = cmd.args.empty() ? std::optional<long>() : parseInteger(cmd.args[0]);
+        if (!parsed) return s_.fail(kErrRange);
+        const long n = parsed.value_or(0);
+        if (n < 0 || n > 10000 || static_cast<int>(cmd.args.size()) > s_.axisCount + 1)
+            return s_.fail(kErrArgCount);
+        std::vector<std::string>& rows = s_.snapshots;
+        if (n == 0) return rows.clear();
         std::string row;
         for (std::size_t i = 1; i < cmd.args.size(); ++i) {
             if (!parseNumber(cmd.args[i])) return s_.fail(kErrRange);
             row += (i > 1 ? " " : "") + cmd.args[i];
         }
-        if (snapshots_.size() < static_cast<std::size_t>(*n)) snapshots_.resize(static_cast<std::size_t>(*n));
-        snapshots_[static_cast<std::size_t>(*n - 1)] = row;
+        if (rows.size() < static_cast<std::size_t>(n)) rows.resize(static_cast<std::size_t>(n));
+        rows[static_cast<std::size_t>(n - 1)] = row;
     }
 
     // "!snse n" fires the snapshot of input-device key Fn: the counter grows and the
@@ -103,9 +119,9 @@ class IoArea : public Area {
     void onSnapshotEvent(const Command& cmd) {
         const auto key = cmd.args.size() == 1 ? parseInteger(cmd.args[0]) : std::nullopt;
         if (!key || *key < 1 || *key > 4) return s_.fail(cmd.args.size() == 1 ? kErrRange : kErrArgCount);
-        if (!snapshotConfigured()) return;
+        if (!snapshotsWritable()) return;
         addOne("snsc");
-        snapshots_.push_back(s_.perAxis([this](int a) { return s_.formatPosition(a); }));
+        s_.snapshots.push_back(s_.perAxis([this](int a) { return s_.formatPosition(a); }));
     }
 
     // "!zwtravel k v" sets travel k = 1..3 of the Z wheel.
@@ -124,7 +140,6 @@ class IoArea : public Area {
 
     std::array<double, 2> anaOut_{};
     std::array<double, 2> anaOutPreset_{};
-    std::vector<std::string> snapshots_;  // rows of positions, first row = index 1
 };
 
 const AreaRegistration registered{"io", kRankKeywords, makeArea<IoArea>};

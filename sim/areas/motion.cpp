@@ -11,6 +11,8 @@
 namespace sim {
 namespace {
 
+constexpr std::size_t kMaxAxes = 4;
+
 bool isStop(const Command& cmd) {
     return cmd.keyword == "a" && cmd.args.empty() && cmd.kind != '?';
 }
@@ -162,10 +164,16 @@ class MotionArea : public Area {
     void onAbort(const Command&) { s_.stopAll(true); }
 
     // "!speed" runs each axis at a constant speed until 0, a stop or a switch; axes
-    // whose joystick direction is 0 ignore it, not "sp".
+    // whose joystick direction is 0 ignore it, not "sp". The list form takes four
+    // values on every controller (the stop is "!speed 0 0 0 0"); those of absent axes
+    // are ignored.
     void onSpeed(const Command& cmd) {
         if (cmd.kind == '?') return s_.emit(s_.perAxis([this](int a) { return fixed(s_.jogSpeed[a], 6); }));
-        const auto speeds = axisValues(cmd);
+        Command present = cmd;
+        const bool list = !cmd.args.empty() && !parseAxisToken(cmd.args[0]);
+        if (list && cmd.args.size() <= kMaxAxes && static_cast<int>(cmd.args.size()) > s_.axisCount)
+            present.args.resize(static_cast<std::size_t>(s_.axisCount));
+        const auto speeds = axisValues(present);
         if (speeds.empty()) return;
         const bool anyRunning =
             std::any_of(speeds.begin(), speeds.end(), [](auto& v) { return v.second != 0.0; });

@@ -42,7 +42,7 @@ constexpr std::size_t kLongestCommandLine = 126;
 
 // The pages whose work a command list or file belongs to.
 bool CommandPageShown() {
-    return g_CurrentPage == &g_Dialog1 || g_CurrentPage == &g_Dialog3 || g_CurrentPage == &g_Dialog5 ||
+    return g_CurrentPage == &g_Dialog1 || g_CurrentPage == &g_Dialog3 || g_CurrentPage == &g_PositionListPage ||
            g_CurrentPage == &g_DialogScope;
 }
 
@@ -114,8 +114,8 @@ void CKelvaneDlg::ExecuteFKey(int key) {
             return;
         }
         case kFKeyAddPosition:
-            if (g_CurrentPage != &g_Dialog5 || !connected) return;
-            ui::sendMessage(g_Dialog5.Window(), WM_POSLIST_INSERT_POS);
+            if (g_CurrentPage != &g_PositionListPage || !connected) return;
+            ui::sendMessage(g_PositionListPage.Window(), WM_POSLIST_INSERT_POS);
             return;
         default:
             return;

@@ -29,6 +29,7 @@
 #include "link/start_port.h"
 #include "pages/axis/scope_page.h"
 #include "pages/tools/manual_move_page.h"
+#include "pages/tools/position_list_page.h"
 #include "platform/clock.h"
 #include "res/pictures.h"
 #include "texts/text_tables.h"
@@ -156,6 +157,7 @@ bool CKelvaneDlg::OnInitDialog() {
         setTimer(1, 200);
         m_nTimer1 = 1;
     }
+    LoadPositionListAtStart();
     show();
     g_InitDone = 1;
     onDropFiles([this](const std::vector<std::string>& paths) { OnDropFiles(paths); });
@@ -168,6 +170,12 @@ bool CKelvaneDlg::OnInitDialog() {
         m_nTimer2 = 2;
     }
     return true;
+}
+
+// The list file the settings name is loaded again; one that cannot be read is forgotten.
+void CKelvaneDlg::LoadPositionListAtStart() {
+    if (g_BatchAction != 0 || g_QplFile.empty()) return;
+    if (g_PositionListPage.LoadPositionListFile(g_QplFile) == 0) g_QplFile.clear();
 }
 
 void CKelvaneDlg::StyleTree() {
@@ -308,6 +316,8 @@ ui::Dialog* CKelvaneDlg::window(WorkerTarget target) {
             return g_DialogInfo.Window();
         case WorkerTarget::ScopePage:
             return g_DialogScope.Window();
+        case WorkerTarget::PositionListPage:
+            return g_PositionListPage.Window();
     }
     return nullptr;
 }

@@ -131,6 +131,7 @@ class CKelvaneDlg : public ui::Dialog, public WorkerUi {
     void StartDriver();
     void StopDriver(bool workerEnded);
     void ConnectAtStart();
+    void LoadPositionListAtStart();
     void StorePages();
     void KillPageTimers();
     void ReadScreenMetrics();

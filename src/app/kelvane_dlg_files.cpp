@@ -9,6 +9,7 @@
 #include "link/connect_page.h"
 #include "link/controller_identity.h"
 #include "link/controller_serial.h"
+#include "pages/tools/position_list_page.h"
 #include "platform/ui/prompter.h"
 
 int CKelvaneDlg::ReadIniFile(int mode, const std::string& path, int skipProgramSettings, int keepImage) {
@@ -35,6 +36,9 @@ void CKelvaneDlg::InstallIniHooks() {
     };
     g_IniHooks.repaintMainWindow = [this] { update(); };
     g_IniHooks.serialNumber = [] { return LastControllerSerialNumber(); };
+    g_IniHooks.reloadPositionList = [](const std::string& path) {
+        if (g_PositionListPage.WindowExists()) g_PositionListPage.LoadPositionListFile(path);
+    };
     g_IniHooks.controllerType = [] { return g_ControllerType; };
     g_IniHooks.firmwareVersion = [] { return g_FirmwareVersion; };
     g_IniHooks.etsWheelData = [] { return g_CapEtsWheel != 0; };

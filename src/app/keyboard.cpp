@@ -45,6 +45,7 @@ void CKelvaneDlg::MapKeyMessages() {
 }
 
 bool CKelvaneDlg::preTranslateKey(const ui::KeyMessage& message) {
+    if (!message.keyDown()) return false;
     return PreTranslateMessage(message) || OnUnhandledKey(message);
 }
 

@@ -5,7 +5,8 @@
 #include "app/kelvane_dlg.h"
 #include "platform/ui/messages.h"
 
-// The page's window tells its page object when it is shown.
+// The page's window tells its page object when it is shown or hidden and when its timers
+// run out.
 class PageBase::Window_ : public ui::Page {
   public:
     Window_(PageBase* owner, QWidget* parent) : ui::Page(parent), m_owner(owner) {}
@@ -24,6 +25,7 @@ class PageBase::Window_ : public ui::Page {
             m_owner->OnPageHidden();
         }
     }
+    void onTimer(unsigned id) override { m_owner->OnPageTimer(id); }
 
   private:
     PageBase* m_owner;
@@ -66,7 +68,7 @@ bool PageBase::PreTranslateMessage(const ui::KeyMessage& message) {
 }
 
 bool PageBase::ForwardKeyToMainWindow(const ui::KeyMessage& message) {
-    if (message.repeat() || m_pMainDlg == nullptr) return false;
+    if (!message.keyDown() || message.repeat() || m_pMainDlg == nullptr) return false;
     const bool functionKey = message.key >= ui::VK_F2 && message.key <= ui::VK_F12;
     const bool altLetter = message.message == ui::WM_SYSKEYDOWN && message.key >= 'A' && message.key <= 'Z' &&
                            std::strchr(ForwardedAltKeys(), static_cast<int>(message.key)) != nullptr;

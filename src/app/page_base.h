@@ -29,8 +29,8 @@ class PageBase {
     // Stops a page timer the page recorded (its id member) and clears the record.
     void KillPageTimer(int& timerMember);
 
-    // A key press on the page before its control gets it, or a key message posted to the
-    // page; true when the page handled it. By default the page passes the main window's
+    // A key press or release on the page before its control gets it, or a key message
+    // posted to the page; true when the page handled it. By default the page passes the main window's
     // keys on to it (ForwardKeyToMainWindow); a page with keys of its own handles them
     // here and forwards the rest.
     virtual bool PreTranslateMessage(const ui::KeyMessage& message);
@@ -44,6 +44,8 @@ class PageBase {
     virtual void OnPageShown() = 0;
     // Called each time the page window is hidden (another page is shown).
     virtual void OnPageHidden() {}
+    // A timer of the page window ran out.
+    virtual void OnPageTimer(unsigned /*id*/) {}
     // A page that offers a button answers its message; the rest release the button.
     virtual void OnPageRead() { ReleaseButton(IDC_READ); }
     virtual void OnPageSend() { ReleaseButton(IDC_SEND); }

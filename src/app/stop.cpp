@@ -32,8 +32,8 @@ bool ButtonDown(const PageBase& page, int id) {
 void CancelRunningRun() {
     if (ButtonDown(g_Dialog4, IDC_MEANDER_START)) {
         g_Dialog4.Window()->check(IDC_MEANDER_CANCEL, true);
-    } else if (ButtonDown(g_Dialog5, IDC_POSLIST_START)) {
-        g_Dialog5.Window()->check(IDC_POSLIST_CANCEL, true);
+    } else if (ButtonDown(g_PositionListPage, IDC_POSLIST_START)) {
+        g_PositionListPage.CheckRunButton(IDC_POSLIST_ABORT, true);
     }
 }
 

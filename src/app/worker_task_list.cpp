@@ -6,6 +6,7 @@
 #include "link/info_readout.h"
 #include "link/worker_task.h"
 #include "link/worker_tasks.h"
+#include "pages/tools/terminal_page.h"
 
 namespace {
 
@@ -30,8 +31,8 @@ constexpr WorkerTaskEntry kTasks[] = {
     {WM_TASK_READ_ENCODER_NOISE, nullptr},                          // encoder monitor
     {WM_TASK_READ_HDI_ANALOG, nullptr},                             // input-device diagnosis
     {WM_TASK_READ_HDI_DIGITAL, nullptr},                            // input-device diagnosis
-    {WM_TASK_SERVICE_PRINT, nullptr},                               // terminal's service print
-    {WM_TASK_READ_TERMINAL, ReadTerminalTask<nullptr>},             // terminal's reply read
+    {WM_TASK_SERVICE_PRINT, ServicePrintTask},
+    {WM_TASK_READ_TERMINAL, ReadTerminalTask<ReadTerminalReply>},
     {WM_TASK_FIRMWARE_UPDATE, FirmwareUpdateTask<nullptr>},         // firmware download
     {WM_TASK_MULTI_FIRMWARE_UPDATE, FirmwareUpdateTask<nullptr>},   // firmware download, several
     {WM_TASK_SCOPE, ScopeTask<nullptr>},                            // oscilloscope acquisition

@@ -12,6 +12,7 @@ int g_ScreenRight = 0;
 int g_ScreenHeight = 0;
 
 unsigned g_BatchAction = 0;
+int g_BatchMacroNumber = -1;
 unsigned g_BatchStatus = 0;
 int g_BatchAxisCount = -1;
 std::string g_ProgramDirOverride;

@@ -13,6 +13,8 @@ extern int g_ScreenHeight;
 
 // What the command line asked for; 0 for an interactive run.
 extern unsigned g_BatchAction;
+// The macro number the command line gave a batch action (1 to 8); -1 when none.
+extern int g_BatchMacroNumber;
 // Status bits of the batch run, which the operations of the run add to.
 extern unsigned g_BatchStatus;
 // Upper limit 1 to 4 of the axis count in a batch run; 0 and -1 mean no limit.

@@ -12,6 +12,7 @@ enum class WorkerTarget {
     ManualMovePage,
     InfoPage,
     ScopePage,
+    PositionListPage,
 };
 
 class WorkerUi {

@@ -5,15 +5,31 @@
 #include <QWindow>
 #include <QtTest/QTest>
 
+// One key event of the display for the window of the widget that has the focus.
+inline void SendKeyToWindow(QWidget* focus, bool press, Qt::Key key, Qt::KeyboardModifiers modifiers,
+                            bool autoRepeat) {
+    QWindow* window = focus->window()->windowHandle();
+    const bool letter = key >= Qt::Key_A && key <= Qt::Key_Z;
+    const QString text = letter && modifiers == Qt::NoModifier ? QString(QChar(key).toLower()) : QString();
+    QTest::simulateEvent(window, press, key, modifiers, text, autoRepeat);
+}
+
+// Gives the widget the focus and presses the key, which stays down until ReleaseKey.
+inline void HoldKey(QWidget* focus, Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::NoModifier) {
+    focus->setFocus(Qt::OtherFocusReason);
+    SendKeyToWindow(focus, true, key, modifiers, false);
+}
+
+// Releases a key in the window of the widget that has the focus.
+inline void ReleaseKey(QWidget* focus, Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::NoModifier) {
+    SendKeyToWindow(focus, false, key, modifiers, false);
+}
+
 // Gives the widget the focus and presses the key in its window; with repeats, the key is
 // held down that many auto-repeats longer before it is released.
 inline void PressKey(QWidget* focus, Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::NoModifier,
                      int repeats = 0) {
-    focus->setFocus(Qt::OtherFocusReason);
-    QWindow* window = focus->window()->windowHandle();
-    const bool letter = key >= Qt::Key_A && key <= Qt::Key_Z;
-    const QString text = letter && modifiers == Qt::NoModifier ? QString(QChar(key).toLower()) : QString();
-    QTest::simulateEvent(window, true, key, modifiers, text, false);
-    for (int i = 0; i < repeats; ++i) QTest::simulateEvent(window, true, key, modifiers, text, true);
-    QTest::simulateEvent(window, false, key, modifiers, text, false);
+    HoldKey(focus, key, modifiers);
+    for (int i = 0; i < repeats; ++i) SendKeyToWindow(focus, true, key, modifiers, true);
+    ReleaseKey(focus, key, modifiers);
 }

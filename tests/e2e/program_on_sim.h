@@ -18,6 +18,7 @@
 #include "link/controller_identity.h"
 #include "link/morva_driver.h"
 #include "link/morva_thread.h"
+#include "platform/ui/ui_thread.h"
 #include "res/pictures.h"
 
 class ProgramOnSim : public ProgramTest {
@@ -42,6 +43,11 @@ class ProgramOnSim : public ProgramTest {
         page.check(IDC_CONNECT_READ_SETUP, true);
         page.check(IDC_CONNECT_SEND_SETUP, false);
         ConnectThroughPage(port);
+        // The page shown after the connect prepares itself again in a call the connect
+        // posted (and talks to the controller then): let it run before the test goes on.
+        bool prepared = false;
+        ui::postCall([&prepared] { prepared = true; });
+        ASSERT_TRUE(pumpUntil([&prepared] { return prepared; }, waits::Ui()));
     }
 
     // What a page does before it talks to the controller itself: polling stops, and the
@@ -54,6 +60,8 @@ class ProgramOnSim : public ProgramTest {
                        (g_WorkerThread == nullptr || g_WorkerThread->m_bIdle.load() != 0);
             },
             waits::Exchange()));
+        // A page shown after the connect resumes the polling while the wait runs.
+        g_PollingSuspended = 1;
     }
 
     // A line to the controller past the engines, as a test hook.

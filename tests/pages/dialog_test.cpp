@@ -6,12 +6,14 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScrollBar>
 #include <QSlider>
 #include <QTreeWidget>
 #include <string>
@@ -49,6 +51,9 @@ const Control kTable[] = {
     {2009, ControlKind::Slider, "", {130, 160, 100, 12}, 0},
     {2010, ControlKind::ProgressBar, "", {130, 180, 100, 8}, 0},
     {2011, ControlKind::IpAddress, "192.168.0.1", {130, 195, 80, 12}, 0},
+    {2012, ControlKind::ListBox, "", {240, 160, 100, 60}, style::ExtendedSel},
+    {2013, ControlKind::ComboBox, "", {350, 10, 100, 80}, style::DropDown | style::LowerCase},
+    {2014, ControlKind::Edit, "", {350, 30, 40, 12}, style::Number},
 };
 
 class DialogTest : public testing::Test {
@@ -229,6 +234,55 @@ TEST_F(DialogTest, FocusById) {
     dialog.setItemFocus(1032);
     EXPECT_EQ(dialog.focusedItem(), 1032);
     EXPECT_EQ(events, (std::vector<std::string>{"set", "kill 7"}));
+}
+
+TEST_F(DialogTest, TypedTextFollowsTheEditStylesAndTheLimit) {
+    auto* combo = dialog.itemAs<QComboBox>(2013);
+    dialog.limitText(2013, 10);
+    combo->lineEdit()->insert("?POS X, Ärger 123");
+    EXPECT_EQ(dialog.itemText(2013), "?pos x, är");
+    auto* number = dialog.itemAs<QLineEdit>(2014);
+    number->insert("12a3");
+    EXPECT_EQ(dialog.itemText(2014), "");  // a text with a letter is refused whole
+    number->insert("1000");
+    EXPECT_EQ(dialog.itemText(2014), "1000");
+    dialog.selectAllText(2013);
+    EXPECT_EQ(combo->lineEdit()->selectedText().toStdString(), "?pos x, är");
+    // Enter in an editable combo box puts nothing into its list.
+    QKeyEvent enter(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
+    QApplication::sendEvent(combo, &enter);
+    EXPECT_EQ(dialog.count(2013), 0);
+}
+
+TEST_F(DialogTest, ExtendedSelectionListChoosesSeveralLinesAndKeepsItsCaret) {
+    for (int i = 0; i < 5; ++i) dialog.addString(2012, "line " + std::to_string(i));
+    EXPECT_EQ(dialog.selCount(2012), 0);
+    EXPECT_EQ(dialog.caretIndex(2012), -1);
+    dialog.setSel(2012, 1, true);
+    dialog.setSel(2012, 3, true);
+    EXPECT_EQ(dialog.selItems(2012), (std::vector<int>{1, 3}));
+    dialog.setCaretIndex(2012, 4);
+    EXPECT_EQ(dialog.caretIndex(2012), 4);
+    EXPECT_EQ(dialog.selItems(2012), (std::vector<int>{1, 3}));  // moving the caret selects nothing
+    dialog.setSel(2012, -1, true);
+    EXPECT_EQ(dialog.selCount(2012), 5);
+    dialog.setSel(2012, -1, false);
+    EXPECT_EQ(dialog.selCount(2012), 0);
+    dialog.setSel(2012, 7, true);  // no such line
+    EXPECT_EQ(dialog.selCount(2012), 0);
+}
+
+TEST_F(DialogTest, HorizontalExtentSetsTheScrollRange) {
+    dialog.show();
+    dialog.addString(2012, "short");
+    auto* list = dialog.itemAs<QListWidget>(2012);
+    const int page = list->viewport()->width();
+    dialog.setHorizontalExtent(2012, page + 300);
+    EXPECT_EQ(dialog.horizontalExtent(2012), page + 300);
+    EXPECT_EQ(list->horizontalScrollBar()->maximum(), 300);
+    dialog.setHorizontalExtent(2012, 0);
+    EXPECT_EQ(list->horizontalScrollBar()->maximum(), 0);
+    EXPECT_EQ(dialog.horizontalExtent(2007), 0);  // a list whose extent was never set
 }
 
 }  // namespace

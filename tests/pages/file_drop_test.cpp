@@ -2,6 +2,8 @@
 // confirms, and the help command with its manual and viewer.
 #include <gtest/gtest.h>
 
+#include "pages/tools/position_list_page.h"
+
 #include <QAbstractButton>
 #include <QCoreApplication>
 #include <string>
@@ -119,17 +121,21 @@ TEST_F(FileDropTest, ADroppedSettingsFileNamedLikeTheProgramsOwnFollowsTheIgnore
     EXPECT_EQ(g_Settings.IgnoreIniKelvaneSettings, 1);
 }
 
-TEST_F(FileDropTest, FilesOfPagesNotShownOrNotBuiltAreNotLoaded) {
+TEST_F(FileDropTest, FilesOfPagesNotShownAreNotLoadedAndAListLoadsAnywhere) {
     CKelvaneDlg& dlg = StartOn(kNodeManualMove);
     g_QplFile.clear();
     const int flashes = ui::Dialog::flashCount();
-    const std::string list = Dropped("run.qpl", "1;2;3\r\n");
-    dlg.OnDropFiles(
-        {Dropped("slot.ets", ""), Dropped("m.mac", ""), Dropped("c.cor", ""), Dropped("f.hex", ""), list});
-    // A list file is remembered even when it is not read; it flashes, but confirms nothing.
-    EXPECT_EQ(g_QplFile, list);
-    EXPECT_EQ(ui::Dialog::flashCount(), flashes + 1);
+    dlg.OnDropFiles({Dropped("slot.ets", ""), Dropped("m.mac", ""), Dropped("c.cor", ""), Dropped("f.hex", "")});
+    EXPECT_EQ(ui::Dialog::flashCount(), flashes);
     EXPECT_NE(Title(), "File loaded.");
+    // A list file loads from any page and is remembered.
+    const std::string list = Dropped("run.qpl", "1;2;3\r\n");
+    dlg.OnDropFiles({list});
+    EXPECT_EQ(g_QplFile, list);
+    EXPECT_EQ(g_PositionListPage.List().GetItemCount(), 1);
+    // The list's own flash, then the confirmation's.
+    EXPECT_EQ(ui::Dialog::flashCount(), flashes + 2);
+    EXPECT_EQ(Title(), "File loaded.");
     // A macro file on the terminal goes to the terminal page.
     std::vector<std::string> sent;
     g_ToolPageHooks.sendMacroFile = [&sent](const std::string& path) {

@@ -10,6 +10,7 @@
 #include <QMimeData>
 #include <QPainter>
 #include <QUrl>
+#include <array>
 #include <memory>
 #include <set>
 #include <vector>
@@ -34,15 +35,23 @@ const Control kOuterControls[] = {
 };
 const Control kInnerControls[] = {{kEdit, ControlKind::Edit, "", {5, 5, 60, 12}, 0}};
 
-// Records the keys it is offered and consumes those whose code is in its set.
+// Records the key presses and releases it is offered and consumes those whose code is in
+// its set.
 class RecordingDialog : public Dialog {
   public:
     using Dialog::Dialog;
     bool preTranslateKey(const KeyMessage& message) override {
-        seen.push_back(message);
+        if (message.keyDown()) {
+            seen.push_back(message);
+            held.push_back({isKeyHeld(VK_SHIFT), isKeyHeld(VK_CONTROL), isKeyHeld(VK_MENU)});
+        } else {
+            released.push_back(message);
+        }
         return consume.count(message.key) != 0;
     }
     std::vector<KeyMessage> seen;
+    std::vector<KeyMessage> released;
+    std::vector<std::array<bool, 3>> held;  // Shift, Ctrl, Alt while the key was offered
     std::set<WParam> consume;
 };
 
@@ -50,10 +59,11 @@ class RecordingPage : public Page {
   public:
     using Page::Page;
     bool preTranslateKey(const KeyMessage& message) override {
-        seen.push_back(message);
+        (message.keyDown() ? seen : released).push_back(message);
         return false;
     }
     std::vector<KeyMessage> seen;
+    std::vector<KeyMessage> released;
 };
 
 class KeyRoutingTest : public testing::Test {
@@ -98,6 +108,58 @@ TEST_F(KeyRoutingTest, AKeyOfAPageGoesToThePageAloneAndAltMakesItASystemKey) {
     EXPECT_TRUE(inner->seen[2].repeat());
 }
 
+TEST_F(KeyRoutingTest, AReleaseIsOfferedOnceAfterTheRepeatsAndMayBeConsumed) {
+    auto* edit = outer.itemAs<QLineEdit>(kEdit);
+    PressKey(edit, Qt::Key_Right, Qt::NoModifier, 2);
+    // Some displays send a held key's repeats as release and press pairs.
+    HoldKey(edit, Qt::Key_Left);
+    SendKeyToWindow(edit, false, Qt::Key_Left, Qt::NoModifier, true);
+    SendKeyToWindow(edit, true, Qt::Key_Left, Qt::NoModifier, true);
+    ReleaseKey(edit, Qt::Key_Left);
+    PressKey(inner->item(kEdit), Qt::Key_S, Qt::AltModifier);
+    ASSERT_EQ(outer.released.size(), 2u);
+    EXPECT_EQ(outer.released[0].message, WM_KEYUP);
+    EXPECT_EQ(outer.released[0].key, VK_RIGHT);
+    EXPECT_EQ(outer.released[0].target, edit);
+    EXPECT_FALSE(outer.released[0].repeat());
+    EXPECT_EQ(outer.released[1].key, VK_LEFT);
+    EXPECT_EQ(outer.seen.size(), 5u);
+    ASSERT_EQ(inner->released.size(), 1u);
+    EXPECT_EQ(inner->released[0].message, WM_SYSKEYUP);
+    EXPECT_EQ(inner->released[0].key, WParam{'S'});
+
+    // A consumed release never reaches the control.
+    struct Watcher : QObject {
+        int releases = 0;
+        bool eventFilter(QObject*, QEvent* event) override {
+            if (event->type() == QEvent::KeyRelease) ++releases;
+            return false;
+        }
+    } watcher;
+    edit->installEventFilter(&watcher);
+    PressKey(edit, Qt::Key_Up);
+    outer.consume = {VK_DOWN};
+    PressKey(edit, Qt::Key_Down);
+    EXPECT_EQ(watcher.releases, 1);
+}
+
+TEST_F(KeyRoutingTest, TheModifiersHeldAreKnownWhileTheKeyIsOffered) {
+    auto* edit = outer.itemAs<QLineEdit>(kEdit);
+    const std::pair<Qt::KeyboardModifiers, std::array<bool, 3>> cases[] = {
+        {Qt::ControlModifier, {false, true, false}},
+        {Qt::NoModifier, {false, false, false}},
+        {Qt::ShiftModifier | Qt::AltModifier, {true, false, true}},
+        {Qt::ControlModifier | Qt::AltModifier, {false, true, true}},
+    };
+    for (const auto& [modifiers, held] : cases) {
+        outer.held.clear();
+        PressKey(edit, Qt::Key_C, modifiers);
+        ASSERT_EQ(outer.held.size(), 1u);
+        EXPECT_EQ(outer.held[0], held) << modifiers;
+    }
+    EXPECT_FALSE(isKeyHeld('C'));
+}
+
 TEST(VirtualKeys, QtKeysMapToTheirCodes) {
     const struct {
         int qt;
@@ -114,6 +176,7 @@ TEST(VirtualKeys, QtKeysMapToTheirCodes) {
         {Qt::Key_Plus, Qt::KeypadModifier, VK_ADD},
         {Qt::Key_Left, Qt::NoModifier, VK_LEFT},
         {Qt::Key_PageDown, Qt::NoModifier, VK_NEXT},
+        {Qt::Key_Clear, Qt::KeypadModifier, VK_CLEAR},
         {Qt::Key_Plus, Qt::NoModifier, 0},
         {Qt::Key_F13, Qt::NoModifier, 0},
     };

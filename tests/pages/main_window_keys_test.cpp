@@ -150,9 +150,10 @@ TEST_F(MainWindowKeysTest, StopOnTheModulePageStopsItsAxesInsteadOfReadingPositi
 }
 
 TEST_F(MainWindowKeysTest, StopLeavesTheMonitorsDriverCallAndHoldsTheTerminalsReplyRead) {
+    CKelvaneDlg& dlg = StartOn(kNodeEncoderInfo);
+    // Set after start-up, which gives the terminal page's own hook.
     int held = 0;
     g_ToolPageHooks.holdTerminalReplyRead = [&held] { ++held; };
-    CKelvaneDlg& dlg = StartOn(kNodeEncoderInfo);
     dlg.OnStop();
     EXPECT_EQ(UiCalls(), Calls{"StopAxes"});
     EXPECT_EQ(held, 0);
@@ -464,7 +465,7 @@ TEST_F(MainWindowKeysTest, ACommandFileSendsItsLinesEachWithAnErrorQueryAndRefus
 TEST_F(MainWindowKeysTest, TheAddPositionKeyAsksThePositionListWhileConnected) {
     CKelvaneDlg& dlg = StartOn(kNodePositionList);
     int inserts = 0;
-    g_Dialog5.Window()->onMessage(WM_POSLIST_INSERT_POS, [&inserts](ui::WParam, ui::LParam) {
+    g_PositionListPage.Window()->onMessage(WM_POSLIST_INSERT_POS, [&inserts](ui::WParam, ui::LParam) {
         ++inserts;
         return ui::MsgResult{0};
     });

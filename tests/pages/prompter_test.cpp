@@ -194,4 +194,12 @@ TEST(PrompterBatch, PopupMenusAreDismissedInBatchMode) {
     EXPECT_EQ(batch.popups().size(), 1u);
 }
 
+TEST_F(PrompterTest, BeepsAreCountedUntilReset) {
+    prompter.beep();
+    prompter.beep();
+    EXPECT_EQ(prompter.beeps(), 2);
+    prompter.reset();
+    EXPECT_EQ(prompter.beeps(), 0);
+}
+
 }  // namespace

@@ -257,6 +257,38 @@ TEST(SimInterpreter, StopEndsAJog) {
     EXPECT_DOUBLE_EQ(sim.number("?pos a\r"), 0.0);
 }
 
+TEST(SimInterpreter, TheSpeedListTakesFourValuesOnEveryController) {
+    for (const char* jog : {"!speed 2 1\r", "sp 2 1\r"}) {
+        Sim sim("3ruba");  // two axes
+        sim.send(jog);
+        sim.run(1000ms);
+        EXPECT_GT(sim.number("?pos x\r"), 1.0) << jog;
+        const std::string stop = jog[0] == '!' ? "!speed 0 0 0 0\r" : "sp 0 0 0 0\r";
+        EXPECT_EQ(sim.send(stop), "");
+        sim.run(500ms);
+        const double stopped = sim.number("?pos x\r");
+        sim.run(1000ms);
+        EXPECT_DOUBLE_EQ(sim.number("?pos x\r"), stopped) << jog;
+        EXPECT_DOUBLE_EQ(sim.number("?err\r"), 0.0) << jog;
+        // A fifth value is one too many.
+        sim.send("!speed 0 0 0 0 0\r");
+        EXPECT_DOUBLE_EQ(sim.number("?err\r"), 6.0) << jog;
+    }
+}
+
+TEST(SimInterpreter, AJogStopsAtTheEndSwitch) {
+    Sim sim;
+    sim.send("sp 40 0 0 0\r");
+    sim.run(5000ms);
+    const double atSwitch = sim.number("?pos x\r");
+    EXPECT_NEAR(atSwitch, 80.0, 0.5);
+    const int switches = static_cast<int>(sim.number("?swstate\r"));
+    EXPECT_EQ(switches & 0x101, 0x100);
+    EXPECT_DOUBLE_EQ(sim.number("?err\r"), 12.0);
+    sim.run(1000ms);
+    EXPECT_DOUBLE_EQ(sim.number("?pos x\r"), atSwitch);
+}
+
 TEST(SimInterpreter, StopEndsAMoveAndHoldsBackNothing) {
     Sim sim;
     sim.send("!moa x 50\r");

@@ -25,16 +25,19 @@ enum class ControlKind {
 namespace style {
 inline constexpr unsigned Hidden = 0x1;
 inline constexpr unsigned Disabled = 0x2;
-inline constexpr unsigned PushLike = 0x4;      // check box drawn as a button that stays down
-inline constexpr unsigned MultiLine = 0x8;     // button or check box text on several lines
-inline constexpr unsigned ReadOnly = 0x10;     // edit
-inline constexpr unsigned AlignRight = 0x20;   // static, edit
-inline constexpr unsigned AlignCenter = 0x40;  // static, edit
-inline constexpr unsigned Group = 0x80;        // a radio that starts a new group
-inline constexpr unsigned DropDown = 0x100;    // combo box with an edit field; otherwise a drop-down list
-inline constexpr unsigned Notify = 0x200;      // static or bitmap that reports clicks
-inline constexpr unsigned Vertical = 0x400;    // slider, progress bar
-inline constexpr unsigned OwnerDraw = 0x800;   // button drawn by the dialog's draw handler
+inline constexpr unsigned PushLike = 0x4;        // check box drawn as a button that stays down
+inline constexpr unsigned MultiLine = 0x8;       // button or check box text on several lines
+inline constexpr unsigned ReadOnly = 0x10;       // edit
+inline constexpr unsigned AlignRight = 0x20;     // static, edit
+inline constexpr unsigned AlignCenter = 0x40;    // static, edit
+inline constexpr unsigned Group = 0x80;          // a radio that starts a new group
+inline constexpr unsigned DropDown = 0x100;      // combo box with an edit field; otherwise a drop-down list
+inline constexpr unsigned Notify = 0x200;        // static or bitmap that reports clicks
+inline constexpr unsigned Vertical = 0x400;      // slider, progress bar
+inline constexpr unsigned OwnerDraw = 0x800;     // button drawn by the dialog's draw handler
+inline constexpr unsigned ExtendedSel = 0x1000;  // list box: several lines chosen with Shift and Ctrl
+inline constexpr unsigned LowerCase = 0x2000;  // edit, combo box edit field: typed letters become lower case
+inline constexpr unsigned Number = 0x4000;     // edit: only digits can be typed
 }  // namespace style
 
 // Rectangle in dialog units: left, top, width, height.

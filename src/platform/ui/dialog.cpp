@@ -14,20 +14,25 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QMimeData>
+#include <QMouseEvent>
 #include <QPainter>
+#include <QPalette>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QRegularExpressionValidator>
+#include <QScrollBar>
 #include <QSlider>
 #include <QTreeWidget>
 #include <QUrl>
+#include <algorithm>
 #include <atomic>
 #include <cstdint>
 #include <mutex>
 #include <unordered_map>
 
 #include "platform/ui/dialog_units.h"
+#include "platform/ui/input.h"
 #include "platform/ui/keys.h"
 
 namespace ui {
@@ -70,10 +75,27 @@ QLabel* makeLabel(const Control& c, QWidget* parent) {
     return label;
 }
 
+// Turns what is typed into lower case, as the edit styles of the Windows controls did.
+class LowerCaseValidator : public QValidator {
+  public:
+    using QValidator::QValidator;
+    State validate(QString& input, int&) const override {
+        input = input.toLower();
+        return Acceptable;
+    }
+};
+
+void applyInputStyle(QLineEdit* edit, unsigned flags) {
+    if (flags & style::LowerCase) edit->setValidator(new LowerCaseValidator(edit));
+    static const QRegularExpression digits(QStringLiteral("^[0-9]*$"));
+    if (flags & style::Number) edit->setValidator(new QRegularExpressionValidator(digits, edit));
+}
+
 QLineEdit* makeEdit(const Control& c, QWidget* parent) {
     auto* edit = new QLineEdit(toQ(c.text), parent);
     edit->setAlignment(textAlignment(c.style) | Qt::AlignVCenter);
     edit->setReadOnly(c.style & style::ReadOnly);
+    applyInputStyle(edit, c.style);
     return edit;
 }
 
@@ -84,6 +106,33 @@ QLineEdit* makeIpAddress(const Control& c, QWidget* parent) {
     edit->setValidator(new QRegularExpressionValidator(ipv4, edit));
     return edit;
 }
+
+// A list whose horizontal scroll range is the extent the program sets, not the width
+// of its lines, once the program has set one.
+class ListBox : public QListWidget {
+  public:
+    explicit ListBox(QWidget* parent) : QListWidget(parent) {
+        setContextMenuPolicy(Qt::CustomContextMenu);
+        setHorizontalScrollMode(QAbstractItemView::ScrollPerPixel);
+    }
+    void setExtent(int pixels) {
+        extent_ = pixels;
+        updateGeometries();
+    }
+    int extent() const { return extent_ < 0 ? 0 : extent_; }
+
+  protected:
+    void updateGeometries() override {
+        QListWidget::updateGeometries();
+        if (extent_ < 0) return;
+        const int page = viewport()->width();
+        horizontalScrollBar()->setPageStep(page);
+        horizontalScrollBar()->setRange(0, std::max(0, extent_ - page));
+    }
+
+  private:
+    int extent_ = -1;
+};
 
 QAbstractButton* makeButton(const Control& c, QWidget* parent) {
     const bool checkable = c.kind == ControlKind::CheckBox;
@@ -96,7 +145,12 @@ QAbstractButton* makeButton(const Control& c, QWidget* parent) {
 QComboBox* makeCombo(const Control& c, QWidget* parent) {
     auto* combo = new QComboBox(parent);
     combo->setEditable(c.style & style::DropDown);
-    if (combo->isEditable()) combo->setEditText(toQ(c.text));
+    // What is typed goes into the list only when the program puts it there.
+    combo->setInsertPolicy(QComboBox::NoInsert);
+    if (combo->isEditable()) {
+        combo->setEditText(toQ(c.text));
+        applyInputStyle(combo->lineEdit(), c.style);
+    }
     return combo;
 }
 
@@ -192,6 +246,9 @@ void Dialog::createControls(std::span<const Control> table) {
         // A combo box's rectangle includes its dropped list.
         if (control.kind == ControlKind::ComboBox) pixels.setHeight(widget->sizeHint().height());
         widget->setGeometry(pixels);
+        // A picture of fixed size changes its image without asking the dialog for a new
+        // layout, which would cost an event each time.
+        if (control.kind == ControlKind::Bitmap) widget->setFixedSize(pixels.size());
         if (control.kind == ControlKind::GroupBox) widget->lower();
         widget->setEnabled(!(control.style & style::Disabled));
         if (control.style & style::Hidden) widget->hide();
@@ -227,8 +284,8 @@ QWidget* Dialog::createWidget(const Control& c) {
         case ControlKind::ComboBox:
             return makeCombo(c, this);
         case ControlKind::ListBox: {
-            auto* list = new QListWidget(this);
-            list->setContextMenuPolicy(Qt::CustomContextMenu);
+            auto* list = new ListBox(this);
+            if (c.style & style::ExtendedSel) list->setSelectionMode(QAbstractItemView::ExtendedSelection);
             return list;
         }
         case ControlKind::ListView:
@@ -319,6 +376,28 @@ bool Dialog::eventFilter(QObject* watched, QEvent* event) {
     return QWidget::eventFilter(watched, event);
 }
 
+bool Dialog::mouseMessage(unsigned id, QMouseEvent* event) {
+    if (messageMap_.count(id) == 0) return false;
+    dispatchMessage(id, 0, 0);
+    event->accept();
+    return true;
+}
+
+void Dialog::mousePressEvent(QMouseEvent* event) {
+    if (event->button() == Qt::LeftButton && mouseMessage(kMsgLButtonDown, event)) return;
+    QWidget::mousePressEvent(event);
+}
+
+void Dialog::mouseReleaseEvent(QMouseEvent* event) {
+    if (event->button() == Qt::LeftButton && mouseMessage(kMsgLButtonUp, event)) return;
+    QWidget::mouseReleaseEvent(event);
+}
+
+void Dialog::mouseMoveEvent(QMouseEvent* event) {
+    if (mouseMessage(kMsgMouseMove, event)) return;
+    QWidget::mouseMoveEvent(event);
+}
+
 QWidget* Dialog::item(int id) const {
     const auto it = items_.find(id);
     return it == items_.end() ? nullptr : it->second;
@@ -406,6 +485,28 @@ void Dialog::setItemFocus(int id) {
     if (QWidget* widget = item(id)) widget->setFocus(Qt::OtherFocusReason);
 }
 
+QRect Dialog::itemScreenRect(int id) const {
+    const QWidget* widget = item(id);
+    if (widget == nullptr) return {};
+    return QRect(widget->mapToGlobal(QPoint(0, 0)), widget->size());
+}
+
+QRect Dialog::itemRect(int id) const {
+    const QWidget* widget = item(id);
+    return widget != nullptr ? widget->geometry() : QRect();
+}
+
+void Dialog::moveItem(int id, const QRect& rect) {
+    QWidget* widget = item(id);
+    if (widget == nullptr) return;
+    if (widget->minimumSize() == widget->maximumSize()) widget->setFixedSize(rect.size());
+    widget->setGeometry(rect);
+}
+
+void Dialog::clickItem(int id) {
+    if (auto* button = itemAs<QAbstractButton>(id)) button->click();
+}
+
 void Dialog::takeFocus() {
     QWidget* last = focusWidget();
     if (last != nullptr && last != this && isAncestorOf(last) && last->isEnabled() && last->isVisible()) {
@@ -429,6 +530,29 @@ int Dialog::focusedItem() const {
         if (it != ids_.end()) return it->second;
     }
     return 0;
+}
+
+void Dialog::limitText(int id, int maxChars) {
+    QWidget* widget = item(id);
+    if (auto* combo = qobject_cast<QComboBox*>(widget)) widget = combo->lineEdit();
+    if (auto* edit = qobject_cast<QLineEdit*>(widget)) edit->setMaxLength(maxChars);
+}
+
+void Dialog::selectAllText(int id) {
+    QWidget* widget = item(id);
+    if (auto* combo = qobject_cast<QComboBox*>(widget)) widget = combo->lineEdit();
+    if (auto* edit = qobject_cast<QLineEdit*>(widget)) edit->selectAll();
+}
+
+void Dialog::setItemColors(int id, const QColor& text, const QColor& back) {
+    QWidget* widget = item(id);
+    if (widget == nullptr) return;
+    QPalette palette = widget->palette();
+    for (const auto group : {QPalette::Active, QPalette::Inactive}) {
+        palette.setColor(group, QPalette::Text, text);
+        palette.setColor(group, QPalette::Base, back);
+    }
+    widget->setPalette(palette);
 }
 
 int Dialog::addString(int id, const std::string& text) {
@@ -537,6 +661,56 @@ void Dialog::setTopIndex(int id, int index) {
     list->scrollToItem(list->item(index), QAbstractItemView::PositionAtTop);
 }
 
+int Dialog::selCount(int id) const {
+    return static_cast<int>(selItems(id).size());
+}
+
+std::vector<int> Dialog::selItems(int id) const {
+    std::vector<int> rows;
+    const auto* list = itemAs<QListWidget>(id);
+    if (list == nullptr) return rows;
+    for (int row = 0; row < list->count(); ++row) {
+        if (list->item(row)->isSelected()) rows.push_back(row);
+    }
+    return rows;
+}
+
+void Dialog::setSel(int id, int index, bool selected) {
+    const Quiet quiet(this);
+    auto* list = itemAs<QListWidget>(id);
+    if (list == nullptr || index >= list->count()) return;
+    if (index >= 0) {
+        list->item(index)->setSelected(selected);
+        return;
+    }
+    if (selected) {
+        list->selectAll();
+    } else {
+        list->clearSelection();
+    }
+}
+
+int Dialog::caretIndex(int id) const {
+    const auto* list = itemAs<QListWidget>(id);
+    return list == nullptr ? -1 : list->currentRow();
+}
+
+void Dialog::setCaretIndex(int id, int index) {
+    const Quiet quiet(this);
+    auto* list = itemAs<QListWidget>(id);
+    if (list == nullptr || index < 0 || index >= list->count()) return;
+    list->selectionModel()->setCurrentIndex(list->model()->index(index, 0), QItemSelectionModel::NoUpdate);
+}
+
+void Dialog::setHorizontalExtent(int id, int pixels) {
+    if (auto* list = dynamic_cast<ListBox*>(item(id))) list->setExtent(pixels);
+}
+
+int Dialog::horizontalExtent(int id) const {
+    const auto* list = dynamic_cast<const ListBox*>(item(id));
+    return list == nullptr ? 0 : list->extent();
+}
+
 void Dialog::setRange(int id, int minimum, int maximum) {
     const Quiet quiet(this);
     QWidget* widget = item(id);
@@ -605,6 +779,7 @@ int Dialog::flashCount() {
 
 void Dialog::onMessage(unsigned id, MessageHandler handler) {
     messageMap_[id] = std::move(handler);
+    if (id == kMsgMouseMove) setMouseTracking(true);
 }
 
 MsgResult Dialog::dispatchMessage(unsigned id, WParam wParam, LParam lParam) {

@@ -15,7 +15,9 @@
 #include "platform/ui/message.h"
 
 class QButtonGroup;
+class QColor;
 class QEventLoop;
+class QMouseEvent;
 class QPainter;
 
 namespace ui {
@@ -62,11 +64,25 @@ class Dialog : public QWidget {
     bool isItemShown(int id) const;
     void setItemImage(int id, const QPixmap& image);
     void setItemFocus(int id);
+    // The control's rectangle in screen coordinates (also while it is hidden).
+    QRect itemScreenRect(int id) const;
+    // The control's rectangle in the dialog's coordinates, and moving it there (pictures
+    // keep the size of their rectangle; moveItem also resizes them).
+    QRect itemRect(int id) const;
+    void moveItem(int id, const QRect& rect);
+    // Clicks a button as the user would; a disabled one ignores it.
+    void clickItem(int id);
     // Gives the focus to the dialog: to the control of it that had the focus last, else to
     // its first control that takes the focus with Tab, else to the dialog itself.
     void takeFocus();
     // Id of the control that has the input focus; 0 when none of this dialog's.
     int focusedItem() const;
+    // Edits and combo box edit fields: the most characters the user can type.
+    void limitText(int id, int maxChars);
+    // Selects the whole text of an edit or a combo box edit field.
+    void selectAllText(int id);
+    // Text and background colour of an edit, a combo box's edit field or a list.
+    void setItemColors(int id, const QColor& text, const QColor& back);
 
     // Combo box and list box items; indexes count from 0, -1 means none.
     // Changes made here raise no notification.
@@ -82,6 +98,17 @@ class Dialog : public QWidget {
     int topIndex(int id) const;  // list box
     void setTopIndex(int id, int index);
 
+    // List boxes with style::ExtendedSel: the chosen lines and the caret line (the one
+    // with the focus frame, -1 when none). Changes made here raise no notification.
+    int selCount(int id) const;
+    std::vector<int> selItems(int id) const;
+    void setSel(int id, int index, bool selected);  // index -1: every line
+    int caretIndex(int id) const;
+    void setCaretIndex(int id, int index);
+    // The width in pixels the list can be scrolled across; the program keeps it.
+    void setHorizontalExtent(int id, int pixels);
+    int horizontalExtent(int id) const;
+
     // Slider and progress bar. Changes made here raise no notification.
     void setRange(int id, int minimum, int maximum);
     void setPos(int id, int pos);
@@ -95,8 +122,8 @@ class Dialog : public QWidget {
     // in the order of the drop (none when only other kinds of items were dropped).
     void onDropFiles(std::function<void(const std::vector<std::string>& paths)> handler);
 
-    // A key press meant for this dialog or one of its controls, before the control gets
-    // it, and a key message posted to it (see keys.h); true consumes the key.
+    // A key press or release meant for this dialog or one of its controls, before the
+    // control gets it, and a key message posted to it (see keys.h); true consumes the key.
     virtual bool preTranslateKey(const KeyMessage& message);
 
     // Draws the user's attention to the window once (the taskbar entry flashes where the
@@ -110,8 +137,10 @@ class Dialog : public QWidget {
     // over the dialog). One handler per dialog; a later one replaces the earlier.
     void onMouseOver(std::function<void(int id)> handler);
 
-    // The message map: one handler per message id.
+    // The message map: one handler per message id. Mouse input comes as the messages of
+    // platform/ui/input.h.
     void onMessage(unsigned id, MessageHandler handler);
+
     // Runs the handler of a message; 0 when the map has none.
     MsgResult dispatchMessage(unsigned id, WParam wParam, LParam lParam);
     // True while the dialog exists (messages posted to a destroyed one are dropped).
@@ -141,6 +170,9 @@ class Dialog : public QWidget {
     void dragEnterEvent(QDragEnterEvent* event) override;
     void dropEvent(QDropEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
 
   private:
     class Quiet;
@@ -149,6 +181,7 @@ class Dialog : public QWidget {
     QWidget* createWidget(const Control& control);
     void connectNotifications(int id, QWidget* widget);
     void notify(int id, Notify code);
+    bool mouseMessage(unsigned id, QMouseEvent* event);
 
     std::unordered_map<int, QWidget*> items_;
     std::unordered_map<const QObject*, int> ids_;

@@ -24,6 +24,15 @@ QFont dialogFont(int pointSize) {
     return font;
 }
 
+QFont fixedListFont() {
+    QFont font;
+    font.setFamilies({QStringLiteral("Courier New"), QStringLiteral("DejaVu Sans Mono")});
+    font.setStyleHint(QFont::TypeWriter);
+    font.setFixedPitch(true);
+    font.setPixelSize(12);
+    return font;
+}
+
 QSize dialogBaseUnits(const QFont& font) {
     const QFontMetrics metrics(font);
     const int width =

@@ -12,6 +12,10 @@ namespace ui {
 // font at that size where DejaVu Sans is not installed.
 QFont dialogFont(int pointSize = 9);
 
+// The fixed-pitch font of protocol lists: Courier New at 12 pixels, or the nearest
+// fixed-pitch font installed.
+QFont fixedListFont();
+
 // Average character width and character height of a font, in pixels.
 QSize dialogBaseUnits(const QFont& font);
 

@@ -18,13 +18,13 @@ struct KeyCode {
 };
 
 constexpr KeyCode kKeys[] = {
-    {Qt::Key_Backspace, VK_BACK},  {Qt::Key_Tab, VK_TAB},       {Qt::Key_Backtab, VK_TAB},
-    {Qt::Key_Return, VK_RETURN},   {Qt::Key_Enter, VK_RETURN},  {Qt::Key_Shift, VK_SHIFT},
-    {Qt::Key_Control, VK_CONTROL}, {Qt::Key_Alt, VK_MENU},      {Qt::Key_Escape, VK_ESCAPE},
-    {Qt::Key_Space, VK_SPACE},     {Qt::Key_PageUp, VK_PRIOR},  {Qt::Key_PageDown, VK_NEXT},
-    {Qt::Key_End, VK_END},         {Qt::Key_Home, VK_HOME},     {Qt::Key_Left, VK_LEFT},
-    {Qt::Key_Up, VK_UP},           {Qt::Key_Right, VK_RIGHT},   {Qt::Key_Down, VK_DOWN},
-    {Qt::Key_Insert, VK_INSERT},   {Qt::Key_Delete, VK_DELETE},
+    {Qt::Key_Backspace, VK_BACK}, {Qt::Key_Tab, VK_TAB},         {Qt::Key_Backtab, VK_TAB},
+    {Qt::Key_Clear, VK_CLEAR},    {Qt::Key_Return, VK_RETURN},   {Qt::Key_Enter, VK_RETURN},
+    {Qt::Key_Shift, VK_SHIFT},    {Qt::Key_Control, VK_CONTROL}, {Qt::Key_Alt, VK_MENU},
+    {Qt::Key_Escape, VK_ESCAPE},  {Qt::Key_Space, VK_SPACE},     {Qt::Key_PageUp, VK_PRIOR},
+    {Qt::Key_PageDown, VK_NEXT},  {Qt::Key_End, VK_END},         {Qt::Key_Home, VK_HOME},
+    {Qt::Key_Left, VK_LEFT},      {Qt::Key_Up, VK_UP},           {Qt::Key_Right, VK_RIGHT},
+    {Qt::Key_Down, VK_DOWN},      {Qt::Key_Insert, VK_INSERT},   {Qt::Key_Delete, VK_DELETE},
 };
 
 constexpr KeyCode kKeypad[] = {
@@ -61,21 +61,25 @@ Dialog* owningDialog(QWidget* widget) {
     return nullptr;
 }
 
-// Key presses reach a window before any of its widgets, once each; the widgets' own
-// deliveries (and their propagation to parents) are left alone.
+// Keys reach a window before any of its widgets, once each; the widgets' own deliveries
+// (and their propagation to parents) are left alone.
 class KeyRouter : public QObject {
   public:
     using QObject::QObject;
 
   protected:
     bool eventFilter(QObject* watched, QEvent* event) override {
-        if (event->type() != QEvent::KeyPress || !watched->isWindowType()) return false;
+        const bool press = event->type() == QEvent::KeyPress;
+        if ((!press && event->type() != QEvent::KeyRelease) || !watched->isWindowType()) return false;
         const auto* key = static_cast<const QKeyEvent*>(event);
+        // A held key's automatic repeats come as release and press pairs on some displays:
+        // only the press counts.
+        if (!press && key->isAutoRepeat()) return false;
         QWidget* target = keyTarget(static_cast<const QWindow*>(watched));
         if (target == nullptr) return false;
         const KeyMessage message = keyMessage(*key, target);
         if (message.key == 0) return false;
-        if (deliverHotKey(message.key, key->modifiers())) return true;
+        if (press && deliverHotKey(message.key, key->modifiers())) return true;
         Dialog* dialog = owningDialog(target);
         return dialog != nullptr && dialog->preTranslateKey(message);
     }
@@ -95,11 +99,29 @@ WParam virtualKey(int qtKey, Qt::KeyboardModifiers modifiers) {
     return lookUp(kKeys, qtKey);
 }
 
+bool isKeyHeld(WParam vk) {
+    const Qt::KeyboardModifiers held = QGuiApplication::keyboardModifiers();
+    switch (vk) {
+        case VK_SHIFT:
+            return (held & Qt::ShiftModifier) != 0;
+        case VK_CONTROL:
+            return (held & Qt::ControlModifier) != 0;
+        case VK_MENU:
+            return (held & Qt::AltModifier) != 0;
+        default:
+            return false;
+    }
+}
+
 KeyMessage keyMessage(const QKeyEvent& event, QWidget* target) {
     const Qt::KeyboardModifiers modifiers = event.modifiers();
     const bool alt = (modifiers & Qt::AltModifier) && !(modifiers & Qt::ControlModifier);
+    const bool press = event.type() == QEvent::KeyPress;
     KeyMessage message;
-    message.message = alt ? WM_SYSKEYDOWN : WM_KEYDOWN;
+    if (press)
+        message.message = alt ? WM_SYSKEYDOWN : WM_KEYDOWN;
+    else
+        message.message = alt ? WM_SYSKEYUP : WM_KEYUP;
     message.key = virtualKey(event.key(), modifiers);
     message.data = 1 | (alt ? kKeyAlt : 0) | (event.isAutoRepeat() ? kKeyRepeat : 0);
     message.target = target;

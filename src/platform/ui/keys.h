@@ -1,8 +1,8 @@
 #pragma once
-// Key presses as the program's windows see them: a key-down message with a virtual-key code
-// and key data, offered to the dialog that holds the focus before its control gets the key.
-// A dialog may consume the key, or post it on to another window as a message of the same
-// id, whose handler treats it as if the key had been pressed there.
+// Key presses and releases as the program's windows see them: a key-down or key-up message
+// with a virtual-key code and key data, offered to the dialog that holds the focus before its
+// control gets the key. A dialog may consume the key, or post it on to another window as a
+// message of the same id, whose handler treats it as if the key had been pressed there.
 #include <Qt>
 
 #include "platform/ui/message.h"
@@ -15,12 +15,15 @@ namespace ui {
 class Dialog;
 
 inline constexpr unsigned WM_KEYDOWN = 0x0100;
+inline constexpr unsigned WM_KEYUP = 0x0101;
 inline constexpr unsigned WM_SYSKEYDOWN = 0x0104;  // a key pressed while Alt (and not Ctrl) is held
+inline constexpr unsigned WM_SYSKEYUP = 0x0105;    // a key released while Alt (and not Ctrl) is held
 inline constexpr unsigned WM_HOTKEY = 0x0312;      // wParam: the hot key's id
 
 // Virtual-key codes. Letters and digits are their upper-case characters ('A', '7').
 inline constexpr WParam VK_BACK = 0x08;
 inline constexpr WParam VK_TAB = 0x09;
+inline constexpr WParam VK_CLEAR = 0x0C;  // keypad 5 without Num Lock
 inline constexpr WParam VK_RETURN = 0x0D;
 inline constexpr WParam VK_SHIFT = 0x10;
 inline constexpr WParam VK_CONTROL = 0x11;
@@ -60,19 +63,25 @@ struct KeyMessage {
     QWidget* target = nullptr;
 
     bool repeat() const { return (data & kKeyRepeat) != 0; }
+    bool keyDown() const { return message == WM_KEYDOWN || message == WM_SYSKEYDOWN; }
 };
 
 // The virtual-key code of a Qt key; keypad digits and operators by the keypad modifier.
 // 0 for a key without one.
 WParam virtualKey(int qtKey, Qt::KeyboardModifiers modifiers);
 
-// The message of a key press that goes to target.
+// Whether Shift, Ctrl (VK_CONTROL) or Alt (VK_MENU) is held, as the key or mouse event being
+// handled reports it; false for any other key.
+bool isKeyHeld(WParam vk);
+
+// The message of a key press or release that goes to target.
 KeyMessage keyMessage(const QKeyEvent& event, QWidget* target);
 
-// Routes the program's key presses, once installed (every dialog installs it): a press
-// whose key is a registered hot key (hot_keys.h) goes to that hot key's window; any other
-// is offered to Dialog::preTranslateKey of the innermost dialog around the focus widget
-// within its window, and reaches the widget unless the dialog consumes it.
+// Routes the program's keys, once installed (every dialog installs it): a press whose key
+// is a registered hot key (hot_keys.h) goes to that hot key's window; any other press, and
+// every release, is offered to Dialog::preTranslateKey of the innermost dialog around the
+// focus widget within its window, and reaches the widget unless the dialog consumes it. A
+// held key repeats its key-down (with kKeyRepeat) and gives one key-up when released.
 void installKeyRouting();
 
 }  // namespace ui

@@ -77,18 +77,23 @@ QStringList nameFilters(const std::string& filter) {
     return filters;
 }
 
-std::optional<std::string> showFileDialog(const FileRequest& request) {
+std::optional<std::string> showFileDialog(const FileRequest& request, int* chosenFilter) {
     QFileDialog dialog(QApplication::activeWindow(), QString::fromStdString(request.title),
                        QString::fromStdString(request.initialDir));
     dialog.setAcceptMode(request.save ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
     dialog.setFileMode(request.save ? QFileDialog::AnyFile : QFileDialog::ExistingFile);
-    dialog.setNameFilters(nameFilters(request.filter));
+    const QStringList filters = nameFilters(request.filter);
+    dialog.setNameFilters(filters);
+    if (request.filterIndex >= 1 && request.filterIndex <= filters.size())
+        dialog.selectNameFilter(filters[request.filterIndex - 1]);
     QString suffix = QString::fromStdString(request.defaultExt);
     if (suffix.startsWith(QLatin1Char('.'))) suffix.remove(0, 1);
     dialog.setDefaultSuffix(suffix);
     dialog.setOption(QFileDialog::DontConfirmOverwrite, !request.promptOverwrite);
     if (!request.initialName.empty()) dialog.selectFile(QString::fromStdString(request.initialName));
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return std::nullopt;
+    if (chosenFilter != nullptr)
+        *chosenFilter = static_cast<int>(filters.indexOf(dialog.selectedNameFilter())) + 1;
     return dialog.selectedFiles().constFirst().toStdString();
 }
 
@@ -192,9 +197,11 @@ Answer Prompter::messageBox(const MessageRequest& request) {
     return batch;
 }
 
-std::optional<std::string> Prompter::fileDialog(const FileRequest& request) {
-    if (mode_ == Mode::Interactive) return showFileDialog(request);
+std::optional<std::string> Prompter::fileDialog(const FileRequest& request, int* chosenFilter) {
+    if (mode_ == Mode::Interactive) return showFileDialog(request, chosenFilter);
     fileDialogs_.push_back(request);
+    if (chosenFilter != nullptr) *chosenFilter = nextFilter_.value_or(request.filterIndex);
+    nextFilter_.reset();
     if (mode_ == Mode::Batch) return request.batchAnswer;
     return nextScripted<std::optional<std::string>>(fileTitle(request)).value_or(request.batchAnswer);
 }
@@ -210,6 +217,14 @@ int Prompter::popupMenu(const PopupRequest& request) {
         return 0;
     }
     return choice->id;
+}
+
+void Prompter::beep() {
+    if (mode_ == Mode::Interactive) {
+        QApplication::beep();
+        return;
+    }
+    ++beeps_;
 }
 
 void Prompter::scriptPopup(int itemId) {
@@ -244,6 +259,8 @@ void Prompter::reset() {
     fileDialogs_.clear();
     popups_.clear();
     scriptErrors_.clear();
+    nextFilter_.reset();
+    beeps_ = 0;
 }
 
 Prompter& prompter() {

@@ -35,6 +35,7 @@ struct FileRequest {
     std::string initialName;
     std::string initialDir;
     bool promptOverwrite = false;
+    int filterIndex = 1;                     // the filter shown first, counted from 1
     std::optional<std::string> batchAnswer;  // batch mode's answer; cancelled when empty
 };
 
@@ -61,15 +62,20 @@ class Prompter {
     Mode mode() const { return mode_; }
 
     Answer messageBox(const MessageRequest& request);
-    // The chosen path, or nullopt when cancelled.
-    std::optional<std::string> fileDialog(const FileRequest& request);
+    // The chosen path, or nullopt when cancelled. chosenFilter, when given, gets the
+    // filter the dialog showed when the path was chosen, counted from 1.
+    std::optional<std::string> fileDialog(const FileRequest& request, int* chosenFilter = nullptr);
     // The id of the chosen item, 0 when the menu was dismissed (batch mode always).
     int popupMenu(const PopupRequest& request);
+    // The default system sound; batch and scripted runs only count it.
+    void beep();
 
     // Scripted mode: the next answers, in the order the questions will come. An
     // answer that is no button of its message box is a script error.
     void scriptAnswer(Answer answer);
     void scriptFile(std::optional<std::string> path);
+    // The filter the next file dialog reports as chosen; without it, the one it showed first.
+    void scriptFileFilter(int filterIndex) { nextFilter_ = filterIndex; }
     // The item a scripted popup menu chooses; 0 dismisses it. Choosing an id the menu
     // does not hold, or holds greyed, is a script error and dismisses the menu.
     void scriptPopup(int itemId);
@@ -78,6 +84,7 @@ class Prompter {
     const std::vector<MessageRequest>& messages() const { return messages_; }
     const std::vector<FileRequest>& fileDialogs() const { return fileDialogs_; }
     const std::vector<PopupRequest>& popups() const { return popups_; }
+    int beeps() const { return beeps_; }
     // Scripted answers not yet used, and questions that found no fitting answer
     // (they were given the batch answer).
     std::size_t pendingAnswers() const { return script_.size(); }
@@ -109,6 +116,8 @@ class Prompter {
     std::vector<PopupRequest> popups_;
     std::vector<std::string> scriptErrors_;
     std::function<void(const std::string&)> errorHandler_;
+    std::optional<int> nextFilter_;
+    int beeps_ = 0;
 };
 
 // The program's prompter.

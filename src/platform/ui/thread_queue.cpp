@@ -3,11 +3,14 @@
 namespace ui {
 
 void ThreadQueue::post(unsigned id, WParam wParam, LParam lParam) {
+    bool wasEmpty = false;
     {
         std::lock_guard lock(mutex_);
+        wasEmpty = messages_.empty();
         messages_.push_back({id, wParam, lParam});
     }
-    arrived_.notify_one();
+    // The taker waits only for an empty queue; waking it again costs a system call.
+    if (wasEmpty) arrived_.notify_one();
 }
 
 std::optional<ThreadMessage> ThreadQueue::get(std::chrono::milliseconds timeout) {

@@ -1,0 +1,95 @@
+#pragma once
+// The program's main window connected through its Connect page to the simulator's
+// executable, run in a process of its own, for the CPU-time figures.
+#include <time.h>
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QTimer>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <string>
+
+#include "app/kelvane_dlg.h"
+#include "core/program_folders.h"
+#include "link/connect_page.h"
+#include "link/controller_identity.h"
+
+namespace bench {
+
+inline constexpr int kWarmUpMs = 2000;
+inline constexpr int kMeasureMs = 10000;
+
+// All threads of the process: user-interface thread, worker and the driver's.
+inline double CpuSeconds() {
+    timespec t{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+    return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) / 1e9;
+}
+
+// Starts the simulator beside this executable on an ephemeral port; 0 when it fails.
+inline int StartSimulator(QProcess& sim) {
+    const auto folder = std::filesystem::read_symlink("/proc/self/exe").parent_path();
+    sim.start(QString::fromStdString((folder / "morva-sim").string()), {"--port", "0"});
+    if (!sim.waitForStarted(5000) || !sim.waitForReadyRead(5000)) return 0;
+    const std::string line = sim.readLine().trimmed().toStdString();
+    return line.rfind("port ", 0) == 0 ? std::atoi(line.c_str() + 5) : 0;
+}
+
+inline void RunEventLoopFor(int ms) {
+    QTimer::singleShot(ms, qApp, &QCoreApplication::quit);
+    QCoreApplication::exec();
+}
+
+// Settings in a folder of their own, the simulator started and the program connected
+// to it; then ready() sets up what is measured (false ends the run), the CPU time per
+// second of wall time is measured and report() prints it. The process's exit status.
+inline int MeasureConnected(int argc, char** argv, const std::function<bool(CKelvaneDlg&)>& ready,
+                            const std::function<int(CKelvaneDlg&, double cpuPerSecond)>& report) {
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    QTemporaryDir dir;
+    setenv("KELVANE_SETTINGS_DIR", dir.path().toUtf8().constData(), 1);
+    setenv("KELVANE_PORT_MAP", (dir.path() + "/ports.map").toUtf8().constData(), 1);
+    g_ProgramDirOverride = dir.path().toStdString();
+
+    QProcess sim;
+    const int port = StartSimulator(sim);
+    if (port == 0) {
+        std::fprintf(stderr, "the simulator did not start\n");
+        return 1;
+    }
+    setenv("MORVA_TCP_PORT", std::to_string(port).c_str(), 1);
+    auto dlg = std::make_unique<CKelvaneDlg>();
+    dlg->OnInitDialog();
+    ui::Page& page = *g_DialogConnect.Window();
+    page.setItemText(IDC_CONNECT_PORT, "127.0.0.1");
+    page.itemAs<QAbstractButton>(IDC_CONNECT_BUTTON)->click();
+    int status = 1;
+    if (g_Connected == 0) {
+        std::fprintf(stderr, "no controller answered\n");
+    } else if (ready(*dlg)) {
+        RunEventLoopFor(kWarmUpMs);
+        const auto wallStart = std::chrono::steady_clock::now();
+        const double cpuStart = CpuSeconds();
+        RunEventLoopFor(kMeasureMs);
+        const double cpu = CpuSeconds() - cpuStart;
+        const double wall =
+            std::chrono::duration<double>(std::chrono::steady_clock::now() - wallStart).count();
+        status = report(*dlg, cpu / wall);
+    }
+    dlg->OnCancel();
+    dlg->OnDestroy();
+    dlg.reset();
+    sim.terminate();
+    sim.waitForFinished(3000);
+    return status;
+}
+
+}  // namespace bench

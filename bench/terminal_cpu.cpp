@@ -1,0 +1,25 @@
+// CPU time the program spends per second while it shows the Command Terminal connected
+// to a silent simulated controller: the page's 20 ms timer and the worker's idle reads,
+// with the simulator in a process of its own. Prints one figure; not a test.
+#include "app/page_state.h"
+#include "app/page_tree_plan.h"
+#include "pages/tools/terminal_page.h"
+#include "program_on_sim.h"
+
+int main(int argc, char** argv) {
+    const auto ready = [](CKelvaneDlg& dlg) {
+        dlg.SelectNode(kNodeTerminal);
+        if (g_CurrentPage == &g_Dialog3 && g_Dialog3.Window()->timerRunning(1)) return true;
+        std::fprintf(stderr, "the terminal did not start its timer\n");
+        return false;
+    };
+    const auto report = [](CKelvaneDlg&, double cpuPerSecond) {
+        const int lines = g_Dialog3.Window()->count(IDC_TERMINAL_PROTOCOL);
+        std::printf(
+            "terminal shown, controller silent: %.2f ms CPU per second (%.2f %% of one core), %d lines\n",
+            1000.0 * cpuPerSecond, 100.0 * cpuPerSecond, lines);
+        // A silent controller sends nothing, so nothing may have been listed.
+        return lines == 0 ? 0 : 1;
+    };
+    return bench::MeasureConnected(argc, argv, ready, report);
+}

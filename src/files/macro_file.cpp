@@ -1,0 +1,74 @@
+#include "files/macro_file.h"
+
+#include <algorithm>
+
+namespace {
+
+// Longest piece a line-by-line read of a text file takes at once.
+constexpr std::size_t kPieceChars = 255;
+
+// Text-file reading turns CR LF into LF.
+std::string WithoutCrBeforeLf(std::string_view bytes) {
+    std::string text;
+    text.reserve(bytes.size());
+    for (std::size_t i = 0; i < bytes.size(); ++i) {
+        if (bytes[i] == '\r' && i + 1 < bytes.size() && bytes[i + 1] == '\n') continue;
+        text.push_back(bytes[i]);
+    }
+    return text;
+}
+
+}  // namespace
+
+std::vector<std::string> MacroFileCommands(std::string_view bytes) {
+    const std::string text = WithoutCrBeforeLf(bytes);
+    std::vector<std::string> commands;
+    std::size_t pos = 0;
+    while (pos < text.size()) {
+        const std::size_t lineEnd = text.find('\n', pos);
+        const std::size_t end = lineEnd == std::string::npos ? text.size() : lineEnd + 1;
+        const std::size_t length = std::min(end - pos, kPieceChars);
+        const std::string_view piece(text.data() + pos, length);
+        pos += length;
+        if (piece.size() <= 1) continue;
+        std::string command = CleanMacroLine(piece);
+        if (!command.empty()) commands.push_back(std::move(command));
+    }
+    return commands;
+}
+
+std::string CleanMacroLine(std::string_view line) {
+    std::string text(line.substr(0, line.find_first_of("\r\n")));
+    text = text.substr(0, text.find(';'));
+    text = text.substr(0, text.find("//"));
+    while (!text.empty() && (text.back() == ' ' || text.back() == '\t')) text.pop_back();
+    return text;
+}
+
+std::string SetMacroNumber(std::string line, int macroNumber) {
+    if (macroNumber < 1 || macroNumber > 8) return line;
+    const std::size_t at = line.find("mstart");
+    if (at == std::string::npos) return line;
+    std::size_t pos = at + 6;
+    while (pos < line.size() && (line[pos] == ' ' || line[pos] == '\t')) ++pos;
+    if (pos < line.size() && line[pos] >= '0' && line[pos] <= '8')
+        line[pos] = static_cast<char>('0' + macroNumber);
+    return line;
+}
+
+std::string TrimMacroListingLine(std::string_view line) {
+    std::string text(line);
+    while (!text.empty() && (text.back() == '\r' || text.back() == '\n' || text.back() == ' '))
+        text.pop_back();
+    return text;
+}
+
+bool IsMacroEndLine(std::string_view line) {
+    return !line.empty() && line.front() == '#';
+}
+
+std::string MacroFileBytes(const std::vector<std::string>& lines) {
+    std::string bytes;
+    for (const std::string& line : lines) bytes += line + "\r\n";
+    return bytes;
+}

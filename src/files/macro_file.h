@@ -1,0 +1,31 @@
+#pragma once
+// Macro files (.mac): one controller command per line; ";" and "//" start comments.
+// The bytes are the controller's own (Windows-1252) and pass through unchanged.
+#include <string>
+#include <string_view>
+#include <vector>
+
+// The commands a file holds, in order, as they are sent to the controller. The file is
+// read line by line as a text file, at most 255 characters at a time; a piece of at most
+// one character (a bare line end, or a last character without one) is passed over, every
+// other piece is cleaned (CleanMacroLine) and kept when something is left.
+std::vector<std::string> MacroFileCommands(std::string_view bytes);
+
+// A line cut at its first carriage return or line feed, without a ";" or "//" comment
+// and without blanks and tabs at its end.
+std::string CleanMacroLine(std::string_view line);
+
+// The number of the macro a "mstart" line defines, replaced: the first character behind
+// "mstart" and any blanks or tabs, when it is a digit 0 to 8, becomes the digit of
+// macroNumber (1 to 8). Other lines, and other numbers, leave the line as it is.
+std::string SetMacroNumber(std::string line, int macroNumber);
+
+// A line of the controller's macro listing without its trailing carriage returns, line
+// feeds and blanks.
+std::string TrimMacroListingLine(std::string_view line);
+
+// Whether a listing line is the controller's end line, which ends the file.
+bool IsMacroEndLine(std::string_view line);
+
+// The bytes of a macro file: every line followed by CR LF.
+std::string MacroFileBytes(const std::vector<std::string>& lines);

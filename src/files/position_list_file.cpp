@@ -1,0 +1,132 @@
+#include "files/position_list_file.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+
+#include "core/number_input.h"
+#include "platform/codepage.h"
+
+namespace {
+
+bool IsBlank(char c) {
+    return c == ' ' || (c >= '\t' && c <= '\r');
+}
+
+bool IsDigit(char c) {
+    return c >= '0' && c <= '9';
+}
+
+// Where a decimal number starts at p (after its blanks): the sign, then digits or a
+// point and a digit; hexadecimal, "nan" and "inf" are no numbers.
+bool NumberStartsAt(const char* p) {
+    if (*p == '+' || *p == '-') ++p;
+    return IsDigit(p[0]) || (p[0] == '.' && IsDigit(p[1]));
+}
+
+void Replace(std::string& text, char from, char to) {
+    std::replace(text.begin(), text.end(), from, to);
+}
+
+// Reads the number at p into value and moves p behind it; false when none starts there.
+// "0x1A" is the number 0 followed by text, never a hexadecimal number.
+bool ReadNumber(const char*& p, double& value) {
+    while (IsBlank(*p)) ++p;
+    if (!NumberStartsAt(p)) return false;
+    const char* digits = (*p == '+' || *p == '-') ? p + 1 : p;
+    if (digits[0] == '0' && (digits[1] == 'x' || digits[1] == 'X')) {
+        value = *p == '-' ? -0.0 : 0.0;
+        p = digits + 1;
+        return true;
+    }
+    char* end = nullptr;
+    const double v = std::strtod(p, &end);
+    if (end == p || !std::isfinite(v)) return false;
+    value = v;
+    p = end;
+    return true;
+}
+
+std::string FormatValue(double value, int decimals, bool decimalComma) {
+    const int d = std::min(std::abs(decimals), 16);
+    char text[400];
+    std::snprintf(text, sizeof text, "%*.*f", d + 6, d, value);
+    std::string out(text);
+    if (decimalComma) Replace(out, '.', ',');
+    return out;
+}
+
+// The row's line without its line end; empty when no axis cell is filled.
+std::string FormatRow(const PositionListCells& row, const ListFileFormat& format) {
+    const int axes = std::clamp(format.axisCount, 0, 4);
+    int filled = axes;
+    while (filled > 0 && row[static_cast<std::size_t>(filled)].empty()) --filled;
+    if (filled == 0) return {};
+    const bool csv = format.saveType == kSaveTypeCsv;
+    const bool semicolon = csv && format.csvFormat == 1;
+    const std::string sep = csv ? (semicolon ? ";" : ",") : " ";
+    std::string line;
+    for (int axis = 0; axis < filled; ++axis) {
+        if (axis > 0) line += sep;
+        line +=
+            FormatValue(CellValue(row[static_cast<std::size_t>(axis + 1)]), format.decimals[axis], semicolon);
+    }
+    // A lone value with a decimal comma would read back as two values, the comma taken
+    // for the separator: the ';' after it marks the line as one with decimal commas.
+    if (format.timeStamp == 0) return semicolon && filled == 1 ? line + sep : line;
+    for (int missing = filled; missing < 4; ++missing) line += sep + " 0";
+    std::string time = row[kListTimeColumn];
+    if (const auto blank = time.find(' '); blank != std::string::npos) time.replace(blank, 1, sep);
+    return line + sep + " " + time;
+}
+
+}  // namespace
+
+ListFileRow ParsePositionListLine(std::string line) {
+    if (line.find(';') != std::string::npos) {
+        Replace(line, ';', ' ');
+        Replace(line, ',', '.');
+    } else {
+        Replace(line, ',', ' ');
+    }
+    ListFileRow row;
+    const char* p = line.c_str();
+    while (row.count < 4 && ReadNumber(p, row.values[row.count])) ++row.count;
+    return row;
+}
+
+std::vector<ListFileRow> ParsePositionListFile(std::string_view bytes) {
+    std::vector<ListFileRow> rows;
+    std::size_t start = 0;
+    while (start < bytes.size()) {
+        std::size_t end = bytes.find('\n', start);
+        if (end == std::string_view::npos) end = bytes.size();
+        std::string_view line = bytes.substr(start, end - start);
+        if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
+        const ListFileRow row = ParsePositionListLine(cp1252::lineFromFile(line));
+        if (row.count > 0) rows.push_back(row);
+        start = end + 1;
+    }
+    return rows;
+}
+
+std::string FormatPositionListFile(const std::vector<PositionListCells>& rows, const ListFileFormat& format) {
+    std::string bytes;
+    for (const PositionListCells& row : rows) {
+        const std::string line = FormatRow(row, format);
+        if (!line.empty()) bytes += cp1252::lineToFile(line) + "\r\n";
+    }
+    return bytes;
+}
+
+double CellValue(const std::string& text) {
+    std::string copy = text.substr(0, 31);
+    return ParseDecimal(copy);
+}
+
+bool CellHoldsNumber(const std::string& text) {
+    const char* p = text.c_str();
+    while (IsBlank(*p)) ++p;
+    return NumberStartsAt(p);
+}

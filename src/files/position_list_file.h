@@ -1,0 +1,55 @@
+#pragma once
+// Position list files (.qpl and .csv): one line per row of the list with its X to A
+// target values, optionally followed by the row's time stamp. No header line, no row
+// numbers. Lines end in CR LF on disk.
+#include <array>
+#include <string>
+#include <string_view>
+#include <vector>
+
+// The six cells of a list row: "Nr", "X", "Y", "Z", "A", "Time".
+inline constexpr int kListColumns = 6;
+inline constexpr int kListNrColumn = 0;
+inline constexpr int kListTimeColumn = 5;
+using PositionListCells = std::array<std::string, kListColumns>;
+
+// The numbers of one line of a list file: X first, count 0 to 4.
+struct ListFileRow {
+    int count = 0;
+    double values[4] = {};
+};
+
+// One line: with a ';' in it the ';' separate values and ',' are decimal commas;
+// else ',' separate values; up to four numbers separated by white space are read,
+// reading stops at the first text that is no (finite) number.
+ListFileRow ParsePositionListLine(std::string line);
+
+// The rows of a list file's content: every line that yields at least one number, in
+// file order. A line may be of any length.
+std::vector<ListFileRow> ParsePositionListFile(std::string_view bytes);
+
+// The save types the Save button remembers.
+inline constexpr int kSaveTypeQpl = 1;
+inline constexpr int kSaveTypeCsv = 2;
+
+struct ListFileFormat {
+    int saveType = kSaveTypeQpl;  // kSaveTypeCsv: ';' or ',' separated; anything else: blanks
+    int csvFormat = 1;            // 1: ';' and decimal commas in a .csv file
+    int timeStamp = 0;            // non-zero: a time column after four values
+    int axisCount = 4;            // cells X.. written per row
+    int decimals[4] = {4, 4, 4, 4};
+};
+
+// The file's bytes for the rows: per row the present axes' values right-aligned in
+// d + 6 characters with d decimals, trailing empty cells dropped (empty cells before
+// a filled one count as 0), rows without any filled axis cell left out. With the
+// time column, missing values up to four are written as " 0", then the time cell.
+// In the ';' format a row of one value ends in ';', so that its decimal comma is not
+// read back as a separator.
+std::string FormatPositionListFile(const std::vector<PositionListCells>& rows, const ListFileFormat& format);
+
+// A cell's text as the program reads a value: the leading decimal number (a point or
+// a first comma as decimal separator), 0 when there is none.
+double CellValue(const std::string& text);
+// True when the cell's text begins with a decimal number (after blanks and a sign).
+bool CellHoldsNumber(const std::string& text);

@@ -1,0 +1,201 @@
+// The Position List page's list files: loading one into the list, and the Load and Save
+// buttons with their file dialogs. The format itself is in files/position_list_file.h.
+#include <cerrno>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+
+#include "core/program_folders.h"
+#include "core/settings.h"
+#include "files/position_list_file.h"
+#include "files/save_error.h"
+#include "link/controller_identity.h"
+#include "link/morva_thread.h"
+#include "pages/tools/position_list_page.h"
+#include "platform/safe_write.h"
+#include "platform/ui/prompter.h"
+#include "platform/ui/result_word.h"
+#include "texts/text_tables.h"
+
+int g_PositionListSaveType = -1;
+
+namespace {
+
+constexpr const char* kProgramName = "Kelvane";
+constexpr int kTextSave = 6;
+constexpr int kSaveFlashMs = 750;
+constexpr int kSavedFlashMs = 500;
+
+bool German() {
+    return g_Language == 1;
+}
+
+// The file's bytes; nullopt when it is no regular file or cannot be read.
+std::optional<std::string> ReadWholeFile(const std::string& path) {
+    std::error_code error;
+    if (!std::filesystem::is_regular_file(path, error)) return std::nullopt;
+    std::ifstream in(path, std::ios::binary);
+    if (!in) return std::nullopt;
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+bool FileExists(const std::string& path) {
+    std::error_code error;
+    return std::filesystem::exists(path, error);
+}
+
+// The part of the file name after its last '.'; empty when the name has none.
+std::string Extension(const std::string& path) {
+    const std::string name = std::filesystem::path(path).filename().string();
+    const auto dot = name.rfind('.');
+    return dot == std::string::npos ? std::string() : name.substr(dot + 1);
+}
+
+bool EndsWith(const std::string& text, const char* tail) {
+    const std::string t(tail);
+    return text.size() >= t.size() && text.compare(text.size() - t.size(), t.size(), t) == 0;
+}
+
+bool NamesCsv(const std::string& path) {
+    for (const char* csv : {".csv", ".CSV", ".Csv"}) {
+        if (path.find(csv) != std::string::npos) return true;
+    }
+    return false;
+}
+
+ui::Answer Ask(const std::string& text, ui::Buttons buttons, ui::Icon icon, int defaultButton) {
+    ui::MessageRequest box;
+    box.text = text;
+    box.caption = kProgramName;
+    box.buttons = buttons;
+    box.icon = icon;
+    box.defaultButton = defaultButton;
+    return ui::prompter().messageBox(box);
+}
+
+// "File already exists. Overwrite?" with No as the default; true for Yes.
+bool OverwriteAgreed() {
+    const char* text =
+        German() ? "Die Datei existiert bereits. Überschreiben?" : "File already exists. Overwrite?";
+    return Ask(text, ui::Buttons::YesNo, ui::Icon::Warning, 1) == ui::Answer::Yes;
+}
+
+ListFileFormat SaveFormat(int saveType) {
+    ListFileFormat format;
+    format.saveType = saveType;
+    format.csvFormat = g_Settings.CsvFormat;
+    format.timeStamp = g_Settings.TimeStamp;
+    format.axisCount = g_AxisCount;
+    for (int axis = 0; axis < 4; ++axis) format.decimals[axis] = PositionListDecimals(axis);
+    return format;
+}
+
+// A write that failed after the file was opened (the disk full or failing) rather than a
+// file that could not be opened.
+bool WriteFailed(int error) {
+    return error == ENOSPC || error == EIO || error == EDQUOT || error == EFBIG;
+}
+
+void ShowWriteFailed() {
+    if (g_BatchAction != 0) return;
+    Ask(German()
+            ? "FEHLER: Die Datei kann nicht geschrieben werden!\n\nIst die Datei mit einem anderen Programm "
+              "geöffnet?"
+            : "ERROR: The file could not be written!\n\nIs the file currently opened by another software?",
+        ui::Buttons::Ok, ui::Icon::Error, 0);
+}
+
+}  // namespace
+
+int CDialog5::LoadPositionListFile(std::string path) {
+    if (path.empty() || path.find('.') == std::string::npos) return 0;
+    const std::optional<std::string> bytes = ReadWholeFile(path);
+    if (bytes) {
+        m_list.DeleteAllItems();
+        g_QplFile.clear();
+        for (const ListFileRow& row : ParsePositionListFile(*bytes))
+            SetPositionRow(0, m_list.GetItemCount(), row.count, row.values[0], row.values[1], row.values[2],
+                           row.values[3]);
+    }
+    RenumberRows();
+    OnCounterReset();
+    m_list.SelectRow(0);
+    if (g_Connected != 0 && g_WorkerThread != nullptr) g_WorkerThread->m_nListJumpRow = -1;
+    if (!bytes) return 0;
+    // The list file loaded is the one the settings name from now on, also after a restart.
+    g_QplFile = path;
+    return 1;
+}
+
+void CDialog5::OnLoadList() {
+    ui::FileRequest request;
+    request.title = German() ? "Positionsliste laden: " : "Load Position List: ";
+    request.filter = "List files (*.qpl) |*.qpl|All files (*.*) |*.*||";
+    request.initialName = g_QplFile;
+    const std::string& last = g_QplFile;
+    const bool qpl = EndsWith(last, ".qpl") || EndsWith(last, ".Qpl") || EndsWith(last, ".QPL");
+    request.filterIndex = last.size() > 3 && !qpl ? 2 : 1;
+    if (const std::optional<std::string> chosen = ui::prompter().fileDialog(request)) {
+        std::string path = *chosen;
+        if (Extension(path).empty()) path += ".qpl";
+        if (LoadPositionListFile(path) != 0) g_QplFile = path;
+    }
+    OnCounterReset();
+}
+
+void CDialog5::SavePositionListFile() {
+    int& saveType = g_PositionListSaveType;
+    const std::string proposed = g_QplFile.empty() ? "MORVA Position List.qpl" : g_QplFile;
+    if (NamesCsv(proposed)) saveType = kSaveTypeCsv;
+    ui::FileRequest request;
+    request.save = true;
+    request.title = German() ? "Positionsliste speichern: " : "Save Position List: ";
+    request.filter = "MORVA Position List File (*.qpl) |*.qpl|Excel File (*.csv) |*.csv||";
+    request.defaultExt = ".qpl";
+    request.initialName = proposed;
+    request.promptOverwrite = true;
+    if (saveType >= 0) request.filterIndex = saveType;
+    int filter = request.filterIndex;
+    const std::optional<std::string> chosen = ui::prompter().fileDialog(request, &filter);
+    if (!chosen) return;
+    std::string path = *chosen;
+    std::string extension = Extension(path);
+    const bool csvFilter = filter == kSaveTypeCsv;
+    if (csvFilter && !extension.empty() && extension != "csv") {
+        Ask(German()
+                ? "Die Datei muss mit der Erweiterung \".csv\" gespeichert werden.\n\nDie Datei wird "
+                  "automatisch in .csv umbenannt."
+                : "The file must be saved with the extension \".csv\".\n\nThe file will be saved with the "
+                  ".csv extension.",
+            ui::Buttons::Ok, ui::Icon::Warning, 0);
+        path = path.substr(0, path.rfind('.')) + ".csv";
+        extension = "csv";
+        if (FileExists(path) && !OverwriteAgreed()) path.clear();
+    }
+    if (!extension.empty()) {
+        saveType = extension == "csv" ? kSaveTypeCsv : (extension == "qpl" ? kSaveTypeQpl : -1);
+    } else {
+        path += csvFilter ? ".csv" : ".qpl";
+        saveType = filter;
+        if (FileExists(path) && !OverwriteAgreed()) path.clear();
+    }
+    ui::Page* wnd = Window();
+    if (path.empty()) {
+        ui::showResultWord(*wnd, IDC_POSLIST_SAVE, g_TextEtsStatus[0], kSaveFlashMs);
+        return;
+    }
+    const int error =
+        files::safeWrite(path, FormatPositionListFile(m_list.Rows().Rows(), SaveFormat(saveType)));
+    if (error != 0) {
+        if (WriteFailed(error)) {
+            ShowWriteFailed();
+        } else {
+            ShowSaveError(error, path);
+        }
+        ui::showResultWord(*wnd, IDC_POSLIST_SAVE, g_TextEtsStatus[0], kSaveFlashMs);
+        return;
+    }
+    g_QplFile = path;
+    ui::showResultWord(*wnd, IDC_POSLIST_SAVE, "OK", kSavedFlashMs);
+    wnd->setItemText(IDC_POSLIST_SAVE, g_TextPositionList[kTextSave]);
+}

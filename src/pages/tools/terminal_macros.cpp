@@ -1,0 +1,243 @@
+// Macros between the controller and macro files. The operations run on the user-interface
+// thread and talk to the controller themselves; they report by protocol lines, their
+// result and g_MacroStatus, never by a box, so that the batch mode can run them.
+#include <sys/stat.h>
+
+#include <chrono>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <vector>
+
+#include "core/program_folders.h"
+#include "core/settings.h"
+#include "core/theme.h"
+#include "files/macro_file.h"
+#include "link/controller_exchange.h"
+#include "link/controller_identity.h"
+#include "link/morva_driver.h"
+#include "link/morva_thread.h"
+#include "pages/tools/terminal_commands.h"
+#include "pages/tools/terminal_page.h"
+#include "platform/safe_write.h"
+#include "platform/ui/ui_thread.h"
+
+std::uint32_t g_MacroStatus = 0;
+
+namespace {
+
+constexpr int kTransferMode = 101;
+constexpr int kNormalMode = 100;
+constexpr int kListingChars = 511;
+constexpr int kMaxListingLines = 2000;
+// Types of this family hold macros whatever their serial number says.
+constexpr unsigned kMacroFamilies = 0x1F00;
+
+void Wait(int ms) {
+    ui::waitWhileServing([] { return false; }, std::chrono::milliseconds(ms));
+}
+
+std::string Format(const char* format, int value) {
+    char text[64];
+    std::snprintf(text, sizeof text, format, value);
+    return text;
+}
+
+std::string Format(const char* format, int a, int b) {
+    char text[64];
+    std::snprintf(text, sizeof text, format, a, b);
+    return text;
+}
+
+// The protocol level of every connection: 0 without the protocol window, else the level
+// (at least 1), in dark colours from driver 1.5449 on.
+int ProtocolFlags() {
+    if (g_ShowProtocolWindow == 0) return 0;
+    const int level = std::max(static_cast<int>(g_ProtocolLevel), 1);
+    return g_DarkTheme != 0 && g_DllVersion >= 1.5449 ? level + 10 : level;
+}
+
+// An upper-case letter as the fifth character of the serial number marks macro support.
+bool SupportsMacros(const std::string& serial) {
+    if ((g_ControllerType & kMacroFamilies) != 0) return true;
+    return serial.size() >= 5 && serial[4] >= 'A' && serial[4] <= 'Z';
+}
+
+// Whether the file can be written at all (its folder exists and takes files, and the name
+// is no folder and no read-only file), asked before the controller is.
+bool CanWriteFile(const std::string& path) {
+    std::string folder = std::filesystem::path(path).parent_path().string();
+    if (folder.empty()) folder = ".";
+    struct stat st {};
+    if (::stat(folder.c_str(), &st) != 0 || !S_ISDIR(st.st_mode) || files::isReadOnlyFolder(folder))
+        return false;
+    if (::stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode)) return false;
+    return !files::isReadOnlyFile(path);
+}
+
+bool ReadFile(const std::string& path, std::string& bytes) {
+    std::ifstream in(path, std::ios::binary);
+    if (!in) return false;
+    std::ostringstream text;
+    text << in.rdbuf();
+    bytes = text.str();
+    return true;
+}
+
+// The macro listing as the controller gives it, up to its end line; empty when the
+// controller did not answer.
+std::vector<std::string> ReadListing(int macroNumber) {
+    std::vector<std::string> lines;
+    std::vector<char> reply(kListingChars + 1, '\0');
+    const std::string query = Format("?mac %d\r", macroNumber);
+    int result = g_Driver->TVQ_SendString(query.c_str(), reply.data(), kListingChars, 1, 1500);
+    if (result != 0) return lines;
+    for (int i = 0; i < kMaxListingLines; ++i) {
+        const std::string line = TrimMacroListingLine(reply.data());
+        if (!line.empty()) {
+            lines.push_back(line);
+            if (IsMacroEndLine(line)) break;
+        }
+        std::fill(reply.begin(), reply.end(), '\0');
+        result = g_Driver->TVQ_SendString(nullptr, reply.data(), kListingChars, 1, 400);
+        if (result != 0 || reply[0] == '\0') break;
+    }
+    return lines;
+}
+
+}  // namespace
+
+// Polling stays away and the worker is idle before the controller is woken and its
+// pending input discarded.
+void CDialog3::PrepareMacroExchange() {
+    g_PollingSuspended = 1;
+    CMorvaThread* worker = g_WorkerThread;
+    if (worker != nullptr)
+        ui::waitWhileServing([worker] { return worker->m_bIdle.load() != 0; },
+                             std::chrono::milliseconds(500));
+    g_Driver->TVQ_SendString("\r", nullptr, 0, 0, 150);
+    Wait(10);
+    g_Driver->TVQ_FlushBuffer(0);
+}
+
+int CDialog3::SwitchTransferMode(int code) {
+    return g_Driver->TVQ_ConnectSimple(code, g_PortName.c_str(), g_BaudRate, ProtocolFlags());
+}
+
+bool CDialog3::ReadMacroToFile(const std::string& path, int macroNumber) {
+    g_MacroStatus = 0;
+    if (!ControllerReachable()) {
+        AddProtocolLine("[not connected]", 0);
+        g_MacroStatus = kMacroNotConnected;
+        return false;
+    }
+    if (macroNumber < 0 || macroNumber > 8) {
+        AddProtocolLine("[invalid macro number]", 0);
+        g_MacroStatus = kMacroFailed;
+        return false;
+    }
+    if (!CanWriteFile(path)) {
+        AddProtocolLine("[could not create the .mac file]", 0);
+        g_MacroStatus = kMacroFileError;
+        return false;
+    }
+    PrepareMacroExchange();
+    SwitchTransferMode(kTransferMode);
+    const std::vector<std::string> lines = ReadListing(macroNumber);
+    SwitchTransferMode(kNormalMode);
+    g_PollingSuspended = 0;
+    if (lines.empty()) {
+        g_MacroStatus |= kMacroFailed;
+        AddProtocolLine("--> Macro read error!", 0);
+        return false;
+    }
+    // The file is replaced only now, so a failed read leaves the old one as it was.
+    if (files::safeWrite(path, MacroFileBytes(lines)) != 0) {
+        AddProtocolLine("[could not create the .mac file]", 0);
+        g_MacroStatus = kMacroFileError;
+        return false;
+    }
+    AddProtocolLine(Format("--> Macro %d read, %d lines.", macroNumber, static_cast<int>(lines.size())), 0);
+    g_MacroStatus |= kMacroSucceeded;
+    return true;
+}
+
+bool CDialog3::SendMacroFile(const std::string& path) {
+    g_MacroStatus = 0;
+    if (!ControllerReachable()) {
+        AddProtocolLine("[not connected]", 0);
+        g_MacroStatus = kMacroNotConnected;
+        return false;
+    }
+    std::string bytes;
+    if (!ReadFile(path, bytes)) {
+        g_MacroStatus = kMacroFileNotOpened;
+        AddProtocolLine("[could not open the .mac file]", 0);
+        return false;
+    }
+    IdleCountdown = 2;
+    PrepareMacroExchange();
+    std::string serial;
+    if (SendQuery("?readsn\r", serial, 255, 300) != 0) {
+        g_MacroStatus = kMacroNotConnected;
+        AddProtocolLine("[communication error]", 0);
+        g_PollingSuspended = 0;
+        return false;
+    }
+    if (!SupportsMacros(serial)) {
+        AddProtocolLine("[This MORVA does not support macros]", 0);
+        g_MacroStatus |= kMacroFailed;
+    }
+    if (SwitchTransferMode(kTransferMode) != 0) g_MacroStatus |= kMacroNotConnected;
+    bool failed = false;
+    for (const std::string& command : MacroFileCommands(bytes)) {
+        IdleCountdown = 1;
+        const std::string line = SetMacroNumber(command, g_BatchMacroNumber) + "\r";
+        if (SwitchesInterpreter(line)) g_QuiraUserChanged = 1;
+        failed = g_Driver->TVQ_SendString(line.c_str(), nullptr, 0, 0, 150) != 0;
+        Wait(4);
+        if (failed) break;
+    }
+    g_PollingSuspended = 0;
+    if (failed) {
+        g_MacroStatus |= kMacroFailed;
+        AddProtocolLine("--> Macro send error!", 0);
+    } else {
+        g_MacroStatus |= kMacroSucceeded;
+        AddProtocolLine("--> Macro send complete.", 0);
+    }
+    SwitchTransferMode(kNormalMode);
+    return !failed;
+}
+
+bool CDialog3::DeleteMacro(int macroNumber) {
+    g_MacroStatus = 0;
+    if (!ControllerReachable()) {
+        AddProtocolLine("[not connected]", 0);
+        g_MacroStatus = kMacroNotConnected;
+        return false;
+    }
+    if (macroNumber > 8) {
+        AddProtocolLine("[invalid macro number]", 0);
+        g_MacroStatus = kMacroFailed;
+        return false;
+    }
+    PrepareMacroExchange();
+    const std::string command =
+        macroNumber >= 1 ? Format("!mac %d -1\r", macroNumber) : std::string("!mac -1\r");
+    const bool sent = g_Driver->TVQ_SendString(command.c_str(), nullptr, 0, 0, 1500) == 0;
+    Wait(250);
+    std::string reply;
+    SendQuery("?err\r", reply, 63, 600);
+    g_PollingSuspended = 0;
+    if (!sent || LeadingInt(reply, 0) != 0) {
+        g_MacroStatus |= kMacroFailed;
+        AddProtocolLine("--> Macro delete error!", 0);
+        return false;
+    }
+    AddProtocolLine(
+        macroNumber >= 1 ? Format("--> Macro %d deleted.", macroNumber) : "--> All macros deleted.", 0);
+    g_MacroStatus |= kMacroSucceeded;
+    return true;
+}

@@ -1,0 +1,249 @@
+// The Manual Move page against the simulated controller through the real driver library:
+// the positioning buttons, the limit markers and the cursor joystick with the mouse and
+// the keyboard, checked by the positions the main window shows and by the lines the
+// controller received.
+#include <gtest/gtest.h>
+
+#include <QAbstractButton>
+#include <QCoreApplication>
+#include <QMouseEvent>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "app/kelvane_dlg.h"
+#include "app/page_state.h"
+#include "common/event_pump.h"
+#include "common/key_press.h"
+#include "core/parameter_image.h"
+#include "core/settings.h"
+#include "link/connect_page.h"
+#include "link/controller_identity.h"
+#include "link/morva_driver.h"
+#include "pages/tools/manual_move_page.h"
+#include "platform/ui/input.h"
+#include "program_on_sim.h"
+#include "sim/server.h"
+
+namespace {
+
+// The lines of the controller's journal that move or jog the axes or set their positions.
+bool IsMotionLine(const std::string& line) {
+    for (const char* start : {"!moa", "!mor", "sp ", "!speed", "!pos"}) {
+        if (line.rfind(start, 0) == 0) return true;
+    }
+    return false;
+}
+
+class ManualMoveE2e : public ProgramOnSim {
+  protected:
+    void Start(const std::string& profile = "workbay") {
+        StartSim(SimSetup::Tcp(profile));
+        ProgramTest::Start();
+        Connect("127.0.0.1");
+        ASSERT_EQ(g_Connected, 1);
+        ASSERT_EQ(g_CurrentPage, &g_Dialog1);
+        ASSERT_TRUE(pumpUntil([this] { return !Position(0).empty(); }, waits::Exchange()));
+        Sim().clearJournal();
+    }
+
+    void TearDown() override {
+        ProgramOnSim::TearDown();
+        g_ManualMoveSettings = ManualMoveSettings{};
+        ResetParameterImage(-1);
+    }
+
+    static ui::Page& Page() { return *g_Dialog1.Window(); }
+    std::string Position(int axis) const { return dlg_->itemText(kPositionIds[axis]); }
+
+    static void Click(int id) { Page().itemAs<QAbstractButton>(id)->click(); }
+
+    static void CheckAxes(std::initializer_list<int> axes) {
+        for (int axis = 0; axis < 4; ++axis) Page().check(IDC_MM_CHECK_X + axis, false);
+        for (int axis : axes) Page().check(IDC_MM_CHECK_X + axis, true);
+        g_Dialog1.OnAxisCheck();
+    }
+
+    static void Type(int id, const std::string& text) { Page().setItemText(id, text); }
+
+    std::vector<std::string> MotionLines() {
+        std::vector<std::string> lines;
+        for (const std::string& line : Journal()) {
+            if (IsMotionLine(line)) lines.push_back(line);
+        }
+        return lines;
+    }
+
+    bool ShowsPositions(const std::vector<std::string>& texts, int timeoutMs = waits::Exchange()) const {
+        return pumpUntil(
+            [&] {
+                for (std::size_t axis = 0; axis < texts.size(); ++axis) {
+                    if (Position(static_cast<int>(axis)) != texts[axis]) return false;
+                }
+                return true;
+            },
+            timeoutMs);
+    }
+
+    // The left button goes down on an arrow; a press within 50 ms of the last start
+    // is ignored, so it is repeated until the page takes it.
+    static bool PressArrow(int arrow) {
+        ui::setCursorPos(Page().itemScreenRect(arrow).center());
+        return pumpUntil([arrow] {
+            Mouse(arrow, QEvent::MouseButtonPress);
+            return g_Dialog1.PressedArrow() == arrow;
+        });
+    }
+
+    static void ReleaseArrow(int arrow) { Mouse(arrow, QEvent::MouseButtonRelease); }
+
+    static void Mouse(int arrow, QEvent::Type type) {
+        QWidget* picture = Page().item(arrow);
+        const QPointF local(picture->width() / 2.0, picture->height() / 2.0);
+        const bool press = type == QEvent::MouseButtonPress;
+        QMouseEvent event(type, local, picture->mapToGlobal(local), Qt::LeftButton,
+                          press ? Qt::LeftButton : Qt::NoButton, Qt::NoModifier);
+        QCoreApplication::sendEvent(picture, &event);
+    }
+
+    // A key goes to the control that has the focus once the page is shown: the Y+ arrow.
+    static QWidget* Focus() { return Page().item(IDC_ARROW_UP); }
+
+    // Waits until the X read-out has moved away from zero, then until it stands still.
+    bool XMovesAndStops() const {
+        if (!pumpUntil([this] { return std::stod(Position(0)) > 0.05; })) return false;
+        std::string last = Position(0);
+        int unchanged = 0;
+        return pumpUntil(
+            [&] {
+                pumpFor(100);
+                unchanged = Position(0) == last ? unchanged + 1 : 0;
+                last = Position(0);
+                return unchanged >= 4;
+            },
+            waits::Motion());
+    }
+};
+
+TEST_F(ManualMoveE2e, AbsoluteMovesXAndYInOneMove) {
+    Start();
+    CheckAxes({0, 1});
+    Type(IDC_MM_TARGET_X, "1,5");
+    Type(IDC_MM_TARGET_X + 1, "2");
+    Type(IDC_MM_TARGET_X + 2, "7");
+    Click(IDC_MOVE_ABSOLUTE);
+    EXPECT_TRUE(ShowsPositions({"1.5000", "2.0000", "0.0000"}));
+    EXPECT_EQ(MotionLines(), std::vector<std::string>{"!moa 1.5 2"});
+}
+
+TEST_F(ManualMoveE2e, XAndZMoveOneAfterTheOther) {
+    Start();
+    CheckAxes({0, 2});
+    Type(IDC_MM_TARGET_X, "1");
+    Type(IDC_MM_TARGET_X + 2, "-3");
+    Click(IDC_MOVE_ABSOLUTE);
+    EXPECT_TRUE(ShowsPositions({"1.0000", "0.0000", "-3.0000"}));
+    Click(IDC_MOVE_RELATIVE);
+    EXPECT_TRUE(ShowsPositions({"2.0000", "0.0000", "-6.0000"}));
+    const std::vector<std::string> expected = {"!moa x 1", "!moa z -3", "!mor x 1", "!mor z -3"};
+    EXPECT_EQ(MotionLines(), expected);
+}
+
+TEST_F(ManualMoveE2e, PositionsAreSetZeroedCapturedAsHomeAndMovedTo) {
+    Start();
+    CheckAxes({0});
+    for (int axis = 0; axis < 4; ++axis) Type(IDC_MM_TARGET_X + axis, std::to_string(axis + 1));
+    // Set Pos and Set Zero act on all four axes whatever is checked.
+    Click(IDC_SET_POS);
+    EXPECT_TRUE(ShowsPositions({"1.0000", "2.0000", "3.0000", "4.0000"}));
+    Click(IDC_SET_ZERO);
+    EXPECT_TRUE(ShowsPositions({"0.0000", "0.0000", "0.0000", "0.0000"}));
+    Type(IDC_MM_TARGET_X, "2.5");
+    Click(IDC_MOVE_RELATIVE);
+    EXPECT_TRUE(ShowsPositions({"2.5000"}));
+
+    CheckAxes({0, 1});
+    g_ManualMoveSettings.HomePos[2] = 9.0;
+    Click(IDC_POS_TO_HOME);
+    EXPECT_FALSE(Page().isChecked(IDC_POS_TO_HOME));
+    EXPECT_DOUBLE_EQ(g_ManualMoveSettings.HomePos[0], 2.5);
+    EXPECT_DOUBLE_EQ(g_ManualMoveSettings.HomePos[1], 0.0);
+    EXPECT_DOUBLE_EQ(g_ManualMoveSettings.HomePos[2], 9.0);
+
+    Click(IDC_SET_ZERO);
+    EXPECT_TRUE(ShowsPositions({"0.0000"}));
+    Click(IDC_MOVE_HOME);
+    EXPECT_TRUE(ShowsPositions({"2.5000", "0.0000", "0.0000"}));
+    const std::vector<std::string> expected = {"!pos 1 2 3 4", "!pos 0 0 0 0", "!mor x 2.5", "!pos 0 0 0 0",
+                                               "!moa 2.5 0"};
+    EXPECT_EQ(MotionLines(), expected);
+}
+
+TEST_F(ManualMoveE2e, TheRightArrowJogsXUntilItIsReleased) {
+    Start();
+    ASSERT_EQ(g_FeatSpeedCommand, 1);
+    ASSERT_TRUE(PressArrow(IDC_ARROW_RIGHT));
+    EXPECT_TRUE(pumpUntil([this] { return std::stod(Position(0)) > 0.05; }));
+    ReleaseArrow(IDC_ARROW_RIGHT);
+    EXPECT_EQ(g_Dialog1.PressedArrow(), 0);
+    EXPECT_TRUE(XMovesAndStops());
+    // Default speed 10 mm/s, pitch and gear 1; Y checked but given 0, Z and A not checked.
+    EXPECT_EQ(MotionLines(), (std::vector<std::string>{"sp 10 0 0 0", "sp 0 0 0 0"}));
+}
+
+TEST_F(ManualMoveE2e, TheRightKeyJogsXWithKeysOn) {
+    Start();
+    Click(IDC_JOY_KEYS);
+    ASSERT_EQ(g_ManualMoveSettings.CurJoyKeys, 1);
+    Type(IDC_JOY_SPEED_X, "5");
+    ASSERT_TRUE(pumpUntil([] {
+        HoldKey(Focus(), Qt::Key_Right);
+        return g_Dialog1.PressedArrow() == IDC_ARROW_RIGHT;
+    }));
+    EXPECT_TRUE(pumpUntil([this] { return std::stod(Position(0)) > 0.05; }));
+    ReleaseKey(Focus(), Qt::Key_Right);
+    EXPECT_EQ(g_Dialog1.PressedArrow(), 0);
+    EXPECT_TRUE(XMovesAndStops());
+    EXPECT_EQ(MotionLines(), (std::vector<std::string>{"sp 5 0 0 0", "sp 0 0 0 0"}));
+}
+
+TEST_F(ManualMoveE2e, AStepIsOneRelativeMoveAndTheReleaseSendsNothing) {
+    Start();
+    Click(IDC_JOY_STEPS);
+    Type(IDC_JOY_SPEED_X, "0,5");
+    ASSERT_TRUE(PressArrow(IDC_ARROW_LEFT));
+    ReleaseArrow(IDC_ARROW_LEFT);
+    EXPECT_TRUE(ShowsPositions({"-0.5000"}));
+    EXPECT_EQ(MotionLines(), std::vector<std::string>{"!mor -0.5 0 0 0"});
+}
+
+TEST_F(ManualMoveE2e, AnAxisOnItsEndSwitchShowsItsMarker) {
+    Start();
+    EXPECT_FALSE(Page().isItemShown(IDC_MARK_X_RIGHT));
+    Type(IDC_JOY_SPEED_X, "80");
+    ASSERT_TRUE(PressArrow(IDC_ARROW_RIGHT));
+    // The end switch lies 80 revolutions above the start and stops the jog.
+    EXPECT_TRUE(pumpUntil([] { return Page().isItemShown(IDC_MARK_X_RIGHT); }, waits::Motion()));
+    EXPECT_FALSE(Page().isItemShown(IDC_MARK_X_LEFT));
+    ReleaseArrow(IDC_ARROW_RIGHT);
+    EXPECT_TRUE(XMovesAndStops());
+    const double stoppedAt = std::stod(Position(0));
+    EXPECT_NEAR(stoppedAt, 80.0, 1.0);
+}
+
+TEST_F(ManualMoveE2e, WithoutTheShortCommandAnAxisWithoutJoystickDirectionIsHeldStill) {
+    Start("qrn-160");  // two axes, firmware 1.61
+    ASSERT_EQ(g_FeatSpeedCommand, 0);
+    g_AxisParams[1].JoystickDir = 0;
+    g_Dialog1.RefreshPage();
+    EXPECT_EQ(Page().itemText(IDC_JOY_INFO),
+              "Cursor-Joystick Y is disabled because the HDI joydir is set to 0.");
+    EXPECT_FALSE(g_Dialog1.AxisUsable(1));
+    ASSERT_TRUE(PressArrow(IDC_ARROW_RIGHT));
+    EXPECT_TRUE(pumpUntil([this] { return std::stod(Position(0)) > 0.05; }));
+    ReleaseArrow(IDC_ARROW_RIGHT);
+    EXPECT_TRUE(XMovesAndStops());
+    EXPECT_EQ(MotionLines(), (std::vector<std::string>{"!speed 10 0", "!speed 0 0 0 0"}));
+}
+
+}  // namespace

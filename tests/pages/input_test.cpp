@@ -1,0 +1,93 @@
+// Mouse input reaching a dialog's message map, and the mouse pointer.
+#include "platform/ui/input.h"
+
+#include <gtest/gtest.h>
+
+#include <QCoreApplication>
+#include <QMouseEvent>
+#include <string>
+#include <vector>
+
+#include "platform/ui/dialog.h"
+
+namespace {
+
+using namespace ui;
+
+const Control kTable[] = {
+    {1035, ControlKind::Edit, "", {10, 10, 40, 12}, 0},
+    {1005, ControlKind::Bitmap, "", {60, 10, 20, 20}, 0},
+    {1043, ControlKind::Button, "> Absolute", {90, 10, 50, 14}, 0},
+};
+
+struct Input {
+    unsigned message;
+    WParam key;
+    LParam flags;
+    bool operator==(const Input&) const = default;
+};
+
+class InputTest : public testing::Test {
+  protected:
+    InputTest() {
+        dialog.setSizeDlu(200, 100);
+        dialog.createControls(kTable);
+        for (unsigned message : {kMsgLButtonDown, kMsgLButtonUp, kMsgMouseMove}) {
+            dialog.onMessage(message, [this, message](WParam key, LParam flags) -> MsgResult {
+                seen.push_back({message, key, flags});
+                return 0;
+            });
+        }
+    }
+
+    static void Mouse(QWidget* target, QEvent::Type type, Qt::MouseButton button, Qt::MouseButtons held) {
+        QMouseEvent event(type, QPointF(2, 2), target->mapToGlobal(QPointF(2, 2)), button, held,
+                          Qt::NoModifier);
+        QCoreApplication::sendEvent(target, &event);
+    }
+
+    Dialog dialog;
+    std::vector<Input> seen;
+};
+
+TEST_F(InputTest, MouseButtonsOverPicturesAndTheDialogReachTheDialog) {
+    QWidget* picture = dialog.item(1005);
+    Mouse(picture, QEvent::MouseButtonPress, Qt::LeftButton, Qt::LeftButton);
+    Mouse(picture, QEvent::MouseMove, Qt::NoButton, Qt::LeftButton);
+    Mouse(picture, QEvent::MouseButtonRelease, Qt::LeftButton, Qt::NoButton);
+    Mouse(&dialog, QEvent::MouseButtonPress, Qt::LeftButton, Qt::LeftButton);
+    Mouse(&dialog, QEvent::MouseButtonPress, Qt::RightButton, Qt::RightButton);
+    const std::vector<Input> expected = {
+        {kMsgLButtonDown, 0, 0},
+        {kMsgMouseMove, 0, 0},
+        {kMsgLButtonUp, 0, 0},
+        {kMsgLButtonDown, 0, 0},
+    };
+    EXPECT_EQ(seen, expected);
+    EXPECT_TRUE(dialog.hasMouseTracking());
+}
+
+TEST_F(InputTest, AButtonKeepsItsClicksToItself) {
+    Mouse(dialog.item(1043), QEvent::MouseButtonPress, Qt::LeftButton, Qt::LeftButton);
+    Mouse(dialog.item(1043), QEvent::MouseButtonRelease, Qt::LeftButton, Qt::NoButton);
+    EXPECT_TRUE(seen.empty());
+}
+
+TEST_F(InputTest, ThePointerCanBeMovedOntoAControl) {
+    dialog.move(100, 50);
+    dialog.show();
+    const QRect rect = dialog.itemScreenRect(1005);
+    EXPECT_EQ(rect.size(), dialog.item(1005)->size());
+    EXPECT_EQ(rect.topLeft(), dialog.item(1005)->mapToGlobal(QPoint(0, 0)));
+    setCursorPos(rect.center());
+    EXPECT_EQ(cursorPos(), rect.center());
+    EXPECT_TRUE(rect.contains(cursorPos()));
+    dialog.showItem(1005, false);
+    EXPECT_EQ(dialog.itemScreenRect(1005), rect);
+    dialog.moveItem(1005, QRect(3, 4, 10, 12));
+    EXPECT_EQ(dialog.itemRect(1005), QRect(3, 4, 10, 12));
+    EXPECT_EQ(dialog.itemScreenRect(1005).topLeft(), dialog.mapToGlobal(QPoint(3, 4)));
+    EXPECT_TRUE(dialog.itemScreenRect(4711).isNull());
+}
+
+}  // namespace

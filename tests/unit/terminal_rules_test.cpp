@@ -1,0 +1,149 @@
+// The rules the Command Terminal applies to typed commands, received lines and macro
+// files, apart from its windows.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "files/macro_file.h"
+#include "pages/tools/terminal_commands.h"
+#include "platform/system_info.h"
+
+namespace {
+
+TEST(TerminalRules, SaveCommandsAreRecognised) {
+    struct Case {
+        const char* command;
+        bool save;
+    };
+    const Case cases[] = {
+        {"save\r", true},           {"!save\r", true},       {"! save\r", true},  {"!   save\r", true},
+        {"saveconfig\r", true},     {"!SAVECONFIG\r", true}, {"SAVE\r", true},    {"  \t\r\nsave\r", true},
+        {"save \t \r", true},       {"save", true},          {"?save\r", false},  {"save 1\r", false},
+        {"!saveconfig 2\r", false}, {"savec\r", false},      {"!!save\r", false}, {"!baud 9600\r", false},
+        {"  ?save\r", false},       {"\r", false},
+    };
+    for (const Case& c : cases) EXPECT_EQ(IsSaveCommand(c.command), c.save) << c.command;
+}
+
+TEST(TerminalRules, BaudCommandsNameOneOfTheFiveRates) {
+    struct Case {
+        const char* command;
+        int current;
+        int wanted;
+    };
+    const Case cases[] = {
+        {"!baud 57600\r", 115200, 57600},
+        {"!baud 115200\r", 57600, 115200},
+        {"!baud 9600\r", 57600, 9600},
+        {"!baud 57600\r", 57600, 0},     // no change
+        {"!baud 57600 1\r", 115200, 0},  // a second number
+        {"!baud 4800\r", 115200, 0},     // not one of the five
+        {"!baud\r", 115200, 0},          // no number
+        {"?baud\r", 115200, 0},          // a query
+        {"nn\r!baud 19200\r", 9600, 19200},
+    };
+    for (const Case& c : cases) EXPECT_EQ(RequestedBaudRate(c.command, c.current), c.wanted) << c.command;
+}
+
+TEST(TerminalRules, InterpreterSwitchesButNotItsQueries) {
+    EXPECT_TRUE(SwitchesInterpreter("!ipreter 2\r"));
+    EXPECT_TRUE(SwitchesInterpreter("1 setipreter\r"));
+    EXPECT_FALSE(SwitchesInterpreter("?ipreter\r"));
+    EXPECT_FALSE(SwitchesInterpreter("getipreter\r"));
+    EXPECT_FALSE(SwitchesInterpreter("?pos\r"));
+}
+
+TEST(TerminalRules, AxesAtRestNeedAnAtOrJAndNoM) {
+    EXPECT_TRUE(ShowsAxesAtRest("@@@@."));
+    EXPECT_TRUE(ShowsAxesAtRest("JJ--."));
+    EXPECT_FALSE(ShowsAxesAtRest("@M@@."));
+    EXPECT_FALSE(ShowsAxesAtRest("12.5000"));
+}
+
+TEST(TerminalRules, SearchIsCaseInsensitiveAndWholeWordsNeedFreeNeighbours) {
+    struct Case {
+        const char* line;
+        const char* search;
+        bool wholeWord;
+        bool match;
+    };
+    const Case cases[] = {
+        {"?encpos x --> 0", "pos", false, true}, {"?encpos x --> 0", "pos", true, false},
+        {"?pos x --> 12.5", "pos", true, true},  // "?" and blank are no word characters
+        {"a pos b", "pos", true, true},          {"POS", "pos", true, true},
+        {"pos_x pos", "pos", true, true},  // the first occurrence is rejected, the second counts
+        {"pos_x pos2", "pos", true, false},      {"Ärger", "äR", false, true},
+        {"anything", "", false, false},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(LineMatches(c.line, c.search, c.wholeWord), c.match) << c.line << " / " << c.search;
+}
+
+TEST(TerminalRules, RestrictedServiceLinesNameTheStageMemoryAndCorrectionOrBacklash) {
+    EXPECT_TRUE(IsRestrictedServiceLine("ets0 corr table 12 points"));
+    EXPECT_TRUE(IsRestrictedServiceLine("backlash x (ets1): 0.5"));
+    EXPECT_FALSE(IsRestrictedServiceLine("corr active"));
+    EXPECT_FALSE(IsRestrictedServiceLine("ets0 present"));
+}
+
+TEST(MacroFile, LinesAreCleanedOfCommentsAndBlanks) {
+    const std::string file =
+        "mstart 1 ; the first macro\r\n"
+        "// a whole comment line\r\n"
+        "  \t \r\n"
+        "\r\n"
+        "!moa x 10\t \r\n"
+        "?pos x//the position\r\n"
+        "!vel x 5;\r\n"
+        "mend\r\n"
+        "x";  // a last single character without a line end is passed over
+    EXPECT_EQ(MacroFileCommands(file),
+              (std::vector<std::string>{"mstart 1", "!moa x 10", "?pos x", "!vel x 5", "mend"}));
+    EXPECT_EQ(CleanMacroLine("  \t \r\n"), "");
+    EXPECT_EQ(CleanMacroLine("a\rb"), "a");
+}
+
+TEST(MacroFile, LineFeedsAloneAndLongLinesAreReadInPieces) {
+    EXPECT_EQ(MacroFileCommands("?pos\nxy\n\n"), (std::vector<std::string>{"?pos", "xy"}));
+    // A line of 300 characters is taken as 255 and then 45 (with its line end).
+    const std::string longLine(300, 'a');
+    const std::vector<std::string> pieces = MacroFileCommands(longLine + "\r\n");
+    ASSERT_EQ(pieces.size(), 2u);
+    EXPECT_EQ(pieces[0].size(), 255u);
+    EXPECT_EQ(pieces[1].size(), 45u);
+}
+
+TEST(MacroFile, TheBatchNumberReplacesTheMacroDigit) {
+    struct Case {
+        const char* line;
+        int number;
+        const char* result;
+    };
+    const Case cases[] = {
+        {"mstart 1", 5, "mstart 5"},  {"mstart\t 0", 8, "mstart\t 8"}, {"mstart 9", 3, "mstart 9"},
+        {"mstart 1", -1, "mstart 1"}, {"mstart 1", 9, "mstart 1"},     {"mstart1", 2, "mstart2"},
+        {"mstart x", 2, "mstart x"},  {"!moa x 1", 2, "!moa x 1"},
+    };
+    for (const Case& c : cases) EXPECT_EQ(SetMacroNumber(c.line, c.number), c.result) << c.line;
+}
+
+TEST(MacroFile, ListingLinesAreTrimmedAndWrittenWithCrLf) {
+    EXPECT_EQ(TrimMacroListingLine("!moa x 10 \r\n"), "!moa x 10");
+    EXPECT_EQ(TrimMacroListingLine("   "), "");
+    EXPECT_TRUE(IsMacroEndLine("# end of macro 1"));
+    EXPECT_FALSE(IsMacroEndLine("mstart 1"));
+    EXPECT_EQ(MacroFileBytes({"mstart 1", "#"}), "mstart 1\r\n#\r\n");
+}
+
+TEST(SystemInfo, PrettyNameOfAnOsReleaseText) {
+    EXPECT_EQ(sysinfo::prettyNameOf("NAME=\"Debian\"\nPRETTY_NAME=\"Debian GNU/Linux 12 (bookworm)\"\n"),
+              "Debian GNU/Linux 12 (bookworm)");
+    EXPECT_EQ(sysinfo::prettyNameOf("PRETTY_NAME='Some \"quoted\" OS'\r\n"), "Some \"quoted\" OS");
+    EXPECT_EQ(sysinfo::prettyNameOf("PRETTY_NAME=\"A \\\"B\\\"\""), "A \"B\"");
+    EXPECT_EQ(sysinfo::prettyNameOf("PRETTY_NAME=Plain"), "Plain");
+    EXPECT_EQ(sysinfo::prettyNameOf("NAME=x\n"), "");
+    EXPECT_FALSE(sysinfo::kernelRelease().empty());
+}
+
+}  // namespace
