@@ -122,8 +122,11 @@ TEST_F(LinkE2e, PollingShowsTheRightValuesAgainWithinASecondOfATimeOut) {
     Connect();
     ASSERT_EQ(g_Connected, 1);
     Send("!pos 1 2 3 4\r");
-    ASSERT_TRUE(
-        pumpUntil([this] { return Shows("1.0000", "2.0000", "3.0000", "4.0000"); }, waits::Exchange()));
+    // The status word keeps its "---" until its first read-out, which may come after the
+    // positions'.
+    ASSERT_TRUE(pumpUntil(
+        [this] { return Shows("1.0000", "2.0000", "3.0000", "4.0000") && Text(kStatusWordId) == "OK"; },
+        waits::Exchange()));
     // The status reply misses its 500 ms and comes later, in front of the next replies.
     ASSERT_TRUE(Sim().addFault("?status:late=800:once"));
     bool shifted = false;
