@@ -133,7 +133,7 @@ const ParamDef kParams[] = {
     {"keymode", G, I, 1, "0", 0, 10},
     {"keyfunctext", G, T, 1, "", 0, 0},
     {"keyfunclock", G, I, 1, "0", 0, 1},
-    {"zwtravel", G, R, 3, "1 1 1", 0, kBig},
+    {"zwtravel", G, R, 3, "0.1 0.01 1", 0, kBig},
     {"zwaxis", G, T, 1, "z", 0, 0},
     {"noled", G, I, 1, "0", 0, 1},
     {"stout", G, I, 1, "0", 0, 10},

@@ -14,9 +14,9 @@
 #include "app/page_state.h"
 #include "app/page_tree_plan.h"
 #include "app/polling_timer.h"
+#include "app/program_reset.h"
 #include "app/settings_file.h"
 #include "app/startup_rules.h"
-#include "core/init_defaults.h"
 #include "core/program_folders.h"
 #include "core/settings.h"
 #include "link/connect_page.h"
@@ -130,7 +130,7 @@ bool CKelvaneDlg::OnInitDialog() {
     SetSplashStep("Working Directory...");
     DetermineProgramFolders();
     SetSplashStep("Initializing...");
-    InitDefaults();
+    ResetProgramState();
     InstallIniHooks();
     SetSplashStep("Checking Command Line...");
     ReadSettingsAndServiceMode();

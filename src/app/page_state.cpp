@@ -30,3 +30,25 @@ int g_ShowScopePage = 0;
 int g_ShowCorrectionPage = 0;
 
 std::string g_LoaderName = "Pallora";
+
+void ResetPageState() {
+    g_CurrentPage = nullptr;
+    g_CurrentAxis = 0;
+    g_CurrentFKey = 2;
+    g_PollState = 0;
+    g_PollTick = 0;
+    g_TimerPosting = 0;
+    g_SidePanelMask = -1;
+    g_SidePanelType = -1;
+    g_DisplayType = 0;
+    g_AxisStateShown = 0;
+    for (auto* word :
+         {&g_LastStatusWord, &g_LastLimitWord, &g_LastExtraWord, &g_LastPosMarks, &g_LastEncoderBoxShow})
+        *word = kReportSentinel;
+    g_TreeBuilding = 0;
+    g_SelChangeNotified = 0;
+    g_TitleEtsSlot = -1;
+    g_InitDone = 0;
+    g_ShowFirmwarePage = g_ShowScopePage = g_ShowCorrectionPage = 0;
+    g_LoaderName = "Pallora";
+}

@@ -44,3 +44,6 @@ extern int g_ShowCorrectionPage;
 
 // Name of the loader or scanner accessory shown by its tree node.
 extern std::string g_LoaderName;
+
+// The values above as at start (the unlock keys and the loader name included).
+void ResetPageState();

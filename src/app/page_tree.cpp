@@ -12,6 +12,7 @@
 #include "app/page_tree_plan.h"
 #include "app/title_format.h"
 #include "core/ets_image.h"
+#include "core/log.h"
 #include "core/parameter_image.h"
 #include "core/settings.h"
 #include "core/theme.h"
@@ -218,6 +219,7 @@ void CKelvaneDlg::OnPageSelected() {
         g_Driver->TVQ_ClearProtocolWindow();
     }
     g_Settings.LastDialog = node;
+    qCDebug(logPages) << "node" << node << "selected";
     ShowPage(NodePage(node), slot);
     g_HelpPage = HelpPageOf(node, g_Language);
 }

@@ -8,6 +8,7 @@
 #include "app/page_messages.h"
 #include "app/page_state.h"
 #include "core/language.h"
+#include "core/log.h"
 #include "link/controller_identity.h"
 #include "link/controller_serial.h"
 #include "link/identification.h"
@@ -240,6 +241,8 @@ void CKelvaneDlg::OnCtrlChanged() {
     g_PollingSuspended = 1;
     // A read-out the worker is still running would mix its replies with ours.
     PauseWorker();
+    qCDebug(logLink) << "controller changed:" << QString::fromStdString(g_PreviousSerialNumber) << "->"
+                     << QString::fromStdString(g_SerialNumber);
     if (QueryControllerVersion() != 0) {
         g_PollingSuspended = suspended;
         return;

@@ -4,6 +4,7 @@
 #include "app/page_base.h"
 #include "app/page_messages.h"
 #include "app/page_state.h"
+#include "core/log.h"
 #include "core/parameter_image.h"
 #include "core/settings.h"
 #include "link/controller_identity.h"
@@ -134,6 +135,7 @@ void CKelvaneDlg::OnActionButton(int buttonId) {
         return;
     }
     enableItem(buttonId, false);
+    qCDebug(logPages) << "action button" << buttonId << "pressed";
     ui::sendMessage(g_CurrentPage->Window(), MessageFor(buttonId));
 }
 

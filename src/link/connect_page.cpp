@@ -6,6 +6,7 @@
 
 #include "app/kelvane_dlg.h"
 #include "app/page_state.h"
+#include "core/log.h"
 #include "core/number_input.h"
 #include "core/settings.h"
 #include "core/theme.h"
@@ -291,6 +292,8 @@ int CDialogConnect::OpenConnection(int detect) {
         g_LastPortName = port;
         wnd->setCurSel(IDC_CONNECT_PORT, wnd->addString(IDC_CONNECT_PORT, port));
     }
+    qCDebug(logLink) << "connect" << QString::fromStdString(port) << "at" << g_BaudRate << "baud, type"
+                     << g_InterfaceType << "gives" << result;
     if (detect != 0) g_Driver->TVQ_Disconnect();
     return result;
 }

@@ -4,6 +4,7 @@
 #include "app/page_state.h"
 #include "app/page_tree_plan.h"
 #include "core/ets_image.h"
+#include "core/log.h"
 #include "core/number_input.h"
 #include "core/parameter_image.h"
 #include "core/program_folders.h"
@@ -48,6 +49,9 @@ void CDialogConnect::OnConnectRequest(int wParam, int lParam) {
         SetPictures(kPicLampConnecting, kPicLampConnecting);
     }
     if (result == 0) result = QueryControllerVersion();
+    qCDebug(logLink) << "identification gives" << result << "- type" << Qt::hex << g_ControllerType << Qt::dec
+                     << "firmware" << g_FirmwareVersion << "axes" << g_AxisCount << "version"
+                     << QString::fromStdString(g_ControllerVersionText);
     if (result == 0) {
         ConnectSucceeded(wParam);
         return;
@@ -221,6 +225,7 @@ void CDialogConnect::Disconnect() {
     if (g_WorkerThread != nullptr) g_WorkerThread->m_bAbort = 1;
     // Every page shows that nothing is connected any more (the Info page its "---").
     if (m_pMainDlg != nullptr) m_pMainDlg->RefreshAll(1, 0);
+    qCDebug(logLink) << "disconnected";
 }
 
 int CDialogConnect::ClearErrorAndSync() {

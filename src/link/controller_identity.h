@@ -69,3 +69,7 @@ extern int g_CapModel18;
 extern int g_CapCalPosMot;
 extern int g_CapEtsCorrData;
 extern int g_CapEtsExtended;
+
+// Back to "nothing identified yet": not connected, no model, firmware, options or
+// serial number, no QUIRA switch. Part of the program's reset at start.
+void ResetControllerIdentity();

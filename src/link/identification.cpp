@@ -5,6 +5,7 @@
 #include <initializer_list>
 
 #include "core/ets_image.h"
+#include "core/log.h"
 #include "link/controller_exchange.h"
 #include "link/controller_identity.h"
 #include "link/controller_serial.h"
@@ -462,6 +463,7 @@ int QueryControllerVersion() {
     const int lossesBefore = LinkLossCount();
     std::string reply;
     const int result = SendQuery("nn\r?version\r", reply, kReplyChars, 150);
+    qCDebug(logLink) << "version query gives" << result << QString::fromStdString(reply);
     if (result == MORVA_ERR_NOT_CONNECTED) return MORVA_ERR_NOT_CONNECTED;
     if (!IsVersionReply(result, reply)) {
         const int older = QueryOlderFamily(reply);

@@ -6,6 +6,7 @@
 #include <mutex>
 #include <thread>
 
+#include "core/log.h"
 #include "link/controller_identity.h"
 #include "link/morva_driver.h"
 #include "link/worker_task.h"
@@ -185,7 +186,10 @@ bool CMorvaThread::OnIdle() {
 bool CMorvaThread::PreTranslateMessage(const Message& msg) {
     if (m_bExit.load() != 0) return false;
     if (msg.id < kTaskRangeFirst || msg.id > kTaskRangeLast) return true;
-    if (!ControllerReachable()) return true;
+    if (!ControllerReachable()) {
+        qCDebug(logWorker) << "task" << Qt::hex << msg.id << "dropped: no controller";
+        return true;
+    }
     m_nCurrentMsg = static_cast<int>(msg.id);
     m_bIdle = 0;
     m_bAbort = 0;
@@ -193,7 +197,11 @@ bool CMorvaThread::PreTranslateMessage(const Message& msg) {
     // stops it itself.
     if (msg.number <= m_nStopThrough.load() && !IsFirmwareTask(msg.id)) m_bAbort = 1;
     m_nTaskStart = steady::nowMs();
+    qCDebug(logWorker) << "task" << Qt::hex << msg.id << Qt::dec << msg.wParam << msg.lParam << "starts";
     RunTask(msg);
+    qCDebug(logWorker).nospace() << "task " << Qt::hex << msg.id << Qt::dec << " ends after "
+                                 << steady::nowMs() - m_nTaskStart.load() << " ms"
+                                 << (m_bAbort.load() != 0 ? " (aborted)" : "");
     g_WorkerBusy = 0;
     return m_bExit.load() == 0;
 }
@@ -302,7 +310,9 @@ void PauseWorker() {
                 return worker->HandledThrough(posted) &&
                        (worker->m_bIdle.load() != 0 || worker->PostedCount() > posted);
             };
-            WaitEndingDriverCalls(ended, stopped, kPauseWait);
+            if (!WaitEndingDriverCalls(ended, stopped, kPauseWait))
+                qCDebug(logLink) << "the worker pause ran out with task" << Qt::hex
+                                 << worker->m_nCurrentMsg.load() << "still running";
         }
     }
     // Replies the stopped tasks were still owed are dropped by the driver, arrived or not.

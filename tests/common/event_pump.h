@@ -4,9 +4,10 @@
 #include <QEventLoop>
 #include <functional>
 
+#include "common/wait_bounds.h"
 #include "platform/clock.h"
 
-inline bool pumpUntil(const std::function<bool()>& done, int timeoutMs = 2000) {
+inline bool pumpUntil(const std::function<bool()>& done, int timeoutMs = waits::Ui()) {
     const steady::Deadline deadline(timeoutMs);
     while (!done()) {
         if (deadline.expired()) return false;

@@ -17,6 +17,8 @@
 #include "app/kelvane_dlg.h"
 #include "app/page_state.h"
 #include "common/event_pump.h"
+#include "common/program_test.h"
+#include "common/test_sim.h"
 #include "core/ets_image.h"
 #include "core/program_folders.h"
 #include "core/settings.h"
@@ -26,70 +28,26 @@
 #include "link/morva_thread.h"
 #include "pages/tools/manual_move_page.h"
 #include "platform/ui/prompter.h"
-#include "sim/server.h"
 
 namespace {
 
-class ConnectE2e : public testing::Test {
+class ConnectE2e : public ProgramTest {
   protected:
-    void SetUp() override {
-        ASSERT_TRUE(dir_.isValid());
-        setenv("KELVANE_SETTINGS_DIR", dir_.path().toUtf8().constData(), 1);
-        setenv("KELVANE_PORT_MAP", (dir_.path() + "/ports.map").toUtf8().constData(), 1);
-        ui::prompter().reset();
-        ui::prompter().setMode(ui::Prompter::Mode::Scripted);
-        g_Connected = 0;
-        g_OfflineMode = 0;
-        g_QuiraSwitched = 0;
-        g_QuiraUserChanged = 0;
-        g_LastPortName.clear();
-    }
-
-    void TearDown() override {
-        if (dlg_) {
-            dlg_->OnCancel();
-            dlg_->OnDestroy();
-            dlg_.reset();
-        }
-        if (server_) server_->stop();
-        unsetenv("MORVA_TCP_PORT");
-        ui::prompter().reset();
-        ui::prompter().setMode(ui::Prompter::Mode::Interactive);
-        g_OfflineMode = 0;
-    }
-
-    void StartSim(sim::ServerOptions options) {
-        server_ = std::make_unique<sim::Server>(std::move(options));
-        std::string error;
-        ASSERT_TRUE(server_->start(&error)) << error;
-        if (server_->port() > 0) setenv("MORVA_TCP_PORT", std::to_string(server_->port()).c_str(), 1);
-    }
-
     void StartTcpSim(const std::string& profile, bool silent = false) {
-        sim::ServerOptions options;
-        options.profile = profile;
-        options.port = 0;
-        options.silent = silent;
-        StartSim(options);
+        StartSim(SimSetup::Tcp(profile), silent);
     }
 
     void StartPtySim(const std::string& com, int baud, bool silent = false) {
-        sim::ServerOptions options;
-        options.pty = com;
-        options.baud = baud;
-        options.silent = silent;
-        StartSim(options);
+        StartSim(SimSetup::Pty(com, baud), silent);
     }
 
-    CKelvaneDlg& StartProgram() {
-        dlg_ = std::make_unique<CKelvaneDlg>();
-        dlg_->OnInitDialog();
-        return *dlg_;
+    void StartSim(SimSetup setup, bool silent) {
+        if (silent) setup.Fault("*:none");
+        sim_ = TestSim::Start(std::move(setup));
+        ASSERT_TRUE(sim_);
     }
 
-    void WriteSettings(const std::string& content) {
-        std::ofstream((dir_.path() + "/Kelvane.ini").toStdString(), std::ios::binary) << content;
-    }
+    void WriteSettings(const std::string& content) { WriteFile(SettingsPath("Kelvane.ini"), content); }
 
     ui::Page& Page() { return *g_DialogConnect.Window(); }
 
@@ -103,13 +61,6 @@ class ConnectE2e : public testing::Test {
                             Qt::NoButton, Qt::NoModifier);
         QCoreApplication::sendEvent(picture, &press);
         QCoreApplication::sendEvent(picture, &release);
-    }
-
-    // Types the port and chooses the baud rate, then presses Connect.
-    void Connect(const std::string& port, const char* baud = "57600") {
-        Page().setItemText(IDC_CONNECT_PORT, port);
-        Page().setCurSel(IDC_CONNECT_BAUD, Page().findStringExact(IDC_CONNECT_BAUD, baud));
-        Click(IDC_CONNECT_BUTTON);
     }
 
     std::string MainText(int id) {
@@ -129,9 +80,7 @@ class ConnectE2e : public testing::Test {
         for (ui::Answer a : answers) ui::prompter().scriptAnswer(a);
     }
 
-    QTemporaryDir dir_;
-    std::unique_ptr<sim::Server> server_;
-    std::unique_ptr<CKelvaneDlg> dlg_;
+    std::unique_ptr<TestSim> sim_;
 };
 
 constexpr const char* kQuiraQuestion =
@@ -140,8 +89,8 @@ constexpr const char* kQuiraQuestion =
 
 TEST_F(ConnectE2e, ConnectsOverTcpAndShowsTheController) {
     StartTcpSim("workbay");
-    CKelvaneDlg& dlg = StartProgram();
-    Connect("127.0.0.1");
+    CKelvaneDlg& dlg = Start();
+    ConnectThroughPage("127.0.0.1");
     EXPECT_EQ(g_Connected, 1);
     EXPECT_EQ(g_InterfaceType, 6);
     EXPECT_TRUE(Shown().empty());
@@ -172,9 +121,9 @@ TEST_F(ConnectE2e, ConnectsOverTcpAndShowsTheController) {
 
 TEST_F(ConnectE2e, BatchConnectReadsTheStageMemoriesAndOpensSynchronize) {
     StartTcpSim("workbay");
-    CKelvaneDlg& dlg = StartProgram();
+    CKelvaneDlg& dlg = Start();
     g_BatchAction = 1;
-    Connect("127.0.0.1");
+    ConnectThroughPage("127.0.0.1");
     EXPECT_EQ(g_Connected, 1);
     EXPECT_EQ(g_EtsPresentMask, 1);
     EXPECT_EQ(g_CapEtsCorrData, 1);
@@ -182,8 +131,8 @@ TEST_F(ConnectE2e, BatchConnectReadsTheStageMemoriesAndOpensSynchronize) {
     EXPECT_EQ(dlg.FindNode(dlg.itemAs<QTreeWidget>(IDC_TREE)->currentItem()), 67);
     g_DialogConnect.Disconnect();
     // A failing batch connect shows nothing.
-    server_->stop();
-    Connect("127.0.0.1");
+    sim_.reset();
+    ConnectThroughPage("127.0.0.1");
     EXPECT_EQ(g_Connected, 0);
     EXPECT_TRUE(Shown().empty());
     g_BatchAction = 0;
@@ -191,7 +140,7 @@ TEST_F(ConnectE2e, BatchConnectReadsTheStageMemoriesAndOpensSynchronize) {
 
 TEST_F(ConnectE2e, EnterInThePortFieldConnects) {
     StartTcpSim("xj");
-    StartProgram();
+    Start();
     Page().setItemText(IDC_CONNECT_PORT, "127.0.0.1");
     Q_EMIT Page().itemAs<QComboBox>(IDC_CONNECT_PORT)->lineEdit()->returnPressed();
     EXPECT_EQ(g_Connected, 1);
@@ -200,10 +149,10 @@ TEST_F(ConnectE2e, EnterInThePortFieldConnects) {
 
 TEST_F(ConnectE2e, TheTreeFollowsTheControllersAxes) {
     StartTcpSim("3ruba");
-    CKelvaneDlg& dlg = StartProgram();
+    CKelvaneDlg& dlg = Start();
     // The Connect page as the remembered page leads to Manual Move.
     g_Settings.LastDialog = 75;
-    Connect("127.0.0.1");
+    ConnectThroughPage("127.0.0.1");
     ASSERT_EQ(g_Connected, 1);
     EXPECT_EQ(g_CurrentPage, &g_Dialog1);
     EXPECT_NE(dlg.NodeItem(15), nullptr);
@@ -213,19 +162,19 @@ TEST_F(ConnectE2e, TheTreeFollowsTheControllersAxes) {
 
 TEST_F(ConnectE2e, ConnectsOverThePseudoTerminal) {
     StartPtySim("COM7", 0);
-    StartProgram();
+    Start();
     g_DialogConnect.ScanComPorts();
     EXPECT_GE(Page().findStringExact(IDC_CONNECT_PORT, "COM7"), 0) << "the registered port is listed";
-    Connect("COM7", "38400");
+    ConnectThroughPage("COM7", "38400");
     EXPECT_EQ(g_Connected, 1);
     EXPECT_EQ(g_BaudRate, 38400);
     EXPECT_EQ(MainText(IDC_CONNECTION_LINE), "COM7: 38400 Baud");
-    EXPECT_EQ(Page().itemText(IDC_CONNECT_DEVICE), server_->ptyDevice());
+    EXPECT_EQ(Page().itemText(IDC_CONNECT_DEVICE), sim_->Control().ptyDevice());
 }
 
 TEST_F(ConnectE2e, BaudSearchFindsTheControllersRate) {
     StartPtySim("COM7", 19200);
-    StartProgram();
+    Start();
     Page().setItemText(IDC_CONNECT_PORT, "COM7");
     Page().setCurSel(IDC_CONNECT_BAUD, 4);
     Click(IDC_CONNECT_BAUD_DETECT);
@@ -237,7 +186,7 @@ TEST_F(ConnectE2e, BaudSearchFindsTheControllersRate) {
 
 TEST_F(ConnectE2e, BaudSearchOverADeadPortRestoresTheRateAndReportsTheCause) {
     StartPtySim("COM7", 0, true);
-    StartProgram();
+    Start();
     Page().setItemText(IDC_CONNECT_PORT, "COM7");
     Page().setCurSel(IDC_CONNECT_BAUD, 1);
     Answer({ui::Answer::Ok});
@@ -250,9 +199,9 @@ TEST_F(ConnectE2e, BaudSearchOverADeadPortRestoresTheRateAndReportsTheCause) {
 }
 
 TEST_F(ConnectE2e, MissingPortIsReported) {
-    StartProgram();
+    Start();
     Answer({ui::Answer::Ok});
-    Connect("COM250");
+    ConnectThroughPage("COM250");
     EXPECT_EQ(g_Connected, 0);
     ASSERT_EQ(Shown().size(), 1u);
     EXPECT_EQ(Shown()[0], "COM250 does not exist (port not present).");
@@ -265,9 +214,9 @@ TEST_F(ConnectE2e, MissingPortIsReported) {
 
 TEST_F(ConnectE2e, SilentControllerGivesTheNoResponseTexts) {
     StartTcpSim("workbay", true);
-    StartProgram();
+    Start();
     Answer({ui::Answer::Ok});
-    Connect("127.0.0.1");
+    ConnectThroughPage("127.0.0.1");
     EXPECT_EQ(g_Connected, 0);
     ASSERT_EQ(Shown().size(), 1u);
     EXPECT_EQ(
@@ -277,11 +226,11 @@ TEST_F(ConnectE2e, SilentControllerGivesTheNoResponseTexts) {
 }
 
 TEST_F(ConnectE2e, PortTextsThatAreNoPortOrAddress) {
-    StartProgram();
+    Start();
     Answer({ui::Answer::Ok, ui::Answer::Ok, ui::Answer::Ok});
-    Connect("COM");
-    Connect("com3");
-    Connect("COM300");
+    ConnectThroughPage("COM");
+    ConnectThroughPage("com3");
+    ConnectThroughPage("COM300");
     ASSERT_EQ(Shown().size(), 3u);
     EXPECT_EQ(Shown()[0], "Invalid COM Port Number.\n\nPort could not be opened.\n");
     EXPECT_EQ(Shown()[1], "Invalid COM Port Name.\n\nPort could not be opened.\n");
@@ -289,7 +238,7 @@ TEST_F(ConnectE2e, PortTextsThatAreNoPortOrAddress) {
 }
 
 TEST_F(ConnectE2e, OfflineModeOffersEveryPageWithoutAController) {
-    CKelvaneDlg& dlg = StartProgram();
+    CKelvaneDlg& dlg = Start();
     ClickPicture(IDC_CONNECT_STATUS);
     EXPECT_EQ(g_Connected, 0);
     EXPECT_EQ(g_OfflineMode, 1);
@@ -304,8 +253,8 @@ TEST_F(ConnectE2e, OfflineModeOffersEveryPageWithoutAController) {
 
 TEST_F(ConnectE2e, DisconnectReturnsToNotConnected) {
     StartTcpSim("workbay");
-    StartProgram();
-    Connect("127.0.0.1");
+    Start();
+    ConnectThroughPage("127.0.0.1");
     ASSERT_EQ(g_Connected, 1);
     Click(IDC_CONNECT_DISCONNECT);
     EXPECT_EQ(g_Connected, 0);
@@ -317,16 +266,16 @@ TEST_F(ConnectE2e, DisconnectReturnsToNotConnected) {
     EXPECT_FALSE(Page().isItemEnabled(IDC_CONNECT_DISCONNECT));
     EXPECT_EQ(g_Driver->TVQ_SendString("?err\r", nullptr, 0, 1, 100), 4006);
     // And it connects again.
-    Connect("127.0.0.1");
+    ConnectThroughPage("127.0.0.1");
     EXPECT_EQ(g_Connected, 1);
 }
 
 TEST_F(ConnectE2e, QuiraControllerSwitchedForTheSessionAndBackAtDisconnect) {
     StartTcpSim("workbay-quira");
-    StartProgram();
+    Start();
     Answer({ui::Answer::Yes, ui::Answer::Ok});
-    Connect("127.0.0.1");
-    ASSERT_TRUE(pumpUntil([] { return g_Connected == 1; }, 3000));
+    ConnectThroughPage("127.0.0.1");
+    ASSERT_TRUE(pumpUntil([] { return g_Connected == 1; }, waits::Exchange()));
     EXPECT_EQ(g_QuiraSwitched, 1);
     EXPECT_EQ(g_ControllerType, 0x100u);
     ASSERT_EQ(Shown().size(), 2u);
@@ -348,9 +297,9 @@ TEST_F(ConnectE2e, QuiraControllerSwitchedForTheSessionAndBackAtDisconnect) {
     EXPECT_EQ(g_QuiraSwitched, 0);
 
     // Off and on again, the controller comes up in the QUIRA set.
-    server_->powerCycle();
+    sim_->Control().powerCycle();
     Answer({ui::Answer::No});
-    Connect("127.0.0.1");
+    ConnectThroughPage("127.0.0.1");
     EXPECT_EQ(g_Connected, 0);
     ASSERT_EQ(Shown().size(), 5u);
     EXPECT_EQ(Shown()[4], kQuiraQuestion);
@@ -358,10 +307,10 @@ TEST_F(ConnectE2e, QuiraControllerSwitchedForTheSessionAndBackAtDisconnect) {
 
 TEST_F(ConnectE2e, QuiraRestoreStoresWhenTheSessionStoredNatively) {
     StartTcpSim("workbay-quira");
-    StartProgram();
+    Start();
     Answer({ui::Answer::Yes, ui::Answer::Ok});
-    Connect("127.0.0.1");
-    ASSERT_TRUE(pumpUntil([] { return g_Connected == 1; }, 3000));
+    ConnectThroughPage("127.0.0.1");
+    ASSERT_TRUE(pumpUntil([] { return g_Connected == 1; }, waits::Exchange()));
     // A store in the native set the program did not repeat: the stored set is native now.
     std::string reply(64, '\0');
     ASSERT_EQ(g_Driver->TVQ_SendString("!save\r", reply.data(), 63, 1, 500), 0);
@@ -370,18 +319,18 @@ TEST_F(ConnectE2e, QuiraRestoreStoresWhenTheSessionStoredNatively) {
     Click(IDC_CONNECT_DISCONNECT);
     ASSERT_EQ(Shown().size(), 4u);
     EXPECT_EQ(Shown()[3], "Instruction Set successfully switched back to Quira mode.");
-    server_->powerCycle();
+    sim_->Control().powerCycle();
     Answer({ui::Answer::No});
-    Connect("127.0.0.1");
+    ConnectThroughPage("127.0.0.1");
     ASSERT_EQ(Shown().size(), 5u);
     EXPECT_EQ(Shown()[4], kQuiraQuestion);
 }
 
 TEST_F(ConnectE2e, QuiraQuestionAnsweredNoLeavesItUnconnectedAndQuira) {
     StartTcpSim("workbay-quira");
-    StartProgram();
+    Start();
     Answer({ui::Answer::No});
-    Connect("127.0.0.1");
+    ConnectThroughPage("127.0.0.1");
     pumpFor(300);
     EXPECT_EQ(g_Connected, 0);
     EXPECT_EQ(g_QuiraSwitched, 0);
@@ -390,16 +339,16 @@ TEST_F(ConnectE2e, QuiraQuestionAnsweredNoLeavesItUnconnectedAndQuira) {
     EXPECT_EQ(MainText(IDC_CONNECTION_LINE), "Not connected.");
     EXPECT_FALSE(TreeEnabled());
     Answer({ui::Answer::No});
-    Connect("127.0.0.1");
+    ConnectThroughPage("127.0.0.1");
     EXPECT_EQ(Shown().size(), 2u) << "the controller still runs the QUIRA set";
 }
 
 TEST_F(ConnectE2e, UserChangedSetIsKeptWhenTheUserSaysNo) {
     StartTcpSim("workbay-quira");
-    StartProgram();
+    Start();
     Answer({ui::Answer::Yes, ui::Answer::Ok});
-    Connect("127.0.0.1");
-    ASSERT_TRUE(pumpUntil([] { return g_Connected == 1; }, 3000));
+    ConnectThroughPage("127.0.0.1");
+    ASSERT_TRUE(pumpUntil([] { return g_Connected == 1; }, waits::Exchange()));
     g_QuiraUserChanged = 1;
     Answer({ui::Answer::No, ui::Answer::Ok});
     Click(IDC_CONNECT_DISCONNECT);
@@ -412,7 +361,7 @@ TEST_F(ConnectE2e, UserChangedSetIsKeptWhenTheUserSaysNo) {
 TEST_F(ConnectE2e, AutoConnectAtStartToAnAddress) {
     StartTcpSim("u2");
     WriteSettings("[Connect]\r\nComName=127.0.0.1\r\nAutoConnect=1\r\n");
-    CKelvaneDlg& dlg = StartProgram();
+    CKelvaneDlg& dlg = Start();
     EXPECT_EQ(g_Connected, 1);
     EXPECT_EQ(g_ControllerType, 0x200u);
     EXPECT_EQ(g_FeatCurrentLoop, 1);

@@ -24,17 +24,12 @@
 
 namespace {
 
-class EtsE2e : public ProgramOnSim<> {
+class EtsE2e : public ProgramOnSim {
   protected:
-    void TearDown() override {
-        g_ScanEtsOnConnect = 0;
-        ProgramOnSim<>::TearDown();
-    }
-
     // The program connected with "Scan ETS" and "Read setup from controller", the
     // stage memories of the slots given plugged in first.
     void ConnectWithScan(const std::string& port, const std::string& slots) {
-        StartProgram();
+        Start();
         Connect(port);
         ASSERT_EQ(g_Connected, 1);
         QuietWorker();
@@ -42,14 +37,14 @@ class EtsE2e : public ProgramOnSim<> {
         g_DialogConnect.Disconnect();
         ASSERT_EQ(g_Connected, 0);
         g_ScanEtsOnConnect = 1;
-        server_->clearJournal();
+        Sim().clearJournal();
         Connect(port);
         ASSERT_EQ(g_Connected, 1);
         QuietWorker();
     }
 
     bool Journaled(const std::string& line) {
-        for (const sim::JournalEntry& e : server_->journal())
+        for (const sim::JournalEntry& e : Sim().journal())
             if (e.line == line) return true;
         return false;
     }
@@ -63,7 +58,7 @@ class EtsE2e : public ProgramOnSim<> {
 };
 
 TEST_F(EtsE2e, AConnectScansAndReadsTheMemoriesAndAWrittenSlotReadsBackTheSame) {
-    StartSim(Tcp("workbay"));
+    StartSim(SimSetup::Tcp("workbay"));
     ConnectWithScan("127.0.0.1", "1010");
     EXPECT_TRUE(Journaled("?etsscan"));
     EXPECT_EQ(g_EtsPresentMask, 0b0101);
@@ -84,7 +79,7 @@ TEST_F(EtsE2e, AConnectScansAndReadsTheMemoriesAndAWrittenSlotReadsBackTheSame) 
     g_EtsImage.Brake[0].AssignBrake = 1;
     g_EtsImage.Brake[0].BrakeDelay = 250;
     const std::string written = EtsFileText(0);
-    server_->clearJournal();
+    Sim().clearJournal();
     EXPECT_EQ(g_DialogLoadSave.SendEtsSlot(0), 1);
     EXPECT_TRUE(Journaled("!etssave 0 1298"));
     EXPECT_EQ(g_DialogLoadSave.CurrentErrorProtocol(), nullptr);
@@ -92,18 +87,18 @@ TEST_F(EtsE2e, AConnectScansAndReadsTheMemoriesAndAWrittenSlotReadsBackTheSame) 
 
     // Both present slots are written and saved (slot 2 with the descriptor set of X it
     // came with); the absent ones are left alone.
-    server_->clearJournal();
+    Sim().clearJournal();
     EXPECT_EQ(g_DialogLoadSave.SendEtsSlot(-1), 1);
     EXPECT_TRUE(Journaled("!etssave 2 274"));
     EXPECT_FALSE(Journaled("!etssave 1 2"));
 
-    server_->clearJournal();
+    Sim().clearJournal();
     EXPECT_EQ(g_DialogLoadSave.ClearEtsSlot(0, ' ', 4), 1);
     EXPECT_TRUE(Journaled("!etsclear   0 4"));
 }
 
 TEST_F(EtsE2e, TheCompactFormOfTheXjReadsBackTheSame) {
-    StartSim(Tcp("xj"));
+    StartSim(SimSetup::Tcp("xj"));
     ConnectWithScan("127.0.0.1", "1000");
     ASSERT_EQ(g_EtsPresentMask, 1);
     EtsAxisData& x = g_EtsImage.Axis[0][0];
@@ -118,11 +113,11 @@ TEST_F(EtsE2e, TheCompactFormOfTheXjReadsBackTheSame) {
 }
 
 TEST_F(EtsE2e, UserDataPartlyRefusedAreSavedWithAWarning) {
-    StartSim(Tcp("workbay"));
+    StartSim(SimSetup::Tcp("workbay"));
     ConnectWithScan("127.0.0.1", "1010");
     g_Settings.ShowErrorProtocol = 1;
-    ASSERT_TRUE(server_->addFault("!gear:error=6"));
-    server_->clearJournal();
+    ASSERT_TRUE(Sim().addFault("!gear:error=6"));
+    Sim().clearJournal();
     EXPECT_EQ(g_DialogLoadSave.SendUserDataToEts(-1), 0);
     EXPECT_TRUE(Journaled("!etssave 0 4"));
     EXPECT_TRUE(Journaled("!etssave 2 4"));
@@ -132,32 +127,30 @@ TEST_F(EtsE2e, UserDataPartlyRefusedAreSavedWithAWarning) {
     ASSERT_FALSE(window->Lines().empty());
     EXPECT_EQ(window->Lines().back(), "Warning: Some User Data not accepted by Morva");
 
-    server_->clearFaults();
+    Sim().clearFaults();
     EXPECT_EQ(g_DialogLoadSave.SendUserDataToEts(0), 1);
     EXPECT_EQ(g_DialogLoadSave.CurrentErrorProtocol(), nullptr);
 }
 
 TEST_F(EtsE2e, ASaveThatFailsOrStaysUnansweredFails) {
-    StartSim(Tcp("workbay"));
+    StartSim(SimSetup::Tcp("workbay"));
     ConnectWithScan("127.0.0.1", "1000");
     // A save is a step of a transfer, which has the worker paused: no read-out of the worker
     // may take the error the save leaves.
     PauseWorker();
-    ASSERT_TRUE(server_->addFault("etssave:error=71"));
+    ASSERT_TRUE(Sim().addFault("etssave:error=71"));
     EXPECT_EQ(g_DialogLoadSave.SaveEtsSlot(0, 2), 0);
-    server_->clearFaults();
-    ASSERT_TRUE(server_->addFault("err:none"));
+    Sim().clearFaults();
+    ASSERT_TRUE(Sim().addFault("err:none"));
     const auto start = std::chrono::steady_clock::now();
     EXPECT_EQ(g_DialogLoadSave.SaveEtsSlot(0, 2), 0);
     EXPECT_GE(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(5900));
-    server_->clearFaults();
+    Sim().clearFaults();
     EXPECT_EQ(g_DialogLoadSave.SaveEtsSlot(0, 2), 1);
 }
 
 TEST_F(EtsE2e, ARefusedSerialNumberAloneShowsTheProtocolOverThePseudoTerminal) {
-    sim::ServerOptions options;
-    options.pty = "COM7";
-    StartSim(options);
+    StartSim(SimSetup::Pty("COM7"));
     ConnectWithScan("COM7", "1000");
     g_EtsImage.Header[0].StageSN = "2403121";
     EXPECT_EQ(g_DialogLoadSave.SendEtsSlot(0), 1);

@@ -3,28 +3,25 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <fstream>
 #include <string>
 #include <vector>
 
 #include "app/page_state.h"
 #include "common/event_pump.h"
 #include "common/key_press.h"
+#include "common/wait_bounds.h"
 #include "core/settings.h"
 #include "pages/tools/manual_move_page.h"
 #include "program_on_sim.h"
 
 namespace {
 
-class FunctionKeysE2e : public ProgramOnSim<> {
+class FunctionKeysE2e : public ProgramOnSim {
   protected:
     void SetUp() override {
         ProgramOnSim::SetUp();
-        sim::ServerOptions options;
-        options.profile = "workbay";
-        options.port = 0;
-        ASSERT_NO_FATAL_FAILURE(StartSim(options));
-        StartProgram();
+        ASSERT_NO_FATAL_FAILURE(StartSim(SimSetup::Tcp()));
+        Start();
         Connect("127.0.0.1");
         ASSERT_EQ(g_Connected, 1);
         ASSERT_EQ(g_CurrentPage, &g_Dialog1);
@@ -34,7 +31,7 @@ class FunctionKeysE2e : public ProgramOnSim<> {
     // read-outs the polling timer asks for meanwhile.
     std::vector<std::string> Received(const std::vector<std::string>& ofInterest) {
         std::vector<std::string> lines;
-        for (const sim::JournalEntry& e : server_->journal()) {
+        for (const sim::JournalEntry& e : Sim().journal()) {
             if (std::find(ofInterest.begin(), ofInterest.end(), e.line) != ofInterest.end() ||
                 e.line.size() > 100)
                 lines.push_back(e.line);
@@ -45,14 +42,14 @@ class FunctionKeysE2e : public ProgramOnSim<> {
     // Presses the key in the tree of the main window and waits until the controller has
     // taken its last line.
     void Press(Qt::Key key, const std::string& lastLine, const std::vector<std::string>& ofInterest) {
-        server_->clearJournal();
+        Sim().clearJournal();
         PressKey(dlg_->item(IDC_TREE), key);
         ASSERT_TRUE(pumpUntil(
             [&] {
                 const std::vector<std::string> lines = Received(ofInterest);
                 return !lines.empty() && lines.back() == lastLine;
             },
-            5000));
+            waits::Exchange()));
     }
 };
 
@@ -67,9 +64,9 @@ TEST_F(FunctionKeysE2e, ACommandListKeySendsItsCommandsAndFlashes) {
 }
 
 TEST_F(FunctionKeysE2e, ACommandFileSendsItsLinesEachFollowedByAnErrorQuery) {
-    const std::string path = (dir_.path() + "/moves.txt").toStdString();
+    const std::string path = (settingsDir_.path() + "/moves.txt").toStdString();
     const std::string longLine = "!accel " + std::string(193, '1');
-    std::ofstream(path, std::ios::binary) << "!accel 0.4 0.4\r\n\r\n!vel 6 6\r\n";
+    WriteFile(path, "!accel 0.4 0.4\r\n\r\n!vel 6 6\r\n");
     g_FKeys[6].FKeyType = 5;
     g_FKeys[6].FKeyFileName = path;
     const std::vector<std::string> ofInterest = {"!accel 0.4 0.4", "!vel 6 6", "?err"};
@@ -81,7 +78,7 @@ TEST_F(FunctionKeysE2e, ACommandFileSendsItsLinesEachFollowedByAnErrorQuery) {
     EXPECT_EQ(ui::Dialog::flashCount(), flashes + 1);
 
     // A line too long for the controller is not sent, and the key does not confirm.
-    std::ofstream(path, std::ios::binary) << "!vel 6 6\n" << longLine << "\n";
+    WriteFile(path, "!vel 6 6\n" + longLine + "\n");
     flashes = ui::Dialog::flashCount();
     Press(Qt::Key_F6, "?err", ofInterest);
     pumpFor(50);

@@ -2,11 +2,12 @@
 // model, firmware adjustments, hardware options and the flags that gate the pages.
 #include <gtest/gtest.h>
 
+#include "common/program_test.h"
+#include "common/test_sim.h"
 #include "core/ets_image.h"
 #include "link/controller_identity.h"
 #include "link/controller_serial.h"
 #include "link/identification.h"
-#include "sim_session.h"
 
 namespace {
 
@@ -18,13 +19,21 @@ struct Identity {
     int encoderKind;
 };
 
-void Identify(SimSession& session) {
-    ASSERT_EQ(session.ConnectTcp(), 0);
-    g_ControllerType = 0;
-    g_EtsPresentMask = 0;
-    ASSERT_EQ(QueryControllerVersion(), 0);
-    UpdateCapabilityFlags();
-}
+class IdentificationE2e : public ProgramTest {
+  protected:
+    void Connect(const std::string& profile) {
+        sim_ = TestSim::Start(SimSetup::Tcp(profile));
+        ASSERT_TRUE(sim_);
+        ASSERT_EQ(sim_->ConnectDriver(BindDriver()), 0);
+    }
+    void Identify(const std::string& profile) {
+        Connect(profile);
+        ASSERT_EQ(QueryControllerVersion(), 0);
+        UpdateCapabilityFlags();
+    }
+
+    std::unique_ptr<TestSim> sim_;
+};
 
 void ExpectIdentity(const Identity& want) {
     EXPECT_EQ(g_ControllerType, want.type);
@@ -34,9 +43,8 @@ void ExpectIdentity(const Identity& want) {
     EXPECT_EQ(g_EncoderKind, want.encoderKind);
 }
 
-TEST(IdentificationE2e, WorkbayHasEveryWorkbayGate) {
-    SimSession session(SimSession::Tcp("workbay"));
-    Identify(session);
+TEST_F(IdentificationE2e, WorkbayHasEveryWorkbayGate) {
+    Identify("workbay");
     ExpectIdentity({0x100, 1.85, 1.85, 4, 1});
     EXPECT_EQ(g_SerialNumber, "2412C0457");
     EXPECT_EQ(g_ControllerVersionText, "MORVA-WORKBAY, Version 1.850, Mar 12 2024, 10:11:12 [SN 2412C0457]");
@@ -58,9 +66,8 @@ TEST(IdentificationE2e, WorkbayHasEveryWorkbayGate) {
     EXPECT_EQ(g_CapEtsCorrData, 0);
 }
 
-TEST(IdentificationE2e, PiezoWorkbayWithOneAxisAndUniversalEncoder) {
-    SimSession session(SimSession::Tcp("workbay-piezo"));
-    Identify(session);
+TEST_F(IdentificationE2e, PiezoWorkbayWithOneAxisAndUniversalEncoder) {
+    Identify("workbay-piezo");
     ExpectIdentity({0x100, 1.845, 1.845, 1, 8});
     EXPECT_EQ(g_PiezoStage, 1);
     EXPECT_EQ(g_CapUniversalEncoder, 1);
@@ -69,9 +76,8 @@ TEST(IdentificationE2e, PiezoWorkbayWithOneAxisAndUniversalEncoder) {
     EXPECT_EQ(g_FeatJerkControl, 1);
 }
 
-TEST(IdentificationE2e, U2HasCurrentLoopAndAbsoluteEncoder) {
-    SimSession session(SimSession::Tcp("u2"));
-    Identify(session);
+TEST_F(IdentificationE2e, U2HasCurrentLoopAndAbsoluteEncoder) {
+    Identify("u2");
     ExpectIdentity({0x200, 1.84, 1.84, 3, 4});
     EXPECT_EQ(g_FeatCurrentLoop, 1);
     EXPECT_EQ(g_CapAbsoluteEncoder, 1);
@@ -82,9 +88,8 @@ TEST(IdentificationE2e, U2HasCurrentLoopAndAbsoluteEncoder) {
     EXPECT_EQ(g_CapEtsTempComp, 0);
 }
 
-TEST(IdentificationE2e, ThreeRubaReadsConfigCompatButNoMotorTypes) {
-    SimSession session(SimSession::Tcp("3ruba"));
-    Identify(session);
+TEST_F(IdentificationE2e, ThreeRubaReadsConfigCompatButNoMotorTypes) {
+    Identify("3ruba");
     ExpectIdentity({0x800, 1.79, 1.79, 2, 2});
     EXPECT_EQ(g_ConfigCompat, 1);
     EXPECT_EQ(g_MotorType23, 0);
@@ -94,9 +99,8 @@ TEST(IdentificationE2e, ThreeRubaReadsConfigCompatButNoMotorTypes) {
     EXPECT_EQ(g_CapEtsPiezo, 1);
 }
 
-TEST(IdentificationE2e, QrnyWhoseProbeAnswers4RunsAs169) {
-    SimSession session(SimSession::Tcp("qrny-169"));
-    Identify(session);
+TEST_F(IdentificationE2e, QrnyWhoseProbeAnswers4RunsAs169) {
+    Identify("qrny-169");
     ExpectIdentity({0x4, 1.69, 1.82, 3, 1});
     EXPECT_EQ(g_ControllerVersionText,
               "MORVA-QRNY, Version 1.820, Feb 10 2019, 08:30:00 [SN 1902C3346] - handling system 1.69");
@@ -106,18 +110,16 @@ TEST(IdentificationE2e, QrnyWhoseProbeAnswers4RunsAs169) {
     EXPECT_EQ(g_CapEtsExtended, 0);
 }
 
-TEST(IdentificationE2e, QrnyWithTrayLoaderIsCappedAt169) {
-    SimSession session(SimSession::Tcp("qrny-tray"));
-    Identify(session);
+TEST_F(IdentificationE2e, QrnyWithTrayLoaderIsCappedAt169) {
+    Identify("qrny-tray");
     ExpectIdentity({0x3000004, 1.69, 1.75, 3, 1});
     EXPECT_EQ(GetModelIndex(g_ControllerType), 3);
     EXPECT_EQ(g_CapEtsTempComp, 0);
     EXPECT_EQ(g_CapEtsExtended, 0);
 }
 
-TEST(IdentificationE2e, Qrn160OfLateBuildRunsAs161) {
-    SimSession session(SimSession::Tcp("qrn-160"));
-    Identify(session);
+TEST_F(IdentificationE2e, Qrn160OfLateBuildRunsAs161) {
+    Identify("qrn-160");
     ExpectIdentity({0x2, 1.61, 1.6, 2, 4});
     EXPECT_EQ(g_Fw160Build2014, 0);
     EXPECT_EQ(g_LateFw160, 0);
@@ -128,9 +130,8 @@ TEST(IdentificationE2e, Qrn160OfLateBuildRunsAs161) {
     EXPECT_EQ(g_CapCalPosMot, 0);
 }
 
-TEST(IdentificationE2e, XjIsModel8BelowTheCalibrationGates) {
-    SimSession session(SimSession::Tcp("xj"));
-    Identify(session);
+TEST_F(IdentificationE2e, XjIsModel8BelowTheCalibrationGates) {
+    Identify("xj");
     ExpectIdentity({0x8, 1.65, 1.65, 3, 4});
     EXPECT_EQ(g_CapModel18, 1);
     EXPECT_EQ(g_EncoderInputCount, 2);
@@ -138,10 +139,8 @@ TEST(IdentificationE2e, XjIsModel8BelowTheCalibrationGates) {
     EXPECT_EQ(g_CapCalPosMot, 0);
 }
 
-TEST(IdentificationE2e, OlderFamilyAnswersOnlyVer) {
-    SimSession session(SimSession::Tcp("vorix"));
-    ASSERT_EQ(session.ConnectTcp(), 0);
-    g_ControllerType = 0;
+TEST_F(IdentificationE2e, OlderFamilyAnswersOnlyVer) {
+    Connect("vorix");
     EXPECT_EQ(QueryControllerVersion(), 0);
     EXPECT_EQ(g_ControllerType, 1u);
     EXPECT_DOUBLE_EQ(g_FirmwareVersion, 1.0);
@@ -149,17 +148,16 @@ TEST(IdentificationE2e, OlderFamilyAnswersOnlyVer) {
     EXPECT_EQ(g_AxisCount, 3);
 }
 
-TEST(IdentificationE2e, QuiraControllerIsNotIdentified) {
-    SimSession session(SimSession::Tcp("workbay-quira"));
-    ASSERT_EQ(session.ConnectTcp(), 0);
-    g_ControllerType = 0;
+TEST_F(IdentificationE2e, QuiraControllerIsNotIdentified) {
+    Connect("workbay-quira");
     EXPECT_EQ(QueryControllerVersion(), 4007);
     EXPECT_EQ(g_ControllerVersionText, "-");
     EXPECT_EQ(g_ControllerType, 0u);
 }
 
-TEST(IdentificationE2e, NotConnectedChangesNothing) {
-    SimSession session(SimSession::Tcp("workbay"));
+TEST_F(IdentificationE2e, NotConnectedChangesNothing) {
+    sim_ = TestSim::Start(SimSetup::Tcp());
+    BindDriver();
     g_ControllerType = 0x8;
     g_FirmwareVersion = 1.5;
     EXPECT_EQ(QueryControllerVersion(), 4006);

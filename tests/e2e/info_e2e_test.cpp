@@ -2,11 +2,9 @@
 // fills in, the switch pictures while an axis moves, and what a disconnect leaves.
 #include <gtest/gtest.h>
 
-#include <QAbstractButton>
 #include <QCoreApplication>
 #include <QDir>
 #include <QImage>
-#include <QTemporaryDir>
 #include <cstdio>
 #include <cstdlib>
 #include <map>
@@ -17,22 +15,23 @@
 #include "app/page_state.h"
 #include "app/page_tree_plan.h"
 #include "common/event_pump.h"
+#include "common/program_test.h"
+#include "common/test_sim.h"
+#include "common/wait_bounds.h"
 #include "core/language.h"
 #include "core/parameter_image.h"
-#include "core/program_folders.h"
 #include "link/connect_page.h"
 #include "link/controller_identity.h"
 #include "link/info_page.h"
 #include "link/morva_driver.h"
 #include "link/morva_thread.h"
-#include "platform/ui/prompter.h"
 #include "sim/profiles.h"
 #include "sim/server.h"
 
 namespace {
 
 // A whole read-out of both halves takes four polling ticks; ample for a loaded machine.
-constexpr int kFilledMs = 15000;
+const int kFilledMs = waits::Scaled(15000);
 
 using Fields = std::map<int, std::string>;
 
@@ -47,48 +46,14 @@ double Analog(const sim::Profile& p, const char* channel) {
     return std::stod(p.analog.at(channel));
 }
 
-class InfoE2e : public testing::Test {
+class InfoE2e : public ProgramTest {
   protected:
-    void SetUp() override {
-        ASSERT_TRUE(dir_.isValid());
-        setenv("KELVANE_SETTINGS_DIR", dir_.path().toUtf8().constData(), 1);
-        setenv("KELVANE_PORT_MAP", (dir_.path() + "/ports.map").toUtf8().constData(), 1);
-        g_ProgramDirOverride = programDir_.path().toStdString();
-        ui::prompter().reset();
-        ui::prompter().setMode(ui::Prompter::Mode::Scripted);
-        for (AxisParams& axis : g_AxisParams) axis = AxisParams{};
-    }
-
-    void TearDown() override {
-        if (dlg_) {
-            dlg_->OnCancel();
-            dlg_->OnDestroy();
-            dlg_.reset();
-        }
-        if (server_) server_->stop();
-        unsetenv("MORVA_TCP_PORT");
-        g_ProgramDirOverride.clear();
-        ui::prompter().reset();
-        ui::prompter().setMode(ui::Prompter::Mode::Interactive);
-        for (AxisParams& axis : g_AxisParams) axis = AxisParams{};
-        g_Language = 0;
-    }
-
     // The program connected to the profile through its Connect page, the Info page shown.
     void Start(const std::string& profile) {
-        sim::ServerOptions options;
-        options.profile = profile;
-        options.port = 0;
-        server_ = std::make_unique<sim::Server>(options);
-        std::string error;
-        ASSERT_TRUE(server_->start(&error)) << error;
-        setenv("MORVA_TCP_PORT", std::to_string(server_->port()).c_str(), 1);
-        dlg_ = std::make_unique<CKelvaneDlg>();
-        dlg_->OnInitDialog();
-        ui::Page& connect = *g_DialogConnect.Window();
-        connect.setItemText(IDC_CONNECT_PORT, "127.0.0.1");
-        connect.setCurSel(IDC_CONNECT_BAUD, connect.findStringExact(IDC_CONNECT_BAUD, "57600"));
-        connect.itemAs<QAbstractButton>(IDC_CONNECT_BUTTON)->click();
+        sim_ = TestSim::Start(SimSetup::Tcp(profile));
+        ASSERT_TRUE(sim_);
+        ProgramTest::Start();
+        ConnectThroughPage(sim_->Port());
         ASSERT_EQ(g_Connected, 1);
         dlg_->SelectNode(kNodeInfo);
         ASSERT_EQ(g_CurrentPage, &g_DialogInfo);
@@ -116,10 +81,7 @@ class InfoE2e : public testing::Test {
 
     static const sim::Profile& Profile(const char* name) { return *sim::findProfile(name); }
 
-    QTemporaryDir dir_;
-    QTemporaryDir programDir_;
-    std::unique_ptr<sim::Server> server_;
-    std::unique_ptr<CKelvaneDlg> dlg_;
+    std::unique_ptr<TestSim> sim_;
 };
 
 TEST_F(InfoE2e, Workbay) {
@@ -316,15 +278,15 @@ TEST_F(InfoE2e, VorixShowsItsIdentityAndNoLiveValues) {
         {IDC_INFO_VERSION, p.verText + " Vorix Controller"},
     });
     // Two more rounds of polling, and still nothing of the live half.
-    server_->clearJournal();
+    sim_->Control().clearJournal();
     ASSERT_TRUE(pumpUntil(
         [&] {
             int identities = 0;
-            for (const sim::JournalEntry& e : server_->journal()) identities += e.line == "?readsn";
+            for (const sim::JournalEntry& e : sim_->Control().journal()) identities += e.line == "?readsn";
             return identities >= 2;
         },
         kFilledMs));
-    for (const sim::JournalEntry& e : server_->journal()) {
+    for (const sim::JournalEntry& e : sim_->Control().journal()) {
         for (const char* live : {"anain", "?anain", "temp", "?vbus", "?zwheel", "hdi"})
             EXPECT_NE(e.line.rfind(live, 0), 0u) << e.line;
     }
@@ -363,8 +325,8 @@ TEST_F(InfoE2e, SwitchPicturesFollowTheSimulatedSwitches) {
 
     // X onto its zero-side switch, 20 revolutions below.
     ASSERT_EQ(g_Driver->TVQ_SendString("!secvel x 100\r!vel x 100\r!mor x -1000\r", nullptr, 0, 0, 200), 0);
-    EXPECT_TRUE(
-        pumpUntil([] { return g_DialogInfo.SwitchPicture(IDC_INFO_E0_X) == kPicSwitchActive; }, 30000));
+    EXPECT_TRUE(pumpUntil([] { return g_DialogInfo.SwitchPicture(IDC_INFO_E0_X) == kPicSwitchActive; },
+                          waits::Motion()));
     EXPECT_EQ(g_DialogInfo.SwitchPicture(IDC_INFO_EE_X), kPicSwitchMonitored);
     EXPECT_EQ(g_DialogInfo.SwitchPicture(IDC_INFO_E0_X + 1), kPicSwitchNeutral);
     EXPECT_EQ(g_DialogInfo.SwitchPicture(IDC_INFO_EE_X + 1), kPicSwitchNeutral);

@@ -8,15 +8,12 @@
 #include <QDir>
 #include <QListWidget>
 #include <QPainter>
-#include <QTemporaryDir>
-#include <cstdlib>
-#include <fstream>
-#include <memory>
-#include <sstream>
 #include <string>
+#include <vector>
 
 #include "app/kelvane_dlg.h"
 #include "common/event_pump.h"
+#include "common/wait_bounds.h"
 #include "core/settings.h"
 #include "link/connect_page.h"
 #include "link/controller_identity.h"
@@ -24,7 +21,7 @@
 #include "link/morva_driver.h"
 #include "link/protocol_window.h"
 #include "platform/ui/prompter.h"
-#include "sim/server.h"
+#include "program_on_sim.h"
 
 namespace {
 
@@ -34,12 +31,12 @@ constexpr const char* kNoResponse =
     "not a MORVA device).";
 constexpr const char* kVersionLine = "MORVA-WORKBAY, Version 1.850, Mar 12 2024, 10:11:12 [SN 2412C0457]";
 
-sim::ServerOptions Workbay(int delayMs = 0, int dropAfter = 0) {
-    sim::ServerOptions options;
-    options.port = 0;
-    options.delayMs = delayMs;
-    options.dropAfter = dropAfter;
-    return options;
+// The workbay on TCP, every reply late by delayMs, the link lost after dropAfter lines.
+SimSetup Workbay(int delayMs = 0, int dropAfter = 0) {
+    SimSetup setup = SimSetup::Tcp();
+    if (delayMs > 0) setup.Fault("*:late=" + std::to_string(delayMs));
+    if (dropAfter > 0) setup.Fault("*@" + std::to_string(dropAfter) + ":lost");
+    return setup;
 }
 
 // The window as grabbed, under a bar with its title: the offscreen platform draws no
@@ -56,49 +53,16 @@ QImage WithTitleBar(QWidget& window) {
     return shot;
 }
 
-class LinkE2e : public testing::Test {
+class LinkE2e : public ProgramOnSim {
   protected:
-    void SetUp() override {
-        setenv("KELVANE_SETTINGS_DIR", dir_.path().toUtf8().constData(), 1);
-        setenv("KELVANE_PORT_MAP", (dir_.path() + "/ports.map").toUtf8().constData(), 1);
-        ui::prompter().reset();
-        ui::prompter().setMode(ui::Prompter::Mode::Scripted);
-        g_Connected = 0;
-    }
-
-    void TearDown() override {
-        if (dlg_) {
-            dlg_->OnCancel();
-            dlg_->OnDestroy();
-            dlg_.reset();
-        }
-        for (auto& server : servers_) server->stop();
-        unsetenv("MORVA_TCP_PORT");
-        ui::prompter().reset();
-        ui::prompter().setMode(ui::Prompter::Mode::Interactive);
-        g_ShowProtocolWindow = 0;
-    }
-
-    // A simulated controller; the program's next connection goes to it.
-    void StartSim(sim::ServerOptions options) {
-        servers_.push_back(std::make_unique<sim::Server>(std::move(options)));
-        std::string error;
-        ASSERT_TRUE(servers_.back()->start(&error)) << error;
-        setenv("MORVA_TCP_PORT", std::to_string(servers_.back()->port()).c_str(), 1);
-    }
-
     void StartProgram(bool showProtocol = false) {
-        dlg_ = std::make_unique<CKelvaneDlg>();
-        dlg_->OnInitDialog();
+        Start();
         g_ShowProtocolWindow = showProtocol ? 1 : 0;
     }
 
     ui::Page& Page() { return *g_DialogConnect.Window(); }
     void Click(int id) { Page().itemAs<QAbstractButton>(id)->click(); }
-    void Connect() {
-        Page().setItemText(IDC_CONNECT_PORT, "127.0.0.1");
-        Click(IDC_CONNECT_BUTTON);
-    }
+    static void Connect() { ConnectThroughPage("127.0.0.1"); }
 
     // Connects and checks that the simulator's controller was identified as it is.
     void ConnectToTheWorkbay() {
@@ -124,20 +88,7 @@ class LinkE2e : public testing::Test {
         return texts;
     }
 
-    std::string Log() const {
-        std::stringstream text;
-        text << std::ifstream((dir_.path() + "/Morva_DLL.log").toStdString()).rdbuf();
-        return text.str();
-    }
-
-    // A command of the test's own, next to the worker's read-outs.
-    static void Send(const char* command) {
-        ASSERT_EQ(g_Driver->TVQ_SendString(command, nullptr, 0, 0, 200), 0);
-    }
-
-    QTemporaryDir dir_;
-    std::vector<std::unique_ptr<sim::Server>> servers_;
-    std::unique_ptr<CKelvaneDlg> dlg_;
+    std::string Log() const { return ReadFile(SettingsPath("Morva_DLL.log")); }
 };
 
 TEST_F(LinkE2e, RepliesLateBy100msStillGiveTheControllerAndItsValues) {
@@ -148,20 +99,21 @@ TEST_F(LinkE2e, RepliesLateBy100msStillGiveTheControllerAndItsValues) {
     ASSERT_EQ(g_Connected, 1);
     EXPECT_EQ(g_SaveCounter, 0);
     Send("!pos 1 2 3 4\r");
-    EXPECT_TRUE(pumpUntil([this] { return Shows("1.0000", "2.0000", "3.0000", "4.0000"); }, 5000))
+    EXPECT_TRUE(
+        pumpUntil([this] { return Shows("1.0000", "2.0000", "3.0000", "4.0000"); }, waits::Exchange()))
         << Text(kPositionIds[0]) << " " << Text(kPositionIds[1]) << " " << Text(kPositionIds[2]) << " "
         << Text(kPositionIds[3]);
-    EXPECT_TRUE(pumpUntil([this] { return Text(kStatusWordId) == "OK"; }, 3000)) << Text(kStatusWordId);
+    EXPECT_TRUE(pumpUntil([this] { return Text(kStatusWordId) == "OK"; }, waits::Exchange()))
+        << Text(kStatusWordId);
 }
 
 TEST_F(LinkE2e, AVersionReplyTooLateOnceIsNotTakenForTheOlderFamily) {
-    sim::ServerOptions options = Workbay();
-    options.faults = {"?version:late=300:once"};
-    StartSim(options);
+    StartSim(SimSetup::Tcp().Fault("?version:late=300:once"));
     StartProgram();
     ConnectToTheWorkbay();
     ASSERT_EQ(g_Connected, 1);
-    EXPECT_TRUE(pumpUntil([this] { return Shows("0.0000", "0.0000", "0.0000", "0.0000"); }, 5000));
+    EXPECT_TRUE(
+        pumpUntil([this] { return Shows("0.0000", "0.0000", "0.0000", "0.0000"); }, waits::Exchange()));
 }
 
 TEST_F(LinkE2e, PollingShowsTheRightValuesAgainWithinASecondOfATimeOut) {
@@ -170,9 +122,13 @@ TEST_F(LinkE2e, PollingShowsTheRightValuesAgainWithinASecondOfATimeOut) {
     Connect();
     ASSERT_EQ(g_Connected, 1);
     Send("!pos 1 2 3 4\r");
-    ASSERT_TRUE(pumpUntil([this] { return Shows("1.0000", "2.0000", "3.0000", "4.0000"); }, 5000));
+    // The status word keeps its "---" until its first read-out, which may come after the
+    // positions'.
+    ASSERT_TRUE(pumpUntil(
+        [this] { return Shows("1.0000", "2.0000", "3.0000", "4.0000") && Text(kStatusWordId) == "OK"; },
+        waits::Exchange()));
     // The status reply misses its 500 ms and comes later, in front of the next replies.
-    servers_.back()->addFault("?status:late=800:once");
+    ASSERT_TRUE(Sim().addFault("?status:late=800:once"));
     bool shifted = false;
     auto watch = [&] {
         const std::string x = Text(kPositionIds[0]);
@@ -184,7 +140,7 @@ TEST_F(LinkE2e, PollingShowsTheRightValuesAgainWithinASecondOfATimeOut) {
             watch();
             return Text(kStatusWordId) == "[TIMEOUT]";
         },
-        5000));
+        waits::Exchange()));
     Send("!pos 5 6 7 8\r");
     EXPECT_TRUE(pumpUntil(
         [&] {
@@ -197,7 +153,7 @@ TEST_F(LinkE2e, PollingShowsTheRightValuesAgainWithinASecondOfATimeOut) {
             watch();
             return Text(kStatusWordId) == "OK";
         },
-        3000));
+        waits::Exchange()));
     pumpUntil(
         [&] {
             watch();
@@ -218,7 +174,8 @@ TEST_F(LinkE2e, ASecondClientIsRefusedWhileTheProgramStaysConnected) {
     second.TVQ_Disconnect();
     // The program's own link goes on.
     Send("!pos 9 8 7 6\r");
-    EXPECT_TRUE(pumpUntil([this] { return Shows("9.0000", "8.0000", "7.0000", "6.0000"); }, 5000));
+    EXPECT_TRUE(
+        pumpUntil([this] { return Shows("9.0000", "8.0000", "7.0000", "6.0000"); }, waits::Exchange()));
     EXPECT_EQ(Text(kStatusWordId), "OK");
     EXPECT_EQ(g_Connected, 1);
 }
@@ -230,6 +187,7 @@ TEST_F(LinkE2e, RepliesTooLateForTheIdentificationFailWithTheNoResponseText) {
         ui::prompter().reset();
         StartSim(Workbay(delayMs));
         if (!dlg_) StartProgram();
+        ui::prompter().scriptAnswer(ui::Answer::Ok);
         Connect();
         EXPECT_EQ(g_Connected, 0);
         EXPECT_EQ(Shown(), std::vector<std::string>{kNoResponse});
@@ -247,6 +205,7 @@ TEST_F(LinkE2e, ALinkLostDuringTheIdentificationFailsTheConnect) {
         ui::prompter().reset();
         StartSim(Workbay(0, dropAfter));
         if (!dlg_) StartProgram();
+        ui::prompter().scriptAnswer(ui::Answer::Ok);
         Connect();
         EXPECT_EQ(g_Connected, 0);
         EXPECT_EQ(Shown(), std::vector<std::string>{kNoResponse});
@@ -260,7 +219,7 @@ TEST_F(LinkE2e, ALinkLostWhilePollingIsShownAndANewConnectionWorks) {
     StartProgram(true);
     Connect();
     ASSERT_EQ(g_Connected, 1);
-    EXPECT_TRUE(pumpUntil([this] { return Text(kStatusWordId) == "[TIMEOUT]"; }, 15000))
+    EXPECT_TRUE(pumpUntil([this] { return Text(kStatusWordId) == "[TIMEOUT]"; }, waits::Scaled(15000)))
         << Text(kStatusWordId);
     ASSERT_TRUE(pumpUntil([this] { return Log().find("link lost") != std::string::npos; }));
     // Polling goes on quietly.
@@ -274,8 +233,9 @@ TEST_F(LinkE2e, ALinkLostWhilePollingIsShownAndANewConnectionWorks) {
     Connect();
     ASSERT_EQ(g_Connected, 1);
     EXPECT_TRUE(Shown().empty());
-    EXPECT_TRUE(pumpUntil([this] { return Shows("0.0000", "0.0000", "0.0000", "0.0000"); }, 5000));
-    EXPECT_TRUE(pumpUntil([this] { return Text(kStatusWordId) == "OK"; }, 5000));
+    EXPECT_TRUE(
+        pumpUntil([this] { return Shows("0.0000", "0.0000", "0.0000", "0.0000"); }, waits::Exchange()));
+    EXPECT_TRUE(pumpUntil([this] { return Text(kStatusWordId) == "OK"; }, waits::Exchange()));
 }
 
 TEST_F(LinkE2e, TheProtocolWindowShowsTheTrafficInEveryLanguage) {
@@ -308,21 +268,16 @@ TEST_F(LinkE2e, TheProtocolWindowShowsTheTrafficInEveryLanguage) {
 TEST_F(LinkE2e, TheSettingsFileKeepsTheSerialNumberOfTheControllerLastConnected) {
     StartSim(Workbay());
     StartProgram();
-    dlg_->OnCancel();
-    dlg_->OnDestroy();
-    const std::string path = (dir_.path() + "/Kelvane.ini").toStdString();
-    std::stringstream before;
-    before << std::ifstream(path).rdbuf();
-    EXPECT_NE(before.str().find("[Common]\r\nFileVersion=2.24\r\nReadFromMorvaSN=-\r\n"), std::string::npos);
+    Close();
+    const std::string path = SettingsPath("Kelvane.ini");
+    EXPECT_NE(ReadFile(path).find("[Common]\r\nFileVersion=2.24\r\nReadFromMorvaSN=-\r\n"),
+              std::string::npos);
 
     StartProgram();
     Connect();
     ASSERT_EQ(g_Connected, 1);
-    dlg_->OnCancel();
-    dlg_->OnDestroy();
-    std::stringstream after;
-    after << std::ifstream(path).rdbuf();
-    EXPECT_NE(after.str().find("\r\nReadFromMorvaSN=2412C0457\r\n"), std::string::npos);
+    Close();
+    EXPECT_NE(ReadFile(path).find("\r\nReadFromMorvaSN=2412C0457\r\n"), std::string::npos);
 }
 
 }  // namespace

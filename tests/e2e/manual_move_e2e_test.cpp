@@ -35,19 +35,16 @@ bool IsMotionLine(const std::string& line) {
     return false;
 }
 
-class ManualMoveE2e : public ProgramOnSim<> {
+class ManualMoveE2e : public ProgramOnSim {
   protected:
     void Start(const std::string& profile = "workbay") {
-        sim::ServerOptions options;
-        options.profile = profile;
-        options.port = 0;
-        StartSim(std::move(options));
-        StartProgram();
+        StartSim(SimSetup::Tcp(profile));
+        ProgramTest::Start();
         Connect("127.0.0.1");
         ASSERT_EQ(g_Connected, 1);
         ASSERT_EQ(g_CurrentPage, &g_Dialog1);
-        ASSERT_TRUE(pumpUntil([this] { return !Position(0).empty(); }, 5000));
-        server_->clearJournal();
+        ASSERT_TRUE(pumpUntil([this] { return !Position(0).empty(); }, waits::Exchange()));
+        Sim().clearJournal();
     }
 
     void TearDown() override {
@@ -69,15 +66,15 @@ class ManualMoveE2e : public ProgramOnSim<> {
 
     static void Type(int id, const std::string& text) { Page().setItemText(id, text); }
 
-    std::vector<std::string> MotionLines() const {
+    std::vector<std::string> MotionLines() {
         std::vector<std::string> lines;
-        for (const sim::JournalEntry& entry : server_->journal()) {
-            if (IsMotionLine(entry.line)) lines.push_back(entry.line);
+        for (const std::string& line : Journal()) {
+            if (IsMotionLine(line)) lines.push_back(line);
         }
         return lines;
     }
 
-    bool ShowsPositions(const std::vector<std::string>& texts, int timeoutMs = 5000) const {
+    bool ShowsPositions(const std::vector<std::string>& texts, int timeoutMs = waits::Exchange()) const {
         return pumpUntil(
             [&] {
                 for (std::size_t axis = 0; axis < texts.size(); ++axis) {
@@ -124,7 +121,7 @@ class ManualMoveE2e : public ProgramOnSim<> {
                 last = Position(0);
                 return unchanged >= 4;
             },
-            10000);
+            waits::Motion());
     }
 };
 
@@ -226,7 +223,7 @@ TEST_F(ManualMoveE2e, AnAxisOnItsEndSwitchShowsItsMarker) {
     Type(IDC_JOY_SPEED_X, "80");
     ASSERT_TRUE(PressArrow(IDC_ARROW_RIGHT));
     // The end switch lies 80 revolutions above the start and stops the jog.
-    EXPECT_TRUE(pumpUntil([] { return Page().isItemShown(IDC_MARK_X_RIGHT); }, 15000));
+    EXPECT_TRUE(pumpUntil([] { return Page().isItemShown(IDC_MARK_X_RIGHT); }, waits::Motion()));
     EXPECT_FALSE(Page().isItemShown(IDC_MARK_X_LEFT));
     ReleaseArrow(IDC_ARROW_RIGHT);
     EXPECT_TRUE(XMovesAndStops());

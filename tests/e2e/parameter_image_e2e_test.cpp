@@ -248,18 +248,12 @@ std::map<std::string, std::vector<std::string>> ParseStore(const std::string& li
     return store;
 }
 
-class ParameterImageE2e : public ProgramOnSim<testing::TestWithParam<Setup>> {
+class ParameterImageE2e : public ProgramOnSim, public testing::WithParamInterface<Setup> {
   protected:
-    void Start() {
-        sim::ServerOptions options;
-        options.profile = GetParam().profile;
-        if (GetParam().pty) {
-            options.pty = "COM7";
-        } else {
-            options.port = 0;
-        }
-        StartSim(options);
-        StartProgram();
+    void StartOnProfile() {
+        StartSim(GetParam().pty ? SimSetup::Pty("COM7", 0, GetParam().profile)
+                                : SimSetup::Tcp(GetParam().profile));
+        Start();
     }
 
     std::string Port() const { return GetParam().pty ? "COM7" : "127.0.0.1"; }
@@ -313,11 +307,11 @@ double Expected(Rule rule, const std::string& stored, int dim, double gear, doub
 }
 
 TEST_P(ParameterImageE2e, ConnectingReadsTheImageFromTheStore) {
-    Start();
+    StartOnProfile();
     Preset();
     Connect(Port());
     ASSERT_EQ(g_Connected, 1);
-    const auto store = ParseStore(server_->control("params"));
+    const auto store = ParseStore(Sim().control("params"));
     ASSERT_FALSE(store.empty());
     const unsigned profile = GetParam().mask;
     int compared = 0;

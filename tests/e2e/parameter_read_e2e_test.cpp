@@ -10,6 +10,7 @@
 
 #include "app/kelvane_dlg.h"
 #include "common/event_pump.h"
+#include "common/wait_bounds.h"
 #include "core/parameter_image.h"
 #include "core/settings.h"
 #include "link/controller_identity.h"
@@ -24,13 +25,13 @@
 
 namespace {
 
-class ParameterReadE2e : public ProgramOnSim<> {
+class ParameterReadE2e : public ProgramOnSim {
   protected:
     // A read of the engine's own, as a page makes it; the journal then holds the read's
     // lines only.
     int Read(int first, int last) {
         QuietWorker();
-        server_->clearJournal();
+        Sim().clearJournal();
         const int result = g_DialogLoadSave.ReadParameters(first, last, 0);
         g_PollingSuspended = 0;
         return result;
@@ -40,17 +41,11 @@ class ParameterReadE2e : public ProgramOnSim<> {
         const ErrorProtocolWindow* window = g_DialogLoadSave.CurrentErrorProtocol();
         return window == nullptr ? std::vector<std::string>{} : window->Lines();
     }
-
-    std::vector<std::string> Journal() const {
-        std::vector<std::string> lines;
-        for (const sim::JournalEntry& e : server_->journal()) lines.push_back(e.line);
-        return lines;
-    }
 };
 
 TEST_F(ParameterReadE2e, ADifferentControllerIsReadOnlyWhenTheUserSaysYes) {
-    StartSim(Tcp("workbay"));
-    StartProgram();
+    StartSim(SimSetup::Tcp());
+    Start();
     Connect("127.0.0.1");
     ASSERT_EQ(g_Connected, 1);
     EXPECT_EQ(g_AxisParams[0].Gear, 1.0);
@@ -72,16 +67,16 @@ TEST_F(ParameterReadE2e, ADifferentControllerIsReadOnlyWhenTheUserSaysYes) {
 }
 
 TEST_F(ParameterReadE2e, UnansweredAndShortRepliesFillTheErrorProtocol) {
-    StartSim(Tcp("workbay"));
-    StartProgram();
+    StartSim(SimSetup::Tcp());
+    Start();
     Connect("127.0.0.1");
     ASSERT_EQ(g_Connected, 1);
     ASSERT_EQ(g_AxisCount, 4);
     // The connect read ran without the protocol: nothing is left of it.
     EXPECT_EQ(g_DialogLoadSave.CurrentErrorProtocol(), nullptr);
 
-    ASSERT_TRUE(server_->addFault("?swpol:none"));
-    ASSERT_TRUE(server_->addFault("?caldir:reply=1 0"));
+    ASSERT_TRUE(Sim().addFault("?swpol:none"));
+    ASSERT_TRUE(Sim().addFault("?caldir:reply=1 0"));
     g_Settings.ShowErrorProtocol = 1;
     EXPECT_EQ(Read(0, 3), 0);
     EXPECT_EQ(ProtocolLines(),
@@ -98,12 +93,12 @@ TEST_F(ParameterReadE2e, UnansweredAndShortRepliesFillTheErrorProtocol) {
 }
 
 TEST_F(ParameterReadE2e, AReadOfOneAxisAsksForThatAxisOnly) {
-    StartSim(Tcp("workbay"));
-    StartProgram();
+    StartSim(SimSetup::Tcp());
+    Start();
     Connect("127.0.0.1");
     ASSERT_EQ(g_Connected, 1);
     // A controller that is still busy answers '@' for a while.
-    ASSERT_TRUE(server_->addFault("?gear:reply=@:3"));
+    ASSERT_TRUE(Sim().addFault("?gear:reply=@:3"));
     EXPECT_EQ(Read(1, 1), 1);
     const std::vector<std::string> journal = Journal();
     EXPECT_EQ(std::count(journal.begin(), journal.end(), "?gear y 16"), 4);

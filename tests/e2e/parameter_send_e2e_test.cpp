@@ -7,15 +7,15 @@
 #include <QDir>
 #include <QImage>
 #include <algorithm>
-#include <fstream>
-#include <sstream>
 #include <string>
 #include <vector>
 
 #include "app/page_state.h"
 #include "app/page_tree_plan.h"
 #include "common/event_pump.h"
+#include "common/wait_bounds.h"
 #include "core/parameter_image.h"
+#include "core/program_folders.h"
 #include "core/settings.h"
 #include "link/controller_identity.h"
 #include "link/morva_driver.h"
@@ -29,48 +29,24 @@
 
 namespace {
 
-std::string FileBytes(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream bytes;
-    bytes << in.rdbuf();
-    return bytes.str();
-}
-
-template <class Base = testing::Test>
-class SyncPageOnSim : public ProgramOnSim<Base> {
+class SyncPage : public ProgramOnSim {
   protected:
-    using ProgramOnSim<Base>::dlg_;
-    using ProgramOnSim<Base>::server_;
-    using ProgramOnSim<Base>::dir_;
-
-    void TearDown() override {
-        g_PollingSuspended = 0;
-        ProgramOnSim<Base>::TearDown();
-    }
-
     // Connected with the setup read, the Synchronize Settings page shown and the worker
     // done with what the connect asked of it.
     void ConnectAndShowPage(const char* profile, bool pty = false) {
-        sim::ServerOptions options;
-        options.profile = profile;
-        if (pty) {
-            options.pty = "COM7";
-        } else {
-            options.port = 0;
-        }
-        this->StartSim(options);
-        this->StartProgram();
-        this->Connect(pty ? "COM7" : "127.0.0.1");
-        ASSERT_TRUE(pumpUntil([] { return g_Connected == 1; }, 5000));
+        ASSERT_NO_FATAL_FAILURE(StartSim(pty ? SimSetup::Pty("COM7", 0, profile) : SimSetup::Tcp(profile)));
+        Start();
+        Connect(pty ? "COM7" : "127.0.0.1");
+        ASSERT_TRUE(pumpUntil([] { return g_Connected == 1; }, waits::Exchange()));
         dlg_->SelectNode(kNodeSync);
         ASSERT_EQ(g_CurrentPage, &g_DialogLoadSave);
         g_PollingSuspended = 1;
-        ASSERT_TRUE(
-            pumpUntil([] { return g_WorkerThread == nullptr || g_WorkerThread->m_bIdle.load() != 0; }, 5000));
+        ASSERT_TRUE(pumpUntil([] { return g_WorkerThread == nullptr || g_WorkerThread->m_bIdle.load() != 0; },
+                              waits::Exchange()));
     }
 
     ui::Page& Page() { return *g_DialogLoadSave.Window(); }
-    void Click(int id) { Page().template itemAs<QAbstractButton>(id)->click(); }
+    void Click(int id) { Page().itemAs<QAbstractButton>(id)->click(); }
     std::string Status() { return Page().itemText(IDC_LOADSAVE_STATUS); }
     // The lines of the last transfer's protocol, for the message of a failed check.
     static std::string ProtocolText() {
@@ -83,17 +59,12 @@ class SyncPageOnSim : public ProgramOnSim<Base> {
 
     // The image as the settings file writer puts it down.
     std::string ImageText(const std::string& name) {
-        const std::string path = (dir_.path() + "/" + QString::fromStdString(name)).toStdString();
+        const std::string path = (settingsDir_.path() + "/" + QString::fromStdString(name)).toStdString();
         EXPECT_NE(dlg_->WriteIniFile(path, 1), 0);
-        return FileBytes(path);
+        return ReadFile(path);
     }
 
-    std::vector<std::string> Journal() const {
-        std::vector<std::string> lines;
-        for (const sim::JournalEntry& e : server_->journal()) lines.push_back(e.line);
-        return lines;
-    }
-    bool Received(const std::string& line) const {
+    bool Received(const std::string& line) {
         const auto lines = Journal();
         return std::find(lines.begin(), lines.end(), line) != lines.end();
     }
@@ -107,7 +78,7 @@ class SyncPageOnSim : public ProgramOnSim<Base> {
     }
 };
 
-class ReadSendRead : public SyncPageOnSim<testing::TestWithParam<const char*>> {};
+class ReadSendRead : public SyncPage, public testing::WithParamInterface<const char*> {};
 
 TEST_P(ReadSendRead, ReadsTheSameImageTwice) {
     ConnectAndShowPage(GetParam());
@@ -116,7 +87,7 @@ TEST_P(ReadSendRead, ReadsTheSameImageTwice) {
     EXPECT_EQ(Status(), "<OK> Parameters successfully read.") << ProtocolText();
     const std::string first = ImageText("first.ini");
 
-    server_->clearJournal();
+    Sim().clearJournal();
     Click(IDC_LOADSAVE_SEND);
     EXPECT_EQ(Status(), "<OK> Parameters successfully sent.") << ProtocolText();
     EXPECT_EQ(g_DialogLoadSave.CurrentErrorProtocol(), nullptr);
@@ -136,23 +107,21 @@ INSTANTIATE_TEST_SUITE_P(Profiles, ReadSendRead, testing::Values("workbay", "u2"
                              return name;
                          });
 
-using SyncPage = SyncPageOnSim<>;
-
 TEST_F(SyncPage, LoadedValuesGoOutAndComeBack) {
     ConnectAndShowPage("workbay");
     g_AxisParams[0].Vel = 12.5;
     g_AxisParams[1].Accel = 0.25;
     g_AxisParams[2].SecVel = 7.0;
-    const std::string path = (dir_.path() + "/other.ini").toStdString();
+    const std::string path = (settingsDir_.path() + "/other.ini").toStdString();
     ASSERT_NE(dlg_->WriteIniFile(path, 1), 0);
-    const std::string written = FileBytes(path);
+    const std::string written = ReadFile(path);
     Click(IDC_LOADSAVE_READ);
     ASSERT_EQ(g_AxisParams[0].Vel, 10.0);
 
     ui::prompter().scriptFile(path);
     Click(IDC_LOADSAVE_LOAD_INI);
     ASSERT_EQ(g_AxisParams[0].Vel, 12.5);
-    server_->clearJournal();
+    Sim().clearJournal();
     Click(IDC_LOADSAVE_SEND);
     EXPECT_EQ(Status(), "<OK> Parameters successfully sent.") << ProtocolText();
     // Rows in the forms of the send table.
@@ -177,7 +146,7 @@ TEST_F(SyncPage, LoadedValuesGoOutAndComeBack) {
 TEST_F(SyncPage, StoreAsksStoresAndCountsTheStore) {
     ConnectAndShowPage("workbay");
     const int before = StoreCounter();
-    server_->clearJournal();
+    Sim().clearJournal();
     ui::prompter().scriptAnswer(ui::Answer::Cancel);
     Click(IDC_LOADSAVE_STORE);
     EXPECT_EQ(Status(), "Aborted: Parameters not stored.");
@@ -202,17 +171,21 @@ TEST_F(SyncPage, AStoreOnAQuiraControllerKeepsItQuira) {
     EXPECT_EQ(Status(), "<OK> Parameters successfully sent and stored.");
 
     // Off and on again, it comes up in the QUIRA set.
-    server_->powerCycle();
+    Sim().powerCycle();
     std::string reply(16, '\0');
     ASSERT_EQ(g_Driver->TVQ_SendString("getipreter\r", reply.data(), 15, 1, 500), 0);
     EXPECT_EQ(reply.c_str(), std::string("2"));
+    // Closing switches it back once more, with its two notices.
+    ui::prompter().scriptAnswer(ui::Answer::Ok);
+    ui::prompter().scriptAnswer(ui::Answer::Ok);
+    Close();
 }
 
 TEST_F(SyncPage, ARefusedParameterIsCountedAndTheStoreStillHappens) {
     ConnectAndShowPage("workbay");
     g_Settings.ShowErrorProtocol = 1;
     const int before = StoreCounter();
-    ASSERT_TRUE(server_->addFault("!usteps:error=5"));
+    ASSERT_TRUE(Sim().addFault("!usteps:error=5"));
     ui::prompter().scriptAnswer(ui::Answer::Ok);
     Click(IDC_LOADSAVE_STORE);
     EXPECT_EQ(Status(), "Completed: 1 parameters not accepted");
@@ -226,7 +199,7 @@ TEST_F(SyncPage, ARefusedParameterIsCountedAndTheStoreStillHappens) {
 
 TEST_F(SyncPage, AStoreWithoutOkFails) {
     ConnectAndShowPage("workbay");
-    ASSERT_TRUE(server_->addFault("!save:reply=ERROR"));
+    ASSERT_TRUE(Sim().addFault("!save:reply=ERROR"));
     ui::prompter().scriptAnswer(ui::Answer::Ok);
     Click(IDC_LOADSAVE_STORE);
     EXPECT_EQ(Status(), "Error storing parameters!");
@@ -241,7 +214,7 @@ TEST_F(SyncPage, AVelocityFollowsThePitchTheControllerKept) {
     g_AxisParams[0].Gear = 1.0;
     g_AxisParams[0].Dimension = 2;
     g_AxisParams[0].Vel = 10.0;
-    server_->clearJournal();
+    Sim().clearJournal();
     g_Settings.ShowErrorProtocol = 1;
     EXPECT_GE(g_DialogLoadSave.SendParameters(1), 1);
     EXPECT_TRUE(Received("!vel x 5"));
@@ -249,7 +222,7 @@ TEST_F(SyncPage, AVelocityFollowsThePitchTheControllerKept) {
 
 TEST_F(SyncPage, SendOverAPseudoTerminal) {
     ConnectAndShowPage("workbay", true);
-    server_->clearJournal();
+    Sim().clearJournal();
     Click(IDC_LOADSAVE_SEND);
     EXPECT_EQ(Status(), "<OK> Parameters successfully sent.") << ProtocolText();
     EXPECT_TRUE(Received("!vel x 10"));

@@ -3,8 +3,6 @@
 // different controller on the same connection raises the question.
 #include <gtest/gtest.h>
 
-#include <QAbstractButton>
-#include <QTemporaryDir>
 #include <cstdlib>
 #include <memory>
 #include <set>
@@ -14,6 +12,8 @@
 #include "app/kelvane_dlg.h"
 #include "app/page_state.h"
 #include "common/event_pump.h"
+#include "common/program_test.h"
+#include "common/test_sim.h"
 #include "core/program_folders.h"
 #include "core/settings.h"
 #include "link/connect_page.h"
@@ -23,52 +23,22 @@
 #include "link/morva_thread.h"
 #include "pages/tools/manual_move_page.h"
 #include "platform/ui/prompter.h"
-#include "sim/server.h"
 
 namespace {
 
 constexpr int kStatusWordId = 1061;
 
-sim::ServerOptions Workbay() {
-    sim::ServerOptions options;
-    options.port = 0;
-    return options;
-}
-
-class PollingE2e : public testing::Test {
+class PollingE2e : public ProgramTest {
   protected:
     // The program started and connected through its Connect page; it then shows the
     // Manual Move page, which polls.
-    void Start(sim::ServerOptions options) {
-        server_ = std::make_unique<sim::Server>(std::move(options));
-        std::string error;
-        ASSERT_TRUE(server_->start(&error)) << error;
-        setenv("KELVANE_SETTINGS_DIR", dir_.path().toUtf8().constData(), 1);
-        setenv("KELVANE_PORT_MAP", (dir_.path() + "/ports.map").toUtf8().constData(), 1);
-        setenv("MORVA_TCP_PORT", std::to_string(server_->port()).c_str(), 1);
-        g_ProgramDirOverride = programDir_.path().toStdString();
-        dlg_ = std::make_unique<CKelvaneDlg>();
-        dlg_->OnInitDialog();
-        ui::Page& page = *g_DialogConnect.Window();
-        page.setItemText(IDC_CONNECT_PORT, "127.0.0.1");
-        page.setCurSel(IDC_CONNECT_BAUD, page.findStringExact(IDC_CONNECT_BAUD, "57600"));
-        page.itemAs<QAbstractButton>(IDC_CONNECT_BUTTON)->click();
+    void StartConnected(SimSetup setup = SimSetup::Tcp()) {
+        sim_ = TestSim::Start(std::move(setup));
+        ASSERT_TRUE(sim_);
+        Start();
+        ConnectThroughPage(sim_->Port());
         ASSERT_EQ(g_Connected, 1);
         ASSERT_EQ(g_CurrentPage, &g_Dialog1);
-    }
-
-    void TearDown() override {
-        ui::prompter().reset();
-        ui::prompter().setMode(ui::Prompter::Mode::Interactive);
-        if (dlg_) {
-            dlg_->OnCancel();
-            dlg_->OnDestroy();
-            dlg_.reset();
-        }
-        if (server_) server_->stop();
-        unsetenv("MORVA_TCP_PORT");
-        g_ProgramDirOverride.clear();
-        g_Settings.DetectCtrlChange = 0;
     }
 
     std::string Text(int id) const { return dlg_->itemText(id); }
@@ -79,17 +49,14 @@ class PollingE2e : public testing::Test {
         ASSERT_EQ(g_Driver->TVQ_SendString(command, nullptr, 0, 0, 200), 0);
     }
 
-    QTemporaryDir dir_;
-    QTemporaryDir programDir_;
-    std::unique_ptr<sim::Server> server_;
-    std::unique_ptr<CKelvaneDlg> dlg_;
+    std::unique_ptr<TestSim> sim_;
 };
 
 TEST_F(PollingE2e, MoveShowsChangingPositionsAndTheActiveAxisIcon) {
-    Start(Workbay());
-    ASSERT_TRUE(pumpUntil([this] { return !Text(kPositionIds[0]).empty(); }));
+    StartConnected();
+    ASSERT_TRUE(pumpUntil([this] { return !Text(kPositionIds[0]).empty(); }, waits::Exchange()));
     EXPECT_EQ(Text(kPositionIds[0]), "0.0000");
-    ASSERT_TRUE(pumpUntil([this] { return Picture(kAxisStateIds[0]) == 245; }));
+    ASSERT_TRUE(pumpUntil([this] { return Picture(kAxisStateIds[0]) == 245; }, waits::Exchange()));
     EXPECT_EQ(Picture(kAxisStateIds[3]), 245);
     EXPECT_EQ(Text(kStatusWordId), "OK");
 
@@ -109,49 +76,46 @@ TEST_F(PollingE2e, MoveShowsChangingPositionsAndTheActiveAxisIcon) {
 }
 
 TEST_F(PollingE2e, CalibrationAndRangeMeasureShowTheirLimitBars) {
-    Start(Workbay());
-    ASSERT_TRUE(pumpUntil([this] { return Picture(kLimitBarIds[0]) == 300; }));
+    StartConnected();
+    ASSERT_TRUE(pumpUntil([this] { return Picture(kLimitBarIds[0]) == 300; }, waits::Exchange()));
     Send("!secvel x 100\r!vel x 100\r");
     Send("!cal x\r");
-    EXPECT_TRUE(pumpUntil([this] { return Picture(kLimitBarIds[0]) == 301; }, 20000));
+    EXPECT_TRUE(pumpUntil([this] { return Picture(kLimitBarIds[0]) == 301; }, waits::Motion()));
     Send("!rm x\r");
-    EXPECT_TRUE(pumpUntil([this] { return Picture(kLimitBarIds[0]) == 303; }, 30000));
+    EXPECT_TRUE(pumpUntil([this] { return Picture(kLimitBarIds[0]) == 303; }, waits::Motion()));
     EXPECT_EQ(Picture(kLimitBarIds[1]), 300);
 }
 
 TEST_F(PollingE2e, AmplifiersOffShowTheirIcons) {
-    Start(Workbay());
-    ASSERT_TRUE(pumpUntil([this] { return Picture(kAxisStateIds[0]) == 245; }));
+    StartConnected();
+    ASSERT_TRUE(pumpUntil([this] { return Picture(kAxisStateIds[0]) == 245; }, waits::Exchange()));
     Send("!pa 0\r");
-    EXPECT_TRUE(pumpUntil([this] { return Text(kStatusWordId) == "ERR 29"; }));
+    EXPECT_TRUE(pumpUntil([this] { return Text(kStatusWordId) == "ERR 29"; }, waits::Exchange()));
     // The controller tells that every axis is concerned.
-    EXPECT_TRUE(pumpUntil([this] { return Picture(kAxisStateIds[0]) == 366; }));
+    EXPECT_TRUE(pumpUntil([this] { return Picture(kAxisStateIds[0]) == 366; }, waits::Exchange()));
     dlg_->OnReactivateAmplifiers();
-    EXPECT_TRUE(pumpUntil([this] { return Picture(kAxisStateIds[0]) == 245; }));
+    EXPECT_TRUE(pumpUntil([this] { return Picture(kAxisStateIds[0]) == 245; }, waits::Exchange()));
 }
 
 TEST_F(PollingE2e, StatusTimeOutShowsTimeout) {
-    sim::ServerOptions options = Workbay();
-    options.refuse["status"] = 4;
-    Start(options);
-    EXPECT_TRUE(pumpUntil([this] { return Text(kStatusWordId) == "[TIMEOUT]"; }, 3000));
+    StartConnected(SimSetup::Tcp().Fault("status:error=4"));
+    EXPECT_TRUE(pumpUntil([this] { return Text(kStatusWordId) == "[TIMEOUT]"; }, waits::Exchange()));
     // Positions go on.
-    EXPECT_TRUE(pumpUntil([this] { return Text(kPositionIds[0]) == "0.0000"; }));
+    EXPECT_TRUE(pumpUntil([this] { return Text(kPositionIds[0]) == "0.0000"; }, waits::Exchange()));
     // No axis-state report came: the icon is still the blank of the page switch.
     EXPECT_EQ(Picture(kAxisStateIds[0]), 311);
 }
 
 TEST_F(PollingE2e, ControllerChangeAsksWhetherToReadTheNewOne) {
-    Start(Workbay());
+    StartConnected();
     g_Settings.DetectCtrlChange = 1;
-    ui::prompter().setMode(ui::Prompter::Mode::Scripted);
     ui::prompter().scriptAnswer(ui::Answer::No);
     // The same controller: nothing is asked.
     pumpFor(1500);
     EXPECT_TRUE(ui::prompter().messages().empty());
 
     Send("!simsn 2412C0999\r");
-    ASSERT_TRUE(pumpUntil([] { return !ui::prompter().messages().empty(); }, 3000));
+    ASSERT_TRUE(pumpUntil([] { return !ui::prompter().messages().empty(); }, waits::Exchange()));
     const ui::MessageRequest& asked = ui::prompter().messages().front();
     EXPECT_EQ(
         asked.text,
@@ -163,16 +127,18 @@ TEST_F(PollingE2e, ControllerChangeAsksWhetherToReadTheNewOne) {
     EXPECT_EQ(asked.icon, ui::Icon::Question);
     EXPECT_EQ(asked.defaultButton, 1);
     EXPECT_EQ(g_SerialNumber, "2412C0999");
+    // Re-read, not shifted: the same model and axes as before.
+    EXPECT_EQ(g_ControllerType, 0x100u);
+    EXPECT_EQ(g_AxisCount, 4);
     EXPECT_EQ(g_PollingSuspended.load(), 0);
     // Polling goes on afterwards, and the same new controller is not reported again.
+    EXPECT_TRUE(pumpUntil([this] { return Text(kPositionIds[0]) == "0.0000"; }, waits::Exchange()));
     pumpFor(1500);
     EXPECT_EQ(ui::prompter().messages().size(), 1u);
-    EXPECT_FALSE(Text(kPositionIds[0]).empty());
 }
 
 TEST_F(PollingE2e, ControllerCheckIsOffByDefault) {
-    Start(Workbay());
-    ui::prompter().setMode(ui::Prompter::Mode::Scripted);
+    StartConnected();
     Send("!simsn 2412C0999\r");
     pumpFor(1500);
     EXPECT_TRUE(ui::prompter().messages().empty());

@@ -3,6 +3,7 @@
 // snapshot array read into the list and written from it, with each of its messages.
 #include <gtest/gtest.h>
 
+#include <QAbstractButton>
 #include <QApplication>
 #include <string>
 #include <vector>
@@ -10,6 +11,7 @@
 #include "app/page_state.h"
 #include "app/page_tree_plan.h"
 #include "common/event_pump.h"
+#include "core/settings.h"
 #include "link/controller_identity.h"
 #include "link/morva_driver.h"
 #include "link/morva_thread.h"
@@ -17,6 +19,7 @@
 #include "pages/tools/manual_move_page.h"
 #include "pages/tools/position_list_page.h"
 #include "platform/ui/messages.h"
+#include "platform/ui/prompter.h"
 #include "program_on_sim.h"
 
 namespace {
@@ -24,28 +27,23 @@ namespace {
 using namespace poslist_input;
 using Rows = std::vector<std::vector<std::string>>;
 
-class PositionListE2e : public ProgramOnSim<> {
+class PositionListE2e : public ProgramOnSim {
   protected:
     void SetUp() override {
-        ProgramOnSim<>::SetUp();
+        ProgramOnSim::SetUp();
         static_cast<PositionListOptions&>(g_PositionListSettings) = PositionListOptions{};
         g_Settings.TimeStamp = 0;
     }
 
     void TearDown() override {
-        EXPECT_TRUE(ui::prompter().scriptErrors().empty()) << ui::prompter().scriptErrors().front();
-        EXPECT_EQ(ui::prompter().pendingAnswers(), 0u);
-        ProgramOnSim<>::TearDown();
+        ProgramOnSim::TearDown();
         static_cast<PositionListOptions&>(g_PositionListSettings) = PositionListOptions{};
     }
 
     // The workbay controller connected, the Position List page shown.
     void Open() {
-        sim::ServerOptions options;
-        options.profile = "workbay";
-        options.port = 0;
-        StartSim(options);
-        StartProgram();
+        StartSim(SimSetup::Tcp("workbay"));
+        Start();
         Connect("127.0.0.1");
         ASSERT_EQ(g_Connected, 1);
         ASSERT_EQ(g_AxisCount, 4);
@@ -64,14 +62,10 @@ class PositionListE2e : public ProgramOnSim<> {
         Mouse(&Page(), QEvent::MouseButtonPress, QPoint(2, Page().height() - 3), Qt::RightButton);
     }
 
-    static void Send(const std::string& command) {
-        ASSERT_EQ(g_Driver->TVQ_SendString(command.c_str(), nullptr, 0, 0, 200), 0);
-    }
-
-    std::vector<std::string> Journal(const std::string& prefix) const {
+    std::vector<std::string> Journal(const std::string& prefix) {
         std::vector<std::string> lines;
-        for (const sim::JournalEntry& e : server_->journal()) {
-            if (e.line.rfind(prefix, 0) == 0) lines.push_back(e.line);
+        for (const std::string& line : ProgramOnSim::Journal()) {
+            if (line.rfind(prefix, 0) == 0) lines.push_back(line);
         }
         return lines;
     }
@@ -118,7 +112,8 @@ TEST_F(PositionListE2e, ADoubleClickMovesTheStageToTheRowAndKeepsTheManualMoveTa
     Ctrl().SelectRow(0);
     g_PositionListPage.MoveToSelectedRow();
     // The checked axes of the Manual Move page move to the row's values.
-    EXPECT_TRUE(pumpUntil([this] { return !Journal("moa").empty() || !Journal("!moa").empty(); }, 5000));
+    EXPECT_TRUE(
+        pumpUntil([this] { return !Journal("moa").empty() || !Journal("!moa").empty(); }, waits::Exchange()));
     std::vector<std::string> moves = Journal("moa");
     for (const std::string& line : Journal("!moa")) moves.push_back(line);
     ASSERT_FALSE(moves.empty());
@@ -134,8 +129,8 @@ TEST_F(PositionListE2e, SnapshotArrayIsReadIntoTheList) {
     EXPECT_EQ(ui::prompter().messages().back().icon, ui::Icon::Error);
     EXPECT_EQ(Values(), (Rows{{"0", "0", "0", "0"}}));
 
-    server_->addSnapshot("1.5 2.5 -3 0.25");
-    server_->addSnapshot("10 20 30 40");
+    Sim().addSnapshot("1.5 2.5 -3 0.25");
+    Sim().addSnapshot("10 20 30 40");
     g_WorkerThread->m_nListJumpRow = 1;
     g_QplFile = "named.qpl";
     PopupItem(ID_POSLIST_READ_SNAPSHOTS);
@@ -158,15 +153,15 @@ TEST_F(PositionListE2e, SnapshotArrayIsWrittenFromTheList) {
     Ctrl().SetItemText(1, 2, "");
     Ctrl().SetItemText(2, 1, "");
     Ctrl().SetItemText(2, 3, "-");
-    server_->addSnapshot("99");
-    server_->clearJournal();
+    Sim().addSnapshot("99");
+    Sim().clearJournal();
     PopupItem(ID_POSLIST_WRITE_SNAPSHOTS);
     EXPECT_TRUE(ui::prompter().messages().empty()) << Messages().front();
     // Above firmware 1.6499 an empty cell from Y on ends its row; a cell that is no
     // number goes as 0.
     EXPECT_EQ(Journal("!snsa"),
               (std::vector<std::string>{"!snsa 0", "!snsa 1 1.5 -2 0 0", "!snsa 2 5", "!snsa 3 0 0 0 0"}));
-    EXPECT_EQ(server_->snapshots(), (std::vector<std::string>{"1.5 -2 0 0", "5", "0 0 0 0"}));
+    EXPECT_EQ(Sim().snapshots(), (std::vector<std::string>{"1.5 -2 0 0", "5", "0 0 0 0"}));
     EXPECT_EQ(g_PollingSuspended, 0);
 }
 
@@ -189,12 +184,12 @@ TEST_P(PositionListTransmit, ReportsTheOutcome) {
         Click(IDC_POSLIST_INSERT_ROW);
         Ctrl().SetItemText(i, 1, std::to_string(i + 1));
     }
-    if (c.filled) server_->addSnapshot("1 2 3 4");
-    if (c.unconfigured) server_->setSnapshotsConfigured(false);
+    if (c.filled) Sim().addSnapshot("1 2 3 4");
+    if (c.unconfigured) Sim().setSnapshotsConfigured(false);
     if (*c.fault != '\0') {
-        ASSERT_TRUE(server_->addFault(c.fault));
+        ASSERT_TRUE(Sim().addFault(c.fault));
     }
-    server_->clearJournal();
+    Sim().clearJournal();
     PopupItem(ID_POSLIST_WRITE_SNAPSHOTS,
               *c.message != '\0' ? std::vector{ui::Answer::Ok} : std::vector<ui::Answer>{});
     if (*c.message == '\0') {

@@ -1,83 +1,53 @@
 #pragma once
 // The program's main window on a simulated controller, for the tests of the parameter
-// transfers: settings, port map and program folder of the test's own, scripted
-// message boxes, the parameter image at its defaults, and the Connect page's Connect.
+// transfers: the test ground of ProgramTest, a simulator from the test factory, and
+// the Connect page's Connect with "Read setup from controller" chosen.
 #include <gtest/gtest.h>
 
-#include <QAbstractButton>
-#include <QTemporaryDir>
-#include <cstdlib>
 #include <memory>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "app/kelvane_dlg.h"
 #include "common/event_pump.h"
-#include "core/parameter_image.h"
-#include "core/program_folders.h"
-#include "core/settings.h"
+#include "common/program_test.h"
+#include "common/test_sim.h"
+#include "common/wait_bounds.h"
 #include "link/connect_page.h"
 #include "link/controller_identity.h"
 #include "link/morva_driver.h"
 #include "link/morva_thread.h"
-#include "platform/ui/prompter.h"
-#include "res/pictures.h"
 #include "platform/ui/ui_thread.h"
-#include "sim/server.h"
+#include "res/pictures.h"
 
-template <class Base = testing::Test>
-class ProgramOnSim : public Base {
+class ProgramOnSim : public ProgramTest {
   protected:
-    void SetUp() override {
-        ASSERT_TRUE(dir_.isValid());
-        setenv("KELVANE_SETTINGS_DIR", dir_.path().toUtf8().constData(), 1);
-        setenv("KELVANE_PORT_MAP", (dir_.path() + "/ports.map").toUtf8().constData(), 1);
-        g_ProgramDirOverride = programDir_.path().toStdString();
-        ui::prompter().reset();
-        ui::prompter().setMode(ui::Prompter::Mode::Scripted);
-        for (AxisParams& p : g_AxisParams) p = AxisParams{};
+    void StartSim(SimSetup setup) {
+        sim_ = TestSim::Start(std::move(setup));
+        ASSERT_TRUE(sim_);
     }
 
-    void TearDown() override {
-        if (dlg_) {
-            dlg_->OnCancel();
-            dlg_->OnDestroy();
-            dlg_.reset();
-        }
-        if (server_) server_->stop();
-        unsetenv("MORVA_TCP_PORT");
-        g_ProgramDirOverride.clear();
-        ui::prompter().reset();
-        ui::prompter().setMode(ui::Prompter::Mode::Interactive);
-        g_Settings.DetectCtrlChange = 0;
-        g_Settings.ShowErrorProtocol = 0;
-        for (AxisParams& p : g_AxisParams) p = AxisParams{};
+    // The running simulator's faults, journal and store.
+    sim::Server& Sim() { return sim_->Control(); }
+
+    // The lines the simulator received since the start or its last clearJournal().
+    std::vector<std::string> Journal() {
+        std::vector<std::string> lines;
+        for (const sim::JournalEntry& e : Sim().journal()) lines.push_back(e.line);
+        return lines;
     }
 
-    void StartSim(sim::ServerOptions options) {
-        server_ = std::make_unique<sim::Server>(std::move(options));
-        std::string error;
-        ASSERT_TRUE(server_->start(&error)) << error;
-        if (server_->port() > 0) setenv("MORVA_TCP_PORT", std::to_string(server_->port()).c_str(), 1);
-    }
-
-    void StartProgram() {
-        dlg_ = std::make_unique<CKelvaneDlg>();
-        dlg_->OnInitDialog();
-    }
-
-    // The Connect page's Connect button, with "Read setup from controller" chosen.
     void Connect(const std::string& port) {
         ui::Page& page = *g_DialogConnect.Window();
         page.check(IDC_CONNECT_READ_SETUP, true);
         page.check(IDC_CONNECT_SEND_SETUP, false);
-        page.setItemText(IDC_CONNECT_PORT, port);
-        page.setCurSel(IDC_CONNECT_BAUD, page.findStringExact(IDC_CONNECT_BAUD, "57600"));
-        page.itemAs<QAbstractButton>(IDC_CONNECT_BUTTON)->click();
+        ConnectThroughPage(port);
         // The page shown after the connect prepares itself again in a call the connect
         // posted (and talks to the controller then): let it run before the test goes on.
         bool prepared = false;
         ui::postCall([&prepared] { prepared = true; });
-        ASSERT_TRUE(pumpUntil([&prepared] { return prepared; }, 5000));
+        ASSERT_TRUE(pumpUntil([&prepared] { return prepared; }, waits::Ui()));
     }
 
     // What a page does before it talks to the controller itself: polling stops, and the
@@ -89,7 +59,7 @@ class ProgramOnSim : public Base {
                 return dlg_->ItemPicture(kAxisStateIds[0]) != kPicAxisBlank &&
                        (g_WorkerThread == nullptr || g_WorkerThread->m_bIdle.load() != 0);
             },
-            5000));
+            waits::Exchange()));
         // A page shown after the connect resumes the polling while the wait runs.
         g_PollingSuspended = 1;
     }
@@ -99,15 +69,5 @@ class ProgramOnSim : public Base {
         ASSERT_EQ(g_Driver->TVQ_SendString(command.c_str(), nullptr, 0, 0, 200), 0);
     }
 
-    static sim::ServerOptions Tcp(const char* profile) {
-        sim::ServerOptions options;
-        options.profile = profile;
-        options.port = 0;
-        return options;
-    }
-
-    QTemporaryDir dir_;
-    QTemporaryDir programDir_;
-    std::unique_ptr<sim::Server> server_;
-    std::unique_ptr<CKelvaneDlg> dlg_;
+    std::unique_ptr<TestSim> sim_;
 };

@@ -30,10 +30,9 @@
 
 namespace {
 
-class TerminalE2e : public ProgramOnSim<> {
+class TerminalE2e : public ProgramOnSim {
   protected:
     void TearDown() override {
-        EXPECT_TRUE(ui::prompter().scriptErrors().empty());
         ProgramOnSim::TearDown();
         g_BatchMacroNumber = -1;
         g_ServiceRestricted = 1;
@@ -43,20 +42,10 @@ class TerminalE2e : public ProgramOnSim<> {
 
     // The program connected through its Connect page and showing the terminal.
     void Start(const std::string& profile = "workbay", const std::string& com = "") {
-        sim::ServerOptions options;
-        options.profile = profile;
-        if (com.empty()) {
-            options.port = 0;
-        } else {
-            options.pty = com;
-        }
-        StartSim(std::move(options));
-        StartProgram();
-        ui::Page& connect = *g_DialogConnect.Window();
-        connect.setItemText(IDC_CONNECT_PORT, com.empty() ? "127.0.0.1" : com);
-        connect.setCurSel(IDC_CONNECT_BAUD, connect.findStringExact(IDC_CONNECT_BAUD, "115200"));
-        connect.clickItem(IDC_CONNECT_BUTTON);
-        ASSERT_TRUE(pumpUntil([] { return g_Connected == 1; }, 3000));
+        StartSim(com.empty() ? SimSetup::Tcp(profile) : SimSetup::Pty(com, 0, profile));
+        ProgramTest::Start();
+        ConnectThroughPage(sim_->Port(), "115200");
+        ASSERT_TRUE(pumpUntil([] { return g_Connected == 1; }, waits::Exchange()));
         dlg_->SelectNode(kNodeTerminal);
         ASSERT_EQ(g_CurrentPage, &g_Dialog3);
         page_ = g_Dialog3.Window();
@@ -65,14 +54,15 @@ class TerminalE2e : public ProgramOnSim<> {
         page_->setItemText(IDC_TERMINAL_TIMEOUT, "300");
         WaitForQuietWorker();
         g_Dialog3.OnClearAll();
-        server_->clearJournal();
+        Sim().clearJournal();
     }
 
     // The read-outs of showing the page are done and no line is on its way (generous: a
     // loaded machine under the sanitizers is slow to get there).
     void WaitForQuietWorker() {
-        EXPECT_TRUE(pumpUntil(
-            [] { return g_WorkerThread->m_bIdle.load() == 1 && g_Dialog3.IdleCountdown == 0; }, 10000));
+        EXPECT_TRUE(
+            pumpUntil([] { return g_WorkerThread->m_bIdle.load() == 1 && g_Dialog3.IdleCountdown == 0; },
+                      waits::Scaled(10000)));
         pumpFor(60);
     }
 
@@ -81,7 +71,7 @@ class TerminalE2e : public ProgramOnSim<> {
         page_->setItemText(IDC_TERMINAL_COMMAND, command);
         PressKey(page_->item(IDC_TERMINAL_COMMAND), Qt::Key_Return);
         ASSERT_TRUE(pumpUntil([] { return g_Dialog3.EnterPending == 0; }));
-        ASSERT_TRUE(pumpUntil([] { return g_Dialog3.CommandPending == 0; }, 3000));
+        ASSERT_TRUE(pumpUntil([] { return g_Dialog3.CommandPending == 0; }, waits::Exchange()));
     }
 
     std::vector<std::string> Protocol() const {
@@ -96,18 +86,12 @@ class TerminalE2e : public ProgramOnSim<> {
         return std::find(lines.begin(), lines.end(), line) != lines.end();
     }
 
-    std::vector<std::string> Journal() const {
-        std::vector<std::string> lines;
-        for (const sim::JournalEntry& e : server_->journal()) lines.push_back(e.line);
-        return lines;
-    }
-
-    bool Received(const std::string& line) const {
+    bool Received(const std::string& line) {
         const std::vector<std::string> lines = Journal();
         return std::find(lines.begin(), lines.end(), line) != lines.end();
     }
 
-    std::string Path(const char* name) const { return dir_.filePath(name).toStdString(); }
+    std::string Path(const char* name) const { return settingsDir_.filePath(name).toStdString(); }
 
     static void WriteFile(const std::string& path, const std::string& bytes) {
         std::ofstream(path, std::ios::binary) << bytes;
@@ -148,9 +132,9 @@ TEST_F(TerminalE2e, ATypedQueryIsListedWithItsReply) {
 
 TEST_F(TerminalE2e, LinesTheControllerSendsOnItsOwnArriveThroughTheIdleReads) {
     Start();
-    server_->pushLine("macro 2: step 1");
-    server_->pushLine("macro 2: step 2");
-    ASSERT_TRUE(pumpUntil([this] { return Protocol().size() == 2; }, 3000));
+    Sim().pushLine("macro 2: step 1");
+    Sim().pushLine("macro 2: step 2");
+    ASSERT_TRUE(pumpUntil([this] { return Protocol().size() == 2; }, waits::Exchange()));
     EXPECT_EQ(Protocol(), (std::vector<std::string>{"macro 2: step 1", "macro 2: step 2"}));
     // The reply of several lines: the timer lists the first, the idle reads the others.
     Type("mstart 4");
@@ -159,7 +143,7 @@ TEST_F(TerminalE2e, LinesTheControllerSendsOnItsOwnArriveThroughTheIdleReads) {
     Type("mend");
     g_Dialog3.OnClearAll();
     Type("?mac 4");
-    ASSERT_TRUE(pumpUntil([this] { return Protocol().size() == 3; }, 3000));
+    ASSERT_TRUE(pumpUntil([this] { return Protocol().size() == 3; }, waits::Exchange()));
     EXPECT_EQ(Protocol(), (std::vector<std::string>{"?mac 4 --> ?vel", "?ver", "#"}));
 }
 
@@ -252,7 +236,7 @@ TEST_F(TerminalE2e, AFailedReadLeavesAnExistingFileAsItWas) {
     Start();
     const std::string target = Path("keep.mac");
     WriteFile(target, "old content\r\n");
-    server_->addFault("?mac:none");
+    Sim().addFault("?mac:none");
     EXPECT_FALSE(g_Dialog3.ReadMacroToFile(target, 1));
     EXPECT_EQ(g_MacroStatus, 0x20000u);
     EXPECT_EQ(Protocol(), (std::vector<std::string>{"--> Macro read error!"}));
@@ -278,8 +262,8 @@ TEST_P(TerminalMacroStatus, StatusWordPerCase) {
     const MacroCase& c = GetParam();
     Start(c.profile);
     WriteFile(Path("demo.mac"), kMacroFile);
-    if (*c.fault != '\0') server_->addFault(c.fault);
-    EXPECT_EQ(c.run(dir_.path().toStdString() + "/"), c.result);
+    if (*c.fault != '\0') Sim().addFault(c.fault);
+    EXPECT_EQ(c.run(settingsDir_.path().toStdString() + "/"), c.result);
     EXPECT_EQ(g_MacroStatus, c.status);
     ASSERT_FALSE(Protocol().empty());
     EXPECT_EQ(Protocol().back(), c.lastLine);
@@ -351,7 +335,8 @@ TEST_F(TerminalE2e, ServicePrintListsTheHeaderAndTheReportWithRestrictedLinesBla
     Start();
     page_->clickItem(IDC_TERMINAL_SERVICE_PRINT);
     EXPECT_FALSE(page_->isItemEnabled(IDC_TERMINAL_SERVICE_PRINT));
-    ASSERT_TRUE(pumpUntil([this] { return page_->isItemEnabled(IDC_TERMINAL_SERVICE_PRINT); }, 5000));
+    ASSERT_TRUE(
+        pumpUntil([this] { return page_->isItemEnabled(IDC_TERMINAL_SERVICE_PRINT); }, waits::Exchange()));
     const std::vector<std::string> lines = Protocol();
     ASSERT_GE(lines.size(), 8u);
     EXPECT_EQ(lines[0].rfind("Kelvane Version 2.24 Service Print: ", 0), 0u);
@@ -367,7 +352,8 @@ TEST_F(TerminalE2e, FullServiceModeShowsTheStageMemoryLines) {
     Start();
     g_ServiceRestricted = 0;
     page_->clickItem(IDC_TERMINAL_SERVICE_PRINT);
-    ASSERT_TRUE(pumpUntil([this] { return page_->isItemEnabled(IDC_TERMINAL_SERVICE_PRINT); }, 5000));
+    ASSERT_TRUE(
+        pumpUntil([this] { return page_->isItemEnabled(IDC_TERMINAL_SERVICE_PRINT); }, waits::Exchange()));
     EXPECT_TRUE(Listed("ets0 corr table: 0 points, inactive"));
 }
 

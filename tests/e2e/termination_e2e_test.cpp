@@ -6,28 +6,20 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include <QTemporaryDir>
-#include <cstdlib>
-#include <fstream>
 #include <memory>
-#include <sstream>
 #include <string>
 #include <vector>
 
 #include "common/event_pump.h"
+#include "common/program_test.h"
+#include "common/test_sim.h"
+#include "common/wait_bounds.h"
 #include "link/morva_driver.h"
 #include "platform/clock.h"
-#include "sim/server.h"
 
 extern char** environ;
 
 namespace {
-
-std::string ReadAll(const std::string& path) {
-    std::stringstream text;
-    text << std::ifstream(path, std::ios::binary).rdbuf();
-    return text.str();
-}
 
 // The program with its own settings folder, talking to the simulator on its port.
 class KelvaneProcess {
@@ -74,39 +66,34 @@ class KelvaneProcess {
     pid_t pid_ = -1;
 };
 
-class TerminationE2e : public testing::TestWithParam<int> {};
+class TerminationE2e : public ProgramTest, public testing::WithParamInterface<int> {};
 
 TEST_P(TerminationE2e, ASignalClosesTheConnectedProgramLikeItsCloseButton) {
-    QTemporaryDir dir;
-    const std::string settings = dir.path().toStdString();
+    const std::string settings = settingsDir_.path().toStdString();
     // The protocol tells the test when the program polls.
-    std::ofstream(settings + "/Kelvane.ini", std::ios::binary) << "[Connect]\r\nShowProt=1\r\n";
-    sim::ServerOptions options;
-    options.port = 0;
-    sim::Server server(options);
-    std::string error;
-    ASSERT_TRUE(server.start(&error)) << error;
+    WriteFile(SettingsPath("Kelvane.ini"), "[Connect]\r\nShowProt=1\r\n");
+    const std::unique_ptr<TestSim> sim = TestSim::Start(SimSetup::Tcp());
+    ASSERT_TRUE(sim);
 
-    KelvaneProcess kelvane(settings, server.port());
+    KelvaneProcess kelvane(settings, sim->TcpPort());
     ASSERT_TRUE(kelvane.started());
     const std::string log = settings + "/Morva_DLL.log";
-    ASSERT_TRUE(pumpUntil([&] { return ReadAll(log).find("> ?pos x") != std::string::npos; }, 30000))
-        << ReadAll(log);
+    ASSERT_TRUE(
+        pumpUntil([&] { return ReadFile(log).find("> ?pos x") != std::string::npos; }, waits::Scaled(30000)))
+        << ReadFile(log);
     kelvane.signal(GetParam());
-    EXPECT_EQ(kelvane.waitForExit(30000), 0);
+    EXPECT_EQ(kelvane.waitForExit(waits::Scaled(30000)), 0);
 
-    const std::string ini = ReadAll(settings + "/Kelvane.ini");
+    const std::string ini = ReadFile(SettingsPath("Kelvane.ini"));
     EXPECT_NE(ini.find("[Common]\r\nFileVersion=2.24\r\nReadFromMorvaSN=2412C0457\r\n"), std::string::npos)
         << ini.substr(0, 200);
     EXPECT_NE(ini.find("\r\nShowProt=1\r\n"), std::string::npos);
     // The program disconnected itself before it ended.
-    EXPECT_NE(ReadAll(log).find("disconnected"), std::string::npos);
+    EXPECT_NE(ReadFile(log).find("disconnected"), std::string::npos);
     // The simulator is free for the next client.
-    setenv("MORVA_TCP_PORT", std::to_string(server.port()).c_str(), 1);
     CMorvaDriver next;
-    EXPECT_EQ(next.TVQ_ConnectSimple(6, "127.0.0.1", 0, 0), 0);
+    EXPECT_EQ(sim->ConnectDriver(next, 0), 0);
     next.TVQ_Disconnect();
-    unsetenv("MORVA_TCP_PORT");
 }
 
 INSTANTIATE_TEST_SUITE_P(Signals, TerminationE2e, testing::Values(SIGTERM, SIGINT, SIGHUP),

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "common/program_test.h"
 #include "core/language.h"
 #include "core/parameter_image.h"
 #include "link/controller_identity.h"
@@ -48,21 +49,18 @@ constexpr ui::Control kControls[] = {
 constexpr UnitLabelIds kLabels = {kActive,     kUnit,     kPitch,          kGear,         kMotorSteps,
                                   kResolution, kVelocity, kSecureVelocity, kAcceleration, kBacklash};
 
-class UnitPage : public testing::Test {
+class UnitPage : public ProgramTest {
   protected:
-    UnitPage() {
+    void SetUp() override {
+        ProgramTest::SetUp();
         dialog_.createControls(kControls);
         ResetParameterImage(-1);
         g_FirmwareVersion = 1.85;
         g_Language = 0;
-        ui::prompter().reset();
-        ui::prompter().setMode(ui::Prompter::Mode::Scripted);
     }
-    ~UnitPage() override {
+    void TearDown() override {
         ResetParameterImage(-1);
-        g_FirmwareVersion = 0.0;
-        ui::prompter().reset();
-        ui::prompter().setMode(ui::Prompter::Mode::Interactive);
+        ProgramTest::TearDown();
     }
 
     std::vector<std::string> ComboEntries() const {

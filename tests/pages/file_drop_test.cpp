@@ -16,6 +16,7 @@
 #include "common/event_pump.h"
 #include "common/key_press.h"
 #include "core/parameter_image.h"
+#include "core/program_folders.h"
 #include "core/settings.h"
 #include "main_window_fixture.h"
 #include "pages/tools/manual_move_page.h"
@@ -30,13 +31,10 @@ class FileDropTest : public MainWindowTest {
   protected:
     void SetUp() override {
         MainWindowTest::SetUp();
-        ui::prompter().setMode(ui::Prompter::Mode::Scripted);
         launcher().setMode(Launcher::Mode::Recorded);
     }
     void TearDown() override {
         g_ToolPageHooks = ToolPageHooks{};
-        ui::prompter().reset();
-        ui::prompter().setMode(ui::Prompter::Mode::Interactive);
         launcher().reset();
         launcher().setMode(Launcher::Mode::Real);
         MainWindowTest::TearDown();

@@ -25,22 +25,7 @@ class InfoPageTest : public MainWindowTest {
   protected:
     void SetUp() override {
         MainWindowTest::SetUp();
-        for (AxisParams& axis : g_AxisParams) axis = AxisParams{};
-        g_PiezoStage = 0;
-        g_FeatMotorPower = 0;
         Start();
-        ui::prompter().reset();
-        ui::prompter().setMode(ui::Prompter::Mode::Scripted);
-    }
-    void TearDown() override {
-        ui::prompter().reset();
-        ui::prompter().setMode(ui::Prompter::Mode::Interactive);
-        for (AxisParams& axis : g_AxisParams) axis = AxisParams{};
-        g_PiezoStage = 0;
-        g_FeatMotorPower = 0;
-        g_PollingSuspended = 0;
-        g_PollState = 0;
-        MainWindowTest::TearDown();
     }
 
     // A controller as the identification leaves it; the page refreshed for it.

@@ -7,8 +7,6 @@
 #include <unistd.h>
 
 #include <QAbstractButton>
-#include <fstream>
-#include <sstream>
 
 #include "app/page_tree_plan.h"
 #include "core/parameter_image.h"
@@ -21,35 +19,17 @@ class LoadSavePage : public MainWindowTest {
   protected:
     void SetUp() override {
         MainWindowTest::SetUp();
-        ui::prompter().reset();
-        ui::prompter().setMode(ui::Prompter::Mode::Scripted);
-        for (AxisParams& p : g_AxisParams) p = AxisParams{};
         Start();
         FullyEquipped();
         EnableTreeAndRebuild();
         dlg_->SelectNode(kNodeSync);
         ASSERT_EQ(g_CurrentPage, &g_DialogLoadSave);
     }
-    void TearDown() override {
-        ui::prompter().reset();
-        ui::prompter().setMode(ui::Prompter::Mode::Interactive);
-        for (AxisParams& p : g_AxisParams) p = AxisParams{};
-        MainWindowTest::TearDown();
-    }
 
     ui::Page& Page() { return *g_DialogLoadSave.Window(); }
     void Click(int id) { Page().itemAs<QAbstractButton>(id)->click(); }
     std::string Path(const std::string& name) const {
         return (programDir_.path() + "/").toStdString() + name;
-    }
-    static void Write(const std::string& path, const std::string& bytes) {
-        std::ofstream(path, std::ios::binary) << bytes;
-    }
-    static std::string Bytes(const std::string& path) {
-        std::ifstream in(path, std::ios::binary);
-        std::ostringstream out;
-        out << in.rdbuf();
-        return out.str();
     }
     void Load(const std::string& path) {
         ui::prompter().scriptFile(path);
@@ -59,14 +39,14 @@ class LoadSavePage : public MainWindowTest {
 
 TEST_F(LoadSavePage, AnOverlayKeepsWhatItDoesNotNameAWholeFileResets) {
     g_AxisParams[1].Accel = 0.25;
-    Write(Path("vel.ins"), "[Morva\\X]\r\nVel=12.5\r\n");
+    WriteFile(Path("vel.ins"), "[Morva\\X]\r\nVel=12.5\r\n");
     Load(Path("vel.ins"));
     EXPECT_EQ(g_AxisParams[0].Vel, 12.5);
     EXPECT_EQ(g_AxisParams[1].Accel, 0.25);
     EXPECT_EQ(Page().itemText(IDC_LOADSAVE_STATUS), "INI file loaded successfully.");
 
     // A bare name is taken as an INI file, which starts from the defaults.
-    Write(Path("vel.ini"), "[Morva\\X]\r\nVel=7\r\n");
+    WriteFile(Path("vel.ini"), "[Morva\\X]\r\nVel=7\r\n");
     Load(Path("vel"));
     EXPECT_EQ(g_AxisParams[0].Vel, 7.0);
     EXPECT_EQ(g_AxisParams[1].Accel, AxisParams{}.Accel);
@@ -76,7 +56,7 @@ TEST_F(LoadSavePage, AnOverlayKeepsWhatItDoesNotNameAWholeFileResets) {
 
 TEST_F(LoadSavePage, AFileWithoutParametersKeepsTheImage) {
     g_AxisParams[0].Vel = 12.5;
-    Write(Path("empty.ini"), "[Nothing]\r\nKey=1\r\n");
+    WriteFile(Path("empty.ini"), "[Nothing]\r\nKey=1\r\n");
     Load(Path("empty.ini"));
     EXPECT_EQ(g_AxisParams[0].Vel, 12.5);
     Load(Path("missing.ini"));
@@ -88,7 +68,7 @@ TEST_F(LoadSavePage, SaveWritesTheWritersBytes) {
     ui::prompter().scriptFile(Path("saved"));
     Click(IDC_LOADSAVE_SAVE_INI);
     ASSERT_NE(dlg_->WriteIniFile(Path("reference.ini"), 1), 0);
-    EXPECT_EQ(Bytes(Path("saved.ini")), Bytes(Path("reference.ini")));
+    EXPECT_EQ(ReadFile(Path("saved.ini")), ReadFile(Path("reference.ini")));
     ASSERT_EQ(ui::prompter().fileDialogs().size(), 1u);
     EXPECT_TRUE(ui::prompter().fileDialogs()[0].save);
     EXPECT_EQ(ui::prompter().fileDialogs()[0].filter, "INI files (*.ini) |*.ini|All files (*.*) |*.*||");
@@ -97,22 +77,22 @@ TEST_F(LoadSavePage, SaveWritesTheWritersBytes) {
 TEST_F(LoadSavePage, AnUnwritableTargetIsReportedAndKeptAsItWas) {
     if (geteuid() == 0) GTEST_SKIP() << "root may write any file";
     const std::string path = Path("locked.ini");
-    Write(path, "old bytes");
+    WriteFile(path, "old bytes");
     ASSERT_EQ(chmod(path.c_str(), 0444), 0);
     ui::prompter().scriptFile(path);
     Click(IDC_LOADSAVE_SAVE_INI);
     ASSERT_EQ(ui::prompter().messages().size(), 1u);
     EXPECT_EQ(ui::prompter().messages()[0].text, "Error: the file could not be saved!\n\nAccess denied.");
-    EXPECT_EQ(Bytes(path), "old bytes");
+    EXPECT_EQ(ReadFile(path), "old bytes");
 }
 
 TEST_F(LoadSavePage, AnExistingWritableFileIsNotEmptiedByTheCheck) {
     const std::string path = Path("kept.ini");
-    Write(path, "old bytes");
+    WriteFile(path, "old bytes");
     ui::prompter().scriptFile(path);
     Click(IDC_LOADSAVE_SAVE_INI);
     EXPECT_TRUE(ui::prompter().messages().empty());
-    EXPECT_NE(Bytes(path).find("[Morva\\X]"), std::string::npos);
+    EXPECT_NE(ReadFile(path).find("[Morva\\X]"), std::string::npos);
 }
 
 }  // namespace

@@ -46,8 +46,6 @@ class MainWindowKeysTest : public MainWindowTest {
     void TearDown() override {
         g_Connected = 0;
         g_ToolPageHooks = ToolPageHooks{};
-        ui::prompter().reset();
-        ui::prompter().setMode(ui::Prompter::Mode::Interactive);
         MainWindowTest::TearDown();
         driver_.reset();
     }
@@ -482,7 +480,6 @@ TEST_F(MainWindowKeysTest, TheAddPositionKeyAsksThePositionListWhileConnected) {
 
 TEST_F(MainWindowKeysTest, TheTreeMenuBindsAFreeKeyToTheNodeUnderTheCursor) {
     CKelvaneDlg& dlg = StartOn(kNodeManualMove);
-    ui::prompter().setMode(ui::Prompter::Mode::Scripted);
     ui::prompter().scriptPopup(5);
     g_FKeys[3].FKeyType = 6;
     g_FKeys[3].DialogCall = kNodeTerminal;

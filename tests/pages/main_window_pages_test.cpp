@@ -402,7 +402,7 @@ TEST_F(PagesTest, TitleNamesEtsFirmwareAndHours) {
 }
 
 TEST_F(PagesTest, TreeNodesPerControllerAndCaptions) {
-    ResetIdentity();
+    ResetControllerIdentity();
     g_EtsPresentMask = 0;
     g_ControllerType = 0x8;
     g_FirmwareVersion = 1.8;

@@ -4,6 +4,7 @@
 #include <QPixmap>
 
 #include "core/language.h"
+#include "core/program_folders.h"
 #include "core/settings.h"
 #include "link/connect_page.h"
 #include "link/morva_thread.h"
@@ -99,7 +100,7 @@ TEST_F(MainWindowTest, ServiceMarkerDecidesTheServiceMode) {
         EXPECT_EQ(nodes.count(68) == 1, c.serviceFile == 1) << "Firmware Update";
         EXPECT_EQ(nodes.count(73) == 1, c.serviceFile == 1) << "Scope";
         EXPECT_EQ(nodes.count(45) == 1, c.corrData) << "ETS[0]-CorrData";
-        ResetIdentity();
+        ResetControllerIdentity();
         g_EtsPresentMask = 0;
     }
 }

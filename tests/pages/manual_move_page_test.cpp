@@ -424,9 +424,10 @@ TEST(JogArrowForKey, KeysSelectTheirArrows) {
 }
 
 // The command texts, with the globals as the cases set them.
-class CursorCommands : public testing::Test {
+class CursorCommands : public ProgramTest {
   protected:
     void SetUp() override {
+        ProgramTest::SetUp();
         ResetParameterImage(-1);
         g_ManualMoveSettings = ManualMoveSettings{};
         g_AxisCount = 2;
@@ -434,10 +435,9 @@ class CursorCommands : public testing::Test {
         g_FeatSpeedCommand = 0;
     }
     void TearDown() override {
+        ProgramTest::TearDown();
         ResetParameterImage(-1);
         g_ManualMoveSettings = ManualMoveSettings{};
-        g_AxisCount = 0;
-        g_ControllerType = 0;
         g_FeatSpeedCommand = 0;
     }
 };

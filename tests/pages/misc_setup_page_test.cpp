@@ -34,8 +34,6 @@ class MiscSetupPageTest : public MainWindowTest {
   protected:
     void TearDown() override {
         g_Connected = 0;
-        ui::prompter().reset();
-        ui::prompter().setMode(ui::Prompter::Mode::Interactive);
         MainWindowTest::TearDown();
         driver_.reset();
     }
@@ -237,7 +235,6 @@ TEST_F(MiscSetupPageTest, ALimitFieldThatHoldsNoNumberStoresZero) {
 
 TEST_F(MiscSetupPageTest, ARightClickOnTheWindowsFreeAreaOffersTheAboutBox) {
     CKelvaneDlg& dlg = StartOnPage();
-    ui::prompter().setMode(ui::Prompter::Mode::Scripted);
     ui::prompter().scriptPopup(0);
     const auto rightClickAt = [&dlg](QPoint pos) {
         QContextMenuEvent event(QContextMenuEvent::Mouse, pos, dlg.mapToGlobal(pos));

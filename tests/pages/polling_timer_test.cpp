@@ -8,6 +8,7 @@
 
 #include "app/page_state.h"
 #include "common/event_pump.h"
+#include "common/program_test.h"
 #include "core/settings.h"
 #include "link/controller_identity.h"
 #include "link/morva_driver.h"
@@ -44,30 +45,22 @@ const Posted kInfoIdentity{WM_TASK_READ_INFO, 0, 0};
 const Posted kInfoLive{WM_TASK_READ_INFO, 1, 0};
 const Posted kCheck{WM_TASK_CHECK_SERIAL, 0, 0};
 
-class PollingTimerTest : public testing::Test {
+class PollingTimerTest : public ProgramTest {
   protected:
     void SetUp() override {
         // Connected with a driver and an idle worker: the gate is open. The worker itself
         // never sees the requests, which go to the recorder.
-        g_Driver = new CMorvaDriver();
+        ProgramTest::SetUp();
+        BindDriver();
         g_Connected = 1;
-        g_PollingSuspended = 0;
-        g_WorkerBusy = 0;
-        g_PollState = 0;
-        g_PollTick = 0;
-        g_SerialCheckTicks = 0;
         g_ControllerType = 0x100;
-        g_Settings.DetectCtrlChange = 0;
         StartWorkerThread(&windows);
         ASSERT_TRUE(pumpUntil([] { return g_WorkerThread->m_bIdle.load() == 1; }));
     }
     void TearDown() override {
         g_Connected = 0;
         EXPECT_TRUE(EndWorkerThread());
-        delete g_Driver;
-        g_Driver = nullptr;
-        g_Settings.DetectCtrlChange = 0;
-        g_PollState = 0;
+        ProgramTest::TearDown();
     }
 
     std::vector<Posted> Tick(unsigned timerId = 1) {

@@ -119,11 +119,6 @@ class PositionDisplayTest : public MainWindowTest {
         g_DisplayType = 2;
         dlg_ = &dlg;
     }
-    void TearDown() override {
-        ui::prompter().reset();
-        ui::prompter().setMode(ui::Prompter::Mode::Interactive);
-        MainWindowTest::TearDown();
-    }
 
     int Icon(int axis) const { return dlg_->ItemPicture(kAxisStateIds[axis]); }
     int Bar(int axis) const { return dlg_->ItemPicture(kLimitBarIds[axis]); }
@@ -187,7 +182,6 @@ TEST_F(PositionDisplayTest, AmplifierPopupOnlyInTheFrameWhileTheAmplifiersAreOff
 }
 
 TEST_F(PositionDisplayTest, ControllerChangeIsIgnoredWhileConnectingOrOffline) {
-    ui::prompter().setMode(ui::Prompter::Mode::Scripted);
     g_PollingSuspended = 0;
     g_Connected = 0;
     dlg_->OnCtrlChanged();

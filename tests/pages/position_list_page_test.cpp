@@ -12,6 +12,7 @@
 #include <QRegularExpression>
 #include <QTimer>
 #include <filesystem>
+#include <fstream>
 #include <functional>
 #include <string>
 #include <vector>
@@ -78,8 +79,6 @@ class PositionListPage : public MainWindowTest {
     void SetUp() override {
         MainWindowTest::SetUp();
         ResetListSettings();
-        ui::prompter().reset();
-        ui::prompter().setMode(ui::Prompter::Mode::Scripted);
         Start();
         FullyEquipped();
         EnableTreeAndRebuild();
@@ -87,11 +86,7 @@ class PositionListPage : public MainWindowTest {
     }
 
     void TearDown() override {
-        EXPECT_TRUE(ui::prompter().scriptErrors().empty()) << ui::prompter().scriptErrors().front();
-        EXPECT_EQ(ui::prompter().pendingAnswers(), 0u);
         MainWindowTest::TearDown();
-        ui::prompter().reset();
-        ui::prompter().setMode(ui::Prompter::Mode::Interactive);
         ResetListSettings();
         g_PollState = 0;
     }

@@ -1,6 +1,10 @@
 #include "platform/ui/prompter.h"
 
+#include <gtest/gtest-spi.h>
 #include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
 
 namespace {
 
@@ -63,6 +67,35 @@ TEST_F(PrompterTest, AMissingOrMismatchedAnswerIsReportedAndTheDefaultTaken) {
     EXPECT_TRUE(prompter.scriptErrors().empty());
 }
 
+TEST_F(PrompterTest, ScriptErrorsReachTheHandlerAtOnceWithTheQuestion) {
+    std::vector<std::string> seen;
+    prompter.onScriptError([&seen](const std::string& error) { seen.push_back(error); });
+    prompter.scriptAnswer(Answer::Ok);  // no button of a Yes/No box
+    EXPECT_EQ(prompter.messageBox(quiraQuestion()), Answer::No);
+    ASSERT_EQ(seen.size(), 1u);
+    EXPECT_EQ(seen[0],
+              "the scripted answer Ok is no button of the message box "
+              "\"Switch to the native instruction set?\"");
+    FileRequest save;
+    save.save = true;
+    save.title = "Save MORVA INI File: ";
+    EXPECT_EQ(prompter.fileDialog(save), std::nullopt);
+    ASSERT_EQ(seen.size(), 2u);
+    EXPECT_EQ(seen[1], "no scripted answer for the save file dialog \"Save MORVA INI File: \"");
+    EXPECT_EQ(prompter.scriptErrors(), seen);
+}
+
+TEST_F(PrompterTest, UnusedAnswersAreListed) {
+    prompter.scriptAnswer(Answer::Yes);
+    prompter.scriptFile("/tmp/a.ini");
+    prompter.scriptFile(std::nullopt);
+    prompter.scriptPopup(7);
+    EXPECT_EQ(prompter.pendingDescriptions(),
+              (std::vector<std::string>{"Yes", "file /tmp/a.ini", "file dialog cancelled", "popup item 7"}));
+    prompter.reset();
+    EXPECT_TRUE(prompter.pendingDescriptions().empty());
+}
+
 TEST(PrompterBatch, ShowsNothingAndTakesTheCallersAnswer) {
     Prompter prompter;
     prompter.setMode(Prompter::Mode::Batch);
@@ -107,6 +140,20 @@ TEST(PrompterDefaults, DefaultButtonPerButtonSet) {
 
 TEST(PrompterInstance, IsOneForTheProgram) {
     EXPECT_EQ(&prompter(), &prompter());
+}
+
+// The tests run the program's prompter scripted: an unscripted box or a button the
+// box lacks fails the test there and then, with the box's text.
+TEST(PrompterInstance, TestsFailAtAnUnscriptedBoxOrAnAnswerItDoesNotOffer) {
+    EXPECT_EQ(prompter().mode(), Prompter::Mode::Scripted);
+    MessageRequest box;
+    box.text = "Store the parameters now?";
+    box.buttons = Buttons::YesNo;
+    EXPECT_NONFATAL_FAILURE(prompter().messageBox(box),
+                            "no scripted answer for the message box \"Store the parameters now?\"");
+    prompter().scriptAnswer(Answer::Cancel);
+    EXPECT_NONFATAL_FAILURE(prompter().messageBox(box), "Cancel is no button of the message box \"Store the");
+    prompter().reset();
 }
 
 }  // namespace

@@ -27,23 +27,17 @@ void ResetRunOptions() {
     g_Language = 0;
 }
 
-class RunIoOptionsTest : public testing::Test {
+class RunIoOptionsTest : public ProgramTest {
   protected:
     void SetUp() override {
+        ProgramTest::SetUp();
         ResetRunOptions();
         g_ControllerType = 0x100;
         g_FirmwareVersion = 1.85;
-        ui::prompter().reset();
-        ui::prompter().setMode(ui::Prompter::Mode::Scripted);
     }
     void TearDown() override {
-        EXPECT_TRUE(ui::prompter().scriptErrors().empty());
-        EXPECT_EQ(ui::prompter().pendingAnswers(), 0u);
-        ui::prompter().reset();
-        ui::prompter().setMode(ui::Prompter::Mode::Interactive);
+        ProgramTest::TearDown();
         ResetRunOptions();
-        g_ControllerType = 0;
-        g_FirmwareVersion = 0.0;
     }
 
     // The dialog as OnInitDialog leaves it, for the list (1) or the meander (0).

@@ -18,17 +18,10 @@ constexpr auto kAnyWrite = fs::perms::owner_write | fs::perms::group_write | fs:
 
 class SettingsFileTest : public MainWindowTest {
   protected:
-    void SetUp() override {
-        MainWindowTest::SetUp();
-        ui::prompter().reset();
-        ui::prompter().setMode(ui::Prompter::Mode::Scripted);
-    }
     void TearDown() override {
         fs::permissions(Folder(), fs::perms::owner_all, fs::perm_options::add);
         MainWindowTest::TearDown();
         g_Language = 0;
-        ui::prompter().reset();
-        ui::prompter().setMode(ui::Prompter::Mode::Interactive);
     }
     fs::path Folder() const { return settingsDir_.path().toStdString(); }
     std::vector<std::string> Names() const {
@@ -59,6 +52,7 @@ TEST_F(SettingsFileTest, AReadOnlySettingsFolderAtExitShowsTheErrorBoxAndKeepsTh
         Start();
         g_Language = c.language;
         fs::permissions(Folder(), kAnyWrite, fs::perm_options::remove);
+        ui::prompter().scriptAnswer(ui::Answer::Ok);
         Close();
         fs::permissions(Folder(), fs::perms::owner_write, fs::perm_options::add);
         ASSERT_EQ(Shown().size(), 1u);
@@ -89,6 +83,7 @@ TEST_F(SettingsFileTest, ASettingsFolderThatIsNoFolderIsToldOnce) {
     const std::string notAFolder = SettingsPath("settings");
     WriteFile(notAFolder, "a file of the user's");
     setenv("KELVANE_SETTINGS_DIR", notAFolder.c_str(), 1);
+    ui::prompter().scriptAnswer(ui::Answer::Ok);
     Start();
     Close();
     ASSERT_EQ(Shown().size(), 1u);
@@ -103,6 +98,7 @@ TEST_F(SettingsFileTest, ASettingsFolderThatIsNoFolderIsToldOnce) {
 
 TEST_F(SettingsFileTest, ASettingsFileThatIsAFolderIsToldOnce) {
     fs::create_directory(Folder() / "Kelvane.ini");
+    ui::prompter().scriptAnswer(ui::Answer::Ok);
     Start();
     Close();
     ASSERT_EQ(Shown().size(), 1u);

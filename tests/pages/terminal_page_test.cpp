@@ -36,8 +36,6 @@ class TerminalPageTest : public MainWindowTest {
   protected:
     void SetUp() override {
         MainWindowTest::SetUp();
-        ui::prompter().reset();
-        ui::prompter().setMode(ui::Prompter::Mode::Scripted);
         Start();
         FullyEquipped();
         EnableTreeAndRebuild();
@@ -52,9 +50,6 @@ class TerminalPageTest : public MainWindowTest {
         g_ProtocolFileName = "CommandLine.txt";
     }
     void TearDown() override {
-        EXPECT_TRUE(ui::prompter().scriptErrors().empty());
-        ui::prompter().reset();
-        ui::prompter().setMode(ui::Prompter::Mode::Interactive);
         g_Connected = 0;
         g_TerminalSettings = TerminalSettings{};
         g_QuiraUserChanged = 0;

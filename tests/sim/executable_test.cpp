@@ -13,12 +13,16 @@
 #include <thread>
 #include <vector>
 
+#include "common/wait_bounds.h"
 #include "platform/port_map.h"
 #include "tcp_client.h"
 
 extern char** environ;
 
 namespace {
+
+// How long a reply may take at most.
+const auto kReply = std::chrono::milliseconds(waits::Exchange());
 
 // morva-sim started with its stdout on a pipe; stopped with SIGTERM.
 class SimProcess {
@@ -44,19 +48,19 @@ class SimProcess {
         if (out_ >= 0) ::close(out_);
     }
 
-    // One line of its standard output, without the line end; empty after 5 s.
+    // One line of its standard output, without the line end; empty when none comes.
     std::string readLine() {
         std::string line;
         char c = 0;
         while (true) {
             pollfd p{out_, POLLIN, 0};
-            if (::poll(&p, 1, 5000) <= 0 || ::read(out_, &c, 1) != 1 || c == '\n') return line;
+            if (::poll(&p, 1, waits::Exchange()) <= 0 || ::read(out_, &c, 1) != 1 || c == '\n') return line;
             line += c;
         }
     }
     // Exit status after SIGTERM; -1 when it did not end normally, -2 when it did not
     // end within the time (it is killed then).
-    int terminate(std::chrono::milliseconds wait = std::chrono::seconds(30)) {
+    int terminate(std::chrono::milliseconds wait = std::chrono::milliseconds(waits::Motion())) {
         if (pid_ <= 0) return -1;
         ::kill(pid_, SIGTERM);
         int status = 0;
@@ -93,8 +97,7 @@ using simtest::sendAll;
 // One reply line ended by CR.
 std::string readLine(int fd) {
     return readUntil(
-               fd, [](const std::string& d) { return !d.empty() && d.back() == '\r'; },
-               std::chrono::seconds(10))
+               fd, [](const std::string& d) { return !d.empty() && d.back() == '\r'; }, kReply)
         .data;
 }
 
@@ -107,7 +110,7 @@ class Control {
     }
     bool connected() const { return fd_ >= 0; }
     std::string operator()(const std::string& command) {
-        if (!sendAll(fd_, command + "\n", std::chrono::seconds(5))) return "(not sent)";
+        if (!sendAll(fd_, command + "\n", kReply)) return "(not sent)";
         // The reply ends with a line "ok" or "error: ...".
         auto complete = [](const std::string& d) {
             if (d.empty() || d.back() != '\n') return false;
@@ -115,7 +118,7 @@ class Control {
             const std::string last = d.substr(start == std::string::npos ? 0 : start + 1);
             return last == "ok\n" || last.rfind("error: ", 0) == 0;
         };
-        return readUntil(fd_, complete, std::chrono::seconds(10)).data;
+        return readUntil(fd_, complete, kReply).data;
     }
 
   private:
@@ -171,16 +174,16 @@ TEST(SimExecutable, ControlChannelSwitchesFaultsAndReadsTheJournal) {
     const int link = connectTcp(port);
     ASSERT_GE(link, 0);
     const auto start = std::chrono::steady_clock::now();
-    ASSERT_TRUE(sendAll(link, "?vel x\r", std::chrono::seconds(5)));
+    ASSERT_TRUE(sendAll(link, "?vel x\r", kReply));
     EXPECT_EQ(readLine(link), "10\r");
     EXPECT_GE(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(300));
     EXPECT_EQ(control("faults"), "ok\n");
 
     EXPECT_EQ(control("fault !vel:error=9"), "ok\n");
-    ASSERT_TRUE(sendAll(link, "!vel x 2\r?err\r", std::chrono::seconds(5)));
+    ASSERT_TRUE(sendAll(link, "!vel x 2\r?err\r", kReply));
     EXPECT_EQ(readLine(link), "9\r");
     EXPECT_EQ(control("fault clear"), "ok\n");
-    ASSERT_TRUE(sendAll(link, "!vel x 2\r?err\r", std::chrono::seconds(5)));
+    ASSERT_TRUE(sendAll(link, "!vel x 2\r?err\r", kReply));
     EXPECT_EQ(readLine(link), "0\r");
 
     const std::string journal = control("journal");
@@ -205,23 +208,27 @@ TEST(SimExecutable, ClientThatDoesNotReadBlocksNothing) {
     ASSERT_GT(controlPort, 0);
     const int link = connectTcp(port, 4096);
     ASSERT_GE(link, 0);
-    std::string flood;
-    for (int i = 0; i < 120000; ++i) flood += "?service\r";
-    EXPECT_TRUE(sendAll(link, flood, std::chrono::seconds(60)));
-    // The simulator takes all of it although its replies pile up unread.
     Control control(controlPort);
     auto counter = [&](const std::string& name) {
         const std::string counters = control("counters");
         const auto at = counters.find(name + " ");
         return at == std::string::npos ? -1 : std::atoll(counters.c_str() + at + name.size() + 1);
     };
-    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(30);
-    while (counter("bytes-in") < static_cast<long long>(flood.size()) &&
-           std::chrono::steady_clock::now() < until)
-        std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    EXPECT_EQ(counter("bytes-in"), static_cast<long long>(flood.size()));
+    // Queries go on until the replies fill what the kernels buffer and the simulator
+    // starts to drop them; it takes every byte sent all the while.
+    std::string block;
+    for (int i = 0; i < 10000; ++i) block += "?service\r";
+    long long sent = 0;
+    const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(waits::Motion());
+    while (counter("bytes-discarded") <= 0 && std::chrono::steady_clock::now() < until) {
+        ASSERT_TRUE(sendAll(link, block, kReply));
+        sent += static_cast<long long>(block.size());
+        while (counter("bytes-in") < sent && std::chrono::steady_clock::now() < until)
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
     EXPECT_GT(counter("bytes-discarded"), 0);
-    EXPECT_EQ(sim.terminate(std::chrono::seconds(10)), 0);
+    EXPECT_EQ(counter("bytes-in"), sent);
+    EXPECT_EQ(sim.terminate(kReply), 0);
     ::close(link);
 }
 

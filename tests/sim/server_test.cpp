@@ -11,6 +11,7 @@
 #include <memory>
 #include <string>
 
+#include "common/wait_bounds.h"
 #include "platform/port_map.h"
 #include "tcp_client.h"
 
@@ -26,6 +27,9 @@ using simtest::readLines;
 using simtest::ReadResult;
 using simtest::send;
 
+// How long a reply may take at most.
+const auto kReply = std::chrono::milliseconds(waits::Exchange());
+
 std::unique_ptr<sim::Server> startTcp(sim::ServerOptions o = {}) {
     o.port = 0;
     auto server = std::make_unique<sim::Server>(o);
@@ -40,9 +44,9 @@ TEST(SimServer, TcpRoundTrip) {
     const Fd c(connectTcp(server->port()));
     ASSERT_GE(c.get(), 0);
     send(c.get(), "?err\r");
-    EXPECT_EQ(readLines(c.get(), 1, 2000ms).data, "0\r");
+    EXPECT_EQ(readLines(c.get(), 1, kReply).data, "0\r");
     send(c.get(), "nn\r?readsn\r");
-    EXPECT_EQ(readLines(c.get(), 1, 2000ms).data.size(), 10u);
+    EXPECT_EQ(readLines(c.get(), 1, kReply).data.size(), 10u);
 }
 
 // One connection at a time: a newcomer is turned away and the connected client keeps
@@ -51,28 +55,28 @@ TEST(SimServer, SecondClientIsRefusedWhileTheFirstKeepsItsLink) {
     const auto server = startTcp();
     const Fd first(connectTcp(server->port()));
     send(first.get(), "?err\r");
-    EXPECT_EQ(readLines(first.get(), 1, 2000ms).data, "0\r");
+    EXPECT_EQ(readLines(first.get(), 1, kReply).data, "0\r");
     {
         const Fd second(connectTcp(server->port()));
         ASSERT_GE(second.get(), 0);
         send(second.get(), "?err\r");
-        const ReadResult refused = readLines(second.get(), 1, 5000ms);
+        const ReadResult refused = readLines(second.get(), 1, kReply);
         EXPECT_TRUE(refused.closed);
         EXPECT_EQ(refused.data, "");
     }
     send(first.get(), "?readsn\r");
-    EXPECT_EQ(readLines(first.get(), 1, 2000ms).data.size(), 10u);
+    EXPECT_EQ(readLines(first.get(), 1, kReply).data.size(), 10u);
     ::shutdown(first.get(), SHUT_RDWR);
     const Fd third(connectTcp(server->port()));
     send(third.get(), "?err\r");
-    EXPECT_EQ(readLines(third.get(), 1, 2000ms).data, "0\r");
+    EXPECT_EQ(readLines(third.get(), 1, kReply).data, "0\r");
 }
 
 TEST(SimServer, MotionStatusLineArrivesUnasked) {
     const auto server = startTcp();
     const Fd c(connectTcp(server->port()));
     send(c.get(), "mor x1.5\r");
-    EXPECT_EQ(readLines(c.get(), 1, 3000ms).data, "@@@@.\r");
+    EXPECT_EQ(readLines(c.get(), 1, kReply).data, "@@@@.\r");
 }
 
 TEST(SimServer, SilentNeverAnswers) {
@@ -91,9 +95,10 @@ TEST(SimServer, DelayHoldsEveryReply) {
     const Fd c(connectTcp(server->port()));
     const auto start = Clock::now();
     send(c.get(), "?err\r");
-    EXPECT_EQ(readLines(c.get(), 1, 150ms).data, "");
-    EXPECT_EQ(readLines(c.get(), 1, 2000ms).data, "0\r");
+    EXPECT_EQ(readLines(c.get(), 1, kReply).data, "0\r");
     EXPECT_GE(Clock::now() - start, 300ms);
+    // Held by the simulator itself, whenever the test's thread got to read it.
+    EXPECT_GE(server->counters().replyTimeMax, 300ms);
 }
 
 TEST(SimServer, GarbageLineComesBeforeTheFirstReply) {
@@ -102,13 +107,13 @@ TEST(SimServer, GarbageLineComesBeforeTheFirstReply) {
     const auto server = startTcp(o);
     const Fd c(connectTcp(server->port()));
     send(c.get(), "?err\r");
-    const std::string out = readLines(c.get(), 2, 2000ms).data;
+    const std::string out = readLines(c.get(), 2, kReply).data;
     const auto cr = out.find('\r');
     ASSERT_NE(cr, std::string::npos);
     EXPECT_NE(out.substr(0, cr), "0");
     EXPECT_EQ(out.substr(cr + 1), "0\r");
     send(c.get(), "?err\r");
-    EXPECT_EQ(readLines(c.get(), 1, 2000ms).data, "0\r");
+    EXPECT_EQ(readLines(c.get(), 1, kReply).data, "0\r");
 }
 
 TEST(SimServer, DropAfterClosesTheConnection) {
@@ -117,11 +122,11 @@ TEST(SimServer, DropAfterClosesTheConnection) {
     const auto server = startTcp(o);
     const Fd c(connectTcp(server->port()));
     send(c.get(), "?err\r");
-    EXPECT_EQ(readLines(c.get(), 1, 2000ms).data, "0\r");
+    EXPECT_EQ(readLines(c.get(), 1, kReply).data, "0\r");
     send(c.get(), "?err\r?err\r");
-    const ReadResult r = readLines(c.get(), 2, 2000ms);
+    const ReadResult r = readLines(c.get(), 2, kReply);
     EXPECT_EQ(r.data, "0\r");
-    EXPECT_TRUE(r.closed || readLines(c.get(), 1, 2000ms).closed);
+    EXPECT_TRUE(r.closed || readLines(c.get(), 1, kReply).closed);
 }
 
 TEST(SimServer, RefusedKeywordsSetTheirError) {
@@ -130,7 +135,7 @@ TEST(SimServer, RefusedKeywordsSetTheirError) {
     const auto server = startTcp(o);
     const Fd c(connectTcp(server->port()));
     send(c.get(), "?vel x\r?err\r!save\r?err\r?accel x\r");
-    const std::string out = readLines(c.get(), 3, 2000ms).data;
+    const std::string out = readLines(c.get(), 3, kReply).data;
     EXPECT_EQ(out.substr(0, 6), "4\r72\r0");
 }
 
@@ -141,43 +146,47 @@ TEST(SimServerFaults, EachKindSwitchesOnAndOffOnAnOpenConnection) {
     ASSERT_GE(c.get(), 0);
     auto normal = [&] {
         send(c.get(), "?vel x\r");
-        EXPECT_EQ(readLines(c.get(), 1, 2000ms).data, "10\r");
+        EXPECT_EQ(readLines(c.get(), 1, kReply).data, "10\r");
     };
     normal();
 
     ASSERT_TRUE(server->addFault("!vel:error=72"));
     send(c.get(), "!vel x 3\r?err\r");
-    EXPECT_EQ(readLines(c.get(), 1, 2000ms).data, "72\r");
+    EXPECT_EQ(readLines(c.get(), 1, kReply).data, "72\r");
     server->clearFaults();
     normal();
 
     ASSERT_TRUE(server->addFault("?vel:none"));
     send(c.get(), "?vel x\r?err\r");
-    EXPECT_EQ(readLines(c.get(), 1, 2000ms).data, "0\r");
+    EXPECT_EQ(readLines(c.get(), 1, kReply).data, "0\r");
     server->clearFaults();
     normal();
 
     ASSERT_TRUE(server->addFault("?vel:late=300"));
     const auto start = Clock::now();
     send(c.get(), "?vel x\r");
-    EXPECT_EQ(readLines(c.get(), 1, 150ms).data, "");
-    EXPECT_EQ(readLines(c.get(), 1, 3000ms).data, "10\r");
+    EXPECT_EQ(readLines(c.get(), 1, kReply).data, "10\r");
     EXPECT_GE(Clock::now() - start, 300ms);
+    EXPECT_GE(server->counters().replyTimeMax, 300ms);
     server->clearFaults();
     normal();
 
     ASSERT_TRUE(server->addFault("?vel:garbage"));
     send(c.get(), "?vel x\r");
-    EXPECT_EQ(readLines(c.get(), 2, 2000ms).data, std::string(sim::kGarbageLine) + "\r10\r");
+    EXPECT_EQ(readLines(c.get(), 2, kReply).data, std::string(sim::kGarbageLine) + "\r10\r");
     server->clearFaults();
     normal();
 
     ASSERT_TRUE(server->addFault("?vel:cut"));
     send(c.get(), "?vel x 3\r");
-    EXPECT_EQ(readFor(c.get(), 300ms), "10.");
+    EXPECT_EQ(simtest::readUntil(
+                  c.get(), [](const std::string& d) { return d.size() >= 3; }, kReply)
+                  .data,
+              "10.");
+    EXPECT_EQ(readFor(c.get(), 100ms), "");
     server->clearFaults();
     send(c.get(), "?vel x\r");
-    EXPECT_EQ(readLines(c.get(), 1, 2000ms).data, "10\r");
+    EXPECT_EQ(readLines(c.get(), 1, kReply).data, "10\r");
 }
 
 TEST(SimServerFaults, LostLinkClosesTheConnectionAfterItsReply) {
@@ -186,13 +195,13 @@ TEST(SimServerFaults, LostLinkClosesTheConnectionAfterItsReply) {
     {
         const Fd c(connectTcp(server->port()));
         send(c.get(), "?err\r!vel x 4\r");
-        const ReadResult r = readLines(c.get(), 2, 5000ms);
+        const ReadResult r = readLines(c.get(), 2, kReply);
         EXPECT_EQ(r.data, "0\r");
         EXPECT_TRUE(r.closed);
     }
     const Fd again(connectTcp(server->port()));
     send(again.get(), "?err\r?vel x\r");
-    EXPECT_EQ(readLines(again.get(), 2, 2000ms).data, "0\r10\r");
+    EXPECT_EQ(readLines(again.get(), 2, kReply).data, "0\r10\r");
 }
 
 TEST(SimServer, JournalAndCountersSeeWhatCrossedTheLink) {
@@ -200,7 +209,7 @@ TEST(SimServer, JournalAndCountersSeeWhatCrossedTheLink) {
     const Fd c(connectTcp(server->port()));
     const std::string sent = "nn\r!vel x 3\r?vel x\r";
     send(c.get(), sent);
-    EXPECT_EQ(readLines(c.get(), 1, 2000ms).data, "3\r");
+    EXPECT_EQ(readLines(c.get(), 1, kReply).data, "3\r");
     const auto journal = server->journal();
     ASSERT_EQ(journal.size(), 3u);
     EXPECT_EQ(journal[0].line, "nn");
@@ -240,7 +249,7 @@ TEST(SimServer, OverLongLineIsDroppedWithError3) {
     const std::string block(64 * 1024, 'x');
     for (int i = 0; i < 16; ++i) send(c.get(), block);
     send(c.get(), "\r?err\r?err\r");
-    EXPECT_EQ(readLines(c.get(), 2, 5000ms).data, "3\r0\r");
+    EXPECT_EQ(readLines(c.get(), 2, kReply).data, "3\r0\r");
     EXPECT_EQ(server->journal().front().line.size(), sim::kMaxLineLength + 1);
 }
 
@@ -286,7 +295,7 @@ TEST_F(SimPty, RoundTripThroughThePortMap) {
         const Fd port(openPort("COM47", B57600));
         ASSERT_GE(port.get(), 0);
         send(port.get(), "?err\r");
-        EXPECT_EQ(readLines(port.get(), 1, 2000ms).data, "0\r");
+        EXPECT_EQ(readLines(port.get(), 1, kReply).data, "0\r");
     }
     EXPECT_NE(portmap::resolve("COM47"), device);
 }
@@ -305,7 +314,7 @@ TEST_F(SimPty, ClientAtAnotherBaudRateGetsNoAnswer) {
     }
     const Fd right(openPort("COM48", B57600));
     send(right.get(), "?err\r");
-    EXPECT_EQ(readLines(right.get(), 1, 2000ms).data, "0\r");
+    EXPECT_EQ(readLines(right.get(), 1, kReply).data, "0\r");
 }
 
 TEST(SimServerStart, UnknownProfilePortOrFaultIsReported) {

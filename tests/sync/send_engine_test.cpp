@@ -13,14 +13,7 @@ constexpr int kRangeError = 5;
 
 class SendEngine : public ReadEngineTest {
   protected:
-    void SetUp() override {
-        ReadEngineTest::SetUp();
-        ui::prompter().reset();
-        ui::prompter().setMode(ui::Prompter::Mode::Scripted);
-    }
     void TearDown() override {
-        ui::prompter().reset();
-        ui::prompter().setMode(ui::Prompter::Mode::Interactive);
         g_BatchStatus = 0;
         g_CapTriggerOutput = g_CapSnapshotInput = 0;
         g_CtrlParams = ControllerParams{};
@@ -238,7 +231,6 @@ TEST_F(SendEngine, StoreCodesAndBatchBits) {
         EXPECT_EQ(Sent("!save"), c.connected && c.answer == ui::Answer::Ok) << c.name;
         EXPECT_EQ(Sent("!vel x 10"), c.connected && c.answer == ui::Answer::Ok) << c.name;
         ui::prompter().reset();
-        ui::prompter().setMode(ui::Prompter::Mode::Scripted);
     }
     g_Connected = 1;
 }

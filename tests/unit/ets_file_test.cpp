@@ -34,8 +34,6 @@ class EtsFileTest : public ini_test::IniTest {
     void TearDown() override {
         g_ReadBacklashAngleCorr = 0;
         WriteUserData = 0;
-        ui::prompter().reset();
-        ui::prompter().setMode(ui::Prompter::Mode::Interactive);
         InitEtsImageDefaults();
         IniTest::TearDown();
     }
@@ -227,7 +225,6 @@ TEST_F(EtsFileTest, AFileWithoutAStageMemorySectionLeavesTheSlotAlone) {
 }
 
 TEST_F(EtsFileTest, TheDialogsAddTheExtensionAndReportAFileThatCannotBeSaved) {
-    ui::prompter().setMode(ui::Prompter::Mode::Scripted);
     ui::prompter().scriptFile((dir_ / "saved").string());
     EXPECT_EQ(SaveEtsFileDialog(0), 1);
     EXPECT_TRUE(fs::exists(dir_ / "saved.ets"));

@@ -8,11 +8,11 @@
 #include <vector>
 
 #include "common/event_pump.h"
+#include "common/worker_windows.h"
 #include "link/controller_identity.h"
 #include "link/morva_thread.h"
 #include "link/worker_task.h"
 #include "platform/clock.h"
-#include "worker_windows.h"
 
 namespace {
 
@@ -59,7 +59,7 @@ TEST_F(DispatcherTest, MessagesOutsideTheTaskRangeLeaveTheWorkerRunning) {
 TEST_F(DispatcherTest, TheExitFlagEndsAnIdleThreadWithoutAMessage) {
     CMorvaThread* worker = g_WorkerThread;
     worker->m_bExit = 1;
-    EXPECT_TRUE(pumpUntil([worker] { return !worker->IsRunning(); }, 500));
+    EXPECT_TRUE(pumpUntil([worker] { return !worker->IsRunning(); }));
 }
 
 TEST_F(DispatcherTest, PauseWithAnIdleWorkerNeitherAbortsNorWaits) {

@@ -9,17 +9,17 @@
 #include <string>
 
 #include "common/event_pump.h"
+#include "common/program_test.h"
+#include "common/wait_bounds.h"
+#include "common/worker_windows.h"
 #include "core/language.h"
 #include "driver/fake_controller.h"
 #include "link/controller_identity.h"
 #include "link/info_page.h"
 #include "link/morva_driver.h"
 #include "link/morva_thread.h"
-#include "worker_windows.h"
 
 namespace {
-
-constexpr int kWaitMs = 5000;
 
 // The value fields of the Info page.
 constexpr ui::Control kInfoFields[] = {
@@ -50,38 +50,27 @@ std::string Volts(double v) {
     return text;
 }
 
-class InfoReadoutTest : public testing::Test {
+class InfoReadoutTest : public ProgramTest {
   protected:
     void SetUp() override {
+        ProgramTest::SetUp();
         controller_.setHandler([this](const std::string& line) { return reply(line); });
         setenv("MORVA_TCP_PORT", std::to_string(controller_.port()).c_str(), 1);
-        g_Driver = new CMorvaDriver();
-        ASSERT_EQ(g_Driver->m_nStatus, 0);
-        ASSERT_EQ(g_Driver->TVQ_ConnectSimple(6, "127.0.0.1", 115200, 0), 0);
+        ASSERT_EQ(BindDriver().TVQ_ConnectSimple(6, "127.0.0.1", 115200, 0), 0);
         g_Connected = 1;
         g_FirmwareVersion = 1.85;
         g_ControllerType = 0x100;
         g_AxisCount = 4;
-        g_LoaderSubType = 0;
-        g_CapIoCard1 = g_CapIoCard2 = 0;
-        g_Language = 0;
         info()->createControls(kInfoFields);
         for (const ui::Control& c : kInfoFields) info()->setItemText(c.id, kUntouched);
         StartWorkerThread(&windows);
-        ASSERT_TRUE(pumpUntil([] { return g_WorkerThread->m_bIdle.load() == 1; }, kWaitMs));
+        ASSERT_TRUE(pumpUntil([] { return g_WorkerThread->m_bIdle.load() == 1; }, waits::Exchange()));
     }
 
     void TearDown() override {
         EXPECT_TRUE(EndWorkerThread());
         pumpFor(50);
-        g_Connected = 0;
-        g_Driver->TVQ_Disconnect();
-        delete g_Driver;
-        g_Driver = nullptr;
-        g_ControllerType = 0;
-        g_FirmwareVersion = 0.0;
-        g_CapIoCard1 = g_CapIoCard2 = 0;
-        unsetenv("MORVA_TCP_PORT");
+        ProgramTest::TearDown();
     }
 
     // The controller answers the line with the text; "" answers an empty line; a line
@@ -125,8 +114,8 @@ class InfoReadoutTest : public testing::Test {
         controller_.clearReceived();
         g_WorkerThread->PostThreadMessage(WM_TASK_READ_INFO, part, 0);
         // The status read-out comes after the info read-out.
-        ASSERT_TRUE(pumpUntil([this] { return Sent("?status"); }, kWaitMs));
-        ASSERT_TRUE(pumpUntil([] { return g_WorkerThread->m_bIdle.load() == 1; }, kWaitMs));
+        ASSERT_TRUE(pumpUntil([this] { return Sent("?status"); }, waits::Exchange()));
+        ASSERT_TRUE(pumpUntil([] { return g_WorkerThread->m_bIdle.load() == 1; }, waits::Exchange()));
         pumpFor(50);
     }
 
@@ -450,8 +439,8 @@ TEST_F(InfoReadoutTest, AnAbortEndsTheReadOutBetweenQueries) {
     });
     controller_.clearReceived();
     g_WorkerThread->PostThreadMessage(WM_TASK_READ_INFO, 0, 0);
-    ASSERT_TRUE(pumpUntil([this] { return Sent("?det"); }, kWaitMs));
-    ASSERT_TRUE(pumpUntil([] { return g_WorkerThread->m_bIdle.load() == 1; }, kWaitMs));
+    ASSERT_TRUE(pumpUntil([this] { return Sent("?det"); }, waits::Exchange()));
+    ASSERT_TRUE(pumpUntil([] { return g_WorkerThread->m_bIdle.load() == 1; }, waits::Exchange()));
     pumpFor(50);
     EXPECT_EQ(controller_.received(), (std::vector<std::string>{"?readsn", "?det"}));
     EXPECT_EQ(Field(IDC_INFO_SERIAL), "2412C0457");

@@ -12,31 +12,22 @@
 
 namespace {
 
+// The program's reset leaves the report cells as after a page switch: the first
+// read-out reports.
 class ReadoutTest : public SimWorkerTest {
   protected:
-    void SetUp() override {
-        g_EncoderKind = 0;
-        g_Settings.ShowEncPos = 0;
-        g_DisplayType = 0;
-        // As after a page switch: the first read-out reports.
-        for (auto* cell :
-             {&g_LastStatusWord, &g_LastLimitWord, &g_LastExtraWord, &g_LastPosMarks, &g_LastEncoderBoxShow})
-            *cell = kReportSentinel;
-        SimWorkerTest::SetUp();
-    }
-
     // Runs a request that is to report: waits for the report.
     void runUntilReports(unsigned request, std::size_t reports) {
         g_WorkerThread->PostThreadMessage(request);
-        ASSERT_TRUE(pumpUntil([&] { return received(WM_AXIS_STATE).size() == reports; }, kSimWaitMs));
-        ASSERT_TRUE(pumpUntil([] { return g_WorkerThread->m_bIdle.load() == 1; }, kSimWaitMs));
+        ASSERT_TRUE(pumpUntil([&] { return received(WM_AXIS_STATE).size() == reports; }, waits::Exchange()));
+        ASSERT_TRUE(pumpUntil([] { return g_WorkerThread->m_bIdle.load() == 1; }, waits::Exchange()));
     }
 
     // Runs a request that is to change nothing: gives it ample time.
     void runQuietly(unsigned request) {
         g_WorkerThread->PostThreadMessage(request);
         pumpFor(300);
-        ASSERT_TRUE(pumpUntil([] { return g_WorkerThread->m_bIdle.load() == 1; }, kSimWaitMs));
+        ASSERT_TRUE(pumpUntil([] { return g_WorkerThread->m_bIdle.load() == 1; }, waits::Exchange()));
         pumpFor(30);
     }
 
@@ -75,7 +66,7 @@ TEST_F(ReadoutTest, PositionsOfATwoAxisControllerLeaveZAndAEmpty) {
     main()->setItemText(1059, "stale");
     main()->setItemText(1060, "stale");
     g_WorkerThread->PostThreadMessage(WM_TASK_READ_POSITIONS);
-    ASSERT_TRUE(pumpUntil([this] { return main()->itemText(1060).empty(); }, kSimWaitMs));
+    ASSERT_TRUE(pumpUntil([this] { return main()->itemText(1060).empty(); }, waits::Exchange()));
     // Millimetres are shown with 4 decimals.
     EXPECT_EQ(main()->itemText(1057), "0.0000");
     EXPECT_EQ(main()->itemText(1058), "0.0000");
@@ -90,11 +81,11 @@ TEST_F(ReadoutTest, TheControllersEncoderModeFollowsTheEncoderBoxAndTheMarksFoll
     // X gets an encoder; the controller starts with motor positions.
     ASSERT_EQ(g_Driver->TVQ_SendString("!enc x 1\r", nullptr, 0, 0, 150), 0);
     g_WorkerThread->PostThreadMessage(WM_TASK_READ_POSITIONS);
-    ASSERT_TRUE(pumpUntil([this] { return received(WM_POS_MARKS).size() == 1; }, kSimWaitMs));
+    ASSERT_TRUE(pumpUntil([this] { return received(WM_POS_MARKS).size() == 1; }, waits::Exchange()));
     // X shows motor positions; the read-out then switches the controller to encoder positions.
     EXPECT_EQ(received(WM_POS_MARKS)[0].wParam, 0x1u);
     g_WorkerThread->PostThreadMessage(WM_TASK_READ_POSITIONS);
-    ASSERT_TRUE(pumpUntil([this] { return received(WM_POS_MARKS).size() == 2; }, kSimWaitMs));
+    ASSERT_TRUE(pumpUntil([this] { return received(WM_POS_MARKS).size() == 2; }, waits::Exchange()));
     EXPECT_EQ(received(WM_POS_MARKS)[1].wParam, 0x10u);
     EXPECT_TRUE(main()->isItemShown(1078));
 }
@@ -107,15 +98,15 @@ TEST_F(ReadoutTest, TheInfoRequestEndsWithAStatusReadOut) {
 
 class SilentStatusTest : public SimWorkerTest {
   protected:
-    void configure(sim::ServerOptions& options) override { options.refuse["status"] = 4; }
+    void configure(SimSetup& setup) override { setup.Fault("status:error=4"); }
 };
 
 TEST_F(SilentStatusTest, AStatusTimeOutShowsTimeoutAndReportsNothing) {
     g_WorkerThread->PostThreadMessage(WM_TASK_READ_STATUS);
     ASSERT_TRUE(
         pumpUntil([this] { return windows.window(WorkerTarget::MainWindow)->itemText(1061) == "[TIMEOUT]"; },
-                  kSimWaitMs));
-    ASSERT_TRUE(pumpUntil([] { return g_WorkerThread->m_bIdle.load() == 1; }, kSimWaitMs));
+                  waits::Exchange()));
+    ASSERT_TRUE(pumpUntil([] { return g_WorkerThread->m_bIdle.load() == 1; }, waits::Exchange()));
     pumpFor(30);
     EXPECT_TRUE(windows.log.empty());
 }

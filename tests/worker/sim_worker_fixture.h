@@ -10,19 +10,16 @@
 #include <thread>
 
 #include "common/event_pump.h"
+#include "common/program_test.h"
+#include "common/test_sim.h"
 #include "core/parameter_image.h"
 #include "link/controller_identity.h"
 #include "link/controller_serial.h"
 #include "link/morva_driver.h"
 #include "link/morva_thread.h"
-#include "sim/server.h"
-#include "worker_windows.h"
+#include "common/worker_windows.h"
 
 using namespace std::chrono_literals;
-
-inline constexpr int kInterfaceTcp = 6;
-// Waits for work that goes through the simulator; generous for sanitizer builds.
-inline constexpr int kSimWaitMs = 5000;
 
 // The simulator's time stands still until a test moves it, so a started move lasts
 // as long as the test wants.
@@ -37,32 +34,24 @@ class SimTime {
     std::atomic<long long> ms_{1};
 };
 
-class SimWorkerTest : public testing::Test {
+class SimWorkerTest : public ProgramTest {
   protected:
     void SetUp() override {
-        sim::ServerOptions options;
-        options.port = 0;
-        configure(options);
-        server = std::make_unique<sim::Server>(options, time.fn());
-        std::string error;
-        ASSERT_TRUE(server->start(&error)) << error;
-        setenv("MORVA_TCP_PORT", std::to_string(server->port()).c_str(), 1);
-        g_Driver = new CMorvaDriver();
-        ASSERT_EQ(g_Driver->m_nStatus, 0);
-        // The driver's check that a controller answers is short; a loaded machine may miss it.
-        int connected = -1;
-        for (int attempt = 0; attempt < 3 && connected != 0; ++attempt)
-            connected = g_Driver->TVQ_ConnectSimple(kInterfaceTcp, "127.0.0.1", 115200, 0);
-        ASSERT_EQ(connected, 0);
+        ProgramTest::SetUp();
+        SimSetup setup = SimSetup::Tcp();
+        setup.Clock(time.fn());
+        configure(setup);
+        sim = TestSim::Start(std::move(setup));
+        ASSERT_TRUE(sim);
+        ASSERT_EQ(sim->ConnectDriver(BindDriver(), 115200), 0);
         g_Connected = 1;
         g_ControllerType = 0x2;
         g_FirmwareVersion = 1.85;
         g_AxisCount = 4;
-        g_BootLoaderMode = 0;
         g_SerialNumber = "-";
         g_CtrlParams.MoveDelay = 0;
         StartWorkerThread(&windows);
-        ASSERT_TRUE(pumpUntil([] { return g_WorkerThread->m_bIdle.load() == 1; }, kSimWaitMs));
+        ASSERT_TRUE(pumpUntil([] { return g_WorkerThread->m_bIdle.load() == 1; }, waits::Exchange()));
     }
 
     void TearDown() override {
@@ -70,14 +59,10 @@ class SimWorkerTest : public testing::Test {
         // Messages still queued reach these windows, not the next test's windows, which
         // may be created at the same addresses.
         pumpFor(50);
-        g_Connected = 0;
-        if (g_Driver != nullptr) g_Driver->TVQ_Disconnect();
-        delete g_Driver;
-        g_Driver = nullptr;
-        server->stop();
+        ProgramTest::TearDown();
     }
 
-    virtual void configure(sim::ServerOptions&) {}
+    virtual void configure(SimSetup&) {}
 
     std::string query(const char* command) {
         char reply[128] = {};
@@ -109,12 +94,12 @@ class SimWorkerTest : public testing::Test {
         g_CtrlParams.MoveDelay = 119500;
         g_WorkerThread->PostThreadMessage(WM_TASK_MOVE_TO_CENTER, 1, 0);
         ASSERT_TRUE(pumpUntil([] { return g_WorkerThread->m_nCurrentMsg.load() == WM_TASK_MOVE_TO_CENTER; },
-                              kSimWaitMs));
+                              waits::Exchange()));
         pumpFor(300);
         ASSERT_EQ(g_WorkerThread->m_bIdle.load(), 0);
     }
 
     SimTime time;
-    std::unique_ptr<sim::Server> server;
+    std::unique_ptr<TestSim> sim;
     TestWindows windows;
 };

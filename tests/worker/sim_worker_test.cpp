@@ -11,8 +11,8 @@ namespace {
 TEST_F(SimWorkerTest, ARequestRunsToItsEndAndLeavesTheWorkerIdle) {
     g_SerialNumber = "123456789";
     g_WorkerThread->PostThreadMessage(WM_TASK_CHECK_SERIAL);
-    ASSERT_TRUE(pumpUntil([this] { return !windows.log.empty(); }, kSimWaitMs));
-    ASSERT_TRUE(pumpUntil([] { return g_WorkerThread->m_bIdle.load() == 1; }, kSimWaitMs));
+    ASSERT_TRUE(pumpUntil([this] { return !windows.log.empty(); }, waits::Exchange()));
+    ASSERT_TRUE(pumpUntil([] { return g_WorkerThread->m_bIdle.load() == 1; }, waits::Exchange()));
     EXPECT_EQ(g_WorkerThread->m_nCurrentMsg.load(), 0);
     EXPECT_EQ(g_WorkerBusy.load(), 0);
     EXPECT_EQ(windows.log, (std::vector<Received>{{WorkerTarget::MainWindow, WM_CTRL_CHANGED, 0, 0}}));
@@ -35,8 +35,8 @@ TEST_F(SimWorkerTest, ControllerCheckStoresTheFirstSerialSilentlyAndReportsAChan
     ASSERT_EQ(g_WorkerThread->m_bIdle.load(), 1);
     g_SerialNumber = "OTHER0001";
     g_WorkerThread->PostThreadMessage(WM_TASK_CHECK_SERIAL);
-    ASSERT_TRUE(pumpUntil([this] { return windows.log.size() == 1; }, kSimWaitMs));
-    ASSERT_TRUE(pumpUntil([] { return g_WorkerThread->m_bIdle.load() == 1; }, kSimWaitMs));
+    ASSERT_TRUE(pumpUntil([this] { return windows.log.size() == 1; }, waits::Exchange()));
+    ASSERT_TRUE(pumpUntil([] { return g_WorkerThread->m_bIdle.load() == 1; }, waits::Exchange()));
     EXPECT_EQ(g_PreviousSerialNumber, "OTHER0001");
     EXPECT_EQ(g_SerialNumber, serial);
 }
@@ -56,7 +56,7 @@ TEST_F(SimWorkerTest, TheSerialNumberIsReadWhileTheWorkerWritesIt) {
             pumpFor(1);
         }
     }
-    ASSERT_TRUE(pumpUntil([] { return g_WorkerThread->m_bIdle.load() == 1; }, kSimWaitMs));
+    ASSERT_TRUE(pumpUntil([] { return g_WorkerThread->m_bIdle.load() == 1; }, waits::Exchange()));
     EXPECT_EQ(g_PreviousSerialNumber, "OTHER0001");
     EXPECT_EQ(g_SerialNumber, "2412C0457");
 }
@@ -64,9 +64,9 @@ TEST_F(SimWorkerTest, TheSerialNumberIsReadWhileTheWorkerWritesIt) {
 TEST_F(SimWorkerTest, MoveToCentreOfAnAxisWithoutACentreShowsDashesOnTheButton) {
     ui::Dialog* page = windows.window(WorkerTarget::ManualMovePage);
     g_WorkerThread->PostThreadMessage(WM_TASK_MOVE_TO_CENTER, 3, 0);
-    EXPECT_TRUE(pumpUntil([page] { return page->itemText(1045) == "---"; }, kSimWaitMs));
-    EXPECT_TRUE(pumpUntil([page] { return page->itemText(1045) == "> Center <"; }, kSimWaitMs));
-    EXPECT_TRUE(pumpUntil([] { return g_WorkerThread->m_bIdle.load() == 1; }, kSimWaitMs));
+    EXPECT_TRUE(pumpUntil([page] { return page->itemText(1045) == "---"; }, waits::Exchange()));
+    EXPECT_TRUE(pumpUntil([page] { return page->itemText(1045) == "> Center <"; }, waits::Exchange()));
+    EXPECT_TRUE(pumpUntil([] { return g_WorkerThread->m_bIdle.load() == 1; }, waits::Exchange()));
 }
 
 TEST_F(SimWorkerTest, PauseReturnsWithinItsBoundAndTheTaskEndsThroughTheAbort) {
@@ -85,14 +85,14 @@ TEST_F(SimWorkerTest, NoTaskPostedBeforeAPauseTalksToTheControllerAfterIt) {
     for (int i = 0; i < 20; ++i) {
         g_WorkerThread->PostThreadMessage(WM_TASK_CHECK_SERIAL);
         PauseWorker();
-        server->clearJournal();
+        sim->Control().clearJournal();
         EXPECT_EQ(query("?readsn\r"), "2412C0457");
         // The driver's own question to get back in step, when the pause aborted the task's call.
         std::vector<std::string> heard;
-        for (const sim::JournalEntry& entry : server->journal())
+        for (const sim::JournalEntry& entry : sim->Control().journal())
             if (entry.line != "?statusaxis") heard.push_back(entry.line);
         ASSERT_EQ(heard, std::vector<std::string>{"?readsn"}) << "round " << i;
-        ASSERT_TRUE(pumpUntil([] { return g_WorkerThread->m_bIdle.load() == 1; }, kSimWaitMs));
+        ASSERT_TRUE(pumpUntil([] { return g_WorkerThread->m_bIdle.load() == 1; }, waits::Exchange()));
     }
 }
 
@@ -101,16 +101,16 @@ TEST_F(SimWorkerTest, TasksQueuedBehindAStoppedOneStartStopped) {
     g_SerialNumber = "OTHER0001";
     g_WorkerThread->PostThreadMessage(WM_TASK_POLL_AUTO_STATUS);
     g_WorkerThread->PostThreadMessage(WM_TASK_CHECK_SERIAL);
-    server->clearJournal();
+    sim->Control().clearJournal();
     PauseWorker();
     EXPECT_EQ(g_WorkerThread->m_bIdle.load(), 1);
     pumpFor(200);
-    for (const sim::JournalEntry& entry : server->journal()) EXPECT_NE(entry.line, "?readsn");
+    for (const sim::JournalEntry& entry : sim->Control().journal()) EXPECT_NE(entry.line, "?readsn");
     EXPECT_EQ(g_SerialNumber, "OTHER0001");
     // A request posted after the pause runs as usual, once the controller is free again.
     for (int i = 0; i < 400; ++i) time.advance(500ms);
     g_WorkerThread->PostThreadMessage(WM_TASK_CHECK_SERIAL);
-    ASSERT_TRUE(pumpUntil([] { return g_SerialNumber != "OTHER0001"; }, kSimWaitMs));
+    ASSERT_TRUE(pumpUntil([] { return g_SerialNumber != "OTHER0001"; }, waits::Exchange()));
     EXPECT_EQ(g_SerialNumber, "2412C0457");
 }
 
@@ -126,8 +126,9 @@ TEST_F(SimWorkerTest, JoystickSwitchAndReadOutReachTheMainWindowsButton) {
     for (int on : {0, 1}) {
         g_WorkerThread->PostThreadMessage(WM_TASK_JOYSTICK, static_cast<ui::WParam>(on), 0);
         g_WorkerThread->PostThreadMessage(WM_TASK_READ_JOYSTICK);
-        ASSERT_TRUE(pumpUntil(
-            [this, on] { return windows.joystick.size() == static_cast<std::size_t>(on) + 1; }, kSimWaitMs));
+        ASSERT_TRUE(
+            pumpUntil([this, on] { return windows.joystick.size() == static_cast<std::size_t>(on) + 1; },
+                      waits::Exchange()));
         EXPECT_EQ(windows.joystick.back(), on);
     }
 }
@@ -138,7 +139,7 @@ TEST_F(SimWorkerTest, MoveToCentreMovesOnlyTheQualifiedAxisAndWaitsForTheMoveToE
     g_CtrlParams.MoveDelay = 3000;
     // Y has no centre: only X moves, and the worker waits for the end of its move.
     g_WorkerThread->PostThreadMessage(WM_TASK_MOVE_TO_CENTER, 3, 0);
-    ASSERT_TRUE(pumpUntil([] { return g_WorkerThread->m_bIdle.load() == 0; }, kSimWaitMs));
+    ASSERT_TRUE(pumpUntil([] { return g_WorkerThread->m_bIdle.load() == 0; }, waits::Exchange()));
     pumpFor(200);
     EXPECT_EQ(g_WorkerThread->m_bIdle.load(), 0);
     EXPECT_EQ(g_WorkerBusy.load(), 1);
@@ -165,7 +166,7 @@ TEST_F(SimWorkerTest, TasksOfOtherPagesReportTheirEndToThePages) {
                 if (r.target == WorkerTarget::ScopePage) toScope.push_back(r);
             return !toScope.empty();
         },
-        kSimWaitMs));
+        waits::Exchange()));
     EXPECT_EQ(windows.calRmFinished, (std::vector<int>{1, 1}));
     EXPECT_EQ(toScope, (std::vector<Received>{{WorkerTarget::ScopePage, WM_SCOPE_DATA, kScopeFinished, 0}}));
 }

@@ -35,7 +35,7 @@ class TerminalWorkerTest : public SimWorkerTest {
     void RunTask(unsigned task, int wParam) {
         g_WorkerThread->m_bIdle = 0;
         g_WorkerThread->PostThreadMessage(task, wParam, 0);
-        ASSERT_TRUE(pumpUntil([] { return g_WorkerThread->m_bIdle.load() == 1; }, kSimWaitMs));
+        ASSERT_TRUE(pumpUntil([] { return g_WorkerThread->m_bIdle.load() == 1; }, waits::Exchange()));
         pumpFor(30);
     }
 };
@@ -47,8 +47,8 @@ TEST_F(TerminalWorkerTest, OneIdleReadDrainsABurstOfLinesInOrder) {
     // while lines keep coming.
     const std::vector<std::string> burst = {"macro 1: a", "macro 1: b", "macro 1: c", "macro 1: d",
                                             "macro 1: e"};
-    for (const std::string& line : burst) server->pushLine(line);
-    const steady::Deadline deadline(kSimWaitMs);
+    for (const std::string& line : burst) sim->Control().pushLine(line);
+    const steady::Deadline deadline(waits::Exchange());
     while (Protocol().empty() && !deadline.expired()) RunTask(WM_TASK_READ_TERMINAL, 10);
     EXPECT_EQ(Protocol(), burst);
     EXPECT_EQ(g_Dialog3.LongestLine, 10);

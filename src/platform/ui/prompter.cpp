@@ -120,6 +120,34 @@ bool offersItem(const PopupRequest& request, int id) {
     });
 }
 
+const char* answerName(Answer answer) {
+    switch (answer) {
+        case Answer::Ok:
+            return "Ok";
+        case Answer::Cancel:
+            return "Cancel";
+        case Answer::Yes:
+            return "Yes";
+        case Answer::No:
+            return "No";
+    }
+    return "?";
+}
+
+bool offersAnswer(const MessageRequest& request, Answer answer) {
+    const ButtonList buttons = buttonList(request.buttons);
+    return std::any_of(buttons.begin(), buttons.end(),
+                       [answer](const auto& b) { return b.second == answer; });
+}
+
+std::string boxTitle(const MessageRequest& request) {
+    return "message box \"" + request.text + "\"";
+}
+
+std::string fileTitle(const FileRequest& request) {
+    return std::string(request.save ? "save" : "open") + " file dialog \"" + request.title + "\"";
+}
+
 std::string menuTitle(const PopupRequest& request) {
     std::string title = "popup menu";
     for (const MenuItem& item : request.items) {
@@ -135,14 +163,20 @@ Answer defaultAnswer(const MessageRequest& request) {
     return buttons[defaultIndex(request, buttons.size())].second;
 }
 
+void Prompter::scriptError(std::string error) {
+    scriptErrors_.push_back(std::move(error));
+    if (errorHandler_) errorHandler_(scriptErrors_.back());
+}
+
 template <class T>
 std::optional<T> Prompter::nextScripted(const std::string& question) {
     if (script_.empty()) {
-        scriptErrors_.push_back("no answer for: " + question);
+        scriptError("no scripted answer for the " + question);
         return std::nullopt;
     }
     if (!std::holds_alternative<T>(script_.front())) {
-        scriptErrors_.push_back("wrong kind of answer for: " + question);
+        scriptError("the next scripted answer (" + pendingDescriptions().front() + ") does not fit the " +
+                    question);
         return std::nullopt;
     }
     T answer = std::get<T>(std::move(script_.front()));
@@ -155,7 +189,12 @@ Answer Prompter::messageBox(const MessageRequest& request) {
     messages_.push_back(request);
     const Answer batch = request.batchAnswer.value_or(defaultAnswer(request));
     if (mode_ == Mode::Batch) return batch;
-    return nextScripted<Answer>(request.text).value_or(batch);
+    const std::optional<Answer> answer = nextScripted<Answer>(boxTitle(request));
+    if (!answer) return batch;
+    if (offersAnswer(request, *answer)) return *answer;
+    scriptError(std::string("the scripted answer ") + answerName(*answer) + " is no button of the " +
+                boxTitle(request));
+    return batch;
 }
 
 std::optional<std::string> Prompter::fileDialog(const FileRequest& request, int* chosenFilter) {
@@ -164,7 +203,7 @@ std::optional<std::string> Prompter::fileDialog(const FileRequest& request, int*
     if (chosenFilter != nullptr) *chosenFilter = nextFilter_.value_or(request.filterIndex);
     nextFilter_.reset();
     if (mode_ == Mode::Batch) return request.batchAnswer;
-    return nextScripted<std::optional<std::string>>(request.title).value_or(request.batchAnswer);
+    return nextScripted<std::optional<std::string>>(fileTitle(request)).value_or(request.batchAnswer);
 }
 
 int Prompter::popupMenu(const PopupRequest& request) {
@@ -174,8 +213,7 @@ int Prompter::popupMenu(const PopupRequest& request) {
     const std::optional<PopupChoice> choice = nextScripted<PopupChoice>(menuTitle(request));
     if (!choice || choice->id == 0) return 0;
     if (!offersItem(request, choice->id)) {
-        scriptErrors_.push_back("item " + std::to_string(choice->id) + " not offered by " +
-                                menuTitle(request));
+        scriptError("item " + std::to_string(choice->id) + " not offered by the " + menuTitle(request));
         return 0;
     }
     return choice->id;
@@ -199,6 +237,20 @@ void Prompter::scriptAnswer(Answer answer) {
 
 void Prompter::scriptFile(std::optional<std::string> path) {
     script_.emplace_back(std::move(path));
+}
+
+std::vector<std::string> Prompter::pendingDescriptions() const {
+    std::vector<std::string> out;
+    for (const Scripted& s : script_) {
+        if (const auto* a = std::get_if<Answer>(&s)) {
+            out.emplace_back(answerName(*a));
+        } else if (const auto* f = std::get_if<std::optional<std::string>>(&s)) {
+            out.push_back(*f ? "file " + **f : "file dialog cancelled");
+        } else {
+            out.push_back("popup item " + std::to_string(std::get<PopupChoice>(s).id));
+        }
+    }
+    return out;
 }
 
 void Prompter::reset() {

@@ -3,8 +3,10 @@
 // through the one prompter. Interactive: Qt dialogs. Batch: nothing is shown and
 // the answer the caller names for batch runs is taken. Scripted (tests): answers
 // are taken from a queue in order, and every request is recorded so that a test
-// can assert the exact text the user would have seen.
+// can assert the exact text the user would have seen; a question without a fitting
+// answer is a script error, reported the moment it happens.
 #include <deque>
+#include <functional>
 #include <optional>
 #include <string>
 #include <variant>
@@ -68,7 +70,8 @@ class Prompter {
     // The default system sound; batch and scripted runs only count it.
     void beep();
 
-    // Scripted mode: the next answers, in the order the questions will come.
+    // Scripted mode: the next answers, in the order the questions will come. An
+    // answer that is no button of its message box is a script error.
     void scriptAnswer(Answer answer);
     void scriptFile(std::optional<std::string> path);
     // The filter the next file dialog reports as chosen; without it, the one it showed first.
@@ -85,7 +88,13 @@ class Prompter {
     // Scripted answers not yet used, and questions that found no fitting answer
     // (they were given the batch answer).
     std::size_t pendingAnswers() const { return script_.size(); }
+    // The answers not yet used, as text ("Yes", "file /tmp/a.ini", "popup item 3").
+    std::vector<std::string> pendingDescriptions() const;
     const std::vector<std::string>& scriptErrors() const { return scriptErrors_; }
+    // Called with each script error as it arises (tests turn it into a failure).
+    void onScriptError(std::function<void(const std::string&)> handler) {
+        errorHandler_ = std::move(handler);
+    }
 
     // Clears the script and the records.
     void reset();
@@ -98,6 +107,7 @@ class Prompter {
 
     template <class T>
     std::optional<T> nextScripted(const std::string& question);
+    void scriptError(std::string error);
 
     Mode mode_ = Mode::Interactive;
     std::deque<Scripted> script_;
@@ -105,6 +115,7 @@ class Prompter {
     std::vector<FileRequest> fileDialogs_;
     std::vector<PopupRequest> popups_;
     std::vector<std::string> scriptErrors_;
+    std::function<void(const std::string&)> errorHandler_;
     std::optional<int> nextFilter_;
     int beeps_ = 0;
 };

@@ -1,7 +1,9 @@
 #pragma once
 // Stand-ins for the windows the worker reports to: each records the worker messages it
-// receives, in one log shared by all, so a test sees the order across windows.
+// receives, in one log shared by all, so a test sees the order across windows, and
+// counts the program's writes to its read-out controls.
 #include <array>
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -25,6 +27,10 @@ class TestWindows : public WorkerUi {
         for (std::size_t i = 0; i < windows_.size(); ++i) {
             windows_[i] = std::make_unique<ui::Dialog>();
             windows_[i]->createControls(kControls);
+            for (const ui::Control& c : kControls) {
+                const int id = c.id;
+                windows_[i]->onNotify(id, ui::Notify::TextChanged, [this, i, id] { ++writes[i][id]; });
+            }
             for (unsigned id : kRecorded) {
                 const auto target = static_cast<WorkerTarget>(i);
                 windows_[i]->onMessage(id, [this, target, id](ui::WParam w, ui::LParam l) {
@@ -41,19 +47,34 @@ class TestWindows : public WorkerUi {
     void SetJoystickButton(int state) override { joystick.push_back(state); }
     void OnCalRmFinished(int done) override { calRmFinished.push_back(done); }
 
+    // The main window's view: its control texts, writes and messages.
+    std::string Text(int id) const { return windows_[0]->itemText(id); }
+    void SetText(int id, const std::string& text) { windows_[0]->setItemText(id, text); }
+    int Writes(int id) const {
+        const auto it = writes[0].find(id);
+        return it == writes[0].end() ? 0 : it->second;
+    }
+    std::vector<Received> Reports(unsigned id) const {
+        std::vector<Received> out;
+        for (const Received& r : log)
+            if (r.target == WorkerTarget::MainWindow && r.id == id) out.push_back(r);
+        return out;
+    }
+
     std::vector<Received> log;
     std::vector<int> joystick;
     std::vector<int> calRmFinished;
 
   private:
-    // The controls the worker writes: position texts, status text, "Encoder" box and
-    // the Manual Move page's centre button.
+    // The controls the worker writes: position texts and status text (edits, whose
+    // every write raises a notification), "Encoder" box and the Manual Move page's
+    // centre button.
     static constexpr ui::Control kControls[] = {
-        {1057, ui::ControlKind::Static, "", {0, 0, 40, 8}, 0},
-        {1058, ui::ControlKind::Static, "", {0, 10, 40, 8}, 0},
-        {1059, ui::ControlKind::Static, "", {0, 20, 40, 8}, 0},
-        {1060, ui::ControlKind::Static, "", {0, 30, 40, 8}, 0},
-        {1061, ui::ControlKind::Static, "", {0, 40, 40, 8}, 0},
+        {1057, ui::ControlKind::Edit, "", {0, 0, 40, 8}, 0},
+        {1058, ui::ControlKind::Edit, "", {0, 10, 40, 8}, 0},
+        {1059, ui::ControlKind::Edit, "", {0, 20, 40, 8}, 0},
+        {1060, ui::ControlKind::Edit, "", {0, 30, 40, 8}, 0},
+        {1061, ui::ControlKind::Edit, "", {0, 40, 40, 8}, 0},
         {1078, ui::ControlKind::GroupBox, "Encoder", {0, 50, 40, 8}, 0},
         {1045, ui::ControlKind::Button, "> Center <", {0, 60, 40, 8}, 0},
     };
@@ -61,4 +82,5 @@ class TestWindows : public WorkerUi {
                                              WM_SCOPE_DATA};
 
     std::array<std::unique_ptr<ui::Dialog>, 4> windows_;
+    std::array<std::map<int, int>, 4> writes;
 };

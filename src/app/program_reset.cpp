@@ -1,0 +1,16 @@
+#include "app/program_reset.h"
+
+#include "app/page_state.h"
+#include "app/polling_timer.h"
+#include "core/init_defaults.h"
+#include "link/controller_identity.h"
+#include "link/morva_thread.h"
+
+void ResetProgramState() {
+    ResetControllerIdentity();
+    ResetPageState();
+    g_SerialCheckTicks = 0;
+    g_PollingSuspended = 0;
+    g_WorkerBusy = 0;
+    InitDefaults();
+}
