@@ -85,6 +85,9 @@ TEST_F(SimWorkerTest, NoTaskPostedBeforeAPauseTalksToTheControllerAfterIt) {
     for (int i = 0; i < 20; ++i) {
         g_WorkerThread->PostThreadMessage(WM_TASK_CHECK_SERIAL);
         PauseWorker();
+        // A line the task sent before the pause ended may still be on its way to the
+        // simulator's journal: one exchange of the test's own lets it arrive first.
+        EXPECT_EQ(query("?readsn\r"), "2412C0457");
         sim->Control().clearJournal();
         EXPECT_EQ(query("?readsn\r"), "2412C0457");
         // The driver's own question to get back in step, when the pause aborted the task's call.
