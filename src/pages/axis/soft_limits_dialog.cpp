@@ -2,6 +2,7 @@
 
 #include <QLineEdit>
 #include <cstdio>
+#include <utility>
 
 #include "app/kelvane_dlg.h"
 #include "app/page_helpers.h"
@@ -223,8 +224,12 @@ void CDialogSwLimits::OnSendClicked() {
         for (int axis = 0; axis < AxesPresent(); ++axis) {
             const AxisParams& p = g_AxisParams[axis];
             int error = 0;
-            const int set = g_Driver->TVQ_SetLimit(axis + 1, p.LimitMin, p.LimitMax);
-            const int result = set | g_Driver->TVQ_GetError(&error);
+            int set = g_Driver->TVQ_SetLimit(axis + 1, p.LimitMin, p.LimitMax);
+            const int query = g_Driver->TVQ_GetError(&error);
+            // The driver judges the setting itself: a refusal comes back as the controller's
+            // error number, and the error register is empty by the time it is asked.
+            if (set > 0 && set < MORVA_ERR_DRIVER && error == 0) std::swap(set, error);
+            const int result = set | query;
             if (result == 0 && error == 0) continue;
             if (!report.empty()) report += "\n";
             if (result == 0) {
