@@ -1,6 +1,8 @@
 // The two axis setup pages, Copy Axis and the soft-limit dialog offscreen: the enable tables,
 // the lists, the switch mapping, the release velocity, the gear and pitch rule, the copy's
 // questions, and screenshots of all three in three languages.
+#include "pages/axis/axis_setup_page.h"
+
 #include <gtest/gtest.h>
 
 #include <QAbstractButton>
@@ -16,7 +18,6 @@
 #include "core/settings.h"
 #include "main_window_fixture.h"
 #include "pages/axis/axis_setup2_page.h"
-#include "pages/axis/axis_setup_page.h"
 #include "pages/axis/soft_limits_dialog.h"
 #include "platform/ui/prompter.h"
 #include "platform/ui/ui_thread.h"
@@ -94,29 +95,61 @@ TEST_F(AxisSetupPageTest, EnableTableOfPageOne) {
         std::vector<int> disabled;
         std::vector<int> enabled;
     };
-    const std::vector<int> motor = {IDC_AXIS_PITCH, IDC_AXIS_GEAR, IDC_AXIS_MOTOR_CURRENT, IDC_AXIS_MOTOR_STEPS,
-                                    IDC_AXIS_MOTOR_TABLE};
+    const std::vector<int> motor = {IDC_AXIS_PITCH, IDC_AXIS_GEAR, IDC_AXIS_MOTOR_CURRENT,
+                                    IDC_AXIS_MOTOR_STEPS, IDC_AXIS_MOTOR_TABLE};
     const Case cases[] = {
-        {"piezo X locks 0x40F even in service mode", 0, 1, 1, 0, 9.99,
+        {"piezo X locks 0x40F even in service mode",
+         0,
+         1,
+         1,
+         0,
+         9.99,
          {IDC_AXIS_PITCH, IDC_AXIS_GEAR, IDC_AXIS_MOTOR_CURRENT, IDC_AXIS_MOTOR_STEPS, IDC_AXIS_MOTOR_TABLE,
           IDC_AXIS_BACKLASH, IDC_AXIS_REDUCTION, IDC_AXIS_CAL_MODE, IDC_AXIS_ACCEL_FUNC, IDC_AXIS_PREC_MODE,
           IDC_AXIS_PITCH_UNIT},
          {IDC_AXIS_REVERSED, IDC_AXIS_VEL}},
         {"piezo controller leaves Z alone", 2, 1, 1, 0, 9.99, {}, motor},
-        {"stage memory locks", 1, 0, 0, 0x20F, 9.99,
+        {"stage memory locks",
+         1,
+         0,
+         0,
+         0x20F,
+         9.99,
          {IDC_AXIS_PITCH, IDC_AXIS_GEAR, IDC_AXIS_MOTOR_CURRENT, IDC_AXIS_MOTOR_STEPS, IDC_AXIS_REVERSED,
           IDC_AXIS_PITCH_UNIT, IDC_AXIS_GEAR_UNIT},
          {IDC_AXIS_MOTOR_TABLE, IDC_AXIS_BACKLASH}},
-        {"service mode lifts the locks but not their labels", 1, 0, 1, 0xC0F, 9.99,
+        {"service mode lifts the locks but not their labels",
+         1,
+         0,
+         1,
+         0xC0F,
+         9.99,
          {IDC_AXIS_PITCH_UNIT, IDC_AXIS_GEAR_UNIT, IDC_AXIS_MOTOR_STEPS_UNIT},
          {IDC_AXIS_PITCH, IDC_AXIS_GEAR, IDC_AXIS_MOTOR_TABLE, IDC_AXIS_BACKLASH}},
-        {"firmware 1.402 has no backlash, modulo or eco", 0, 0, 0, 0, 1.402,
+        {"firmware 1.402 has no backlash, modulo or eco",
+         0,
+         0,
+         0,
+         0,
+         1.402,
          {IDC_AXIS_BACKLASH, IDC_AXIS_MODULO, IDC_AXIS_MODULO_LABEL, IDC_AXIS_ECO_MOVE, IDC_AXIS_PREC_MODE},
          {IDC_AXIS_CAL_MODE, IDC_AXIS_SECVEL}},
-        {"firmware 1.526 has modulo but no eco move", 0, 0, 0, 0, 1.526,
+        {"firmware 1.526 has modulo but no eco move",
+         0,
+         0,
+         0,
+         0,
+         1.526,
          {IDC_AXIS_ECO_MOVE, IDC_AXIS_ECO_MOVE_LABEL, IDC_AXIS_PREC_DIST},
          {IDC_AXIS_BACKLASH, IDC_AXIS_MODULO}},
-        {"firmware 1.768 has the precision move", 0, 0, 0, 0, 1.768, {}, {IDC_AXIS_PREC_MODE, IDC_AXIS_PREC_DIST}},
+        {"firmware 1.768 has the precision move",
+         0,
+         0,
+         0,
+         0,
+         1.768,
+         {},
+         {IDC_AXIS_PREC_MODE, IDC_AXIS_PREC_DIST}},
     };
     for (const Case& c : cases) {
         g_PiezoStage = c.piezo;
@@ -223,7 +256,8 @@ TEST_F(AxisSetupPageTest, SwitchTypesMapToActiveTypeAndPolarity) {
     struct Case {
         int active, type, polarity, entry;
     };
-    for (const Case& c : {Case{0, 1, 1, 0}, Case{1, 1, 0, 1}, Case{1, 1, 1, 2}, Case{1, 0, 0, 3}, Case{1, 0, 1, 4}}) {
+    for (const Case& c :
+         {Case{0, 1, 1, 0}, Case{1, 1, 0, 1}, Case{1, 1, 1, 2}, Case{1, 0, 0, 3}, Case{1, 0, 1, 4}}) {
         Show(kNodeSync);
         g_AxisParams[2].LimitSw0Active = c.active;
         g_AxisParams[2].LimitSw0Type = c.type;
@@ -356,17 +390,67 @@ TEST_F(AxisSetupPageTest, CopyAxisCases) {
     };
     const Case cases[] = {
         {"equal directions, no question", 4, 0, 0, {0, 0, 0}, 2, 32805, {}, {1}, {0, 0, 0, 0}, 2, nullptr},
-        {"different direction outside service mode", 4, 0, 1, {0, 0, 0}, 2, 32805, {ui::Answer::Ok}, {1},
-         {1, 0, 0, 0}, 2,
+        {"different direction outside service mode",
+         4,
+         0,
+         1,
+         {0, 0, 0},
+         2,
+         32805,
+         {ui::Answer::Ok},
+         {1},
+         {1, 0, 0, 0},
+         2,
          "Different CAL<-->RM Limit Switch directions. This parameter can only be copied in Service Mode."},
-        {"different direction in service mode, Yes", 4, 1, 1, {0, 0, 0}, 2, 32805, {ui::Answer::Yes}, {1},
-         {1, 1, 0, 0}, 2,
-         "Different Limit Switch directions!\n\nShould the CAL<-->RM direction be copied to the target axes?"},
-        {"joystick to A, No keeps A off the joystick", 4, 0, 0, {0, 0, 0}, 0, 32807, {ui::Answer::No}, {3},
-         {0, 0, 0, 0}, 0, nullptr},
-        {"joystick to A, Yes", 4, 0, 0, {0, 0, 0}, 0, 32807, {ui::Answer::Yes}, {3}, {0, 0, 0, 0}, 2, nullptr},
-        {"all axes with two axes compares X and Y only", 2, 0, 1, {1, 0, 0}, 2, 32803, {}, {1, 2, 3},
-         {1, 1, 0, 0}, 2, nullptr},
+        {"different direction in service mode, Yes",
+         4,
+         1,
+         1,
+         {0, 0, 0},
+         2,
+         32805,
+         {ui::Answer::Yes},
+         {1},
+         {1, 1, 0, 0},
+         2,
+         "Different Limit Switch directions!\n\nShould the CAL<-->RM direction be copied to the target "
+         "axes?"},
+        {"joystick to A, No keeps A off the joystick",
+         4,
+         0,
+         0,
+         {0, 0, 0},
+         0,
+         32807,
+         {ui::Answer::No},
+         {3},
+         {0, 0, 0, 0},
+         0,
+         nullptr},
+        {"joystick to A, Yes",
+         4,
+         0,
+         0,
+         {0, 0, 0},
+         0,
+         32807,
+         {ui::Answer::Yes},
+         {3},
+         {0, 0, 0, 0},
+         2,
+         nullptr},
+        {"all axes with two axes compares X and Y only",
+         2,
+         0,
+         1,
+         {1, 0, 0},
+         2,
+         32803,
+         {},
+         {1, 2, 3},
+         {1, 1, 0, 0},
+         2,
+         nullptr},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -374,7 +458,8 @@ TEST_F(AxisSetupPageTest, CopyAxisCases) {
         for (int axis = 0; axis < 4; ++axis) {
             g_AxisParams[axis] = AxisParams{};
             g_AxisParams[axis].JoyToAxis = axis + 1;
-            g_AxisParams[axis].LimitSwDirection = axis == 0 ? c.sourceDirection : c.targetDirections[axis - 1];
+            g_AxisParams[axis].LimitSwDirection =
+                axis == 0 ? c.sourceDirection : c.targetDirections[axis - 1];
         }
         g_AxisParams[0].Vel = 42.0;
         g_AxisParams[3].JoystickDir = c.aJoystickDir;
@@ -424,7 +509,8 @@ TEST_F(AxisSetupPageTest, CopyQuestionsInGerman) {
     Click(Page1(), IDC_AXIS_COPY);
     const auto& boxes = ui::prompter().messages();
     ASSERT_EQ(boxes.size(), 2u);
-    EXPECT_EQ(boxes[0].text, "Die abweichende CAL<-->RM Endschalterzuordnung kann nur im Service Modus kopiert werden.");
+    EXPECT_EQ(boxes[0].text,
+              "Die abweichende CAL<-->RM Endschalterzuordnung kann nur im Service Modus kopiert werden.");
     EXPECT_EQ(boxes[1].caption, "Setup Kopieren");
     EXPECT_EQ(boxes[1].defaultButton, 1);
     EXPECT_EQ(ui::prompter().popups().back().items.back().text, "Nicht kopieren / Abbruch");
@@ -485,13 +571,16 @@ TEST_F(AxisSetupPageTest, ScreenshotsInThreeLanguages) {
         g_Language = language;
         const std::string suffix = std::string(languages[language]) + ".png";
         Reshow(kNodeFirstAxis);
-        EXPECT_TRUE(dlg_->grab().toImage().save(out.filePath(QString::fromStdString("axis_setup_" + suffix))));
+        EXPECT_TRUE(
+            dlg_->grab().toImage().save(out.filePath(QString::fromStdString("axis_setup_" + suffix))));
         Reshow(kNodeFirstLimits);
-        EXPECT_TRUE(dlg_->grab().toImage().save(out.filePath(QString::fromStdString("axis_limits_" + suffix))));
+        EXPECT_TRUE(
+            dlg_->grab().toImage().save(out.filePath(QString::fromStdString("axis_limits_" + suffix))));
         CDialogSwLimits dialog(&Page2());
         dialog.ShowLimits();
         dialog.adjustSize();
-        EXPECT_TRUE(dialog.grab().toImage().save(out.filePath(QString::fromStdString("soft_limits_" + suffix))));
+        EXPECT_TRUE(
+            dialog.grab().toImage().save(out.filePath(QString::fromStdString("soft_limits_" + suffix))));
     }
 }
 

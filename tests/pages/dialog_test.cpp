@@ -131,6 +131,21 @@ TEST_F(DialogTest, LayoutScalesWithTheDialogFont) {
     EXPECT_LT(combo->height(), dluToPixels(QRect(130, 70, 60, 80), units).height());
 }
 
+TEST_F(DialogTest, AMultiLineButtonBreaksItsTextWhereALineWouldNotFit) {
+    dialog.setItemText(1345, "In Steuerung speichern");
+    EXPECT_EQ(dialog.itemText(1345), "In Steuerung speichern");
+    const QString shown = dialog.itemAs<QAbstractButton>(1345)->text();
+    EXPECT_TRUE(shown.contains('\n')) << shown.toStdString();
+    EXPECT_EQ(shown.split('\n').join(' ').toStdString(), "In Steuerung speichern");
+    dialog.setItemText(1345, "Swap\rRM");
+    EXPECT_EQ(dialog.itemAs<QAbstractButton>(1345)->text().toStdString(), "Swap\nRM");
+    dialog.setItemText(1345, "OK.");
+    EXPECT_EQ(dialog.itemAs<QAbstractButton>(1345)->text().toStdString(), "OK.");
+    // Buttons without the style show their text as given.
+    dialog.setItemText(1032, "A rather long caption for a small button");
+    EXPECT_FALSE(dialog.itemAs<QAbstractButton>(1032)->text().contains('\n'));
+}
+
 TEST_F(DialogTest, TextsChecksAndStatesById) {
     dialog.setItemText(1062, "Connected with COM3");
     dialog.setItemText(1032,

@@ -32,16 +32,19 @@ bool AskCopyLimitSwitchDirection() {
     ui::MessageRequest box;
     box.caption = CopyCaption();
     if (g_ServiceFile == 0) {
-        box.text = German() ? "Die abweichende CAL<-->RM Endschalterzuordnung kann nur im Service Modus kopiert werden."
-                            : "Different CAL<-->RM Limit Switch directions. This parameter can only be copied in "
-                              "Service Mode.";
+        box.text =
+            German()
+                ? "Die abweichende CAL<-->RM Endschalterzuordnung kann nur im Service Modus kopiert werden."
+                : "Different CAL<-->RM Limit Switch directions. This parameter can only be copied in "
+                  "Service Mode.";
         box.icon = ui::Icon::Information;
         ui::prompter().messageBox(box);
         return false;
     }
-    box.text = German() ? "Abweichende Endschalterzuordnung!\n\nSoll die CAL<-->RM Zuordnung überschrieben werden?"
-                        : "Different Limit Switch directions!\n\nShould the CAL<-->RM direction be copied to the "
-                          "target axes?";
+    box.text = German()
+                   ? "Abweichende Endschalterzuordnung!\n\nSoll die CAL<-->RM Zuordnung überschrieben werden?"
+                   : "Different Limit Switch directions!\n\nShould the CAL<-->RM direction be copied to the "
+                     "target axes?";
     box.buttons = ui::Buttons::YesNo;
     box.icon = ui::Icon::Warning;
     return ui::prompter().messageBox(box) == ui::Answer::Yes;
@@ -50,11 +53,13 @@ bool AskCopyLimitSwitchDirection() {
 bool AskCopyJoystickToA() {
     ui::MessageRequest box;
     box.caption = CopyCaption();
-    box.text = German() ? "Durch das Kopieren wird der Joystick für die A-Achse aktiviert.\n\nEine Z Auslenkung wirkt "
-                          "dann ebenfalls auf A.\n\nSoll diese Joystick-Einstellung mit kopiert werden?"
-                        : "Copying of the axis setup will enable the A-axis for joystick.\n\nDeflection of the "
-                          "joystick Z-axis then will be applied to A as well.\n\nShould this joystick setting be "
-                          "copied to A?";
+    box.text =
+        German()
+            ? "Durch das Kopieren wird der Joystick für die A-Achse aktiviert.\n\nEine Z Auslenkung wirkt "
+              "dann ebenfalls auf A.\n\nSoll diese Joystick-Einstellung mit kopiert werden?"
+            : "Copying of the axis setup will enable the A-axis for joystick.\n\nDeflection of the "
+              "joystick Z-axis then will be applied to A as well.\n\nShould this joystick setting be "
+              "copied to A?";
     box.buttons = ui::Buttons::YesNo;
     box.icon = ui::Icon::Warning;
     box.defaultButton = 1;
@@ -103,7 +108,8 @@ void RunCopyAxisMenu(int ownAxis, const std::function<void()>& storePage) {
     menu.items.push_back({ID_COPY_ALL, g_TextAxisSetup[16]});
     for (int axis = 0; axis < 4; ++axis) {
         if (axis > 0 && g_AxisCount <= axis) continue;
-        menu.items.push_back({ID_COPY_X + axis, g_TextAxisSetup[static_cast<std::size_t>(12 + axis)], axis != ownAxis});
+        menu.items.push_back(
+            {ID_COPY_X + axis, g_TextAxisSetup[static_cast<std::size_t>(12 + axis)], axis != ownAxis});
     }
     menu.items.push_back({ID_COPY_NOTHING, g_TextAxisSetup[17]});
     const QPoint at = QCursor::pos();

@@ -94,8 +94,8 @@ constexpr ui::Control kControls[] = {
 constexpr const char* kSwitchItems[] = {
     "Disabled", "PU,NO active low*", "PU,NC active high", "PD,NC active low", "PD,NO active high",
 };
-constexpr int kSwitchPictures[] = {kPicSwitchDisabled, kPicSwitchPullUpNo, kPicSwitchPullUpNc, kPicSwitchPullDownNc,
-                                   kPicSwitchPullDownNo};
+constexpr int kSwitchPictures[] = {kPicSwitchDisabled, kPicSwitchPullUpNo, kPicSwitchPullUpNc,
+                                   kPicSwitchPullDownNc, kPicSwitchPullDownNo};
 
 struct LabelText {
     int id;
@@ -153,15 +153,8 @@ std::string Printed(const char* format, double value) {
 }
 
 std::string VelocityUnit(int unit) {
-    return (unit == kUnitDegree || unit == kUnitRevolution ? UnitName(unit) : UnitName(kUnitMillimetre)) + "/s";
-}
-
-// A check box's text on two lines where the table breaks it with a carriage return.
-std::string BoxText(std::string text) {
-    for (char& c : text) {
-        if (c == '\r') c = '\n';
-    }
-    return text;
+    return (unit == kUnitDegree || unit == kUnitRevolution ? UnitName(unit) : UnitName(kUnitMillimetre)) +
+           "/s";
 }
 
 bool AbsoluteEncoder(int axis, const AxisParams& p) {
@@ -225,7 +218,8 @@ void CDialogAxisSetup2::RefreshPage(int setTitle) {
     ShowValues(p);
     ApplyEnableRules(p);
     wnd->setItemText(IDC_LIMITS_POS_SHIFT_LABEL, g_TextAxisSetup[94]);
-    wnd->setItemText(IDC_LIMITS_POS_SHIFT, FormatAxisValue(AxisValue::PositionShift, p.PosShift, p.Dimension));
+    wnd->setItemText(IDC_LIMITS_POS_SHIFT,
+                     FormatAxisValue(AxisValue::PositionShift, p.PosShift, p.Dimension));
 }
 
 void CDialogAxisSetup2::SetLanguageTexts() {
@@ -233,7 +227,7 @@ void CDialogAxisSetup2::SetLanguageTexts() {
     m_nLanguage = g_Language;
     for (const LabelText& label : kLabelTexts)
         wnd->setItemText(label.id, g_TextAxisSetup[static_cast<std::size_t>(label.entry)]);
-    wnd->setItemText(IDC_LIMITS_SWAP, BoxText(g_TextAxisSetup[64]));
+    wnd->setItemText(IDC_LIMITS_SWAP, g_TextAxisSetup[64]);
     const bool calRequired = g_FirmwareVersion > kCalRequiredFirmware;
     wnd->enableItem(IDC_LIMITS_CAL_REQUIRED_LABEL, calRequired);
     ShowCalLabel(Record());
@@ -266,7 +260,8 @@ void CDialogAxisSetup2::FillCalDirectionList(int calDirection) {
     ui::Page* wnd = Window();
     wnd->resetContent(IDC_LIMITS_CAL_DIRECTION);
     const int last = g_FirmwareVersion >= kCalDirectionFirmware ? 107 : 99;
-    for (int entry = 98; entry <= last; ++entry) wnd->addString(IDC_LIMITS_CAL_DIRECTION, g_TextAxisSetup[entry]);
+    for (int entry = 98; entry <= last; ++entry)
+        wnd->addString(IDC_LIMITS_CAL_DIRECTION, g_TextAxisSetup[entry]);
     for (int n = wnd->count(IDC_LIMITS_CAL_DIRECTION); n <= calDirection && n < kNumberedListEnd; ++n)
         wnd->addString(IDC_LIMITS_CAL_DIRECTION, std::to_string(n));
     wnd->setCurSel(IDC_LIMITS_CAL_DIRECTION, calDirection);
@@ -300,7 +295,8 @@ void CDialogAxisSetup2::ShowValues(const AxisParams& p) {
     wnd->check(IDC_LIMITS_SWAP, p.LimitSwDirection != 0);
     for (const CheckField& box : kCheckFields) wnd->check(box.id, p.*box.field != 0);
     wnd->check(IDC_LIMITS_NO_SET_LIMIT, p.NoSetLimit == 0);
-    wnd->setItemText(IDC_LIMITS_CAL_OFFSET, FormatAxisValue(AxisValue::CalRmOffset, p.CalibOffset, p.Dimension));
+    wnd->setItemText(IDC_LIMITS_CAL_OFFSET,
+                     FormatAxisValue(AxisValue::CalRmOffset, p.CalibOffset, p.Dimension));
     wnd->setItemText(IDC_LIMITS_RM_OFFSET, FormatAxisValue(AxisValue::CalRmOffset, p.RmOffset, p.Dimension));
     const std::pair<int, double> velocities[] = {{IDC_LIMITS_CAL_VEL1, p.CalVel1},
                                                  {IDC_LIMITS_CAL_VEL2, p.CalVel2},
@@ -352,8 +348,10 @@ void CDialogAxisSetup2::StorePage() {
     if (!WindowExists() || m_nAxis < 0 || m_nAxis > 3) return;
     const ui::Page* wnd = Window();
     AxisParams& p = Record();
-    StoreSwitchEntry(wnd->curSel(IDC_LIMITS_CAL_SWITCH), p.LimitSw0Active, p.LimitSw0Type, p.LimitSw0Polarity);
-    StoreSwitchEntry(wnd->curSel(IDC_LIMITS_RM_SWITCH), p.LimitSwEndActive, p.LimitSwEndType, p.LimitSwEndPolarity);
+    StoreSwitchEntry(wnd->curSel(IDC_LIMITS_CAL_SWITCH), p.LimitSw0Active, p.LimitSw0Type,
+                     p.LimitSw0Polarity);
+    StoreSwitchEntry(wnd->curSel(IDC_LIMITS_RM_SWITCH), p.LimitSwEndActive, p.LimitSwEndType,
+                     p.LimitSwEndPolarity);
     p.LimitSwDirection = wnd->isChecked(IDC_LIMITS_SWAP) ? 1 : 0;
     for (const CheckField& box : kCheckFields) p.*box.field = wnd->isChecked(box.id) ? 1 : 0;
     p.NoSetLimit = wnd->isChecked(IDC_LIMITS_NO_SET_LIMIT) ? 0 : 1;

@@ -69,7 +69,6 @@ class CDialogAxisSetup2 : public AxisPageBase {
     void RefreshPage(int setTitle);
     void StorePage();
 
-
   protected:
     void OnInitDialog() override;
 

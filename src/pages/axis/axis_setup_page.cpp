@@ -85,7 +85,7 @@ constexpr ui::Control kControls[] = {
     {IDC_AXIS_SECVEL_LABEL, ControlKind::Static, "", {184, 41, 74, 8}, 0},
     {IDC_AXIS_SECVEL, ControlKind::Edit, "", {260, 39, 60, 12}, kRight},
     {IDC_AXIS_SECVEL_UNIT, ControlKind::Static, "", {323, 41, 30, 8}, 0},
-    {IDC_AXIS_ACCEL_LABEL, ControlKind::Static, "", {184, 56, 74, 8}, 0},
+    {IDC_AXIS_ACCEL_LABEL, ControlKind::Static, "", {184, 56, 74, 14}, 0},  // two lines where needed
     {IDC_AXIS_ACCEL, ControlKind::Edit, "", {260, 54, 29, 12}, kRight},
     {IDC_AXIS_STOP_ACCEL, ControlKind::Edit, "", {291, 54, 29, 12}, kRight},
     {IDC_AXIS_ACCEL_UNIT, ControlKind::Static, "", {323, 56, 30, 8}, 0},
@@ -108,8 +108,8 @@ constexpr ui::Control kControls[] = {
     {IDC_AXIS_MODULO_LABEL, ControlKind::Static, "Modulo Mode:", {184, 176, 74, 8}, 0},
     {IDC_AXIS_MODULO, ControlKind::ComboBox, "", {260, 174, 90, 80}, 0},
     {kFixedLabel, ControlKind::Static, "Scan Mode:", {184, 191, 74, 8}, 0},
-    {IDC_AXIS_SCAN_MODE, ControlKind::ComboBox, "", {260, 189, 60, 80}, 0},
-    {IDC_AXIS_SCAN_MODE_NOTE, ControlKind::Static, "", {323, 191, 30, 8}, 0},
+    {IDC_AXIS_SCAN_MODE_NOTE, ControlKind::Static, "", {230, 191, 28, 8}, 0},
+    {IDC_AXIS_SCAN_MODE, ControlKind::ComboBox, "", {260, 189, 90, 80}, 0},
     {kFixedLabel, ControlKind::Static, "Scan Velocity:", {184, 206, 74, 8}, 0},
     {IDC_AXIS_SCAN_VEL, ControlKind::Edit, "", {260, 204, 60, 12}, kRight},
     {IDC_AXIS_SCAN_VEL_UNIT, ControlKind::Static, "", {323, 206, 30, 8}, 0},
@@ -173,9 +173,9 @@ constexpr LabelText kLabelTexts[] = {
 };
 
 constexpr UnitLabelIds kUnitLabelIds = {
-    IDC_AXIS_ACTIVE_NUMBER, IDC_AXIS_UNIT_NUMBER, IDC_AXIS_PITCH_UNIT,    IDC_AXIS_GEAR_UNIT,
-    IDC_AXIS_MOTOR_STEPS_UNIT, IDC_AXIS_RESOLUTION_UNIT, IDC_AXIS_VEL_UNIT, IDC_AXIS_SECVEL_UNIT,
-    IDC_AXIS_ACCEL_UNIT,    IDC_AXIS_BACKLASH_UNIT,
+    IDC_AXIS_ACTIVE_NUMBER,    IDC_AXIS_UNIT_NUMBER,     IDC_AXIS_PITCH_UNIT, IDC_AXIS_GEAR_UNIT,
+    IDC_AXIS_MOTOR_STEPS_UNIT, IDC_AXIS_RESOLUTION_UNIT, IDC_AXIS_VEL_UNIT,   IDC_AXIS_SECVEL_UNIT,
+    IDC_AXIS_ACCEL_UNIT,       IDC_AXIS_BACKLASH_UNIT,
 };
 
 // Edits taken into the record by StorePage.
@@ -323,7 +323,8 @@ void CDialogAxisSetup::ShowValues(const AxisParams& p) {
         {IDC_AXIS_MOTOR_STEPS, Number(p.MotorSteps)},
         {IDC_AXIS_MOTOR_TABLE, Number(p.MotorTable)},
         {IDC_AXIS_CUR_KILIM, Number(p.CurKiLim)},
-        {IDC_AXIS_MAX_CUR, p.MaxCur < 0 ? std::string() : std::string(g_TextAxisSetup[59]) + Printed(" %.2f A", p.MaxCur)},
+        {IDC_AXIS_MAX_CUR,
+         p.MaxCur < 0 ? std::string() : std::string(g_TextAxisSetup[59]) + Printed(" %.2f A", p.MaxCur)},
         {IDC_AXIS_AUTOSTATUS, "Autostatus: " + Number(g_AxisParams[0].Autostatus)},
         {IDC_AXIS_ACCEL_FUNC_NUMBER, Bracketed(p.AccelFunc)},
     };
@@ -346,8 +347,9 @@ void CDialogAxisSetup::ShowValues(const AxisParams& p) {
 void CDialogAxisSetup::ShowXOnlyControls() {
     ui::Page* wnd = Window();
     const bool x = m_nAxis == 0;
-    for (int id : {IDC_AXIS_EXT_MODE, IDC_AXIS_SCAN_MODE, IDC_AXIS_SCAN_VEL, IDC_AXIS_SCAN_VEL_UNIT, IDC_AXIS_DELAY,
-                   IDC_AXIS_PAUSE, IDC_AXIS_DELAY_UNIT, IDC_AXIS_RESOLUTION, IDC_AXIS_RESOLUTION_UNIT})
+    for (int id :
+         {IDC_AXIS_EXT_MODE, IDC_AXIS_SCAN_MODE, IDC_AXIS_SCAN_VEL, IDC_AXIS_SCAN_VEL_UNIT, IDC_AXIS_DELAY,
+          IDC_AXIS_PAUSE, IDC_AXIS_DELAY_UNIT, IDC_AXIS_RESOLUTION, IDC_AXIS_RESOLUTION_UNIT})
         wnd->enableItem(id, x);
     wnd->setItemText(IDC_AXIS_EXT_MODE, x ? "Enabled" : kAtX);
     wnd->setItemText(IDC_AXIS_SCAN_VEL_UNIT, x ? "mm/s" : kAtX);
@@ -447,7 +449,8 @@ void CDialogAxisSetup::OnUnitSelected() {
         return;
     }
     if (change == UnitChange::Unchanged) return;
-    wnd->setItemText(IDC_AXIS_PREC_DIST, FormatAxisValue(AxisValue::PrecisionDistance, p.PrecDist, p.Dimension));
+    wnd->setItemText(IDC_AXIS_PREC_DIST,
+                     FormatAxisValue(AxisValue::PrecisionDistance, p.PrecDist, p.Dimension));
     UpdateUnitLabels(p.Dimension);
 }
 

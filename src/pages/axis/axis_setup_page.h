@@ -97,7 +97,6 @@ class CDialogAxisSetup : public AxisPageBase {
     // questions on the switch direction and the A axis's joystick; the image only.
     static void CopyAxis(const AxisParams& source, int target);
 
-
   protected:
     void OnInitDialog() override;
 

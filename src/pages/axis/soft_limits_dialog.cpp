@@ -237,7 +237,8 @@ void CDialogSwLimits::OnSendClicked() {
                 continue;
             }
             const bool stop = axis == 0 && error == 0 && result == MORVA_ERR_TIMEOUT;
-            report += stop ? "Timeout while writing to Morva Controller!" : "Error while writing to Morva Controller!";
+            report += stop ? "Timeout while writing to Morva Controller!"
+                           : "Error while writing to Morva Controller!";
             if (stop) break;
         }
     }

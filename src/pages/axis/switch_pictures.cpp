@@ -10,9 +10,9 @@ namespace {
 
 constexpr int kWidth = 26;
 constexpr int kHeight = 52;
-constexpr double kWire = 10.0;       // x of the wire from supply to ground
-constexpr double kNode = 26.0;       // y of the input node between the two parts
-constexpr double kUpperTop = 4.0;    // the part between supply and input
+constexpr double kWire = 10.0;         // x of the wire from supply to ground
+constexpr double kNode = 26.0;         // y of the input node between the two parts
+constexpr double kUpperTop = 4.0;      // the part between supply and input
 constexpr double kLowerBottom = 47.0;  // the part between input and ground
 
 enum class Part { Resistor, OpenSwitch, ClosedSwitch };
@@ -36,7 +36,8 @@ void DrawPart(QPainter& p, Part part, double y0, double y1) {
     p.drawLine(QPointF(kWire, mid + 5), QPointF(kWire, y1));
     p.drawEllipse(QPointF(kWire, mid - 5), 1.2, 1.2);
     p.drawEllipse(QPointF(kWire, mid + 5), 1.2, 1.2);
-    const QPointF blade = part == Part::ClosedSwitch ? QPointF(kWire - 1.5, mid - 5) : QPointF(kWire - 6, mid - 4);
+    const QPointF blade =
+        part == Part::ClosedSwitch ? QPointF(kWire - 1.5, mid - 5) : QPointF(kWire - 6, mid - 4);
     p.drawLine(QPointF(kWire, mid + 5), blade);
 }
 
@@ -56,7 +57,7 @@ QPixmap Circuit(bool pullUp, bool normallyClosed, bool activeHigh) {
     QPainter p(&pm);
     p.setRenderHint(QPainter::Antialiasing);
     p.setPen(QPen(Qt::black, 1.0));
-    p.drawLine(QPointF(4, 2.5), QPointF(16, 2.5));                       // supply
+    p.drawLine(QPointF(4, 2.5), QPointF(16, 2.5));  // supply
     p.drawLine(QPointF(kWire, 2.5), QPointF(kWire, kUpperTop));
     p.drawLine(QPointF(4, kLowerBottom + 2), QPointF(16, kLowerBottom + 2));  // ground
     p.drawLine(QPointF(6, kLowerBottom + 4), QPointF(14, kLowerBottom + 4));

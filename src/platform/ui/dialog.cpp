@@ -23,6 +23,7 @@
 #include <QRegularExpressionValidator>
 #include <QScrollBar>
 #include <QSlider>
+#include <QStyle>
 #include <QTreeWidget>
 #include <QUrl>
 #include <algorithm>
@@ -134,12 +135,50 @@ class ListBox : public QListWidget {
     int extent_ = -1;
 };
 
+// A multi-line button keeps the text it was given here; what it shows is broken into lines.
+constexpr const char* kMultiLine = "kelvaneMultiLine";
+constexpr const char* kSourceText = "kelvaneSourceText";
+
 QAbstractButton* makeButton(const Control& c, QWidget* parent) {
     const bool checkable = c.kind == ControlKind::CheckBox;
-    if (checkable && !(c.style & style::PushLike)) return new QCheckBox(toQ(c.text), parent);
-    auto* button = new QPushButton(toQ(c.text), parent);
-    button->setCheckable(checkable);
-    return button;
+    QAbstractButton* made = nullptr;
+    if (checkable && !(c.style & style::PushLike)) {
+        made = new QCheckBox(toQ(c.text), parent);
+    } else {
+        auto* button = new QPushButton(toQ(c.text), parent);
+        button->setCheckable(checkable);
+        made = button;
+    }
+    if (c.style & style::MultiLine) made->setProperty(kMultiLine, true);
+    return made;
+}
+
+// The text of a multi-line button as it shows: a line ends at a carriage return or line feed
+// of the text, and at a blank where the next word would not fit beside the rest.
+QString wrappedButtonText(const QAbstractButton* button, const QString& text) {
+    QString source = text;
+    source.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+    source.replace(QChar('\r'), QChar('\n'));
+    const QFontMetrics metrics(button->font());
+    int room = button->width() - 2 * button->style()->pixelMetric(QStyle::PM_ButtonMargin);
+    if (qobject_cast<const QCheckBox*>(button) != nullptr)
+        room = button->width() - button->style()->pixelMetric(QStyle::PM_IndicatorWidth) - 8;
+    if (room <= 0) return source;
+    QStringList lines;
+    for (const QString& line : source.split(QChar('\n'))) {
+        QString current;
+        for (const QString& word : line.split(QChar(' '))) {
+            const QString joined = current.isEmpty() ? word : current + QChar(' ') + word;
+            if (!current.isEmpty() && metrics.horizontalAdvance(joined) > room) {
+                lines << current;
+                current = word;
+            } else {
+                current = joined;
+            }
+        }
+        lines << current;
+    }
+    return lines.join(QChar('\n'));
 }
 
 QComboBox* makeCombo(const Control& c, QWidget* parent) {
@@ -409,7 +448,12 @@ void Dialog::setItemText(int id, const std::string& text) {
     if (auto* label = qobject_cast<QLabel*>(widget)) {
         label->setText(q);
     } else if (auto* button = qobject_cast<QAbstractButton*>(widget)) {
-        button->setText(q);
+        if (button->property(kMultiLine).toBool()) {
+            button->setProperty(kSourceText, q);
+            button->setText(wrappedButtonText(button, q));
+        } else {
+            button->setText(q);
+        }
     } else if (auto* group = qobject_cast<QGroupBox*>(widget)) {
         group->setTitle(q);
     } else if (auto* edit = qobject_cast<QLineEdit*>(widget)) {
@@ -428,7 +472,10 @@ void Dialog::setItemText(int id, const std::string& text) {
 std::string Dialog::itemText(int id) const {
     const QWidget* widget = item(id);
     if (auto* label = qobject_cast<const QLabel*>(widget)) return fromQ(label->text());
-    if (auto* button = qobject_cast<const QAbstractButton*>(widget)) return fromQ(button->text());
+    if (auto* button = qobject_cast<const QAbstractButton*>(widget)) {
+        const QVariant source = button->property(kSourceText);
+        return fromQ(source.isValid() ? source.toString() : button->text());
+    }
     if (auto* group = qobject_cast<const QGroupBox*>(widget)) return fromQ(group->title());
     if (auto* edit = qobject_cast<const QLineEdit*>(widget)) return fromQ(edit->text());
     if (auto* combo = qobject_cast<const QComboBox*>(widget)) return fromQ(combo->currentText());
