@@ -283,7 +283,12 @@ TEST_F(AxisSetupPageTest, ReleaseVelocityIsShownInTheAxisUnit) {
 TEST_F(AxisSetupPageTest, OldFirmwareTakesTheReleaseVelocityFromXOnly) {
     g_FirmwareVersion = 1.45;
     g_AxisParams[1].Pitch = 2.0;
+    g_AxisParams[0].CalBSpeed = 50.123456789;
+    g_AxisParams[1].CalBSpeed = 30.0;
     Reshow(kNodeFirstLimits);
+    // Showing the values changes none of them.
+    EXPECT_EQ(g_AxisParams[0].CalBSpeed, 50.123456789);
+    EXPECT_EQ(g_AxisParams[1].CalBSpeed, 30.0);
     Page2().setItemText(IDC_LIMITS_RELEASE_VEL, "2");
     EXPECT_DOUBLE_EQ(g_AxisParams[0].CalBSpeed, 200.0);
     EXPECT_DOUBLE_EQ(g_AxisParams[1].CalBSpeed, 100.0);

@@ -303,9 +303,13 @@ void CDialogAxisSetup2::ShowValues(const AxisParams& p) {
                                                  {IDC_LIMITS_RM_VEL1, p.RmVel1},
                                                  {IDC_LIMITS_RM_VEL2, p.RmVel2}};
     for (const auto& [id, value] : velocities) wnd->setItemText(id, Printed("%.3f", value));
-    // The edit's handler runs on this text too and takes it back into CalBSpeed.
-    if (const auto shown = ReleaseVelocityShown(p))
+    // Showing the value is no input: taken back, the rounded text would change CalBSpeed, and
+    // below firmware 1.504 X's would overwrite the values read for Y, Z and A.
+    if (const auto shown = ReleaseVelocityShown(p)) {
+        m_bShowingReleaseVelocity = true;
         wnd->setItemText(IDC_LIMITS_RELEASE_VEL, DoubleMinDecimals(*shown, 6, 0));
+        m_bShowingReleaseVelocity = false;
+    }
     wnd->setItemText(IDC_LIMITS_TIMEOUT, Printed("%.0f", p.CalTimeout));
 }
 
@@ -381,7 +385,7 @@ void CDialogAxisSetup2::OnSwapClicked() {
 
 void CDialogAxisSetup2::OnReleaseVelocityChanged() {
     const ui::Page* wnd = Window();
-    if (wnd->itemText(IDC_LIMITS_RELEASE_VEL).empty()) return;
+    if (m_bShowingReleaseVelocity || wnd->itemText(IDC_LIMITS_RELEASE_VEL).empty()) return;
     Record();
     TakeReleaseVelocity(ClampAxis(m_nAxis), EditDecimal(*wnd, IDC_LIMITS_RELEASE_VEL));
 }

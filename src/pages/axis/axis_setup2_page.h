@@ -86,7 +86,8 @@ class CDialogAxisSetup2 : public AxisPageBase {
     void OnReleaseVelocityChanged();
     void OnEditSoftLimits();
 
-    int m_nLanguage = -1;  // the language the labels were last loaded in
+    int m_nLanguage = -1;                    // the language the labels were last loaded in
+    bool m_bShowingReleaseVelocity = false;  // the page itself writes the release velocity
 };
 
 extern CDialogAxisSetup2 g_DialogAxisSetup2;
