@@ -21,9 +21,9 @@ TEST(IoModel, NodeAndControllerChooseThePortAndItsInputs) {
         int inputs;
     };
     const Case cases[] = {
-        {kNodeIo, 0x100, 1, false, 24},       {kNodeIoPort, 0x100, 0, false, 24},
+        {kNodeIo, 0x100, 1, false, 24},         {kNodeIoPort, 0x100, 0, false, 24},
         {kNodeMultiIoPort, 0x100, 1, true, 12}, {kNodeIoPort, 1, 1, false, 16},
-        {kNodeMultiIoPort, 1, 1, true, 16},   {kNodeMultiIoPort, 1, 0, true, 12},
+        {kNodeMultiIoPort, 1, 1, true, 16},     {kNodeMultiIoPort, 1, 0, true, 12},
         {kNodeIo, 0x101, 1, false, 24},
     };
     for (const Case& c : cases) {
@@ -50,7 +50,7 @@ TEST(IoReplies, AuxInputsAreTakenOnlyInTheLengthTheControllerAnswers) {
         bool taken;
     };
     const Case cases[] = {
-        {"10100", 0x100, 0, true}, {"1010", 0x100, 0, false}, {"1010", 0x800, 1, true},
+        {"10100", 0x100, 0, true},  {"1010", 0x100, 0, false}, {"1010", 0x800, 1, true},
         {"10100", 0x800, 1, false}, {"1010", 0x4, 0, true},    {"10100", 0x4, 0, false},
         {"", 0x4, 0, false},
     };
@@ -109,20 +109,20 @@ TEST(AuxPins, RowsApplyInOrderAndOut0FollowsLast) {
         PinView expected;
     };
     const Case cases[] = {
-        {0x100, 1.85, 0, {"EEEEE", "EEEED", "EEEEE"}},   // 0x500 row, OUT4 shown greyed
-        {0x100, 1.40, 0, {"EEEEE", "DDDDD", "DDDDE"}},   // the row enables without 1.423
-        {0x4, 1.459, 0, {"EEEEH", "DEEEH", "EEEEH"}},    // 0x4 from 1.459, OUT0 from 1.509
-        {0x4, 1.458, 0, {"DEEEH", "DEEEH", "DEEEH"}},    // else falls to the last row
+        {0x100, 1.85, 0, {"EEEEE", "EEEED", "EEEEE"}},  // 0x500 row, OUT4 shown greyed
+        {0x100, 1.40, 0, {"EEEEE", "DDDDD", "DDDDE"}},  // the row enables without 1.423
+        {0x4, 1.459, 0, {"EEEEH", "DEEEH", "EEEEH"}},   // 0x4 from 1.459, OUT0 from 1.509
+        {0x4, 1.458, 0, {"DEEEH", "DEEEH", "DEEEH"}},   // else falls to the last row
         {0x20, 1.80, 0, {"EEHEH", "EEEEH", "EEEEH"}},
-        {0x800, 1.80, 1, {"EEHEH", "EEEEH", "EEEEH"}},   // compatible: the 0x20 row
+        {0x800, 1.80, 1, {"EEHEH", "EEEEH", "EEEEH"}},  // compatible: the 0x20 row
         {0x800, 1.80, 0, {"EHHEE", "EEEEH", "EEEEH"}},
-        {0x200, 1.80, 0, {"DDDED", "DDDED", "DDDED"}},   // OUT0 off for 0x200
+        {0x200, 1.80, 0, {"DDDED", "DDDED", "DDDED"}},  // OUT0 off for 0x200
         {0x1000, 1.80, 0, {"EDDED", "EDDED", "EDDED"}},
-        {0x8, 1.527, 0, {"DEEEH", "DDDEH", "DEEEH"}},    // 0x18 and OUT0 off
+        {0x8, 1.527, 0, {"DEEEH", "DDDEH", "DEEEH"}},  // 0x18 and OUT0 off
         {0x10, 1.526, 0, {"DDDEH", "DDDEH", "DDDEH"}},
         {0x40, 1.40, 0, {"EEEDH", "DEEDH", "EEEDH"}},
         {0x80, 1.80, 0, {"DDDDH", "EDDDH", "DDDDH"}},
-        {0x2, 1.508, 0, {"DEEEH", "DEEEH", "DEEEH"}},    // OUT0 below 1.509
+        {0x2, 1.508, 0, {"DEEEH", "DEEEH", "DEEEH"}},  // OUT0 below 1.509
     };
     for (const Case& c : cases) {
         const PinView v = View(c.type, c.firmware, c.compat);
@@ -152,8 +152,8 @@ TEST(IoSetupLists, StatusOutputPerTypeWithFillers) {
     EXPECT_EQ(workbay[6], "6: -");
     EXPECT_EQ(workbay[9], "9: -");
     EXPECT_EQ(StatusOutItems(0x400, 0)[5], "5: (pin not available)");
-    EXPECT_EQ(StatusOutItems(0x200, 0), (ItemList{"0: Status LED only (default)", "1: -", "2: -", "3: -",
-                                                  "4:(AUX-I/O: Trigger Out)"}));
+    EXPECT_EQ(StatusOutItems(0x200, 0),
+              (ItemList{"0: Status LED only (default)", "1: -", "2: -", "3: -", "4:(AUX-I/O: Trigger Out)"}));
     EXPECT_EQ(StatusOutItems(0x4, 2)[1], "1: Reserved");
     EXPECT_EQ(StatusOutItems(0x4, 2).size(), 5u);
     EXPECT_EQ(StatusOutItems(0x100, 17).size(), 6u);
@@ -178,10 +178,12 @@ TEST(IoSetupLists, StopInputFunctionsByFirmware) {
 }
 
 TEST(IoSetupLists, AnalogModesByTypeAndFirmware) {
-    EXPECT_EQ(AnalogModeItems(0x820, 1.7),
-              (ItemList{"0 : default mode, output controlled by '!anaout' or by HDI devices in NORLUME mode (hdimode)",
-                        "1 : -", "2 : -", "3 : ANOUT0 controlled by Z-axis position (0-5V out, 14bit)", "4 : -",
-                        "5 : -", "6 : -"}));
+    EXPECT_EQ(
+        AnalogModeItems(0x820, 1.7),
+        (ItemList{
+            "0 : default mode, output controlled by '!anaout' or by HDI devices in NORLUME mode (hdimode)",
+            "1 : -", "2 : -", "3 : ANOUT0 controlled by Z-axis position (0-5V out, 14bit)", "4 : -", "5 : -",
+            "6 : -"}));
     const ItemList workbay = AnalogModeItems(0x100, 1.85);
     EXPECT_EQ(workbay[1], "1 : ANOUT0 controlled by anain (0-5Vin --> 0-10Vout)");
     EXPECT_EQ(workbay[4], "4 : ANOUT1 controlled by A-axis position (0-10V out, 14bit)");
@@ -189,7 +191,8 @@ TEST(IoSetupLists, AnalogModesByTypeAndFirmware) {
     const ItemList middle = AnalogModeItems(0x100, 1.59);
     EXPECT_EQ(middle[2], "2 : ANOUT1 controlled by anain (0-5Vin --> 0-10Vout)");
     EXPECT_EQ(middle[3], "3 : -");
-    EXPECT_EQ(AnalogModeItems(0x100, 1.5799), (ItemList{"0 : -", "1 : -", "2 : -", "3 : -", "4 : -", "5 : -", "6 : -"}));
+    EXPECT_EQ(AnalogModeItems(0x100, 1.5799),
+              (ItemList{"0 : -", "1 : -", "2 : -", "3 : -", "4 : -", "5 : -", "6 : -"}));
     EXPECT_EQ(AnalogModeItems(0x200, 1.85)[5], "5 : -");
 }
 
@@ -206,9 +209,9 @@ TEST(IoSetupColumns, AuxInputColumnsPerType) {
         AuxInputColumns expected;
     };
     const Case cases[] = {
-        {0x800, 0, {true, false, true, true}}, {0x1200, 0, {false, false, true, false}},
+        {0x800, 0, {true, false, true, true}},   {0x1200, 0, {false, false, true, false}},
         {0x200, 0, {false, false, true, false}}, {0x100, 0, {true, true, true, true}},
-        {0x800, 1, {true, true, true, false}}, {0x20, 0, {true, true, true, false}},
+        {0x800, 1, {true, true, true, false}},   {0x20, 0, {true, true, true, false}},
         {0x4, 0, {false, false, false, false}},
     };
     for (const Case& c : cases) {
@@ -221,9 +224,9 @@ TEST(IoSetupColumns, AuxInputColumnsPerType) {
 }
 
 TEST(IoSetupValues, BaudRateIsClampedToTheSerialRange) {
-    const std::pair<const char*, int> cases[] = {{"", 9600},         {"9599", 9600},     {"300", 9600},
-                                                 {"38400", 38400},   {"115200", 115200}, {"230400", 115200},
-                                                 {"abc", 9600},      {"-5", 9600}};
+    const std::pair<const char*, int> cases[] = {{"", 9600},       {"9599", 9600},     {"300", 9600},
+                                                 {"38400", 38400}, {"115200", 115200}, {"230400", 115200},
+                                                 {"abc", 9600},    {"-5", 9600}};
     for (const auto& [text, baud] : cases) EXPECT_EQ(ClampedBaud(text), baud) << text;
 }
 
