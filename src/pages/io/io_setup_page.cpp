@@ -33,8 +33,6 @@ constexpr int kCommFrame = -5;
 constexpr int kMicrometre = -6;
 constexpr int kStatusOutCaption = -7;
 constexpr int kStopCaption = -8;
-constexpr int kTypeCaption = -9;
-constexpr int kFunctionCaption = -10;
 constexpr int kBaudCaption = -11;
 constexpr int kIpCaption = -12;
 constexpr int kNetmaskCaption = -13;
@@ -54,63 +52,61 @@ enum MiscText : int {
 };
 
 constexpr ui::Control kControls[] = {
-    {kGeneralFrame, ControlKind::GroupBox, "", {4, 2, 348, 64}, 0},
+    {kGeneralFrame, ControlKind::GroupBox, "", {4, 2, 348, 78}, 0},
     {IDC_IOSET_ETS_MODE_CAPTION, ControlKind::Static, "", {10, 15, 70, 8}, 0},
     {IDC_IOSET_ETS_MODE, ControlKind::ComboBox, "", {82, 13, 264, 100}, 0},
     {IDC_IOSET_RESOLUTION_CAPTION, ControlKind::Static, "", {10, 31, 84, 8}, 0},
-    {IDC_IOSET_RESOLUTION, ControlKind::ComboBox, "", {96, 29, 74, 100}, 0},
-    {kMicrometre, ControlKind::Static, "\u00b5m", {173, 31, 12, 8}, 0},
-    {IDC_IOSET_LED_CAPTION, ControlKind::Static, "Status LED forced Off:", {196, 31, 90, 8}, 0},
+    {IDC_IOSET_RESOLUTION, ControlKind::ComboBox, "", {96, 29, 84, 100}, 0},
+    {kMicrometre, ControlKind::Static, "\u00b5m", {183, 31, 12, 8}, 0},
+    {IDC_IOSET_LED_CAPTION, ControlKind::Static, "Status LED forced Off:", {200, 31, 86, 8}, 0},
     {IDC_IOSET_NO_LED, ControlKind::CheckBox, "Off", {290, 30, 40, 10}, 0},
-    {kStatusOutCaption, ControlKind::Static, "Status Out:", {10, 49, 44, 8}, 0},
-    {IDC_IOSET_STATUS_OUT, ControlKind::ComboBox, "", {56, 47, 120, 100}, 0},
-    {kStopCaption, ControlKind::Static, "Stop Input:", {184, 49, 44, 8}, 0},
-    {IDC_IOSET_STOP_INPUT, ControlKind::ComboBox, "", {230, 47, 116, 100}, 0},
-    {kInputsFrame, ControlKind::GroupBox, "AUX-I/O Inputs", {4, 68, 348, 60}, 0},
-    {kTypeCaption, ControlKind::Static, "Type:", {10, 92, 54, 8}, 0},
-    {kFunctionCaption, ControlKind::Static, "Function:", {10, 109, 54, 8}, 0},
-    {kAnalogFrame, ControlKind::GroupBox, "Analog", {4, 130, 348, 48}, 0},
-    {IDC_IOSET_ANALOG_MODE_CAPTION, ControlKind::Static, "Analog Mode:", {10, 143, 54, 8}, 0},
-    {IDC_IOSET_ANALOG_MODE, ControlKind::ComboBox, "", {66, 141, 280, 100}, 0},
-    {1252, ControlKind::Static, "Analog Out Preset:", {10, 161, 74, 8}, 0},
-    {1976, ControlKind::Static, "0:", {86, 161, 10, 8}, 0},
-    {IDC_IOSET_PRESET0, ControlKind::Edit, "", {98, 159, 36, 12}, st::AlignRight},
-    {1977, ControlKind::Static, "1:", {142, 161, 10, 8}, 0},
-    {IDC_IOSET_PRESET1, ControlKind::Edit, "", {154, 159, 36, 12}, st::AlignRight},
-    {1978, ControlKind::Static, "%", {194, 161, 10, 8}, 0},
-    {kOutputsFrame, ControlKind::GroupBox, "AUX-I/O Outputs", {4, 180, 170, 50}, 0},
-    {IDC_IOSET_OUT_PRESET_CAPTION, ControlKind::Static, "Preset HIGH:", {10, 203, 56, 8}, 0},
-    {IDC_IOSET_PIN_READOUT, ControlKind::Static, "", {10, 217, 156, 8}, 0},
-    {IDC_IOSET_BRAKE_FRAME, ControlKind::GroupBox, "", {178, 180, 174, 116}, 0},
-    {IDC_IOSET_BRAKE_CAPTION, ControlKind::Static, "", {184, 192, 120, 8}, 0},
-    {kBrakeAxisCaption0, ControlKind::Static, "1 [X]", {184, 202, 36, 8}, 0},
-    {kBrakeAxisCaption0 - 1, ControlKind::Static, "2 [Y]", {224, 202, 36, 8}, 0},
-    {kBrakeAxisCaption0 - 2, ControlKind::Static, "3 [Z]", {264, 202, 36, 8}, 0},
-    {IDC_IOSET_BRAKE_A_CAPTION, ControlKind::Static, "4 [A]", {304, 202, 36, 8}, 0},
-    {IDC_IOSET_BRAKE_X, ControlKind::Edit, "", {184, 212, 36, 12}, st::AlignRight},
-    {IDC_IOSET_BRAKE_X + 1, ControlKind::Edit, "", {224, 212, 36, 12}, st::AlignRight},
-    {IDC_IOSET_BRAKE_X + 2, ControlKind::Edit, "", {264, 212, 36, 12}, st::AlignRight},
-    {IDC_IOSET_BRAKE_X + 3, ControlKind::Edit, "", {304, 212, 36, 12}, st::AlignRight},
-    {1257, ControlKind::Static, "V Switch:", {184, 232, 54, 8}, 0},
-    {IDC_IOSET_V_SWITCH, ControlKind::Edit, "", {240, 230, 36, 12}, st::AlignRight},
-    {1258, ControlKind::Static, "V", {280, 232, 14, 8}, 0},
-    {1259, ControlKind::Static, "V Hold:", {184, 248, 54, 8}, 0},
-    {IDC_IOSET_V_HOLD, ControlKind::Edit, "", {240, 246, 36, 12}, st::AlignRight},
-    {1260, ControlKind::Static, "V", {280, 248, 14, 8}, 0},
-    {1261, ControlKind::Static, "V Hold Delay", {184, 264, 54, 8}, 0},
-    {IDC_IOSET_HOLD_DELAY, ControlKind::Edit, "", {240, 262, 36, 12}, st::AlignRight},
-    {1262, ControlKind::Static, "ms", {280, 264, 14, 8}, 0},
-    {IDC_IOSET_BRAKE_MODE, ControlKind::CheckBox, "Brake Mode @ idle", {184, 280, 120, 10}, 0},
-    {kCommFrame, ControlKind::GroupBox, "Communication", {4, 232, 170, 96}, 0},
-    {kBaudCaption, ControlKind::Static, "RS232 Baud:", {10, 246, 50, 8}, 0},
-    {IDC_IOSET_BAUD, ControlKind::ComboBox, "", {62, 244, 70, 100}, st::DropDown},
-    {kIpCaption, ControlKind::Static, "IP Address:", {10, 263, 50, 8}, 0},
-    {IDC_IOSET_IP_ADDRESS, ControlKind::IpAddress, "", {62, 261, 70, 12}, 0},
-    {kNetmaskCaption, ControlKind::Static, "Net Mask:", {10, 279, 50, 8}, 0},
-    {IDC_IOSET_NETMASK, ControlKind::IpAddress, "", {62, 277, 70, 12}, 0},
-    {kGatewayCaption, ControlKind::Static, "Gateway:", {10, 295, 50, 8}, 0},
-    {IDC_IOSET_GATEWAY, ControlKind::IpAddress, "", {62, 293, 70, 12}, 0},
-    {IDC_IOSET_SEND_IP, ControlKind::Button, "SEND IP >>", {62, 309, 70, 14}, 0},
+    {kStatusOutCaption, ControlKind::Static, "Status Out:", {10, 47, 60, 8}, 0},
+    {IDC_IOSET_STATUS_OUT, ControlKind::ComboBox, "", {72, 45, 150, 100}, 0},
+    {kStopCaption, ControlKind::Static, "Stop Input:", {10, 63, 60, 8}, 0},
+    {IDC_IOSET_STOP_INPUT, ControlKind::ComboBox, "", {72, 61, 274, 100}, 0},
+    {kInputsFrame, ControlKind::GroupBox, "AUX-I/O Inputs", {4, 82, 348, 60}, 0},
+    {kAnalogFrame, ControlKind::GroupBox, "Analog", {4, 144, 348, 48}, 0},
+    {IDC_IOSET_ANALOG_MODE_CAPTION, ControlKind::Static, "Analog Mode:", {10, 157, 54, 8}, 0},
+    {IDC_IOSET_ANALOG_MODE, ControlKind::ComboBox, "", {66, 155, 280, 100}, 0},
+    {1252, ControlKind::Static, "Analog Out Preset:", {10, 175, 74, 8}, 0},
+    {1976, ControlKind::Static, "0:", {86, 175, 10, 8}, 0},
+    {IDC_IOSET_PRESET0, ControlKind::Edit, "", {98, 173, 36, 12}, st::AlignRight},
+    {1977, ControlKind::Static, "1:", {142, 175, 10, 8}, 0},
+    {IDC_IOSET_PRESET1, ControlKind::Edit, "", {154, 173, 36, 12}, st::AlignRight},
+    {1978, ControlKind::Static, "%", {194, 175, 10, 8}, 0},
+    {kOutputsFrame, ControlKind::GroupBox, "AUX-I/O Outputs", {4, 194, 170, 46}, 0},
+    {IDC_IOSET_OUT_PRESET_CAPTION, ControlKind::Static, "Preset HIGH:", {10, 221, 56, 8}, 0},
+    {IDC_IOSET_PIN_READOUT, ControlKind::Static, "", {10, 231, 156, 8}, 0},
+    {IDC_IOSET_BRAKE_FRAME, ControlKind::GroupBox, "", {178, 194, 174, 116}, 0},
+    {IDC_IOSET_BRAKE_CAPTION, ControlKind::Static, "", {184, 206, 120, 8}, 0},
+    {kBrakeAxisCaption0, ControlKind::Static, "1 [X]", {184, 216, 36, 8}, 0},
+    {kBrakeAxisCaption0 - 1, ControlKind::Static, "2 [Y]", {224, 216, 36, 8}, 0},
+    {kBrakeAxisCaption0 - 2, ControlKind::Static, "3 [Z]", {264, 216, 36, 8}, 0},
+    {IDC_IOSET_BRAKE_A_CAPTION, ControlKind::Static, "4 [A]", {304, 216, 36, 8}, 0},
+    {IDC_IOSET_BRAKE_X, ControlKind::Edit, "", {184, 226, 36, 12}, st::AlignRight},
+    {IDC_IOSET_BRAKE_X + 1, ControlKind::Edit, "", {224, 226, 36, 12}, st::AlignRight},
+    {IDC_IOSET_BRAKE_X + 2, ControlKind::Edit, "", {264, 226, 36, 12}, st::AlignRight},
+    {IDC_IOSET_BRAKE_X + 3, ControlKind::Edit, "", {304, 226, 36, 12}, st::AlignRight},
+    {1257, ControlKind::Static, "V Switch:", {184, 246, 54, 8}, 0},
+    {IDC_IOSET_V_SWITCH, ControlKind::Edit, "", {240, 244, 36, 12}, st::AlignRight},
+    {1258, ControlKind::Static, "V", {280, 246, 14, 8}, 0},
+    {1259, ControlKind::Static, "V Hold:", {184, 262, 54, 8}, 0},
+    {IDC_IOSET_V_HOLD, ControlKind::Edit, "", {240, 260, 36, 12}, st::AlignRight},
+    {1260, ControlKind::Static, "V", {280, 262, 14, 8}, 0},
+    {1261, ControlKind::Static, "V Hold Delay", {184, 278, 54, 8}, 0},
+    {IDC_IOSET_HOLD_DELAY, ControlKind::Edit, "", {240, 276, 36, 12}, st::AlignRight},
+    {1262, ControlKind::Static, "ms", {280, 278, 14, 8}, 0},
+    {IDC_IOSET_BRAKE_MODE, ControlKind::CheckBox, "Brake Mode @ idle", {184, 294, 120, 10}, 0},
+    {kCommFrame, ControlKind::GroupBox, "Communication", {4, 242, 170, 88}, 0},
+    {kBaudCaption, ControlKind::Static, "RS232 Baud:", {10, 255, 50, 8}, 0},
+    {IDC_IOSET_BAUD, ControlKind::ComboBox, "", {62, 253, 70, 100}, st::DropDown},
+    {kIpCaption, ControlKind::Static, "IP Address:", {10, 269, 50, 8}, 0},
+    {IDC_IOSET_IP_ADDRESS, ControlKind::IpAddress, "", {62, 267, 70, 12}, 0},
+    {kNetmaskCaption, ControlKind::Static, "Net Mask:", {10, 283, 50, 8}, 0},
+    {IDC_IOSET_NETMASK, ControlKind::IpAddress, "", {62, 281, 70, 12}, 0},
+    {kGatewayCaption, ControlKind::Static, "Gateway:", {10, 297, 50, 8}, 0},
+    {IDC_IOSET_GATEWAY, ControlKind::IpAddress, "", {62, 295, 70, 12}, 0},
+    {IDC_IOSET_SEND_IP, ControlKind::Button, "SEND IP >>", {62, 311, 70, 14}, 0},
 };
 
 constexpr const char* kResolutionItems[] = {"1000", "100", "10", "1", "0.1 (default 100nm)", "0.01", "0.001"};
@@ -145,16 +141,16 @@ void StoreSelection(const ui::Dialog& wnd, int id, int& field) {
 std::vector<ui::Control> ColumnControls() {
     std::vector<ui::Control> table;
     for (int k = 0; k < 5; ++k) {
-        const int x = 66 + k * 56;
-        table.push_back({kIoSetInputCaptions[k], ControlKind::Static, kInputCaptions[k], {x, 79, 52, 8}, 0});
-        table.push_back({kIoSetInputTypes[k], ControlKind::ComboBox, "", {x, 90, 52, 100}, 0});
-        table.push_back({kIoSetInputFunctions[k], ControlKind::ComboBox, "", {x, 107, 52, 100}, 0});
+        const int x = 10 + k * 67;
+        table.push_back({kIoSetInputCaptions[k], ControlKind::Static, kInputCaptions[k], {x, 93, 66, 8}, 0});
+        table.push_back({kIoSetInputTypes[k], ControlKind::ComboBox, "", {x, 104, 66, 100}, 0});
+        table.push_back({kIoSetInputFunctions[k], ControlKind::ComboBox, "", {x, 121, 66, 100}, 0});
     }
     for (int k = 0; k < 4; ++k) {
         const int x = 70 + k * 22;
         table.push_back(
-            {kIoSetOutputDigits[k], ControlKind::Static, kDigits[k], {x, 192, 10, 8}, st::AlignCenter});
-        table.push_back({kIoSetOutputPresets[k], ControlKind::CheckBox, "", {x, 202, 12, 10}, 0});
+            {kIoSetOutputDigits[k], ControlKind::Static, kDigits[k], {x, 210, 10, 8}, st::AlignCenter});
+        table.push_back({kIoSetOutputPresets[k], ControlKind::CheckBox, "", {x, 220, 12, 10}, 0});
     }
     return table;
 }
