@@ -71,11 +71,19 @@ class IoPagesTest : public MainWindowTest {
 
     static void Click(ui::Dialog& wnd, int id) { wnd.itemAs<QAbstractButton>(id)->click(); }
 
-    // The text a side-panel button shows while the page's action runs.
-    std::string FlashedWhile(int buttonId, const std::function<void()>& action) {
+    // The word Store shows on a connected controller when the user declines the question;
+    // the button is released afterwards and nothing was sent.
+    std::string StoreDeclined(ui::Page* page) {
+        Record();
+        g_Connected = 1;
+        ui::prompter().scriptAnswer(ui::Answer::Cancel);
+        dlg_->check(IDC_STORE, true);
         std::string seen;
-        QTimer::singleShot(100, [&] { seen = dlg_->itemText(buttonId); });
-        action();
+        QTimer::singleShot(100, [&] { seen = dlg_->itemText(IDC_STORE); });
+        ui::sendMessage(page, WM_PAGE_STORE);
+        EXPECT_FALSE(dlg_->isChecked(IDC_STORE));
+        EXPECT_TRUE(dlg_->isItemEnabled(IDC_STORE));
+        EXPECT_TRUE(Sent().empty());
         return seen;
     }
 
@@ -188,16 +196,7 @@ TEST_F(IoPagesTest, CardPageOffersFourButtonsWithItsCaptionsAndFlashesOnlyStore)
     EXPECT_EQ(dlg.itemText(IDC_DEFAULTS), "Einstellung zurücksetzen");
     g_Language = 0;
 
-    Record();
-    g_Connected = 1;
-    ui::prompter().scriptAnswer(ui::Answer::Cancel);
-    dlg.check(IDC_STORE, true);
-    const std::string seen =
-        FlashedWhile(IDC_STORE, [&] { ui::sendMessage(g_DialogIoCardSetup.Window(), WM_PAGE_STORE); });
-    EXPECT_EQ(seen, "---");
-    EXPECT_FALSE(dlg.isChecked(IDC_STORE));
-    EXPECT_TRUE(dlg.isItemEnabled(IDC_STORE));
-    EXPECT_TRUE(Sent().empty());
+    EXPECT_EQ(StoreDeclined(g_DialogIoCardSetup.Window()), "---");
 }
 
 TEST_F(IoPagesTest, RightClickStoresThePageAndOffersTheTransferPopup) {
@@ -522,15 +521,8 @@ TEST_F(IoPagesTest, SendIpSendsOnlyDottedAddresses) {
 TEST_F(IoPagesTest, SettingsStoreShowsDashesWhenTheQuestionIsDeclined) {
     CKelvaneDlg& dlg = StartOn(kNodeIoSettings);
     g_Settings.ShowErrorProtocol = 1;
-    Record();
-    g_Connected = 1;
-    ui::prompter().scriptAnswer(ui::Answer::Cancel);
-    dlg.check(IDC_STORE, true);
-    const std::string seen =
-        FlashedWhile(IDC_STORE, [&] { ui::sendMessage(g_DialogIoSetup.Window(), WM_PAGE_STORE); });
-    EXPECT_EQ(seen, "---");
+    EXPECT_EQ(StoreDeclined(g_DialogIoSetup.Window()), "---");
     EXPECT_EQ(dlg.itemText(IDC_STORE), "Store in Controller");
-    EXPECT_FALSE(dlg.isChecked(IDC_STORE));
 }
 
 // ---- Screenshots -------------------------------------------------------------------------

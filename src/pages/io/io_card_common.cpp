@@ -77,6 +77,17 @@ bool IoLoaderLocked() {
     return false;
 }
 
+void FlashActionResult(ui::Dialog& mainDlg, int buttonId, bool ok, bool declined) {
+    if (ok) {
+        ui::showResultWord(mainDlg, buttonId, g_TextResult[0], kOkFlashMs);
+    } else if (g_Settings.ShowErrorProtocol != 0) {
+        ui::showResultWord(mainDlg, buttonId, declined ? "---" : g_TextResult[1],
+                           declined ? kCancelledFlashMs : kErrorFlashMs);
+    }
+    mainDlg.check(buttonId, false);
+    mainDlg.enableItem(buttonId, true);
+}
+
 void IoCardPage::ConnectControls() {
     ui::Page* wnd = Window();
     for (int id : m_layout.pullUp) wnd->onNotify(id, ui::Notify::Clicked, [this] { StoreTyp(); });
@@ -192,14 +203,7 @@ void IoCardPage::OnPageStore() {
     m_pMainDlg->enableItem(IDC_STORE, false);
     StorePage();
     const int result = g_DialogLoadSave.StoreParameters(1, 1);
-    if (result == 0) {
-        ui::showResultWord(*m_pMainDlg, IDC_STORE, g_TextResult[0], kOkFlashMs);
-    } else if (g_Settings.ShowErrorProtocol != 0) {
-        const bool cancelled = result == kStoreCancelled;
-        ui::showResultWord(*m_pMainDlg, IDC_STORE, cancelled ? "---" : g_TextResult[1],
-                           cancelled ? kCancelledFlashMs : kErrorFlashMs);
-    }
-    ReleaseButton(IDC_STORE);
+    FlashActionResult(*m_pMainDlg, IDC_STORE, result == 0, result == kStoreCancelled);
     m_pMainDlg->RefreshAll(0, 0);
 }
 

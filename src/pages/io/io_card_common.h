@@ -22,6 +22,11 @@ std::string IoLabelText(const BoundedText<24>& label, int number);
 // Loader controllers show their digital outputs and labels only in service mode.
 bool IoLoaderLocked();
 
+// The word a side-panel action of an I/O page shows on its button, which is then released:
+// "OK." after success; after a failure, only while the error protocol is on, "---" when the
+// user declined and ">ERROR!<" otherwise.
+void FlashActionResult(ui::Dialog& mainDlg, int buttonId, bool ok, bool declined);
+
 // Where the controls of one card page are; index k of each list is bit k of its mask.
 struct IoCardLayout {
     int card = 0;                        // 0 the I/O-1 port, 1 the Multi I/O port

@@ -12,6 +12,7 @@
 #include "core/settings.h"
 #include "link/controller_identity.h"
 #include "link/morva_driver.h"
+#include "pages/io/io_card_common.h"
 #include "pages/io/io_setup_rules.h"
 #include "platform/ui/input.h"
 #include "platform/ui/result_word.h"
@@ -39,9 +40,6 @@ constexpr int kNetmaskCaption = -13;
 constexpr int kGatewayCaption = -14;
 constexpr int kBrakeAxisCaption0 = -15;  // to -17 (Z); A is 1953
 
-constexpr int kOkFlashMs = 250;
-constexpr int kCancelledFlashMs = 500;
-constexpr int kErrorFlashMs = 750;
 constexpr int kIpOkFlashMs = 250;
 constexpr int kIpErrorFlashMs = 500;
 
@@ -370,32 +368,22 @@ void CDialogIoSetup::OnSendIpAddress() {
                        ok ? kIpOkFlashMs : kIpErrorFlashMs);
 }
 
-void CDialogIoSetup::FlashResult(int buttonId, bool ok, bool cancelled) {
-    if (ok) {
-        ui::showResultWord(*m_pMainDlg, buttonId, g_TextResult[0], kOkFlashMs);
-    } else if (g_Settings.ShowErrorProtocol != 0) {
-        ui::showResultWord(*m_pMainDlg, buttonId, cancelled ? "---" : g_TextResult[1],
-                           cancelled ? kCancelledFlashMs : kErrorFlashMs);
-    }
-    ReleaseButton(buttonId);
-}
-
 void CDialogIoSetup::OnPageRead() {
     m_pMainDlg->enableItem(IDC_READ, false);
-    FlashResult(IDC_READ, g_DialogLoadSave.ReadFromController() != 0, false);
+    FlashActionResult(*m_pMainDlg, IDC_READ, g_DialogLoadSave.ReadFromController() != 0, false);
 }
 
 void CDialogIoSetup::OnPageSend() {
     m_pMainDlg->enableItem(IDC_SEND, false);
     StorePage();
-    FlashResult(IDC_SEND, g_DialogLoadSave.WriteToController() == 0, false);
+    FlashActionResult(*m_pMainDlg, IDC_SEND, g_DialogLoadSave.WriteToController() == 0, false);
 }
 
 void CDialogIoSetup::OnPageStore() {
     m_pMainDlg->enableItem(IDC_STORE, false);
     StorePage();
     const int result = g_DialogLoadSave.StoreInController(1, 1);
-    FlashResult(IDC_STORE, result == 0, result == kStoreCancelled);
+    FlashActionResult(*m_pMainDlg, IDC_STORE, result == 0, result == kStoreCancelled);
 }
 
 void CDialogIoSetup::OnMouseMove() {

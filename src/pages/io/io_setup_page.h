@@ -71,7 +71,6 @@ class CDialogIoSetup : public PageBase {
     void ShowResolutionCaption(int resolution);
     void OnResolutionChosen();
     void OnMouseMove();
-    void FlashResult(int buttonId, bool ok, bool cancelled);
 
     bool m_bHoverText = false;
 };
