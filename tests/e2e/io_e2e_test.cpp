@@ -47,8 +47,15 @@ class IoE2e : public ProgramOnSim {
     static ui::Page& Monitor() { return *g_Dialog2.Window(); }
     static void Click(ui::Dialog& wnd, int id) { wnd.itemAs<QAbstractButton>(id)->click(); }
 
+    // One exchange: the controller has taken every line sent before it once it answers.
+    static void Exchange() {
+        char reply[32] = {};
+        ASSERT_EQ(g_Driver->TVQ_SendString("?resolution\r", reply, sizeof reply, 1, 1000), 0);
+    }
+
     // A stored value of the simulated controller, as its parameter listing gives it.
     std::string SimValue(const std::string& keyword) {
+        Exchange();
         std::istringstream lines(Sim().control("params"));
         std::string line;
         while (std::getline(lines, line)) {
@@ -59,7 +66,7 @@ class IoE2e : public ProgramOnSim {
 
     // The controller's lines starting with prefix, after one exchange has passed them.
     std::vector<std::string> Lines(const std::string& prefix) {
-        Send("!err 0\r");
+        Exchange();
         std::vector<std::string> found;
         for (const std::string& line : Journal()) {
             if (line.rfind(prefix, 0) == 0) found.push_back(line);
