@@ -88,8 +88,8 @@ class IoPagesTest : public MainWindowTest {
     }
 
     // Runs body against the label editor once it is open; the editor is closed afterwards.
-    static void WithEditor(const std::function<void(CEditLabelsDialog&)>& body, bool& ran) {
-        QTimer::singleShot(0, [&body, &ran] {
+    static void WithEditor(std::function<void(CEditLabelsDialog&)> body, bool& ran) {
+        QTimer::singleShot(0, [body, &ran] {
             for (QWidget* w : QApplication::topLevelWidgets()) {
                 auto* editor = dynamic_cast<CEditLabelsDialog*>(w);
                 if (editor == nullptr || !editor->inModalLoop()) continue;
