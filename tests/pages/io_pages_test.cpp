@@ -406,6 +406,30 @@ TEST_F(IoPagesTest, HidingThePageStopsItsTimersAndUnchecksThePollBoxes) {
     EXPECT_TRUE(page.isChecked(kIoMonOutputs[2]));
 }
 
+TEST_F(IoPagesTest, MonitorValuesComeBackAfterARestart) {
+    StartOn(kNodeMultiIoPort);
+    ui::Page& page = *g_Dialog2.Window();
+    Click(page, IDC_IOMON_LOG1);
+    page.setItemText(IDC_IOMON_ANA_OUT0, "12,5");
+    page.setItemText(IDC_IOMON_ANA_OUT1, "100");
+    Click(page, kIoMonOutputs[6]);
+    Click(page, IDC_IOMON_RELAY);
+    Click(page, kIoMonAuxOutputs[3]);
+    Close();
+    g_IoMonitorSettings = IoMonitorSettings{};
+    StartOn(kNodeMultiIoPort);
+    EXPECT_EQ(g_IoMonitorSettings.EDigOutVal, 0x40);
+    EXPECT_EQ(g_IoMonitorSettings.DigOutVal, 0);
+    ui::Page& again = *g_Dialog2.Window();
+    EXPECT_TRUE(again.isChecked(kIoMonOutputs[6]));
+    EXPECT_TRUE(again.isChecked(IDC_IOMON_RELAY));
+    EXPECT_TRUE(again.isChecked(kIoMonAuxOutputs[3]));
+    EXPECT_TRUE(again.isChecked(IDC_IOMON_LOG1));
+    EXPECT_EQ(again.itemText(IDC_IOMON_ANA_OUT0), "12.50");
+    EXPECT_EQ(again.pos(IDC_IOMON_SLIDER0), 125);
+    EXPECT_EQ(again.pos(IDC_IOMON_SLIDER1), 990);
+}
+
 TEST_F(IoPagesTest, PinReadOutFollowsTheMouseOverTheAuxPins) {
     StartOn(kNodeIo);
     ui::Page& page = *g_Dialog2.Window();
