@@ -93,6 +93,22 @@ TEST_F(DialogTest, CreatesEveryKindFromTheTable) {
     EXPECT_TRUE(dialog.isItemEnabled(1062));
 }
 
+TEST_F(DialogTest, ACaptionTooWideForAButtonOfSeveralLinesBreaksBetweenWords) {
+    auto* button = dialog.itemAs<QAbstractButton>(1345);
+    dialog.setItemText(1345, "Read from Controller");
+    EXPECT_EQ(dialog.itemText(1345), "Read from Controller");
+    EXPECT_TRUE(button->text().contains('\n'));
+    EXPECT_EQ(QString(button->text()).replace('\n', ' '), "Read from Controller");
+    const QFontMetrics metrics(button->font());
+    for (const QString& line : button->text().split('\n'))
+        EXPECT_LT(metrics.horizontalAdvance(line), button->width());
+    dialog.setItemText(1345, " < OK > ");
+    EXPECT_EQ(button->text(), " < OK > ");
+    // A button of one line keeps its caption as set.
+    dialog.setItemText(1032, "A caption far too wide for this button");
+    EXPECT_EQ(dialog.itemAs<QAbstractButton>(1032)->text(), "A caption far too wide for this button");
+}
+
 TEST_F(DialogTest, UnknownIdsAreHarmless) {
     EXPECT_EQ(dialog.item(4711), nullptr);
     dialog.setItemText(4711, "x");
@@ -129,21 +145,6 @@ TEST_F(DialogTest, LayoutScalesWithTheDialogFont) {
     const QWidget* combo = dialog.item(2005);
     EXPECT_EQ(combo->geometry().topLeft(), dluToPixels(QRect(130, 70, 60, 80), units).topLeft());
     EXPECT_LT(combo->height(), dluToPixels(QRect(130, 70, 60, 80), units).height());
-}
-
-TEST_F(DialogTest, AMultiLineButtonBreaksItsTextWhereALineWouldNotFit) {
-    dialog.setItemText(1345, "In Steuerung speichern");
-    EXPECT_EQ(dialog.itemText(1345), "In Steuerung speichern");
-    const QString shown = dialog.itemAs<QAbstractButton>(1345)->text();
-    EXPECT_TRUE(shown.contains('\n')) << shown.toStdString();
-    EXPECT_EQ(shown.split('\n').join(' ').toStdString(), "In Steuerung speichern");
-    dialog.setItemText(1345, "Swap\rRM");
-    EXPECT_EQ(dialog.itemAs<QAbstractButton>(1345)->text().toStdString(), "Swap\nRM");
-    dialog.setItemText(1345, "OK.");
-    EXPECT_EQ(dialog.itemAs<QAbstractButton>(1345)->text().toStdString(), "OK.");
-    // Buttons without the style show their text as given.
-    dialog.setItemText(1032, "A rather long caption for a small button");
-    EXPECT_FALSE(dialog.itemAs<QAbstractButton>(1032)->text().contains('\n'));
 }
 
 TEST_F(DialogTest, TextsChecksAndStatesById) {

@@ -42,7 +42,7 @@ constexpr ui::Control kControls[] = {
     {IDC_LIMITS_CAL_SWITCH, ControlKind::ComboBox, "", {84, 24, 90, 80}, 0},
     {IDC_LIMITS_RM_SWITCH_LABEL, ControlKind::Static, "", {8, 41, 74, 8}, 0},
     {IDC_LIMITS_RM_SWITCH, ControlKind::ComboBox, "", {84, 39, 90, 80}, 0},
-    {IDC_LIMITS_SWAP, ControlKind::CheckBox, "", {8, 66, 74, 22}, st::MultiLine},
+    {IDC_LIMITS_SWAP, ControlKind::CheckBox, "", {8, 66, 74, 22}, 0},
     {IDC_LIMITS_CAL_PICTURE, ControlKind::Bitmap, "", {92, 55, 26, 42}, kCentre},
     {IDC_LIMITS_RM_PICTURE, ControlKind::Bitmap, "", {134, 55, 26, 42}, kCentre},
     {IDC_LIMITS_CAL_PICTURE_LABEL, ControlKind::Static, "CAL", {92, 99, 26, 8}, kCentre},
@@ -157,6 +157,14 @@ std::string VelocityUnit(int unit) {
            "/s";
 }
 
+// A check box's text on two lines where the table breaks it with a carriage return.
+std::string BoxText(std::string text) {
+    for (char& c : text) {
+        if (c == '\r') c = '\n';
+    }
+    return text;
+}
+
 bool AbsoluteEncoder(int axis, const AxisParams& p) {
     return axis < g_EncoderInputCount && p.EncType >= kAbsoluteEncoderType;
 }
@@ -227,7 +235,7 @@ void CDialogAxisSetup2::SetLanguageTexts() {
     m_nLanguage = g_Language;
     for (const LabelText& label : kLabelTexts)
         wnd->setItemText(label.id, g_TextAxisSetup[static_cast<std::size_t>(label.entry)]);
-    wnd->setItemText(IDC_LIMITS_SWAP, g_TextAxisSetup[64]);
+    wnd->setItemText(IDC_LIMITS_SWAP, BoxText(g_TextAxisSetup[64]));
     const bool calRequired = g_FirmwareVersion > kCalRequiredFirmware;
     wnd->enableItem(IDC_LIMITS_CAL_REQUIRED_LABEL, calRequired);
     ShowCalLabel(Record());
