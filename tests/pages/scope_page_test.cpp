@@ -281,6 +281,8 @@ TEST_F(ScopePage, ScreenshotsOfAFinishedRunInThreeLanguages) {
         g_Language = language;
         EnableTreeAndRebuild();
         dlg_->SelectNode(kNodeScope);
+        Page().setItemText(IDC_SCOPE_MAX, "2");
+        Page().setItemText(IDC_SCOPE_MIN, "-2");
         StartTimeRun(5, "5.0");
         ScopeBuffer& b = g_DialogScope.m_Buffer;
         for (int i = 0; i < 500; ++i) {

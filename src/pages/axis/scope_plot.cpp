@@ -124,7 +124,7 @@ void CDialogScope::PaintPlot(QPainter& painter, const QRect& area) {
 
     QFont font("Courier New");
     font.setStyleHint(QFont::Monospace);
-    font.setPixelSize(11);
+    font.setPixelSize(10);
     painter.setFont(font);
     painter.setBackground(GetThemeBackColor());
     const QColor textColour = dark ? GetThemeTextColor() : kLightText;
