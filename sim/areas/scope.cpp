@@ -38,7 +38,9 @@ class ScopeArea : public Area {
         }
         axis = token->axis;
         channel = -1;
-        const std::string number = !token->number.empty() ? token->number : cmd.args.size() > 1 ? cmd.args[1] : "";
+        const std::string number = !token->number.empty() ? token->number
+                                   : cmd.args.size() > 1  ? cmd.args[1]
+                                                          : "";
         if (number.empty()) return true;
         const auto n = parseInteger(number);
         if (!n) {
@@ -84,7 +86,8 @@ class ScopeArea : public Area {
     void onEncRefStatus(const Command& cmd) {
         int a = 0;
         long ch = 0;
-        if (axisAndChannel(cmd, a, ch)) single(a, std::fabs(std::fmod(s_.axes[a].motor, 1.0)) < 0.02 ? 1.0 : 0.0, 0);
+        if (axisAndChannel(cmd, a, ch))
+            single(a, std::fabs(std::fmod(s_.axes[a].motor, 1.0)) < 0.02 ? 1.0 : 0.0, 0);
     }
 
     // Channel 1-5: the three phases (measured, targeted, difference, PWM, integral);

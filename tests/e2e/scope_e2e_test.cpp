@@ -73,7 +73,8 @@ class ScopeE2e : public ProgramOnSim {
     }
 
     bool Finished(int timeoutMs) {
-        return pumpUntil([this] { return !data_.empty() && data_.back().first == kScopeFinished; }, timeoutMs);
+        return pumpUntil([this] { return !data_.empty() && data_.back().first == kScopeFinished; },
+                         timeoutMs);
     }
 
     // Polling stopped and the worker between tasks.

@@ -9,9 +9,9 @@
 #include <QFile>
 #include <QImage>
 #include <QPainter>
+#include <cmath>
 #include <cstdio>
 #include <filesystem>
-#include <cmath>
 #include <string>
 
 #include "app/page_tree_plan.h"
@@ -149,9 +149,10 @@ TEST_F(ScopePage, SwitchingModesKeepsBothTypedValuesAndReadsACommaAsPoint) {
 }
 
 TEST_F(ScopePage, IntervalsFitTheRunIntoTheStore) {
-    const std::pair<double, int> cases[] = {{5.0, 1}, {60.0, 8}, {600.0, 74}, {1000.0, 110}, {1.11, 1},
-                                            {0.0, 1}, {-3.0, 1}};
-    for (const auto& [seconds, ms] : cases) EXPECT_EQ(CDialogScope::IntervalForRunTime(seconds), ms) << seconds;
+    const std::pair<double, int> cases[] = {{5.0, 1},  {60.0, 8}, {600.0, 74}, {1000.0, 110},
+                                            {1.11, 1}, {0.0, 1},  {-3.0, 1}};
+    for (const auto& [seconds, ms] : cases)
+        EXPECT_EQ(CDialogScope::IntervalForRunTime(seconds), ms) << seconds;
 }
 
 TEST_F(ScopePage, ResultsAutoRangeAndTimeGridOfAFinishedRun) {
@@ -260,13 +261,15 @@ TEST_F(ScopePage, SaveIntoAFolderWithoutWriteAccessShowsTheError) {
     FinishRun({1.0, 2.0}, 10);
     const std::string folder = SettingsPath("locked");
     std::filesystem::create_directories(folder);
-    std::filesystem::permissions(folder, std::filesystem::perms::owner_read | std::filesystem::perms::owner_exec);
+    std::filesystem::permissions(folder,
+                                 std::filesystem::perms::owner_read | std::filesystem::perms::owner_exec);
     ui::prompter().scriptFile(folder + "/OscData.csv");
     ui::prompter().scriptAnswer(ui::Answer::Ok);
     bool errorShown = false;
     Page().itemAs<QAbstractButton>(IDC_SCOPE_SAVE)->click();
     for (const ui::MessageRequest& m : ui::prompter().messages()) {
-        if (m.text == "Error: the file could not be saved!\n\nAccess denied.") errorShown = m.caption == "ERROR";
+        if (m.text == "Error: the file could not be saved!\n\nAccess denied.")
+            errorShown = m.caption == "ERROR";
     }
     std::filesystem::permissions(folder, std::filesystem::perms::owner_all);
     EXPECT_TRUE(errorShown);

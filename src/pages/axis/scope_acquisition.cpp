@@ -189,7 +189,8 @@ int StoreScopeSample(ScopeRun& run, int stamp) {
     b.State[index] = state;
     b.Stamp[index] = stamp;
     if (index + 1 >= ScopeBuffer::kCapacity) {
-        run.worker.SetWindowTextIfChanged(WorkerTarget::ScopePage, IDC_SCOPE_WARNING, std::string(kStoreFull));
+        run.worker.SetWindowTextIfChanged(WorkerTarget::ScopePage, IDC_SCOPE_WARNING,
+                                          std::string(kStoreFull));
         run.worker.ShowWindowItem(WorkerTarget::ScopePage, IDC_SCOPE_WARNING, true);
         Post(run.worker, 1, stamp);
         return 0;
@@ -209,8 +210,8 @@ bool WaitForDeadline(const CMorvaThread& worker, std::int64_t deadline, std::int
         const std::int64_t left = deadline - now;
         if (left <= 0) return true;
         if (left > spinTicks) {
-            const steady::Clock::duration sleep(std::min<std::int64_t>(left - spinTicks,
-                                                                      steady::Clock::duration(kLongestSleep).count()));
+            const steady::Clock::duration sleep(
+                std::min<std::int64_t>(left - spinTicks, steady::Clock::duration(kLongestSleep).count()));
             std::this_thread::sleep_for(sleep);
         }
     }
@@ -235,8 +236,8 @@ void WaitForReturnMove(const ScopeRun& run, std::int64_t taskStartMs) {
     while (steady::nowMs() < deadline) {
         steady::sleepMs(kRetPollMs);
         const bool failed = g_Driver->TVQ_SendString("?statusaxis\r", reply, kReplySize, 1, kStopReadMs) != 0;
-        const bool standing = std::strlen(reply) == 6 && reply[4] == '.' && reply[5] == '-' &&
-                              AxisChar(reply, run.axis) != 'M';
+        const bool standing =
+            std::strlen(reply) == 6 && reply[4] == '.' && reply[5] == '-' && AxisChar(reply, run.axis) != 'M';
         if (failed || reply[0] == '\0' || standing) {
             g_Driver->TVQ_SetAutoStatus(1);
             return;
@@ -262,7 +263,7 @@ std::string FirstCommand(const ScopeRun& run) {
 
 std::int64_t TimeLimit(double seconds) {
     return seconds <= static_cast<double>(kTimeLimitSeconds) ? static_cast<std::int64_t>(seconds * 10000.0)
-                                                              : kTimeLimitSeconds * 10000;
+                                                             : kTimeLimitSeconds * 10000;
 }
 
 // The sampling loop; true when it ended regularly.
@@ -283,8 +284,9 @@ bool Sample(ScopeRun& run, std::int64_t deadline, std::int64_t base, std::int64_
         if (r == 0) return true;
         if (r == -1 && run.mode == kDistanceAndTime) {
             run.mode = kTimePart;
-            run.limit = stamp + static_cast<std::int64_t>(
-                                    10000.0 * (run.timePart <= kLongestTimePart ? run.timePart : kCutTimePart));
+            run.limit =
+                stamp + static_cast<std::int64_t>(
+                            10000.0 * (run.timePart <= kLongestTimePart ? run.timePart : kCutTimePart));
         }
         deadline = now + interval;
         previousStamp = stamp;
@@ -338,7 +340,8 @@ void RunScopeAcquisition(CMorvaThread& worker, std::int32_t wParam, std::int32_t
     const std::int64_t taskStartMs = steady::nowMs();
     const ScopeSettings settings = g_ScopeSettings;
     ScopeRun run{worker, g_DialogScope.m_Buffer, {}};
-    if ((wParam & kScopeDistanceMode) != 0) run.mode = settings.DistTime != 0 ? kDistanceAndTime : kDistanceRun;
+    if ((wParam & kScopeDistanceMode) != 0)
+        run.mode = settings.DistTime != 0 ? kDistanceAndTime : kDistanceRun;
     run.signal = wParam & 0xFF;
     run.axis = settings.Source;
     run.returnMove = settings.Return;
@@ -362,7 +365,8 @@ void RunScopeAcquisition(CMorvaThread& worker, std::int32_t wParam, std::int32_t
     if (run.mode == kTimeRun) run.limit = TimeLimit(settings.Value);
     std::int64_t deadline = worker.m_nQpcStart.load() + interval;
     const std::int64_t base = CMorvaThread::CounterNow();
-    if (g_Driver->TVQ_SendString(first.c_str(), nullptr, 0, 0, kFirstCommandMs) != 0) return Post(worker, 0, 0);
+    if (g_Driver->TVQ_SendString(first.c_str(), nullptr, 0, 0, kFirstCommandMs) != 0)
+        return Post(worker, 0, 0);
     run.noSampleYet = 1;
     deadline += interval;
 

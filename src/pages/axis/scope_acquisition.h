@@ -14,12 +14,12 @@ void RunScopeAcquisition(CMorvaThread& worker, std::int32_t wParam, std::int32_t
 // One reply read as numbers for a signal of traces traces whose single value, for
 // position above 0, is that number of the reply.
 struct ScopeReply {
-    bool data = false;   // false: a reply without data
-    int traces = 0;      // values stored
+    bool data = false;  // false: a reply without data
+    int traces = 0;     // values stored
     double value[3] = {};
     bool hasState = false;
     int state = 1;
-    int numbers = 0;     // numbers read
+    int numbers = 0;  // numbers read
 };
 ScopeReply ParseScopeReply(const char* reply, int traces, int position, double firmware);
 

@@ -66,8 +66,8 @@ std::string CDialogScope::CsvText() const {
         const double ms = (b.Stamp[j - 1] - b.Stamp[0]) / 10.0;
         const int i = j - 1;
         if (traces == 3)
-            line(Format("%5d;%4.1lf;%10.6lf;%10.6lf;%10.6lf;%d;", j, ms, b.Trace1[i], b.Trace2[i], b.Trace3[i],
-                        b.State[i]));
+            line(Format("%5d;%4.1lf;%10.6lf;%10.6lf;%10.6lf;%d;", j, ms, b.Trace1[i], b.Trace2[i],
+                        b.Trace3[i], b.State[i]));
         else if (traces == 2)
             line(Format("%5d;%4.1lf;%10.6lf;%10.6lf;%d;", j, ms, b.Trace1[i], b.Trace2[i], b.State[i]));
         else

@@ -271,7 +271,8 @@ void CDialogScope::UpdateModeLabels() {
     if (distance) label = "Move Distance [" + UnitName(g_AxisParams[axis].Dimension) + "]:";
     SetTextIfChanged(*wnd, IDC_SCOPE_VALUE_LABEL, label);
     wnd->enableItem(IDC_SCOPE_RET, distance);
-    SetTextIfChanged(*wnd, IDC_SCOPE_TIME, distance && wnd->isChecked(IDC_SCOPE_DIST_TIME) ? "+ Time" : "Time");
+    SetTextIfChanged(*wnd, IDC_SCOPE_TIME,
+                     distance && wnd->isChecked(IDC_SCOPE_DIST_TIME) ? "+ Time" : "Time");
 }
 
 void CDialogScope::UpdateUnitLabels() {
@@ -335,8 +336,10 @@ double CDialogScope::EstimateDistanceRun(int axis, double value) {
     char command[64];
     char reply[64] = {};
     std::snprintf(command, sizeof command, "nn\r?statuslimit %c\r", letter);
-    if (g_Driver->TVQ_SendString(command, reply, kStatusReplyChars, 1, kEstimateReplyMs) != 0) return fallback;
-    const bool referenced = static_cast<int>(std::strlen(reply)) > axis + 4 && reply[axis] == 'A' && reply[axis + 4] == 'D';
+    if (g_Driver->TVQ_SendString(command, reply, kStatusReplyChars, 1, kEstimateReplyMs) != 0)
+        return fallback;
+    const bool referenced =
+        static_cast<int>(std::strlen(reply)) > axis + 4 && reply[axis] == 'A' && reply[axis + 4] == 'D';
     const double v = (referenced ? p.Vel : std::min(p.Vel, p.SecVel)) / 1000.0;
     const double a = p.Accel;
     // Without a speed or an acceleration the move has no time to estimate.
@@ -346,7 +349,8 @@ double CDialogScope::EstimateDistanceRun(int axis, double value) {
     const double tv = v / a;
     double t = ta > tv ? (d - 2.0 * tv * v * 0.5) / v + 2.0 * tv : 2.0 * ta;
     std::snprintf(command, sizeof command, "?enc %c\r", letter);
-    if (g_Driver->TVQ_SendString(command, reply, kStatusReplyChars, 1, kEstimateReplyMs) == 0 && reply[0] == '1')
+    if (g_Driver->TVQ_SendString(command, reply, kStatusReplyChars, 1, kEstimateReplyMs) == 0 &&
+        reply[0] == '1')
         t += 2.0 * p.ControllerTWDelay / 1000.0;
     return t + 0.01;
 }
@@ -416,7 +420,8 @@ bool CDialogScope::StartRun() {
         interval = IntervalForRunTime(s.Value);
     } else {
         CMorvaThread* worker = g_WorkerThread;
-        if (worker != nullptr) ui::waitWhileServing([worker] { return worker->m_bIdle.load() != 0; }, kIdleWait);
+        if (worker != nullptr)
+            ui::waitWhileServing([worker] { return worker->m_bIdle.load() != 0; }, kIdleWait);
         const int axis = std::clamp(wnd->curSel(IDC_SCOPE_AXIS), 0, 3);
         const double t = ControllerReachable() ? EstimateDistanceRun(axis, s.Value) : -1.0;
         interval = t < 0.0 ? static_cast<int>(-t) : IntervalForRunTime(t);
@@ -526,12 +531,13 @@ void CDialogScope::OnRunFinished() {
         std::tm local{};
         localtime_r(&now, &local);
         char text[64];
-        std::snprintf(text, sizeof text, "%02d.%02d.%4d", local.tm_mday, local.tm_mon + 1, local.tm_year + 1900);
+        std::snprintf(text, sizeof text, "%02d.%02d.%4d", local.tm_mday, local.tm_mon + 1,
+                      local.tm_year + 1900);
         m_sRunDate = text;
         std::snprintf(text, sizeof text, "%02d:%02d", local.tm_hour, local.tm_min);
         m_sRunTime = text;
-        wnd->setItemText(IDC_SCOPE_DATE, std::string(g_TextScopeSignals[kScopeDateEntry]) + ": " + m_sRunDate +
-                                             ", " + m_sRunTime);
+        wnd->setItemText(IDC_SCOPE_DATE, std::string(g_TextScopeSignals[kScopeDateEntry]) + ": " +
+                                             m_sRunDate + ", " + m_sRunTime);
     }
     wnd->enableItem(IDC_SCOPE_SAVE, samples);
     m_pMainDlg->SetSidePanel(kPanelUncheckAll, kDisplayLive);

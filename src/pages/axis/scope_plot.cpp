@@ -130,6 +130,8 @@ void CDialogScope::PaintPlot(QPainter& painter, const QRect& area) {
     const QColor textColour = dark ? GetThemeTextColor() : kLightText;
 
     const int x0 = box.left + 1 < box.right ? box.left + 1 : box.right - 1;
+    // Time labels stay clear of the lowest value label, which shares their row.
+    int timeLabelsFrom = box.left;
     const double dy = (yMax - yMin) / m_nGridDivisions;
     const std::string format = LabelFormat(dy, yMin);
     for (int k = 0; k <= m_nGridDivisions; ++k) {
@@ -140,6 +142,7 @@ void CDialogScope::PaintPlot(QPainter& painter, const QRect& area) {
         }
         char label[64];
         std::snprintf(label, sizeof label, format.c_str(), yMin + k * dy);
+        if (k == 0) timeLabelsFrom = box.left + 1 + painter.fontMetrics().horizontalAdvance(label) + 4;
         painter.setPen(textColour);
         painter.setBackgroundMode(Qt::OpaqueMode);
         painter.drawText(QRect(QPoint(box.left + 1, box.top + 1), QPoint(box.right, y - 1)),
@@ -172,10 +175,12 @@ void CDialogScope::PaintPlot(QPainter& painter, const QRect& area) {
                 Line(painter, x, box.top, x, box.bottom - 1);
                 char label[32];
                 std::snprintf(label, sizeof label, "%.3gs", k * m_dTimeGridStep);
+                if (x - 1 - painter.fontMetrics().horizontalAdvance(label) < timeLabelsFrom) continue;
                 painter.setPen(textColour);
                 painter.setBackgroundMode(Qt::OpaqueMode);
-                painter.drawText(QRect(QPoint(x - static_cast<int>(px), box.bottom - 20), QPoint(x - 1, box.bottom - 1)),
-                                 Qt::AlignRight | Qt::AlignBottom | Qt::TextSingleLine, label);
+                painter.drawText(
+                    QRect(QPoint(x - static_cast<int>(px), box.bottom - 20), QPoint(x - 1, box.bottom - 1)),
+                    Qt::AlignRight | Qt::AlignBottom | Qt::TextSingleLine, label);
                 painter.setBackgroundMode(Qt::TransparentMode);
             }
         }
@@ -224,7 +229,8 @@ void CDialogScope::PaintPlot(QPainter& painter, const QRect& area) {
             const int xa = xOf(i - 1);
             const int xb = xOf(i);
             const QPen* pen = &running;
-            if (s.ShowMot != 0) pen = m_Buffer.State[i] == 0 ? &standing : m_Buffer.State[i] < 0 ? &after : &running;
+            if (s.ShowMot != 0)
+                pen = m_Buffer.State[i] == 0 ? &standing : m_Buffer.State[i] < 0 ? &after : &running;
             painter.setPen(*pen);
             Line(painter, xa, onAxis(m_Buffer.Trace1[i - 1]), xb, onAxis(m_Buffer.Trace1[i]));
             if (traces >= 2) {
@@ -248,8 +254,8 @@ void CDialogScope::PaintPlot(QPainter& painter, const QRect& area) {
             if (traces == 3) {
                 const bool sep = m_bSeparate3;
                 painter.setPen(pen3);
-                Line(painter, xa, sep ? onSeparate(m_Buffer.Trace3[i - 1]) : onAxis(m_Buffer.Trace3[i - 1]), xb,
-                     sep ? onSeparate(m_Buffer.Trace3[i]) : onAxis(m_Buffer.Trace3[i]));
+                Line(painter, xa, sep ? onSeparate(m_Buffer.Trace3[i - 1]) : onAxis(m_Buffer.Trace3[i - 1]),
+                     xb, sep ? onSeparate(m_Buffer.Trace3[i]) : onAxis(m_Buffer.Trace3[i]));
             }
         }
     }

@@ -11,18 +11,18 @@ namespace {
 
 enum class Offer {
     Always,
-    RuleB,         // closed loop outputs
-    AnalogInput,   // type bits 0x1218
+    RuleB,        // closed loop outputs
+    AnalogInput,  // type bits 0x1218
     SupplyMeasure,
     CurrentControl,
     ThreePhase,
-    RuleP,         // current loop
+    RuleP,  // current loop
     TempComp,
     CurrentReduction,
     Servo,
     Piezo,
-    RuleD,         // closed loop difference with the axis velocity
-    RuleS,         // servo combinations
+    RuleD,  // closed loop difference with the axis velocity
+    RuleS,  // servo combinations
 };
 
 // Traces 0: two, or three with a three-phase motor.
@@ -175,7 +175,8 @@ bool ScopeSignalOffered(int signal) {
 std::vector<std::string> ScopeSignalList() {
     std::vector<std::string> list;
     for (int signal = 0; signal < kScopeSignalCount; ++signal)
-        list.emplace_back(ScopeSignalOffered(signal) ? g_TextScopeSignals[static_cast<std::size_t>(signal)] : "-");
+        list.emplace_back(ScopeSignalOffered(signal) ? g_TextScopeSignals[static_cast<std::size_t>(signal)]
+                                                     : "-");
     return list;
 }
 

@@ -14,9 +14,9 @@ inline constexpr int kScopeTargetWindowSignal = 2;
 
 // How the traces of a signal are shared out over the plot's scales.
 struct ScopeScaleClass {
-    bool dualScale = false;     // trace 2 on a scale of its own, around the plot's middle
-    bool separate2 = false;     // trace 2 on the separate scale
-    bool separate3 = false;     // trace 3 on the separate scale
+    bool dualScale = false;  // trace 2 on a scale of its own, around the plot's middle
+    bool separate2 = false;  // trace 2 on the separate scale
+    bool separate3 = false;  // trace 3 on the separate scale
 };
 
 // True when the connected controller offers the signal.
