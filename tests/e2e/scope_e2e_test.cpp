@@ -91,6 +91,16 @@ class ScopeE2e : public ProgramOnSim {
         return std::atof(reply);
     }
 
+    // Starts the run and waits for its end; the number of samples, 0 when it did not end
+    // regularly.
+    int RunToRegularEnd() {
+        Click(IDC_SCOPE_START);
+        if (!Finished(waits::Motion())) return 0;
+        const std::vector<std::pair<int, int>> regular = {{1, data_[0].second}, {kScopeFinished, 0}};
+        EXPECT_EQ(data_, regular);
+        return data_ == regular ? Samples().SampleCount.load() : 0;
+    }
+
     int Count(const std::string& line) {
         const std::vector<std::string> journal = Journal();
         return static_cast<int>(std::count(journal.begin(), journal.end(), line));
@@ -128,11 +138,7 @@ TEST_F(ScopeE2e, ADistanceRunWithRetMovesBackToItsStart) {
     Page().check(IDC_SCOPE_RET, true);
     g_DialogScope.StorePage();
     Sim().clearJournal();
-    Click(IDC_SCOPE_START);
-    ASSERT_TRUE(Finished(waits::Motion()));
-    ASSERT_EQ(data_.size(), 2u);
-    EXPECT_EQ(data_[0].first, 1);
-    const int n = Samples().SampleCount.load();
+    const int n = RunToRegularEnd();
     ASSERT_GT(n, 10);
     EXPECT_GT(Samples().Trace1[n - 1] - Samples().Trace1[0], 9.0) << "the last sample at the end of the move";
     EXPECT_EQ(Count("?statuslimit x"), 1);
@@ -151,11 +157,7 @@ TEST_F(ScopeE2e, ADistanceRunWithATimePartGoesOnAfterTheMove) {
     EXPECT_EQ(Text(IDC_SCOPE_TIME), "+ Time");
     g_DialogScope.StorePage();
     ASSERT_DOUBLE_EQ(g_ScopeSettings.ValueTime, 0.5);
-    Click(IDC_SCOPE_START);
-    ASSERT_TRUE(Finished(waits::Motion()));
-    ASSERT_EQ(data_.size(), 2u);
-    EXPECT_EQ(data_[0].first, 1);
-    const int n = Samples().SampleCount.load();
+    const int n = RunToRegularEnd();
     ASSERT_GT(n, 10);
     EXPECT_EQ(Samples().State[0], 1);
     EXPECT_EQ(Samples().State[n - 1], -1);
