@@ -540,9 +540,12 @@ void CDialogScope::OnRunFinished() {
                                              m_sRunDate + ", " + m_sRunTime);
     }
     wnd->enableItem(IDC_SCOPE_SAVE, samples);
-    m_pMainDlg->SetSidePanel(kPanelUncheckAll, kDisplayLive);
     wnd->check(IDC_SCOPE_START, false);
     wnd->enableItem(IDC_SCOPE_START, true);
+    // The Connect page reports a finished run too; the side panel and the focus then
+    // belong to the page that is shown.
+    if (g_CurrentPage != this) return;
+    m_pMainDlg->SetSidePanel(kPanelUncheckAll, kDisplayLive);
     wnd->setItemFocus(IDC_SCOPE_START);
 }
 
