@@ -82,8 +82,8 @@ TEST_F(PalloraPage, AQuenbyShowsItsLabelsCaptionsAndTwentyOneParameters) {
     // Neither the sensors nor the adjust mode belong to this loader.
     EXPECT_FALSE(Shown(IDC_PQ_SENSORZ));
     EXPECT_FALSE(Shown(IDC_PQ_ADJUST));
-    EXPECT_EQ(dlg_->itemText(IDC_READ), "Read from Controller");
-    EXPECT_EQ(dlg_->itemText(IDC_DEFAULTS), "Clear to Defaults");
+    EXPECT_EQ(dlg_->itemText(IDC_READ), "Read from\nController");
+    EXPECT_EQ(dlg_->itemText(IDC_DEFAULTS), "Clear to\nDefaults");
 }
 
 TEST_F(PalloraPage, APalloraAbove165RelabelsAndEnablesBySetAndFirmware) {

@@ -64,14 +64,14 @@ const LoaderVariant& CurrentVariant() {
 // The controls of one parameter row in the page's two columns.
 void AddRowControls(std::vector<ui::Control>& table, int n) {
     const bool left = n < kRowsLeft;
-    const int x = left ? 12 : 186;
+    const int x = left ? 12 : 184;
     const int y = kFirstRowY + (left ? n : n - kRowsLeft) * kRowPitch;
     const LoaderRow& row = kLoaderRows[n];
-    table.push_back({row.label, ControlKind::Static, "", {x, y + 2, 84, 9}, 0});
-    table.push_back({row.edit, ControlKind::Edit, "", {x + 86, y, 42, 12},
+    table.push_back({row.label, ControlKind::Static, "", {x, y + 2, 77, 9}, 0});
+    table.push_back({row.edit, ControlKind::Edit, "", {x + 78, y, 38, 12},
                      style::AlignRight | (n >= 15 && n <= 18 ? style::Number : 0u)});
-    table.push_back({row.unit, ControlKind::Static, "", {x + 131, y + 2, 19, 9}, 0});
-    if (row.capture != 0) table.push_back({row.capture, ControlKind::Button, "< POS", {x + 151, y, 24, 12}, 0});
+    table.push_back({row.unit, ControlKind::Static, "", {x + 118, y + 2, 20, 9}, 0});
+    if (row.capture != 0) table.push_back({row.capture, ControlKind::Button, "< POS", {x + 139, y, 29, 12}, 0});
 }
 
 constexpr int kBottomY = kFirstRowY + kRowsLeft * kRowPitch + 4;
@@ -168,7 +168,7 @@ void CDialogPallora::OnInitDialog() {
 
 void CDialogPallora::CreateControls() {
     std::vector<ui::Control> table;
-    table.push_back({IDC_PQ_GROUP, ControlKind::GroupBox, "Pallora", {6, 4, 354, 322}, 0});
+    table.push_back({IDC_PQ_GROUP, ControlKind::GroupBox, "Pallora", {6, 4, 354, kBottomY + 80}, 0});
     for (int n = 0; n < kLoaderParamCount; ++n) AddRowControls(table, n);
     table.insert(table.end(), kControls.begin(), kControls.end());
     ui::Page* wnd = Window();
@@ -233,7 +233,7 @@ void CDialogPallora::RefreshPage() {
 void CDialogPallora::SetSidePanelCaptions() {
     if (g_CurrentPage != this || m_pMainDlg == nullptr) return;
     const int buttons[] = {IDC_READ, IDC_SEND, IDC_STORE, IDC_DEFAULTS};
-    for (int i = 0; i < 4; ++i) m_pMainDlg->setItemText(buttons[i], g_TextLoader[i]);
+    for (int i = 0; i < 4; ++i) m_pMainDlg->setItemText(buttons[i], TwoLineCaption(g_TextLoader[i]));
     const bool connected = g_Connected != 0;
     for (int i = 0; i < 3; ++i) m_pMainDlg->enableItem(buttons[i], connected);
     const bool oldEraser = (g_ControllerType & 0x10) != 0 && g_FirmwareVersion < 1.649;

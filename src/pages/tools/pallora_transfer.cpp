@@ -7,6 +7,7 @@
 #include <string>
 
 #include "app/kelvane_dlg.h"
+#include "app/page_helpers.h"
 #include "app/page_state.h"
 #include "core/ets_image.h"
 #include "core/loader_params.h"
@@ -258,7 +259,7 @@ int CDialogPallora::WriteLoaderParameters() {
 void CDialogPallora::FinishAction(int buttonId, int textEntry, const std::string& word) {
     if (m_pMainDlg == nullptr) return;
     if (!word.empty()) ui::showResultWord(*m_pMainDlg, buttonId, word, kResultWordMs);
-    m_pMainDlg->setItemText(buttonId, g_TextLoader[textEntry]);
+    m_pMainDlg->setItemText(buttonId, TwoLineCaption(g_TextLoader[textEntry]));
     ReleaseButton(buttonId);
 }
 
