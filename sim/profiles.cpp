@@ -79,7 +79,8 @@ std::vector<Profile> makeProfiles() {
     pallora.name = "workbay-pallora";
     pallora.serial = "2406C0777";
     pallora.loader = 1;
-    pallora.summary = "as workbay with a loader configured, probes 0000: Pallora 0x1000100, 29 loader parameters";
+    pallora.summary =
+        "as workbay with a loader configured, probes 0000: Pallora 0x1000100, 29 loader parameters";
     list.push_back(pallora);
 
     Profile brask = ovra;
@@ -87,7 +88,8 @@ std::vector<Profile> makeProfiles() {
     brask.serial = "2407C0888";
     brask.loader = 1;
     brask.loaderFlags = "0101";
-    brask.summary = "as workbay-ovra with a loader configured, probes 0101: Brask loader 0x9000100, module positions";
+    brask.summary =
+        "as workbay-ovra with a loader configured, probes 0101: Brask loader 0x9000100, module positions";
     list.push_back(brask);
 
     Profile u2;
@@ -181,7 +183,8 @@ std::vector<Profile> makeProfiles() {
     qrnyPallora.loader = 1;
     qrnyPallora.encSearchDirProbe = 6;
     qrnyPallora.summary =
-        "QRNY 1.820 with a slide loader, probes 0000, no stage memory: Pallora 0x1000004, firmware capped at 1.69";
+        "QRNY 1.820 with a slide loader, probes 0000, no stage memory: Pallora 0x1000004, firmware capped at "
+        "1.69";
     list.push_back(qrnyPallora);
 
     Profile qrn;

@@ -127,7 +127,8 @@ class AuxModuleArea : public Area {
     void onPosition(const Command& cmd) {
         if (cmd.args.empty()) {
             if (cmd.kind == '!') return refuse(kErrArgCount);
-            return s_.emit(fixed(position_[0], 4) + " " + fixed(position_[1], 4) + " " + fixed(position_[2], 4));
+            return s_.emit(fixed(position_[0], 4) + " " + fixed(position_[1], 4) + " " +
+                           fixed(position_[2], 4));
         }
         const auto n = parseInteger(cmd.args[0]);
         if (!n || *n < 1 || *n > 3) return refuse(kErrRange);

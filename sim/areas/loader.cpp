@@ -73,8 +73,9 @@ class LoaderArea : public Area {
         const auto n = parseInteger(cmd.args[0]);
         if (!n || *n < 0 || *n >= std::min(s_.profile.loaderParams, kLoaderParams)) return s_.fail(kErrRange);
         const auto index = static_cast<std::size_t>(*n);
-        if (cmd.kind == '?') return s_.emit(isInteger(static_cast<int>(*n)) ? fixed(working_[index], 0)
-                                                                           : fixed(working_[index], 6));
+        if (cmd.kind == '?')
+            return s_.emit(isInteger(static_cast<int>(*n)) ? fixed(working_[index], 0)
+                                                           : fixed(working_[index], 6));
         const auto v = parseNumber(cmd.args[1]);
         if (!v) return s_.fail(kErrRange);
         working_[index] = *v;

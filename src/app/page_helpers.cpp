@@ -52,7 +52,8 @@ std::string TwoLineCaption(const std::string& text) {
     const double middle = static_cast<double>(text.size()) / 2.0;
     std::size_t best = std::string::npos;
     for (std::size_t i = text.find(' '); i != std::string::npos; i = text.find(' ', i + 1)) {
-        if (best == std::string::npos || std::abs(static_cast<double>(i) - middle) < std::abs(static_cast<double>(best) - middle))
+        if (best == std::string::npos ||
+            std::abs(static_cast<double>(i) - middle) < std::abs(static_cast<double>(best) - middle))
             best = i;
     }
     std::string caption = text;

@@ -135,7 +135,7 @@ TEST_F(PalloraE2e, ReadErrorsAreListedInTheProtocol) {
     ASSERT_NE(protocol, nullptr);
     EXPECT_EQ(protocol->windowTitle().toStdString(), "Read Controller PQ data: 2 errors");
     EXPECT_EQ(protocol->Lines(), (std::vector<std::string>{"pqpar 2 - number of returned arguments",
-                                                            "pqpar 5 - returned no arguments"}));
+                                                           "pqpar 5 - returned no arguments"}));
     // Both errors were replies: the read went on to the last parameter.
     EXPECT_TRUE(Received("?pqpar 28"));
 }
@@ -154,7 +154,8 @@ TEST_F(PalloraE2e, AnEraseWithoutStageMemoryShowsNoEts) {
     EXPECT_TRUE(Received("!etspqclr"));
     EXPECT_TRUE(Received("reset"));
     ASSERT_EQ(ui::prompter().messages().size(), 2u);
-    EXPECT_EQ(ui::prompter().messages()[1].text, "This will erase the current Pallora configuration in the ETS.");
+    EXPECT_EQ(ui::prompter().messages()[1].text,
+              "This will erase the current Pallora configuration in the ETS.");
     EXPECT_EQ(ui::prompter().messages()[1].caption, "Pallora");
 }
 
@@ -261,8 +262,9 @@ class PalloraAdjust : public PalloraE2e {
     }
     static std::vector<std::string> Settings() {
         std::vector<std::string> values;
-        for (const char* q : {"?lim x\r", "?lim z\r", "?vel x\r", "?vel z\r", "?joydir x\r", "?joydir a\r", "?joy\r",
-                              "?configpq\r", "?configpq 1\r", "?configpq 2\r", "?configpq 3\r", "?dim x\r"})
+        for (const char* q :
+             {"?lim x\r", "?lim z\r", "?vel x\r", "?vel z\r", "?joydir x\r", "?joydir a\r", "?joy\r",
+              "?configpq\r", "?configpq 1\r", "?configpq 2\r", "?configpq 3\r", "?dim x\r"})
             values.push_back(Ask(q));
         return values;
     }

@@ -55,7 +55,9 @@ class PalloraPage : public MainWindowTest {
     static bool Enabled(int id) { return Page().isItemEnabled(id); }
     static bool Shown(int id) { return Page().isItemShown(id); }
     static void Click(int id) { Page().itemAs<QAbstractButton>(id)->click(); }
-    std::string Path(const std::string& name) const { return (programDir_.path() + "/").toStdString() + name; }
+    std::string Path(const std::string& name) const {
+        return (programDir_.path() + "/").toStdString() + name;
+    }
 
     static void Save(QWidget& widget, const std::string& name) {
         const QImage shot = widget.grab().toImage();

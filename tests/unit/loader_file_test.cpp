@@ -61,18 +61,18 @@ TEST(LoaderFile, WritesTheFixturesBytesAndReadsThemBack) {
 
 TEST(LoaderFile, ReaderTakesOnlyExactKeysWithValuesInsideTheSection) {
     const LoaderFileReader reader = Read(
-        "Par0_Xcenter=5\n"          // before the section
+        "Par0_Xcenter=5\n"  // before the section
         "FileVersion=2.24\n"
         "  [PALLORA]\n"
-        "Par1_Ycenter=  1,25\n"     // a comma is a decimal point
-        "Par15_Maga_Size=2.6\n"     // integers are rounded
+        "Par1_Ycenter=  1,25\n"  // a comma is a decimal point
+        "Par15_Maga_Size=2.6\n"  // integers are rounded
         "Par16_Maga_Count=2.4\n"
-        "par2_xmin=9\n"             // keys are case-sensitive
-        "Par3_Xmax=\n"              // an empty value is ignored
-        "Par4_Ymax=4[comment\n"     // the value ends before '['
+        "par2_xmin=9\n"          // keys are case-sensitive
+        "Par3_Xmax=\n"           // an empty value is ignored
+        "Par4_Ymax=4[comment\n"  // the value ends before '['
         "Unknown=3\n"
         "[OTHER]\n"
-        "Par5_Maga_Y0=7\n");        // after another section
+        "Par5_Maga_Y0=7\n");  // after another section
     EXPECT_EQ(reader.sections, 1);
     EXPECT_FALSE(reader.inSection);
     EXPECT_EQ(reader.params.Par0_Xcenter, 0.0);

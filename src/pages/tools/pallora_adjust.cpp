@@ -114,7 +114,8 @@ bool CDialogPallora::ConfirmAdjustEntry() {
     }
     StorePage();
     const LoaderParameters& p = g_LoaderParams;
-    if (std::fabs(p.Par10_Maga_X3) < 0.001 && std::fabs(p.Par5_Maga_Y0) < 0.001 && std::fabs(p.Par6_Maga_Z0) < 0.001) {
+    if (std::fabs(p.Par10_Maga_X3) < 0.001 && std::fabs(p.Par5_Maga_Y0) < 0.001 &&
+        std::fabs(p.Par6_Maga_Z0) < 0.001) {
         Tell(27, ui::Icon::Error);
         return false;
     }
@@ -154,7 +155,8 @@ int CDialogPallora::SaveLimitsAndWiden() {
         std::string reply;
         Query(error, Command("?lim %c\r", kAxes[i]), reply, kReplyChars, 500);
         double low = 0.0, high = 0.0, extra = 0.0;
-        if (error == 0 && std::sscanf(reply.c_str(), "%lf %lf %lf", &low, &high, &extra) != 2) error = kFailed;
+        if (error == 0 && std::sscanf(reply.c_str(), "%lf %lf %lf", &low, &high, &extra) != 2)
+            error = kFailed;
         if (error != 0) break;
         g_LoaderAdjustBackup.SavedLimitMin[i] = low;
         g_LoaderAdjustBackup.SavedLimitMax[i] = high;
@@ -174,7 +176,8 @@ int CDialogPallora::SaveConfigFlags() {
         std::snprintf(command, sizeof command, "?configpq %d\r", n);
         Query(error, command, reply, kReplyChars, 500);
         int flag = -1;
-        if (error == 0 && (std::sscanf(reply.c_str(), "%d", &flag) != 1 || (flag != 0 && flag != 1))) error = kFailed;
+        if (error == 0 && (std::sscanf(reply.c_str(), "%d", &flag) != 1 || (flag != 0 && flag != 1)))
+            error = kFailed;
         if (error == 0 && flag == 1) backup.ConfigFlags |= 1u << n;
     }
     if (Send(error, "!configpq 0\r", 250) == 0) backup.ConfigSaved = true;
@@ -208,7 +211,8 @@ int CDialogPallora::SaveVelocitiesAndJoystick() {
     }
     for (int i = 0; i < 4 && error == 0; ++i) {
         std::string reply;
-        if (SendQuery(Command("?joydir %c\r", kAxes[i]).c_str(), reply, kReplyChars, 500) != 0 || reply.empty())
+        if (SendQuery(Command("?joydir %c\r", kAxes[i]).c_str(), reply, kReplyChars, 500) != 0 ||
+            reply.empty())
             continue;
         backup.SavedJoystickDir[i] = std::atoi(reply.c_str());
         backup.JoystickDirSaved[i] = true;

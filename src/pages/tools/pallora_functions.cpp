@@ -73,9 +73,9 @@ struct CaptureRule {
 };
 
 constexpr CaptureRule kCaptureRules[] = {
-    {0, -1, 1},  {1, 0, 2},  {2, -1, 1}, {3, 0, 1},  {4, -2, 2},  {5, -2, 2},  {6, -3, 3},
-    {7, 1, 1},   {8, 0, 1},  {9, -1, 1}, {10, -1, 1}, {12, -2, 0}, {20, 3, 3}, {22, 3, 0},
-    {23, 1, 0},  {24, 2, 0}, {27, 0, 2}, {28, 0, 2},
+    {0, -1, 1}, {1, 0, 2},  {2, -1, 1}, {3, 0, 1},  {4, -2, 2},  {5, -2, 2},
+    {6, -3, 3}, {7, 1, 1},  {8, 0, 1},  {9, -1, 1}, {10, -1, 1}, {12, -2, 0},
+    {20, 3, 3}, {22, 3, 0}, {23, 1, 0}, {24, 2, 0}, {27, 0, 2},  {28, 0, 2},
 };
 
 }  // namespace
@@ -172,11 +172,13 @@ void CDialogPallora::OnSensorZ() {
         return;
     }
     if (status[2] != 'A') {
-        AskLoader("Please calibrate the axis first.", ui::Icon::Warning, ui::Buttons::Ok, 0, "Axis not calibrated");
+        AskLoader("Please calibrate the axis first.", ui::Icon::Warning, ui::Buttons::Ok, 0,
+                  "Axis not calibrated");
         ReleaseBox(IDC_PQ_SENSORZ, caption, nullptr);
         return;
     }
-    if (AskLoader(g_TextLoader[21], ui::Icon::Warning, ui::Buttons::OkCancel, 1, g_LoaderName) != ui::Answer::Ok) {
+    if (AskLoader(g_TextLoader[21], ui::Icon::Warning, ui::Buttons::OkCancel, 1, g_LoaderName) !=
+        ui::Answer::Ok) {
         ReleaseBox(IDC_PQ_SENSORZ, caption, nullptr);
         return;
     }
@@ -216,7 +218,8 @@ void CDialogPallora::OnSensorZ() {
 int CDialogPallora::GetAxisPositionInDimension9(int axis, double& position) {
     if (!DriverReady()) return -1;
     int units[4] = {9, 9, 9, 9};
-    if (const int r = g_Driver->TVQ_GetDimensions(&units[0], &units[1], &units[2], &units[3]); r != 0) return r;
+    if (const int r = g_Driver->TVQ_GetDimensions(&units[0], &units[1], &units[2], &units[3]); r != 0)
+        return r;
     if (const int r = g_Driver->TVQ_SetDimensions(9, 9, 9, 9); r != 0) return r;
     const int read = g_Driver->TVQ_GetPosSingleAxis(axis, &position);
     return read | g_Driver->TVQ_SetDimensions(units[0], units[1], units[2], units[3]);

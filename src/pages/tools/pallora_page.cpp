@@ -48,9 +48,9 @@ struct LoaderVariant {
 };
 
 constexpr LoaderVariant kVariants[] = {
-    {0x1000004, 0, "Pallora", 6},  {0x1000100, 0, "Pallora", 6},   {0x3000004, 1, "Quenby", 7},
+    {0x1000004, 0, "Pallora", 6},      {0x1000100, 0, "Pallora", 6},      {0x3000004, 1, "Quenby", 7},
     {0x1000010, 2, "LindowLoader", 8}, {0x9000100, 3, "Brask-Loader", 6}, {0x5000004, 0, "Korvinel", 6},
-    {0x15000100, 0, "Korvinel", 6}, {0x5000100, 0, "KRD", 6},
+    {0x15000100, 0, "Korvinel", 6},    {0x5000100, 0, "KRD", 6},
 };
 constexpr LoaderVariant kOtherVariant{0, 0, "Pallora", 6};
 
@@ -68,10 +68,14 @@ void AddRowControls(std::vector<ui::Control>& table, int n) {
     const int y = kFirstRowY + (left ? n : n - kRowsLeft) * kRowPitch;
     const LoaderRow& row = kLoaderRows[n];
     table.push_back({row.label, ControlKind::Static, "", {x, y + 2, 77, 9}, 0});
-    table.push_back({row.edit, ControlKind::Edit, "", {x + 78, y, 38, 12},
+    table.push_back({row.edit,
+                     ControlKind::Edit,
+                     "",
+                     {x + 78, y, 38, 12},
                      style::AlignRight | (n >= 15 && n <= 18 ? style::Number : 0u)});
     table.push_back({row.unit, ControlKind::Static, "", {x + 118, y + 2, 20, 9}, 0});
-    if (row.capture != 0) table.push_back({row.capture, ControlKind::Button, "< POS", {x + 139, y, 29, 12}, 0});
+    if (row.capture != 0)
+        table.push_back({row.capture, ControlKind::Button, "< POS", {x + 139, y, 29, 12}, 0});
 }
 
 constexpr int kBottomY = kFirstRowY + kRowsLeft * kRowPitch + 4;
@@ -91,10 +95,16 @@ const std::array<ui::Control, 17> kControls = {{
     {IDC_PQ_ROW, ControlKind::Edit, "1", {240, kBottomY + 51, 20, 12}, style::Number | style::AlignRight},
     {IDC_PQ_ETS_TEXT, ControlKind::Static, "", {12, kBottomY + 66, 120, 9}, 0},
     {IDC_PQ_SENSORZ, ControlKind::CheckBox, "!SensorZ", {272, kBottomY + 4, 50, 16}, style::PushLike},
-    {IDC_PQ_ADJUST, ControlKind::CheckBox, "Manual\nAdjust\nMode", {272, kBottomY + 24, 50, 30},
+    {IDC_PQ_ADJUST,
+     ControlKind::CheckBox,
+     "Manual\nAdjust\nMode",
+     {272, kBottomY + 24, 50, 30},
      style::PushLike | style::MultiLine},
     {IDC_PQ_ADJUST_STATUS, ControlKind::Static, "", {272, kBottomY + 56, 50, 9}, style::AlignCenter},
-    {IDC_PQ_ETS_GROUP, ControlKind::GroupBox, "ETS Info", {140, kBottomY + 64, 60, 14},
+    {IDC_PQ_ETS_GROUP,
+     ControlKind::GroupBox,
+     "ETS Info",
+     {140, kBottomY + 64, 60, 14},
      style::Hidden | style::Disabled},
 }};
 
@@ -125,7 +135,8 @@ const LoaderRow kLoaderRows[29] = {
 int LoaderLastParameter() {
     const unsigned type = g_ControllerType;
     const bool wide = IsWideType(type);
-    if ((g_FirmwareVersion >= 1.758 && wide) || (g_ReportedFirmwareVersion >= 1.803 && IsLoaderPairType(type)))
+    if ((g_FirmwareVersion >= 1.758 && wide) ||
+        (g_ReportedFirmwareVersion >= 1.803 && IsLoaderPairType(type)))
         return 28;
     if (g_FirmwareVersion >= 1.649 && (wide || IsLoaderPairType(type))) return 24;
     return 20;
@@ -218,9 +229,9 @@ void CDialogPallora::RefreshPage() {
     wnd->showItem(IDC_PQ_SENSORZ, pallora);
     wnd->showItem(IDC_PQ_ADJUST, pallora);
     wnd->showItem(IDC_PQ_ADJUST_STATUS, pallora);
-    const std::pair<int, int> captions[] = {{IDC_PQ_FILE_GROUP, 4}, {IDC_PQ_ETS_GROUP, 5}, {IDC_PQ_LOAD_FILE, 9},
-                                            {IDC_PQ_SAVE_FILE, 10}, {IDC_PQ_INIT, 13},       {IDC_PQ_EJECT, 14},
-                                            {IDC_PQ_PUT_SLIDE, 15}, {IDC_PQ_GET_SLIDE, 16}};
+    const std::pair<int, int> captions[] = {
+        {IDC_PQ_FILE_GROUP, 4}, {IDC_PQ_ETS_GROUP, 5}, {IDC_PQ_LOAD_FILE, 9},  {IDC_PQ_SAVE_FILE, 10},
+        {IDC_PQ_INIT, 13},      {IDC_PQ_EJECT, 14},    {IDC_PQ_PUT_SLIDE, 15}, {IDC_PQ_GET_SLIDE, 16}};
     for (const auto& [id, entry] : captions) wnd->setItemText(id, g_TextLoader[entry]);
     ShowEtsText();
     ShowLabelsAndUnits();
@@ -309,7 +320,8 @@ void CDialogPallora::EnableFunctionButtons(int enable) {
     const bool f = enable != 0 && IsLoaderUsable() != 0;
     // While the stage is in the hands of the joystick, the loader's own sequences stay off.
     const bool sequences = f && !g_LoaderAdjustBackup.Active();
-    for (int id : {IDC_PQ_INIT, IDC_PQ_EJECT, IDC_PQ_PUT_SLIDE, IDC_PQ_GET_SLIDE}) wnd->enableItem(id, sequences);
+    for (int id : {IDC_PQ_INIT, IDC_PQ_EJECT, IDC_PQ_PUT_SLIDE, IDC_PQ_GET_SLIDE})
+        wnd->enableItem(id, sequences);
     wnd->enableItem(IDC_PQ_COL, f);
     wnd->enableItem(IDC_PQ_ROW, f);
     const unsigned type = g_ControllerType;
@@ -338,7 +350,8 @@ void CDialogPallora::EnableCaptureButtons(int enable) {
     for (int n : {3, 4, 8, 9, 10}) set(n, true, p && !lindow);
     for (int n : {12, 22, 23, 24}) set(n, false, false);
     const bool newFw = g_FirmwareVersion > 1.651999;
-    const bool shows20 = newFw && (IsPalloraType(type) || type == 0x5000004 || type == 0x5000100 || type == 0x15000100);
+    const bool shows20 =
+        newFw && (IsPalloraType(type) || type == 0x5000004 || type == 0x5000100 || type == 0x15000100);
     set(20, shows20, shows20 && p && type != 0x5000100);
     const bool extra = (g_FirmwareVersion >= 1.758 && type == 0x1000100) ||
                        (g_ReportedFirmwareVersion >= 1.803 && type == 0x1000004);

@@ -75,7 +75,8 @@ int ScanReply(const std::string& reply, bool integer, double& value) {
 // exactly one number, else nullopt.
 std::optional<int> QueryEtsResult(int replyChars) {
     std::string reply;
-    if (SendQuery("\r?err\r", reply, replyChars, 250) != 0 && SendQuery("\r?err\r", reply, replyChars, 250) != 0)
+    if (SendQuery("\r?err\r", reply, replyChars, 250) != 0 &&
+        SendQuery("\r?err\r", reply, replyChars, 250) != 0)
         return std::nullopt;
     double value = 0.0;
     if (ScanReply(reply, true, value) != 1) return std::nullopt;
@@ -212,7 +213,8 @@ int CDialogPallora::ReadLoaderParameters(int quiet) {
     }
     if (quiet == 0) {
         SetActivity(m_pMainDlg, false);
-        m_ErrorProtocol.Finish(protocol, errors != 0 && g_Settings.ShowErrorProtocol != 0, g_TextLoader[17], errors);
+        m_ErrorProtocol.Finish(protocol, errors != 0 && g_Settings.ShowErrorProtocol != 0, g_TextLoader[17],
+                               errors);
     }
     return errors == 0 ? 1 : 0;
 }
@@ -250,7 +252,8 @@ int CDialogPallora::WriteLoaderParameters() {
         ++errors;
     }
     SetActivity(m_pMainDlg, false);
-    m_ErrorProtocol.Finish(protocol, errors != 0 && g_Settings.ShowErrorProtocol != 0, g_TextLoader[18], errors);
+    m_ErrorProtocol.Finish(protocol, errors != 0 && g_Settings.ShowErrorProtocol != 0, g_TextLoader[18],
+                           errors);
     return errors == 0 ? 1 : 0;
 }
 
