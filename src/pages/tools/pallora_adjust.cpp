@@ -27,12 +27,7 @@ constexpr int kFailed = -1;
 constexpr char kAxes[] = "xyza";
 
 ui::Answer Tell(int entry, ui::Icon icon, ui::Buttons buttons = ui::Buttons::Ok) {
-    ui::MessageRequest request;
-    request.text = g_TextLoader[entry];
-    request.caption = g_LoaderName;
-    request.buttons = buttons;
-    request.icon = icon;
-    return ui::prompter().messageBox(request);
+    return AskLoader(g_TextLoader[entry], icon, buttons, 0, g_LoaderName);
 }
 
 std::string Command(const char* format, char axis) {
@@ -51,10 +46,6 @@ int Query(int& error, const std::string& command, std::string& reply, int replyC
 int Send(int& error, const std::string& command, int timeoutMs) {
     if (error == 0) error = SendCommand(command.c_str(), timeoutMs);
     return error;
-}
-
-void PauseMs(int ms) {
-    ui::waitWhileServing([] { return false; }, std::chrono::milliseconds(ms));
 }
 
 // The loader parameters are millimetres: the axes run in unit code 9 for the moves.
@@ -223,7 +214,7 @@ int CDialogPallora::SaveVelocitiesAndJoystick() {
         backup.SavedJoystickMode = std::atoi(reply.c_str());
         backup.JoystickModeSaved = true;
     }
-    PauseMs(2);
+    LoaderPause(2);
     Send(error, "!autostatus 1\r", 250);
     return error;
 }
@@ -296,7 +287,7 @@ int CDialogPallora::RestoreAdjustSettings() {
         char command[48];
         std::snprintf(command, sizeof command, "!autostatus 0\r!joy %d\r", b.SavedJoystickMode);
         SendCommand(command, 250);
-        PauseMs(2);
+        LoaderPause(2);
         Send(error, "!autostatus 1\r", 250);
     }
     std::string reply;

@@ -39,17 +39,6 @@ bool InitSucceeded(int result, const std::string& reply) {
     return result == 0 && reply.size() >= 3 && reply.find_first_of("ET") == std::string::npos;
 }
 
-ui::Answer AskLoader(const std::string& text, ui::Icon icon, ui::Buttons buttons, int defaultButton,
-                     const std::string& caption) {
-    ui::MessageRequest request;
-    request.text = text;
-    request.caption = caption;
-    request.buttons = buttons;
-    request.icon = icon;
-    request.defaultButton = defaultButton;
-    return ui::prompter().messageBox(request);
-}
-
 // The four sensor heights of the report, when every sensor is there and the last one
 // is given with '='.
 bool ParseSensorHeights(const std::string& report, double heights[4]) {
@@ -79,6 +68,17 @@ constexpr CaptureRule kCaptureRules[] = {
 };
 
 }  // namespace
+
+ui::Answer AskLoader(const std::string& text, ui::Icon icon, ui::Buttons buttons, int defaultButton,
+                     const std::string& caption) {
+    ui::MessageRequest request;
+    request.text = text;
+    request.caption = caption;
+    request.buttons = buttons;
+    request.icon = icon;
+    request.defaultButton = defaultButton;
+    return ui::prompter().messageBox(request);
+}
 
 // ---- Loader sequences ----------------------------------------------------------------------
 
@@ -191,7 +191,7 @@ void CDialogPallora::OnSensorZ() {
         return;
     }
     if (SensorQuestion(report) == 0) {
-        ui::waitWhileServing([] { return false; }, std::chrono::milliseconds(kResultWordMs));
+        LoaderPause(kResultWordMs);
         ReleaseBox(IDC_PQ_SENSORZ, caption, nullptr);
         return;
     }
@@ -209,7 +209,7 @@ void CDialogPallora::OnSensorZ() {
         std::snprintf(text, sizeof text, "%.4f", heights[i]);
         wnd->setItemText(kLoaderRows[21 + i].edit, text);
     }
-    ui::waitWhileServing([] { return false; }, std::chrono::milliseconds(kResultWordMs));
+    LoaderPause(kResultWordMs);
     ReleaseBox(IDC_PQ_SENSORZ, caption, nullptr);
 }
 

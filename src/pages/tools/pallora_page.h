@@ -6,6 +6,7 @@
 #include <string>
 
 #include "app/page_base.h"
+#include "platform/ui/prompter.h"
 #include "sync/error_protocol.h"
 
 // Controls of the loader page besides the parameter rows (see kLoaderRows in the page).
@@ -51,6 +52,13 @@ bool LoaderHasPrioParameters();
 int LoaderLabelSet();
 const char* LoaderGroupCaption();
 int LoaderFunctionsCaptionEntry();
+
+// Waits while the calls of other threads are carried out.
+void LoaderPause(int ms);
+
+// A message box of the loader page.
+ui::Answer AskLoader(const std::string& text, ui::Icon icon, ui::Buttons buttons, int defaultButton,
+                     const std::string& caption);
 
 class CDialogPallora : public PageBase {
   public:

@@ -42,11 +42,6 @@ std::string Numbered(const char* format, int n) {
     return text;
 }
 
-// Waits while the calls of other threads are carried out.
-void PauseServing(int ms) {
-    ui::waitWhileServing([] { return false; }, std::chrono::milliseconds(ms));
-}
-
 // ".pq" for a chosen name without an extension.
 std::string WithPqExtension(std::string path) {
     const auto slash = path.rfind('/');
@@ -109,6 +104,10 @@ bool PrepareTransfer() {
 }
 
 }  // namespace
+
+void LoaderPause(int ms) {
+    ui::waitWhileServing([] { return false; }, std::chrono::milliseconds(ms));
+}
 
 // ---- Parameter-set files ---------------------------------------------------------------
 
@@ -299,7 +298,7 @@ int CDialogPallora::StoreInEts() {
     int stored = WriteLoaderParameters();
     if (stored == 0) return 0;
     if (SendCommand("\r!etspqsave\r", 150) != 0) stored = 0;
-    PauseServing(250);
+    LoaderPause(250);
     const std::optional<int> error = QueryEtsResult(32);
     if (!error || *error != 0) stored = 0;
     return stored;
@@ -325,7 +324,7 @@ void CDialogPallora::OnPageStore() {
 // "!etspqclr" and its error: 1 when erased; eraseCode gets the controller's answer.
 int CDialogPallora::EraseEtsData(int& eraseCode) {
     int ok = SendCommand("\r!etspqclr\r", 150) == 0 ? 1 : 0;
-    PauseServing(250);
+    LoaderPause(250);
     const std::optional<int> error = QueryEtsResult(64);
     eraseCode = error.value_or(0);
     if (!error || *error != 0) ok = 0;
@@ -335,7 +334,7 @@ int CDialogPallora::EraseEtsData(int& eraseCode) {
 // Restarts the controller and waits up to 6 s for it to answer again: 1 when it did.
 int CDialogPallora::RestartController() {
     if (SendCommand("\rreset\r", 150) != 0) return 0;
-    PauseServing(250);
+    LoaderPause(250);
     int restarted = 0;
     bool quiraProbe = g_QuiraSwitched != 0;
     const steady::Deadline deadline(kRestartProbeMs);
@@ -350,7 +349,7 @@ int CDialogPallora::RestartController() {
         }
         if (g_QuiraSwitched != 0) quiraProbe = !quiraProbe;
     }
-    PauseServing(100);
+    LoaderPause(100);
     g_Driver->TVQ_FlushBuffer(0);
     return restarted;
 }
@@ -360,13 +359,8 @@ void CDialogPallora::OnPageDefaults() {
         FinishAction(IDC_DEFAULTS, 3, g_TextResult[1]);
         return;
     }
-    ui::MessageRequest question;
-    question.text = g_TextLoader[11];
-    question.caption = g_LoaderName;
-    question.buttons = ui::Buttons::OkCancel;
-    question.icon = ui::Icon::Warning;
-    question.defaultButton = 1;
-    if (ui::prompter().messageBox(question) != ui::Answer::Ok) {
+    if (AskLoader(g_TextLoader[11], ui::Icon::Warning, ui::Buttons::OkCancel, 1, g_LoaderName) !=
+        ui::Answer::Ok) {
         FinishAction(IDC_DEFAULTS, 3, "");
         return;
     }
