@@ -1,7 +1,6 @@
 // The loader's manual adjust mode: the stage leaves the loader's control and goes to the
 // joystick, with wide limits and a slow speed, parked at the magazine reference; leaving
 // puts back what entering changed and stores it in the controller.
-#include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -16,7 +15,6 @@
 #include "link/morva_driver.h"
 #include "pages/tools/pallora_page.h"
 #include "platform/ui/prompter.h"
-#include "platform/ui/ui_thread.h"
 #include "texts/text_tables.h"
 
 namespace {

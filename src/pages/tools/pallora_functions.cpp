@@ -1,7 +1,6 @@
 // The loader's own sequences started from the page (INIT, eject, put and get a slide),
 // the height measurement of its four slide sensors, and the capture of stage or module
 // positions into the loader parameters.
-#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -19,7 +18,6 @@
 #include "pages/tools/pallora_page.h"
 #include "platform/ui/prompter.h"
 #include "platform/ui/result_word.h"
-#include "platform/ui/ui_thread.h"
 #include "texts/text_tables.h"
 
 namespace {
