@@ -213,6 +213,10 @@ TEST_F(PalloraPage, ScreenshotsInServiceModeInThreeLanguages) {
         ShowLoader(0x1000100, 1.85, 1.85, 1);
         Save(*dlg_, std::string("pallora_") + languages[language] + ".png");
     }
+    // The loader with the longest labels.
+    g_Language = 0;
+    ShowLoader(0x9000100, 1.85, 1.85, 1);
+    Save(*dlg_, "pallora_brask_en.png");
 }
 
 }  // namespace
