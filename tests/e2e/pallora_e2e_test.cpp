@@ -140,6 +140,15 @@ TEST_F(PalloraE2e, ReadErrorsAreListedInTheProtocol) {
     EXPECT_TRUE(Received("?pqpar 28"));
 }
 
+TEST_F(PalloraE2e, AControllerThatDoesNotAnswerCostsTwoQueries) {
+    Start("workbay-pallora");
+    Sim().addFault("?pqpar:none");
+    SidePanel(IDC_READ);
+    EXPECT_EQ(LastWord(IDC_READ), ">ERROR!<");
+    EXPECT_TRUE(Received("?pqpar 1"));
+    EXPECT_FALSE(Received("?pqpar 2"));
+}
+
 TEST_F(PalloraE2e, AnEraseWithoutStageMemoryShowsNoEts) {
     Start("qrny-pallora");
     ui::prompter().scriptAnswer(ui::Answer::Cancel);
