@@ -92,6 +92,15 @@ std::vector<Profile> makeProfiles() {
         "as workbay-ovra with a loader configured, probes 0101: Brask loader 0x9000100, module positions";
     list.push_back(brask);
 
+    Profile early = workbay;
+    early.name = "workbay-1513";
+    early.versionLine = "MORVA-WORKBAY, Version 1.513, Apr 02 2009, 09:15:00";
+    early.firmware = "1.513";
+    early.verText = "MORVA-WORKBAY 1.513";
+    early.serial = "0904C0177";
+    early.summary = "Workbay 1.513: AUX outputs set as a whole mask (\"!adigout 0000\"), no I/O cards yet";
+    list.push_back(early);
+
     Profile u2;
     u2.name = "u2";
     u2.versionLine = "MORVA-U2, Version 1.840, Jan 15 2024, 09:00:00";

@@ -23,3 +23,17 @@ double ParseWindowDouble(const ui::Dialog& dialog, int id);
 // middle of a one-line text becomes a line break ("Read from Controller" gives "Read
 // from\nController"); a text with a line break or without a blank stays as it is.
 std::string TwoLineCaption(const std::string& text);
+
+// Commands of the right-click popup of the setup pages.
+enum SetupPageMenu : int {
+    ID_PAGEMENU_READ = 32805,
+    ID_PAGEMENU_SEND = 32806,
+    ID_PAGEMENU_STORE = 32807,
+    kPageMenuCancel = 32808,  // "Cancel / do nothing"
+};
+
+// The right-click popup of the setup pages at the mouse pointer: "Read Controller",
+// "Write to Controller", "Store in Controller" and "Cancel / do nothing" in the current
+// language. The first three read, send or store (asking first) the whole parameter image.
+// The chosen command; 0 when dismissed.
+int RunSetupPagePopup();
