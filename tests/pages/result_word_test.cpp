@@ -3,6 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <QTimer>
+#include <string>
+#include <utility>
+#include <vector>
 
 #include "common/event_pump.h"
 #include "platform/clock.h"
@@ -35,6 +38,19 @@ TEST(ResultWord, ShowsTheWordForItsTimeThenRestoresTheCaption) {
     EXPECT_EQ(page.itemText(1345), "Read from\nController");
     EXPECT_GE(elapsed, 245);
     EXPECT_LT(elapsed, 1000);
+}
+
+TEST(ResultWord, TheObserverHearsEveryWordUntilItIsRemoved) {
+    Dialog page;
+    page.createControls(kTable);
+    std::vector<std::pair<int, std::string>> heard;
+    setResultWordObserver([&](int id, const std::string& word) { heard.emplace_back(id, word); });
+    showResultWord(page, 1345, "OK.", 1);
+    setResultWordObserver(nullptr);
+    showResultWord(page, 1345, ">ERROR!<", 1);
+    ASSERT_EQ(heard.size(), 1u);
+    EXPECT_EQ(heard[0].first, 1345);
+    EXPECT_EQ(heard[0].second, "OK.");
 }
 
 TEST(BusyWindow, CarriesItsTextAndShowsANewOne) {

@@ -7,7 +7,19 @@
 
 namespace ui {
 
+namespace {
+std::function<void(int, const std::string&)>& observer() {
+    static std::function<void(int, const std::string&)> instance;
+    return instance;
+}
+}  // namespace
+
+void setResultWordObserver(std::function<void(int buttonId, const std::string& word)> observer_) {
+    observer() = std::move(observer_);
+}
+
 void showResultWord(Dialog& dialog, int buttonId, const std::string& word, int ms) {
+    if (observer()) observer()(buttonId, word);
     const std::string caption = dialog.itemText(buttonId);
     dialog.setItemText(buttonId, word);
     if (QWidget* button = dialog.item(buttonId)) button->repaint();
