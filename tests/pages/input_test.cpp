@@ -32,7 +32,7 @@ class InputTest : public testing::Test {
     InputTest() {
         dialog.setSizeDlu(200, 100);
         dialog.createControls(kTable);
-        for (unsigned message : {kMsgLButtonDown, kMsgLButtonUp, kMsgMouseMove}) {
+        for (unsigned message : {kMsgLButtonDown, kMsgLButtonUp, kMsgMouseMove, kMsgRButtonDown}) {
             dialog.onMessage(message, [this, message](WParam key, LParam flags) -> MsgResult {
                 seen.push_back({message, key, flags});
                 return 0;
@@ -62,6 +62,7 @@ TEST_F(InputTest, MouseButtonsOverPicturesAndTheDialogReachTheDialog) {
         {kMsgMouseMove, 0, 0},
         {kMsgLButtonUp, 0, 0},
         {kMsgLButtonDown, 0, 0},
+        {kMsgRButtonDown, 0, 0},
     };
     EXPECT_EQ(seen, expected);
     EXPECT_TRUE(dialog.hasMouseTracking());

@@ -385,6 +385,7 @@ bool Dialog::mouseMessage(unsigned id, QMouseEvent* event) {
 
 void Dialog::mousePressEvent(QMouseEvent* event) {
     if (event->button() == Qt::LeftButton && mouseMessage(kMsgLButtonDown, event)) return;
+    if (event->button() == Qt::RightButton && mouseMessage(kMsgRButtonDown, event)) return;
     QWidget::mousePressEvent(event);
 }
 

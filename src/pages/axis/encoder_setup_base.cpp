@@ -1,0 +1,109 @@
+#include "pages/axis/encoder_setup_base.h"
+
+#include "app/kelvane_dlg.h"
+#include "app/page_state.h"
+#include "core/settings.h"
+#include "platform/ui/input.h"
+#include "platform/ui/prompter.h"
+#include "platform/ui/result_word.h"
+#include "sync/load_save_page.h"
+#include "texts/text_tables.h"
+
+namespace {
+
+enum PageMenuCommand : int {
+    ID_PAGEMENU_CANCEL = 32808,
+    ID_PAGEMENU_READ = 32809,
+    ID_PAGEMENU_SEND = 32810,
+    ID_PAGEMENU_STORE = 32811,
+};
+
+constexpr int kOkMs = 250;
+constexpr int kErrorMs = 750;
+constexpr int kNotOkMs = 500;
+
+}  // namespace
+
+void EncoderSetupBase::MapRightButton() {
+    Window()->onMessage(ui::kMsgRButtonDown, [this](ui::WParam, ui::LParam) -> ui::MsgResult {
+        OnRightButtonDown();
+        return 0;
+    });
+}
+
+bool EncoderSetupBase::IsCurrentPage() const {
+    return g_CurrentPage == this;
+}
+
+void EncoderSetupBase::SetSidePanelCaptions() {
+    if (!IsCurrentPage() || m_pMainDlg == nullptr) return;
+    m_pMainDlg->setItemText(IDC_READ, g_TextClosedLoopEncoder[34]);
+    m_pMainDlg->setItemText(IDC_SEND, g_TextClosedLoopEncoder[35]);
+    m_pMainDlg->setItemText(IDC_STORE, g_TextClosedLoopEncoder[36]);
+    m_pMainDlg->setItemText(IDC_DEFAULTS, "---");
+}
+
+void EncoderSetupBase::OnPageShown() {
+    m_pMainDlg->enableItem(IDC_STOP, false);
+    RefreshPage();
+    g_PollState = 0;
+    m_pMainDlg->SetSidePanel(kPanelUncheckAll | kPanelRead | kPanelSend | kPanelStore, kDisplayHidden);
+}
+
+void EncoderSetupBase::OnPageHidden() {
+    StorePage();
+}
+
+void EncoderSetupBase::OnPageRead() {
+    m_pMainDlg->enableItem(IDC_READ, false);
+    FinishAction(IDC_READ, g_DialogLoadSave.ReadFromController() != 0, 0);
+}
+
+void EncoderSetupBase::OnPageSend() {
+    m_pMainDlg->enableItem(IDC_SEND, false);
+    StorePage();
+    FinishAction(IDC_SEND, g_DialogLoadSave.WriteToController() == 0, 0);
+}
+
+void EncoderSetupBase::OnPageStore() {
+    m_pMainDlg->enableItem(IDC_STORE, false);
+    StorePage();
+    const int result = g_DialogLoadSave.StoreInController(1, 1);
+    FinishAction(IDC_STORE, result == 0, result);
+}
+
+void EncoderSetupBase::FinishAction(int buttonId, bool ok, int storeResult) {
+    if (ok) {
+        ui::showResultWord(*m_pMainDlg, buttonId, g_TextResult[0], kOkMs);
+    } else if (storeResult == kStoreNotOk) {
+        ui::showResultWord(*m_pMainDlg, buttonId, "---", kNotOkMs);
+    } else if (g_Settings.ShowErrorProtocol != 0) {
+        ui::showResultWord(*m_pMainDlg, buttonId, g_TextResult[1], kErrorMs);
+    }
+    ReleaseButton(buttonId);
+}
+
+void EncoderSetupBase::OnRightButtonDown() {
+    StorePage();
+    ui::PopupRequest menu;
+    menu.items = {{ID_PAGEMENU_READ, g_TextLoadSave[4]},
+                  {ID_PAGEMENU_SEND, g_TextLoadSave[5]},
+                  {ID_PAGEMENU_STORE, g_TextLoadSave[6]},
+                  {ID_PAGEMENU_CANCEL, g_TextClosedLoopEncoder[33]}};
+    const QPoint at = ui::cursorPos();
+    menu.x = at.x();
+    menu.y = at.y();
+    switch (ui::prompter().popupMenu(menu)) {
+        case ID_PAGEMENU_READ:
+            g_DialogLoadSave.ReadFromController();
+            break;
+        case ID_PAGEMENU_SEND:
+            g_DialogLoadSave.WriteToController();
+            break;
+        case ID_PAGEMENU_STORE:
+            g_DialogLoadSave.StoreInController(1, 1);
+            break;
+        default:
+            break;
+    }
+}
