@@ -60,8 +60,10 @@ std::vector<ui::Control> ColumnControls(int axis) {
     for (int row = 0; row < 6; ++row) {
         const int y = 32 + row * 23;
         controls.push_back({LabelId(axis, row), ControlKind::Static, kRows[row].label, {x, y, 74, 9}, 0});
-        controls.push_back({c.*kRows[row].edit, ControlKind::Edit, "", {x, y + 9, 48, 12}, style::AlignRight});
-        controls.push_back({LabelId(axis, row) + 1, ControlKind::Static, kRows[row].unit, {x + 51, y + 11, 24, 9}, 0});
+        controls.push_back(
+            {c.*kRows[row].edit, ControlKind::Edit, "", {x, y + 9, 48, 12}, style::AlignRight});
+        controls.push_back(
+            {LabelId(axis, row) + 1, ControlKind::Static, kRows[row].unit, {x + 51, y + 11, 24, 9}, 0});
     }
     return controls;
 }
@@ -77,7 +79,8 @@ int SignedInt(const ui::Dialog& dialog, int id) {
 }  // namespace
 
 std::string EncoderTypeName(int type) {
-    static const char* const kNames[] = {"MR 5Vpp", "TTL RS422", "1Vpp", "BiSS-C", "BiSS-C + 1Vpp", "SSI", "SSI + 1Vpp"};
+    static const char* const kNames[] = {"MR 5Vpp",       "TTL RS422", "1Vpp",      "BiSS-C",
+                                         "BiSS-C + 1Vpp", "SSI",       "SSI + 1Vpp"};
     return type >= 0 && type <= 6 ? kNames[type] : "-";
 }
 

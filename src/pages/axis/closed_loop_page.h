@@ -7,8 +7,8 @@
 
 // The ids of one column.
 struct ClosedLoopColumnIds {
-    int mode, modeLine, factor, factorLabel, moveLabel, factor2, idleLabel, window, windowLabel, windowUnit, delay,
-        delayLabel, delayUnit, lockIn, lockInLabel, steps, stepsLabel, stepsUnit, group;
+    int mode, modeLine, factor, factorLabel, moveLabel, factor2, idleLabel, window, windowLabel, windowUnit,
+        delay, delayLabel, delayUnit, lockIn, lockInLabel, steps, stepsLabel, stepsUnit, group;
 };
 extern const ClosedLoopColumnIds kClosedLoopColumns[4];
 

@@ -12,8 +12,8 @@
 #include "core/settings.h"
 #include "link/controller_identity.h"
 #include "pages/axis/value_formats.h"
-#include "sync/position_units.h"
 #include "platform/ui/dialog.h"
+#include "sync/position_units.h"
 #include "texts/text_tables.h"
 
 CEncoderSetup g_EncoderSetup;
@@ -57,17 +57,17 @@ std::vector<ui::Control> ColumnControls(int axis) {
         {c.periodLabel, ControlKind::Static, "Signal Period", {x, 62, 74, 9}, 0},
         {c.period, ControlKind::Edit, "", {x, 72, 52, 12}, style::AlignRight},
         {c.periodUnit, ControlKind::Static, "mm", {x + 55, 74, 19, 9}, 0},
-        {c.dir, ControlKind::CheckBox, "Counting Direction", {x, 90, 74, 10}, 0},
-        {c.nas, ControlKind::CheckBox, "NAS Error Signal", {x, 102, 74, 10}, 0},
-        {c.velLabel, ControlKind::Static, "EncVel", {x, 118, 24, 9}, 0},
-        {c.vel, ControlKind::Edit, "", {x + 25, 116, 28, 12}, style::AlignRight},
-        {c.velUnit, ControlKind::Static, "mm/s", {x + 55, 118, 19, 9}, 0},
+        {c.dir, ControlKind::CheckBox, "Counting Direction", {x, 90, 78, 10}, 0},
+        {c.nas, ControlKind::CheckBox, "NAS Error Signal", {x, 102, 78, 10}, 0},
+        {c.velLabel, ControlKind::Static, "EncVel", {x, 118, 23, 9}, 0},
+        {c.vel, ControlKind::Edit, "", {x + 24, 116, 26, 12}, style::AlignRight},
+        {c.velUnit, ControlKind::Static, "mm/s", {x + 52, 118, 24, 9}, 0},
         {c.refLabel, ControlKind::Static, "Referencing", {x, 134, 74, 9}, 0},
         {c.ref, ControlKind::ComboBox, "", {x, 144, 74, 120}, 0},
         {c.refSpeedLabel, ControlKind::Static, "Search Velocity", {x, 162, 74, 9}, 0},
         {c.refSpeed, ControlKind::Edit, "", {x, 172, 44, 12}, style::AlignRight},
         {c.refSpeedUnit, ControlKind::Static, "rev/s", {x + 47, 174, 27, 9}, 0},
-        {c.searchDir, ControlKind::CheckBox, "Search Reversed", {x, 190, 74, 10}, 0},
+        {c.searchDir, ControlKind::CheckBox, "Search Reversed", {x, 190, 78, 10}, 0},
         {c.shiftLabel, ControlKind::Static, "Position Shift", {x, 206, 74, 9}, 0},
         {c.shift, ControlKind::Edit, "", {x, 216, 52, 12}, style::AlignRight},
         {c.shiftUnit, ControlKind::Static, "", {x + 55, 218, 19, 9}, 0},
@@ -112,12 +112,13 @@ std::vector<std::string> EncoderTypeList() {
     }
     if (g_CapAbsoluteEncoder == 0) return items;
     if (configured) {
-        items.insert(items.end(), {"3: BiSS Absolute", "4: BiSS Absolute + 1Vpp Incremental", "5: SSI Absolute",
-                                   "6: SSI Absolute + 1Vpp Incremental"});
+        items.insert(items.end(), {"3: BiSS Absolute", "4: BiSS Absolute + 1Vpp Incremental",
+                                   "5: SSI Absolute", "6: SSI Absolute + 1Vpp Incremental"});
     } else {
-        items.insert(items.end(),
-                     {"3: [BiSS Absolute not configured]", "4: [BiSS Absolute + 1Vpp Incremental not configured]",
-                      "5: [SSI Absolute not configured]", "6: [SSI Absolute + 1Vpp Incremental not configured]"});
+        items.insert(
+            items.end(),
+            {"3: [BiSS Absolute not configured]", "4: [BiSS Absolute + 1Vpp Incremental not configured]",
+             "5: [SSI Absolute not configured]", "6: [SSI Absolute + 1Vpp Incremental not configured]"});
     }
     return items;
 }
@@ -159,7 +160,8 @@ void CEncoderSetup::RefreshPage() {
     ui::Page* wnd = Window();
     if (IsCurrentPage()) {
         SetSidePanelCaptions();
-        for (int axis = 0; axis < 4; ++axis) wnd->enableItem(kEncoderColumns[axis].group, g_EncoderInputCount > axis);
+        for (int axis = 0; axis < 4; ++axis)
+            wnd->enableItem(kEncoderColumns[axis].group, g_EncoderInputCount > axis);
     }
     const std::vector<std::string> types = EncoderTypeList();
     for (int axis = 0; axis < 4; ++axis) {
@@ -206,7 +208,8 @@ void CEncoderSetup::FillTypeList(int axis, const std::vector<std::string>& types
     const int stored = g_AxisParams[axis].EncType;
     // A stored type beyond the list gets numbered items up to it, so that it stays
     // selected and is stored back unchanged; types beyond the highest stay unselected.
-    while (wnd->count(id) <= std::min(stored, kHighestType)) wnd->addString(id, std::to_string(wnd->count(id)));
+    while (wnd->count(id) <= std::min(stored, kHighestType))
+        wnd->addString(id, std::to_string(wnd->count(id)));
     FitComboDropWidth(*wnd, id);
     wnd->setCurSel(id, stored >= 0 && stored < wnd->count(id) ? stored : -1);
 }
