@@ -3,6 +3,7 @@
 #include "app/kelvane_dlg.h"
 #include "app/page_state.h"
 #include "core/settings.h"
+#include "pages/axis/setup_page_menu.h"
 #include "platform/ui/input.h"
 #include "platform/ui/prompter.h"
 #include "platform/ui/result_word.h"
@@ -10,13 +11,6 @@
 #include "texts/text_tables.h"
 
 namespace {
-
-enum PageMenuCommand : int {
-    ID_PAGEMENU_CANCEL = 32808,
-    ID_PAGEMENU_READ = 32809,
-    ID_PAGEMENU_SEND = 32810,
-    ID_PAGEMENU_STORE = 32811,
-};
 
 constexpr int kOkMs = 250;
 constexpr int kErrorMs = 750;
@@ -85,15 +79,7 @@ void EncoderSetupBase::FinishAction(int buttonId, bool ok, int storeResult) {
 
 void EncoderSetupBase::OnRightButtonDown() {
     StorePage();
-    ui::PopupRequest menu;
-    menu.items = {{ID_PAGEMENU_READ, g_TextLoadSave[4]},
-                  {ID_PAGEMENU_SEND, g_TextLoadSave[5]},
-                  {ID_PAGEMENU_STORE, g_TextLoadSave[6]},
-                  {ID_PAGEMENU_CANCEL, g_TextClosedLoopEncoder[33]}};
-    const QPoint at = ui::cursorPos();
-    menu.x = at.x();
-    menu.y = at.y();
-    switch (ui::prompter().popupMenu(menu)) {
+    switch (ChoosePageMenuCommand()) {
         case ID_PAGEMENU_READ:
             g_DialogLoadSave.ReadFromController();
             break;
@@ -106,4 +92,16 @@ void EncoderSetupBase::OnRightButtonDown() {
         default:
             break;
     }
+}
+
+int ChoosePageMenuCommand() {
+    ui::PopupRequest menu;
+    menu.items = {{ID_PAGEMENU_READ, g_TextLoadSave[4]},
+                  {ID_PAGEMENU_SEND, g_TextLoadSave[5]},
+                  {ID_PAGEMENU_STORE, g_TextLoadSave[6]},
+                  {ID_PAGEMENU_CANCEL, g_TextClosedLoopEncoder[33]}};
+    const QPoint at = ui::cursorPos();
+    menu.x = at.x();
+    menu.y = at.y();
+    return ui::prompter().popupMenu(menu);
 }

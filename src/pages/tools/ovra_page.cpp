@@ -155,6 +155,9 @@ CDialogOvra::CDialogOvra() : PageBase(347) {}
 
 void CDialogOvra::OnInitDialog() {
     RegisterOvraPictures();
+    // A new window shows no picture yet, whatever an earlier one showed.
+    m_shown.clear();
+    m_nPressedArrow = 0;
     ui::Page* wnd = Window();
     wnd->setSizeDlu(358, 194);
     const std::vector<ui::Control> controls = PageControls();
@@ -164,7 +167,7 @@ void CDialogOvra::OnInitDialog() {
         for (int box = kAbs; box <= kRm; ++box)
             wnd->onNotify(BoxId(r, box), ui::Notify::Clicked, [this, axis, box] { OnMoveBox(axis, box); });
         wnd->onNotify(r.zero, ui::Notify::Clicked, [this, axis] { OnZero(axis); });
-        wnd->onNotify(r.speed, ui::Notify::TextChanged, [this] { StorePage(); });
+        wnd->onNotify(r.speed, ui::Notify::TextChanged, [this, axis] { StoreSpeed(axis); });
         wnd->setItemText(r.target, Fixed4(0.0));
         SetPicture(r.left, kPicOvraArrowLeft);
         SetPicture(r.right, kPicOvraArrowRight);
@@ -207,10 +210,12 @@ void CDialogOvra::RefreshPage() {
 
 void CDialogOvra::StorePage() {
     if (!WindowExists()) return;
-    for (int axis = 0; axis < 3; ++axis) {
-        std::string text = Window()->itemText(kOvraRows[axis].speed).substr(0, 31);
-        if (!text.empty()) *SpeedOf(axis) = ParseDecimal(text);
-    }
+    for (int axis = 0; axis < 3; ++axis) StoreSpeed(axis);
+}
+
+void CDialogOvra::StoreSpeed(int axis) {
+    std::string text = Window()->itemText(kOvraRows[axis].speed).substr(0, 31);
+    if (!text.empty()) *SpeedOf(axis) = ParseDecimal(text);
 }
 
 void CDialogOvra::OnPageShown() {

@@ -66,6 +66,8 @@ class CDialogOvra : public PageBase {
     void OnPageHidden() override;
 
   private:
+    // An empty speed edit keeps the speed it had.
+    void StoreSpeed(int axis);
     void OnMoveBox(int axis, int box);
     void OnZero(int axis);
     void SendModuleCommand(const std::string& command);

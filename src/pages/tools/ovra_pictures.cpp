@@ -3,6 +3,7 @@
 #include <QPainter>
 #include <QPainterPath>
 #include <QPixmap>
+#include <QPolygonF>
 
 #include "res/pictures.h"
 
@@ -57,9 +58,31 @@ QPixmap Mark(const QColor& colour) {
     return pm;
 }
 
+// A green tick or a red cross in a round badge.
+QPixmap Result(bool ok) {
+    constexpr int kSize = 28;
+    QPixmap pm(kSize, kSize);
+    pm.fill(Qt::transparent);
+    QPainter p(&pm);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setPen(Qt::NoPen);
+    p.setBrush(ok ? QColor(40, 160, 60) : QColor(200, 40, 40));
+    p.drawEllipse(QRectF(1, 1, kSize - 2, kSize - 2));
+    p.setPen(QPen(Qt::white, 3.0, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+    if (ok) {
+        p.drawPolyline(QPolygonF({QPointF(8, 14.5), QPointF(12.5, 19), QPointF(20, 9.5)}));
+    } else {
+        p.drawLine(QPointF(9, 9), QPointF(19, 19));
+        p.drawLine(QPointF(19, 9), QPointF(9, 19));
+    }
+    return pm;
+}
+
 }  // namespace
 
 void RegisterOvraPictures() {
+    RegisterPicture(kPicOvraResultOk, [] { return Result(true); });
+    RegisterPicture(kPicOvraResultFailed, [] { return Result(false); });
     RegisterPicture(kPicOvraArrowRight, [] { return Arrow(true, false); });
     RegisterPicture(kPicOvraArrowLeft, [] { return Arrow(false, false); });
     RegisterPicture(kPicOvraArrowLeftPressed, [] { return Arrow(false, true); });

@@ -1,5 +1,6 @@
 #pragma once
-// The pictures of the module page: speed arrows, axis state bars and limit marks.
+// The pictures of the module pages: speed arrows, axis state bars, limit marks and the
+// result of a transfer.
 
 enum OvraPicture : int {
     kPicOvraArrowRight = 349,
@@ -13,6 +14,8 @@ enum OvraPicture : int {
     kPicOvraMarkNone = 357,
     kPicOvraMarkA = 358,
     kPicOvraMarkB = 359,
+    kPicOvraResultFailed = 364,
+    kPicOvraResultOk = 365,
 };
 
 void RegisterOvraPictures();

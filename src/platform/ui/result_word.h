@@ -1,7 +1,10 @@
 #pragma once
 // A short result on the button that started an action ("OK." for 250 ms,
-// ">ERROR!<" for 750 ms): the caption shows the word, then its own text again.
+// ">ERROR!<" for 750 ms): the caption shows the word, then its own text again; or a
+// picture on the page that shows for a moment.
 #include <string>
+
+class QPixmap;
 
 namespace ui {
 
@@ -10,5 +13,9 @@ class Dialog;
 // Shows word on the button for ms milliseconds and restores its caption.
 // Painting, timers and posted messages go on meanwhile; user input waits.
 void showResultWord(Dialog& dialog, int buttonId, const std::string& word, int ms);
+
+// Shows the image in a picture control for ms milliseconds, then clears and hides the
+// control; meanwhile as showResultWord.
+void showResultPicture(Dialog& dialog, int pictureId, const QPixmap& image, int ms);
 
 }  // namespace ui
