@@ -92,6 +92,23 @@ TEST_F(EncoderPagesE2e, ThePiezoControllerKeepsItsFirstAxesOutOfTheEncoderColumn
     EXPECT_FALSE(g_DialogClosedLoopSetup.Window()->isItemEnabled(kClosedLoopColumns[0].mode));
 }
 
+TEST_F(EncoderPagesE2e, ATwoAxisControllerOfFirmware179) {
+    Start("3ruba");
+    ASSERT_EQ(g_AxisCount, 2);
+    ASSERT_DOUBLE_EQ(g_FirmwareVersion, 1.79);
+    for (AxisParams& p : g_AxisParams) p.Encoder = 1;
+    Show(kNodeEncoder, &g_EncoderSetup);
+    ui::Page& enc = *g_EncoderSetup.Window();
+    // Search Reversed needs firmware 1.8, or 1.79 on a model with bit 0x4.
+    EXPECT_EQ(enc.isItemEnabled(IDC_ENC_SEARCH_DIR_X), (g_ControllerType & 0x4) != 0);
+    EXPECT_TRUE(enc.isItemEnabled(kEncoderColumns[2].ref));
+    Show(kNodeClosedLoop, &g_DialogClosedLoopSetup);
+    ui::Page& cl = *g_DialogClosedLoopSetup.Window();
+    EXPECT_EQ(cl.itemText(kClosedLoopColumns[2].modeLine), "Axis not available.");
+    EXPECT_EQ(cl.itemText(kClosedLoopColumns[0].modeLine), "Mode");
+    EXPECT_TRUE(cl.isItemEnabled(kClosedLoopColumns[0].lockIn));
+}
+
 TEST_F(EncoderPagesE2e, AbsoluteEncoderValuesRoundTripThroughTheMenu) {
     Start("u2");
     for (AxisParams& p : g_AxisParams) {
