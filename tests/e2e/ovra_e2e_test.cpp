@@ -69,12 +69,16 @@ TEST_F(OvraE2e, AnAbsoluteMoveHoldsTheOtherBoxesUntilTheModuleIsIdle) {
     Start();
     const OvraRowIds& row = kOvraRows[2];
     Page().setItemText(row.target, "12.5");
+    // A status read before the move would release the box at once: the polling rests
+    // while the boxes are looked at.
+    QuietWorker();
     Page().clickItem(row.abs);
     ASSERT_TRUE(Receives("xma3 12.5"));
     EXPECT_TRUE(Page().isChecked(row.abs));
     EXPECT_FALSE(Page().isItemEnabled(row.rel));
     EXPECT_FALSE(Page().isItemEnabled(row.cal));
     EXPECT_FALSE(Page().isItemEnabled(row.rm));
+    g_PollingSuspended = 0;
     ASSERT_TRUE(ShowsPosition(2, "12.5000", waits::Motion()));
     ASSERT_TRUE(pumpUntil([&] { return !Page().isChecked(row.abs); }, waits::Exchange()));
     EXPECT_TRUE(Page().isItemEnabled(row.rel));

@@ -3,9 +3,6 @@
 #include "app/kelvane_dlg.h"
 #include "app/page_state.h"
 #include "core/settings.h"
-#include "pages/axis/setup_page_menu.h"
-#include "platform/ui/input.h"
-#include "platform/ui/prompter.h"
 #include "platform/ui/result_word.h"
 #include "sync/load_save_page.h"
 #include "texts/text_tables.h"
@@ -18,13 +15,6 @@ constexpr int kNotOkMs = 500;
 
 }  // namespace
 
-void EncoderSetupBase::MapRightButton() {
-    Window()->onMessage(ui::kMsgRButtonDown, [this](ui::WParam, ui::LParam) -> ui::MsgResult {
-        OnRightButtonDown();
-        return 0;
-    });
-}
-
 bool EncoderSetupBase::IsCurrentPage() const {
     return g_CurrentPage == this;
 }
@@ -35,17 +25,6 @@ void EncoderSetupBase::SetSidePanelCaptions() {
     m_pMainDlg->setItemText(IDC_SEND, g_TextClosedLoopEncoder[35]);
     m_pMainDlg->setItemText(IDC_STORE, g_TextClosedLoopEncoder[36]);
     m_pMainDlg->setItemText(IDC_DEFAULTS, "---");
-}
-
-void EncoderSetupBase::OnPageShown() {
-    m_pMainDlg->enableItem(IDC_STOP, false);
-    RefreshPage();
-    g_PollState = 0;
-    m_pMainDlg->SetSidePanel(kPanelUncheckAll | kPanelRead | kPanelSend | kPanelStore, kDisplayHidden);
-}
-
-void EncoderSetupBase::OnPageHidden() {
-    StorePage();
 }
 
 void EncoderSetupBase::OnPageRead() {
@@ -77,9 +56,8 @@ void EncoderSetupBase::FinishAction(int buttonId, bool ok, int storeResult) {
     ReleaseButton(buttonId);
 }
 
-void EncoderSetupBase::OnRightButtonDown() {
-    StorePage();
-    switch (ChoosePageMenuCommand()) {
+void EncoderSetupBase::OnMenuCommand(int command) {
+    switch (command) {
         case ID_PAGEMENU_READ:
             g_DialogLoadSave.ReadFromController();
             break;
@@ -92,16 +70,4 @@ void EncoderSetupBase::OnRightButtonDown() {
         default:
             break;
     }
-}
-
-int ChoosePageMenuCommand() {
-    ui::PopupRequest menu;
-    menu.items = {{ID_PAGEMENU_READ, g_TextLoadSave[4]},
-                  {ID_PAGEMENU_SEND, g_TextLoadSave[5]},
-                  {ID_PAGEMENU_STORE, g_TextLoadSave[6]},
-                  {ID_PAGEMENU_CANCEL, g_TextClosedLoopEncoder[33]}};
-    const QPoint at = ui::cursorPos();
-    menu.x = at.x();
-    menu.y = at.y();
-    return ui::prompter().popupMenu(menu);
 }

@@ -2,10 +2,8 @@
 
 #include "app/kelvane_dlg.h"
 #include "app/page_state.h"
-#include "pages/axis/setup_page_menu.h"
 #include "pages/tools/ovra_pictures.h"
 #include "pages/tools/ovra_setup_page.h"
-#include "platform/ui/input.h"
 #include "platform/ui/result_word.h"
 #include "res/pictures.h"
 #include "sync/error_protocol.h"
@@ -20,10 +18,7 @@ constexpr int kFailedMs = 1000;
 
 void OvraSetupBase::InitResultAndMenu() {
     RegisterOvraPictures();
-    Window()->onMessage(ui::kMsgRButtonDown, [this](ui::WParam, ui::LParam) -> ui::MsgResult {
-        OnRightButtonDown();
-        return 0;
-    });
+    MapRightButton();
     ClearResult();
 }
 
@@ -31,17 +26,6 @@ void OvraSetupBase::ClearResult() {
     Window()->setItemText(IDC_OVRA_RESULT_TEXT, "");
     Window()->setItemImage(IDC_OVRA_RESULT_PICTURE, QPixmap());
     Window()->showItem(IDC_OVRA_RESULT_PICTURE, false);
-}
-
-void OvraSetupBase::OnPageShown() {
-    m_pMainDlg->enableItem(IDC_STOP, false);
-    RefreshPage();
-    g_PollState = 0;
-    m_pMainDlg->SetSidePanel(kPanelUncheckAll | kPanelRead | kPanelSend | kPanelStore, kDisplayHidden);
-}
-
-void OvraSetupBase::OnPageHidden() {
-    StorePage();
 }
 
 void OvraSetupBase::OnPageRead() {
@@ -64,9 +48,8 @@ void OvraSetupBase::OnPageStore() {
     ReleaseButton(IDC_STORE);
 }
 
-void OvraSetupBase::OnRightButtonDown() {
-    StorePage();
-    switch (ChoosePageMenuCommand()) {
+void OvraSetupBase::OnMenuCommand(int command) {
+    switch (command) {
         case ID_PAGEMENU_READ:
             RunRead();
             break;

@@ -2,30 +2,23 @@
 // What the two module setup pages share: Read, Send and Store on the side panel and in
 // the right-click menu run the module transfer, and a green or red picture on the page
 // shows how it went.
-#include "app/page_base.h"
+#include "pages/axis/setup_page_base.h"
 
 enum OvraSetupControl : int {
     IDC_OVRA_RESULT_TEXT = 1906,
     IDC_OVRA_RESULT_PICTURE = 1907,
 };
 
-class OvraSetupBase : public PageBase {
+class OvraSetupBase : public SetupPageBase {
   public:
-    using PageBase::PageBase;
-
-    virtual void RefreshPage() = 0;
-    virtual void StorePage() = 0;
-
-    // Takes the controls into the records, then runs the chosen transfer.
-    void OnRightButtonDown();
+    using SetupPageBase::SetupPageBase;
 
   protected:
     // The result picture and text, and the right mouse button; from OnInitDialog.
     void InitResultAndMenu();
     void ClearResult();
 
-    void OnPageShown() override;
-    void OnPageHidden() override;
+    void OnMenuCommand(int command) override;
     void OnPageRead() override;
     void OnPageSend() override;
     void OnPageStore() override;
