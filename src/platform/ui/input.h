@@ -2,8 +2,9 @@
 // Mouse input as window messages, and the mouse pointer. (Keys: keys.h.)
 //
 // A dialog hands its mouse input to its message map under these ids: the left button
-// pressed or released, the right button pressed, or the pointer moved over the dialog or over one of its static
-// texts and pictures (controls that take no mouse input); wParam and lParam 0: the
+// pressed or released, the right button pressed, or the pointer moved over the dialog or
+// over one of its static texts and pictures (controls that take no mouse input, and
+// buttons for the right button); wParam and lParam 0: the
 // handler asks cursorPos where the pointer is. Mouse moves without a button held reach a
 // dialog only once it maps kMsgMouseMove.
 #include <QPoint>
