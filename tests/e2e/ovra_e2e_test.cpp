@@ -14,6 +14,7 @@
 #include "common/event_pump.h"
 #include "core/settings.h"
 #include "link/controller_identity.h"
+#include "link/morva_thread.h"
 #include "pages/tools/ovra_page.h"
 #include "pages/tools/ovra_pictures.h"
 #include "platform/ui/input.h"
@@ -70,8 +71,10 @@ TEST_F(OvraE2e, AnAbsoluteMoveHoldsTheOtherBoxesUntilTheModuleIsIdle) {
     const OvraRowIds& row = kOvraRows[2];
     Page().setItemText(row.target, "12.5");
     // A status read before the move would release the box at once: the polling rests
-    // while the boxes are looked at.
-    QuietWorker();
+    // while the boxes are looked at, and a status that comes meanwhile is ignored.
+    g_PollingSuspended = 1;
+    ASSERT_TRUE(pumpUntil([] { return g_WorkerThread == nullptr || g_WorkerThread->m_bIdle.load() != 0; },
+                          waits::Exchange()));
     Page().clickItem(row.abs);
     ASSERT_TRUE(Receives("xma3 12.5"));
     EXPECT_TRUE(Page().isChecked(row.abs));
