@@ -53,6 +53,12 @@ std::vector<Profile> makeProfiles() {
         "as workbay with the Ovra module (version 1.005): module store, \"?xver\", \"xerr\", \"xsave\"";
     list.push_back(ovra);
 
+    Profile ovraOld = ovra;
+    ovraOld.name = "workbay-ovra-1000";
+    ovraOld.moduleVersion = "1.000";
+    ovraOld.summary = "as workbay-ovra with module firmware 1.000: positions only one axis at a time (\"xp1\")";
+    list.push_back(ovraOld);
+
     Profile piezo = workbay;
     piezo.name = "workbay-piezo";
     piezo.versionLine = "MORVA-WORKBAY-PIEZO, Version 1.845, Nov 20 2023, 12:00:05";

@@ -2,9 +2,7 @@
 // axes and its I/O settings in a store of its own, which "xsave" keeps for the next
 // power-up, its version ("?xver") and its own error register ("xerr", cleared by
 // "!xerr0"), which its refusals set instead of the controller's. Without the module its
-// keywords are unknown (error 4). Motion of the module is not simulated yet; its positions
-// are set and read with "xp".
-#include <array>
+// keywords are unknown (error 4). Its motion is in aux_module_motion.cpp.
 #include <map>
 
 #include "sim/area.h"
@@ -67,12 +65,11 @@ class AuxModuleArea : public Area {
         on("xver", kRead, &AuxModuleArea::onVersion);
         on("xerr", kAll, &AuxModuleArea::onError);
         on("xsave", kAction, &AuxModuleArea::onSave);
-        on("xp", kAll, &AuxModuleArea::onPosition);
     }
 
     bool handle(const Command& cmd) override {
         if (find(cmd.keyword) == nullptr && cmd.keyword != "xver" && cmd.keyword != "xerr" &&
-            cmd.keyword != "xsave" && cmd.keyword != "xp")
+            cmd.keyword != "xsave")
             return false;
         if ((s_.profile.det & kModuleBit) == 0) {
             s_.fail(kErrUnknownKeyword);
@@ -123,22 +120,6 @@ class AuxModuleArea : public Area {
         s_.emit("OK");
     }
 
-    // "xp" the three module axes' positions, "xp1" one of them, "!xp1 v" sets it.
-    void onPosition(const Command& cmd) {
-        if (cmd.args.empty()) {
-            if (cmd.kind == '!') return refuse(kErrArgCount);
-            return s_.emit(fixed(position_[0], 4) + " " + fixed(position_[1], 4) + " " +
-                           fixed(position_[2], 4));
-        }
-        const auto n = parseInteger(cmd.args[0]);
-        if (!n || *n < 1 || *n > 3) return refuse(kErrRange);
-        double& position = position_[static_cast<std::size_t>(*n - 1)];
-        if (cmd.kind != '!') return s_.emit(fixed(position, 4));
-        const auto v = cmd.args.size() == 2 ? parseNumber(cmd.args[1]) : std::nullopt;
-        if (!v) return refuse(cmd.args.size() == 2 ? kErrRange : kErrArgCount);
-        position = *v;
-    }
-
     void refuse(int error) { error_ = error; }
 
     std::vector<std::string> value(const ParamDef& def, const std::string& key) const {
@@ -154,7 +135,6 @@ class AuxModuleArea : public Area {
 
     std::map<std::string, std::vector<std::string>> working_, stored_;
     int error_ = 0;
-    std::array<double, 3> position_{};
 };
 
 const AreaRegistration registered{"aux-module", kRankKeywords, makeArea<AuxModuleArea>};

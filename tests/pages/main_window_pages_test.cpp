@@ -298,11 +298,15 @@ TEST_F(PagesTest, SidePanelButtonsPerPage) {
         EXPECT_EQ(g_AxisStateShown, c.displayType == 2 ? 1 : 0) << c.node;
         for (int id : c.buttons) EXPECT_FALSE(dlg_->isItemEnabled(id)) << "offline: " << id;
     }
-    // The axis page named the buttons for its axis; the pages shown after it keep the names.
+    // The axis and encoder pages name the buttons themselves.
+    dlg_->SelectNode(14);
     EXPECT_EQ(dlg_->itemText(IDC_READ), "Read Axis");
     EXPECT_EQ(dlg_->itemText(IDC_SEND), "Write to Controller");
     EXPECT_EQ(dlg_->itemText(IDC_STORE), "Store in Controller");
     EXPECT_EQ(dlg_->itemText(IDC_DEFAULTS), "Defaults");
+    dlg_->SelectNode(24);
+    EXPECT_EQ(dlg_->itemText(IDC_READ), "Read from Controller");
+    EXPECT_EQ(dlg_->itemText(IDC_DEFAULTS), "---");
 
     g_Connected = 1;
     dlg_->SelectNode(15);

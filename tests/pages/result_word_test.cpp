@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QPixmap>
 #include <QTimer>
 #include <string>
 #include <utility>
@@ -51,6 +52,22 @@ TEST(ResultWord, TheObserverHearsEveryWordUntilItIsRemoved) {
     ASSERT_EQ(heard.size(), 1u);
     EXPECT_EQ(heard[0].first, 1345);
     EXPECT_EQ(heard[0].second, "OK.");
+}
+
+TEST(ResultWord, APictureShowsForItsTimeThenIsClearedAndHidden) {
+    const Control table[] = {{1907, ControlKind::Bitmap, "", {10, 10, 20, 20}, style::Hidden}};
+    Dialog page;
+    page.createControls(table);
+    page.show();
+    QPixmap green(16, 16);
+    green.fill(Qt::green);
+    bool shownDuringWait = false;
+    QTimer::singleShot(100, [&] { shownDuringWait = page.isItemShown(1907); });
+    const auto start = steady::nowMs();
+    showResultPicture(page, 1907, green, 250);
+    EXPECT_GE(steady::nowMs() - start, 245);
+    EXPECT_TRUE(shownDuringWait);
+    EXPECT_FALSE(page.isItemShown(1907));
 }
 
 TEST(BusyWindow, CarriesItsTextAndShowsANewOne) {
