@@ -136,6 +136,15 @@ bool WorkerIdle() {
 CEncoderInfo::CEncoderInfo() : PageBase(231) {}
 
 void CEncoderInfo::OnInitDialog() {
+    for (int axis = 0; axis < 4; ++axis) {
+        m_nOffsetSin[axis] = m_nOffsetCos[axis] = m_nAmpState[axis] = m_nReceived[axis] = 0;
+        m_dRatio[axis] = 1.0;
+        m_dJogSpeed[axis] = 0.02;
+        m_pAmp[axis] = nullptr;
+    }
+    ClearRings();
+    m_nTimer1 = 0;
+    m_nNextStatus = 0;
     CreateControls();
     CreateFigures();
     ConnectNotifications();
