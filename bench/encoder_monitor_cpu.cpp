@@ -21,9 +21,10 @@ int main(int argc, char** argv) {
     };
     const auto report = [](CKelvaneDlg&, double cpuPerSecond) {
         const int samples = g_CurrentPage == &g_EncoderInfo ? g_EncoderInfo.FigureWriteIndex(0) : 0;
-        std::printf("encoder monitor, Fast Osc 20 ms, 4 axes: %.2f ms CPU per second, ratio to one core %.3f "
-                    "(target below 0.10), %d samples of X\n",
-                    1000.0 * cpuPerSecond, cpuPerSecond, samples);
+        std::printf(
+            "encoder monitor, Fast Osc 20 ms, 4 axes: %.2f ms CPU per second, ratio to one core %.3f "
+            "(target below 0.10), %d samples of X\n",
+            1000.0 * cpuPerSecond, cpuPerSecond, samples);
         return samples > 0 && cpuPerSecond < 0.10 ? 0 : 1;
     };
     return bench::MeasureConnected(argc, argv, ready, report);

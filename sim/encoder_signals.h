@@ -27,7 +27,8 @@ struct EncoderSignals {
     // Control channel: "encoder AXIS amp|offset|ratio|noise|error|nas VALUE [VALUE]"
     // (offset takes sine and cosine offsets).
     std::string control(const std::vector<std::string>& words) {
-        const char* usage = "error: encoder AXIS amp P | offset S C | ratio R | noise N | error 0|1 | nas 0|1\n";
+        const char* usage =
+            "error: encoder AXIS amp P | offset S C | ratio R | noise N | error 0|1 | nas 0|1\n";
         if (words.size() < 4) return usage;
         const int a = axisIndex(words[1].size() == 1 ? words[1][0] : '?');
         const auto value = parseNumber(words[3]);

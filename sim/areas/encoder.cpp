@@ -52,8 +52,10 @@ class EncoderArea : public Area {
             const EncoderChannel& c = channel(a);
             const double cosAmp = c.amplitude / 100.0 * kFullScale;
             const double sinAmp = cosAmp * c.ratio;
-            const int sine = static_cast<int>(std::lround(sinAmp * std::sin(phase(a)))) + c.offsetSin + jitter(a);
-            const int cosine = static_cast<int>(std::lround(cosAmp * std::cos(phase(a)))) + c.offsetCos + jitter(a);
+            const int sine =
+                static_cast<int>(std::lround(sinAmp * std::sin(phase(a)))) + c.offsetSin + jitter(a);
+            const int cosine =
+                static_cast<int>(std::lround(cosAmp * std::cos(phase(a)))) + c.offsetCos + jitter(a);
             out += (a ? " " : "") + std::to_string(sine) + " " + std::to_string(cosine);
         }
         return out;
@@ -74,7 +76,8 @@ class EncoderArea : public Area {
     void onOffsets(const Command&) {
         std::string out;
         for (int a = 0; a < s_.axisCount; ++a)
-            out += (a ? " " : "") + std::to_string(channel(a).offsetSin) + " " + std::to_string(channel(a).offsetCos);
+            out += (a ? " " : "") + std::to_string(channel(a).offsetSin) + " " +
+                   std::to_string(channel(a).offsetCos);
         s_.emit(out);
     }
     void onRatios(const Command&) {
@@ -83,7 +86,9 @@ class EncoderArea : public Area {
     // Four counts per signal period.
     void onCounters(const Command&) {
         s_.advance();
-        s_.emit(each([this](int a) { return std::to_string(std::lround(4.0 * phase(a) / (2.0 * std::numbers::pi))); }));
+        s_.emit(each([this](int a) {
+            return std::to_string(std::lround(4.0 * phase(a) / (2.0 * std::numbers::pi)));
+        }));
     }
     // The mark is seen within half a signal period of the power-up place.
     void onRefStatus(const Command&) {

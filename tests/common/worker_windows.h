@@ -87,10 +87,10 @@ class TestWindows : public WorkerUi {
         {1045, ui::ControlKind::Button, "> Center <", {0, 60, 40, 8}, 0},
     };
     static constexpr unsigned kRecorded[] = {
-        WM_SWITCH_STATE,  WM_AXIS_STATE,     WM_POS_MARKS,      WM_CTRL_CHANGED,   WM_SCOPE_DATA,
-        WM_ENC_REF_STATUS, WM_ENC_NAS_STATUS, WM_ENC_ERROR,      WM_ENC_HW_COUNTER, WM_ENC_AMPLITUDE,
-        WM_ENC_SIN,       WM_ENC_COS,        WM_ENC_OFFSET_SIN, WM_ENC_OFFSET_COS, WM_ENC_SINCOS_RATIO,
-        WM_ENC_NOISE};
+        WM_SWITCH_STATE,   WM_AXIS_STATE,     WM_POS_MARKS,        WM_CTRL_CHANGED,
+        WM_SCOPE_DATA,     WM_ENC_REF_STATUS, WM_ENC_NAS_STATUS,   WM_ENC_ERROR,
+        WM_ENC_HW_COUNTER, WM_ENC_AMPLITUDE,  WM_ENC_SIN,          WM_ENC_COS,
+        WM_ENC_OFFSET_SIN, WM_ENC_OFFSET_COS, WM_ENC_SINCOS_RATIO, WM_ENC_NOISE};
     // One window per target, WorkerTarget::EncoderInfoPage the last.
     static constexpr std::size_t kTargets = static_cast<std::size_t>(WorkerTarget::EncoderInfoPage) + 1;
 

@@ -171,20 +171,13 @@ TEST_F(EncoderInfoPage, ColumnTitlesNameTheEncoderKind) {
         int kind, config, encType, type;
         const char* title;
     } cases[] = {
-        {0, 1, 0, 0, "Encoder 1: -"},
-        {1, 0, 0, 0, "Encoder 1: RS422 TTL CFG0"},
-        {4, 1, 0, 0, "Encoder 1: RS422 TTL"},
-        {1, 1, 1, 0, "Encoder 1: RS422 TTL"},
-        {2, 1, 0, 0, "Encoder 1: MR"},
-        {1, 1, 0, 0, "Encoder 1: 1Vpp"},
-        {8, 1, 0, 0, "Encoder 1: MR"},
-        {8, 1, 0, 2, "Encoder 1: 1Vpp"},
-        {0x200000, 1, 0, 3, "Encoder 1: BiSS"},
-        {8, 1, 0, 4, "Encoder 1: BiSS+1Vpp"},
-        {8, 1, 0, 5, "Encoder 1: SSI"},
-        {8, 1, 0, 6, "Encoder 1: SSI+1Vpp"},
-        {8, 1, 0, 9, "Encoder 1: Unknown"},
-        {0x100, 1, 0, 0, "Encoder 1: "},
+        {0, 1, 0, 0, "Encoder 1: -"},           {1, 0, 0, 0, "Encoder 1: RS422 TTL CFG0"},
+        {4, 1, 0, 0, "Encoder 1: RS422 TTL"},   {1, 1, 1, 0, "Encoder 1: RS422 TTL"},
+        {2, 1, 0, 0, "Encoder 1: MR"},          {1, 1, 0, 0, "Encoder 1: 1Vpp"},
+        {8, 1, 0, 0, "Encoder 1: MR"},          {8, 1, 0, 2, "Encoder 1: 1Vpp"},
+        {0x200000, 1, 0, 3, "Encoder 1: BiSS"}, {8, 1, 0, 4, "Encoder 1: BiSS+1Vpp"},
+        {8, 1, 0, 5, "Encoder 1: SSI"},         {8, 1, 0, 6, "Encoder 1: SSI+1Vpp"},
+        {8, 1, 0, 9, "Encoder 1: Unknown"},     {0x100, 1, 0, 0, "Encoder 1: "},
     };
     for (const auto& c : cases) {
         g_EncoderKind = c.kind;

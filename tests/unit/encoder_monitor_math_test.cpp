@@ -13,9 +13,9 @@ TEST(AmpPlot, GridStepBySpan) {
     const struct {
         int span, step;
     } cases[] = {
-        {0, 10},          {200, 10},        {201, 20},         {400, 20},          {401, 50},
-        {1000, 50},       {2000, 100},      {4000, 200},       {10000, 500},       {20000, 1000},
-        {40000, 2000},    {100000, 5000},   {200000, 10000},   {400000, 20000},    {1000000, 50000},
+        {0, 10},           {200, 10},         {201, 20},          {400, 20},       {401, 50},
+        {1000, 50},        {2000, 100},       {4000, 200},        {10000, 500},    {20000, 1000},
+        {40000, 2000},     {100000, 5000},    {200000, 10000},    {400000, 20000}, {1000000, 50000},
         {2000000, 100000}, {2000001, 200000}, {50000000, 200000},
     };
     for (const auto& c : cases) EXPECT_EQ(AmpGridStep(c.span), c.step) << c.span;
@@ -64,9 +64,10 @@ TEST(AmpPlot, GridLabels) {
         int value, step;
         const char* text;
     } cases[] = {
-        {0, 1000000, "0"},       {3000000, 1000000, "3M"},  {-2000000, 1000000, "-2M"}, {1500000, 50000, "1.5M"},
-        {-1000000, 1000, "-1.0M"}, {2000, 1000, "2k"},       {999000, 1000, "999k"},    {-2500, 1000, "-2k"},
-        {1500, 100, "1.5k"},      {-1000, 500, "-1.0k"},    {500, 50, "500"},          {-40, 10, "-40"},
+        {0, 1000000, "0"},        {3000000, 1000000, "3M"},  {-2000000, 1000000, "-2M"},
+        {1500000, 50000, "1.5M"}, {-1000000, 1000, "-1.0M"}, {2000, 1000, "2k"},
+        {999000, 1000, "999k"},   {-2500, 1000, "-2k"},      {1500, 100, "1.5k"},
+        {-1000, 500, "-1.0k"},    {500, 50, "500"},          {-40, 10, "-40"},
     };
     for (const auto& c : cases) EXPECT_EQ(AmpGridLabel(c.value, c.step), c.text) << c.value << " " << c.step;
 }
@@ -77,8 +78,8 @@ TEST(AmpPlot, BarColours) {
         int amplitude;
         unsigned colour;
     } cases[] = {
-        {0, kRed},     {29, kRed},    {30, kYellow}, {39, kYellow}, {40, kGreen}, {60, kGreen},
-        {85, kGreen},  {86, kYellow}, {90, kYellow}, {95, kYellow}, {96, kRed},   {200, kRed},
+        {0, kRed},    {29, kRed},    {30, kYellow}, {39, kYellow}, {40, kGreen}, {60, kGreen},
+        {85, kGreen}, {86, kYellow}, {90, kYellow}, {95, kYellow}, {96, kRed},   {200, kRed},
     };
     for (const auto& c : cases) EXPECT_EQ(AmpBarColor(c.amplitude), c.colour) << c.amplitude;
 }
@@ -99,8 +100,9 @@ TEST(LissajousFigure, RadiusClassesOfASignalOnBothChannels) {
     // 60 % on a circle: every phase is good.
     for (int degrees = 0; degrees < 360; degrees += 15) {
         const double phase = degrees * 3.14159265358979 / 180;
-        const FigurePoint p = FigureCoordinates(static_cast<int>(18900 * std::sin(phase)) + 1,
-                                                static_cast<int>(18900 * std::cos(phase)) + 1, g, false, 0, 0, 1.0);
+        const FigurePoint p =
+            FigureCoordinates(static_cast<int>(18900 * std::sin(phase)) + 1,
+                              static_cast<int>(18900 * std::cos(phase)) + 1, g, false, 0, 0, 1.0);
         EXPECT_EQ(FigureRadiusClass(p.x, p.y, g), 0) << degrees;
     }
 }
@@ -134,8 +136,15 @@ TEST(LissajousFigure, PixelOffsetsRoundHalfAwayFromZero) {
     const struct {
         int value, radius, scale, pixels;
     } cases[] = {
-        {1, 1, 2, 1},   {-1, 1, 2, -1}, {1, 1, 3, 0},     {-1, 1, 3, 0},          {31500, 39, 31500, 39},
-        {18900, 39, 31500, 23}, {-18900, 39, 31500, -23}, {15750, 39, 31500, 20}, {-15750, 39, 31500, -20},
+        {1, 1, 2, 1},
+        {-1, 1, 2, -1},
+        {1, 1, 3, 0},
+        {-1, 1, 3, 0},
+        {31500, 39, 31500, 39},
+        {18900, 39, 31500, 23},
+        {-18900, 39, 31500, -23},
+        {15750, 39, 31500, 20},
+        {-15750, 39, 31500, -20},
         {0, 39, 31500, 0},
     };
     for (const auto& c : cases)

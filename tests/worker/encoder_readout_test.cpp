@@ -1,10 +1,11 @@
 // The encoder monitor's read-outs on the worker: the commands of a configuration request
 // and of the normal rounds with their firmware gates and cadence, the parsing of each
 // reply into one message per axis value, and the noise sampling.
+#include "pages/axis/encoder_readout.h"
+
 #include <algorithm>
 
 #include "pages/axis/encoder_info_page.h"
-#include "pages/axis/encoder_readout.h"
 #include "sim_worker_fixture.h"
 #include "sync/parameter_read.h"
 
@@ -82,7 +83,8 @@ TEST_F(EncoderReadoutTest, AFailedConfigurationQueryChangesNoGlobal) {
 
 TEST_F(EncoderReadoutTest, RoundsReadOffsetsEveryEighthRoundAndRatiosTheRoundAfter) {
     Run(WM_TASK_READ_ENCODER_INFO, kEncoderInfoReadKinds);
-    const std::vector<std::string> every = {"?encamp", "mrt1", "?encerr", "?hwcount", "?encrefstatusl", "?encnasstatus"};
+    const std::vector<std::string> every = {"?encamp",  "mrt1",           "?encerr",
+                                            "?hwcount", "?encrefstatusl", "?encnasstatus"};
     for (int round = 0; round < 10; ++round) {
         std::vector<std::string> expected = every;
         if (round % 8 == 0) expected.push_back("?mro");

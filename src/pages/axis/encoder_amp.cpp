@@ -38,13 +38,8 @@ constexpr unsigned kBadRed = 0x000096;
 constexpr unsigned kLabelBlue = 0xC00000;
 constexpr unsigned kFirstBarColour = 0x00C000;
 
-QColor Rgb(unsigned colorRef) {
-    return QColor(static_cast<int>(colorRef & 0xFF), static_cast<int>((colorRef >> 8) & 0xFF),
-                  static_cast<int>((colorRef >> 16) & 0xFF));
-}
-
 QPen SolidPen(unsigned colorRef) {
-    return QPen(Rgb(colorRef), 1, Qt::SolidLine);
+    return QPen(ColorFromRef(colorRef), 1, Qt::SolidLine);
 }
 
 struct StepRow {
@@ -52,8 +47,9 @@ struct StepRow {
     int step;
 };
 constexpr StepRow kSteps[] = {
-    {200, 10},     {400, 20},     {1000, 50},     {2000, 100},     {4000, 200},     {10000, 500},     {20000, 1000},
-    {40000, 2000}, {100000, 5000}, {200000, 10000}, {400000, 20000}, {1000000, 50000}, {2000000, 100000},
+    {200, 10},       {400, 20},        {1000, 50},        {2000, 100},    {4000, 200},
+    {10000, 500},    {20000, 1000},    {40000, 2000},     {100000, 5000}, {200000, 10000},
+    {400000, 20000}, {1000000, 50000}, {2000000, 100000},
 };
 constexpr int kLargestStep = 200000;
 
@@ -71,6 +67,11 @@ void DrawDot(QPainter& p, int x, int y, const QRect& plot) {
 }
 
 }  // namespace
+
+QColor ColorFromRef(unsigned colorRef) {
+    return QColor(static_cast<int>(colorRef & 0xFF), static_cast<int>((colorRef >> 8) & 0xFF),
+                  static_cast<int>((colorRef >> 16) & 0xFF));
+}
 
 int AmpGridStep(int span) {
     for (const StepRow& row : kSteps)
@@ -124,7 +125,7 @@ CEncoderAmp::CEncoderAmp(int axis, QWidget* owner) : ui::Dialog(owner, Qt::Windo
     createControls(kControls);
     setRange(IDC_AMP_BAR, 0, kPlotPercent);
     setPos(IDC_AMP_BAR, 0);
-    setBarColor(IDC_AMP_BAR, Rgb(kFirstBarColour));
+    setBarColor(IDC_AMP_BAR, ColorFromRef(kFirstBarColour));
     const QRect plot = itemRect(IDC_AMP_FRAME);
     m_plot = QImage(plot.size(), QImage::Format_RGB32);
     m_plot.fill(Qt::white);
@@ -245,13 +246,13 @@ void CEncoderAmp::DrawGrid(QPainter& p) {
         if (percent == 30 || percent == 100) {
             p.setPen(SolidPen(kLimitRed));
         } else if (percent == 90 && g_AxisParams[m_nAxis].EncType == 0) {
-            p.setPen(QPen(Rgb(kWarningOrange), 1, Qt::DotLine));
+            p.setPen(QPen(ColorFromRef(kWarningOrange), 1, Qt::DotLine));
         } else {
             p.setPen(SolidPen(kGridGrey));
         }
         p.drawLine(plot.left(), y, plot.right(), y);
         if (percent == 0) continue;
-        p.setPen(Rgb(kLabelBlue));
+        p.setPen(ColorFromRef(kLabelBlue));
         p.drawText(QRect(QPoint(plot.left() + 1, plot.top()), QPoint(plot.right(), y - 1)),
                    Qt::AlignLeft | Qt::AlignBottom | Qt::TextSingleLine, QString("%1%").arg(percent));
     }
@@ -261,7 +262,7 @@ void CEncoderAmp::DrawGrid(QPainter& p) {
         p.setPen(SolidPen(kGridGrey));
         p.drawLine(plot.left() + offset, plot.top(), plot.left() + offset, plot.bottom());
         if (offset > 0) {
-            p.setPen(Rgb(kLabelBlue));
+            p.setPen(ColorFromRef(kLabelBlue));
             const QRect box(QPoint(plot.left() + offset - pixelStep, plot.bottom() - 20),
                             QPoint(plot.left() + offset - 2, plot.bottom() - 2));
             p.drawText(box, Qt::AlignRight | Qt::AlignBottom | Qt::TextSingleLine,
@@ -277,7 +278,7 @@ void CEncoderAmp::ShowLatest(int amplitude) {
     const std::string text = std::to_string(amplitude) + "%";
     if (itemText(IDC_AMP_TEXT) == text) return;
     setItemText(IDC_AMP_TEXT, text);
-    setBarColor(IDC_AMP_BAR, Rgb(AmpBarColor(amplitude)));
+    setBarColor(IDC_AMP_BAR, ColorFromRef(AmpBarColor(amplitude)));
     setPos(IDC_AMP_BAR, std::min(amplitude, kPlotPercent));
 }
 

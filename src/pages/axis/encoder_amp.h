@@ -3,6 +3,7 @@
 // encoder signal amplitude in percent over the axis position, so that the user sees
 // where along the travel a scale weakens, and shows the latest amplitude as a number
 // and a coloured bar.
+#include <QColor>
 #include <QImage>
 #include <string>
 
@@ -19,6 +20,8 @@ enum EncoderAmpControl : int {
 int AmpGridStep(int span);
 // Text of a vertical grid line's value for the grid step in use.
 std::string AmpGridLabel(int value, int step);
+// The colour of a 0x00BBGGRR value, the form the monitor's colours are given in.
+QColor ColorFromRef(unsigned colorRef);
 // Colour of the amplitude bar (0x00BBGGRR): green inside 40-85 %, yellow near it, else red.
 unsigned AmpBarColor(int amplitude);
 

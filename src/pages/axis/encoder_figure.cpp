@@ -1,5 +1,7 @@
 // The Lissajous figures of the encoder monitor: each new sample pair draws two dots into
 // the column's picture; the whole ring is drawn only when the figure is drawn anew.
+#include "pages/axis/encoder_figure.h"
+
 #include <QPainter>
 #include <QPixmap>
 #include <algorithm>
@@ -8,7 +10,6 @@
 
 #include "core/settings.h"
 #include "link/controller_identity.h"
-#include "pages/axis/encoder_figure.h"
 #include "pages/axis/encoder_info_page.h"
 #include "sync/parameter_read.h"
 
@@ -29,13 +30,9 @@ constexpr unsigned kLightBrush = 0xF0F0F0;
 constexpr unsigned kGreyBrush = 0xC0C0C0;
 constexpr int kTtlEncoder = 1;
 
-QColor Rgb(unsigned colorRef) {
-    return QColor(static_cast<int>(colorRef & 0xFF), static_cast<int>((colorRef >> 8) & 0xFF),
-                  static_cast<int>((colorRef >> 16) & 0xFF));
-}
-
 unsigned DotColour(int cls, int axis) {
-    if (g_AxisEncoderType[axis] == kTtlEncoder) return cls == kFigureNewest ? kDots.ttlNewest : kDots.ttlPoint;
+    if (g_AxisEncoderType[axis] == kTtlEncoder)
+        return cls == kFigureNewest ? kDots.ttlNewest : kDots.ttlPoint;
     if (g_EncoderInfoSettings.OscColor != 0) {
         if (cls == kFigureNewest) return kDots.colouredNewest;
         if (cls == kFigureRefMark) return kDots.mark;
@@ -55,8 +52,8 @@ int FigureScale(bool offsetsRemoved, int offsetSin, int offsetCos) {
     return kFigureFullScale - std::max(std::abs(offsetSin), std::abs(offsetCos));
 }
 
-FigurePoint FigureCoordinates(int sine, int cosine, int scale, bool offsetsRemoved, int offsetSin, int offsetCos,
-                              double ratio) {
+FigurePoint FigureCoordinates(int sine, int cosine, int scale, bool offsetsRemoved, int offsetSin,
+                              int offsetCos, double ratio) {
     FigurePoint point{cosine, -sine};
     if (offsetsRemoved) {
         point.y = -sine + offsetSin;
@@ -111,15 +108,15 @@ void CEncoderInfo::PlotFigure(int axis, int redraw, int drawPoints, int index) {
     QPainter p(&image);
     if (redraw != 0) {
         p.setPen(Qt::NoPen);
-        p.fillRect(rect, Rgb(kGreyBrush));
+        p.fillRect(rect, ColorFromRef(kGreyBrush));
         if (present) {
-            p.setBrush(Rgb(kLightBrush));
+            p.setBrush(ColorFromRef(kLightBrush));
             p.drawEllipse(QPoint(cx, cy), rx, ry);
-            p.setBrush(Rgb(kGreyBrush));
+            p.setBrush(ColorFromRef(kGreyBrush));
             p.drawEllipse(QPoint(cx, cy), static_cast<int>(0.3 * rx), static_cast<int>(0.3 * ry));
         }
         p.setBrush(Qt::NoBrush);
-        p.setPen(Rgb(kFramePen));
+        p.setPen(ColorFromRef(kFramePen));
         p.drawRect(QRect(QPoint(l, t), QPoint(r - 1, b - 1)));
         if (present) {
             p.drawLine(l, cy, r - 1, cy);
@@ -132,8 +129,8 @@ void CEncoderInfo::PlotFigure(int axis, int redraw, int drawPoints, int index) {
         } else {
             const bool onMark = g_EncoderInfoSettings.DrawRefMark != 0 &&
                                 Window()->itemText(kEncoderColumns[axis].ref).starts_with("R");
-            DrawFigureEntry(p, axis, (index - 1) & (kRingSize - 1), onMark ? kFigureRefMark : 0, rect, cx, cy, rx,
-                            ry);
+            DrawFigureEntry(p, axis, (index - 1) & (kRingSize - 1), onMark ? kFigureRefMark : 0, rect, cx, cy,
+                            rx, ry);
             DrawFigureEntry(p, axis, index & (kRingSize - 1), kFigureNewest, rect, cx, cy, rx, ry);
         }
     }
@@ -142,8 +139,8 @@ void CEncoderInfo::PlotFigure(int axis, int redraw, int drawPoints, int index) {
 }
 
 // One ring entry as a dot; cls 0 takes the point's radius class.
-void CEncoderInfo::DrawFigureEntry(QPainter& p, int axis, int entry, int cls, const QRect& rect, int cx, int cy,
-                                   int rx, int ry) {
+void CEncoderInfo::DrawFigureEntry(QPainter& p, int axis, int entry, int cls, const QRect& rect, int cx,
+                                   int cy, int rx, int ry) {
     const int s = m_sin[axis][entry], c = m_cos[axis][entry];
     if (s == 0 || c == 0) return;
     const bool removed = g_EncoderInfoSettings.OscData != 0;
@@ -163,7 +160,7 @@ void CEncoderInfo::DrawFigureDot(QPainter& p, int cls, const QRect& rect, int dx
     const int size = mark ? 4 : 2;
     const int x = std::clamp(cx + dx - size / 2, inside.left(), inside.right() + 1 - size);
     const int y = std::clamp(cy + dy - size / 2, inside.top(), inside.bottom() + 1 - size);
-    p.fillRect(QRect(x, y, size, size), Rgb(DotColour(cls, axis)));
+    p.fillRect(QRect(x, y, size, size), ColorFromRef(DotColour(cls, axis)));
 }
 
 void CEncoderInfo::ClearFigure(int axis) {

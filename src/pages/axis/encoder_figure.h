@@ -18,8 +18,8 @@ struct FigurePoint {
     int x = 0;
     int y = 0;
 };
-FigurePoint FigureCoordinates(int sine, int cosine, int scale, bool offsetsRemoved, int offsetSin, int offsetCos,
-                              double ratio);
+FigurePoint FigureCoordinates(int sine, int cosine, int scale, bool offsetsRemoved, int offsetSin,
+                              int offsetCos, double ratio);
 
 // value * radius / scale rounded half away from zero (integer arithmetic).
 int FigurePixelOffset(int value, int radius, int scale);

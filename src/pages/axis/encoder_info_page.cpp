@@ -22,14 +22,14 @@
 CEncoderInfo g_EncoderInfo;
 
 const EncoderColumnIds kEncoderColumns[4] = {
-    {1424, 1393, 1486, 1396, 1412, 1413, 1395, 1404, 1405, 1406, 1407, 1408, 1409, 1394, 1410, 1441, 1399, 1400, 1401,
-     1402},
-    {1425, 1397, 1487, 1414, 1415, 1416, 1448, 1449, 1450, 1451, 1452, 1453, 1454, 1442, 1455, 1457, 1411, 1444, 1445,
-     1446},
-    {1426, 1398, 1488, 1417, 1418, 1419, 1464, 1465, 1466, 1467, 1468, 1469, 1470, 1458, 1471, 1473, 1420, 1460, 1461,
-     1462},
-    {1429, 1422, 1489, 1423, 1427, 1428, 1478, 1479, 1480, 1481, 1482, 1483, 1484, 1459, 1485, 1474, 1421, 1472, 1475,
-     1476},
+    {1424, 1393, 1486, 1396, 1412, 1413, 1395, 1404, 1405, 1406,
+     1407, 1408, 1409, 1394, 1410, 1441, 1399, 1400, 1401, 1402},
+    {1425, 1397, 1487, 1414, 1415, 1416, 1448, 1449, 1450, 1451,
+     1452, 1453, 1454, 1442, 1455, 1457, 1411, 1444, 1445, 1446},
+    {1426, 1398, 1488, 1417, 1418, 1419, 1464, 1465, 1466, 1467,
+     1468, 1469, 1470, 1458, 1471, 1473, 1420, 1460, 1461, 1462},
+    {1429, 1422, 1489, 1423, 1427, 1428, 1478, 1479, 1480, 1481,
+     1482, 1483, 1484, 1459, 1485, 1474, 1421, 1472, 1475, 1476},
 };
 
 namespace {
@@ -56,8 +56,8 @@ struct ValueRow {
 };
 constexpr ValueRow kValueRows[] = {
     {"Amplitude:", &EncoderColumnIds::amplitude, 142}, {"Sin:", &EncoderColumnIds::sine, 156},
-    {"Cos:", &EncoderColumnIds::cosine, 170},         {"OS Sin:", &EncoderColumnIds::offsetSin, 184},
-    {"OS Cos:", &EncoderColumnIds::offsetCos, 198},   {"Sin/Cos:", &EncoderColumnIds::ratio, 212},
+    {"Cos:", &EncoderColumnIds::cosine, 170},          {"OS Sin:", &EncoderColumnIds::offsetSin, 184},
+    {"OS Cos:", &EncoderColumnIds::offsetCos, 198},    {"Sin/Cos:", &EncoderColumnIds::ratio, 212},
 };
 
 // The controls of one column, left edge x.
@@ -75,11 +75,16 @@ std::vector<ui::Control> ColumnControls(const EncoderColumnIds& c, int x) {
     };
     for (const ValueRow& row : kValueRows) {
         table.push_back({-1, ControlKind::Static, row.label, {x, row.y, 40, 10}, 0});
-        table.push_back({c.*row.id, ControlKind::Static, "0", {x + 40, row.y, kColumnWidth - 42, 10}, style::AlignRight});
+        table.push_back(
+            {c.*row.id, ControlKind::Static, "0", {x + 40, row.y, kColumnWidth - 42, 10}, style::AlignRight});
     }
     const std::vector<ui::Control> buttons = {
         {c.noise, ControlKind::CheckBox, "Noise:", {x, 228, 40, 15}, kPush},
-        {c.noiseValue, ControlKind::Static, "0", {x + 42, 231, kColumnWidth - 44, 10}, style::AlignRight | style::Disabled},
+        {c.noiseValue,
+         ControlKind::Static,
+         "0",
+         {x + 42, 231, kColumnWidth - 44, 10},
+         style::AlignRight | style::Disabled},
         {c.amp, ControlKind::CheckBox, "Amp", {x, 252, 40, 24}, kPush},
         {c.fastOsc, ControlKind::CheckBox, "Fast\nOsc", {x + 44, 252, 41, 24}, kPush | style::MultiLine},
         {c.jogBack, ControlKind::CheckBox, "<", {x, 288, 24, 20}, kPush},
@@ -100,7 +105,9 @@ constexpr int EncoderColumnIds::*kSlowValues[] = {
 // The kind of encoder a column title names.
 std::string EncoderKindText(int axis) {
     const int kind = g_EncoderKind.load();
-    const auto entry = [](int row) { return std::string(g_TextClosedLoopEncoder[static_cast<std::size_t>(row)]); };
+    const auto entry = [](int row) {
+        return std::string(g_TextClosedLoopEncoder[static_cast<std::size_t>(row)]);
+    };
     if (kind == 0) return "-";
     if (g_EncoderConfig == 0) return entry(20);
     if (kind == 4 || g_AxisParams[axis].EncType == 1) return entry(19);
@@ -169,7 +176,8 @@ void CEncoderInfo::ConnectNotifications() {
     for (int axis = 0; axis < 4; ++axis) {
         const EncoderColumnIds& c = kEncoderColumns[axis];
         wnd->onNotify(c.jogBack, ui::Notify::Clicked, [this, axis, c] { OnJogButton(axis, c.jogBack, -1); });
-        wnd->onNotify(c.jogForward, ui::Notify::Clicked, [this, axis, c] { OnJogButton(axis, c.jogForward, 1); });
+        wnd->onNotify(c.jogForward, ui::Notify::Clicked,
+                      [this, axis, c] { OnJogButton(axis, c.jogForward, 1); });
         wnd->onNotify(c.jogStop, ui::Notify::Clicked, [this, axis, c] {
             ReleaseJogButtons(c.jogStop, axis, 1);
             Jog(axis, 0);
@@ -194,7 +202,8 @@ void CEncoderInfo::MapMessages() {
         });
     };
     const auto column = [](int axis) -> const EncoderColumnIds& { return kEncoderColumns[axis]; };
-    on(WM_ENC_HW_COUNTER, [this, column](int a, bool, int v) { SetNumberText(column(a).counter, v, 0, 0, false); });
+    on(WM_ENC_HW_COUNTER,
+       [this, column](int a, bool, int v) { SetNumberText(column(a).counter, v, 0, 0, false); });
     on(WM_ENC_AMPLITUDE, [this, column](int a, bool present, int v) {
         SetNumberText(column(a).amplitude, v, 0, '%', false);
         if (present) FeedAmpWindow(a, v);
@@ -219,9 +228,12 @@ void CEncoderInfo::MapMessages() {
         if (present) m_dRatio[a] = v / 1000.0;
         SetNumberText(column(a).ratio, v / 1000.0, 3, 0, false);
     });
-    on(WM_ENC_NOISE, [this, column](int a, bool, int v) { SetNumberText(column(a).noiseValue, v, 0, 0, false); });
-    on(WM_ENC_REF_STATUS, [this, column](int a, bool, int v) { SetFlagText(column(a).ref, v != 0 ? "REF" : ""); });
-    on(WM_ENC_NAS_STATUS, [this, column](int a, bool, int v) { SetFlagText(column(a).nas, v != 0 ? "NAS" : ""); });
+    on(WM_ENC_NOISE,
+       [this, column](int a, bool, int v) { SetNumberText(column(a).noiseValue, v, 0, 0, false); });
+    on(WM_ENC_REF_STATUS,
+       [this, column](int a, bool, int v) { SetFlagText(column(a).ref, v != 0 ? "REF" : ""); });
+    on(WM_ENC_NAS_STATUS,
+       [this, column](int a, bool, int v) { SetFlagText(column(a).nas, v != 0 ? "NAS" : ""); });
     on(WM_ENC_ERROR, [this, column](int a, bool present, int v) {
         SetFlagText(column(a).err, present && v != '0' ? "ERR" : "");
     });
@@ -378,7 +390,8 @@ void CEncoderInfo::ReleaseJogButtons(int spare, int axis, int keep) {
 
 void CEncoderInfo::UpdateMirrors() {
     ui::Page* wnd = Window();
-    for (int axis = 0; axis < 4; ++axis) m_bNoiseChecked[axis] = wnd->isChecked(kEncoderColumns[axis].noise) ? 1 : 0;
+    for (int axis = 0; axis < 4; ++axis)
+        m_bNoiseChecked[axis] = wnd->isChecked(kEncoderColumns[axis].noise) ? 1 : 0;
     m_bFastOscChecked = wnd->isChecked(kEncoderColumns[0].fastOsc) ? 1 : 0;
 }
 
@@ -499,8 +512,8 @@ void CEncoderInfo::FeedAmpWindow(int axis, int amplitude) {
 void CEncoderInfo::OnPageTimer(unsigned id) {
     if (id != kTimerId) return;
     if (m_nNextStatus == 0) m_nNextStatus = steady::nowMs();
-    if (g_PollingSuspended.load() != 0 || g_WorkerBusy.load() != 0 || m_bBusy != 0 || g_Connected.load() == 0 ||
-        !WorkerIdle() || g_Driver == nullptr)
+    if (g_PollingSuspended.load() != 0 || g_WorkerBusy.load() != 0 || m_bBusy != 0 ||
+        g_Connected.load() == 0 || !WorkerIdle() || g_Driver == nullptr)
         return;
     PostReadRequests();
 }
@@ -518,7 +531,8 @@ void CEncoderInfo::PostReadRequests() {
         worker->PostThreadMessage(WM_TASK_READ_STATUS, 0, 0);
     }
     worker->PostThreadMessage(WM_TASK_READ_POSITIONS, 0, 0);
-    worker->PostThreadMessage(WM_TASK_READ_ENCODER_INFO, 0, m_bConfigRequest != 0 ? kEncoderInfoReadKinds : 0);
+    worker->PostThreadMessage(WM_TASK_READ_ENCODER_INFO, 0,
+                              m_bConfigRequest != 0 ? kEncoderInfoReadKinds : 0);
 }
 
 void CEncoderInfo::OnLeftButtonDown() {

@@ -11,13 +11,12 @@
 #include <string>
 
 #include "app/page_base.h"
-
 #include "pages/axis/encoder_amp.h"
 
 // The controls of one column.
 struct EncoderColumnIds {
-    int title, frame, figure, ref, nas, err, counter, amplitude, sine, cosine, offsetSin, offsetCos, ratio, noise,
-        noiseValue, amp, fastOsc, jogBack, jogStop, jogForward;
+    int title, frame, figure, ref, nas, err, counter, amplitude, sine, cosine, offsetSin, offsetCos, ratio,
+        noise, noiseValue, amp, fastOsc, jogBack, jogStop, jogForward;
 };
 extern const EncoderColumnIds kEncoderColumns[4];
 

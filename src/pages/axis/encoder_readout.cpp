@@ -62,7 +62,8 @@ bool PostPairs(CMorvaThread& worker, const char* command, unsigned evenId, unsig
     char reply[128] = {};
     if (!Ask(command, reply, 127, kReadMs)) return false;
     int v[8] = {};
-    const int n = std::sscanf(reply, "%d %d %d %d %d %d %d %d", &v[0], &v[1], &v[2], &v[3], &v[4], &v[5], &v[6], &v[7]);
+    const int n =
+        std::sscanf(reply, "%d %d %d %d %d %d %d %d", &v[0], &v[1], &v[2], &v[3], &v[4], &v[5], &v[6], &v[7]);
     for (int i = 0; i < n; ++i) Post(worker, i % 2 == 0 ? evenId : oddId, i / 2, v[i]);
     return true;
 }
@@ -160,9 +161,9 @@ bool NoiseRound(CMorvaThread& worker, const char* command, NoiseRun& run, int& r
         char reply[64] = {};
         int v[8] = {};
         const bool read = Ask(nullptr, reply, 63, kNoiseLineMs);
-        const int n =
-            read ? std::sscanf(reply, "%d %d %d %d %d %d %d %d", &v[0], &v[1], &v[2], &v[3], &v[4], &v[5], &v[6], &v[7])
-                 : 0;
+        const int n = read ? std::sscanf(reply, "%d %d %d %d %d %d %d %d", &v[0], &v[1], &v[2], &v[3], &v[4],
+                                         &v[5], &v[6], &v[7])
+                           : 0;
         if (n < 2) {
             g_WorkerBusy = 0;
             return false;
