@@ -84,21 +84,35 @@ void ReadEncoderSinCosRatio(CMorvaThread& worker) {
     for (int i = 0; i < n; ++i) Post(worker, WM_ENC_SINCOS_RATIO, i, static_cast<int>(v[i] * 1000));
 }
 
+// What a configuration request learnt; the user-interface thread, which reads these
+// globals, takes them over, before the page's next message refreshes its titles.
+struct EncoderKinds {
+    int config = -1;  // -1: the reply held no number
+    int code = 0;
+    int typeCount = 0;
+    int types[4] = {};
+
+    void Apply() const {
+        if (config >= 0) g_EncoderConfig = config;
+        g_EncoderKind = code & kEncoderKindMask;
+        g_CapUniversalEncoder = (code & kUniversalBit) != 0 ? 1 : 0;
+        g_CapAbsoluteEncoder = (code & kAbsoluteBit) != 0 ? 1 : 0;
+        for (int i = 0; i < typeCount; ++i) g_AxisEncoderType[i] = types[i];
+    }
+};
+
 void ReadEncoderKinds() {
     char reply[32] = {};
     if (!Ask("?configencoder\r", reply, 31, kConfigMs)) return;
+    EncoderKinds kinds;
     int config = 0;
-    if (std::sscanf(reply, "%d", &config) == 1) g_EncoderConfig = config != 0 ? 1 : 0;
-    int code = 0;
-    QueryDetConfiguration(&code);
-    g_EncoderKind = code & kEncoderKindMask;
-    g_CapUniversalEncoder = (code & kUniversalBit) != 0 ? 1 : 0;
-    g_CapAbsoluteEncoder = (code & kAbsoluteBit) != 0 ? 1 : 0;
-    if ((code & kUniversalBit) == 0) return;
-    if (!Ask("?enctype 1\r", reply, 31, kReadMs)) return;
-    int types[4] = {};
-    const int n = std::sscanf(reply, "%d %d %d %d", &types[0], &types[1], &types[2], &types[3]);
-    for (int i = 0; i < n; ++i) g_AxisEncoderType[i] = types[i];
+    if (std::sscanf(reply, "%d", &config) == 1) kinds.config = config != 0 ? 1 : 0;
+    QueryDetConfiguration(&kinds.code);
+    if ((kinds.code & kUniversalBit) != 0 && Ask("?enctype 1\r", reply, 31, kReadMs)) {
+        int* t = kinds.types;
+        kinds.typeCount = std::max(0, std::sscanf(reply, "%d %d %d %d", &t[0], &t[1], &t[2], &t[3]));
+    }
+    CMorvaThread::PostToUi([kinds](WorkerUi&) { kinds.Apply(); });
 }
 
 void ReadErrorFlags(CMorvaThread& worker) {
