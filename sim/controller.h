@@ -78,6 +78,7 @@ class Controller {
     void addSnapshot(const std::string& positions) { state_.snapshots.push_back(positions); }
     const std::vector<std::string>& snapshots() const { return state_.snapshots; }
     void setSnapshotsConfigured(bool configured) { state_.snapshotsConfigured = configured; }
+    EncoderSignals& encoderSignals() { return state_.encoder; }
 
   private:
     struct PendingLine {

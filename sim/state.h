@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "sim/clock.h"
+#include "sim/encoder_signals.h"
 #include "sim/lexer.h"
 #include "sim/motion.h"
 #include "sim/params.h"
@@ -100,6 +101,8 @@ class ControllerState {
     // whether it is configured: a controller whose array is not refuses writes with 10.
     std::vector<std::string> snapshots;
     bool snapshotsConfigured = true;
+    // The analogue encoder signals; tests change them through the control channel.
+    EncoderSignals encoder;
 
     std::array<AxisMotion, 4> axes{};
     std::array<Mechanism, 4> mech{};

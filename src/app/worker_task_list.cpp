@@ -8,6 +8,7 @@
 #include "link/worker_tasks.h"
 #include "pages/axis/scope_acquisition.h"
 #include "pages/tools/ovra_readout.h"
+#include "pages/axis/encoder_readout.h"
 #include "pages/tools/terminal_page.h"
 
 namespace {
@@ -29,8 +30,8 @@ constexpr WorkerTaskEntry kTasks[] = {
     {WM_TASK_CALIBRATE, CalibrateTask<nullptr>},                    // CAL run
     {WM_TASK_RANGE_MEASURE, RangeMeasureTask<nullptr>},             // RM run
     {WM_TASK_CAL_LEARN, nullptr},                                   // Cal Learn job
-    {WM_TASK_READ_ENCODER_INFO, nullptr},                           // encoder monitor
-    {WM_TASK_READ_ENCODER_NOISE, nullptr},                          // encoder monitor
+    {WM_TASK_READ_ENCODER_INFO, ReadEncoderInfoTask},
+    {WM_TASK_READ_ENCODER_NOISE, ReadEncoderNoiseTask},
     {WM_TASK_READ_HDI_ANALOG, nullptr},                             // input-device diagnosis
     {WM_TASK_READ_HDI_DIGITAL, nullptr},                            // input-device diagnosis
     {WM_TASK_SERVICE_PRINT, ServicePrintTask},

@@ -796,6 +796,19 @@ int Dialog::pos(int id) const {
     return 0;
 }
 
+void Dialog::setBarColor(int id, const QColor& color) {
+    auto* bar = itemAs<QProgressBar>(id);
+    if (bar == nullptr) return;
+    QPalette palette = bar->palette();
+    palette.setColor(QPalette::Highlight, color);
+    bar->setPalette(palette);
+}
+
+QColor Dialog::barColor(int id) const {
+    const auto* bar = itemAs<QProgressBar>(id);
+    return bar == nullptr ? QColor() : bar->palette().color(QPalette::Highlight);
+}
+
 void Dialog::onNotify(int id, Notify code, std::function<void()> handler) {
     handlers_[{id, code}] = std::move(handler);
     if (code == Notify::Clicked || code == Notify::DoubleClicked) {

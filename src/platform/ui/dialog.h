@@ -113,6 +113,9 @@ class Dialog : public QWidget {
     void setRange(int id, int minimum, int maximum);
     void setPos(int id, int pos);
     int pos(int id) const;
+    // The colour a progress bar fills with; barColor gives it back (invalid for other controls).
+    void setBarColor(int id, const QColor& color);
+    QColor barColor(int id) const;
 
     // One handler per control and notification; a later one replaces the earlier.
     void onNotify(int id, Notify code, std::function<void()> handler);
