@@ -28,6 +28,9 @@ class EncoderArea : public Area {
         on("encerr", kQuery | kSet, &EncoderArea::onError);
     }
 
+    // One axis's samples for the oscilloscope are the scope area's.
+    bool handle(const Command& cmd) override { return !isScopedEncoderQuery(cmd) && Area::handle(cmd); }
+
   private:
     const EncoderChannel& channel(int a) const { return s_.encoder.axes[static_cast<std::size_t>(a)]; }
 

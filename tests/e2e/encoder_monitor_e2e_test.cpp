@@ -46,7 +46,7 @@ class EncoderMonitorE2e : public ProgramOnSim {
 
     static ui::Page& Page() { return *g_EncoderInfo.Window(); }
     static std::string Text(int id) { return Page().itemText(id); }
-    static const EncoderColumnIds& Column(int axis) { return kEncoderColumns[axis]; }
+    static const EncoderMonitorColumnIds& Column(int axis) { return kEncoderMonitorColumns[axis]; }
     static void Click(int id) { Page().itemAs<QAbstractButton>(id)->click(); }
     static bool Shows(int id, const std::string& text) {
         return pumpUntil([id, text] { return Text(id) == text; }, waits::Exchange());

@@ -56,7 +56,7 @@ class EncoderInfoPage : public MainWindowTest {
 
     static ui::Page& Page() { return *g_EncoderInfo.Window(); }
     static std::string Text(int id) { return Page().itemText(id); }
-    static const EncoderColumnIds& Column(int axis) { return kEncoderColumns[axis]; }
+    static const EncoderMonitorColumnIds& Column(int axis) { return kEncoderMonitorColumns[axis]; }
     static void Post(unsigned id, int axis, int value) { Page().dispatchMessage(id, axis, value); }
     static void Click(int id) { Page().itemAs<QAbstractButton>(id)->click(); }
 

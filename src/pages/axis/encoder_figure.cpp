@@ -82,7 +82,7 @@ int FigureRadiusClass(int x, int y, int scale) {
 void CEncoderInfo::CreateFigures() {
     ui::Page* wnd = Window();
     for (int axis = 0; axis < 4; ++axis) {
-        const EncoderColumnIds& c = kEncoderColumns[axis];
+        const EncoderMonitorColumnIds& c = kEncoderMonitorColumns[axis];
         QRect area = wnd->itemRect(c.frame);
         area.setTop(wnd->itemRect(c.title).bottom() + 1);
         const int side = std::min(area.width(), area.height());
@@ -128,14 +128,14 @@ void CEncoderInfo::PlotFigure(int axis, int redraw, int drawPoints, int index) {
             for (int k = 0; k < kRingSize; ++k) DrawFigureEntry(p, axis, k, 0, rect, cx, cy, rx, ry);
         } else {
             const bool onMark = g_EncoderInfoSettings.DrawRefMark != 0 &&
-                                Window()->itemText(kEncoderColumns[axis].ref).starts_with("R");
+                                Window()->itemText(kEncoderMonitorColumns[axis].ref).starts_with("R");
             DrawFigureEntry(p, axis, (index - 1) & (kRingSize - 1), onMark ? kFigureRefMark : 0, rect, cx, cy,
                             rx, ry);
             DrawFigureEntry(p, axis, index & (kRingSize - 1), kFigureNewest, rect, cx, cy, rx, ry);
         }
     }
     p.end();
-    Window()->setItemImage(kEncoderColumns[axis].figure, QPixmap::fromImage(image));
+    Window()->setItemImage(kEncoderMonitorColumns[axis].figure, QPixmap::fromImage(image));
 }
 
 // One ring entry as a dot; cls 0 takes the point's radius class.

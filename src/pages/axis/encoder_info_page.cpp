@@ -21,7 +21,7 @@
 
 CEncoderInfo g_EncoderInfo;
 
-const EncoderColumnIds kEncoderColumns[4] = {
+const EncoderMonitorColumnIds kEncoderMonitorColumns[4] = {
     {1424, 1393, 1486, 1396, 1412, 1413, 1395, 1404, 1405, 1406,
      1407, 1408, 1409, 1394, 1410, 1441, 1399, 1400, 1401, 1402},
     {1425, 1397, 1487, 1414, 1415, 1416, 1448, 1449, 1450, 1451,
@@ -51,17 +51,17 @@ constexpr int kNumberTextCompare = 32;
 // Rows of a column in dialog units: label left, value right.
 struct ValueRow {
     const char* label;
-    int EncoderColumnIds::*id;
+    int EncoderMonitorColumnIds::*id;
     int y;
 };
 constexpr ValueRow kValueRows[] = {
-    {"Amplitude:", &EncoderColumnIds::amplitude, 142}, {"Sin:", &EncoderColumnIds::sine, 156},
-    {"Cos:", &EncoderColumnIds::cosine, 170},          {"OS Sin:", &EncoderColumnIds::offsetSin, 184},
-    {"OS Cos:", &EncoderColumnIds::offsetCos, 198},    {"Sin/Cos:", &EncoderColumnIds::ratio, 212},
+    {"Amplitude:", &EncoderMonitorColumnIds::amplitude, 142}, {"Sin:", &EncoderMonitorColumnIds::sine, 156},
+    {"Cos:", &EncoderMonitorColumnIds::cosine, 170},          {"OS Sin:", &EncoderMonitorColumnIds::offsetSin, 184},
+    {"OS Cos:", &EncoderMonitorColumnIds::offsetCos, 198},    {"Sin/Cos:", &EncoderMonitorColumnIds::ratio, 212},
 };
 
 // The controls of one column, left edge x.
-std::vector<ui::Control> ColumnControls(const EncoderColumnIds& c, int x) {
+std::vector<ui::Control> ColumnControls(const EncoderMonitorColumnIds& c, int x) {
     constexpr unsigned kPush = style::PushLike;
     std::vector<ui::Control> table = {
         {c.frame, ControlKind::GroupBox, "", {x, 2, kColumnWidth, 90}, style::Hidden},
@@ -96,10 +96,10 @@ std::vector<ui::Control> ColumnControls(const EncoderColumnIds& c, int x) {
 }
 
 // The ids of the values Fast Osc mode leaves unread.
-constexpr int EncoderColumnIds::*kSlowValues[] = {
-    &EncoderColumnIds::counter, &EncoderColumnIds::offsetSin, &EncoderColumnIds::offsetCos,
-    &EncoderColumnIds::ratio,   &EncoderColumnIds::ref,       &EncoderColumnIds::nas,
-    &EncoderColumnIds::err,
+constexpr int EncoderMonitorColumnIds::*kSlowValues[] = {
+    &EncoderMonitorColumnIds::counter, &EncoderMonitorColumnIds::offsetSin, &EncoderMonitorColumnIds::offsetCos,
+    &EncoderMonitorColumnIds::ratio,   &EncoderMonitorColumnIds::ref,       &EncoderMonitorColumnIds::nas,
+    &EncoderMonitorColumnIds::err,
 };
 
 // The kind of encoder a column title names.
@@ -165,16 +165,16 @@ void CEncoderInfo::CreateControls() {
     ui::Page* wnd = Window();
     wnd->setSizeDlu(355, 331);
     for (int axis = 0; axis < 4; ++axis) {
-        const std::vector<ui::Control> table = ColumnControls(kEncoderColumns[axis], axis * kColumnPitch);
+        const std::vector<ui::Control> table = ColumnControls(kEncoderMonitorColumns[axis], axis * kColumnPitch);
         wnd->createControls(table);
-        wnd->setItemText(kEncoderColumns[axis].title, "[Encoder " + std::to_string(axis + 1) + "] ");
+        wnd->setItemText(kEncoderMonitorColumns[axis].title, "[Encoder " + std::to_string(axis + 1) + "] ");
     }
 }
 
 void CEncoderInfo::ConnectNotifications() {
     ui::Page* wnd = Window();
     for (int axis = 0; axis < 4; ++axis) {
-        const EncoderColumnIds& c = kEncoderColumns[axis];
+        const EncoderMonitorColumnIds& c = kEncoderMonitorColumns[axis];
         wnd->onNotify(c.jogBack, ui::Notify::Clicked, [this, axis, c] { OnJogButton(axis, c.jogBack, -1); });
         wnd->onNotify(c.jogForward, ui::Notify::Clicked,
                       [this, axis, c] { OnJogButton(axis, c.jogForward, 1); });
@@ -201,7 +201,7 @@ void CEncoderInfo::MapMessages() {
             return 0;
         });
     };
-    const auto column = [](int axis) -> const EncoderColumnIds& { return kEncoderColumns[axis]; };
+    const auto column = [](int axis) -> const EncoderMonitorColumnIds& { return kEncoderMonitorColumns[axis]; };
     on(WM_ENC_HW_COUNTER,
        [this, column](int a, bool, int v) { SetNumberText(column(a).counter, v, 0, 0, false); });
     on(WM_ENC_AMPLITUDE, [this, column](int a, bool present, int v) {
@@ -248,7 +248,7 @@ void CEncoderInfo::OnSine(int axis, int value) {
     m_sin[axis][m_nWriteIndex[axis] & (kRingSize - 1)] = stored;
     m_nReceived[axis] |= 1;
     const int shown = g_EncoderInfoSettings.OscData != 0 ? stored - m_nOffsetSin[axis] : stored;
-    SetNumberText(kEncoderColumns[axis].sine, shown, 0, 0, false);
+    SetNumberText(kEncoderMonitorColumns[axis].sine, shown, 0, 0, false);
 }
 
 void CEncoderInfo::OnCosine(int axis, int value) {
@@ -256,7 +256,7 @@ void CEncoderInfo::OnCosine(int axis, int value) {
     m_cos[axis][m_nWriteIndex[axis] & (kRingSize - 1)] = stored;
     m_nReceived[axis] |= 2;
     const int shown = g_EncoderInfoSettings.OscData != 0 ? stored - m_nOffsetCos[axis] : stored;
-    SetNumberText(kEncoderColumns[axis].cosine, shown, 0, 0, false);
+    SetNumberText(kEncoderMonitorColumns[axis].cosine, shown, 0, 0, false);
     if (m_bConfigRequest != 0) {
         m_bConfigRequest = 0;
         RefreshPage();
@@ -284,11 +284,11 @@ void CEncoderInfo::SetFlagText(int id, const char* text) {
 void CEncoderInfo::RefreshPage() {
     if (!WindowExists()) return;
     ui::Page* wnd = Window();
-    for (const EncoderColumnIds& c : kEncoderColumns) wnd->enableItem(c.title, false);
+    for (const EncoderMonitorColumnIds& c : kEncoderMonitorColumns) wnd->enableItem(c.title, false);
     const int columns = std::min(g_EncoderInputCount, 4);
     const QColor colour = g_EncoderConfig == 0 ? QColor(0x10, 0x10, 0x80) : QColor(Qt::black);
     for (int i = 0; i < columns; ++i) {
-        const int id = kEncoderColumns[i].title;
+        const int id = kEncoderMonitorColumns[i].title;
         char head[64];
         std::snprintf(head, sizeof head, "%s %d: ", g_TextClosedLoopEncoder[16], i + 1);
         wnd->setItemText(id, head + EncoderKindText(i));
@@ -302,9 +302,9 @@ void CEncoderInfo::RefreshPage() {
 
 void CEncoderInfo::StorePage() {
     if (!WindowExists()) return;
-    g_EncoderInfoSettings.FastOsc = Window()->isChecked(kEncoderColumns[0].fastOsc) ? 1 : 0;
+    g_EncoderInfoSettings.FastOsc = Window()->isChecked(kEncoderMonitorColumns[0].fastOsc) ? 1 : 0;
     for (int axis = 0; axis < 4; ++axis)
-        g_EncoderInfoSettings.AmpWindow[axis] = Window()->isChecked(kEncoderColumns[axis].amp) ? 1 : 0;
+        g_EncoderInfoSettings.AmpWindow[axis] = Window()->isChecked(kEncoderMonitorColumns[axis].amp) ? 1 : 0;
 }
 
 void CEncoderInfo::OnPageShown() {
@@ -316,21 +316,21 @@ void CEncoderInfo::OnPageShown() {
     RefreshPage();
     g_PollState = 0;
     m_pMainDlg->SetSidePanel(kPanelUncheckAll, kDisplayLive);
-    for (const EncoderColumnIds& c : kEncoderColumns)
+    for (const EncoderMonitorColumnIds& c : kEncoderMonitorColumns)
         for (int id : {c.ref, c.nas, c.err}) wnd->setItemText(id, "");
     ReleaseJogButtons(0, -1, 0);
     ComputeJogSpeeds();
     for (int axis = 0; axis < 4; ++axis) {
         const int show = g_EncoderInfoSettings.AmpWindow[axis];
-        wnd->check(kEncoderColumns[axis].amp, show != 0);
+        wnd->check(kEncoderMonitorColumns[axis].amp, show != 0);
         if (ShowAmpWindow(axis, show) == 0) {
             m_nAmpState[axis] = 0;
-            wnd->check(kEncoderColumns[axis].amp, false);
+            wnd->check(kEncoderMonitorColumns[axis].amp, false);
         }
     }
     SetFastOsc(g_EncoderInfoSettings.FastOsc);
     OnNoiseClicked();
-    wnd->setItemFocus(kEncoderColumns[0].noise);
+    wnd->setItemFocus(kEncoderMonitorColumns[0].noise);
     m_bBusy = 0;
     g_PollingSuspended = 0;
 }
@@ -371,7 +371,7 @@ void CEncoderInfo::ReleaseJogButtons(int spare, int axis, int keep) {
     ui::Page* wnd = Window();
     for (int a = 0; a < 4; ++a) {
         if (axis >= 0 && a != axis) continue;
-        const EncoderColumnIds& c = kEncoderColumns[a];
+        const EncoderMonitorColumnIds& c = kEncoderMonitorColumns[a];
         const auto release = [&](int id) {
             if (id != spare) wnd->check(id, false);
         };
@@ -391,8 +391,8 @@ void CEncoderInfo::ReleaseJogButtons(int spare, int axis, int keep) {
 void CEncoderInfo::UpdateMirrors() {
     ui::Page* wnd = Window();
     for (int axis = 0; axis < 4; ++axis)
-        m_bNoiseChecked[axis] = wnd->isChecked(kEncoderColumns[axis].noise) ? 1 : 0;
-    m_bFastOscChecked = wnd->isChecked(kEncoderColumns[0].fastOsc) ? 1 : 0;
+        m_bNoiseChecked[axis] = wnd->isChecked(kEncoderMonitorColumns[axis].noise) ? 1 : 0;
+    m_bFastOscChecked = wnd->isChecked(kEncoderMonitorColumns[0].fastOsc) ? 1 : 0;
 }
 
 void CEncoderInfo::OnJogButton(int axis, int id, int direction) {
@@ -435,7 +435,7 @@ void CEncoderInfo::Jog(int axis, int direction) {
 void CEncoderInfo::OnNoiseClicked() {
     ui::Page* wnd = Window();
     for (int axis = 0; axis < 4; ++axis) {
-        const EncoderColumnIds& c = kEncoderColumns[axis];
+        const EncoderMonitorColumnIds& c = kEncoderMonitorColumns[axis];
         if (!wnd->isChecked(c.noise)) continue;
         wnd->setItemText(c.noiseValue, "...");
         for (int jog : {c.jogForward, c.jogBack}) {
@@ -446,15 +446,15 @@ void CEncoderInfo::OnNoiseClicked() {
             wnd->check(c.noise, true);
         }
     }
-    for (const EncoderColumnIds& c : kEncoderColumns) wnd->enableItem(c.noiseValue, wnd->isChecked(c.noise));
+    for (const EncoderMonitorColumnIds& c : kEncoderMonitorColumns) wnd->enableItem(c.noiseValue, wnd->isChecked(c.noise));
     UpdateMirrors();
 }
 
 void CEncoderInfo::SetFastOsc(int on) {
     ui::Page* wnd = Window();
-    for (const EncoderColumnIds& c : kEncoderColumns) {
+    for (const EncoderMonitorColumnIds& c : kEncoderMonitorColumns) {
         wnd->check(c.fastOsc, on != 0);
-        for (int EncoderColumnIds::*value : kSlowValues) wnd->enableItem(c.*value, on == 0);
+        for (int EncoderMonitorColumnIds::*value : kSlowValues) wnd->enableItem(c.*value, on == 0);
     }
     const int delay = on != 0 ? g_EncoderInfoSettings.FastOscDelay : g_EncoderInfoSettings.DefaultOscDelay;
     wnd->setTimer(kTimerId, delay > 0 ? delay : 1);
@@ -463,7 +463,7 @@ void CEncoderInfo::SetFastOsc(int on) {
 }
 
 void CEncoderInfo::OnAmpClicked(int axis) {
-    const int id = kEncoderColumns[axis].amp;
+    const int id = kEncoderMonitorColumns[axis].amp;
     if (ShowAmpWindow(axis, Window()->isChecked(id) ? 1 : 0) != 0) return;
     m_nAmpState[axis] = 0;
     Window()->check(id, false);
@@ -471,7 +471,7 @@ void CEncoderInfo::OnAmpClicked(int axis) {
 
 int CEncoderInfo::ShowAmpWindow(int axis, int show) {
     if (axis < 0 || axis > 3 || !WindowExists()) return 0;
-    Window()->check(kEncoderColumns[axis].amp, show != 0);
+    Window()->check(kEncoderMonitorColumns[axis].amp, show != 0);
     if (show == 0) {
         m_nAmpState[axis] = 0;
         if (CEncoderAmp* amp = m_pAmp[axis]) {
@@ -503,7 +503,7 @@ int CEncoderInfo::ShowAmpWindow(int axis, int show) {
 
 void CEncoderInfo::FeedAmpWindow(int axis, int amplitude) {
     CEncoderAmp* amp = m_pAmp[axis];
-    if (!Window()->isChecked(kEncoderColumns[axis].amp) || m_nAmpState[axis] != 1 || amp == nullptr ||
+    if (!Window()->isChecked(kEncoderMonitorColumns[axis].amp) || m_nAmpState[axis] != 1 || amp == nullptr ||
         amp->Axis() != axis || amp->Busy())
         return;
     amp->AddPoint(amplitude, m_pMainDlg->LastPosition(axis), 0, 1);
@@ -539,7 +539,7 @@ void CEncoderInfo::OnLeftButtonDown() {
     ui::Page* wnd = Window();
     const QPoint cursor = ui::cursorPos();
     for (int axis = 0; axis < 4; ++axis) {
-        const EncoderColumnIds& c = kEncoderColumns[axis];
+        const EncoderMonitorColumnIds& c = kEncoderMonitorColumns[axis];
         if (wnd->itemScreenRect(c.err).contains(cursor) && g_Driver != nullptr) {
             char command[32];
             std::snprintf(command, sizeof command, "!encerr %c 0\r", kAxisLetters[axis]);

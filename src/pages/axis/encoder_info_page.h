@@ -14,11 +14,11 @@
 #include "pages/axis/encoder_amp.h"
 
 // The controls of one column.
-struct EncoderColumnIds {
+struct EncoderMonitorColumnIds {
     int title, frame, figure, ref, nas, err, counter, amplitude, sine, cosine, offsetSin, offsetCos, ratio,
         noise, noiseValue, amp, fastOsc, jogBack, jogStop, jogForward;
 };
-extern const EncoderColumnIds kEncoderColumns[4];
+extern const EncoderMonitorColumnIds kEncoderMonitorColumns[4];
 
 class CEncoderInfo : public PageBase {
   public:
