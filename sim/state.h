@@ -100,6 +100,9 @@ class ControllerState {
     // whether it is configured: a controller whose array is not refuses writes with 10.
     std::vector<std::string> snapshots;
     bool snapshotsConfigured = true;
+    // Keys F1 to F4 of the input device and the AUX inputs 1 to 5, as tests press them.
+    std::array<bool, 4> hdiKeys{};
+    std::array<bool, 5> auxInputs{};
 
     std::array<AxisMotion, 4> axes{};
     std::array<Mechanism, 4> mech{};

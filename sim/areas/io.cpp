@@ -19,6 +19,8 @@ class IoArea : public Area {
         on("snsa", kAll, &IoArea::onSnapshotArray);
         on("snse", kAction, &IoArea::onSnapshotEvent);
         on("zwtravel", kAll, &IoArea::onZwTravel);
+        on("key", kRead, &IoArea::onHdiKey);
+        on("encpos", kAll, &IoArea::onEncoderPosition);
     }
 
   private:
@@ -40,10 +42,42 @@ class IoArea : public Area {
         values[static_cast<std::size_t>(n)] = v;
     }
 
-    // AUX inputs: five, or four on controllers with the compatible input forms; all open.
+    // AUX inputs: five, or four on controllers with the compatible input forms; "adigin n"
+    // one of them.
     void onADigIn(const Command& cmd) {
-        if (!cmd.args.empty()) return s_.emit("0");
-        s_.emit(std::string(s_.profile.configCompat ? 4 : 5, '0'));
+        const std::size_t count = s_.profile.configCompat ? 4 : 5;
+        if (cmd.args.empty()) {
+            std::string states;
+            for (std::size_t i = 0; i < count; ++i) states += s_.auxInputs[i] ? '1' : '0';
+            return s_.emit(states);
+        }
+        const long n = parseInteger(cmd.args[0]).value_or(0);
+        if (n < 1 || n > static_cast<long>(count)) return s_.fail(kErrRange);
+        s_.emit(s_.auxInputs[static_cast<std::size_t>(n - 1)] ? "1" : "0");
+    }
+
+    // Keys F1 to F4 of the input device: "key" all four states, "key n" one of them.
+    void onHdiKey(const Command& cmd) {
+        const auto state = [this](std::size_t i) { return std::string(s_.hdiKeys[i] ? "1" : "0"); };
+        if (cmd.args.empty()) return s_.emit(state(0) + " " + state(1) + " " + state(2) + " " + state(3));
+        const long n = parseInteger(cmd.args[0]).value_or(0);
+        if (n < 1 || n > 4) return s_.fail(kErrRange);
+        s_.emit(state(static_cast<std::size_t>(n - 1)));
+    }
+
+    // The encoder-position display flags: "?encpos -1" reports every axis's flag,
+    // "!encpos v" sets all axes; the other forms are the parameter's own.
+    void onEncoderPosition(const Command& cmd) {
+        const ParamDef& def = *findParam("encpos");
+        const bool all = cmd.args.size() == 1 && parseInteger(cmd.args[0]).has_value();
+        if (!all) return s_.parameter(def, cmd);
+        if (cmd.kind == '?') {
+            if (parseInteger(cmd.args[0]).value_or(0) != -1) return s_.parameter(def, cmd);
+            return s_.emit(s_.perAxis([this](int a) { return std::to_string(static_cast<int>(s_.params.axisNumber("encpos", a))); }));
+        }
+        const long v = parseInteger(cmd.args[0]).value_or(-1);
+        if (cmd.kind != '!' || v < 0 || v > 1) return s_.fail(kErrRange);
+        for (int a = 0; a < 4; ++a) s_.params.setAxisValues("encpos", a, {std::to_string(v)});
     }
 
     // Analog channels "c<n>" (raw digits) and "v<n>" (volts, amperes, watts of the
