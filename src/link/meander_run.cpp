@@ -106,10 +106,11 @@ void MeanderRun::Progress(int line, int step) {
     w_.PostToWindow(WorkerTarget::MeanderPage, WM_MEANDER_PROGRESS, word);
 }
 
-// A move's result: false after the error box and the end when it failed.
+// A move's result: false after the error box and the end when it failed. A move the user
+// aborted (Abort, STOP) is no error to report.
 bool MeanderRun::Finish(int result) {
     if (result == 0) return true;
-    ShowRunBox(w_, "Error executing move.", "Error", ui::Icon::Error);
+    if (result != MORVA_ERR_ABORTED) ShowRunBox(w_, "Error executing move.", "Error", ui::Icon::Error);
     End();
     return false;
 }
