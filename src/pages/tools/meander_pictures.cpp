@@ -10,7 +10,7 @@
 namespace {
 
 constexpr int kWidth = 120;
-constexpr int kHeight = 76;
+constexpr int kHeight = 104;
 constexpr int kLines = 4;
 constexpr double kMargin = 12.0;
 
