@@ -39,8 +39,8 @@ class MeanderRun : public ProgramOnSim {
 
     // The workbay controller (four axes) connected and the page shown with the options; the
     // journal starts empty.
-    void Open(const MeanderOptions& options) {
-        StartSim(SimSetup::Tcp("workbay"));
+    void Open(const MeanderOptions& options, SimSetup setup = SimSetup::Tcp("workbay")) {
+        StartSim(std::move(setup));
         Start();
         Connect("127.0.0.1");
         ASSERT_EQ(g_Connected, 1);
@@ -213,6 +213,36 @@ TEST_F(MeanderRun, ARefusedMoveShowsItsErrorAndEndsTheRun) {
     EXPECT_EQ(ui::prompter().messages()[0].text, "Error executing move.");
     EXPECT_EQ(ui::prompter().messages()[0].caption, "Error");
     EXPECT_EQ(Moves(), (Lines{"!mor x 0.25", "!mor x 0.25", "!mor x 0.25"}));
+}
+
+TEST_F(MeanderRun, WithoutTriggerModeTheRunWarnsOnceAndStillPulsesAfterEachStep) {
+    MeanderOptions o = Raster(2, 0, 0.25, 0.5);
+    o.AttachIO = 1;
+    o.Io.OptionOutput = 1;
+    Open(o, SimSetup::Tcp("workbay").Fault("?configtrigger:reply=0"));
+    ui::prompter().scriptAnswer(ui::Answer::Ok);
+    Click(IDC_MEANDER_START);
+    WaitEnd();
+    ASSERT_EQ(ui::prompter().messages().size(), 1u);
+    EXPECT_EQ(ui::prompter().messages()[0].text, "Warning: Morva Trigger function not enabled!");
+    EXPECT_EQ(ui::prompter().messages()[0].caption, "Meander Warning");
+    EXPECT_EQ(Count("!trigm 102"), 0u);
+    // One pulse as the layer begins, one after each step.
+    EXPECT_EQ(Count("!trigger"), 3u);
+    EXPECT_EQ(Moves(), (Lines{"!mor x 0.25", "!mor x 0.25"}));
+}
+
+TEST_F(MeanderRun, WithTriggerModeTheOutputIsSetUp) {
+    MeanderOptions o = Raster(1, 0, 0.25, 0.5);
+    o.AttachIO = 1;
+    o.Io.OptionOutput = 1;
+    Open(o);
+    Click(IDC_MEANDER_START);
+    WaitEnd();
+    EXPECT_TRUE(ui::prompter().messages().empty());
+    EXPECT_EQ(Count("!trigm 102"), 1u);
+    EXPECT_EQ(Count("!trig 1"), 1u);
+    EXPECT_EQ(Count("!trigger"), 2u);
 }
 
 // How a waiting run is ended: the page's Abort, the main window's STOP, leaving the page.

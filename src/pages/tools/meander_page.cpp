@@ -115,6 +115,13 @@ constexpr BoxField kBoxes[] = {
     {IDC_MEANDER_ENDLESS, &MeanderOptions::EndlessLoop},
 };
 
+// The worker reads the options while a run goes on; a store (the page hidden during a run)
+// writes only what has changed.
+template <class T>
+void Assign(T& field, T value) {
+    if (field != value) field = value;
+}
+
 int AxisDecimals(int axis) {
     return std::abs(UnitDecimals(g_AxisParams[axis].Dimension));
 }
@@ -292,7 +299,7 @@ void CDialog4::StorePage() {
     if (!WindowExists()) return;
     ui::Page* wnd = Window();
     MeanderSettings& s = g_MeanderSettings;
-    s.Unidir = wnd->isChecked(IDC_MEANDER_UNIDIR) ? 1 : 0;
+    Assign(s.Unidir, wnd->isChecked(IDC_MEANDER_UNIDIR) ? 1 : 0);
     const std::pair<int, int MeanderOptions::*> counts[] = {
         {IDC_MEANDER_COUNT_X, &MeanderOptions::CountX},
         {IDC_MEANDER_COUNT_Y, &MeanderOptions::CountY},
@@ -300,7 +307,7 @@ void CDialog4::StorePage() {
     };
     for (const auto& [id, field] : counts) {
         std::string text = wnd->itemText(id);
-        s.*field = ParseRounded(text);
+        Assign(s.*field, ParseRounded(text));
     }
     const std::pair<int, double MeanderOptions::*> values[] = {
         {IDC_MEANDER_LEN_X, &MeanderOptions::LenX}, {IDC_MEANDER_LEN_Y, &MeanderOptions::LenY},
@@ -309,11 +316,11 @@ void CDialog4::StorePage() {
     };
     for (const auto& [id, field] : values) {
         std::string text = wnd->itemText(id);
-        s.*field = ParseDecimal(text);
+        Assign(s.*field, ParseDecimal(text));
     }
-    s.WaitForKey = wnd->isChecked(IDC_MEANDER_MODE_STEP) ? 1 : 0;
-    s.AttachIO = wnd->isChecked(IDC_MEANDER_MODE_ATTACH) ? 1 : 0;
-    for (const BoxField& box : kBoxes) s.*box.field = wnd->isChecked(box.id) ? 1 : 0;
+    Assign(s.WaitForKey, wnd->isChecked(IDC_MEANDER_MODE_STEP) ? 1 : 0);
+    Assign(s.AttachIO, wnd->isChecked(IDC_MEANDER_MODE_ATTACH) ? 1 : 0);
+    for (const BoxField& box : kBoxes) Assign(s.*box.field, wnd->isChecked(box.id) ? 1 : 0);
     s.StepRequest = 0;
 }
 
