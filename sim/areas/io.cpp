@@ -73,7 +73,9 @@ class IoArea : public Area {
         if (!all) return s_.parameter(def, cmd);
         if (cmd.kind == '?') {
             if (parseInteger(cmd.args[0]).value_or(0) != -1) return s_.parameter(def, cmd);
-            return s_.emit(s_.perAxis([this](int a) { return std::to_string(static_cast<int>(s_.params.axisNumber("encpos", a))); }));
+            return s_.emit(s_.perAxis([this](int a) {
+                return std::to_string(static_cast<int>(s_.params.axisNumber("encpos", a)));
+            }));
         }
         const long v = parseInteger(cmd.args[0]).value_or(-1);
         if (cmd.kind != '!' || v < 0 || v > 1) return s_.fail(kErrRange);

@@ -71,7 +71,9 @@ class MeanderRun {
     bool Layer();
     bool StandardRaster();
     bool UnidirectionalRaster();
+    bool StepLine(int line, double sign, bool absolute);
     bool Finish(int result);
+    bool Released();
     bool LineChange(int line);
     void AfterMove(bool pause);
     void Refresh();
@@ -102,7 +104,8 @@ void MeanderRun::Trigger() {
 
 void MeanderRun::Progress(int line, int step) {
     if (MeanderPageGone(w_)) return;
-    const auto word = (static_cast<std::uint32_t>(line & 0xFFFF) << 16) | static_cast<std::uint32_t>(step & 0xFFFF);
+    const auto word =
+        (static_cast<std::uint32_t>(line & 0xFFFF) << 16) | static_cast<std::uint32_t>(step & 0xFFFF);
     w_.PostToWindow(WorkerTarget::MeanderPage, WM_MEANDER_PROGRESS, word);
 }
 
@@ -194,35 +197,50 @@ bool MeanderRun::Prepare() {
     return true;
 }
 
+// The release of the next move; false after the end when the run is to stop.
+bool MeanderRun::Released() {
+    if (w_.WaitMeanderInput() != 0) return true;
+    End();
+    return false;
+}
+
 // The change to the next line; false when the run has ended.
 bool MeanderRun::LineChange(int line) {
-    if (w_.WaitMeanderInput() == 0) {
-        End();
-        return false;
-    }
+    if (!Released()) return false;
     Progress(line + 1, 0);
+    return true;
+}
+
+// The steps of one line along the step axis: relative steps of sign x LenX, or (absolute)
+// the positions start + i x LenX; with MCmd the controller's stored step distance.
+bool MeanderRun::StepLine(int line, double sign, bool absolute) {
+    double distance[4] = {};
+    distance[stepAxis_ - 1] = sign * s_.LenX;
+    if (s_.MCmd != 0) g_Driver->TVQ_SetDistance(distance[0], distance[1], distance[2], distance[3]);
+    for (int i = 1; i <= s_.CountX; ++i) {
+        if (!Released()) return false;
+        Progress(line, i);
+        int r = 0;
+        if (s_.MCmd != 0) {
+            r = g_Driver->TVQ_MoveRelShort();
+        } else if (absolute) {
+            r = g_Driver->TVQ_MoveAbsSingleAxis(stepAxis_, start_[stepAxis_ - 1] + i * s_.LenX, 1);
+        } else {
+            r = g_Driver->TVQ_MoveRelSingleAxis(stepAxis_, sign * s_.LenX, 1);
+        }
+        if (!Finish(r)) return false;
+        AfterMove(true);
+    }
     return true;
 }
 
 bool MeanderRun::StandardRaster() {
     double sign = 1.0;
     for (int line = 0; line <= s_.CountY; ++line) {
-        double distance[4] = {};
-        distance[stepAxis_ - 1] = sign * s_.LenX;
-        if (s_.MCmd != 0) g_Driver->TVQ_SetDistance(distance[0], distance[1], distance[2], distance[3]);
-        for (int i = 1; i <= s_.CountX; ++i) {
-            if (w_.WaitMeanderInput() == 0) {
-                End();
-                return false;
-            }
-            Progress(line, i);
-            const int r = s_.MCmd != 0 ? g_Driver->TVQ_MoveRelShort()
-                                       : g_Driver->TVQ_MoveRelSingleAxis(stepAxis_, sign * s_.LenX, 1);
-            if (!Finish(r)) return false;
-            AfterMove(true);
-        }
+        if (!StepLine(line, sign, false)) return false;
         if (line < s_.CountY) {
-            if (!LineChange(line) || !Finish(g_Driver->TVQ_MoveRelSingleAxis(lineAxis_, s_.LenY, 1))) return false;
+            if (!LineChange(line) || !Finish(g_Driver->TVQ_MoveRelSingleAxis(lineAxis_, s_.LenY, 1)))
+                return false;
             AfterMove(true);
         }
         sign = -sign;
@@ -232,21 +250,7 @@ bool MeanderRun::StandardRaster() {
 
 bool MeanderRun::UnidirectionalRaster() {
     for (int line = 0; line <= s_.CountY; ++line) {
-        double distance[4] = {};
-        distance[stepAxis_ - 1] = s_.LenX;
-        if (s_.MCmd != 0) g_Driver->TVQ_SetDistance(distance[0], distance[1], distance[2], distance[3]);
-        for (int i = 1; i <= s_.CountX; ++i) {
-            if (w_.WaitMeanderInput() == 0) {
-                End();
-                return false;
-            }
-            Progress(line, i);
-            const double target = start_[stepAxis_ - 1] + i * s_.LenX;
-            const int r = s_.MCmd != 0 ? g_Driver->TVQ_MoveRelShort()
-                                       : g_Driver->TVQ_MoveAbsSingleAxis(stepAxis_, target, 1);
-            if (!Finish(r)) return false;
-            AfterMove(true);
-        }
+        if (!StepLine(line, 1.0, true)) return false;
         if (line >= s_.CountY) continue;
         if (!LineChange(line)) return false;
         double to[4] = {start_[0], start_[1], start_[2], start_[3]};
@@ -272,8 +276,7 @@ bool MeanderRun::Layer() {
     Refresh();
     if (!MeanderPageGone(w_)) w_.PostToWindow(WorkerTarget::MeanderPage, WM_MEANDER_PROGRESS, 0);
     if (s_.CountY >= 0 && !(s_.Unidir == 0 ? StandardRaster() : UnidirectionalRaster())) return false;
-    if (s_.MoveBackToStartPos != 0)
-        return Finish(g_Driver->TVQ_MoveEx(start_[0], start_[1], 0, 0, 0, 1, 2));
+    if (s_.MoveBackToStartPos != 0) return Finish(g_Driver->TVQ_MoveEx(start_[0], start_[1], 0, 0, 0, 1, 2));
     return true;
 }
 

@@ -74,7 +74,6 @@ bool IsAutoStatusLine(const char* reply) {
     return std::strlen(reply) > 4 && std::strchr(reply + 4, '.') != nullptr;
 }
 
-
 bool ListRunAlive(const CMorvaThread& w) {
     const CDialog5& page = g_PositionListPage;
     return w.NotStopped() && g_Driver != nullptr && page.m_bStartChecked.load() != 0 &&
@@ -166,8 +165,9 @@ bool StopKeyMove(CMorvaThread& w, const RowTarget& target, int decision, int& st
         if (stopState == kNotStopped && level == 1 && lastKeyLevel == 0) {
             if (const int r = g_Driver->TVQ_SendString("!a\r", nullptr, 0, 0, kLineTimeoutMs); r != 0)
                 return EndListRun(w, r);
-            stopState = decision == kDecideNext ? kStoppedForward
-                                                : (decision == kDecidePrevious ? kStoppedBack : kStoppedOther);
+            stopState = decision == kDecideNext
+                            ? kStoppedForward
+                            : (decision == kDecidePrevious ? kStoppedBack : kStoppedOther);
             PostListState(w, kListStateStopped);
         }
         lastKeyLevel = level;

@@ -31,8 +31,8 @@ void ReportRunInputError(CMorvaThread& worker, const char* errorText, int result
     if (g_Driver != nullptr) g_Driver->TVQ_FlushBuffer(0);
 }
 
-bool ReadRunInput(CMorvaThread& worker, const char* command, char* reply, int timeoutMs, const char* errorText,
-                  const char* caption) {
+bool ReadRunInput(CMorvaThread& worker, const char* command, char* reply, int timeoutMs,
+                  const char* errorText, const char* caption) {
     const int result = g_Driver->TVQ_SendString(command, reply, kReplySize, 1, timeoutMs);
     if (result == 0) return true;
     ReportRunInputError(worker, errorText, result, caption);
@@ -62,7 +62,8 @@ void SetRunPauseText(const char* text) {
     ui::postCall([text] {
         PageBase* pages[] = {&g_MeanderPage, &g_PositionListPage};
         for (PageBase* page : pages) {
-            if (g_CurrentPage == page && page->WindowExists()) page->Window()->setItemText(kIdcPauseText, text);
+            if (g_CurrentPage == page && page->WindowExists())
+                page->Window()->setItemText(kIdcPauseText, text);
         }
     });
 }

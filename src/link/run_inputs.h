@@ -24,8 +24,8 @@ void ShowRunBox(CMorvaThread& worker, std::string text, std::string caption, ui:
 // "<errorText>\n\nDLL Error <result>." with the caption, then a flush.
 void ReportRunInputError(CMorvaThread& worker, const char* errorText, int result, const char* caption);
 // One line of an input read (up to 15 characters); false after the read-error box.
-bool ReadRunInput(CMorvaThread& worker, const char* command, char* reply, int timeoutMs, const char* errorText,
-                  const char* caption);
+bool ReadRunInput(CMorvaThread& worker, const char* command, char* reply, int timeoutMs,
+                  const char* errorText, const char* caption);
 // One poll of the AUX input the options name: 1 released (also when no input is named),
 // kRunWaitMore, or kRunStop. previous is 1 once the input was seen inactive.
 int PollAuxInput(CMorvaThread& worker, const RunIoOptions& io, int& previous, const char* caption);

@@ -59,7 +59,8 @@ class MeanderRun : public ProgramOnSim {
     static void Click(int id) { Page().itemAs<QAbstractButton>(id)->click(); }
     static bool Running() { return Page().isChecked(IDC_MEANDER_START); }
     void WaitEnd() {
-        ASSERT_TRUE(pumpUntil([] { return !Running() && g_WorkerThread->m_bIdle.load() != 0; }, waits::Motion()));
+        ASSERT_TRUE(
+            pumpUntil([] { return !Running() && g_WorkerThread->m_bIdle.load() != 0; }, waits::Motion()));
     }
     // The motion commands the controller received.
     Lines Moves() {

@@ -77,7 +77,9 @@ class PositionListRun : public ProgramOnSim {
     void WaitVisits(std::size_t n) {
         ASSERT_TRUE(pumpUntil([&] { return Visited().size() >= n; }, waits::Motion())) << Visited().size();
     }
-    void WaitEnd() { ASSERT_TRUE(pumpUntil([] { return !Running(); }, waits::Motion())); }
+    void WaitEnd() {
+        ASSERT_TRUE(pumpUntil([] { return !Running(); }, waits::Motion()));
+    }
     // Presses "<" or ">" and waits for the move it releases.
     void Step(int id) {
         const std::size_t before = Visited().size();
@@ -211,7 +213,8 @@ TEST_P(PositionListRunInputs, TheInputReleasesTheStep) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Inputs, PositionListRunInputs,
-                         ::testing::Values(InputCase{"HdiKeyWithEdge", 2, 1, 1}, InputCase{"AuxInputLevel", 3, 3, 0}),
+                         ::testing::Values(InputCase{"HdiKeyWithEdge", 2, 1, 1},
+                                           InputCase{"AuxInputLevel", 3, 3, 0}),
                          [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(PositionListRun, TheBackKeyStepsBackAndNotBeforeTheFirstRow) {
@@ -256,13 +259,15 @@ TEST_F(PositionListRun, TheStopKeyStopsAMoveOnceAndNextApproachesTheSameRowAgain
     ASSERT_TRUE(pumpUntil([&] { return Count("key3") >= 1; }, waits::Exchange()));
     Sim().setHdiKey(1, false);
     Sim().setHdiKey(3, true);
-    ASSERT_TRUE(pumpUntil([] { return g_PositionListPage.StatePicture() == kPicListStopped; }, waits::Motion()));
+    ASSERT_TRUE(
+        pumpUntil([] { return g_PositionListPage.StatePicture() == kPicListStopped; }, waits::Motion()));
     EXPECT_EQ(Count("!a"), 1u);
     // The stop key still held when the next move starts does not stop it.
     const std::size_t polls = Count("key");
     ASSERT_TRUE(pumpUntil([&] { return Count("key") >= polls + 3; }, waits::Motion()));
     Sim().setHdiKey(1, true);
-    ASSERT_TRUE(pumpUntil([] { return g_PositionListPage.StatePicture() == kPicListArrived; }, waits::Motion()));
+    ASSERT_TRUE(
+        pumpUntil([] { return g_PositionListPage.StatePicture() == kPicListArrived; }, waits::Motion()));
     Sim().setHdiKey(1, false);
     EXPECT_EQ(Count("!a"), 1u);
     Click(IDC_POSLIST_ABORT);

@@ -2,6 +2,8 @@
 // their coupling to "Endless Loop" and "Return to start position", "Swap X / Y" only for
 // equal units, the look of a run, the progress texts, the "Return to startpos now" popup,
 // and screenshots idle and running in three languages.
+#include "pages/tools/meander_page.h"
+
 #include <gtest/gtest.h>
 
 #include <QAbstractButton>
@@ -14,7 +16,6 @@
 #include "core/settings.h"
 #include "main_window_fixture.h"
 #include "pages/position_list_input.h"
-#include "pages/tools/meander_page.h"
 #include "platform/ui/prompter.h"
 #include "texts/text_tables.h"
 

@@ -73,7 +73,11 @@ constexpr ui::Control kControls[] = {
     {IDC_MEANDER_PAUSE_TEXT, ControlKind::Static, "| Pause", {265, 90, 90, 10}, 0},
     {IDC_MEANDER_SWAP, ControlKind::CheckBox, "Swap X / Y axes", {216, 116, 144, 10}, 0},
     {IDC_MEANDER_JOYSTICK, ControlKind::CheckBox, "Enable joystick when stopped", {216, 134, 144, 10}, 0},
-    {IDC_MEANDER_DISPLAY_STATUS, ControlKind::CheckBox, "Display status and position", {216, 152, 144, 10}, 0},
+    {IDC_MEANDER_DISPLAY_STATUS,
+     ControlKind::CheckBox,
+     "Display status and position",
+     {216, 152, 144, 10},
+     0},
     {IDC_MEANDER_MCMD, ControlKind::CheckBox, "Use m-command (fast)", {216, 178, 144, 10}, 0},
     {IDC_MEANDER_RETURN, ControlKind::CheckBox, "Return to start position", {216, 196, 144, 10}, 0},
     {IDC_MEANDER_ENDLESS, ControlKind::CheckBox, "Endless Loop", {216, 214, 144, 10}, 0},
@@ -96,11 +100,12 @@ enum : int {
 };
 
 constexpr int kModeRadios[] = {IDC_MEANDER_MODE_AUTO, IDC_MEANDER_MODE_STEP, IDC_MEANDER_MODE_ATTACH};
-constexpr int kZFields[] = {IDC_MEANDER_COUNT_Z, IDC_MEANDER_LEN_Z, IDC_MEANDER_LABEL_COUNT_Z, IDC_MEANDER_LABEL_LEN_Z,
-                            IDC_MEANDER_UNIT_Z};
+constexpr int kZFields[] = {IDC_MEANDER_COUNT_Z, IDC_MEANDER_LEN_Z, IDC_MEANDER_LABEL_COUNT_Z,
+                            IDC_MEANDER_LABEL_LEN_Z, IDC_MEANDER_UNIT_Z};
 // X and Y fields that a run locks.
-constexpr int kRasterFields[] = {IDC_MEANDER_COUNT_X, IDC_MEANDER_COUNT_Y, IDC_MEANDER_LEN_X, IDC_MEANDER_LEN_Y,
-                                 IDC_MEANDER_STANDARD, IDC_MEANDER_UNIDIR, IDC_MEANDER_SWAP, IDC_MEANDER_MCMD};
+constexpr int kRasterFields[] = {IDC_MEANDER_COUNT_X, IDC_MEANDER_COUNT_Y,  IDC_MEANDER_LEN_X,
+                                 IDC_MEANDER_LEN_Y,   IDC_MEANDER_STANDARD, IDC_MEANDER_UNIDIR,
+                                 IDC_MEANDER_SWAP,    IDC_MEANDER_MCMD};
 // The check boxes and their fields, in the order of their texts.
 struct BoxField {
     int id;
@@ -310,8 +315,8 @@ void CDialog4::StorePage() {
         Assign(s.*field, ParseRounded(text));
     }
     const std::pair<int, double MeanderOptions::*> values[] = {
-        {IDC_MEANDER_LEN_X, &MeanderOptions::LenX}, {IDC_MEANDER_LEN_Y, &MeanderOptions::LenY},
-        {IDC_MEANDER_LEN_Z, &MeanderOptions::LenZ}, {IDC_MEANDER_POS_B, &MeanderOptions::PosB},
+        {IDC_MEANDER_LEN_X, &MeanderOptions::LenX},  {IDC_MEANDER_LEN_Y, &MeanderOptions::LenY},
+        {IDC_MEANDER_LEN_Z, &MeanderOptions::LenZ},  {IDC_MEANDER_POS_B, &MeanderOptions::PosB},
         {IDC_MEANDER_PAUSE, &MeanderOptions::Pause},
     };
     for (const auto& [id, field] : values) {
@@ -384,7 +389,8 @@ void CDialog4::EnableModeRadios(bool enable) {
 void CDialog4::EnableMeanderControls(int enable) {
     ui::Page* wnd = Window();
     for (int id : kRasterFields) wnd->enableItem(id, enable != 0);
-    if (enable != 0) wnd->enableItem(IDC_MEANDER_SWAP, g_AxisParams[0].Dimension == g_AxisParams[1].Dimension);
+    if (enable != 0)
+        wnd->enableItem(IDC_MEANDER_SWAP, g_AxisParams[0].Dimension == g_AxisParams[1].Dimension);
     EnableZFields(enable != 0 && ZFieldsAllowed());
     ShowPictures(enable == 0);
     wnd->enableItem(IDC_MEANDER_POS_B, enable != 0 && wnd->isChecked(IDC_MEANDER_UNIDIR));
