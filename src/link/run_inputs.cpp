@@ -35,6 +35,11 @@ bool ReadRunInput(CMorvaThread& worker, const char* command, char* reply, int ti
                   const char* errorText, const char* caption) {
     const int result = g_Driver->TVQ_SendString(command, reply, kReplySize, 1, timeoutMs);
     if (result == 0) return true;
+    // A read the user's Abort ended is no read error.
+    if (result == MORVA_ERR_ABORTED) {
+        g_Driver->TVQ_FlushBuffer(0);
+        return false;
+    }
     ReportRunInputError(worker, errorText, result, caption);
     return false;
 }

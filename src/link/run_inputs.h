@@ -23,7 +23,8 @@ inline constexpr int kIdcPauseText = 1980;
 void ShowRunBox(CMorvaThread& worker, std::string text, std::string caption, ui::Icon icon);
 // "<errorText>\n\nDLL Error <result>." with the caption, then a flush.
 void ReportRunInputError(CMorvaThread& worker, const char* errorText, int result, const char* caption);
-// One line of an input read (up to 15 characters); false after the read-error box.
+// One line of an input read (up to 15 characters); false after the read-error box, or
+// without one when the read was aborted.
 bool ReadRunInput(CMorvaThread& worker, const char* command, char* reply, int timeoutMs,
                   const char* errorText, const char* caption);
 // One poll of the AUX input the options name: 1 released (also when no input is named),

@@ -38,8 +38,8 @@ class PositionListRun : public ProgramOnSim {
 
     // The workbay controller connected, the page shown with rows of X targets 1, 2, 3, ...
     // (Y 0) and the options set; the journal starts empty.
-    void Open(int rows, const PositionListOptions& options) {
-        StartSim(SimSetup::Tcp("workbay"));
+    void Open(int rows, const PositionListOptions& options, SimSetup setup = SimSetup::Tcp("workbay")) {
+        StartSim(std::move(setup));
         Start();
         Connect("127.0.0.1");
         ASSERT_EQ(g_Connected, 1);
@@ -261,7 +261,8 @@ TEST_F(PositionListRun, TheStopKeyStopsAMoveOnceAndNextApproachesTheSameRowAgain
     Sim().setHdiKey(3, true);
     ASSERT_TRUE(
         pumpUntil([] { return g_PositionListPage.StatePicture() == kPicListStopped; }, waits::Motion()));
-    EXPECT_EQ(Count("!a"), 1u);
+    // The journal is written a little after the line arrives.
+    ASSERT_TRUE(pumpUntil([&] { return Count("!a") == 1; }, waits::Exchange()));
     // The stop key still held when the next move starts does not stop it.
     const std::size_t polls = Count("key");
     ASSERT_TRUE(pumpUntil([&] { return Count("key") >= polls + 3; }, waits::Motion()));
@@ -288,6 +289,7 @@ TEST_P(PositionListRunEnds, AbortOrStopEndTheRunAndResetThePage) {
     Open(2, o);
     Click(IDC_POSLIST_START);
     WaitVisits(1);
+    ASSERT_TRUE(pumpUntil([] { return Page().itemText(IDC_POSLIST_PAUSE_TEXT) == "| Pause..."; }, waits::Ui()));
     if (GetParam()) {
         dlg_->StopAll();
     } else {
@@ -306,6 +308,20 @@ TEST_P(PositionListRunEnds, AbortOrStopEndTheRunAndResetThePage) {
 
 INSTANTIATE_TEST_SUITE_P(Ends, PositionListRunEnds, ::testing::Values(false, true),
                          [](const auto& info) { return std::string(info.param ? "Stop" : "Abort"); });
+
+TEST_F(PositionListRun, AnUnansweredKeyReadShowsItsBoxAndEndsTheRun) {
+    PositionListOptions o = Attached(2);
+    o.Io.HdiKey = 1;
+    Open(2, o, SimSetup::Tcp("workbay").Fault("key:none"));
+    ui::prompter().scriptAnswer(ui::Answer::Ok);
+    Click(IDC_POSLIST_START);
+    WaitEnd();
+    ASSERT_EQ(ui::prompter().messages().size(), 1u);
+    const ui::MessageRequest& box = ui::prompter().messages()[0];
+    EXPECT_EQ(box.text.rfind("Error reading HDI key.\n\nDLL Error ", 0), 0u) << box.text;
+    EXPECT_EQ(box.caption, "Position List");
+    EXPECT_TRUE(Visited().empty());
+}
 
 TEST_F(PositionListRun, ARefusedMoveEndsTheRunWithItsErrorBox) {
     Open(2, Automatic(1));
