@@ -211,7 +211,7 @@ void CDialog4::ConnectNotifications() {
     const auto decimal = [wnd](int id, double& field) {
         wnd->onNotify(id, ui::Notify::TextChanged, [wnd, id, &field] {
             std::string text = wnd->itemText(id);
-            if (!text.empty()) field = ParseDecimal(text);
+            if (!text.empty()) Assign(field, ParseDecimal(text));
         });
     };
     decimal(IDC_MEANDER_PAUSE, s.Pause);
