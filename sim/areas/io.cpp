@@ -1,6 +1,8 @@
 // I/O and input devices: analog outputs and inputs, AUX inputs, trigger pulses, the
 // snapshot input with its position array, and the Z-wheel travel. The digital
-// inputs, outputs and their settings are parameters of the store.
+// inputs, outputs and their settings are parameters of the store. Tests set what the
+// inputs see with keywords of the simulator's own ("!simdigin", "!simedigin",
+// "!simadigin", "!simanain").
 #include <array>
 #include <map>
 
@@ -21,6 +23,10 @@ class IoArea : public Area {
         on("zwtravel", kAll, &IoArea::onZwTravel);
         on("key", kRead, &IoArea::onHdiKey);
         on("encpos", kAll, &IoArea::onEncoderPosition);
+        on("simdigin", kSet, &IoArea::onSimDigIn);
+        on("simedigin", kSet, &IoArea::onSimDigIn);
+        on("simadigin", kSet, &IoArea::onSimADigIn);
+        on("simanain", kSet, &IoArea::onSimAnaIn);
     }
 
   private:
@@ -82,6 +88,36 @@ class IoArea : public Area {
         for (int a = 0; a < 4; ++a) s_.params.setAxisValues("encpos", a, {std::to_string(v)});
     }
 
+    // "!simdigin 1010..." / "!simedigin ...": the levels of the I/O-1 or Multi I/O inputs,
+    // input 0 first; missing ones are low.
+    void onSimDigIn(const Command& cmd) {
+        const std::string keyword = cmd.keyword == "simdigin" ? "digin" : "edigin";
+        const std::size_t count = keyword == "digin" ? 24 : 12;
+        if (cmd.args.size() != 1) return s_.fail(kErrArgCount);
+        const std::string& bits = cmd.args[0];
+        if (bits.size() > count || bits.find_first_not_of("01") != std::string::npos)
+            return s_.fail(kErrRange);
+        s_.params.setGlobalValues(keyword, {bits + std::string(count - bits.size(), '0')});
+    }
+
+    // "!simadigin 10100": the AUX inputs IN0 to IN4.
+    void onSimADigIn(const Command& cmd) {
+        if (cmd.args.size() != 1) return s_.fail(kErrArgCount);
+        const std::string& bits = cmd.args[0];
+        if (bits.size() > 5 || bits.find_first_not_of("01") != std::string::npos) return s_.fail(kErrRange);
+        for (std::size_t i = 0; i < s_.auxInputs.size(); ++i)
+            s_.auxInputs[i] = i < bits.size() && bits[i] == '1';
+    }
+
+    // "!simanain n v": the raw reading of analog channel n ("?anain c n").
+    void onSimAnaIn(const Command& cmd) {
+        if (cmd.args.size() != 2) return s_.fail(kErrArgCount);
+        const auto n = parseInteger(cmd.args[0]);
+        const auto v = parseInteger(cmd.args[1]);
+        if (!n || !v || *n < 0 || *v < 0 || *v > 1023) return s_.fail(kErrRange);
+        rawInputs_[*n] = std::to_string(*v);
+    }
+
     // Analog channels "c<n>" (raw digits) and "v<n>" (volts, amperes, watts of the
     // supply), as the profile gives them; the prefix may stand apart from the number.
     void onAnaIn(const Command& cmd) {
@@ -89,6 +125,8 @@ class IoArea : public Area {
         for (const std::string& a : cmd.args) channel += toLower(a);
         const auto n = channel.size() > 1 ? parseInteger(channel.substr(1)) : std::nullopt;
         if (!n || (channel[0] != 'c' && channel[0] != 'v')) return s_.fail(kErrRange);
+        const auto set = rawInputs_.find(*n);
+        if (channel[0] == 'c' && set != rawInputs_.end()) return s_.emit(set->second);
         const auto reading = s_.profile.analog.find(channel.substr(0, 1) + std::to_string(*n));
         if (reading != s_.profile.analog.end()) return s_.emit(reading->second);
         if (channel[0] == 'c') return s_.emit(*n >= 32 && *n <= 37 ? "512 512" : "512");
@@ -176,6 +214,7 @@ class IoArea : public Area {
 
     std::array<double, 2> anaOut_{};
     std::array<double, 2> anaOutPreset_{};
+    std::map<long, std::string> rawInputs_;
 };
 
 const AreaRegistration registered{"io", kRankKeywords, makeArea<IoArea>};

@@ -286,6 +286,10 @@ TEST_F(PagesTest, SidePanelButtonsPerPage) {
         {33, {IDC_READ, IDC_STORE, IDC_DEFAULTS}, 0},            // ETS editor
         {54, {}, 0},                                             // Program Settings
     };
+    EXPECT_EQ(dlg_->itemText(IDC_READ), "Read from\nController");
+    EXPECT_EQ(dlg_->itemText(IDC_SEND), "Send to\nController");
+    EXPECT_EQ(dlg_->itemText(IDC_STORE), "Store in\nController");
+    EXPECT_EQ(dlg_->itemText(IDC_DEFAULTS), "Set Defaults\nor Erase");
     for (const Case& c : cases) {
         dlg_->SelectNode(c.node);
         EXPECT_EQ(ShownActionButtons(), c.buttons) << c.node;
@@ -294,10 +298,11 @@ TEST_F(PagesTest, SidePanelButtonsPerPage) {
         EXPECT_EQ(g_AxisStateShown, c.displayType == 2 ? 1 : 0) << c.node;
         for (int id : c.buttons) EXPECT_FALSE(dlg_->isItemEnabled(id)) << "offline: " << id;
     }
-    EXPECT_EQ(dlg_->itemText(IDC_READ), "Read from\nController");
-    EXPECT_EQ(dlg_->itemText(IDC_SEND), "Send to\nController");
-    EXPECT_EQ(dlg_->itemText(IDC_STORE), "Store in\nController");
-    EXPECT_EQ(dlg_->itemText(IDC_DEFAULTS), "Set Defaults\nor Erase");
+    // The axis page named the buttons for its axis; the pages shown after it keep the names.
+    EXPECT_EQ(dlg_->itemText(IDC_READ), "Read Axis");
+    EXPECT_EQ(dlg_->itemText(IDC_SEND), "Write to Controller");
+    EXPECT_EQ(dlg_->itemText(IDC_STORE), "Store in Controller");
+    EXPECT_EQ(dlg_->itemText(IDC_DEFAULTS), "Defaults");
 
     g_Connected = 1;
     dlg_->SelectNode(15);
