@@ -615,6 +615,14 @@ void Server::setSnapshotsConfigured(bool configured) {
     impl_->onIo([&] { impl_->controller->setSnapshotsConfigured(configured); });
 }
 
+void Server::setHdiKey(int key, bool down) {
+    impl_->onIo([&] { impl_->controller->setHdiKey(key, down); });
+}
+
+void Server::setAuxInput(int input, bool on) {
+    impl_->onIo([&] { impl_->controller->setAuxInput(input, on); });
+}
+
 std::string Server::control(const std::string& command) {
     return impl_->onIo([&] { return impl_->control(command); });
 }

@@ -103,6 +103,9 @@ class ControllerState {
     bool snapshotsConfigured = true;
     // The analogue encoder signals; tests change them through the control channel.
     EncoderSignals encoder;
+    // Keys F1 to F4 of the input device and the AUX inputs 1 to 5, as tests press them.
+    std::array<bool, 4> hdiKeys{};
+    std::array<bool, 5> auxInputs{};
 
     std::array<AxisMotion, 4> axes{};
     std::array<Mechanism, 4> mech{};

@@ -30,6 +30,7 @@
 #include "pages/axis/encoder_info_page.h"
 #include "pages/axis/scope_page.h"
 #include "pages/tools/manual_move_page.h"
+#include "pages/tools/meander_page.h"
 #include "pages/tools/ovra_page.h"
 #include "pages/tools/position_list_page.h"
 #include "platform/clock.h"
@@ -320,6 +321,8 @@ ui::Dialog* CKelvaneDlg::window(WorkerTarget target) {
             return g_DialogScope.Window();
         case WorkerTarget::PositionListPage:
             return g_PositionListPage.Window();
+        case WorkerTarget::MeanderPage:
+            return g_MeanderPage.Window();
         case WorkerTarget::OvraPage:
             return g_DialogOvra.Window();
         case WorkerTarget::EncoderInfoPage:

@@ -25,8 +25,8 @@ constexpr WorkerTaskEntry kTasks[] = {
     {WM_TASK_STOP_AXES, StopAxesTask},
     {WM_TASK_JOYSTICK, SwitchJoystickTask},
     {WM_TASK_POLL_AUTO_STATUS, PollAutoStatusTask},
-    {WM_TASK_RUN_MEANDER, nullptr},                                 // meander run
-    {WM_TASK_RUN_POSLIST, nullptr},                                 // position-list run
+    {WM_TASK_RUN_MEANDER, RunMeanderTask},
+    {WM_TASK_RUN_POSLIST, RunPositionListTask},
     {WM_TASK_CALIBRATE, CalibrateTask<nullptr>},                    // CAL run
     {WM_TASK_RANGE_MEASURE, RangeMeasureTask<nullptr>},             // RM run
     {WM_TASK_CAL_LEARN, nullptr},                                   // Cal Learn job

@@ -15,6 +15,7 @@ enum class WorkerTarget {
     InfoPage,
     ScopePage,
     PositionListPage,
+    MeanderPage,
     OvraPage,
     EncoderInfoPage,
 };
