@@ -68,7 +68,10 @@ void CDialog1::SuspendPolling(int flag) {
     ui::waitWhileServing([] { return g_PollingSuspended == 0 || g_TimerPosting == 0; }, kTimerPostingWait);
     CMorvaThread* worker = g_WorkerThread;
     if (worker == nullptr || worker->m_bIdle != 0) return;
+    // The task's driver call is ended too: it would hold the driver, and so the flush,
+    // until its move is over.
     worker->m_bAbort = 1;
+    g_Driver->TVQ_SetAbortFlag();
     Pause(kAbortPause);
     g_Driver->TVQ_FlushBuffer(0);
 }
@@ -109,6 +112,7 @@ void CDialog1::StartOrStopCalRm(bool calibration) {
 void CDialog1::StartCalRm(bool calibration) {
     ui::Page* wnd = Window();
     g_CalRmDoneAxes = 0;
+    g_CalDoneAxes = 0;
     if (g_CurrentPage == this) m_pMainDlg->SetSidePanel(kPanelUncheckAll, kDisplayGreyed);
     wnd->enableItem(calibration ? IDC_RM : IDC_CAL, false);
     const ManualMoveSettings& s = g_ManualMoveSettings;
