@@ -192,4 +192,88 @@ TEST_F(CalRmE2e, OldFirmwareAsksForTheAmplifiers) {
     EXPECT_EQ(Boxes()[1].text, "Amplifiers off. No move possible!");
 }
 
+// The controller's stored and working pitch of an axis, as its parameter list shows it.
+std::string SimPitch(sim::Server& server, char axis) {
+    const std::string out = "\n" + server.control("params");
+    const std::string key = std::string("pitch ") + axis + " ";
+    const auto at = out.find("\n" + key);
+    if (at == std::string::npos) return "";
+    const auto start = at + 1 + key.size();
+    return out.substr(start, out.find('\n', start) - start);
+}
+
+class MeasurePitchE2e : public CalRmE2e {
+  protected:
+    // Measure Pitch with X checked, the true pitch of X 1.25 where 1 is in use.
+    void StartMeasure() {
+        Start();
+        g_ManualMoveSettings.UseCalRmVel = 0;
+        Send("!simpitch x 1.25\r");
+        CheckAxes({0});
+        Sim().clearJournal();
+    }
+    static bool MeasureEnded() {
+        return pumpUntil(
+                   [] {
+                       return !Page().isChecked(IDC_MEASURE_PITCH) && Page().isItemEnabled(IDC_MEASURE_PITCH);
+                   },
+                   waits::Motion()) &&
+               RunEnded();
+    }
+    static std::string Result(const char* x, bool newX) {
+        return std::string("Measuring result:\r\n\r\npitch[x] = ") + x + " mm" + (newX ? " << NEW" : "") +
+               "\r\n\r\npitch[y] =  1.0000 mm\r\n\r\npitch[z] =  1.0000 mm\r\n\r\npitch[a] =  1.0000 "
+               "mm\r\n\r\n"
+               "Save the new pitch values?";
+    }
+};
+
+TEST_F(MeasurePitchE2e, YesKeepsTheMeasuredPitchInTheController) {
+    StartMeasure();
+    ui::prompter().scriptAnswer(ui::Answer::Yes);
+    Click(IDC_MEASURE_PITCH);
+    ASSERT_TRUE(MeasureEnded());
+    ASSERT_EQ(Boxes().size(), 1u);
+    EXPECT_EQ(Boxes()[0].text, Result(" 1.2500", true));
+    EXPECT_EQ(Boxes()[0].caption, "AutoPitch");
+    EXPECT_EQ(Lines({"?autopitch", "!autopitch", "!cal", "!save"}),
+              (std::vector<std::string>{"?autopitch", "!autopitch x 1", "!autopitch y 1", "!autopitch z 1",
+                                        "!autopitch a 1", "!cal x", "!autopitch x 0", "!autopitch y 0",
+                                        "!autopitch z 0", "!autopitch a 0", "!save"}));
+    EXPECT_TRUE(Lines({"!pitch"}).empty());
+    EXPECT_DOUBLE_EQ(g_AxisParams[0].Pitch, 1.25);
+    EXPECT_EQ(std::stod(SimPitch(Sim(), 'x')), 1.25);
+}
+
+TEST_F(MeasurePitchE2e, NoWritesTheOldPitchOfTheMeasuredAxisBackThroughTheOpenedLock) {
+    StartMeasure();
+    Send("!lock 0 1\r");
+    ui::prompter().scriptAnswer(ui::Answer::No);
+    Click(IDC_MEASURE_PITCH);
+    ASSERT_TRUE(MeasureEnded());
+    ASSERT_EQ(Boxes().size(), 1u);
+    EXPECT_EQ(Boxes()[0].text, Result(" 1.2500", true));
+    EXPECT_EQ(Lines({"?lock", "!lock", "!pitch", "!save"}),
+              (std::vector<std::string>{"!lock 0 1", "?lock 0", "!lock 0 0", "!pitch x 1", "!lock 0 1"}));
+    EXPECT_EQ(std::stod(SimPitch(Sim(), 'x')), 1.0);
+}
+
+TEST_F(MeasurePitchE2e, ReleasingItAbortsTheCalAndWritesEveryOldPitchBack) {
+    StartMeasure();
+    Send("!secvel x 1\r");
+    ui::prompter().scriptAnswer(ui::Answer::Ok);
+    Click(IDC_MEASURE_PITCH);
+    ASSERT_TRUE(pumpUntil([this] { return !Received({"!cal"}).empty(); }, waits::Motion()));
+    Click(IDC_MEASURE_PITCH);
+    ASSERT_TRUE(MeasureEnded());
+    ASSERT_EQ(Boxes().size(), 1u);
+    EXPECT_EQ(
+        Boxes()[0].text,
+        "Aborted! Currently used pitch:\r\n\r\npitch[x] =  1.0000 mm\r\n\r\npitch[y] =  1.0000 mm\r\n\r\n"
+        "pitch[z] =  1.0000 mm\r\n\r\npitch[a] =  1.0000 mm\r\n\r\n");
+    EXPECT_EQ(Boxes()[0].icon, ui::Icon::Error);
+    EXPECT_EQ(Lines({"!pitch"}),
+              (std::vector<std::string>{"!pitch x 1", "!pitch y 1", "!pitch z 1", "!pitch a 1"}));
+}
+
 }  // namespace

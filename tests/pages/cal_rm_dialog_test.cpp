@@ -127,7 +127,7 @@ TEST_F(CalRmDialog, SpeedsBecomeControllerUnits) {
     };
     const Case velocities[] = {
         {2, 1.0, 2.0, 5.0, 2.5},  {3, 1.0, 2.0, 5.0, 5.0 / 720.0}, {9, 1.0, 2.0, 5.0, 5.0},
-        {10, 3.0, 2.0, 5.0, 5.0}, {1, 4.0, 2.0, 5.0, 10.0},       {4, 2.0, 0.5, 1.0, 4.0},
+        {10, 3.0, 2.0, 5.0, 5.0}, {1, 4.0, 2.0, 5.0, 10.0},        {4, 2.0, 0.5, 1.0, 4.0},
     };
     for (const Case& c : velocities) {
         AxisParams axis;
@@ -167,6 +167,28 @@ TEST_F(CalRmDialog, ScreenshotsInThreeLanguages) {
         EXPECT_TRUE(shot.save(QDir(QCoreApplication::applicationDirPath())
                                   .filePath(QString("cal_rm_sequence_%1.png").arg(languages[language]))));
     }
+}
+
+}  // namespace
+
+namespace {
+
+// A pitch reply given with 6 decimals is asked again with as many decimals as the
+// pitch's size asks for.
+TEST(MeasurePitch, RepliesAreAskedAgainWithDecimalsByTheirSize) {
+    const std::pair<const char*, int> cases[] = {
+        {"1234.567800", 3}, {"100.000000", 4}, {"12.500000", 5}, {"1.000000", 6}, {"0.000012", 11},
+        {"0.000009", 12},   {"0.000500", 10},  {"0.005000", 9},  {"0.050000", 8}, {"0.500000", 7},
+        {"-", 6},           {".5", 6},         {"", 6},
+    };
+    for (const auto& [reply, decimals] : cases) EXPECT_EQ(PitchDecimals(reply), decimals) << reply;
+}
+
+TEST(MeasurePitch, PitchesGoBackWithoutTrailingZeros) {
+    EXPECT_EQ(PitchCommand(0, 2.0), "!pitch x 2\r");
+    EXPECT_EQ(PitchCommand(1, 1.25), "!pitch y 1.25\r");
+    EXPECT_EQ(PitchCommand(3, 0.000012345), "!pitch a 0.000012345\r");
+    EXPECT_EQ(PitchCommand(2, 10.0), "!pitch z 10\r");
 }
 
 }  // namespace

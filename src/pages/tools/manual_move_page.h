@@ -152,10 +152,9 @@ class CDialog1 : public PageBase {
     void StartOrStopCalRm(bool calibration);
     void StartCalRm(bool calibration);
     void RestoreRunSpeeds(int mask);
-    bool ReadPitchesBefore();
+    bool StartPitchMeasure();
     bool SwitchAutoPitchOn();
     void ReleaseMeasurePitch();
-    void ReadNewPitches(double pitches[4]);
     void ReportAutoPitch(const double pitches[4]);
     void ApplyNewPitches(const double pitches[4]);
     void WriteBackOldPitches();
@@ -191,5 +190,11 @@ void WaitForWorkerIdle(std::chrono::milliseconds timeout);
 // The box text for a start without axes (English or German, French reads English), with
 // the hint to the sequence when axes are checked but none of them is in it.
 std::string NoAxisText(const char* english, const char* german, int selection);
+// The decimals a pitch reply given with 6 decimals is asked again with (6: it stands):
+// fewer for large pitches, more for small ones.
+int PitchDecimals(const char* reply);
+// The command that writes a pitch back: "!pitch x 2\r", trailing zeros and a bare point
+// cut, never below its first 8 characters.
+std::string PitchCommand(int axis, double pitch);
 // The command that stops a continuous jog.
 const char* CursorStopCommand();
