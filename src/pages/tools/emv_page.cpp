@@ -232,6 +232,7 @@ void Pause(int ms) {
 CDialogEMV::CDialogEMV() : PageBase(336) {}
 
 void CDialogEMV::OnInitDialog() {
+    m_leds.clear();
     CreateControls();
     ui::Page* wnd = Window();
     const std::pair<int, void (CDialogEMV::*)()> handlers[] = {
