@@ -5,11 +5,13 @@
 #include <QScrollBar>
 #include <QStyle>
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <cstdio>
 
 #include "core/number_input.h"
 #include "platform/ui/dialog.h"
+#include "platform/ui/ui_thread.h"
 
 void FitComboDropWidth(ui::Dialog& dialog, int comboId) {
     auto* combo = dialog.itemAs<QComboBox>(comboId);
@@ -45,4 +47,8 @@ void FormatTrimmedDouble(ui::Dialog& dialog, int id, double value, int decimals,
 double ParseWindowDouble(const ui::Dialog& dialog, int id) {
     std::string text = dialog.itemText(id).substr(0, 31);
     return ParseDecimal(text);
+}
+
+void PauseServing(int ms) {
+    ui::waitWhileServing([] { return false; }, std::chrono::milliseconds(ms));
 }

@@ -18,3 +18,7 @@ void FormatTrimmedDouble(ui::Dialog& dialog, int id, double value, int decimals,
 
 // A control's text (its first 31 characters) read as a decimal number, comma or point.
 double ParseWindowDouble(const ui::Dialog& dialog, int id);
+
+// Pauses ms milliseconds on the user-interface thread, carrying out the calls other
+// threads queue meanwhile (the worker's included), as the pages' short waits do.
+void PauseServing(int ms);

@@ -6,6 +6,7 @@
 
 #include "app/kelvane_dlg.h"
 #include "app/main_window_ids.h"
+#include "app/page_helpers.h"
 #include "app/page_state.h"
 #include "core/ets_image.h"
 #include "core/parameter_image.h"
@@ -223,10 +224,6 @@ double SupplyFactor() {
     return 0.0;
 }
 
-void Pause(int ms) {
-    ui::waitWhileServing([] { return false; }, std::chrono::milliseconds(ms));
-}
-
 }  // namespace
 
 CDialogEMV::CDialogEMV() : PageBase(336) {}
@@ -436,7 +433,7 @@ void CDialogEMV::OnMeasureIo() {
     }
     wnd->setItemText(IDC_EMV_STATUS, "");
     g_Driver->TVQ_SendString("\r!digout 6 1\r", nullptr, 0, 0, 500);
-    Pause(70);
+    PauseServing(70);
     char reply[25] = {};
     int kind = 0;
     int second = 0;

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "app/kelvane_dlg.h"
+#include "app/page_helpers.h"
 #include "app/page_state.h"
 #include "core/parameter_image.h"
 #include "link/controller_identity.h"
@@ -30,19 +31,10 @@ constexpr int kLimitTimeoutMs = 500;
 constexpr int kOkMs = 250;
 constexpr int kErrorMs = 750;
 constexpr int kTextConfirmSlide = 12;
-constexpr auto kIdleWait = std::chrono::milliseconds(500);
+constexpr int kIdleWaitMs = 500;
 
 bool Send(const char* command, int timeoutMs = kCommandTimeoutMs) {
     return g_Driver->TVQ_SendString(command, nullptr, 0, 0, timeoutMs) == 0;
-}
-
-void WaitIdle() {
-    CMorvaThread* worker = g_WorkerThread;
-    if (worker != nullptr) ui::waitWhileServing([worker] { return worker->m_bIdle != 0; }, kIdleWait);
-}
-
-void Pause(int ms) {
-    ui::waitWhileServing([] { return false; }, std::chrono::milliseconds(ms));
 }
 
 bool LoaderVariant() {
@@ -91,7 +83,7 @@ void CDialogEMV::OnCalInit() {
         return;
     }
     g_PollingSuspended = 1;
-    WaitIdle();
+    WaitForThreadIdle(kIdleWaitMs);
     wnd->setItemText(IDC_EMV_STATUS, "");
     if (wnd->isChecked(IDC_EMV_NOISE_MEASURE)) {
         wnd->check(IDC_EMV_NOISE_MEASURE, false);
@@ -102,8 +94,8 @@ void CDialogEMV::OnCalInit() {
         OnMeasureIo();
     }
     g_PollingSuspended = 1;
-    Pause(50);
-    WaitIdle();
+    PauseServing(50);
+    WaitForThreadIdle(kIdleWaitMs);
     ui::MessageRequest box;
     box.buttons = ui::Buttons::OkCancel;
     box.icon = ui::Icon::Warning;
@@ -185,8 +177,8 @@ void CDialogEMV::OnLimitMoveTest() {
         return;
     }
     g_PollingSuspended = 1;
-    Pause(50);
-    WaitIdle();
+    PauseServing(50);
+    WaitForThreadIdle(kIdleWaitMs);
     if (!wnd->isChecked(IDC_EMV_MOVE)) {
         Send("!limmove 0 0 0 0\r!randmove 0 0 0 0\r");
         if ((g_ControllerType & kTypeLoaderFamily) != 0) Send("!vel 25 25 20\r");

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "app/kelvane_dlg.h"
+#include "app/page_helpers.h"
 #include "app/page_state.h"
 #include "core/parameter_image.h"
 #include "core/settings.h"
@@ -22,10 +23,10 @@
 namespace {
 
 constexpr double kCalRmVelocityLimit = 20.0;
-constexpr auto kIdleWait = std::chrono::milliseconds(500);
+constexpr int kIdleWaitMs = 500;
 constexpr auto kTimerPostingWait = std::chrono::milliseconds(270);
-constexpr auto kAbortPause = std::chrono::milliseconds(50);
-constexpr auto kStopPause = std::chrono::milliseconds(100);
+constexpr int kAbortPauseMs = 50;
+constexpr int kStopPauseMs = 100;
 constexpr int kAxesZA = 0xC;
 constexpr int kAxesXY = 0x3;
 constexpr int kWhichCal = 1;
@@ -36,17 +37,7 @@ constexpr int kTextSpeedHigh = 27;
 constexpr int kTextSpeedReduce = 28;
 constexpr char kAxisLetters[] = "XYZA";
 
-void Pause(std::chrono::milliseconds time) {
-    ui::waitWhileServing([] { return false; }, time);
-}
-
 }  // namespace
-
-void WaitForWorkerIdle(std::chrono::milliseconds timeout) {
-    CMorvaThread* worker = g_WorkerThread;
-    if (worker == nullptr) return;
-    ui::waitWhileServing([worker] { return worker->m_bIdle != 0; }, timeout);
-}
 
 std::string NoAxisText(const char* english, const char* german, int selection) {
     const bool de = g_Language == 1;
@@ -72,7 +63,7 @@ void CDialog1::SuspendPolling(int flag) {
     // until its move is over.
     worker->m_bAbort = 1;
     g_Driver->TVQ_SetAbortFlag();
-    Pause(kAbortPause);
+    PauseServing(kAbortPauseMs);
     g_Driver->TVQ_FlushBuffer(0);
 }
 
@@ -101,7 +92,7 @@ void CDialog1::StartOrStopCalRm(bool calibration) {
     const unsigned task = calibration ? WM_TASK_CALIBRATE : WM_TASK_RANGE_MEASURE;
     if (worker != nullptr && static_cast<unsigned>(worker->m_nCurrentMsg.load()) == task) {
         worker->m_bAbort = 1;
-        Pause(kStopPause);
+        PauseServing(kStopPauseMs);
         m_pMainDlg->StopAll();
         return;
     }
@@ -150,7 +141,7 @@ void CDialog1::StartCalRm(bool calibration) {
         }
         if (answer == ui::Answer::No) mask &= kAxesXY;
     }
-    WaitForWorkerIdle(kIdleWait);
+    WaitForThreadIdle(kIdleWaitMs);
     if (CMorvaThread* worker = g_WorkerThread)
         worker->PostThreadMessage(calibration ? WM_TASK_CALIBRATE : WM_TASK_RANGE_MEASURE,
                                   static_cast<ui::WParam>(mask), 0);
@@ -219,7 +210,7 @@ void CDialog1::OnCalRmFinished(int restore) {
     wnd->enableItem(IDC_CAL, true);
     wnd->enableItem(IDC_RM, true);
     if (g_CalRmDoneAxes == 0) {
-        Pause(kAbortPause);
+        PauseServing(kAbortPauseMs);
         g_Driver->TVQ_FlushBuffer(0);
     }
     if (wnd->isChecked(IDC_MEASURE_PITCH)) FinishAutoPitch();

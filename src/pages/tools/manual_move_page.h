@@ -4,7 +4,6 @@
 // are set; the home position is edited and captured; limit markers show the end switches.
 // Its lower part is the cursor joystick: arrows that jog the axes with the mouse or the
 // keyboard, continuously or by steps (cursor_joystick.cpp).
-#include <chrono>
 #include <cstdint>
 #include <map>
 #include <string>
@@ -185,8 +184,6 @@ std::string CursorSpeedCommand(const double values[4]);
 // motor revolutions per second by the axis's gear and pitch; units 9 and 10 keep mm/s, and
 // an axis without a pitch gets 0.
 double CursorMotorSpeed(int axis, double value);
-// Waits at most timeout for the worker's idle flag, serving the worker's calls meanwhile.
-void WaitForWorkerIdle(std::chrono::milliseconds timeout);
 // The box text for a start without axes (English or German, French reads English), with
 // the hint to the sequence when axes are checked but none of them is in it.
 std::string NoAxisText(const char* english, const char* german, int selection);

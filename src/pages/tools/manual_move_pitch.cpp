@@ -1,12 +1,12 @@
 // Measure Pitch of the Manual Move page: the controller measures the spindle pitches
 // during a CAL of the checked axes; the user keeps the new pitches, or gets the old ones
 // back. Also the page's entry points of the Cal Learn window.
-#include <chrono>
 #include <cstdio>
 #include <cstring>
 #include <string>
 
 #include "app/kelvane_dlg.h"
+#include "app/page_helpers.h"
 #include "core/parameter_image.h"
 #include "core/settings.h"
 #include "link/cal_rm_run.h"
@@ -34,16 +34,12 @@ constexpr int kPiezoAxes = 0x3;
 constexpr int kTextResult = 29;
 constexpr int kTextSave = 30;
 constexpr int kTextAborted = 31;
-constexpr auto kAbortPause = std::chrono::milliseconds(50);
-constexpr auto kFlushPause = std::chrono::milliseconds(100);
-constexpr auto kSavePause = std::chrono::milliseconds(500);
+constexpr int kAbortPauseMs = 50;
+constexpr int kFlushPauseMs = 100;
+constexpr int kSavePauseMs = 500;
 constexpr char kLetters[] = "xyza";
 // The pitch command keeps at least this many characters when its zeros are cut.
 constexpr std::size_t kMinPitchCommand = 8;
-
-void Pause(std::chrono::milliseconds time) {
-    ui::waitWhileServing([] { return false; }, time);
-}
 
 // A query whose reply fits the buffer; false when the driver reports a failure.
 bool Query(const std::string& command, char* reply, int size, int timeoutMs) {
@@ -196,13 +192,13 @@ bool CDialog1::StartPitchMeasure() {
     }
     if (CMorvaThread* worker = g_WorkerThread; worker != nullptr && worker->m_bIdle == 0) {
         worker->m_bAbort = 1;
-        Pause(kAbortPause);
+        PauseServing(kAbortPauseMs);
     }
     for (int i = 0; i < 4; ++i) {
         m_dPitchBefore[i] = -1.0;
         m_nAutoPitchAxes[i] = -1;
     }
-    Pause(kFlushPause);
+    PauseServing(kFlushPauseMs);
     g_Driver->TVQ_FlushBuffer(0);
     for (int i = 0; i < g_AxisCount && i < 4; ++i) m_dPitchBefore[i] = ReadPitchBefore(i);
     return SwitchAutoPitchOn();
@@ -275,7 +271,7 @@ void CDialog1::ApplyNewPitches(const double pitches[4]) {
     g_DialogLoadSave.ReadFromController();
     m_pMainDlg->RefreshAll(0, 0);
     Command("!save\r");
-    Pause(kSavePause);
+    PauseServing(kSavePauseMs);
     g_Driver->TVQ_FlushBuffer(0);
 }
 
