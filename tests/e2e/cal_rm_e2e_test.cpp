@@ -276,4 +276,36 @@ TEST_F(MeasurePitchE2e, ReleasingItAbortsTheCalAndWritesEveryOldPitchBack) {
               (std::vector<std::string>{"!pitch x 1", "!pitch y 1", "!pitch z 1", "!pitch a 1"}));
 }
 
+TEST_F(MeasurePitchE2e, UnavailableOrBusyItPopsUpAtOnce) {
+    StartMeasure();
+    const double firmware = g_FirmwareVersion;
+    g_FirmwareVersion = 1.30;
+    Click(IDC_MEASURE_PITCH);
+    EXPECT_FALSE(Page().isChecked(IDC_MEASURE_PITCH));
+    g_FirmwareVersion = firmware;
+    Page().check(IDC_RM, true);
+    Click(IDC_MEASURE_PITCH);
+    EXPECT_FALSE(Page().isChecked(IDC_MEASURE_PITCH));
+    Page().check(IDC_RM, false);
+    EXPECT_TRUE(Lines({"?autopitch", "!autopitch", "!cal"}).empty());
+    EXPECT_TRUE(Boxes().empty());
+}
+
+TEST_F(MeasurePitchE2e, APiezoStageMeasuresNeitherXNorY) {
+    StartMeasure();
+    g_PiezoStage = 1;
+    CheckAxes({0, 1});
+    ui::prompter().scriptAnswer(ui::Answer::Ok);
+    Click(IDC_MEASURE_PITCH);
+    g_PiezoStage = 0;
+    ASSERT_EQ(Boxes().size(), 1u);
+    EXPECT_EQ(Boxes()[0].text,
+              "No axis selected to measure.\n\nPlease check settings of [CAL/RM Sequence] below.");
+    EXPECT_EQ(Boxes()[0].caption, "Info");
+    EXPECT_FALSE(Page().isChecked(IDC_MEASURE_PITCH));
+    EXPECT_TRUE(Page().isItemEnabled(IDC_MEASURE_PITCH));
+    EXPECT_EQ(g_PollingSuspended, 0);
+    EXPECT_TRUE(Lines({"?autopitch", "!cal"}).empty());
+}
+
 }  // namespace
