@@ -299,8 +299,8 @@ TEST_F(MeasurePitchE2e, APiezoStageMeasuresNeitherXNorY) {
     Click(IDC_MEASURE_PITCH);
     g_PiezoStage = 0;
     ASSERT_EQ(Boxes().size(), 1u);
-    EXPECT_EQ(Boxes()[0].text,
-              "No axis selected to measure.\n\nPlease check settings of [CAL/RM Sequence] below.");
+    // The selection left without X and Y is empty: no hint to the sequence.
+    EXPECT_EQ(Boxes()[0].text, "No axis selected to measure.");
     EXPECT_EQ(Boxes()[0].caption, "Info");
     EXPECT_FALSE(Page().isChecked(IDC_MEASURE_PITCH));
     EXPECT_TRUE(Page().isItemEnabled(IDC_MEASURE_PITCH));
