@@ -199,6 +199,8 @@ void CDialog1::RestoreRunSpeeds(int mask) {
 void CDialog1::OnCalRmFinished(int restore) {
     if (g_Connected == 0 || !WindowExists() || g_Driver == nullptr) return;
     ui::Page* wnd = Window();
+    // Showing the page with no run to end: there is no input of a run to discard.
+    const bool runEnds = restore != 0 || wnd->isChecked(IDC_CAL) || wnd->isChecked(IDC_RM);
     int which = kWhichCal | kWhichRm;
     if (wnd->isChecked(IDC_CAL)) {
         wnd->check(IDC_CAL, false);
@@ -209,7 +211,7 @@ void CDialog1::OnCalRmFinished(int restore) {
     }
     wnd->enableItem(IDC_CAL, true);
     wnd->enableItem(IDC_RM, true);
-    if (g_CalRmDoneAxes == 0) {
+    if (runEnds && g_CalRmDoneAxes == 0) {
         PauseServing(kAbortPauseMs);
         g_Driver->TVQ_FlushBuffer(0);
     }
