@@ -75,6 +75,15 @@ std::vector<Profile> makeProfiles() {
     krd.summary = "as workbay with a loader configured, probes 0110: KRD 0x5000100, sub-type 0x6000";
     list.push_back(krd);
 
+    Profile early = workbay;
+    early.name = "workbay-1513";
+    early.versionLine = "MORVA-WORKBAY, Version 1.513, Apr 02 2009, 09:15:00";
+    early.firmware = "1.513";
+    early.verText = "MORVA-WORKBAY 1.513";
+    early.serial = "0904C0177";
+    early.summary = "Workbay 1.513: AUX outputs set as a whole mask (\"!adigout 0000\"), no I/O cards yet";
+    list.push_back(early);
+
     Profile u2;
     u2.name = "u2";
     u2.versionLine = "MORVA-U2, Version 1.840, Jan 15 2024, 09:00:00";

@@ -1,6 +1,8 @@
 // I/O and input devices: analog outputs and inputs, AUX inputs, trigger pulses, the
 // snapshot input with its position array, and the Z-wheel travel. The digital
-// inputs, outputs and their settings are parameters of the store.
+// inputs, outputs and their settings are parameters of the store. Tests set what the
+// inputs see with keywords of the simulator's own ("!simdigin", "!simedigin",
+// "!simadigin", "!simanain").
 #include <array>
 #include <map>
 
@@ -19,6 +21,10 @@ class IoArea : public Area {
         on("snsa", kAll, &IoArea::onSnapshotArray);
         on("snse", kAction, &IoArea::onSnapshotEvent);
         on("zwtravel", kAll, &IoArea::onZwTravel);
+        on("simdigin", kSet, &IoArea::onSimDigIn);
+        on("simedigin", kSet, &IoArea::onSimDigIn);
+        on("simadigin", kSet, &IoArea::onSimADigIn);
+        on("simanain", kSet, &IoArea::onSimAnaIn);
     }
 
   private:
@@ -40,10 +46,42 @@ class IoArea : public Area {
         values[static_cast<std::size_t>(n)] = v;
     }
 
-    // AUX inputs: five, or four on controllers with the compatible input forms; all open.
+    // AUX inputs: five, or four on controllers with the compatible input forms; open
+    // until a test sets them.
     void onADigIn(const Command& cmd) {
         if (!cmd.args.empty()) return s_.emit("0");
-        s_.emit(std::string(s_.profile.configCompat ? 4 : 5, '0'));
+        const std::size_t count = s_.profile.configCompat ? 4 : 5;
+        std::string bits = auxInputs_.substr(0, count);
+        s_.emit(bits + std::string(count - bits.size(), '0'));
+    }
+
+    // "!simdigin 1010..." / "!simedigin ...": the levels of the I/O-1 or Multi I/O inputs,
+    // input 0 first; missing ones are low.
+    void onSimDigIn(const Command& cmd) {
+        const std::string keyword = cmd.keyword == "simdigin" ? "digin" : "edigin";
+        const std::size_t count = keyword == "digin" ? 24 : 12;
+        if (cmd.args.size() != 1) return s_.fail(kErrArgCount);
+        const std::string& bits = cmd.args[0];
+        if (bits.size() > count || bits.find_first_not_of("01") != std::string::npos)
+            return s_.fail(kErrRange);
+        s_.params.setGlobalValues(keyword, {bits + std::string(count - bits.size(), '0')});
+    }
+
+    // "!simadigin 10100": the AUX inputs IN0 to IN4.
+    void onSimADigIn(const Command& cmd) {
+        if (cmd.args.size() != 1) return s_.fail(kErrArgCount);
+        const std::string& bits = cmd.args[0];
+        if (bits.size() > 5 || bits.find_first_not_of("01") != std::string::npos) return s_.fail(kErrRange);
+        auxInputs_ = bits;
+    }
+
+    // "!simanain n v": the raw reading of analog channel n ("?anain c n").
+    void onSimAnaIn(const Command& cmd) {
+        if (cmd.args.size() != 2) return s_.fail(kErrArgCount);
+        const auto n = parseInteger(cmd.args[0]);
+        const auto v = parseInteger(cmd.args[1]);
+        if (!n || !v || *n < 0 || *v < 0 || *v > 1023) return s_.fail(kErrRange);
+        rawInputs_[*n] = std::to_string(*v);
     }
 
     // Analog channels "c<n>" (raw digits) and "v<n>" (volts, amperes, watts of the
@@ -53,6 +91,8 @@ class IoArea : public Area {
         for (const std::string& a : cmd.args) channel += toLower(a);
         const auto n = channel.size() > 1 ? parseInteger(channel.substr(1)) : std::nullopt;
         if (!n || (channel[0] != 'c' && channel[0] != 'v')) return s_.fail(kErrRange);
+        const auto set = rawInputs_.find(*n);
+        if (channel[0] == 'c' && set != rawInputs_.end()) return s_.emit(set->second);
         const auto reading = s_.profile.analog.find(channel.substr(0, 1) + std::to_string(*n));
         if (reading != s_.profile.analog.end()) return s_.emit(reading->second);
         if (channel[0] == 'c') return s_.emit(*n >= 32 && *n <= 37 ? "512 512" : "512");
@@ -140,6 +180,8 @@ class IoArea : public Area {
 
     std::array<double, 2> anaOut_{};
     std::array<double, 2> anaOutPreset_{};
+    std::string auxInputs_;
+    std::map<long, std::string> rawInputs_;
 };
 
 const AreaRegistration registered{"io", kRankKeywords, makeArea<IoArea>};

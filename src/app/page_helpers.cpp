@@ -11,7 +11,11 @@
 
 #include "core/number_input.h"
 #include "platform/ui/dialog.h"
+#include "platform/ui/input.h"
+#include "platform/ui/prompter.h"
 #include "platform/ui/ui_thread.h"
+#include "sync/load_save_page.h"
+#include "texts/text_tables.h"
 
 void FitComboDropWidth(ui::Dialog& dialog, int comboId) {
     auto* combo = dialog.itemAs<QComboBox>(comboId);
@@ -47,6 +51,34 @@ void FormatTrimmedDouble(ui::Dialog& dialog, int id, double value, int decimals,
 double ParseWindowDouble(const ui::Dialog& dialog, int id) {
     std::string text = dialog.itemText(id).substr(0, 31);
     return ParseDecimal(text);
+}
+
+int RunSetupPagePopup() {
+    ui::PopupRequest menu;
+    menu.items = {
+        {ID_PAGEMENU_READ, g_TextLoadSave[4]},
+        {ID_PAGEMENU_SEND, g_TextLoadSave[5]},
+        {ID_PAGEMENU_STORE, g_TextLoadSave[6]},
+        {kPageMenuCancel, g_TextMain[7]},
+    };
+    const QPoint at = ui::cursorPos();
+    menu.x = at.x();
+    menu.y = at.y();
+    const int chosen = ui::prompter().popupMenu(menu);
+    switch (chosen) {
+        case ID_PAGEMENU_READ:
+            g_DialogLoadSave.ReadFromController();
+            break;
+        case ID_PAGEMENU_SEND:
+            g_DialogLoadSave.WriteToController();
+            break;
+        case ID_PAGEMENU_STORE:
+            g_DialogLoadSave.StoreInController(1, 1);
+            break;
+        default:
+            break;
+    }
+    return chosen;
 }
 
 void PauseServing(int ms) {

@@ -19,6 +19,20 @@ void FormatTrimmedDouble(ui::Dialog& dialog, int id, double value, int decimals,
 // A control's text (its first 31 characters) read as a decimal number, comma or point.
 double ParseWindowDouble(const ui::Dialog& dialog, int id);
 
+// Commands of the right-click popup of the setup pages.
+enum SetupPageMenu : int {
+    ID_PAGEMENU_READ = 32805,
+    ID_PAGEMENU_SEND = 32806,
+    ID_PAGEMENU_STORE = 32807,
+    kPageMenuCancel = 32808,  // "Cancel / do nothing"
+};
+
+// The right-click popup of the setup pages at the mouse pointer: "Read Controller",
+// "Write to Controller", "Store in Controller" and "Cancel / do nothing" in the current
+// language. The first three read, send or store (asking first) the whole parameter image.
+// The chosen command; 0 when dismissed.
+int RunSetupPagePopup();
+
 // Pauses ms milliseconds on the user-interface thread, carrying out the calls other
 // threads queue meanwhile (the worker's included), as the pages' short waits do.
 void PauseServing(int ms);

@@ -45,13 +45,14 @@
 
 namespace {
 
-// Refresh hooks that take an argument are called with 0.
-template <class Page>
-void CallHook(Page& page, void (Page::*hook)()) {
+// Refresh hooks that take an argument are called with 0; a hook may be the page's own or
+// one it inherits.
+template <class Page, class Owner>
+void CallHook(Page& page, void (Owner::*hook)()) {
     (page.*hook)();
 }
-template <class Page>
-void CallHook(Page& page, void (Page::*hook)(int)) {
+template <class Page, class Owner>
+void CallHook(Page& page, void (Owner::*hook)(int)) {
     (page.*hook)(0);
 }
 

@@ -93,6 +93,22 @@ TEST_F(DialogTest, CreatesEveryKindFromTheTable) {
     EXPECT_TRUE(dialog.isItemEnabled(1062));
 }
 
+TEST_F(DialogTest, ACaptionTooWideForAButtonOfSeveralLinesBreaksBetweenWords) {
+    auto* button = dialog.itemAs<QAbstractButton>(1345);
+    dialog.setItemText(1345, "Read from Controller");
+    EXPECT_EQ(dialog.itemText(1345), "Read from Controller");
+    EXPECT_TRUE(button->text().contains('\n'));
+    EXPECT_EQ(QString(button->text()).replace('\n', ' '), "Read from Controller");
+    const QFontMetrics metrics(button->font());
+    for (const QString& line : button->text().split('\n'))
+        EXPECT_LT(metrics.horizontalAdvance(line), button->width());
+    dialog.setItemText(1345, " < OK > ");
+    EXPECT_EQ(button->text(), " < OK > ");
+    // A button of one line keeps its caption as set.
+    dialog.setItemText(1032, "A caption far too wide for this button");
+    EXPECT_EQ(dialog.itemAs<QAbstractButton>(1032)->text(), "A caption far too wide for this button");
+}
+
 TEST_F(DialogTest, UnknownIdsAreHarmless) {
     EXPECT_EQ(dialog.item(4711), nullptr);
     dialog.setItemText(4711, "x");

@@ -18,6 +18,7 @@ const Control kTable[] = {
     {1035, ControlKind::Edit, "", {10, 10, 40, 12}, 0},
     {1005, ControlKind::Bitmap, "", {60, 10, 20, 20}, 0},
     {1043, ControlKind::Button, "> Absolute", {90, 10, 50, 14}, 0},
+    {1044, ControlKind::CheckBox, "Invert", {150, 10, 40, 10}, 0},
 };
 
 struct Input {
@@ -65,6 +66,21 @@ TEST_F(InputTest, MouseButtonsOverPicturesAndTheDialogReachTheDialog) {
     };
     EXPECT_EQ(seen, expected);
     EXPECT_TRUE(dialog.hasMouseTracking());
+}
+
+TEST_F(InputTest, TheRightButtonReachesTheDialogOnlyWhenItAsks) {
+    Mouse(&dialog, QEvent::MouseButtonPress, Qt::RightButton, Qt::RightButton);
+    EXPECT_TRUE(seen.empty());
+    dialog.onMessage(kMsgRButtonDown, [this](WParam key, LParam flags) -> MsgResult {
+        seen.push_back({kMsgRButtonDown, key, flags});
+        return 0;
+    });
+    Mouse(&dialog, QEvent::MouseButtonPress, Qt::RightButton, Qt::RightButton);
+    Mouse(dialog.item(1005), QEvent::MouseButtonPress, Qt::RightButton, Qt::RightButton);
+    Mouse(dialog.item(1044), QEvent::MouseButtonPress, Qt::RightButton, Qt::RightButton);
+    const std::vector<Input> expected(3, {kMsgRButtonDown, 0, 0});
+    EXPECT_EQ(seen, expected);
+    EXPECT_FALSE(dialog.isChecked(1044));
 }
 
 TEST_F(InputTest, AButtonKeepsItsClicksToItself) {

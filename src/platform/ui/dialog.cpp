@@ -23,8 +23,10 @@
 #include <QRegularExpressionValidator>
 #include <QScrollBar>
 #include <QSlider>
+#include <QStyle>
 #include <QTreeWidget>
 #include <QUrl>
+#include <QVariant>
 #include <algorithm>
 #include <atomic>
 #include <cstdint>
@@ -134,12 +136,55 @@ class ListBox : public QListWidget {
     int extent_ = -1;
 };
 
+// A push button of several lines breaks a caption that is too wide for it between words;
+// the program keeps reading the caption it set.
+constexpr const char* kWrapProperty = "kelvaneWrap";
+constexpr const char* kCaptionProperty = "kelvaneCaption";
+
+QString wrappedCaption(const QAbstractButton& button, const QString& text) {
+    const QFontMetrics metrics(button.font());
+    const int width = button.width() - 2 * button.style()->pixelMetric(QStyle::PM_ButtonMargin) - 4;
+    QStringList lines;
+    for (const QString& paragraph : text.split(QLatin1Char('\n'))) {
+        if (metrics.horizontalAdvance(paragraph) <= width) {
+            lines << paragraph;
+            continue;
+        }
+        QString line;
+        for (const QString& word : paragraph.split(QLatin1Char(' '))) {
+            const QString longer = line.isEmpty() ? word : line + QLatin1Char(' ') + word;
+            if (!line.isEmpty() && metrics.horizontalAdvance(longer) > width) {
+                lines << line;
+                line = word;
+            } else {
+                line = longer;
+            }
+        }
+        lines << line;
+    }
+    return lines.join(QLatin1Char('\n'));
+}
+
 QAbstractButton* makeButton(const Control& c, QWidget* parent) {
     const bool checkable = c.kind == ControlKind::CheckBox;
     if (checkable && !(c.style & style::PushLike)) return new QCheckBox(toQ(c.text), parent);
     auto* button = new QPushButton(toQ(c.text), parent);
     button->setCheckable(checkable);
+    if (c.style & style::MultiLine) button->setProperty(kWrapProperty, true);
     return button;
+}
+
+void setButtonText(QAbstractButton& button, const QString& text) {
+    if (!button.property(kWrapProperty).toBool()) return button.setText(text);
+    button.setProperty(kCaptionProperty, text);
+    button.setText(wrappedCaption(button, text));
+}
+
+QString buttonText(const QAbstractButton& button) {
+    const QVariant caption = button.property(kCaptionProperty);
+    if (caption.isValid() && wrappedCaption(button, caption.toString()) == button.text())
+        return caption.toString();
+    return button.text();
 }
 
 QComboBox* makeCombo(const Control& c, QWidget* parent) {
@@ -385,6 +430,7 @@ bool Dialog::mouseMessage(unsigned id, QMouseEvent* event) {
 
 void Dialog::mousePressEvent(QMouseEvent* event) {
     if (event->button() == Qt::LeftButton && mouseMessage(kMsgLButtonDown, event)) return;
+    if (event->button() == Qt::RightButton && mouseMessage(kMsgRButtonDown, event)) return;
     QWidget::mousePressEvent(event);
 }
 
@@ -409,7 +455,7 @@ void Dialog::setItemText(int id, const std::string& text) {
     if (auto* label = qobject_cast<QLabel*>(widget)) {
         label->setText(q);
     } else if (auto* button = qobject_cast<QAbstractButton*>(widget)) {
-        button->setText(q);
+        setButtonText(*button, q);
     } else if (auto* group = qobject_cast<QGroupBox*>(widget)) {
         group->setTitle(q);
     } else if (auto* edit = qobject_cast<QLineEdit*>(widget)) {
@@ -428,7 +474,7 @@ void Dialog::setItemText(int id, const std::string& text) {
 std::string Dialog::itemText(int id) const {
     const QWidget* widget = item(id);
     if (auto* label = qobject_cast<const QLabel*>(widget)) return fromQ(label->text());
-    if (auto* button = qobject_cast<const QAbstractButton*>(widget)) return fromQ(button->text());
+    if (auto* button = qobject_cast<const QAbstractButton*>(widget)) return fromQ(buttonText(*button));
     if (auto* group = qobject_cast<const QGroupBox*>(widget)) return fromQ(group->title());
     if (auto* edit = qobject_cast<const QLineEdit*>(widget)) return fromQ(edit->text());
     if (auto* combo = qobject_cast<const QComboBox*>(widget)) return fromQ(combo->currentText());
