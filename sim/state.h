@@ -85,6 +85,9 @@ class ControllerState {
     void setAmplifiers(bool on);
     // A blocking motion (autostatus 0) holds the following input until it ends.
     bool holdingInput() const;
+    // Called when a run of an axis ends, with its end status ('A' after a CAL, 'D' after
+    // an RM, '@' after a move, 'E' or 'T' after a failure); areas that follow runs add one.
+    std::vector<std::function<void(int axis, char status)>> runEndListeners;
 
     Profile profile;
     const int axisCount;

@@ -5,6 +5,7 @@
 #include <QScrollBar>
 #include <QStyle>
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <cstdio>
 
@@ -12,6 +13,7 @@
 #include "platform/ui/dialog.h"
 #include "platform/ui/input.h"
 #include "platform/ui/prompter.h"
+#include "platform/ui/ui_thread.h"
 #include "sync/load_save_page.h"
 #include "texts/text_tables.h"
 
@@ -91,4 +93,8 @@ int RunSetupPagePopup() {
             break;
     }
     return chosen;
+}
+
+void PauseServing(int ms) {
+    ui::waitWhileServing([] { return false; }, std::chrono::milliseconds(ms));
 }

@@ -37,3 +37,7 @@ enum SetupPageMenu : int {
 // language. The first three read, send or store (asking first) the whole parameter image.
 // The chosen command; 0 when dismissed.
 int RunSetupPagePopup();
+
+// Pauses ms milliseconds on the user-interface thread, carrying out the calls other
+// threads queue meanwhile (the worker's included), as the pages' short waits do.
+void PauseServing(int ms);

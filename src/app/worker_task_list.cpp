@@ -3,6 +3,7 @@
 // inside the frame the worker puts around that work (the frame's own steps still run).
 #include <algorithm>
 
+#include "link/cal_rm_run.h"
 #include "link/info_readout.h"
 #include "link/worker_task.h"
 #include "link/worker_tasks.h"
@@ -27,8 +28,8 @@ constexpr WorkerTaskEntry kTasks[] = {
     {WM_TASK_POLL_AUTO_STATUS, PollAutoStatusTask},
     {WM_TASK_RUN_MEANDER, RunMeanderTask},
     {WM_TASK_RUN_POSLIST, RunPositionListTask},
-    {WM_TASK_CALIBRATE, CalibrateTask<nullptr>},                    // CAL run
-    {WM_TASK_RANGE_MEASURE, RangeMeasureTask<nullptr>},             // RM run
+    {WM_TASK_CALIBRATE, CalibrateTask<RunCalibration>},
+    {WM_TASK_RANGE_MEASURE, RangeMeasureTask<RunRangeMeasure>},
     {WM_TASK_CAL_LEARN, nullptr},                                   // Cal Learn job
     {WM_TASK_READ_ENCODER_INFO, ReadEncoderInfoTask},
     {WM_TASK_READ_ENCODER_NOISE, ReadEncoderNoiseTask},
