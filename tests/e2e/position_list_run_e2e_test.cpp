@@ -280,34 +280,41 @@ TEST_F(PositionListRun, TheStopKeyStopsAMoveOnceAndNextApproachesTheSameRowAgain
     EXPECT_EQ(Count("!autostatus 1"), 2u);
 }
 
-class PositionListRunEnds : public PositionListRun, public ::testing::WithParamInterface<bool> {};
+enum class RunEnd { Abort, Stop, LeavePage };
+std::string RunEndName(RunEnd end) {
+    if (end == RunEnd::Abort) return "Abort";
+    return end == RunEnd::Stop ? "Stop" : "LeavePage";
+}
+class PositionListRunEnds : public PositionListRun, public ::testing::WithParamInterface<RunEnd> {};
 
-// The page's Abort, or the main window's STOP, during a long pause.
-TEST_P(PositionListRunEnds, AbortOrStopEndTheRunAndResetThePage) {
+// The page's Abort, the main window's STOP, or leaving the page, during a long pause.
+TEST_P(PositionListRunEnds, AbortStopOrLeavingEndTheRunAndResetThePage) {
     PositionListOptions o = Automatic(1);
     o.Pause = 30;
     Open(2, o);
     Click(IDC_POSLIST_START);
     WaitVisits(1);
     ASSERT_TRUE(pumpUntil([] { return Page().itemText(IDC_POSLIST_PAUSE_TEXT) == "| Pause..."; }, waits::Ui()));
-    if (GetParam()) {
-        dlg_->StopAll();
-    } else {
-        Click(IDC_POSLIST_ABORT);
-    }
+    const RunEnd end = GetParam();
+    if (end == RunEnd::Stop) dlg_->StopAll();
+    if (end == RunEnd::Abort) Click(IDC_POSLIST_ABORT);
+    if (end == RunEnd::LeavePage) dlg_->SelectNode(kNodeConnect);
     // STOP ends the pause; after Abort the run sits out its pause, but the page is reset
     // at once.
-    const bool stop = GetParam();
+    const bool stop = end == RunEnd::Stop;
     ASSERT_TRUE(pumpUntil([stop] { return (!stop || g_WorkerThread->m_bIdle.load() != 0) && !Running(); },
                           waits::Motion()));
+    EXPECT_FALSE(Page().isChecked(IDC_POSLIST_START));
     EXPECT_FALSE(Page().isChecked(IDC_POSLIST_ABORT));
     EXPECT_TRUE(Page().isItemEnabled(IDC_POSLIST_MODE_AUTO));
     EXPECT_TRUE(Page().isItemEnabled(IDC_POSLIST_START));
+    EXPECT_TRUE(Page().isItemEnabled(IDC_POSLIST_INSERT_ROW));
     EXPECT_EQ(Visited(), (std::vector<int>{1}));
 }
 
-INSTANTIATE_TEST_SUITE_P(Ends, PositionListRunEnds, ::testing::Values(false, true),
-                         [](const auto& info) { return std::string(info.param ? "Stop" : "Abort"); });
+INSTANTIATE_TEST_SUITE_P(Ends, PositionListRunEnds,
+                         ::testing::Values(RunEnd::Abort, RunEnd::Stop, RunEnd::LeavePage),
+                         [](const auto& info) { return RunEndName(info.param); });
 
 TEST_F(PositionListRun, AnUnansweredKeyReadShowsItsBoxAndEndsTheRun) {
     PositionListOptions o = Attached(2);
