@@ -25,9 +25,8 @@ enum class ControlKind {
 namespace style {
 inline constexpr unsigned Hidden = 0x1;
 inline constexpr unsigned Disabled = 0x2;
-inline constexpr unsigned PushLike = 0x4;  // check box drawn as a button that stays down
-inline constexpr unsigned MultiLine =
-    0x8;  // button or check box text on several lines; an edit of several lines
+inline constexpr unsigned PushLike = 0x4;        // check box drawn as a button that stays down
+inline constexpr unsigned MultiLine = 0x8;       // button or check box text on several lines
 inline constexpr unsigned ReadOnly = 0x10;       // edit
 inline constexpr unsigned AlignRight = 0x20;     // static, edit
 inline constexpr unsigned AlignCenter = 0x40;    // static, edit
