@@ -139,6 +139,8 @@ TEST_F(TriggerSnapshotFKeysE2e, KeySnapshotsCountWhileTheInputIsOnAndStoreConfir
     EXPECT_EQ(Snapshot().itemText(IDC_SNS_COUNTER), "1");
     EXPECT_EQ(g_CtrlParams.SnapshotCounter, 1);
 
+    // The refused key snapshot left its error in the controller's register.
+    Send("!err 0\r");
     Snapshot().setCurSel(IDC_SNS_MODE, 13);
     ui::prompter().scriptAnswer(ui::Answer::Ok);
     dlg_->check(IDC_STORE, true);

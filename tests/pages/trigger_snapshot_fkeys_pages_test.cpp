@@ -528,7 +528,9 @@ TEST_F(TriggerSnapshotFKeysTest, ThePageJumpListFollowsTheTreeWhileConnected) {
     ASSERT_EQ(FKeys().count(IDC_FKEY_JUMP), 78);
     EXPECT_EQ(FKeys().textAt(IDC_FKEY_JUMP, kNodeTrigger), dlg.NodeItem(kNodeTrigger)->text(0).toStdString());
     for (int node = 0; node < 78; ++node) {
-        if (dlg.NodeItem(node) == nullptr) EXPECT_EQ(FKeys().textAt(IDC_FKEY_JUMP, node), "-") << node;
+        if (dlg.NodeItem(node) == nullptr) {
+            EXPECT_EQ(FKeys().textAt(IDC_FKEY_JUMP, node), "-") << node;
+        }
     }
     Click(FKeys(), kFKeyTypeRadios[6]);
     FKeys().setCurSel(IDC_FKEY_JUMP, kNodeSnapshot);

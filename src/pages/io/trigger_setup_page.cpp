@@ -167,6 +167,12 @@ int AxisOfItem(int item) {
     return item >= 1 && item <= 3 ? item + 1 : 1;
 }
 
+// Three decimals, halves rounded up as the controller's own tools print them (1.0005 gives
+// 1.001), trailing zeros cut.
+void ShowThreeDecimals(ui::Dialog& wnd, int id, double value) {
+    FormatTrimmedDouble(wnd, id, RoundDecimals(value, 3), 3, true);
+}
+
 int ReferenceDimension() {
     const int axis = g_CtrlParams.TriggerAxis;
     return g_AxisParams[axis >= 1 && axis <= 4 ? axis - 1 : 0].Dimension;
@@ -611,7 +617,7 @@ void CDialogTriggerSetup::RefreshPage() {
     wnd->setItemText(IDC_TRIG_SECOND_DELAY, std::to_string(c.TriggerSecondDelay));
     wnd->setItemText(IDC_TRIG_SECOND_WIDTH, std::to_string(c.TriggerSecondWidth));
     wnd->setItemText(IDC_TRIG_FREQ_CAPTION, g_TextTrigger[kTextFrequency]);
-    FormatTrimmedDouble(*wnd, IDC_TRIG_FREQ, c.TriggerFreq, 3, true);
+    ShowThreeDecimals(*wnd, IDC_TRIG_FREQ, c.TriggerFreq);
 
     const bool compensation = !OlderFamily() && g_FirmwareVersion > 1.5671;
     for (int id : {IDC_TRIG_COMP_CAPTION, IDC_TRIG_COMP, IDC_TRIG_COMP_UNIT})
@@ -627,9 +633,9 @@ void CDialogTriggerSetup::RefreshPage() {
     wnd->setItemText(IDC_TRIG_B_WIDTH_CAPTION, g_TextTrigger[kTextBWidth]);
     wnd->setItemText(IDC_TRIG_B_DELAY_CAPTION, g_TextTrigger[kTextBDelay]);
     wnd->setItemText(IDC_TRIG_B_FREQ_CAPTION, g_TextTrigger[kTextBFrequency]);
-    FormatTrimmedDouble(*wnd, IDC_TRIG_B_WIDTH, c.TriggerBWidth, 3, true);
-    FormatTrimmedDouble(*wnd, IDC_TRIG_B_DELAY, c.TriggerBDelay, 3, true);
-    FormatTrimmedDouble(*wnd, IDC_TRIG_B_FREQ, c.TriggerBFrequ, 3, true);
+    ShowThreeDecimals(*wnd, IDC_TRIG_B_WIDTH, c.TriggerBWidth);
+    ShowThreeDecimals(*wnd, IDC_TRIG_B_DELAY, c.TriggerBDelay);
+    ShowThreeDecimals(*wnd, IDC_TRIG_B_FREQ, c.TriggerBFrequ);
 
     if (g_CurrentPage == this) {
         for (int i = 0; i < 3; ++i) m_pMainDlg->setItemText(IDC_READ + i, g_TextTrigger[kTextRead + i]);
