@@ -130,7 +130,8 @@ TEST_F(TriggerSnapshotFKeysE2e, AForcedTriggerRaisesTheCounter) {
 TEST_F(TriggerSnapshotFKeysE2e, KeySnapshotsCountWhileTheInputIsOnAndStoreConfirms) {
     Open(kNodeSnapshot);
     EXPECT_EQ(Snapshot().count(IDC_SNS_MODE), 15);
-    EXPECT_EQ(Snapshot().textAt(IDC_SNS_MODE, 14), std::string("14: ") + "A Focus Map - A follows Y depending on snsa Positions");
+    EXPECT_EQ(Snapshot().textAt(IDC_SNS_MODE, 14),
+              std::string("14: ") + "A Focus Map - A follows Y depending on snsa Positions");
     Click(Snapshot(), kSnsHdiKeys[1]);
     EXPECT_EQ(Snapshot().itemText(IDC_SNS_COUNTER), "0");
     Click(Snapshot(), IDC_SNS_ENABLE);

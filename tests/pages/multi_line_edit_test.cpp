@@ -46,7 +46,8 @@ TEST_F(MultiLineEditTest, SelectionsCountALineBreakAsTwoCharacters) {
     dialog_.setItemText(10, "ab\r\ncd\r\nef");
     dialog_.setEditSel(10, 4, 9);
     const QTextCursor cursor = dialog_.itemAs<QPlainTextEdit>(10)->textCursor();
-    EXPECT_EQ(cursor.selectedText(), QStringLiteral("cd") + QChar(QChar::ParagraphSeparator) + QStringLiteral("e"));
+    EXPECT_EQ(cursor.selectedText(),
+              QStringLiteral("cd") + QChar(QChar::ParagraphSeparator) + QStringLiteral("e"));
     EXPECT_EQ(cursor.position(), 7);
     EXPECT_EQ(dialog_.editSel(10), std::make_pair(4, 9));
     dialog_.setEditSel(10, 10, 10);

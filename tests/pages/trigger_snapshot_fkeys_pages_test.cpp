@@ -118,15 +118,23 @@ struct SpreadCase {
 TEST_F(TriggerSnapshotFKeysTest, ATypedNumberSetsTheButtonsPictogramsAndForceButton) {
     StartOn(kNodeTrigger);
     g_FirmwareVersion = 1.263;
-    const int all[] = {IDC_TRIG_START_POSITION, IDC_TRIG_HALF_DISTANCE, IDC_TRIG_PERIODIC, IDC_TRIG_FORCED,
-                       IDC_TRIG_POSITION_REACHED, IDC_TRIG_ACTIVE_HIGH, IDC_TRIG_ACTIVE_LOW, IDC_TRIG_POSITIVE,
-                       IDC_TRIG_NEGATIVE};
+    const int all[] = {IDC_TRIG_START_POSITION, IDC_TRIG_HALF_DISTANCE,    IDC_TRIG_PERIODIC,
+                       IDC_TRIG_FORCED,         IDC_TRIG_POSITION_REACHED, IDC_TRIG_ACTIVE_HIGH,
+                       IDC_TRIG_ACTIVE_LOW,     IDC_TRIG_POSITIVE,         IDC_TRIG_NEGATIVE};
     const SpreadCase cases[] = {
         {0, {IDC_TRIG_START_POSITION, IDC_TRIG_ACTIVE_HIGH, IDC_TRIG_POSITIVE}, 257, 320, false},
-        {4, {IDC_TRIG_START_POSITION, IDC_TRIG_ACTIVE_LOW, IDC_TRIG_POSITIVE, IDC_TRIG_NEGATIVE}, 258, 319, false},
+        {4,
+         {IDC_TRIG_START_POSITION, IDC_TRIG_ACTIVE_LOW, IDC_TRIG_POSITIVE, IDC_TRIG_NEGATIVE},
+         258,
+         319,
+         false},
         {5, {IDC_TRIG_START_POSITION, IDC_TRIG_ACTIVE_LOW, IDC_TRIG_NEGATIVE}, 259, 319, false},
         {6, {IDC_TRIG_HALF_DISTANCE, IDC_TRIG_ACTIVE_HIGH, IDC_TRIG_POSITIVE}, 260, 320, false},
-        {7, {IDC_TRIG_HALF_DISTANCE, IDC_TRIG_ACTIVE_HIGH, IDC_TRIG_POSITIVE, IDC_TRIG_NEGATIVE}, 261, 320, false},
+        {7,
+         {IDC_TRIG_HALF_DISTANCE, IDC_TRIG_ACTIVE_HIGH, IDC_TRIG_POSITIVE, IDC_TRIG_NEGATIVE},
+         261,
+         320,
+         false},
         {11, {IDC_TRIG_HALF_DISTANCE, IDC_TRIG_ACTIVE_LOW, IDC_TRIG_NEGATIVE}, 262, 319, false},
         {100, {IDC_TRIG_PERIODIC, IDC_TRIG_ACTIVE_HIGH}, 263, 320, false},
         {101, {IDC_TRIG_PERIODIC, IDC_TRIG_ACTIVE_LOW}, 264, 319, false},
@@ -165,12 +173,13 @@ TEST_F(TriggerSnapshotFKeysTest, TheParameterLabelsFollowTheFunction) {
         int mode;
         bool distance, axis, frequency;
     };
-    const Case cases[] = {{0, true, true, false},    {9, true, true, false},   {100, false, false, true},
+    const Case cases[] = {{0, true, true, false},     {9, true, true, false},    {100, false, false, true},
                           {103, false, false, false}, {104, false, true, false}, {20, true, true, false},
                           {21, true, true, false},    {50, true, true, true}};
     for (const Case& c : cases) {
         SetMode(c.mode);
-        for (int id : {IDC_TRIG_DISTANCE_CAPTION, IDC_TRIG_DISTANCE_UNIT, IDC_TRIG_COMP_CAPTION, IDC_TRIG_COMP_UNIT})
+        for (int id :
+             {IDC_TRIG_DISTANCE_CAPTION, IDC_TRIG_DISTANCE_UNIT, IDC_TRIG_COMP_CAPTION, IDC_TRIG_COMP_UNIT})
             EXPECT_EQ(Trigger().isItemEnabled(id), c.distance) << c.mode << " " << id;
         EXPECT_EQ(Trigger().isItemEnabled(IDC_TRIG_AXIS_CAPTION), c.axis) << c.mode;
         EXPECT_EQ(Trigger().isItemEnabled(IDC_TRIG_FREQ_CAPTION), c.frequency) << c.mode;
@@ -208,9 +217,9 @@ TEST_F(TriggerSnapshotFKeysTest, OutputOptionsFollowThePinControllerAndFirmware)
         bool second1to1, secondOwn, precise;
     };
     const Case cases[] = {
-        {0x100, 9.99, 0x3, true, true, true},      {0x100, 9.99, 0x1, false, false, false},
-        {0x8, 9.99, 0x3, false, false, false},      {0x100, 1.533, 0x3, false, false, false},
-        {0x100, 1.5779, 0x3, true, false, true},    {0x2, 9.99, 0x3, true, false, true},
+        {0x100, 9.99, 0x3, true, true, true},        {0x100, 9.99, 0x1, false, false, false},
+        {0x8, 9.99, 0x3, false, false, false},       {0x100, 1.533, 0x3, false, false, false},
+        {0x100, 1.5779, 0x3, true, false, true},     {0x2, 9.99, 0x3, true, false, true},
         {0x100, 9.99, 0x3 | 0x4, true, false, true},
     };
     for (const Case& c : cases) {
@@ -261,7 +270,8 @@ TEST_F(TriggerSnapshotFKeysTest, DistanceAndFrequenciesShowTheirDecimals) {
         EXPECT_EQ(Trigger().itemText(IDC_TRIG_DISTANCE), c.text) << c.value << " " << c.decimals;
         EXPECT_EQ(TriggerDistanceText(c.value, c.decimals), c.text);
     }
-    const std::pair<double, const char*> frequencies[] = {{2500.0, "2500"}, {0.25, "0.25"}, {1.0005, "1.001"}};
+    const std::pair<double, const char*> frequencies[] = {
+        {2500.0, "2500"}, {0.25, "0.25"}, {1.0005, "1.001"}};
     for (const auto& [value, text] : frequencies) {
         g_CtrlParams.TriggerFreq = value;
         g_CtrlParams.TriggerBFrequ = value;
@@ -307,7 +317,7 @@ TEST_F(TriggerSnapshotFKeysTest, TheModeListHasARowPerModeOfTheController) {
         int firstReserved;
     };
     const Case cases[] = {{0x4, 1.70, 14, 15, 12}, {0x4, 1.72994, 0, 13, -1}, {0x100, 1.85, 14, 15, -1},
-                          {0x10, 9.99, 0, 11, -1}, {0x10, 9.99, 19, 20, 11}, {0x100, 1.85, 25, 20, 15}};
+                          {0x10, 9.99, 0, 11, -1}, {0x10, 9.99, 19, 20, 11},  {0x100, 1.85, 25, 20, 15}};
     for (const Case& c : cases) {
         g_ControllerType = c.type;
         g_FirmwareVersion = c.firmware;
@@ -350,7 +360,8 @@ TEST_F(TriggerSnapshotFKeysTest, PositionsOpenByModeAxesAndFirmware) {
         EXPECT_FALSE(Snapshot().isItemEnabled(kSnsJump[k])) << k;
         EXPECT_FALSE(Snapshot().isItemEnabled(kSnsAxisBoxes[k])) << k;
     }
-    EXPECT_EQ(Snapshot().itemText(kSnsHeaders[1]), std::string("Y [") + g_TextUnits[g_AxisParams[1].Dimension] + "]");
+    EXPECT_EQ(Snapshot().itemText(kSnsHeaders[1]),
+              std::string("Y [") + g_TextUnits[g_AxisParams[1].Dimension] + "]");
     EXPECT_EQ(Snapshot().itemText(kSnsHeaders[2]), "Z");
     EXPECT_EQ(Snapshot().itemText(kSnsHeaders[3]), "A");
 

@@ -57,22 +57,22 @@ enum FKeyKind : int {
 
 constexpr ui::Control kControls[] = {
     {IDC_FKEY_HEADER, ControlKind::Static, "", {6, 4, 344, 10}, 0},
-    {IDC_FKEY_FUNCTION_GROUP, ControlKind::GroupBox, "", {4, 18, 176, 112}, 0},
-    {IDC_FKEY_VALUE_GROUP, ControlKind::GroupBox, "", {184, 18, 168, 76}, 0},
-    {-1, ControlKind::Static, "X:", {190, 32, 12, 8}, 0},
-    {-2, ControlKind::Static, "Y:", {190, 46, 12, 8}, 0},
-    {-3, ControlKind::Static, "Z:", {190, 60, 12, 8}, 0},
-    {-4, ControlKind::Static, "A:", {190, 74, 12, 8}, 0},
-    {IDC_FKEY_NAME_GROUP, ControlKind::GroupBox, "", {184, 96, 168, 44}, 0},
-    {IDC_FKEY_USE_NAME, ControlKind::CheckBox, "", {190, 108, 156, 10}, 0},
-    {IDC_FKEY_NAME, ControlKind::Edit, "", {190, 122, 120, 12}, 0},
-    {IDC_FKEY_LIST_GROUP, ControlKind::GroupBox, "", {4, 134, 176, 90}, 0},
-    {IDC_FKEY_COMMANDS, ControlKind::Edit, "", {10, 146, 164, 72}, st::MultiLine},
-    {IDC_FKEY_FILE_GROUP, ControlKind::GroupBox, "", {184, 142, 168, 48}, 0},
-    {IDC_FKEY_OPEN, ControlKind::Button, "", {190, 154, 44, 14}, 0},
-    {IDC_FKEY_FILE, ControlKind::Static, "", {190, 170, 156, 16}, 0},
-    {IDC_FKEY_JUMP_GROUP, ControlKind::GroupBox, "", {184, 192, 168, 32}, 0},
-    {IDC_FKEY_JUMP, ControlKind::ComboBox, "", {190, 205, 156, 160}, 0},
+    {IDC_FKEY_FUNCTION_GROUP, ControlKind::GroupBox, "", {4, 18, 200, 112}, 0},
+    {IDC_FKEY_VALUE_GROUP, ControlKind::GroupBox, "", {208, 18, 144, 76}, 0},
+    {-1, ControlKind::Static, "X:", {214, 32, 12, 8}, 0},
+    {-2, ControlKind::Static, "Y:", {214, 46, 12, 8}, 0},
+    {-3, ControlKind::Static, "Z:", {214, 60, 12, 8}, 0},
+    {-4, ControlKind::Static, "A:", {214, 74, 12, 8}, 0},
+    {IDC_FKEY_NAME_GROUP, ControlKind::GroupBox, "", {208, 96, 144, 44}, 0},
+    {IDC_FKEY_USE_NAME, ControlKind::CheckBox, "", {214, 108, 134, 10}, 0},
+    {IDC_FKEY_NAME, ControlKind::Edit, "", {214, 122, 120, 12}, 0},
+    {IDC_FKEY_LIST_GROUP, ControlKind::GroupBox, "", {4, 134, 200, 90}, 0},
+    {IDC_FKEY_COMMANDS, ControlKind::Edit, "", {10, 146, 188, 72}, st::MultiLine},
+    {IDC_FKEY_FILE_GROUP, ControlKind::GroupBox, "", {208, 142, 144, 48}, 0},
+    {IDC_FKEY_OPEN, ControlKind::Button, "", {214, 154, 44, 14}, 0},
+    {IDC_FKEY_FILE, ControlKind::Static, "", {214, 170, 134, 16}, 0},
+    {IDC_FKEY_JUMP_GROUP, ControlKind::GroupBox, "", {208, 192, 144, 32}, 0},
+    {IDC_FKEY_JUMP, ControlKind::ComboBox, "", {214, 205, 132, 160}, 0},
 };
 
 std::vector<ui::Control> VariableControls() {
@@ -81,12 +81,12 @@ std::vector<ui::Control> VariableControls() {
         table.push_back({kFKeyTypeRadios[k],
                          ControlKind::Radio,
                          "",
-                         {10, 30 + 12 * k, 166, 10},
+                         {10, 30 + 12 * k, 190, 10},
                          k == 0 ? st::Group : 0u});
     for (int k = 0; k < 4; ++k) {
         table.push_back(
-            {kFKeyValueEdits[k], ControlKind::Edit, "", {204, 30 + 14 * k, 60, 12}, st::AlignRight});
-        table.push_back({kFKeyUnitLabels[k], ControlKind::Static, "", {268, 32 + 14 * k, 80, 8}, 0});
+            {kFKeyValueEdits[k], ControlKind::Edit, "", {228, 30 + 14 * k, 60, 12}, st::AlignRight});
+        table.push_back({kFKeyUnitLabels[k], ControlKind::Static, "", {292, 32 + 14 * k, 56, 8}, 0});
     }
     return table;
 }
