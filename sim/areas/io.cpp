@@ -137,7 +137,12 @@ class IoArea : public Area {
         s_.emit(it == supply.end() ? "5.00" : it->second);
     }
 
-    void onTrigger(const Command&) { addOne("trigc"); }
+    // A forced trigger fires only in the modes made for it (102 and 103, high and low); in
+    // the others the output follows positions or its own clock and the command does nothing.
+    void onTrigger(const Command&) {
+        const long mode = static_cast<long>(s_.params.globalNumber("trigm"));
+        if (mode == 102 || mode == 103) addOne("trigc");
+    }
 
     void addOne(const char* counter) {
         s_.params.setGlobalValues(
@@ -188,12 +193,13 @@ class IoArea : public Area {
         rows[static_cast<std::size_t>(n - 1)] = row;
     }
 
-    // "!snse n" fires the snapshot of input-device key Fn: the counter grows and the
-    // positions join the array.
+    // "!snse n" fires the snapshot of input-device key Fn while the snapshot input is
+    // switched on ("!sns 1"): the counter grows and the positions join the array.
     void onSnapshotEvent(const Command& cmd) {
         const auto key = cmd.args.size() == 1 ? parseInteger(cmd.args[0]) : std::nullopt;
         if (!key || *key < 1 || *key > 4) return s_.fail(cmd.args.size() == 1 ? kErrRange : kErrArgCount);
         if (!snapshotsWritable()) return;
+        if (s_.params.globalNumber("sns") == 0) return s_.fail(kErrNotExecutable);
         addOne("snsc");
         s_.snapshots.push_back(s_.perAxis([this](int a) { return s_.formatPosition(a); }));
     }
