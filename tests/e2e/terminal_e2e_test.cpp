@@ -328,6 +328,8 @@ TEST_F(TerminalE2e, SendWithoutMacroSupportWarnsAndStillSendsEveryLine) {
     ASSERT_TRUE(g_Dialog3.SendMacroFile(Path("demo.mac")));
     EXPECT_EQ(Protocol(),
               (std::vector<std::string>{"[This MORVA does not support macros]", "--> Macro send complete."}));
+    // Sent, but never reported as done: a script learns that the macro will not run.
+    EXPECT_EQ(g_MacroStatus, 0x20000u);
     EXPECT_EQ(Journal(), (std::vector<std::string>{"?readsn", "mstart 1", "!vel x 5", "?pos x", "mend"}));
 }
 
