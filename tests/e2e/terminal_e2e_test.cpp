@@ -299,7 +299,7 @@ std::function<bool(const std::string&)> Delete(int n) {
 
 const MacroCase kMacroCases[] = {
     {"SendComplete", "workbay", "", Send, true, 0x60000, "--> Macro send complete.", "mend"},
-    {"SendWithoutMacroSupport", "qrny-rev3", "", Send, true, 0x60000, "--> Macro send complete.", "mend"},
+    {"SendWithoutMacroSupport", "qrny-rev3", "", Send, true, 0x20000, "--> Macro send complete.", "mend"},
     {"SendMissingFile", "workbay", "", SendMissing, false, 0x10008, "[could not open the .mac file]", ""},
     {"SendSerialUnanswered", "workbay", "?readsn:none", Send, false, 0x1, "[communication error]", "?readsn"},
     {"SendLinkLost", "workbay", "mstart:lost", SendLong, false, 0x20000, "--> Macro send error!", "mstart 1"},
@@ -328,8 +328,6 @@ TEST_F(TerminalE2e, SendWithoutMacroSupportWarnsAndStillSendsEveryLine) {
     ASSERT_TRUE(g_Dialog3.SendMacroFile(Path("demo.mac")));
     EXPECT_EQ(Protocol(),
               (std::vector<std::string>{"[This MORVA does not support macros]", "--> Macro send complete."}));
-    // Sent, but never reported as done: a script learns that the macro will not run.
-    EXPECT_EQ(g_MacroStatus, 0x20000u);
     EXPECT_EQ(Journal(), (std::vector<std::string>{"?readsn", "mstart 1", "!vel x 5", "?pos x", "mend"}));
 }
 
