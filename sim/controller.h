@@ -66,6 +66,7 @@ class Controller {
     const Profile& profile() const { return state_.profile; }
     // The working parameters, as "?" queries of them report.
     const ParamStore& parameters() const { return state_.params; }
+    const ParamStore& storedParameters() const { return state_.stored; }
     bool quiraActive() const { return state_.quira; }
     // A line the controller sends on its own (a running macro's message); it leaves
     // at the next tick.

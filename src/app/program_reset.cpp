@@ -5,6 +5,7 @@
 #include "core/init_defaults.h"
 #include "link/controller_identity.h"
 #include "link/morva_thread.h"
+#include "pages/io/hdi_info_page.h"
 
 void ResetProgramState() {
     ResetControllerIdentity();
@@ -12,5 +13,6 @@ void ResetProgramState() {
     g_SerialCheckTicks = 0;
     g_PollingSuspended = 0;
     g_WorkerBusy = 0;
+    ResetHdiInfoState();
     InitDefaults();
 }

@@ -83,6 +83,11 @@ class Dialog : public QWidget {
     void selectAllText(int id);
     // Text and background colour of an edit, a combo box's edit field or a list.
     void setItemColors(int id, const QColor& text, const QColor& back);
+    // Text colour of a static text, button, check box or group box; an invalid colour gives
+    // the control back the dialog's own.
+    void setItemTextColor(int id, const QColor& text);
+    // Colour of a progress bar's filled part, drawn without the style's own look.
+    void setBarColor(int id, const QColor& color);
 
     // Combo box and list box items; indexes count from 0, -1 means none.
     // Changes made here raise no notification.
