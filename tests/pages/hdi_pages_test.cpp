@@ -418,6 +418,7 @@ TEST_F(HdiPagesTest, ScreenshotsOfTheSetupPagesInThreeLanguages) {
     g_AxisParams[2].JoystickDir = 0;
     g_HdiSettings.KeyFunc[0] = 70;
     g_HdiSettings.KeyFuncText = "?pos";
+    dlg.RefreshAll(0, 0);
     const char* languages[] = {"en", "de", "fr"};
     const QDir out(QCoreApplication::applicationDirPath());
     const std::pair<int, const char*> pages[] = {

@@ -163,6 +163,8 @@ void CHdiInfo::OnInitDialog() {
     const std::vector<ui::Control> table = ControlTable();
     wnd->createControls(table);
     for (int id : {IDC_HDIINFO_BAR_X, IDC_HDIINFO_BAR_Y}) wnd->setRange(id, 0, 100);
+    // A new window shows no key picture yet, whatever an earlier window of the page showed.
+    for (int& picture : m_keyPicture) picture = 0;
     const std::pair<unsigned, void (CHdiInfo::*)(int, int)> pairs[] = {
         {WM_HDI_DEVICE, &CHdiInfo::OnHdiDeviceInfo}, {WM_HDI_AMPLITUDE, &CHdiInfo::OnHdiAmplitude}};
     for (const auto& [message, handler] : pairs) {

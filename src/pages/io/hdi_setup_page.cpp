@@ -75,9 +75,9 @@ constexpr int kColWidth = 58;
 constexpr ui::Control kControls[] = {
     {1451, ControlKind::GroupBox, "", {4, 2, 348, 148}, 0},
     {1374, ControlKind::Static, "", {10, 14, 84, 8}, 0},
-    {IDC_HDI_JOY_MODE, ControlKind::ComboBox, "", {96, 12, 120, 100}, 0},
-    {IDC_HDI_SWAP_XY, ControlKind::CheckBox, "", {222, 13, 58, 10}, 0},
-    {IDC_HDI_SWAP_YZ, ControlKind::CheckBox, "", {284, 13, 62, 10}, 0},
+    {IDC_HDI_JOY_MODE, ControlKind::ComboBox, "", {96, 12, 136, 100}, 0},
+    {IDC_HDI_SWAP_XY, ControlKind::CheckBox, "", {238, 13, 52, 10}, 0},
+    {IDC_HDI_SWAP_YZ, ControlKind::CheckBox, "", {292, 13, 56, 10}, 0},
     {-1, ControlKind::Static, "X", {96, 28, 58, 8}, st::AlignCenter},
     {-2, ControlKind::Static, "Y", {158, 28, 58, 8}, st::AlignCenter},
     {-3, ControlKind::Static, "Z", {220, 28, 58, 8}, st::AlignCenter},
