@@ -5,6 +5,7 @@
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QEventLoop>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QTimer>
@@ -42,9 +43,12 @@ inline int StartSimulator(QProcess& sim) {
     return line.rfind("port ", 0) == 0 ? std::atoi(line.c_str() + 5) : 0;
 }
 
+// A local loop: quitting the application's own loop would close every window first,
+// and with the main window the connection.
 inline void RunEventLoopFor(int ms) {
-    QTimer::singleShot(ms, qApp, &QCoreApplication::quit);
-    QCoreApplication::exec();
+    QEventLoop loop;
+    QTimer::singleShot(ms, &loop, &QEventLoop::quit);
+    loop.exec();
 }
 
 // Settings in a folder of their own, the simulator started and the program connected

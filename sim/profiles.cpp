@@ -53,6 +53,12 @@ std::vector<Profile> makeProfiles() {
         "as workbay with the Ovra module (version 1.005): module store, \"?xver\", \"xerr\", \"xsave\"";
     list.push_back(ovra);
 
+    Profile ovraOld = ovra;
+    ovraOld.name = "workbay-ovra-1000";
+    ovraOld.moduleVersion = "1.000";
+    ovraOld.summary = "as workbay-ovra with module firmware 1.000: positions only one axis at a time (\"xp1\")";
+    list.push_back(ovraOld);
+
     Profile piezo = workbay;
     piezo.name = "workbay-piezo";
     piezo.versionLine = "MORVA-WORKBAY-PIEZO, Version 1.845, Nov 20 2023, 12:00:05";
@@ -74,6 +80,23 @@ std::vector<Profile> makeProfiles() {
     krd.loaderFlags = "0110";
     krd.summary = "as workbay with a loader configured, probes 0110: KRD 0x5000100, sub-type 0x6000";
     list.push_back(krd);
+
+    Profile pallora = workbay;
+    pallora.name = "workbay-pallora";
+    pallora.serial = "2406C0777";
+    pallora.loader = 1;
+    pallora.summary =
+        "as workbay with a loader configured, probes 0000: Pallora 0x1000100, 29 loader parameters";
+    list.push_back(pallora);
+
+    Profile brask = ovra;
+    brask.name = "workbay-brask";
+    brask.serial = "2407C0888";
+    brask.loader = 1;
+    brask.loaderFlags = "0101";
+    brask.summary =
+        "as workbay-ovra with a loader configured, probes 0101: Brask loader 0x9000100, module positions";
+    list.push_back(brask);
 
     Profile early = workbay;
     early.name = "workbay-1513";
@@ -163,9 +186,21 @@ std::vector<Profile> makeProfiles() {
     tray.loader = 1;
     tray.loaderFlags = "1001";
     tray.encSearchDirProbe = 6;
+    tray.loaderParams = 21;
     tray.summary =
         "QRNY 1.750 with a slide loader configured, probes 1001: tray loader, firmware capped at 1.69";
     list.push_back(tray);
+
+    Profile qrnyPallora = qrny;
+    qrnyPallora.name = "qrny-pallora";
+    qrnyPallora.serial = "1903A0123";
+    qrnyPallora.det = axes(3) | kEnc1Vpp | kIo1;
+    qrnyPallora.loader = 1;
+    qrnyPallora.encSearchDirProbe = 6;
+    qrnyPallora.summary =
+        "QRNY 1.820 with a slide loader, probes 0000, no stage memory: Pallora 0x1000004, firmware capped at "
+        "1.69";
+    list.push_back(qrnyPallora);
 
     Profile qrn;
     qrn.name = "qrn-160";
@@ -233,6 +268,13 @@ std::vector<Profile> makeProfiles() {
     u.inputDevice = "14 100";
     u.summary = "U-EMV 1.700 built 2016, 3 axes, TTL: an \"-EMV\" token, the 0x10 family's read-outs";
     list.push_back(u);
+
+    Profile lindow = u;
+    lindow.name = "u-lindow";
+    lindow.serial = "160254322";
+    lindow.loader = 1;
+    lindow.summary = "as u with a loader configured: LindowLoader 0x1000010";
+    list.push_back(lindow);
 
     Profile oskelan;
     oskelan.name = "xj-oskelan";

@@ -25,6 +25,7 @@ struct Profile {
     std::string bootTime;                      // "?boottime" in seconds
     int loader = 0;                            // "?configpq": 1 = a slide loader is configured
     std::string loaderFlags;                   // "?configpq 12".."?configpq 15" in this order: 15, 14, 13, 12
+    int loaderParams = 29;                     // "pqpar" numbers the loader holds, from 0
     int encSearchDirProbe = 6;                 // error of "!encsearchdir" without arguments
     bool answersVersion = true;                // false for the older family, which knows only "?ver"
     bool quira = false;                        // instruction set stored at power-up is QUIRA

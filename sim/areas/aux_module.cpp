@@ -2,7 +2,7 @@
 // axes and its I/O settings in a store of its own, which "xsave" keeps for the next
 // power-up, its version ("?xver") and its own error register ("xerr", cleared by
 // "!xerr0"), which its refusals set instead of the controller's. Without the module its
-// keywords are unknown (error 4). Motion of the module is not simulated yet.
+// keywords are unknown (error 4). Its motion is in aux_module_motion.cpp.
 #include <map>
 
 #include "sim/area.h"

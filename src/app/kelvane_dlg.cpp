@@ -29,6 +29,7 @@
 #include "link/start_port.h"
 #include "pages/axis/scope_page.h"
 #include "pages/tools/manual_move_page.h"
+#include "pages/tools/ovra_page.h"
 #include "pages/tools/position_list_page.h"
 #include "platform/clock.h"
 #include "res/pictures.h"
@@ -318,6 +319,8 @@ ui::Dialog* CKelvaneDlg::window(WorkerTarget target) {
             return g_DialogScope.Window();
         case WorkerTarget::PositionListPage:
             return g_PositionListPage.Window();
+        case WorkerTarget::OvraPage:
+            return g_DialogOvra.Window();
     }
     return nullptr;
 }

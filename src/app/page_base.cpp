@@ -3,7 +3,10 @@
 #include <cstring>
 
 #include "app/kelvane_dlg.h"
+#include "core/settings.h"
 #include "platform/ui/messages.h"
+#include "platform/ui/result_word.h"
+#include "texts/text_tables.h"
 
 // The page's window tells its page object when it is shown or hidden and when its timers
 // run out.
@@ -97,4 +100,16 @@ void PageBase::ReleaseButton(int buttonId) {
     if (m_pMainDlg == nullptr) return;
     m_pMainDlg->check(buttonId, false);
     m_pMainDlg->enableItem(buttonId, true);
+}
+
+void PageBase::FinishAction(int buttonId, bool ok, const std::string& failWord, int failMs) {
+    if (m_pMainDlg == nullptr) return;
+    constexpr int kOkMs = 250;
+    if (ok) {
+        ui::showResultWord(*m_pMainDlg, buttonId, g_TextResult[0], kOkMs);
+    } else if (g_Settings.ShowErrorProtocol != 0) {
+        ui::showResultWord(*m_pMainDlg, buttonId, failWord.empty() ? g_TextResult[1] : failWord, failMs);
+    }
+    m_pMainDlg->RefreshAll(0, 0);
+    ReleaseButton(buttonId);
 }

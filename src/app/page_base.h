@@ -3,6 +3,7 @@
 // window of the main window created at start-up, a show hook that sets up the side
 // panel, and answers to the side-panel messages.
 #include <QPointer>
+#include <string>
 
 #include "app/page_messages.h"
 #include "platform/ui/dialog.h"
@@ -56,6 +57,10 @@ class PageBase {
 
     // Unchecks and enables a side-panel button of the main window.
     void ReleaseButton(int buttonId);
+    // The end of a Read, Send or Store: "OK." on the button for 250 ms after success; after a
+    // failure, while the error protocol is switched on, failWord (">ERROR!<" when empty) for
+    // failMs; then every page refreshed and the button released.
+    void FinishAction(int buttonId, bool ok, const std::string& failWord = {}, int failMs = 750);
 
     // The letters whose Alt presses the page posts to the main window.
     virtual const char* ForwardedAltKeys() const { return kMainWindowAltKeys; }

@@ -51,6 +51,20 @@ double ParseWindowDouble(const ui::Dialog& dialog, int id) {
     return ParseDecimal(text);
 }
 
+std::string TwoLineCaption(const std::string& text) {
+    if (text.find('\n') != std::string::npos) return text;
+    const double middle = static_cast<double>(text.size()) / 2.0;
+    std::size_t best = std::string::npos;
+    for (std::size_t i = text.find(' '); i != std::string::npos; i = text.find(' ', i + 1)) {
+        if (best == std::string::npos ||
+            std::abs(static_cast<double>(i) - middle) < std::abs(static_cast<double>(best) - middle))
+            best = i;
+    }
+    std::string caption = text;
+    if (best != std::string::npos) caption[best] = '\n';
+    return caption;
+}
+
 int RunSetupPagePopup() {
     ui::PopupRequest menu;
     menu.items = {

@@ -19,6 +19,11 @@ void FormatTrimmedDouble(ui::Dialog& dialog, int id, double value, int decimals,
 // A control's text (its first 31 characters) read as a decimal number, comma or point.
 double ParseWindowDouble(const ui::Dialog& dialog, int id);
 
+// A caption for the main window's two-line side-panel buttons: the blank nearest the
+// middle of a one-line text becomes a line break ("Read from Controller" gives "Read
+// from\nController"); a text with a line break or without a blank stays as it is.
+std::string TwoLineCaption(const std::string& text);
+
 // Commands of the right-click popup of the setup pages.
 enum SetupPageMenu : int {
     ID_PAGEMENU_READ = 32805,

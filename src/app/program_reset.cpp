@@ -3,6 +3,7 @@
 #include "app/page_state.h"
 #include "app/polling_timer.h"
 #include "core/init_defaults.h"
+#include "core/loader_params.h"
 #include "link/controller_identity.h"
 #include "link/morva_thread.h"
 #include "pages/io/hdi_info_page.h"
@@ -14,5 +15,6 @@ void ResetProgramState() {
     g_PollingSuspended = 0;
     g_WorkerBusy = 0;
     ResetHdiInfoState();
+    g_LoaderAdjustBackup = LoaderAdjustBackup{};
     InitDefaults();
 }

@@ -6,6 +6,8 @@
 #include "link/info_readout.h"
 #include "link/worker_task.h"
 #include "link/worker_tasks.h"
+#include "pages/axis/scope_acquisition.h"
+#include "pages/tools/ovra_readout.h"
 #include "pages/tools/terminal_page.h"
 
 namespace {
@@ -35,9 +37,9 @@ constexpr WorkerTaskEntry kTasks[] = {
     {WM_TASK_READ_TERMINAL, ReadTerminalTask<ReadTerminalReply>},
     {WM_TASK_FIRMWARE_UPDATE, FirmwareUpdateTask<nullptr>},         // firmware download
     {WM_TASK_MULTI_FIRMWARE_UPDATE, FirmwareUpdateTask<nullptr>},   // firmware download, several
-    {WM_TASK_SCOPE, ScopeTask<nullptr>},                            // oscilloscope acquisition
-    {WM_TASK_OVRA_STATUS, OvraStatusTask<nullptr, nullptr>},        // module state, positions
-    {WM_TASK_OVRA_POSITIONS, nullptr},                              // module positions
+    {WM_TASK_SCOPE, ScopeTask<RunScopeAcquisition>},
+    {WM_TASK_OVRA_STATUS, OvraStatusTask<ReadOvraStatus, ReadOvraPositions>},
+    {WM_TASK_OVRA_POSITIONS, ReadOvraPositions},
     {WM_TASK_PITCH_COMP, nullptr},                                  // pitch compensation job
     {WM_TASK_CORR_CALIBRATE, nullptr},                              // correction-point job
     {WM_TASK_CORR_STEP, nullptr},                                   // correction-point job

@@ -1,6 +1,7 @@
 #include "core/loader_params.h"
 
 LoaderParameters g_LoaderParams;
+LoaderAdjustBackup g_LoaderAdjustBackup;
 
 const LoaderParamInfo kLoaderParamTable[kLoaderParamCount] = {
     {"Par0_Xcenter", &LoaderParameters::Par0_Xcenter, nullptr},
@@ -36,4 +37,15 @@ const LoaderParamInfo kLoaderParamTable[kLoaderParamCount] = {
 
 void ResetLoaderParameters() {
     g_LoaderParams = LoaderParameters{};
+}
+
+bool LoaderAdjustBackup::Active() const {
+    if (ConfigFlags != 0 || ConfigSaved || JoystickModeSaved) return true;
+    for (int i = 0; i < 3; ++i) {
+        if (LimitSaved[i] || VelocitySaved[i]) return true;
+    }
+    for (bool saved : JoystickDirSaved) {
+        if (saved) return true;
+    }
+    return false;
 }

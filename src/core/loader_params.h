@@ -50,3 +50,26 @@ extern LoaderParameters g_LoaderParams;
 
 // All 29 parameters to 0.
 void ResetLoaderParameters();
+
+// What the loader's manual adjust mode changed in the controller, kept to be put back
+// when the mode ends. Each value is put back only when it was read before it was
+// changed; the flags below tell which were.
+struct LoaderAdjustBackup {
+    // Bit 0: "?configpq" answered at entry; bits 1 to 15: the loader configuration flags.
+    unsigned ConfigFlags = 0;
+    double SavedLimitMin[3] = {};  // X, Y, Z
+    double SavedLimitMax[3] = {};
+    double SavedVelocity[3] = {};  // mm/s (read in unit code 9)
+    int SavedJoystickMode = 0;
+    int SavedJoystickDir[4] = {};  // X, Y, Z, A
+    bool LimitSaved[3] = {};
+    bool VelocitySaved[3] = {};
+    bool JoystickModeSaved = false;
+    bool JoystickDirSaved[4] = {};
+    bool ConfigSaved = false;  // the configuration flags were read
+
+    // Something was changed that leaving the mode puts back.
+    bool Active() const;
+};
+
+extern LoaderAdjustBackup g_LoaderAdjustBackup;

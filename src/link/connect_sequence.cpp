@@ -4,6 +4,7 @@
 #include "app/page_state.h"
 #include "app/page_tree_plan.h"
 #include "core/ets_image.h"
+#include "core/loader_params.h"
 #include "core/log.h"
 #include "core/number_input.h"
 #include "core/parameter_image.h"
@@ -20,6 +21,7 @@
 #include "link/worker_messages.h"
 #include "pages/axis/scope_page.h"
 #include "pages/tools/ovra_page.h"
+#include "pages/tools/pallora_page.h"
 #include "platform/clock.h"
 #include "platform/ui/messages.h"
 #include "platform/ui/ui_thread.h"
@@ -203,6 +205,11 @@ void CDialogConnect::OnOfflineMode() {
 // ---- Disconnect --------------------------------------------------------------------
 
 void CDialogConnect::Disconnect() {
+    // The loader's adjust mode puts the controller's settings back while it still can.
+    if (g_LoaderAdjustBackup.Active()) {
+        g_DialogPallora.LeaveLoaderAdjustMode();
+        g_LoaderAdjustBackup = LoaderAdjustBackup{};
+    }
     g_PollingSuspended = 1;
     g_PollState = 0;
     ForgetSerialNumber();

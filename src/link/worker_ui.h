@@ -13,6 +13,7 @@ enum class WorkerTarget {
     InfoPage,
     ScopePage,
     PositionListPage,
+    OvraPage,
 };
 
 class WorkerUi {

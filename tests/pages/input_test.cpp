@@ -4,7 +4,9 @@
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
+#include <QImage>
 #include <QMouseEvent>
+#include <QPainter>
 #include <string>
 #include <vector>
 
@@ -81,6 +83,26 @@ TEST_F(InputTest, TheRightButtonReachesTheDialogOnlyWhenItAsks) {
     const std::vector<Input> expected(3, {kMsgRButtonDown, 0, 0});
     EXPECT_EQ(seen, expected);
     EXPECT_FALSE(dialog.isChecked(1044));
+}
+
+TEST_F(InputTest, ADoubleClickOnTheDialogComesAsItsOwnMessage) {
+    dialog.onMessage(kMsgLButtonDblClk, [this](WParam key, LParam flags) -> MsgResult {
+        seen.push_back({kMsgLButtonDblClk, key, flags});
+        return 0;
+    });
+    Mouse(&dialog, QEvent::MouseButtonDblClick, Qt::LeftButton, Qt::LeftButton);
+    EXPECT_EQ(seen, (std::vector<Input>{{kMsgLButtonDblClk, 0, 0}}));
+}
+
+TEST_F(InputTest, APaintHandlerDrawsBeneathTheControls) {
+    int paints = 0;
+    dialog.onPaint([&paints](QPainter& painter, const QRect&) {
+        painter.fillRect(QRect(0, 0, 4, 4), Qt::red);
+        ++paints;
+    });
+    const QImage image = dialog.grab().toImage();
+    EXPECT_GT(paints, 0);
+    EXPECT_EQ(image.pixelColor(1, 1), QColor(Qt::red));
 }
 
 TEST_F(InputTest, AButtonKeepsItsClicksToItself) {

@@ -286,6 +286,10 @@ TEST_F(PagesTest, SidePanelButtonsPerPage) {
         {33, {IDC_READ, IDC_STORE, IDC_DEFAULTS}, 0},            // ETS editor
         {54, {}, 0},                                             // Program Settings
     };
+    EXPECT_EQ(dlg_->itemText(IDC_READ), "Read from\nController");
+    EXPECT_EQ(dlg_->itemText(IDC_SEND), "Send to\nController");
+    EXPECT_EQ(dlg_->itemText(IDC_STORE), "Store in\nController");
+    EXPECT_EQ(dlg_->itemText(IDC_DEFAULTS), "Set Defaults\nor Erase");
     for (const Case& c : cases) {
         dlg_->SelectNode(c.node);
         EXPECT_EQ(ShownActionButtons(), c.buttons) << c.node;
@@ -294,10 +298,15 @@ TEST_F(PagesTest, SidePanelButtonsPerPage) {
         EXPECT_EQ(g_AxisStateShown, c.displayType == 2 ? 1 : 0) << c.node;
         for (int id : c.buttons) EXPECT_FALSE(dlg_->isItemEnabled(id)) << "offline: " << id;
     }
-    EXPECT_EQ(dlg_->itemText(IDC_READ), "Read from\nController");
-    EXPECT_EQ(dlg_->itemText(IDC_SEND), "Send to\nController");
-    EXPECT_EQ(dlg_->itemText(IDC_STORE), "Store in\nController");
-    EXPECT_EQ(dlg_->itemText(IDC_DEFAULTS), "Set Defaults\nor Erase");
+    // The axis and encoder pages name the buttons themselves.
+    dlg_->SelectNode(14);
+    EXPECT_EQ(dlg_->itemText(IDC_READ), "Read Axis");
+    EXPECT_EQ(dlg_->itemText(IDC_SEND), "Write to Controller");
+    EXPECT_EQ(dlg_->itemText(IDC_STORE), "Store in Controller");
+    EXPECT_EQ(dlg_->itemText(IDC_DEFAULTS), "Defaults");
+    dlg_->SelectNode(24);
+    EXPECT_EQ(dlg_->itemText(IDC_READ), "Read from Controller");
+    EXPECT_EQ(dlg_->itemText(IDC_DEFAULTS), "---");
 
     g_Connected = 1;
     dlg_->SelectNode(15);

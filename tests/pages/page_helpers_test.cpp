@@ -9,6 +9,14 @@
 
 namespace {
 
+TEST(TwoLineCaption, BreaksAtTheBlankNearestTheMiddle) {
+    EXPECT_EQ(TwoLineCaption("Read from Controller"), "Read from\nController");
+    EXPECT_EQ(TwoLineCaption("An Steuerung senden"), "An Steuerung\nsenden");
+    EXPECT_EQ(TwoLineCaption("Clear to Defaults"), "Clear to\nDefaults");
+    EXPECT_EQ(TwoLineCaption("Read from\nController"), "Read from\nController");
+    EXPECT_EQ(TwoLineCaption("Eject"), "Eject");
+}
+
 TEST(TrimmedDouble, PrintsWithTheDecimalsAndTrimsOnRequest) {
     struct Case {
         double value;

@@ -2,7 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <QPixmap>
 #include <QTimer>
+#include <string>
+#include <utility>
+#include <vector>
 
 #include "common/event_pump.h"
 #include "platform/clock.h"
@@ -35,6 +39,35 @@ TEST(ResultWord, ShowsTheWordForItsTimeThenRestoresTheCaption) {
     EXPECT_EQ(page.itemText(1345), "Read from\nController");
     EXPECT_GE(elapsed, 245);
     EXPECT_LT(elapsed, 1000);
+}
+
+TEST(ResultWord, TheObserverHearsEveryWordUntilItIsRemoved) {
+    Dialog page;
+    page.createControls(kTable);
+    std::vector<std::pair<int, std::string>> heard;
+    setResultWordObserver([&](int id, const std::string& word) { heard.emplace_back(id, word); });
+    showResultWord(page, 1345, "OK.", 1);
+    setResultWordObserver(nullptr);
+    showResultWord(page, 1345, ">ERROR!<", 1);
+    ASSERT_EQ(heard.size(), 1u);
+    EXPECT_EQ(heard[0].first, 1345);
+    EXPECT_EQ(heard[0].second, "OK.");
+}
+
+TEST(ResultWord, APictureShowsForItsTimeThenIsClearedAndHidden) {
+    const Control table[] = {{1907, ControlKind::Bitmap, "", {10, 10, 20, 20}, style::Hidden}};
+    Dialog page;
+    page.createControls(table);
+    page.show();
+    QPixmap green(16, 16);
+    green.fill(Qt::green);
+    bool shownDuringWait = false;
+    QTimer::singleShot(100, [&] { shownDuringWait = page.isItemShown(1907); });
+    const auto start = steady::nowMs();
+    showResultPicture(page, 1907, green, 250);
+    EXPECT_GE(steady::nowMs() - start, 245);
+    EXPECT_TRUE(shownDuringWait);
+    EXPECT_FALSE(page.isItemShown(1907));
 }
 
 TEST(BusyWindow, CarriesItsTextAndShowsANewOne) {

@@ -72,3 +72,59 @@ TEST(SimAuxModule, WithoutTheModuleItsKeywordsAreUnknown) {
 }
 
 }  // namespace
+
+namespace {
+
+using namespace std::chrono_literals;
+using simtest::Sim;
+
+TEST(SimAuxModuleMotion, AMoveIsBusyUntilItArrives) {
+    Sim sim("workbay-ovra");
+    EXPECT_EQ(sim.send("xstb\r"), "00000000 00000111 00000000 00000000\r");
+    EXPECT_EQ(sim.send("xma3 12.5\r"), "");
+    EXPECT_EQ(sim.send("xstb\r"), "00000000 01000111 00000000 00000000\r");
+    sim.pass(1000ms);
+    EXPECT_EQ(sim.send("xp3\r"), "12.5000\r");
+    EXPECT_EQ(sim.send("xp\r"), "10.0000 10.0000 12.5000\r");
+    EXPECT_EQ(sim.send("xstb\r"), "00000000 00000111 00000000 00000000\r");
+    sim.send("xmr3 -2.5\r");
+    sim.pass(1000ms);
+    EXPECT_EQ(sim.send("xp3\r"), "10.0000\r");
+}
+
+TEST(SimAuxModuleMotion, CalAndRmReachTheirSwitches) {
+    Sim sim("workbay-ovra");
+    sim.send("xcal1\rxrm2\r");
+    sim.pass(3000ms);
+    EXPECT_EQ(sim.send("xp\r"), "0.0000 50.0000 10.0000\r");
+    // Lower switch of axis 1 (bit 16), upper switch of axis 2 (bit 21).
+    EXPECT_EQ(sim.send("xstb\r"), "00000000 00000111 00100001 00000000\r");
+    sim.send("!xp1 0\r");
+    EXPECT_EQ(sim.send("xp1\r"), "0.0000\r");
+}
+
+TEST(SimAuxModuleMotion, SpeedMovesRunUntilStopped) {
+    Sim sim("workbay-ovra");
+    sim.send("xsp2 -2.5\r");
+    sim.pass(1000ms);
+    EXPECT_NEAR(sim.number("xp2\r"), 7.5, 0.05);
+    sim.send("xsp1 0\rxsp2 0\rxsp3 0\r");
+    const double stopped = sim.number("xp2\r");
+    sim.pass(500ms);
+    EXPECT_DOUBLE_EQ(sim.number("xp2\r"), stopped);
+    sim.send("xma1 40\r");
+    sim.pass(100ms);
+    sim.send("xa1\r");
+    EXPECT_EQ(sim.send("xstb\r"), "00000000 00000111 00000000 00000000\r");
+}
+
+TEST(SimAuxModuleMotion, OlderModuleFirmwareKnowsOnlyThePositionsOfSingleAxes) {
+    Sim sim("workbay-ovra-1000");
+    EXPECT_EQ(sim.send("xp\r"), "");
+    EXPECT_EQ(sim.send("xp1\rxp2\rxp3\r"), "10.0000\r10.0000\r10.0000\r");
+    Sim bare("workbay");
+    EXPECT_EQ(bare.send("xstb\r"), "");
+    EXPECT_EQ(bare.send("?err\r"), "4\r");
+}
+
+}  // namespace

@@ -166,12 +166,15 @@ TEST_F(SimWorkerTest, TasksOfOtherPagesReportTheirEndToThePages) {
         [&] {
             toScope.clear();
             for (const Received& r : windows.log)
-                if (r.target == WorkerTarget::ScopePage) toScope.push_back(r);
-            return !toScope.empty();
+                if (r.target == WorkerTarget::ScopePage && r.id == WM_SCOPE_DATA) toScope.push_back(r);
+            return !toScope.empty() && toScope.back().wParam == kScopeFinished;
         },
         waits::Exchange()));
     EXPECT_EQ(windows.calRmFinished, (std::vector<int>{1, 1}));
-    EXPECT_EQ(toScope, (std::vector<Received>{{WorkerTarget::ScopePage, WM_SCOPE_DATA, kScopeFinished, 0}}));
+    // The run's own end (a one-second time run by the default settings), then the frame's.
+    ASSERT_EQ(toScope.size(), 2u);
+    EXPECT_EQ(toScope[0].wParam, 1);
+    EXPECT_EQ(toScope[1], (Received{WorkerTarget::ScopePage, WM_SCOPE_DATA, kScopeFinished, 0}));
 }
 
 }  // namespace

@@ -1,16 +1,33 @@
 #pragma once
-// The absolute encoder page. For now the window with its hooks; its controls come with the page's own work.
-#include "app/page_base.h"
+// The absolute encoder page: the interface parameters of BiSS-C and SSI encoders, one
+// column per axis, under a bold title naming the axis's encoder type.
+#include <QFont>
+#include <string>
 
-class CDialogAbsEncoder : public PageBase {
+#include "pages/axis/encoder_setup_base.h"
+
+// The ids of one column.
+struct AbsEncoderColumnIds {
+    int resolution, dataBits, maxFreq, timeout, ackLen, ssiShift, group, title;
+};
+extern const AbsEncoderColumnIds kAbsEncoderColumns[4];
+
+// The name of an encoder type number; "-" for a number without one.
+std::string EncoderTypeName(int type);
+
+class CDialogAbsEncoder : public EncoderSetupBase {
   public:
     CDialogAbsEncoder();
 
-    void RefreshPage();
-    void StorePage();
+    void RefreshPage() override;
+    void StorePage() override;
+    void UpdateEnables();
 
   protected:
-    void OnPageShown() override;
+    void OnInitDialog() override;
+
+  private:
+    QFont m_BoldFont;
 };
 
 extern CDialogAbsEncoder g_DialogAbsEncoder;

@@ -1,16 +1,26 @@
 #pragma once
-// The Ovra module I/O page. For now the window with its hooks; its controls come with the page's own work.
-#include "app/page_base.h"
+// The module's I/O page: its snapshot input, the snapshot mode and the stop input.
+#include "pages/tools/ovra_setup_base.h"
 
-class CDialogOvraIoSetup : public PageBase {
+enum OvraIoControl : int {
+    IDC_OVRA_IO_HIGH = 1022,
+    IDC_OVRA_IO_LOW = 1027,
+    IDC_OVRA_IO_STOP_POL = 1234,
+    IDC_OVRA_IO_SNAPSHOT = 1830,
+    IDC_OVRA_IO_MODE = 1893,
+};
+
+class CDialogOvraIoSetup : public OvraSetupBase {
   public:
     CDialogOvraIoSetup();
 
-    void RefreshPage();
-    void StorePage();
+    void RefreshPage() override;
+    void StorePage() override;
+    // The stop input's list is chosen only while the snapshot mode is "Stop Input Modes".
+    void OnModeChosen();
 
   protected:
-    void OnPageShown() override;
+    void OnInitDialog() override;
 };
 
 extern CDialogOvraIoSetup g_DialogOvraIoSetup;

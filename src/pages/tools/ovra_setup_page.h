@@ -1,16 +1,24 @@
 #pragma once
-// The Ovra module axes page. For now the window with its hooks; its controls come with the page's own work.
-#include "app/page_base.h"
+// The module's axis page: the parameters of its three axes side by side.
+#include "pages/tools/ovra_setup_base.h"
 
-class CDialogOvraSetup : public PageBase {
+// The ids of one column (axis 1 to 3).
+struct OvraAxisColumnIds {
+    int active, direction, vel, accel, stopAccel, pitch, gear, motorSteps, motorCurrent, reduction, curDelay,
+        cpa, cpb, swTypeE0, swTypeEE, swDir, softLimit, calOffset, rmOffset, calVel1, calVel2, rmVel1, rmVel2,
+        calTimeout, joyDir;
+};
+extern const OvraAxisColumnIds kOvraAxisColumns[3];
+
+class CDialogOvraSetup : public OvraSetupBase {
   public:
     CDialogOvraSetup();
 
-    void RefreshPage();
-    void StorePage();
+    void RefreshPage() override;
+    void StorePage() override;
 
   protected:
-    void OnPageShown() override;
+    void OnInitDialog() override;
 };
 
 extern CDialogOvraSetup g_DialogOvraSetup;

@@ -15,6 +15,7 @@
 #include <QListWidget>
 #include <QMimeData>
 #include <QMouseEvent>
+#include <QPaintEvent>
 #include <QPainter>
 #include <QPalette>
 #include <QProgressBar>
@@ -437,6 +438,23 @@ void Dialog::mousePressEvent(QMouseEvent* event) {
 void Dialog::mouseReleaseEvent(QMouseEvent* event) {
     if (event->button() == Qt::LeftButton && mouseMessage(kMsgLButtonUp, event)) return;
     QWidget::mouseReleaseEvent(event);
+}
+
+void Dialog::mouseDoubleClickEvent(QMouseEvent* event) {
+    if (event->button() == Qt::LeftButton && mouseMessage(kMsgLButtonDblClk, event)) return;
+    QWidget::mouseDoubleClickEvent(event);
+}
+
+void Dialog::onPaint(std::function<void(QPainter&, const QRect&)> paint) {
+    paint_ = std::move(paint);
+    update();
+}
+
+void Dialog::paintEvent(QPaintEvent* event) {
+    QWidget::paintEvent(event);
+    if (!paint_) return;
+    QPainter painter(this);
+    paint_(painter, event->rect());
 }
 
 void Dialog::mouseMoveEvent(QMouseEvent* event) {

@@ -142,6 +142,10 @@ class Dialog : public QWidget {
     // over the dialog). One handler per dialog; a later one replaces the earlier.
     void onMouseOver(std::function<void(int id)> handler);
 
+    // Draws on the dialog's own surface, beneath its controls, whenever it is painted;
+    // dirty is the part to renew. One handler per dialog; a later one replaces the earlier.
+    void onPaint(std::function<void(QPainter& painter, const QRect& dirty)> paint);
+
     // The message map: one handler per message id. Mouse input comes as the messages of
     // platform/ui/input.h.
     void onMessage(unsigned id, MessageHandler handler);
@@ -178,6 +182,8 @@ class Dialog : public QWidget {
     void mousePressEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
     void mouseMoveEvent(QMouseEvent* event) override;
+    void mouseDoubleClickEvent(QMouseEvent* event) override;
+    void paintEvent(QPaintEvent* event) override;
 
   private:
     class Quiet;
@@ -195,6 +201,7 @@ class Dialog : public QWidget {
     std::function<void(const std::vector<std::string>&)> dropHandler_;
     std::unordered_map<unsigned, MessageHandler> messageMap_;
     std::function<void(int)> mouseOver_;
+    std::function<void(QPainter&, const QRect&)> paint_;
     std::unordered_map<unsigned, int> timers_;  // our id -> Qt's timer id
     QButtonGroup* radioGroup_ = nullptr;
     int quiet_ = 0;

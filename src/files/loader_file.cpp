@@ -1,0 +1,63 @@
+#include "files/loader_file.h"
+
+#include "core/number_input.h"
+#include "files/ini_format.h"
+
+namespace {
+
+constexpr std::size_t kValueMaxChars = 63;
+
+IniOut LoaderFileText(const LoaderParameters& params) {
+    IniOut out;
+    out.line("FileVersion=2.24");
+    out.line("");
+    out.line("[PALLORA]");
+    out.line("");
+    for (const LoaderParamInfo& info : kLoaderParamTable) {
+        if (info.integer != nullptr) {
+            out.keyInt(info.key, params.*info.integer);
+        } else {
+            WriteIniDouble(&out, info.key, params.*info.real, 0);
+        }
+    }
+    out.line("");
+    return out;
+}
+
+}  // namespace
+
+int WriteLoaderParameterSet(const std::string& path, const LoaderParameters& params) {
+    return LoaderFileText(params).save(path);
+}
+
+int LoaderFileReader::ParseLine(const std::string& key, std::string value) {
+    if (IniContains(key, "[PALLORA]")) {
+        inSection = true;
+        ++sections;
+        return 1;
+    }
+    if (IniContains(key, "[")) {
+        inSection = false;
+        return 1;
+    }
+    if (value.empty() || !inSection) return 1;
+    for (const LoaderParamInfo& info : kLoaderParamTable) {
+        if (key != info.key) continue;
+        if (info.integer != nullptr) {
+            params.*info.integer = ParseRounded(value);
+        } else {
+            params.*info.real = ParseDecimal(value);
+        }
+        break;
+    }
+    return 1;
+}
+
+void ParseLoaderParameterSet(std::string_view text, LoaderFileReader& reader) {
+    for (const std::string& line : SplitIniLines(text)) {
+        IniLine parsed = ParseIniLine(line);
+        if (parsed.key.empty()) continue;
+        if (parsed.value.size() > kValueMaxChars) parsed.value.resize(kValueMaxChars);
+        reader.ParseLine(parsed.key, parsed.value);
+    }
+}
