@@ -14,7 +14,6 @@
 #include "pages/io/hdi_rules.h"
 #include "pages/io/io_card_common.h"
 #include "platform/ui/result_word.h"
-#include "sync/load_save_page.h"
 #include "texts/text_tables.h"
 
 CHdiSetup2 g_HdiSetup2;
@@ -164,19 +163,13 @@ void CHdiSetup2::OnPageHidden() {
 }
 
 void CHdiSetup2::OnPageRead() {
-    m_pMainDlg->enableItem(IDC_READ, false);
-    FlashActionResult(*m_pMainDlg, IDC_READ, g_DialogLoadSave.ReadFromController() != 0, false);
+    RunWholeImageAction(*m_pMainDlg, IDC_READ, [this] { StorePage(); });
 }
 
 void CHdiSetup2::OnPageSend() {
-    m_pMainDlg->enableItem(IDC_SEND, false);
-    StorePage();
-    FlashActionResult(*m_pMainDlg, IDC_SEND, g_DialogLoadSave.WriteToController() == 0, false);
+    RunWholeImageAction(*m_pMainDlg, IDC_SEND, [this] { StorePage(); });
 }
 
 void CHdiSetup2::OnPageStore() {
-    m_pMainDlg->enableItem(IDC_STORE, false);
-    StorePage();
-    const int result = g_DialogLoadSave.StoreInController(1, 1);
-    FlashActionResult(*m_pMainDlg, IDC_STORE, result == 0, result == kStoreCancelled);
+    RunWholeImageAction(*m_pMainDlg, IDC_STORE, [this] { StorePage(); });
 }

@@ -15,7 +15,6 @@
 #include "pages/io/hdi_rules.h"
 #include "pages/io/io_card_common.h"
 #include "platform/ui/input.h"
-#include "sync/load_save_page.h"
 #include "texts/text_tables.h"
 
 CHdiSetup g_HdiSetup;
@@ -466,19 +465,13 @@ void CHdiSetup::OnPageHidden() {
 }
 
 void CHdiSetup::OnPageRead() {
-    m_pMainDlg->enableItem(IDC_READ, false);
-    FlashActionResult(*m_pMainDlg, IDC_READ, g_DialogLoadSave.ReadFromController() != 0, false);
+    RunWholeImageAction(*m_pMainDlg, IDC_READ, [this] { StorePage(); });
 }
 
 void CHdiSetup::OnPageSend() {
-    m_pMainDlg->enableItem(IDC_SEND, false);
-    StorePage();
-    FlashActionResult(*m_pMainDlg, IDC_SEND, g_DialogLoadSave.WriteToController() == 0, false);
+    RunWholeImageAction(*m_pMainDlg, IDC_SEND, [this] { StorePage(); });
 }
 
 void CHdiSetup::OnPageStore() {
-    m_pMainDlg->enableItem(IDC_STORE, false);
-    StorePage();
-    const int result = g_DialogLoadSave.StoreInController(1, 1);
-    FlashActionResult(*m_pMainDlg, IDC_STORE, result == 0, result == kStoreCancelled);
+    RunWholeImageAction(*m_pMainDlg, IDC_STORE, [this] { StorePage(); });
 }
