@@ -421,8 +421,8 @@ TEST_F(HdiPagesTest, ScreenshotsOfTheSetupPagesInThreeLanguages) {
     dlg.RefreshAll(0, 0);
     const char* languages[] = {"en", "de", "fr"};
     const QDir out(QCoreApplication::applicationDirPath());
-    const std::pair<int, const char*> pages[] = {
-        {kNodeHdiDevices, "hdi_devices"}, {kNodeHdiKeys, "hdi_keys"}, {kNodeHdiInfo, "hdi_info"}};
+    const std::pair<int, const char*> pages[] = {{kNodeHdiDevices, "hdi_devices"},
+                                                 {kNodeHdiInfo, "hdi_info"}};
     for (int language = 0; language < 3; ++language) {
         g_Language = language;
         for (const auto& [node, name] : pages) {
@@ -432,6 +432,23 @@ TEST_F(HdiPagesTest, ScreenshotsOfTheSetupPagesInThreeLanguages) {
             const std::string file = std::string(name) + "_" + languages[language] + ".png";
             EXPECT_TRUE(dlg.grab().toImage().save(out.filePath(QString::fromStdString(file))));
         }
+    }
+}
+
+TEST_F(HdiPagesTest, ScreenshotsOfTheKeyFunctionPageInThreeLanguages) {
+    CKelvaneDlg& dlg = StartOn(kNodeHdiKeys, 0x100, 1.826);
+    g_FeatKeyFunctions = 1;
+    g_HdiSettings.KeyFunc[0] = 70;
+    g_HdiSettings.KeyFunc[1] = 53;
+    g_HdiSettings.KeyFuncText = "?pos";
+    const char* languages[] = {"en", "de", "fr"};
+    const QDir out(QCoreApplication::applicationDirPath());
+    for (int language = 0; language < 3; ++language) {
+        g_Language = language;
+        dlg.RefreshAll(0, 0);
+        ASSERT_EQ(CurrentNode(), kNodeHdiKeys);
+        const std::string file = std::string("hdi_keys_") + languages[language] + ".png";
+        EXPECT_TRUE(dlg.grab().toImage().save(out.filePath(QString::fromStdString(file))));
     }
 }
 
