@@ -29,6 +29,11 @@ bool Area::handle(const Command& cmd) {
     return true;
 }
 
+bool isScopedEncoderQuery(const Command& cmd) {
+    if (cmd.keyword != "encamp" && cmd.keyword != "mrt" && cmd.keyword != "encrefstatusl") return false;
+    return !cmd.args.empty() && parseAxisToken(cmd.args[0]).has_value();
+}
+
 std::vector<std::string> Area::keywords() const {
     std::vector<std::string> out;
     for (const auto& entry : table_) out.push_back(entry.first);

@@ -62,6 +62,11 @@ class Area {
     std::map<std::string, Entry> table_;
 };
 
+// "mrt x1", "?encamp x1", "?encrefstatusl x": an encoder keyword asked for one axis, as
+// the oscilloscope samples it. The scope area answers these forms, the encoder area the
+// forms for all axes ("mrt1", "?encamp").
+bool isScopedEncoderQuery(const Command& cmd);
+
 using AreaFactory = std::unique_ptr<Area> (*)(ControllerState&);
 
 template <class A>

@@ -79,6 +79,9 @@ class Controller {
     void addSnapshot(const std::string& positions) { state_.snapshots.push_back(positions); }
     const std::vector<std::string>& snapshots() const { return state_.snapshots; }
     void setSnapshotsConfigured(bool configured) { state_.snapshotsConfigured = configured; }
+    EncoderSignals& encoderSignals() { return state_.encoder; }
+    void setHdiKey(int key, bool down) { state_.hdiKeys.at(static_cast<std::size_t>(key - 1)) = down; }
+    void setAuxInput(int input, bool on) { state_.auxInputs.at(static_cast<std::size_t>(input - 1)) = on; }
 
   private:
     struct PendingLine {

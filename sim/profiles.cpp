@@ -229,6 +229,15 @@ std::vector<Profile> makeProfiles() {
     qrnLate.summary = "QRN 1.600 built 2016: runs as 1.61 with the 2014-build and late-1.60 flags";
     list.push_back(qrnLate);
 
+    Profile qrn150 = qrn;
+    qrn150.name = "qrn-150";
+    qrn150.versionLine = "MORVA-QRN, Version 1.500, Jun 14 2011, 09:30:00";
+    qrn150.firmware = "1.500";
+    qrn150.verText = "MORVA-QRN 1.500";
+    qrn150.serial = "11060-007";
+    qrn150.summary = "QRN 1.500, 2 axes: firmware that has its amplifiers asked before a CAL or RM, no pitch decimals";
+    list.push_back(qrn150);
+
     Profile xj;
     xj.name = "xj";
     xj.versionLine = "MORVA-XJ, Version 1.650, Apr 02 2015, 10:00:00";

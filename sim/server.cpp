@@ -438,6 +438,7 @@ std::string Server::Impl::control(const std::string& command) {
     const auto words = splitWords(command);
     const std::string verb = words.empty() ? "" : words[0];
     if (verb == "snapshot" || verb == "snapshots") return snapshotControl(words);
+    if (verb == "encoder") return controller->encoderSignals().control(words);
     if (verb == "fault" && words.size() > 1) {
         // A replaced reply may hold blanks: the fault is the rest of the line.
         const std::string spec = command.substr(command.find_first_not_of(" \t", command.find("fault") + 5));
@@ -497,7 +498,7 @@ std::string Server::Impl::control(const std::string& command) {
     }
     return "error: commands are fault SPEC, fault clear, faults, journal, journal clear, counters, "
            "counters clear, params, stored, power-cycle, snapshot add X [Y Z A], snapshot configured 0|1, "
-           "snapshots\n";
+           "snapshots, encoder AXIS ...\n";
 }
 
 void Server::Impl::shutdown() {
@@ -617,6 +618,14 @@ std::vector<std::string> Server::snapshots() {
 
 void Server::setSnapshotsConfigured(bool configured) {
     impl_->onIo([&] { impl_->controller->setSnapshotsConfigured(configured); });
+}
+
+void Server::setHdiKey(int key, bool down) {
+    impl_->onIo([&] { impl_->controller->setHdiKey(key, down); });
+}
+
+void Server::setAuxInput(int input, bool on) {
+    impl_->onIo([&] { impl_->controller->setAuxInput(input, on); });
 }
 
 std::string Server::control(const std::string& command) {

@@ -72,6 +72,10 @@ class Server {
     void addSnapshot(const std::string& positions);
     std::vector<std::string> snapshots();
     void setSnapshotsConfigured(bool configured);
+    // Key F1 to F4 of the input device held down or released ("key", "key n").
+    void setHdiKey(int key, bool down);
+    // AUX input 1 to 5 active (1) or not ("adigin", "adigin n").
+    void setAuxInput(int input, bool on);
     // One command of the control channel (sim/README.md); the reply's lines, the
     // last one "ok" or "error: ...".
     std::string control(const std::string& command);

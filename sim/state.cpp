@@ -241,6 +241,7 @@ void ControllerState::finishRun(int a, char endStatus) {
     }
     status[a] = endStatus;
     jogSpeed[a] = 0.0;
+    for (const auto& listener : runEndListeners) listener(a, endStatus);
 }
 
 void ControllerState::checkGroups() {

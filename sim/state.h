@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "sim/clock.h"
+#include "sim/encoder_signals.h"
 #include "sim/lexer.h"
 #include "sim/motion.h"
 #include "sim/params.h"
@@ -84,6 +85,9 @@ class ControllerState {
     void setAmplifiers(bool on);
     // A blocking motion (autostatus 0) holds the following input until it ends.
     bool holdingInput() const;
+    // Called when a run of an axis ends, with its end status ('A' after a CAL, 'D' after
+    // an RM, '@' after a move, 'E' or 'T' after a failure); areas that follow runs add one.
+    std::vector<std::function<void(int axis, char status)>> runEndListeners;
 
     Profile profile;
     const int axisCount;
@@ -100,6 +104,11 @@ class ControllerState {
     // whether it is configured: a controller whose array is not refuses writes with 10.
     std::vector<std::string> snapshots;
     bool snapshotsConfigured = true;
+    // The analogue encoder signals; tests change them through the control channel.
+    EncoderSignals encoder;
+    // Keys F1 to F4 of the input device and the AUX inputs 1 to 5, as tests press them.
+    std::array<bool, 4> hdiKeys{};
+    std::array<bool, 5> auxInputs{};
 
     std::array<AxisMotion, 4> axes{};
     std::array<Mechanism, 4> mech{};

@@ -21,6 +21,8 @@ class IoArea : public Area {
         on("snsa", kAll, &IoArea::onSnapshotArray);
         on("snse", kAction, &IoArea::onSnapshotEvent);
         on("zwtravel", kAll, &IoArea::onZwTravel);
+        on("key", kRead, &IoArea::onHdiKey);
+        on("encpos", kAll, &IoArea::onEncoderPosition);
         on("simdigin", kSet, &IoArea::onSimDigIn);
         on("simedigin", kSet, &IoArea::onSimDigIn);
         on("simadigin", kSet, &IoArea::onSimADigIn);
@@ -46,13 +48,44 @@ class IoArea : public Area {
         values[static_cast<std::size_t>(n)] = v;
     }
 
-    // AUX inputs: five, or four on controllers with the compatible input forms; open
-    // until a test sets them.
+    // AUX inputs: five, or four on controllers with the compatible input forms; "adigin n"
+    // one of them.
     void onADigIn(const Command& cmd) {
-        if (!cmd.args.empty()) return s_.emit("0");
         const std::size_t count = s_.profile.configCompat ? 4 : 5;
-        std::string bits = auxInputs_.substr(0, count);
-        s_.emit(bits + std::string(count - bits.size(), '0'));
+        if (cmd.args.empty()) {
+            std::string states;
+            for (std::size_t i = 0; i < count; ++i) states += s_.auxInputs[i] ? '1' : '0';
+            return s_.emit(states);
+        }
+        const long n = parseInteger(cmd.args[0]).value_or(0);
+        if (n < 1 || n > static_cast<long>(count)) return s_.fail(kErrRange);
+        s_.emit(s_.auxInputs[static_cast<std::size_t>(n - 1)] ? "1" : "0");
+    }
+
+    // Keys F1 to F4 of the input device: "key" all four states, "key n" one of them.
+    void onHdiKey(const Command& cmd) {
+        const auto state = [this](std::size_t i) { return std::string(s_.hdiKeys[i] ? "1" : "0"); };
+        if (cmd.args.empty()) return s_.emit(state(0) + " " + state(1) + " " + state(2) + " " + state(3));
+        const long n = parseInteger(cmd.args[0]).value_or(0);
+        if (n < 1 || n > 4) return s_.fail(kErrRange);
+        s_.emit(state(static_cast<std::size_t>(n - 1)));
+    }
+
+    // The encoder-position display flags: "?encpos -1" reports every axis's flag,
+    // "!encpos v" sets all axes; the other forms are the parameter's own.
+    void onEncoderPosition(const Command& cmd) {
+        const ParamDef& def = *findParam("encpos");
+        const bool all = cmd.args.size() == 1 && parseInteger(cmd.args[0]).has_value();
+        if (!all) return s_.parameter(def, cmd);
+        if (cmd.kind == '?') {
+            if (parseInteger(cmd.args[0]).value_or(0) != -1) return s_.parameter(def, cmd);
+            return s_.emit(s_.perAxis([this](int a) {
+                return std::to_string(static_cast<int>(s_.params.axisNumber("encpos", a)));
+            }));
+        }
+        const long v = parseInteger(cmd.args[0]).value_or(-1);
+        if (cmd.kind != '!' || v < 0 || v > 1) return s_.fail(kErrRange);
+        for (int a = 0; a < 4; ++a) s_.params.setAxisValues("encpos", a, {std::to_string(v)});
     }
 
     // "!simdigin 1010..." / "!simedigin ...": the levels of the I/O-1 or Multi I/O inputs,
@@ -72,7 +105,8 @@ class IoArea : public Area {
         if (cmd.args.size() != 1) return s_.fail(kErrArgCount);
         const std::string& bits = cmd.args[0];
         if (bits.size() > 5 || bits.find_first_not_of("01") != std::string::npos) return s_.fail(kErrRange);
-        auxInputs_ = bits;
+        for (std::size_t i = 0; i < s_.auxInputs.size(); ++i)
+            s_.auxInputs[i] = i < bits.size() && bits[i] == '1';
     }
 
     // "!simanain n v": the raw reading of analog channel n ("?anain c n").
@@ -180,7 +214,6 @@ class IoArea : public Area {
 
     std::array<double, 2> anaOut_{};
     std::array<double, 2> anaOutPreset_{};
-    std::string auxInputs_;
     std::map<long, std::string> rawInputs_;
 };
 

@@ -19,13 +19,19 @@ constexpr double kEncoderPeriodRevs = 0.05;
 class ScopeArea : public Area {
   public:
     explicit ScopeArea(ControllerState& s) : Area(s) {
-        on("encamp", kRead, &ScopeArea::onEncAmp);
-        on("mrt", kRead, &ScopeArea::onMrt);
-        on("encrefstatusl", kRead, &ScopeArea::onEncRefStatus);
         on("iscur", kRead, &ScopeArea::onIsCur);
         on("tempcomp", kRead, &ScopeArea::onTempComp);
         on("servo", kRead, &ScopeArea::onServo);
         on("pwmlevel", kRead, &ScopeArea::onPwmLevel);
+    }
+
+    // The encoder keywords belong to the encoder area; their one-axis forms are ours.
+    bool handle(const Command& cmd) override {
+        if (!isScopedEncoderQuery(cmd)) return Area::handle(cmd);
+        if (cmd.keyword == "encamp") onEncAmp(cmd);
+        if (cmd.keyword == "mrt") onMrt(cmd);
+        if (cmd.keyword == "encrefstatusl") onEncRefStatus(cmd);
+        return true;
     }
 
   private:

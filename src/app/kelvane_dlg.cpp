@@ -27,8 +27,10 @@
 #include "link/morva_thread.h"
 #include "link/protocol_window.h"
 #include "link/start_port.h"
+#include "pages/axis/encoder_info_page.h"
 #include "pages/axis/scope_page.h"
 #include "pages/tools/manual_move_page.h"
+#include "pages/tools/meander_page.h"
 #include "pages/tools/ovra_page.h"
 #include "pages/tools/position_list_page.h"
 #include "platform/clock.h"
@@ -319,10 +321,18 @@ ui::Dialog* CKelvaneDlg::window(WorkerTarget target) {
             return g_DialogScope.Window();
         case WorkerTarget::PositionListPage:
             return g_PositionListPage.Window();
+        case WorkerTarget::MeanderPage:
+            return g_MeanderPage.Window();
         case WorkerTarget::OvraPage:
             return g_DialogOvra.Window();
+        case WorkerTarget::EncoderInfoPage:
+            return g_EncoderInfo.Window();
     }
     return nullptr;
+}
+
+void CKelvaneDlg::SetLastPositions(const std::array<double, 4>& positions) {
+    m_dLastPositions = positions;
 }
 
 void CKelvaneDlg::OnCalRmFinished(int done) {

@@ -3,6 +3,7 @@
 // the side-panel buttons and the position area on the right.
 #include <QFont>
 #include <QPointer>
+#include <array>
 #include <functional>
 #include <map>
 #include <string>
@@ -69,6 +70,9 @@ class CKelvaneDlg : public ui::Dialog, public WorkerUi {
     // What the worker reaches on this side.
     ui::Dialog* window(WorkerTarget target) override;
     void OnCalRmFinished(int done) override;
+    void SetLastPositions(const std::array<double, 4>& positions) override;
+    // The last position of an axis the worker read, in the unit of the position display.
+    double LastPosition(int axis) const { return m_dLastPositions[axis]; }
 
     // Pictures of the main window's controls by their numbers.
     void SetItemPicture(int id, int bitmap);
@@ -163,6 +167,7 @@ class CKelvaneDlg : public ui::Dialog, public WorkerUi {
     QFont m_positionFont;
     QFont m_treeFont;
     QFont m_treeBoldFont;
+    std::array<double, 4> m_dLastPositions{};
     int m_nTimer1 = 0;         // 1 while the polling timer runs
     int m_nTimer2 = 0;         // 2 while the batch timer runs
     int m_nEscKeyMode = -99;   // the ESCkeyMode the Esc hot key follows

@@ -5,6 +5,7 @@
 #include <QScrollBar>
 #include <QStyle>
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <cstdio>
 
@@ -12,6 +13,7 @@
 #include "platform/ui/dialog.h"
 #include "platform/ui/input.h"
 #include "platform/ui/prompter.h"
+#include "platform/ui/ui_thread.h"
 #include "sync/load_save_page.h"
 #include "texts/text_tables.h"
 
@@ -65,6 +67,12 @@ std::string TwoLineCaption(const std::string& text) {
     return caption;
 }
 
+void RunImageMenuCommand(int command, int readId, int sendId, int storeId) {
+    if (command == readId) g_DialogLoadSave.ReadFromController();
+    if (command == sendId) g_DialogLoadSave.WriteToController();
+    if (command == storeId) g_DialogLoadSave.StoreInController(1, 1);
+}
+
 int RunSetupPagePopup() {
     ui::PopupRequest menu;
     menu.items = {
@@ -77,18 +85,10 @@ int RunSetupPagePopup() {
     menu.x = at.x();
     menu.y = at.y();
     const int chosen = ui::prompter().popupMenu(menu);
-    switch (chosen) {
-        case ID_PAGEMENU_READ:
-            g_DialogLoadSave.ReadFromController();
-            break;
-        case ID_PAGEMENU_SEND:
-            g_DialogLoadSave.WriteToController();
-            break;
-        case ID_PAGEMENU_STORE:
-            g_DialogLoadSave.StoreInController(1, 1);
-            break;
-        default:
-            break;
-    }
+    RunImageMenuCommand(chosen, ID_PAGEMENU_READ, ID_PAGEMENU_SEND, ID_PAGEMENU_STORE);
     return chosen;
+}
+
+void PauseServing(int ms) {
+    ui::waitWhileServing([] { return false; }, std::chrono::milliseconds(ms));
 }

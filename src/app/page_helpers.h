@@ -37,3 +37,11 @@ enum SetupPageMenu : int {
 // language. The first three read, send or store (asking first) the whole parameter image.
 // The chosen command; 0 when dismissed.
 int RunSetupPagePopup();
+
+// A setup page's menu command: the whole parameter image is read, sent or stored (asking
+// first) when the command is the menu's read, send or store id; anything else does nothing.
+void RunImageMenuCommand(int command, int readId, int sendId, int storeId);
+
+// Pauses ms milliseconds on the user-interface thread, carrying out the calls other
+// threads queue meanwhile (the worker's included), as the pages' short waits do.
+void PauseServing(int ms);

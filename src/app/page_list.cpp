@@ -68,7 +68,7 @@ const PageEntry kPages[] = {
     {&g_Dialog1, "CDialog1", {kNodeManualMove, kNodeManualMove}, {RefreshPass::First, 1, HOOK(g_Dialog1, RefreshPage)}, {}, {}},
     {&g_Dialog2, "CDialog2", {kNodeIo, kNodeMultiIoPort}, {RefreshPass::First, 2, HOOK(g_Dialog2, RefreshPage)}, {11, HOOK(g_Dialog2, StorePage)}, {&g_Dialog2.m_nTimer1, &g_Dialog2.m_nTimer2, &g_Dialog2.m_nTimer3}},
     {&g_Dialog3, "CDialog3", {kNodeTerminal, kNodeTerminal}, {RefreshPass::First, 3, HOOK(g_Dialog3, RefreshPage)}, {}, {&g_Dialog3.m_nTimer1}},
-    {&g_Dialog4, "CDialog4", {kNodeMeander, kNodeMeander}, {RefreshPass::First, 4, HOOK(g_Dialog4, RefreshPage)}, {12, HOOK(g_Dialog4, StorePage)}, {}},
+    {&g_MeanderPage, "CDialog4", {kNodeMeander, kNodeMeander}, {RefreshPass::First, 4, HOOK(g_MeanderPage, RefreshPage)}, {12, HOOK(g_MeanderPage, StorePage)}, {}},
     {&g_PositionListPage, "CDialog5", {kNodePositionList, kNodePositionList}, {RefreshPass::First, 5, HOOK(g_PositionListPage, RefreshPage)}, {13, HOOK(g_PositionListPage, StorePage)}, {}},
     {&g_Dialog6, "CDialog6", {kNodeProgrammedMove, kNodeProgrammedMove}, {RefreshPass::First, 6, HOOK(g_Dialog6, RefreshPage)}, {}, {}},
     {&g_DialogInfo, "CDialogInfo", {kNodeInfo, kNodeInfo}, {RefreshPass::First, 8, HOOK(g_DialogInfo, RefreshInfo)}, {}, {}},

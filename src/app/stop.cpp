@@ -30,8 +30,8 @@ bool ButtonDown(const PageBase& page, int id) {
 
 // A meander or list run sees the pressed Cancel button at its next step and ends.
 void CancelRunningRun() {
-    if (ButtonDown(g_Dialog4, IDC_MEANDER_START)) {
-        g_Dialog4.Window()->check(IDC_MEANDER_CANCEL, true);
+    if (ButtonDown(g_MeanderPage, IDC_MEANDER_START)) {
+        g_MeanderPage.CheckRunButton(IDC_MEANDER_ABORT, true);
     } else if (ButtonDown(g_PositionListPage, IDC_POSLIST_START)) {
         g_PositionListPage.CheckRunButton(IDC_POSLIST_ABORT, true);
     }

@@ -3,11 +3,13 @@
 // inside the frame the worker puts around that work (the frame's own steps still run).
 #include <algorithm>
 
+#include "link/cal_rm_run.h"
 #include "link/info_readout.h"
 #include "link/worker_task.h"
 #include "link/worker_tasks.h"
 #include "pages/axis/scope_acquisition.h"
 #include "pages/tools/ovra_readout.h"
+#include "pages/axis/encoder_readout.h"
 #include "pages/tools/terminal_page.h"
 
 namespace {
@@ -24,13 +26,13 @@ constexpr WorkerTaskEntry kTasks[] = {
     {WM_TASK_STOP_AXES, StopAxesTask},
     {WM_TASK_JOYSTICK, SwitchJoystickTask},
     {WM_TASK_POLL_AUTO_STATUS, PollAutoStatusTask},
-    {WM_TASK_RUN_MEANDER, nullptr},                                 // meander run
-    {WM_TASK_RUN_POSLIST, nullptr},                                 // position-list run
-    {WM_TASK_CALIBRATE, CalibrateTask<nullptr>},                    // CAL run
-    {WM_TASK_RANGE_MEASURE, RangeMeasureTask<nullptr>},             // RM run
+    {WM_TASK_RUN_MEANDER, RunMeanderTask},
+    {WM_TASK_RUN_POSLIST, RunPositionListTask},
+    {WM_TASK_CALIBRATE, CalibrateTask<RunCalibration>},
+    {WM_TASK_RANGE_MEASURE, RangeMeasureTask<RunRangeMeasure>},
     {WM_TASK_CAL_LEARN, nullptr},                                   // Cal Learn job
-    {WM_TASK_READ_ENCODER_INFO, nullptr},                           // encoder monitor
-    {WM_TASK_READ_ENCODER_NOISE, nullptr},                          // encoder monitor
+    {WM_TASK_READ_ENCODER_INFO, ReadEncoderInfoTask},
+    {WM_TASK_READ_ENCODER_NOISE, ReadEncoderNoiseTask},
     {WM_TASK_READ_HDI_ANALOG, nullptr},                             // input-device diagnosis
     {WM_TASK_READ_HDI_DIGITAL, nullptr},                            // input-device diagnosis
     {WM_TASK_SERVICE_PRINT, ServicePrintTask},

@@ -94,6 +94,21 @@ class CMorvaThread {
     // is present.
     int GetHdiIdText(WorkerTarget target, int controlId, int* wheel);
 
+    // The position-list run: steps through the page's rows until it ends by itself, by
+    // the page or on an error; the step decision (0 stop, 1 next, -1 previous, -2 jump to
+    // m_nListJumpRow, 2 automatic); the end after an error (a box unless 0 or aborted).
+    void RunPositionList();
+    int WaitPositionListInput();
+    void EndPositionListRun(int error);
+    // The meander run: a raster of steps and lines, optionally over Z layers and endless;
+    // the wait before each move (1 go on, 0 stop); the end, which gives the joystick back
+    // the state it had at the start.
+    void RunMeander();
+    int WaitMeanderInput();
+    void EndMeanderRun(int joystickOn, int value, int arg);
+    // The pause after a step of either run; it ends early on abort or exit only.
+    void PauseRun(double seconds);
+
     // True once the main window is gone: nothing may be reported any more.
     bool MainWindowGone() const { return m_pMainDlg == nullptr; }
 

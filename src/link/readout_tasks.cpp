@@ -1,6 +1,7 @@
 // The position and status read-outs of the main window: the worker writes the texts
 // (only when they change) and reports marks and axis states only when they differ from
 // the last report.
+#include <array>
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -130,6 +131,7 @@ int CMorvaThread::ReadPositions(std::int32_t, std::int32_t) {
     }
     double pos[4] = {};
     if (g_Driver->TVQ_GetPosEx(&pos[0], &pos[1], &pos[2], &pos[3], g_Settings.ShowEncPos) != 0) return 0;
+    PostToUi([positions = std::to_array(pos)](WorkerUi& windows) { windows.SetLastPositions(positions); });
     for (int i = 0; i < 4; ++i)
         if (NotStopped())
             SetWindowTextIfChanged(WorkerTarget::MainWindow, kPositionIds[i], PositionText(i, pos[i]));

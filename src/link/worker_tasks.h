@@ -19,6 +19,9 @@ void SwitchJoystickTask(CMorvaThread& worker, std::int32_t on, std::int32_t arg)
 void PollAutoStatusTask(CMorvaThread& worker, std::int32_t wParam, std::int32_t lParam);
 void CheckControllerTask(CMorvaThread& worker, std::int32_t wParam, std::int32_t lParam);
 void ExitTask(CMorvaThread& worker, std::int32_t wParam, std::int32_t lParam);
+// The runs the Position List and Meander pages start.
+void RunPositionListTask(CMorvaThread& worker, std::int32_t wParam, std::int32_t lParam);
+void RunMeanderTask(CMorvaThread& worker, std::int32_t wParam, std::int32_t lParam);
 
 // The steps of the frames below.
 void EndCalibration(CMorvaThread& worker);

@@ -3,6 +3,8 @@
 // pages it reports to, named by role. The main window implements it. The worker never
 // touches a widget: it posts messages to these windows and hands its control writes
 // over as calls that run on the user-interface thread.
+#include <array>
+
 namespace ui {
 class Dialog;
 }
@@ -13,7 +15,9 @@ enum class WorkerTarget {
     InfoPage,
     ScopePage,
     PositionListPage,
+    MeanderPage,
     OvraPage,
+    EncoderInfoPage,
 };
 
 class WorkerUi {
@@ -26,4 +30,6 @@ class WorkerUi {
     virtual void SetJoystickButton(int state) = 0;
     // User-interface thread: the Manual Move page after a calibration or range measure.
     virtual void OnCalRmFinished(int done) = 0;
+    // User-interface thread: the positions the worker's position read-out read last.
+    virtual void SetLastPositions(const std::array<double, 4>&) {}
 };

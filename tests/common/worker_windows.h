@@ -61,6 +61,14 @@ class TestWindows : public WorkerUi {
         return out;
     }
 
+    // What a page received, in order.
+    std::vector<Received> ReportsTo(WorkerTarget target) const {
+        std::vector<Received> out;
+        for (const Received& r : log)
+            if (r.target == target) out.push_back(r);
+        return out;
+    }
+
     std::vector<Received> log;
     std::vector<int> joystick;
     std::vector<int> calRmFinished;
@@ -78,9 +86,14 @@ class TestWindows : public WorkerUi {
         {1078, ui::ControlKind::GroupBox, "Encoder", {0, 50, 40, 8}, 0},
         {1045, ui::ControlKind::Button, "> Center <", {0, 60, 40, 8}, 0},
     };
-    static constexpr unsigned kRecorded[] = {WM_SWITCH_STATE, WM_AXIS_STATE, WM_POS_MARKS, WM_CTRL_CHANGED,
-                                             WM_SCOPE_DATA};
+    static constexpr unsigned kRecorded[] = {
+        WM_SWITCH_STATE,   WM_AXIS_STATE,     WM_POS_MARKS,        WM_CTRL_CHANGED,
+        WM_SCOPE_DATA,     WM_ENC_REF_STATUS, WM_ENC_NAS_STATUS,   WM_ENC_ERROR,
+        WM_ENC_HW_COUNTER, WM_ENC_AMPLITUDE,  WM_ENC_SIN,          WM_ENC_COS,
+        WM_ENC_OFFSET_SIN, WM_ENC_OFFSET_COS, WM_ENC_SINCOS_RATIO, WM_ENC_NOISE};
+    // One window per target, WorkerTarget::EncoderInfoPage the last.
+    static constexpr std::size_t kTargets = static_cast<std::size_t>(WorkerTarget::EncoderInfoPage) + 1;
 
-    std::array<std::unique_ptr<ui::Dialog>, 4> windows_;
-    std::array<std::map<int, int>, 4> writes;
+    std::array<std::unique_ptr<ui::Dialog>, kTargets> windows_;
+    std::array<std::map<int, int>, kTargets> writes;
 };

@@ -6,6 +6,7 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QImage>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -236,6 +237,23 @@ TEST_F(DialogTest, SliderAndProgressPositions) {
     dialog.setPos(2010, 333);
     EXPECT_EQ(dialog.pos(2009), 150);
     EXPECT_EQ(dialog.pos(2010), 333);
+}
+
+TEST_F(DialogTest, ProgressBarColour) {
+    dialog.setBarColor(2010, QColor(0x60, 0xDC, 0x60));
+    EXPECT_EQ(dialog.barColor(2010), QColor(0x60, 0xDC, 0x60));
+    const QImage bar = [this] {
+        dialog.setRange(2010, 0, 100);
+        dialog.setPos(2010, 100);
+        return dialog.item(2010)->grab().toImage();
+    }();
+    // The style shades the bar, but in the colour given.
+    const QColor filled = bar.pixelColor(bar.width() / 2, bar.height() / 2);
+    EXPECT_GT(filled.green(), filled.red() + 60);
+    EXPECT_GT(filled.green(), filled.blue() + 60);
+    // Controls that are no progress bar keep no bar colour.
+    dialog.setBarColor(2009, Qt::red);
+    EXPECT_FALSE(dialog.barColor(2009).isValid());
 }
 
 TEST_F(DialogTest, FocusById) {

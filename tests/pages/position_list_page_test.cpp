@@ -424,18 +424,6 @@ TEST_F(PositionListPage, RunButtonsEnableTheirPartners) {
     expectIdle("after the run's end");
 }
 
-TEST_F(PositionListPage, LeavingThePageDuringARunAbortsIt) {
-    g_Connected = 1;
-    Click(IDC_POSLIST_INSERT_ROW);
-    Click(IDC_POSLIST_START);
-    ASSERT_TRUE(Page().isChecked(IDC_POSLIST_START));
-    dlg_->SelectNode(kNodeConnect);
-    EXPECT_FALSE(Page().isChecked(IDC_POSLIST_START));
-    EXPECT_FALSE(Page().isChecked(IDC_POSLIST_ABORT));
-    EXPECT_TRUE(Enabled(IDC_POSLIST_INSERT_ROW));
-    g_Connected = 0;
-}
-
 TEST_F(PositionListPage, CounterShowsPassesUntilReset) {
     g_PositionListPage.m_nLoopCounter = 7;
     g_PositionListPage.UpdateLoopCounter();

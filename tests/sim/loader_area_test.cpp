@@ -48,7 +48,7 @@ TEST(SimLoader, FlagsGripperAndSequences) {
 
 TEST(SimLoader, TheModuleReportsItsPositions) {
     Sim sim("workbay-brask");
-    EXPECT_EQ(sim.send("!xp2 7.25\rxp2\rxp\r"), "7.2500\r0.0000 7.2500 0.0000\r");
+    EXPECT_EQ(sim.send("!xp1 0\r!xp2 7.25\r!xp3 -1.5\rxp2\rxp\r"), "7.2500\r0.0000 7.2500 -1.5000\r");
 }
 
 }  // namespace

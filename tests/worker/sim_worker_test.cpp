@@ -4,6 +4,7 @@
 #include <thread>
 #include <vector>
 
+#include "core/settings.h"
 #include "sim_worker_fixture.h"
 
 namespace {
@@ -158,6 +159,9 @@ TEST_F(SimWorkerTest, MoveToCentreMovesOnlyTheQualifiedAxisAndWaitsForTheMoveToE
 }
 
 TEST_F(SimWorkerTest, TasksOfOtherPagesReportTheirEndToThePages) {
+    // Sequences without steps: the runs move nothing on the simulator's stopped clock.
+    for (int step = 0; step < 4; ++step)
+        g_ManualMoveSettings.CalibStep[step] = g_ManualMoveSettings.RmStep[step] = 0;
     g_WorkerThread->PostThreadMessage(WM_TASK_CALIBRATE, 1, 0);
     g_WorkerThread->PostThreadMessage(WM_TASK_RANGE_MEASURE, 1, 0);
     g_WorkerThread->PostThreadMessage(WM_TASK_SCOPE, 3, 10);

@@ -1,6 +1,7 @@
 #include "pages/axis/encoder_setup_base.h"
 
 #include "app/kelvane_dlg.h"
+#include "app/page_helpers.h"
 #include "app/page_state.h"
 #include "core/settings.h"
 #include "platform/ui/result_word.h"
@@ -57,17 +58,5 @@ void EncoderSetupBase::FinishAction(int buttonId, bool ok, int storeResult) {
 }
 
 void EncoderSetupBase::OnMenuCommand(int command) {
-    switch (command) {
-        case ID_PAGEMENU_READ:
-            g_DialogLoadSave.ReadFromController();
-            break;
-        case ID_PAGEMENU_SEND:
-            g_DialogLoadSave.WriteToController();
-            break;
-        case ID_PAGEMENU_STORE:
-            g_DialogLoadSave.StoreInController(1, 1);
-            break;
-        default:
-            break;
-    }
+    RunImageMenuCommand(command, ID_PAGEMENU_READ, ID_PAGEMENU_SEND, ID_PAGEMENU_STORE);
 }

@@ -219,6 +219,11 @@ void CDialog1::ConnectNotifications() {
         {IDC_JOY_KEYS, &CDialog1::OnKeyCheck},
         {IDC_JOY_CONTINUOUS, &CDialog1::ShowCursorJoystickValues},
         {IDC_JOY_STEPS, &CDialog1::ShowCursorJoystickValues},
+        {IDC_CAL, &CDialog1::OnCalibrate},
+        {IDC_RM, &CDialog1::OnRangeMeasure},
+        {IDC_MEASURE_PITCH, &CDialog1::OnMeasurePitch},
+        {IDC_CAL_RM_SEQUENCE, &CDialog1::OnCalRmSequence},
+        {IDC_CAL_LEARN_PCOMP, &CDialog1::OnCalLrnPComp},
     };
     for (const auto& [id, handler] : buttons)
         wnd->onNotify(id, ui::Notify::Clicked, [this, handler = handler] { (this->*handler)(); });
@@ -231,6 +236,13 @@ void CDialog1::ConnectNotifications() {
         OnSwitchState(static_cast<unsigned>(word));
         return 0;
     });
+    wnd->onMessage(WM_OPEN_CAL_LEARN, [this](ui::WParam, ui::LParam) -> ui::MsgResult {
+        OnOpenCalLearn();
+        return 0;
+    });
+    // A CAL run's learn results and the end of a range measure need nothing here.
+    for (unsigned id : {WM_CAL_PROGRESS, WM_RM_DONE})
+        wnd->onMessage(id, [](ui::WParam, ui::LParam) -> ui::MsgResult { return 0; });
     wnd->onMessage(ui::kMsgLButtonDown, [this](ui::WParam, ui::LParam) -> ui::MsgResult {
         StartCursorJoystickMove();
         return 0;
@@ -302,8 +314,6 @@ void CDialog1::RefreshPage() {
     g_LastLimitWord = kReportSentinel;
     m_nLastSwitchWord = -1;
 }
-
-void CDialog1::OnCalRmFinished(int) {}
 
 void CDialog1::OnPageShown() {
     m_pMainDlg->enableItem(IDC_STOP, true);

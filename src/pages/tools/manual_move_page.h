@@ -72,8 +72,22 @@ class CDialog1 : public PageBase {
     CDialog1();
 
     void RefreshPage();
-    // The end of a calibration or range measure run.
-    void OnCalRmFinished(int done);
+    // CAL and RM: the checked axes of the CAL/RM sequence, step by step, on the worker.
+    void OnCalibrate();
+    void OnRangeMeasure();
+    void OnCalRmSequence();
+    // 1 when the start may go on, 0 when the user cancelled it.
+    int CheckCalRmSpeedLimit(int mask);
+    // The end of a calibration or range measure run; restore gives the axes of the run
+    // their normal velocity and acceleration back.
+    void OnCalRmFinished(int restore);
+    void SuspendPolling(int flag);
+
+    // Measure Pitch: a CAL during which the controller measures the spindle pitches.
+    void OnMeasurePitch();
+    void FinishAutoPitch();
+    void OnOpenCalLearn();
+    void OnCalLrnPComp();
 
     // Positioning.
     // Reads the four target values when targets is given; the mask of the checked axes
@@ -134,6 +148,15 @@ class CDialog1 : public PageBase {
     void SendStopCommands();
     bool IsMainWindowKey(ui::WParam key, ui::LParam flags) const;
     bool JogKeyDown(ui::WParam key);
+    void StartOrStopCalRm(bool calibration);
+    void StartCalRm(bool calibration);
+    void RestoreRunSpeeds(int mask);
+    bool StartPitchMeasure();
+    bool SwitchAutoPitchOn();
+    void ReleaseMeasurePitch();
+    void ReportAutoPitch(const double pitches[4]);
+    void ApplyNewPitches(const double pitches[4]);
+    void WriteBackOldPitches();
 
     int m_nLastSwitchWord = -1;
     bool m_bUsable[4] = {};
@@ -142,6 +165,10 @@ class CDialog1 : public PageBase {
     int m_nPressedArrow = 0;
     int m_nImageBeforePress = 0;
     std::map<int, int> m_pictures;
+    // Measure Pitch: the controller's autopitch entries (-1 none) and the pitches in use at
+    // the start (-1 not read).
+    int m_nAutoPitchAxes[4] = {-1, -1, -1, -1};
+    double m_dPitchBefore[4] = {-1.0, -1.0, -1.0, -1.0};
 };
 
 extern CDialog1 g_Dialog1;
@@ -157,5 +184,14 @@ std::string CursorSpeedCommand(const double values[4]);
 // motor revolutions per second by the axis's gear and pitch; units 9 and 10 keep mm/s, and
 // an axis without a pitch gets 0.
 double CursorMotorSpeed(int axis, double value);
+// The box text for a start without axes (English or German, French reads English), with
+// the hint to the sequence when axes are checked but none of them is in it.
+std::string NoAxisText(const char* english, const char* german, int selection);
+// The decimals a pitch reply given with 6 decimals is asked again with (6: it stands):
+// fewer for large pitches, more for small ones.
+int PitchDecimals(const char* reply);
+// The command that writes a pitch back: "!pitch x 2\r", trailing zeros and a bare point
+// cut, never below its first 8 characters.
+std::string PitchCommand(int axis, double pitch);
 // The command that stops a continuous jog.
 const char* CursorStopCommand();

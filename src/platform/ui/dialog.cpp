@@ -634,14 +634,6 @@ void Dialog::setItemTextColor(int id, const QColor& text) {
     widget->setPalette(palette);
 }
 
-void Dialog::setBarColor(int id, const QColor& color) {
-    auto* bar = qobject_cast<QProgressBar*>(item(id));
-    if (bar == nullptr) return;
-    bar->setStyleSheet(QStringLiteral("QProgressBar { border: 1px solid gray; background: white; }"
-                                      "QProgressBar::chunk { background: %1; }")
-                           .arg(color.name()));
-}
-
 int Dialog::addString(int id, const std::string& text) {
     return insertString(id, -1, text);
 }
@@ -817,6 +809,19 @@ int Dialog::pos(int id) const {
     if (auto* slider = qobject_cast<const QAbstractSlider*>(widget)) return slider->value();
     if (auto* bar = qobject_cast<const QProgressBar*>(widget)) return bar->value();
     return 0;
+}
+
+void Dialog::setBarColor(int id, const QColor& color) {
+    auto* bar = itemAs<QProgressBar>(id);
+    if (bar == nullptr) return;
+    QPalette palette = bar->palette();
+    palette.setColor(QPalette::Highlight, color);
+    bar->setPalette(palette);
+}
+
+QColor Dialog::barColor(int id) const {
+    const auto* bar = itemAs<QProgressBar>(id);
+    return bar == nullptr ? QColor() : bar->palette().color(QPalette::Highlight);
 }
 
 void Dialog::onNotify(int id, Notify code, std::function<void()> handler) {

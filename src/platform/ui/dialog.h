@@ -86,8 +86,6 @@ class Dialog : public QWidget {
     // Text colour of a static text, button, check box or group box; an invalid colour gives
     // the control back the dialog's own.
     void setItemTextColor(int id, const QColor& text);
-    // Colour of a progress bar's filled part, drawn without the style's own look.
-    void setBarColor(int id, const QColor& color);
 
     // Combo box and list box items; indexes count from 0, -1 means none.
     // Changes made here raise no notification.
@@ -118,6 +116,9 @@ class Dialog : public QWidget {
     void setRange(int id, int minimum, int maximum);
     void setPos(int id, int pos);
     int pos(int id) const;
+    // The colour a progress bar fills with; barColor gives it back (invalid for other controls).
+    void setBarColor(int id, const QColor& color);
+    QColor barColor(int id) const;
 
     // One handler per control and notification; a later one replaces the earlier.
     void onNotify(int id, Notify code, std::function<void()> handler);

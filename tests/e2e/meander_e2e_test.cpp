@@ -1,0 +1,279 @@
+// Meander runs over TCP through the real page and worker against the simulated
+// controller: the standard and unidirectional rasters, swapped axes, an empty raster,
+// endless runs, Z layers, the move back to the start position, the joystick, and the ends
+// by Abort, STOP, leaving the page and a refused move.
+#include <gtest/gtest.h>
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QMouseEvent>
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "app/page_state.h"
+#include "app/page_tree_plan.h"
+#include "common/event_pump.h"
+#include "core/settings.h"
+#include "link/morva_thread.h"
+#include "pages/position_list_input.h"
+#include "pages/tools/meander_page.h"
+#include "platform/ui/prompter.h"
+#include "program_on_sim.h"
+
+namespace {
+
+using Lines = std::vector<std::string>;
+
+class MeanderRun : public ProgramOnSim {
+  protected:
+    void SetUp() override {
+        ProgramOnSim::SetUp();
+        Reset();
+    }
+    void TearDown() override {
+        ProgramOnSim::TearDown();
+        Reset();
+    }
+    static void Reset() { static_cast<MeanderOptions&>(g_MeanderSettings) = MeanderOptions{}; }
+
+    // The workbay controller (four axes) connected and the page shown with the options; the
+    // journal starts empty.
+    void Open(const MeanderOptions& options, SimSetup setup = SimSetup::Tcp("workbay")) {
+        StartSim(std::move(setup));
+        Start();
+        Connect("127.0.0.1");
+        ASSERT_EQ(g_Connected, 1);
+        dlg_->SelectNode(kNodeMeander);
+        ASSERT_EQ(g_CurrentPage, &g_MeanderPage);
+        QApplication::setActiveWindow(dlg_.get());
+        static_cast<MeanderOptions&>(g_MeanderSettings) = options;
+        g_MeanderPage.RefreshPage();
+        g_PollingSuspended = 1;
+        ASSERT_TRUE(pumpUntil([] { return g_WorkerThread->m_bIdle.load() != 0; }, waits::Exchange()));
+        Sim().clearJournal();
+        g_PollingSuspended = 0;
+    }
+
+    static ui::Page& Page() { return *g_MeanderPage.Window(); }
+    static void Click(int id) { Page().itemAs<QAbstractButton>(id)->click(); }
+    static bool Running() { return Page().isChecked(IDC_MEANDER_START); }
+    void WaitEnd() {
+        ASSERT_TRUE(
+            pumpUntil([] { return !Running() && g_WorkerThread->m_bIdle.load() != 0; }, waits::Motion()));
+    }
+    // The motion commands the controller received.
+    Lines Moves() {
+        Lines moves;
+        for (const std::string& line : Journal())
+            if (line.rfind("!mo", 0) == 0) moves.push_back(line);
+        return moves;
+    }
+    std::size_t Count(const std::string& line) {
+        std::size_t n = 0;
+        for (const std::string& l : Journal()) n += l == line ? 1 : 0;
+        return n;
+    }
+};
+
+MeanderOptions Raster(int countX, int countY, double lenX, double lenY) {
+    MeanderOptions o;
+    o.CountX = countX;
+    o.CountY = countY;
+    o.LenX = lenX;
+    o.LenY = lenY;
+    o.UpdateStatusPos = 0;
+    return o;
+}
+
+TEST_F(MeanderRun, AStandardRasterRunsItsLinesBackAndForthAndShowsItsProgress) {
+    Open(Raster(3, 2, 1, 0.5));
+    Click(IDC_MEANDER_START);
+    // The last line's steps take long enough to see the progress of its last step.
+    ASSERT_TRUE(pumpUntil(
+        [] {
+            return Page().itemText(IDC_MEANDER_PROGRESS_X) == "3 / 3" &&
+                   Page().itemText(IDC_MEANDER_PROGRESS_Y) == "2 / 2";
+        },
+        waits::Motion()));
+    WaitEnd();
+    const Lines forward(3, "!mor x 1");
+    Lines expected = forward;
+    expected.push_back("!mor y 0.5");
+    expected.insert(expected.end(), 3, "!mor x -1");
+    expected.push_back("!mor y 0.5");
+    expected.insert(expected.end(), forward.begin(), forward.end());
+    EXPECT_EQ(Moves(), expected);
+    EXPECT_EQ(Page().itemText(IDC_MEANDER_PROGRESS_X), "");
+    EXPECT_TRUE(Page().isItemEnabled(IDC_MEANDER_MODE_AUTO));
+    EXPECT_FALSE(Page().isItemEnabled(IDC_MEANDER_ABORT));
+    // The joystick was on: off during the run, on again afterwards; the encoder display
+    // flags are read, cleared and restored before the first move.
+    EXPECT_EQ(Count("!joy 0"), 1u);
+    EXPECT_EQ(Count("!joy 2"), 1u);
+    const Lines journal = Journal();
+    const auto at = [&journal](const std::string& line) {
+        return std::find(journal.begin(), journal.end(), line) - journal.begin();
+    };
+    EXPECT_EQ(Count("!encpos 0"), 1u);
+    EXPECT_EQ(Count("!encpos a 0"), 1u);
+    EXPECT_LT(at("?encpos -1"), at("!encpos 0"));
+    EXPECT_LT(at("!encpos a 0"), at("!mor x 1"));
+}
+
+TEST_F(MeanderRun, AUnidirectionalRasterRunsUpToEachLineFromPositionB) {
+    MeanderOptions o = Raster(2, 1, 0.25, 0.5);
+    o.Unidir = 1;
+    o.PosB = 0.5;
+    Open(o);
+    Click(IDC_MEANDER_START);
+    WaitEnd();
+    EXPECT_EQ(Moves(), (Lines{"!moa x 0.25", "!moa x 0.5", "!moa -0.5 0.5", "!mor x 0.5", "!moa x 0.25",
+                              "!moa x 0.5"}));
+}
+
+TEST_F(MeanderRun, SwappedAxesStepAlongYAndChangeLinesAlongX) {
+    MeanderOptions o = Raster(2, 1, 0.25, 0.5);
+    o.SwapXY = 1;
+    Open(o);
+    Click(IDC_MEANDER_START);
+    WaitEnd();
+    EXPECT_EQ(Moves(), (Lines{"!mor y 0.25", "!mor y 0.25", "!mor x 0.5", "!mor y -0.25", "!mor y -0.25"}));
+}
+
+TEST_F(MeanderRun, WithoutLinesOnlyTheReturnToTheStartIsMade) {
+    MeanderOptions o = Raster(3, -1, 0.25, 0.5);
+    o.MoveBackToStartPos = 1;
+    Open(o);
+    Click(IDC_MEANDER_START);
+    WaitEnd();
+    EXPECT_EQ(Moves(), (Lines{"!moa 0 0"}));
+}
+
+TEST_F(MeanderRun, ZLayersAreOneZStepApartAndZReturnsAfterTheLast) {
+    MeanderOptions o = Raster(1, 0, 0.25, 0.5);
+    o.MoveBackToStartPos = 1;
+    o.CountZ = 2;
+    o.LenZ = 0.5;
+    Open(o);
+    Click(IDC_MEANDER_START);
+    WaitEnd();
+    const Lines layer = {"!mor x 0.25", "!moa 0 0"};
+    Lines expected;
+    for (int i = 0; i < 3; ++i) {
+        expected.insert(expected.end(), layer.begin(), layer.end());
+        expected.push_back(i < 2 ? "!mor z 0.5" : "!moa z 0");
+    }
+    EXPECT_EQ(Moves(), expected);
+}
+
+TEST_F(MeanderRun, AnEndlessRunRepeatsUntilStartIsReleased) {
+    MeanderOptions o = Raster(1, 0, 0.25, 0.5);
+    o.EndlessLoop = 1;
+    Open(o);
+    EXPECT_TRUE(Page().isChecked(IDC_MEANDER_RETURN));
+    Click(IDC_MEANDER_START);
+    ASSERT_TRUE(pumpUntil([this] { return Count("!moa 0 0") >= 3; }, waits::Motion()));
+    Click(IDC_MEANDER_START);
+    WaitEnd();
+    const Lines moves = Moves();
+    ASSERT_GE(moves.size(), 6u);
+    for (std::size_t i = 0; i + 1 < moves.size(); i += 2) {
+        EXPECT_EQ(moves[i], "!mor x 0.25");
+        EXPECT_EQ(moves[i + 1], "!moa 0 0");
+    }
+}
+
+TEST_F(MeanderRun, StepThroughWaitsForNextAndReturnToStartNowMovesBack) {
+    MeanderOptions o = Raster(2, 0, 0.25, 0.5);
+    o.WaitForKey = 1;
+    Open(o);
+    Click(IDC_MEANDER_START);
+    EXPECT_TRUE(Page().isItemEnabled(IDC_MEANDER_NEXT));
+    EXPECT_FALSE(Page().isItemEnabled(IDC_MEANDER_PREVIOUS));
+    for (std::size_t n = 1; n <= 2; ++n) {
+        Click(IDC_MEANDER_NEXT);
+        ASSERT_TRUE(pumpUntil([&] { return Moves().size() >= n; }, waits::Motion()));
+    }
+    WaitEnd();
+    EXPECT_EQ(Moves(), (Lines{"!mor x 0.25", "!mor x 0.25"}));
+    ui::prompter().scriptPopup(ID_MEANDER_RETURN_TO_START);
+    auto* box = Page().itemAs<QAbstractButton>(IDC_MEANDER_RETURN);
+    poslist_input::Mouse(box, QEvent::MouseButtonPress, QPoint(3, 3), Qt::RightButton);
+    ASSERT_EQ(ui::prompter().popups().size(), 1u);
+    ASSERT_TRUE(pumpUntil([this] { return Count("!moa 0 0 0 0") == 1; }, waits::Motion()));
+}
+
+TEST_F(MeanderRun, ARefusedMoveShowsItsErrorAndEndsTheRun) {
+    Open(Raster(3, 0, 0.25, 0.5));
+    Send("!lim x -1 0.6\r");
+    ui::prompter().scriptAnswer(ui::Answer::Ok);
+    Click(IDC_MEANDER_START);
+    WaitEnd();
+    ASSERT_EQ(ui::prompter().messages().size(), 1u);
+    EXPECT_EQ(ui::prompter().messages()[0].text, "Error executing move.");
+    EXPECT_EQ(ui::prompter().messages()[0].caption, "Error");
+    EXPECT_EQ(Moves(), (Lines{"!mor x 0.25", "!mor x 0.25", "!mor x 0.25"}));
+}
+
+TEST_F(MeanderRun, WithoutTriggerModeTheRunWarnsOnceAndStillPulsesAfterEachStep) {
+    MeanderOptions o = Raster(2, 0, 0.25, 0.5);
+    o.AttachIO = 1;
+    o.Io.OptionOutput = 1;
+    Open(o, SimSetup::Tcp("workbay").Fault("?configtrigger:reply=0"));
+    ui::prompter().scriptAnswer(ui::Answer::Ok);
+    Click(IDC_MEANDER_START);
+    WaitEnd();
+    ASSERT_EQ(ui::prompter().messages().size(), 1u);
+    EXPECT_EQ(ui::prompter().messages()[0].text, "Warning: Morva Trigger function not enabled!");
+    EXPECT_EQ(ui::prompter().messages()[0].caption, "Meander Warning");
+    EXPECT_EQ(Count("!trigm 102"), 0u);
+    // One pulse as the layer begins, one after each step.
+    EXPECT_EQ(Count("!trigger"), 3u);
+    EXPECT_EQ(Moves(), (Lines{"!mor x 0.25", "!mor x 0.25"}));
+}
+
+TEST_F(MeanderRun, WithTriggerModeTheOutputIsSetUp) {
+    MeanderOptions o = Raster(1, 0, 0.25, 0.5);
+    o.AttachIO = 1;
+    o.Io.OptionOutput = 1;
+    Open(o);
+    Click(IDC_MEANDER_START);
+    WaitEnd();
+    EXPECT_TRUE(ui::prompter().messages().empty());
+    EXPECT_EQ(Count("!trigm 102"), 1u);
+    EXPECT_EQ(Count("!trig 1"), 1u);
+    EXPECT_EQ(Count("!trigger"), 2u);
+}
+
+// How a waiting run is ended: the page's Abort, the main window's STOP, leaving the page.
+enum class Ending { Abort, Stop, Leave };
+
+class MeanderRunEnds : public MeanderRun, public ::testing::WithParamInterface<Ending> {};
+
+TEST_P(MeanderRunEnds, TheRunEndsAndThePageIsReset) {
+    MeanderOptions o = Raster(3, 0, 0.25, 0.5);
+    o.WaitForKey = 1;
+    Open(o);
+    Click(IDC_MEANDER_START);
+    Click(IDC_MEANDER_NEXT);
+    ASSERT_TRUE(pumpUntil([this] { return Moves().size() == 1; }, waits::Motion()));
+    if (GetParam() == Ending::Abort) Click(IDC_MEANDER_ABORT);
+    if (GetParam() == Ending::Stop) dlg_->StopAll();
+    if (GetParam() == Ending::Leave) dlg_->SelectNode(kNodeManualMove);
+    WaitEnd();
+    EXPECT_FALSE(Page().isChecked(IDC_MEANDER_ABORT));
+    EXPECT_FALSE(Page().isItemEnabled(IDC_MEANDER_NEXT));
+    EXPECT_TRUE(Page().isItemEnabled(IDC_MEANDER_COUNT_X));
+    EXPECT_EQ(Moves().size(), 1u);
+}
+
+std::string EndingName(const ::testing::TestParamInfo<Ending>& info) {
+    if (info.param == Ending::Abort) return "Abort";
+    return info.param == Ending::Stop ? "Stop" : "Leave";
+}
+
+INSTANTIATE_TEST_SUITE_P(Ends, MeanderRunEnds, ::testing::Values(Ending::Abort, Ending::Stop, Ending::Leave),
+                         EndingName);
+
+}  // namespace

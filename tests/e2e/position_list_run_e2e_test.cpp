@@ -1,0 +1,349 @@
+// Position list runs over TCP through the real page and worker against the simulated
+// controller: automatic passes, step-through with "<" and ">", a jump by double click,
+// steps released by an input-device key or an AUX input, the stop key, Abort and STOP,
+// and a refused move.
+#include <gtest/gtest.h>
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "app/page_state.h"
+#include "app/page_tree_plan.h"
+#include "common/event_pump.h"
+#include "core/settings.h"
+#include "link/morva_thread.h"
+#include "pages/tools/position_list_page.h"
+#include "platform/ui/prompter.h"
+#include "program_on_sim.h"
+
+namespace {
+
+class PositionListRun : public ProgramOnSim {
+  protected:
+    void SetUp() override {
+        ProgramOnSim::SetUp();
+        Reset();
+    }
+    void TearDown() override {
+        ProgramOnSim::TearDown();
+        Reset();
+    }
+    static void Reset() {
+        static_cast<PositionListOptions&>(g_PositionListSettings) = PositionListOptions{};
+        g_Settings.TimeStamp = 0;
+    }
+
+    // The workbay controller connected, the page shown with rows of X targets 1, 2, 3, ...
+    // (Y 0) and the options set; the journal starts empty.
+    void Open(int rows, const PositionListOptions& options, SimSetup setup = SimSetup::Tcp("workbay")) {
+        StartSim(std::move(setup));
+        Start();
+        Connect("127.0.0.1");
+        ASSERT_EQ(g_Connected, 1);
+        dlg_->SelectNode(kNodePositionList);
+        ASSERT_EQ(g_CurrentPage, &g_PositionListPage);
+        QApplication::setActiveWindow(dlg_.get());
+        for (int i = 0; i < rows; ++i) g_PositionListPage.SetPositionRow(0, -1, 2, 0.2 * (i + 1), 0, 0, 0);
+        static_cast<PositionListOptions&>(g_PositionListSettings) = options;
+        g_PositionListPage.ShowSettings();
+        g_PollingSuspended = 1;
+        ASSERT_TRUE(pumpUntil([] { return g_WorkerThread->m_bIdle.load() != 0; }, waits::Exchange()));
+        Sim().clearJournal();
+        g_PollingSuspended = 0;
+    }
+
+    static ui::Page& Page() { return *g_PositionListPage.Window(); }
+    static void Click(int id) { Page().itemAs<QAbstractButton>(id)->click(); }
+    static bool Running() { return Page().isChecked(IDC_POSLIST_START); }
+
+    // The rows (1-based) the absolute moves went to, from their X targets.
+    std::vector<int> Visited() {
+        std::vector<int> rows;
+        for (const std::string& line : Journal()) {
+            if (line.rfind("!moa ", 0) != 0) continue;
+            const std::size_t x = line.rfind("!moa ") + 5;
+            rows.push_back(static_cast<int>(std::strtod(line.c_str() + x, nullptr) / 0.2 + 0.5));
+        }
+        return rows;
+    }
+    std::size_t Count(const std::string& line) {
+        std::size_t n = 0;
+        for (const std::string& l : Journal()) n += l == line ? 1 : 0;
+        return n;
+    }
+    void WaitVisits(std::size_t n) {
+        ASSERT_TRUE(pumpUntil([&] { return Visited().size() >= n; }, waits::Motion())) << Visited().size();
+    }
+    void WaitEnd() {
+        ASSERT_TRUE(pumpUntil([] { return !Running(); }, waits::Motion()));
+    }
+    // Presses "<" or ">" and waits for the move it releases.
+    void Step(int id) {
+        const std::size_t before = Visited().size();
+        Click(id);
+        WaitVisits(before + 1);
+    }
+};
+
+PositionListOptions Automatic(int loops) {
+    PositionListOptions o;
+    o.Loops = loops;
+    return o;
+}
+
+PositionListOptions Stepping(int loops) {
+    PositionListOptions o;
+    o.Loops = loops;
+    o.WaitForKey = 1;
+    return o;
+}
+
+PositionListOptions Attached(int input) {
+    PositionListOptions o;
+    o.Loops = 0;
+    o.AttachIO = 1;
+    o.Io.OptionInput = input;
+    return o;
+}
+
+TEST_F(PositionListRun, AnAutomaticRunMakesItsPassesAndCountsThem) {
+    Open(3, Automatic(2));
+    Click(IDC_POSLIST_START);
+    WaitEnd();
+    EXPECT_EQ(Visited(), (std::vector<int>{1, 2, 3, 1, 2, 3}));
+    EXPECT_EQ(Page().itemText(IDC_POSLIST_COUNTER), "2");
+    EXPECT_FALSE(Page().isItemEnabled(IDC_POSLIST_ABORT));
+}
+
+TEST_F(PositionListRun, StepThroughStopsAtTheEndsOfTheList) {
+    Open(3, Stepping(0));
+    Click(IDC_POSLIST_START);
+    for (int i = 0; i < 3; ++i) Step(IDC_POSLIST_NEXT);
+    // ">" past the last row and "<" before the first row do nothing.
+    Click(IDC_POSLIST_NEXT);
+    Step(IDC_POSLIST_PREVIOUS);
+    Step(IDC_POSLIST_PREVIOUS);
+    Click(IDC_POSLIST_PREVIOUS);
+    Step(IDC_POSLIST_NEXT);
+    EXPECT_EQ(Visited(), (std::vector<int>{1, 2, 3, 2, 1, 2}));
+    Click(IDC_POSLIST_START);
+    WaitEnd();
+}
+
+TEST_F(PositionListRun, WithLoopsMinusOnePreviousOnTheFirstRowGoesToTheLast) {
+    Open(3, Stepping(-1));
+    Click(IDC_POSLIST_START);
+    Step(IDC_POSLIST_NEXT);
+    Step(IDC_POSLIST_PREVIOUS);
+    EXPECT_EQ(Visited(), (std::vector<int>{1, 3}));
+    Click(IDC_POSLIST_ABORT);
+    WaitEnd();
+}
+
+TEST_F(PositionListRun, ADoubleClickJumpsToItsRowAndNextGoesOnFromThere) {
+    Open(9, Stepping(0));
+    Click(IDC_POSLIST_START);
+    Step(IDC_POSLIST_NEXT);
+    g_PositionListPage.List().SelectRow(6);
+    g_PositionListPage.MoveToSelectedRow();
+    WaitVisits(2);
+    Step(IDC_POSLIST_NEXT);
+    EXPECT_EQ(Visited(), (std::vector<int>{1, 7, 8}));
+    Click(IDC_POSLIST_START);
+    WaitEnd();
+}
+
+// A step released by an input: the input device's key F1 with edge detection, or AUX
+// input 3 (adigin 3) active high without it.
+struct InputCase {
+    const char* name;
+    int option;
+    int line;
+    int edge;
+};
+
+class PositionListRunInputs : public PositionListRun, public ::testing::WithParamInterface<InputCase> {
+  protected:
+    void SetInput(bool on) {
+        const InputCase& c = GetParam();
+        if (c.option == 2) {
+            Sim().setHdiKey(c.line, on);
+        } else {
+            Sim().setAuxInput(c.line, on);
+        }
+    }
+    std::size_t Polls() { return Count(GetParam().option == 2 ? "key" : "adigin 3"); }
+    void WaitPolls(std::size_t more) {
+        const std::size_t n = Polls() + more;
+        ASSERT_TRUE(pumpUntil([&] { return Polls() >= n; }, waits::Exchange()));
+    }
+};
+
+TEST_P(PositionListRunInputs, TheInputReleasesTheStep) {
+    const InputCase& c = GetParam();
+    PositionListOptions o = Attached(c.option);
+    o.Io.HdiKey = 1;
+    o.Io.HdiKey2 = 2;
+    o.Io.AuxIoIn = 2;
+    o.Io.IoInPol = 1;
+    o.Io.Edge = c.edge;
+    Open(3, o);
+    // An input already active at the start releases a step only without edge detection.
+    SetInput(true);
+    Click(IDC_POSLIST_START);
+    if (c.edge != 0) {
+        WaitPolls(3);
+        EXPECT_TRUE(Visited().empty());
+        SetInput(false);
+        WaitPolls(3);
+        SetInput(true);
+    }
+    WaitVisits(1);
+    SetInput(false);
+    WaitPolls(3);
+    SetInput(true);
+    WaitVisits(2);
+    SetInput(false);
+    Click(IDC_POSLIST_ABORT);
+    WaitEnd();
+    // A level keeps releasing steps while it is held, so a slow test may see one more.
+    std::vector<int> visited = Visited();
+    if (c.edge == 0 && visited.size() > 2) visited.resize(2);
+    EXPECT_EQ(visited, (std::vector<int>{1, 2}));
+}
+
+INSTANTIATE_TEST_SUITE_P(Inputs, PositionListRunInputs,
+                         ::testing::Values(InputCase{"HdiKeyWithEdge", 2, 1, 1},
+                                           InputCase{"AuxInputLevel", 3, 3, 0}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(PositionListRun, TheBackKeyStepsBackAndNotBeforeTheFirstRow) {
+    PositionListOptions o = Attached(2);
+    o.Io.HdiKey = 1;
+    o.Io.HdiKey2 = 2;
+    o.Io.Edge = 1;
+    Open(3, o);
+    Click(IDC_POSLIST_START);
+    // With edge detection a key counts once it has been seen released.
+    const auto press = [this](int key, std::size_t visits) {
+        const std::size_t polls = Count("key");
+        ASSERT_TRUE(pumpUntil([&] { return Count("key") >= polls + 2; }, waits::Exchange()));
+        Sim().setHdiKey(key, true);
+        WaitVisits(visits);
+        Sim().setHdiKey(key, false);
+    };
+    press(1, 1);
+    press(1, 2);
+    press(2, 3);
+    // Back on the first row stays there.
+    const std::size_t polls = Count("key");
+    Sim().setHdiKey(2, true);
+    ASSERT_TRUE(pumpUntil([&] { return Count("key") >= polls + 10; }, waits::Exchange()));
+    Sim().setHdiKey(2, false);
+    Click(IDC_POSLIST_ABORT);
+    WaitEnd();
+    EXPECT_EQ(Visited(), (std::vector<int>{1, 2, 1}));
+}
+
+TEST_F(PositionListRun, TheStopKeyStopsAMoveOnceAndNextApproachesTheSameRowAgain) {
+    PositionListOptions o = Attached(2);
+    o.Io.HdiKey = 1;
+    o.Io.HdiStopKey = 3;
+    o.Io.Edge = 1;
+    Open(0, o);
+    g_PositionListPage.SetPositionRow(0, -1, 1, 5, 0, 0, 0);
+    g_PositionListPage.SetPositionRow(0, -1, 1, 0.2, 0, 0, 0);
+    Click(IDC_POSLIST_START);
+    ASSERT_TRUE(pumpUntil([&] { return Count("key") >= 2; }, waits::Exchange()));
+    Sim().setHdiKey(1, true);
+    ASSERT_TRUE(pumpUntil([&] { return Count("key3") >= 1; }, waits::Exchange()));
+    Sim().setHdiKey(1, false);
+    Sim().setHdiKey(3, true);
+    ASSERT_TRUE(
+        pumpUntil([] { return g_PositionListPage.StatePicture() == kPicListStopped; }, waits::Motion()));
+    // The journal is written a little after the line arrives.
+    ASSERT_TRUE(pumpUntil([&] { return Count("!a") == 1; }, waits::Exchange()));
+    // The stop key still held when the next move starts does not stop it.
+    const std::size_t polls = Count("key");
+    ASSERT_TRUE(pumpUntil([&] { return Count("key") >= polls + 3; }, waits::Motion()));
+    Sim().setHdiKey(1, true);
+    ASSERT_TRUE(
+        pumpUntil([] { return g_PositionListPage.StatePicture() == kPicListArrived; }, waits::Motion()));
+    Sim().setHdiKey(1, false);
+    EXPECT_EQ(Count("!a"), 1u);
+    Click(IDC_POSLIST_ABORT);
+    WaitEnd();
+    std::vector<std::string> moves;
+    for (const std::string& line : Journal())
+        if (line.rfind("!moa", 0) == 0) moves.push_back(line);
+    EXPECT_EQ(moves, (std::vector<std::string>{"!moa 5 0 0 0", "!moa 5 0 0 0"}));
+    EXPECT_EQ(Count("!autostatus 1"), 2u);
+}
+
+enum class RunEnd { Abort, Stop, LeavePage };
+std::string RunEndName(RunEnd end) {
+    if (end == RunEnd::Abort) return "Abort";
+    return end == RunEnd::Stop ? "Stop" : "LeavePage";
+}
+class PositionListRunEnds : public PositionListRun, public ::testing::WithParamInterface<RunEnd> {};
+
+// The page's Abort, the main window's STOP, or leaving the page, during a long pause.
+TEST_P(PositionListRunEnds, AbortStopOrLeavingEndTheRunAndResetThePage) {
+    PositionListOptions o = Automatic(1);
+    o.Pause = 30;
+    Open(2, o);
+    Click(IDC_POSLIST_START);
+    WaitVisits(1);
+    ASSERT_TRUE(pumpUntil([] { return Page().itemText(IDC_POSLIST_PAUSE_TEXT) == "| Pause..."; }, waits::Ui()));
+    const RunEnd end = GetParam();
+    if (end == RunEnd::Stop) dlg_->StopAll();
+    if (end == RunEnd::Abort) Click(IDC_POSLIST_ABORT);
+    if (end == RunEnd::LeavePage) dlg_->SelectNode(kNodeConnect);
+    // STOP ends the pause; after Abort the run sits out its pause, but the page is reset
+    // at once.
+    const bool stop = end == RunEnd::Stop;
+    ASSERT_TRUE(pumpUntil([stop] { return (!stop || g_WorkerThread->m_bIdle.load() != 0) && !Running(); },
+                          waits::Motion()));
+    EXPECT_FALSE(Page().isChecked(IDC_POSLIST_START));
+    EXPECT_FALSE(Page().isChecked(IDC_POSLIST_ABORT));
+    EXPECT_TRUE(Page().isItemEnabled(IDC_POSLIST_MODE_AUTO));
+    EXPECT_TRUE(Page().isItemEnabled(IDC_POSLIST_START));
+    EXPECT_TRUE(Page().isItemEnabled(IDC_POSLIST_INSERT_ROW));
+    EXPECT_EQ(Visited(), (std::vector<int>{1}));
+}
+
+INSTANTIATE_TEST_SUITE_P(Ends, PositionListRunEnds,
+                         ::testing::Values(RunEnd::Abort, RunEnd::Stop, RunEnd::LeavePage),
+                         [](const auto& info) { return RunEndName(info.param); });
+
+TEST_F(PositionListRun, AnUnansweredKeyReadShowsItsBoxAndEndsTheRun) {
+    PositionListOptions o = Attached(2);
+    o.Io.HdiKey = 1;
+    Open(2, o, SimSetup::Tcp("workbay").Fault("key:none"));
+    ui::prompter().scriptAnswer(ui::Answer::Ok);
+    Click(IDC_POSLIST_START);
+    WaitEnd();
+    ASSERT_EQ(ui::prompter().messages().size(), 1u);
+    const ui::MessageRequest& box = ui::prompter().messages()[0];
+    EXPECT_EQ(box.text.rfind("Error reading HDI key.\n\nDLL Error ", 0), 0u) << box.text;
+    EXPECT_EQ(box.caption, "Position List");
+    EXPECT_TRUE(Visited().empty());
+}
+
+TEST_F(PositionListRun, ARefusedMoveEndsTheRunWithItsErrorBox) {
+    Open(2, Automatic(1));
+    Send("!lim x -1 0.3\r");
+    ui::prompter().scriptAnswer(ui::Answer::Ok);
+    Click(IDC_POSLIST_START);
+    WaitEnd();
+    ASSERT_TRUE(pumpUntil([] { return !ui::prompter().messages().empty(); }, waits::Exchange()));
+    const ui::MessageRequest& box = ui::prompter().messages().back();
+    EXPECT_EQ(box.caption, "Position List aborted on Error!");
+    EXPECT_EQ(box.text.rfind("Error ", 0), 0u) << box.text;
+    EXPECT_EQ(Visited(), (std::vector<int>{1, 2}));
+}
+
+}  // namespace
