@@ -80,7 +80,7 @@ class Controller {
     const std::vector<std::string>& snapshots() const { return state_.snapshots; }
     void setSnapshotsConfigured(bool configured) { state_.snapshotsConfigured = configured; }
     EncoderSignals& encoderSignals() { return state_.encoder; }
-    void setHdiKey(int key, bool down) { state_.hdiKeys.at(static_cast<std::size_t>(key - 1)) = down; }
+    void setHdiKey(int key, bool down) { state_.setHdiKey(key, down); }
     void setAuxInput(int input, bool on) { state_.auxInputs.at(static_cast<std::size_t>(input - 1)) = on; }
 
   private:

@@ -1,18 +1,23 @@
-// The input-device setup pages against the simulated controller through the real driver
-// library: the stored parameters after Store, and the key functions' write protection.
+// The input-device pages against the simulated controller through the real driver library:
+// the stored parameters after Store, the key functions' write protection, and the live
+// diagnosis of a digital and an analog device.
 #include <gtest/gtest.h>
 
 #include <QAbstractButton>
 #include <QTimer>
+#include <algorithm>
 #include <functional>
 #include <sstream>
 #include <string>
 
+#include "app/page_state.h"
 #include "app/page_tree_plan.h"
 #include "core/parameter_image.h"
 #include "core/settings.h"
 #include "link/controller_identity.h"
 #include "link/morva_driver.h"
+#include "pages/io/hdi_info_page.h"
+#include "pages/io/hdi_rules.h"
 #include "pages/io/hdi_setup2_page.h"
 #include "pages/io/hdi_setup_page.h"
 #include "platform/ui/prompter.h"
@@ -47,6 +52,35 @@ class HdiE2e : public ProgramOnSim {
             if (line.rfind(keyword + " ", 0) == 0) return line.substr(keyword.size() + 1);
         }
         return "";
+    }
+
+    // The diagnosis page on a controller of |profile|, reading out.
+    void OpenDiagnosis(const std::string& profile) {
+        StartSim(SimSetup::Tcp(profile));
+        ProgramTest::Start();
+        Connect("127.0.0.1");
+        ASSERT_EQ(g_Connected, 1);
+        dlg_->SelectNode(kNodeHdiInfo);
+        ASSERT_EQ(g_CurrentPage, &g_HdiInfo);
+        g_PollingSuspended = 0;
+    }
+
+    // A line of the test's own while the worker rests, as a page does before it talks to
+    // the controller itself.
+    static void SendWhileResting(const std::string& line) {
+        g_PollingSuspended = 1;
+        const std::uint64_t posted = g_WorkerThread->PostedCount();
+        ASSERT_TRUE(pumpUntil(
+            [posted] {
+                return g_WorkerThread->HandledThrough(posted) && g_WorkerThread->m_bIdle.load() != 0;
+            },
+            waits::Exchange()));
+        Send(line);
+        g_PollingSuspended = 0;
+    }
+
+    static bool Shows(int id, const std::string& text) {
+        return pumpUntil([id, text] { return g_HdiInfo.Window()->itemText(id) == text; }, waits::Exchange());
     }
 
     std::string Flash(ui::Dialog& wnd, int id, const std::function<void()>& action) {
@@ -88,6 +122,48 @@ TEST_F(HdiE2e, LockStateFlashesOkAndTheControllerThenRefusesKeyFunctionWrites) {
     Sim().addFault("keyfunclock:error=5");
     page.check(IDC_HDIKEY_LOCK, false);
     EXPECT_EQ(Flash(page, IDC_HDIKEY_SET_LOCK, [] { g_HdiSetup2.OnSetKeyFunctionLock(); }), "ERROR!");
+}
+
+TEST_F(HdiE2e, DiagnosisShowsADigitalCoaxialDriveLiveAndItsUnplugging) {
+    OpenDiagnosis("workbay-velomar");
+    SendWhileResting("!simhdiamp 62 91\r");
+    SendWhileResting("!simhdisi 3 2 1 4\r");
+    SendWhileResting("!simzw 5 -120\r");
+    Sim().setHdiKey(1, true);
+    Sim().setHdiKey(2, true);
+    EXPECT_TRUE(Shows(IDC_HDIINFO_DEVICE_TEXT, "VELOMAR, Multi-Function Wheel [ID: 3 digital]"));
+    EXPECT_TRUE(Shows(IDC_HDIINFO_AMP_X, "62 %"));
+    EXPECT_TRUE(Shows(IDC_HDIINFO_AMP_Y, "91 %"));
+    EXPECT_EQ(g_HdiInfo.BarColourOf(0), static_cast<int>(BarColour::Green));
+    EXPECT_EQ(g_HdiInfo.BarColourOf(1), static_cast<int>(BarColour::Yellow));
+    EXPECT_TRUE(Shows(IDC_HDIINFO_KEY_TEXT, "F1 Z "));
+    EXPECT_EQ(g_HdiInfo.KeyPicture(0), kPicHdiKeyPressed[0]);
+    EXPECT_EQ(g_HdiInfo.KeyPicture(1), kPicHdiKeyPressed[1]);
+    EXPECT_EQ(g_HdiInfo.KeyPicture(3), kPicHdiKeyMissing);
+    EXPECT_TRUE(Shows(kHdiVelocities[0], "0.000"));
+    EXPECT_TRUE(Shows(kHdiSpeedIndices[0], "3"));
+    EXPECT_TRUE(Shows(kHdiSpeedIndices[3], "4"));
+    EXPECT_TRUE(Shows(IDC_HDIINFO_WHEEL_INDEX, "5"));
+    EXPECT_TRUE(Shows(IDC_HDIINFO_WHEEL_POS, "-120"));
+    const std::vector<std::string> lines = Journal();
+    EXPECT_NE(std::find(lines.begin(), lines.end(), "!keyl"), lines.end());
+
+    SendWhileResting("!simhdi -1 0 0\r");
+    EXPECT_TRUE(Shows(IDC_HDIINFO_DEVICE_TEXT, "Not connected [ID:-1 digital]"));
+    EXPECT_EQ(g_HdiInfo.DeviceId(), 16);
+}
+
+TEST_F(HdiE2e, DiagnosisShowsAnAnalogCoaxialDrivesAmplitudeAgainstItsOffsets) {
+    OpenDiagnosis("qrny-coax");
+    EXPECT_TRUE(Shows(IDC_HDIINFO_DEVICE_TEXT, "VELOMAR [ID: 3 100%]"));
+    EXPECT_TRUE(Shows(kHdiGridOffsets[1], "-40"));
+    EXPECT_TRUE(Shows(IDC_HDIINFO_AMP_X, "89 %"));
+    EXPECT_EQ(g_HdiInfo.BarColourOf(0), static_cast<int>(BarColour::Yellow));
+    EXPECT_TRUE(Shows(IDC_HDIINFO_AMP_Y, "82 %"));
+    EXPECT_EQ(g_HdiInfo.BarColourOf(1), static_cast<int>(BarColour::Green));
+    EXPECT_TRUE(Shows(kHdiGridFactors[0], "1000"));
+    EXPECT_TRUE(Shows(IDC_HDIINFO_KEY_TEXT, "Z"));
+    EXPECT_TRUE(Shows(kHdiChannelFields[0], "512"));
 }
 
 }  // namespace

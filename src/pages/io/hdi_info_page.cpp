@@ -10,6 +10,7 @@
 #include "link/morva_driver.h"
 #include "link/morva_thread.h"
 #include "link/worker_messages.h"
+#include "pages/io/hdi_readout.h"
 #include "pages/io/hdi_rules.h"
 #include "platform/ui/messages.h"
 #include "res/pictures.h"
@@ -153,6 +154,7 @@ void ResetHdiInfoState() {
     s_tickCounter = 0;
     s_firstRequest = 1;
     s_lastDeviceFlags = kDeviceFlagsAtStart;
+    ResetHdiReadoutState();
 }
 
 CHdiInfo::CHdiInfo() : PageBase(270) {}

@@ -2,6 +2,7 @@
 // The input-device diagnosis page: what the controller reports about the plugged-in device,
 // live. A timer asks the worker for read-outs; the worker reports with the input-device
 // messages and writes some value fields itself.
+#include <atomic>
 #include <string>
 
 #include "app/page_base.h"
@@ -51,7 +52,8 @@ class CHdiInfo : public PageBase {
     void ResetHdiInfoPage();
     int m_nTimer1 = 0;  // id of page timer 1 while it runs
 
-    int DeviceId() const { return m_nDeviceId; }
+    // The device laid out last; the worker's read-outs compare theirs with it.
+    int DeviceId() const { return m_nDeviceId.load(); }
     // The key picture a key shows now (for tests).
     int KeyPicture(int key) const { return m_keyPicture[key]; }
     // The bar's colour: 0 green, 1 yellow, 2 red (for tests).
@@ -77,7 +79,7 @@ class CHdiInfo : public PageBase {
     void SetBar(int bar, int percent);
     void SetIfChanged(int id, const std::string& text);
 
-    int m_nDeviceId = kHdiNoDevice;
+    std::atomic<int> m_nDeviceId{kHdiNoDevice};
     int m_nWheel = 0;
     int m_offsets[2][2] = {};
     int m_keyPicture[4] = {};
@@ -86,5 +88,6 @@ class CHdiInfo : public PageBase {
 
 extern CHdiInfo g_HdiInfo;
 
-// Program start: the tick counter, the first-request flag and the last device flags.
+// Program start: the tick counter, the first-request flag and the last device flags, and
+// what the worker's read-outs keep.
 void ResetHdiInfoState();
