@@ -72,7 +72,15 @@ class HdiPagesTest : public MainWindowTest {
         ui::Page& page = *g_HdiInfo.Window();
         page.killTimer(1);
         ui::sendMessage(&page, WM_HDI_DEVICE, 3, 3);
-        page.setItemText(IDC_HDIINFO_DEVICE_TEXT, "VELOMAR, Multi-Function Wheel [ID: 3 analog]");
+        page.setItemText(IDC_HDIINFO_DEVICE_TEXT, "VELOMAR, Multi-Function Wheel [ID: 3 100%]");
+        // What the worker's read-outs write into the value fields.
+        for (int k = 0; k < 10; ++k) page.setItemText(kHdiChannelFields[k], std::to_string(500 + 3 * k));
+        for (int k = 0; k < 4; ++k) {
+            page.setItemText(kHdiVelocities[k], k == 0 ? "1.250" : "0.000");
+            page.setItemText(kHdiSpeedIndices[k], std::to_string(k + 1));
+        }
+        page.setItemText(IDC_HDIINFO_WHEEL_INDEX, "2");
+        page.setItemText(IDC_HDIINFO_WHEEL_POS, "-120");
         ui::sendMessage(&page, WM_HDI_JOY1_OFFSET, 12, static_cast<ui::LParam>(-40));
         ui::sendMessage(&page, WM_HDI_JOY1, 300, 300);
         ui::sendMessage(&page, WM_HDI_JOY2, 120, 90);
