@@ -79,8 +79,10 @@ class HdiE2e : public ProgramOnSim {
         g_PollingSuspended = 0;
     }
 
+    // The read-outs answer within 200 ms a query and restart their sequence after one that
+    // took longer, as a loaded machine may make it: the bound allows for a few restarts.
     static bool Shows(int id, const std::string& text) {
-        return pumpUntil([id, text] { return g_HdiInfo.Window()->itemText(id) == text; }, waits::Exchange());
+        return pumpUntil([id, text] { return g_HdiInfo.Window()->itemText(id) == text; }, waits::Motion());
     }
 
     std::string Flash(ui::Dialog& wnd, int id, const std::function<void()>& action) {
