@@ -487,12 +487,17 @@ std::string Server::Impl::control(const std::string& command) {
         for (const std::string& line : controller->parameters().dump()) out += escaped(line) + "\n";
         return out + "ok\n";
     }
+    if (verb == "stored" && arg.empty()) {
+        std::string out;
+        for (const std::string& line : controller->storedParameters().dump()) out += escaped(line) + "\n";
+        return out + "ok\n";
+    }
     if (verb == "power-cycle" && arg.empty()) {
         controller->powerCycle();
         return "ok\n";
     }
     return "error: commands are fault SPEC, fault clear, faults, journal, journal clear, counters, "
-           "counters clear, params, power-cycle, snapshot add X [Y Z A], snapshot configured 0|1, "
+           "counters clear, params, stored, power-cycle, snapshot add X [Y Z A], snapshot configured 0|1, "
            "snapshots, encoder AXIS ...\n";
 }
 

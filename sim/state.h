@@ -109,6 +109,14 @@ class ControllerState {
     // Keys F1 to F4 of the input device and the AUX inputs 1 to 5, as tests press them.
     std::array<bool, 4> hdiKeys{};
     std::array<bool, 5> auxInputs{};
+    // Keys pressed since the latch was last cleared ("keyl", "!keyl").
+    std::array<bool, 4> hdiKeyLatch{};
+    // Presses or releases key F1 to F4 of the input device; a press also latches.
+    void setHdiKey(int key, bool down) {
+        const auto k = static_cast<std::size_t>(key - 1);
+        hdiKeys.at(k) = down;
+        if (down) hdiKeyLatch.at(k) = true;
+    }
 
     std::array<AxisMotion, 4> axes{};
     std::array<Mechanism, 4> mech{};

@@ -30,6 +30,7 @@
 #include "link/start_port.h"
 #include "pages/axis/encoder_info_page.h"
 #include "pages/axis/scope_page.h"
+#include "pages/io/hdi_info_page.h"
 #include "pages/tools/manual_move_page.h"
 #include "pages/tools/meander_page.h"
 #include "pages/tools/ovra_page.h"
@@ -332,6 +333,8 @@ ui::Dialog* CKelvaneDlg::window(WorkerTarget target) {
             return g_MeanderPage.Window();
         case WorkerTarget::OvraPage:
             return g_DialogOvra.Window();
+        case WorkerTarget::HdiInfoPage:
+            return g_HdiInfo.Window();
         case WorkerTarget::EncoderInfoPage:
             return g_EncoderInfo.Window();
     }

@@ -6,6 +6,7 @@
 #include "core/loader_params.h"
 #include "link/controller_identity.h"
 #include "link/morva_thread.h"
+#include "pages/io/hdi_info_page.h"
 
 void ResetProgramState() {
     ResetControllerIdentity();
@@ -13,6 +14,7 @@ void ResetProgramState() {
     g_SerialCheckTicks = 0;
     g_PollingSuspended = 0;
     g_WorkerBusy = 0;
+    ResetHdiInfoState();
     g_LoaderAdjustBackup = LoaderAdjustBackup{};
     InitDefaults();
 }

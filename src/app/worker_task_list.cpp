@@ -10,6 +10,7 @@
 #include "pages/axis/scope_acquisition.h"
 #include "pages/tools/ovra_readout.h"
 #include "pages/axis/encoder_readout.h"
+#include "pages/io/hdi_readout.h"
 #include "pages/tools/terminal_page.h"
 
 namespace {
@@ -33,8 +34,8 @@ constexpr WorkerTaskEntry kTasks[] = {
     {WM_TASK_CAL_LEARN, nullptr},                                   // Cal Learn job
     {WM_TASK_READ_ENCODER_INFO, ReadEncoderInfoTask},
     {WM_TASK_READ_ENCODER_NOISE, ReadEncoderNoiseTask},
-    {WM_TASK_READ_HDI_ANALOG, nullptr},                             // input-device diagnosis
-    {WM_TASK_READ_HDI_DIGITAL, nullptr},                            // input-device diagnosis
+    {WM_TASK_READ_HDI_ANALOG, ReadAnalogHdiInfo},
+    {WM_TASK_READ_HDI_DIGITAL, ReadDigitalHdiInfo},
     {WM_TASK_SERVICE_PRINT, ServicePrintTask},
     {WM_TASK_READ_TERMINAL, ReadTerminalTask<ReadTerminalReply>},
     {WM_TASK_FIRMWARE_UPDATE, FirmwareUpdateTask<nullptr>},         // firmware download

@@ -699,6 +699,21 @@ void Dialog::setItemColors(int id, const QColor& text, const QColor& back) {
     widget->setPalette(palette);
 }
 
+void Dialog::setItemTextColor(int id, const QColor& text) {
+    QWidget* widget = item(id);
+    if (widget == nullptr) return;
+    if (!text.isValid()) {
+        widget->setPalette(QPalette());
+        return;
+    }
+    QPalette palette = widget->palette();
+    for (const auto group : {QPalette::Active, QPalette::Inactive, QPalette::Disabled}) {
+        palette.setColor(group, QPalette::WindowText, text);
+        palette.setColor(group, QPalette::ButtonText, text);
+    }
+    widget->setPalette(palette);
+}
+
 int Dialog::addString(int id, const std::string& text) {
     return insertString(id, -1, text);
 }

@@ -92,6 +92,9 @@ class Dialog : public QWidget {
     void setEditSel(int id, int start, int end);
     // Text and background colour of an edit, a combo box's edit field or a list.
     void setItemColors(int id, const QColor& text, const QColor& back);
+    // Text colour of a static text, button, check box or group box; an invalid colour gives
+    // the control back the dialog's own.
+    void setItemTextColor(int id, const QColor& text);
 
     // Combo box and list box items; indexes count from 0, -1 means none.
     // Changes made here raise no notification.
