@@ -176,9 +176,7 @@ std::vector<ui::Control> WheelControls() {
     AddField(t, kColB, 5, "Encoder Lines:", IDC_ETS3_ENC_LINES);
     AddCombo(t, kColB, 6, "Encoder:", IDC_ETS3_ENC_MOUNT);
     AddCombo(t, kColB, 7, "Encoder Type:", IDC_ETS3_ENC_TYPE);
-    t.push_back({-1, ControlKind::Static, "Ref. Mode:", {kColA, RowY(8) + 2, kLabelWidth, 9}, 0});
-    t.push_back(
-        {IDC_ETS3_REF_MODE, ControlKind::ComboBox, "", {kColA + kLabelWidth + 2, RowY(8) - 1, 164, 80}, 0});
+
     AddCombo(t, kColC, 0, "Lock-In Beh.:", IDC_ETS3_CTR_SM);
     AddField(t, kColC, 1, "Lock-In Range:", IDC_ETS3_CTR_S);
     AddPair(t, kColC, 2, "Fact. M+I:", IDC_ETS3_CTR_F1, IDC_ETS3_CTR_F2);
@@ -190,7 +188,11 @@ std::vector<ui::Control> WheelControls() {
     AddField(t, kColC, 8, "Stop Accel:", IDC_ETS3_STOP_ACCEL);
     AddField(t, kColC, 9, "Jerk Limit:", IDC_ETS3_JERK);
     AddField(t, kColC, 10, "Pos. Shift:", IDC_ETS3_POS_SHIFT);
-    const int corrY = RowY(11) + 8;
+    // The Ref. Mode's texts are long: it has a row of its own below the three columns.
+    t.push_back({-1, ControlKind::Static, "Ref. Mode:", {kColA, RowY(11) + 4, kLabelWidth, 9}, 0});
+    t.push_back(
+        {IDC_ETS3_REF_MODE, ControlKind::ComboBox, "", {kColA + kLabelWidth + 2, RowY(11) + 2, 272, 80}, 0});
+    const int corrY = RowY(12) + 6;
     t.push_back({-1, ControlKind::Static, "Position Correction for Pos.:", {kColA, corrY, 160, 9}, 0});
     static constexpr const char* kNumbers[8] = {"1:", "2:", "3:", "4:", "5:", "6:", "7:", "8:"};
     for (int i = 0; i < 8; ++i) {
