@@ -108,7 +108,7 @@ const Ets2Row kEts2Rows[13] = {
      false},
 };
 
-CDialogEts2::CDialogEts2() : PageBase(271) {}
+CDialogEts2::CDialogEts2() : EtsSlotPageBase(271, kPanelRead | kPanelStore | kPanelDefaults) {}
 
 void CDialogEts2::OnInitDialog() {
     CreateControls();
@@ -166,8 +166,7 @@ void CDialogEts2::CreateControls() {
 }
 
 void CDialogEts2::RefreshPage(int) {
-    if (CurrentEtsSlot < 0 || CurrentEtsSlot >= kEtsSlotCount || !WindowExists()) return;
-    m_nSlot = CurrentEtsSlot;
+    if (!TakeCurrentSlot()) return;
     if (g_DescriptorMode < 0 || g_DescriptorMode > 2) g_DescriptorMode = 0;
     ui::Page* wnd = Window();
     for (int mode = 0; mode < 3; ++mode) wnd->check(kModeIds[mode], mode == g_DescriptorMode);
@@ -248,31 +247,4 @@ void CDialogEts2::OnResetDefaults() {
     // Only the slot the page shows: the other slots' descriptors are none of its business.
     ResetEtsOptionData(m_nSlot);
     RefreshPage(0);
-}
-
-void CDialogEts2::OnPageShown() {
-    g_PollState = 0;
-    m_bShown = true;
-    m_pMainDlg->SetSidePanel(kPanelUncheckAll | kPanelRead | kPanelStore | kPanelDefaults, kDisplayHidden);
-    // After the side panel, so that its captions and enables are the page's own.
-    RefreshPage(0);
-}
-
-void CDialogEts2::OnPageHidden() {
-    HideEtsBusy();
-    StoreControls();
-    m_bShown = false;
-}
-
-void CDialogEts2::OnPageRead() {
-    EtsScanAndRead(*m_pMainDlg);
-}
-
-void CDialogEts2::OnPageStore() {
-    StoreControls();
-    EtsProgramSlot(*m_pMainDlg, m_nSlot, [this] { RefreshPage(0); });
-}
-
-void CDialogEts2::OnPageDefaults() {
-    EtsEraseSlot(*m_pMainDlg, m_nSlot, [this] { RefreshPage(0); });
 }

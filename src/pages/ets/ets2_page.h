@@ -5,8 +5,8 @@
 // stores them back when the mode changes or the page is left.
 #include <cstdint>
 
-#include "app/page_base.h"
 #include "core/ets_image.h"
+#include "pages/ets/ets_slot_page_base.h"
 
 enum Ets2Control : int {
     IDC_ETS2_USE_X = 1822,
@@ -35,11 +35,11 @@ extern const Ets2Row kEts2Rows[13];
 // The position mode the page shows, 0 "Variable", 1 "Smooth", 2 "Fast"; one for all slots.
 extern int g_DescriptorMode;
 
-class CDialogEts2 : public PageBase {
+class CDialogEts2 : public EtsSlotPageBase {
   public:
     CDialogEts2();
 
-    void RefreshPage(int);
+    void RefreshPage(int) override;
     // The controls into the slot last refreshed, once the page was refreshed and while
     // it is shown.
     void StoreControls();
@@ -51,18 +51,11 @@ class CDialogEts2 : public PageBase {
 
   protected:
     void OnInitDialog() override;
-    void OnPageShown() override;
-    void OnPageHidden() override;
-    void OnPageRead() override;
-    void OnPageStore() override;
-    void OnPageDefaults() override;
+    void StoreSlot() override { StoreControls(); }
 
   private:
     void CreateControls();
     void ShowValues();
-
-    int m_nSlot = -1;  // the slot of the last refresh
-    bool m_bShown = false;
 };
 
 extern CDialogEts2 g_DialogEts2;

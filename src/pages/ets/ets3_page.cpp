@@ -260,7 +260,7 @@ std::uint8_t EtsWheelRefFlags(std::uint8_t flags, int index) {
     return flags;
 }
 
-CDialogEts3::CDialogEts3() : PageBase(425) {}
+CDialogEts3::CDialogEts3() : EtsSlotPageBase(425, kPanelRead | kPanelStore) {}
 
 void CDialogEts3::OnInitDialog() {
     CreateControls();
@@ -295,8 +295,7 @@ void CDialogEts3::FillFixedCombos() {
 }
 
 void CDialogEts3::RefreshPage(int) {
-    if (CurrentEtsSlot < 0 || CurrentEtsSlot >= kEtsSlotCount || !WindowExists()) return;
-    m_nSlot = CurrentEtsSlot;
+    if (!TakeCurrentSlot()) return;
     m_pBrake = &g_EtsImage.Brake[m_nSlot];
     m_pWheel = &g_EtsImage.Wheel[m_nSlot];
     if (g_CurrentPage == this && m_pMainDlg != nullptr) SetEtsSidePanelCaptions(*m_pMainDlg);
@@ -428,27 +427,4 @@ void CDialogEts3::OnAssignWheelClicked() {
     if (m_pWheel == nullptr) return;
     m_pWheel->AssignWheel = Window()->isChecked(IDC_ETS3_ASSIGN_WHEEL) ? 1 : 0;
     if (g_CurrentPage == this) EnableWheelControls();
-}
-
-void CDialogEts3::OnPageShown() {
-    g_PollState = 0;
-    m_bShown = true;
-    m_pMainDlg->SetSidePanel(kPanelUncheckAll | kPanelRead | kPanelStore, kDisplayHidden);
-    // After the side panel, so that its captions and enables are the page's own.
-    RefreshPage(0);
-}
-
-void CDialogEts3::OnPageHidden() {
-    HideEtsBusy();
-    StorePage();
-    m_bShown = false;
-}
-
-void CDialogEts3::OnPageRead() {
-    EtsScanAndRead(*m_pMainDlg);
-}
-
-void CDialogEts3::OnPageStore() {
-    StorePage();
-    EtsProgramSlot(*m_pMainDlg, m_nSlot, [this] { RefreshPage(0); });
 }

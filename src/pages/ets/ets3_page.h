@@ -5,8 +5,8 @@
 #include <cstdint>
 #include <string>
 
-#include "app/page_base.h"
 #include "core/ets_image.h"
+#include "pages/ets/ets_slot_page_base.h"
 
 enum Ets3Control : int {
     IDC_ETS3_BRAKE_GROUP = 2117,
@@ -65,11 +65,11 @@ std::string EtsDeviceDoubleText(double value, int decimals, int minDecimals);
 int EtsWheelRefIndex(std::uint8_t flags);
 std::uint8_t EtsWheelRefFlags(std::uint8_t flags, int index);
 
-class CDialogEts3 : public PageBase {
+class CDialogEts3 : public EtsSlotPageBase {
   public:
     CDialogEts3();
 
-    void RefreshPage(int);
+    void RefreshPage(int) override;
     // The controls into the slot last refreshed, while the page is shown.
     void StorePage();
     void ShowWheelData();
@@ -80,10 +80,7 @@ class CDialogEts3 : public PageBase {
 
   protected:
     void OnInitDialog() override;
-    void OnPageShown() override;
-    void OnPageHidden() override;
-    void OnPageRead() override;
-    void OnPageStore() override;
+    void StoreSlot() override { StorePage(); }
 
   private:
     void CreateControls();
@@ -99,8 +96,6 @@ class CDialogEts3 : public PageBase {
     // The records of the slot last refreshed; none before the first refresh.
     EtsBrakeData* m_pBrake = nullptr;
     EtsWheelData* m_pWheel = nullptr;
-    int m_nSlot = -1;
-    bool m_bShown = false;
 };
 
 extern CDialogEts3 g_DialogEts3;

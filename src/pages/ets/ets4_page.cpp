@@ -7,7 +7,6 @@
 #include "app/page_state.h"
 #include "core/ets_image.h"
 #include "pages/ets/ets_slot_actions.h"
-#include "sync/ets_transfer.h"
 
 CDialogEts4 g_DialogEts4;
 
@@ -49,7 +48,7 @@ std::optional<std::uint32_t> ParsePiezoValue(const std::string& text) {
     return value;
 }
 
-CDialogEts4::CDialogEts4() : PageBase(439) {}
+CDialogEts4::CDialogEts4() : EtsSlotPageBase(439, kPanelRead | kPanelStore) {}
 
 void CDialogEts4::OnInitDialog() {
     CreateControls();
@@ -94,8 +93,7 @@ void CDialogEts4::CreateControls() {
 }
 
 void CDialogEts4::RefreshPage(int) {
-    if (CurrentEtsSlot < 0 || CurrentEtsSlot >= kEtsSlotCount || !WindowExists()) return;
-    m_nSlot = CurrentEtsSlot;
+    if (!TakeCurrentSlot()) return;
     if (g_CurrentPage == this && m_pMainDlg != nullptr) SetEtsSidePanelCaptions(*m_pMainDlg);
     ui::Page* wnd = Window();
     wnd->check(IDC_ETS4_ASSIGN_PIEZO, g_EtsImage.Header[m_nSlot].ExtParStructFlags[0] != 0);
@@ -139,27 +137,4 @@ void CDialogEts4::OnClearAll() {
     if (m_nSlot < 0) return;
     ResetEtsPiezoData(m_nSlot);
     RefreshPage(0);
-}
-
-void CDialogEts4::OnPageShown() {
-    g_PollState = 0;
-    m_bShown = true;
-    m_pMainDlg->SetSidePanel(kPanelUncheckAll | kPanelRead | kPanelStore, kDisplayHidden);
-    // After the side panel, so that its captions and enables are the page's own.
-    RefreshPage(0);
-}
-
-void CDialogEts4::OnPageHidden() {
-    HideEtsBusy();
-    StorePage();
-    m_bShown = false;
-}
-
-void CDialogEts4::OnPageRead() {
-    EtsScanAndRead(*m_pMainDlg);
-}
-
-void CDialogEts4::OnPageStore() {
-    StorePage();
-    EtsProgramSlot(*m_pMainDlg, m_nSlot, [this] { RefreshPage(0); });
 }

@@ -5,7 +5,7 @@
 #include <optional>
 #include <string>
 
-#include "app/page_base.h"
+#include "pages/ets/ets_slot_page_base.h"
 
 enum Ets4Control : int {
     IDC_ETS4_ASSIGN_PIEZO = 2251,
@@ -22,11 +22,11 @@ inline constexpr int kEts4PiezoYIds[16] = {2250, 2268, 2269, 2270, 2271, 2272, 2
 // nothing for any other text.
 std::optional<std::uint32_t> ParsePiezoValue(const std::string& text);
 
-class CDialogEts4 : public PageBase {
+class CDialogEts4 : public EtsSlotPageBase {
   public:
     CDialogEts4();
 
-    void RefreshPage(int);
+    void RefreshPage(int) override;
     // The edits into the slot last refreshed, while the page is shown; an edit that holds
     // no piezo value keeps the value it had.
     void StorePage();
@@ -36,16 +36,10 @@ class CDialogEts4 : public PageBase {
 
   protected:
     void OnInitDialog() override;
-    void OnPageShown() override;
-    void OnPageHidden() override;
-    void OnPageRead() override;
-    void OnPageStore() override;
+    void StoreSlot() override { StorePage(); }
 
   private:
     void CreateControls();
-
-    int m_nSlot = -1;  // the slot of the last refresh
-    bool m_bShown = false;
 };
 
 extern CDialogEts4 g_DialogEts4;
