@@ -1,5 +1,6 @@
 #include "pages/ets/ets2_page.h"
 
+#include <array>
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -48,65 +49,30 @@ std::int32_t* UseFlag(EtsOptionUse& use, int axis) {
     return flags[axis];
 }
 
+// The field of the rows outside the position modes, the same in all three.
+constexpr std::array<double D::*, 3> Same(double D::*field) {
+    return {field, field, field};
+}
+
 }  // namespace
 
+// clang-format off
 const Ets2Row kEts2Rows[13] = {
     {{1582, 1476, 1477}, "Velocity:", "mm/s", 3, {&D::Vel0, &D::Vel1, &D::Vel2}, {}, false},
     {{1583, 1584, 1591}, "Acceleration:", "m/s²", 3, {&D::Accel0, &D::Accel1, &D::Accel2}, {}, false},
-    {{1585, 1586, 1592},
-     "Stop Deceleration:",
-     "m/s²",
-     3,
-     {&D::StopAccel0, &D::StopAccel1, &D::StopAccel2},
-     {},
-     false},
+    {{1585, 1586, 1592}, "Stop Deceleration:", "m/s²", 3, {&D::StopAccel0, &D::StopAccel1, &D::StopAccel2}, {}, false},
     {{1587, 1485, 1486}, "Target Window:", "mm", 4, {&D::Twi0, &D::Twi1, &D::Twi2}, {}, false},
     {{1487, 1588, 1593}, "CTR Delay:", "ms", 0, {}, {&D::CtrD0, &D::CtrD1, &D::CtrD2}, false},
-    {{1525, 1526, 1537},
-     "Velocity Acceleration:",
-     "m/s²",
-     3,
-     {&D::VelAccel, &D::VelAccel, &D::VelAccel},
-     {},
-     false},
+    {{1525, 1526, 1537}, "Velocity Acceleration:", "m/s²", 3, Same(&D::VelAccel), {}, false},
     {{1581, 1589, 1594}, "On from Start:", "", 0, {}, {&D::HwStartup, &D::HwStartup, &D::HwStartup}, true},
-    {{1539, 1540, 1541}, "HDI max Speed:", "mm/s", 3, {&D::JoyVel, &D::JoyVel, &D::JoyVel}, {}, false},
-    {{1527, 1528, 1538},
-     "Handwheel FAST:",
-     "mm/rev",
-     3,
-     {&D::HwFactor, &D::HwFactor, &D::HwFactor},
-     {},
-     false},
-    {{1529, 1530, 1542},
-     "Handwheel SLOW:",
-     "mm/rev",
-     3,
-     {&D::HwFactorB, &D::HwFactorB, &D::HwFactorB},
-     {},
-     false},
-    {{1531, 1532, 1543},
-     "Trackball Factor:",
-     "TB/HW",
-     3,
-     {&D::TbFactor, &D::TbFactor, &D::TbFactor},
-     {},
-     false},
-    {{1533, 1534, 1544},
-     "Joystick FAST:",
-     "mm/s",
-     3,
-     {&D::KeySpeed0, &D::KeySpeed0, &D::KeySpeed0},
-     {},
-     false},
-    {{1535, 1536, 1545},
-     "Joystick SLOW:",
-     "mm/s",
-     3,
-     {&D::KeySpeed1, &D::KeySpeed1, &D::KeySpeed1},
-     {},
-     false},
+    {{1539, 1540, 1541}, "HDI max Speed:", "mm/s", 3, Same(&D::JoyVel), {}, false},
+    {{1527, 1528, 1538}, "Handwheel FAST:", "mm/rev", 3, Same(&D::HwFactor), {}, false},
+    {{1529, 1530, 1542}, "Handwheel SLOW:", "mm/rev", 3, Same(&D::HwFactorB), {}, false},
+    {{1531, 1532, 1543}, "Trackball Factor:", "TB/HW", 3, Same(&D::TbFactor), {}, false},
+    {{1533, 1534, 1544}, "Joystick FAST:", "mm/s", 3, Same(&D::KeySpeed0), {}, false},
+    {{1535, 1536, 1545}, "Joystick SLOW:", "mm/s", 3, Same(&D::KeySpeed1), {}, false},
 };
+// clang-format on
 
 CDialogEts2::CDialogEts2() : EtsSlotPageBase(271, kPanelRead | kPanelStore | kPanelDefaults) {}
 

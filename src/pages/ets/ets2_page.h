@@ -3,6 +3,7 @@
 // is used, the fields of one position mode ("Variable", "Smooth", "Fast") and the
 // input-device settings. The values live in the ETS image; the page shows them and
 // stores them back when the mode changes or the page is left.
+#include <array>
 #include <cstdint>
 
 #include "core/ets_image.h"
@@ -26,8 +27,8 @@ struct Ets2Row {
     const char* label;
     const char* unit;
     int decimals;
-    double EtsDescriptorAxis::*real[3];
-    std::int32_t EtsDescriptorAxis::*integer[3];
+    std::array<double EtsDescriptorAxis::*, 3> real;
+    std::array<std::int32_t EtsDescriptorAxis::*, 3> integer;
     bool checkBox;
 };
 extern const Ets2Row kEts2Rows[13];
