@@ -179,6 +179,22 @@ TEST_F(EtsSlotPagesOnSim, ASerialNumberWithADashAsksFirstAndCancelSendsNothing) 
     for (const std::string& line : Journal()) EXPECT_EQ(line.find("ets"), std::string::npos) << line;
 }
 
+TEST_F(EtsSlotPagesOnSim, AFailedSaveReportsTheSlotAndRescans) {
+    Show(kNodeFirstEtsPiezo);
+    ASSERT_TRUE(Sim().addFault("etssave:error=71"));
+    ui::prompter().scriptAnswer(ui::Answer::Ok);
+    Sim().clearJournal();
+    SidePanel(IDC_STORE);
+    const auto& boxes = ui::prompter().messages();
+    ASSERT_FALSE(boxes.empty());
+    EXPECT_EQ(boxes.back().text, "Error writing to ETS[0]");
+    EXPECT_EQ(boxes.back().caption, "ERROR");
+    EXPECT_EQ(boxes.back().icon, ui::Icon::Warning);
+    EXPECT_TRUE(Flashed(IDC_STORE, ">ERROR!<"));
+    EXPECT_TRUE(Journaled("?etsscan"));
+    EXPECT_EQ(g_CurrentPage, &g_DialogEts4);
+}
+
 TEST_F(EtsSlotPagesOnSim, ClearEtsAsksAndErasesTheWholeSlot) {
     Show(kNodeFirstEtsDescriptor);
     ui::prompter().scriptAnswer(ui::Answer::No);
