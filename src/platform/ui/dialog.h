@@ -83,6 +83,9 @@ class Dialog : public QWidget {
     void selectAllText(int id);
     // Text and background colour of an edit, a combo box's edit field or a list.
     void setItemColors(int id, const QColor& text, const QColor& back);
+    // The dialog's font in bold (weight 700) or back to the dialog's font.
+    void setItemBold(int id, bool bold);
+    bool isItemBold(int id) const;
 
     // Combo box and list box items; indexes count from 0, -1 means none.
     // Changes made here raise no notification.
