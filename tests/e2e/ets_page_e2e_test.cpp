@@ -174,7 +174,8 @@ TEST_F(EtsPageE2e, LimitsToAxisLengthAfterCalAndRangeMeasureAndSettingsToEts) {
     OpenSlot0();
     Send("!secvel x 200\r!accel x 20\r!calvel x 200 50\r!rmvel x 200 50\r");
     Page().itemAs<QAbstractButton>(IDC_ETS_TAB_OVERVIEW + 1)->click();
-    ui::setCursorPos(Page().itemScreenRect(EtsColumnCheckId(0)).center() + QPoint(0, 200));
+    ui::setCursorPos(QPoint(Page().itemScreenRect(EtsColumnCheckId(0)).center().x(),
+                            Page().itemScreenRect(EtsCellId(0, 0)).center().y()));
 
     // Without RM: the error box, nothing changed.
     Send("!cal x\r");

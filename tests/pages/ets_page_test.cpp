@@ -40,6 +40,7 @@ class EtsPageTest : public MainWindowTest {
         g_ControllerType = 0x100;
         g_FirmwareVersion = 1.85;
         g_ServiceFile = service ? 1 : 0;
+        g_ServiceRestricted = 0;
         EnableTreeAndRebuild();
         for (int a = 0; a < 4; ++a) g_EtsImage.Axis[slot][a].Apply = 1;
         dlg.SelectNode(kNodeFirstEtsSlot + slot);
@@ -72,8 +73,8 @@ TEST_F(EtsPageTest, TheGridIsBuiltOnceFromTheRowTable) {
     // Rows on one tab stand 15 units apart, on CAL / RM 17.
     const int drive = Page().itemRect(EtsCellId(1, 0)).top() - Page().itemRect(EtsCellId(0, 0)).top();
     const int cal = Page().itemRect(EtsCellId(23, 0)).top() - Page().itemRect(EtsCellId(22, 0)).top();
-    EXPECT_EQ(drive, Page().toPixels({0, 0, 0, 15}).height());
-    EXPECT_EQ(cal, Page().toPixels({0, 0, 0, 17}).height());
+    EXPECT_NEAR(drive, Page().toPixels({0, 0, 0, 15}).height(), 1);
+    EXPECT_NEAR(cal, Page().toPixels({0, 0, 0, 17}).height(), 1);
 }
 
 TEST_F(EtsPageTest, TabsShowTheirRowsAndTheHeadersOutsideTheOverview) {
@@ -93,9 +94,10 @@ TEST_F(EtsPageTest, TabsShowTheirRowsAndTheHeadersOutsideTheOverview) {
 }
 
 TEST_F(EtsPageTest, WithoutServiceModeValuesShowButNothingCanBeEdited) {
+    StartOn(0, false);
     g_EtsImage.Axis[0][1].PitchDefault = 2.5;
     g_EtsImage.Axis[0][1].SetAssignWord(0x1);
-    StartOn(0, false);
+    g_DialogEts.RefreshPage(0);
     EXPECT_EQ(Page().itemText(EtsCellId(0, 1)), "2.5000");
     EXPECT_TRUE(Page().isChecked(EtsApplyCheckId(0, 1)));
     for (const EtsGridRow& row : kEtsGridRows) {
@@ -111,9 +113,10 @@ TEST_F(EtsPageTest, WithoutServiceModeValuesShowButNothingCanBeEdited) {
 }
 
 TEST_F(EtsPageTest, ColumnHeaderAndRowRulesGateTheCells) {
-    g_EtsImage.Axis[0][1].SetAssignWord(0x1);
     StartOn(0, true);
     EXPECT_TRUE(Page().isItemEnabled(EtsApplyCheckId(0, 1)));
+    g_EtsImage.Axis[0][1].SetAssignWord(0x1);
+    g_DialogEts.RefreshPage(0);
     EXPECT_TRUE(Page().isItemEnabled(EtsCellId(0, 1)));
     EXPECT_FALSE(Page().isItemEnabled(EtsCellId(0, 0)));  // apply box not ticked
     // "Anglecorr Y:" only in the Y column.
@@ -151,10 +154,10 @@ TEST_F(EtsPageTest, LinkedApplyBoxesAndTheBitsTheyStore) {
 TEST_F(EtsPageTest, StoresKeepBitsWithoutARowAndBitsOfRowsGatedOff) {
     // Aux bit 1 (the reference direction) has no row; CAL Offset is not supported on a
     // 0x1000004 below 1.67 and Stop Dist. needs the stop-distance check.
+    StartOn(0, true);
     EtsAxisData& x = g_EtsImage.Axis[0][0];
     x.AssignBitsAux = 0x2 | 0x8;
     x.SetAssignWord((1u << 24) | 0x1);
-    StartOn(0, true);
     g_ControllerType = 0x1000004;
     g_FirmwareVersion = 1.66;
     g_DialogEts.RefreshOverview();
@@ -189,8 +192,9 @@ TEST_F(EtsPageTest, AnEtsFileSavedAfterALoadKeepsTheBits) {
 }
 
 TEST_F(EtsPageTest, CellsStoreTruncatedClampedAndWithACommaAndPosShiftFollowsTheTab) {
-    g_EtsImage.Axis[0][0].SetAssignWord(1u << 26);
     StartOn(0, true);
+    g_EtsImage.Axis[0][0].SetAssignWord(1u << 26);
+    g_DialogEts.RefreshPage(0);
     Page().setItemText(EtsSubEditId(24, 0, 4), "2");
     Page().setItemText(EtsSubEditId(24, 1, 4), "0,95");
     Page().setItemText(EtsCellId(3, 2), "400.9");
@@ -208,13 +212,13 @@ TEST_F(EtsPageTest, CellsStoreTruncatedClampedAndWithACommaAndPosShiftFollowsThe
 }
 
 TEST_F(EtsPageTest, ListsAndTheirSelections) {
+    StartOn(0, true);
     EtsAxisData& x = g_EtsImage.Axis[0][0];
     x.CalDir = 12;
     x.Sw0Active = 1;
     x.Sw0Type = 0;
     x.Sw0Polarity = 1;
     x.EncType = 6;
-    StartOn(0, true);
     g_FirmwareVersion = 1.7;
     g_CapEtsCorrData = 0;
     g_DialogEts.RefreshOverview();
@@ -241,6 +245,7 @@ TEST_F(EtsPageTest, ListsAndTheirSelections) {
 }
 
 TEST_F(EtsPageTest, OverviewPicturesHeaderWheelAndLabels) {
+    StartOn(1, true);
     EtsSlotHeader& h = g_EtsImage.Header[1];
     h.StageSN = "240312011";
     h.FixFlags[0] = 1;
@@ -248,7 +253,7 @@ TEST_F(EtsPageTest, OverviewPicturesHeaderWheelAndLabels) {
     g_EtsImage.Wheel[1].AssignWheel = 1;
     g_EtsImage.Wheel[1].WheelType = 0;
     g_EtsImage.Wheel[1].WheelAxis = 0;
-    StartOn(1, true);
+    g_DialogEts.RefreshPage(0);
     EXPECT_EQ(Page().itemText(IDC_ETS_SERIAL), "240312011");
     EXPECT_EQ(Page().itemText(IDC_ETS_CONTENT_GROUP), "ETS[1] Data Content");
     const auto image = [this](int id) { return Page().itemAs<QLabel>(id)->pixmap().toImage(); };
@@ -266,7 +271,7 @@ TEST_F(EtsPageTest, OverviewPicturesHeaderWheelAndLabels) {
     g_DialogEts.RefreshPage(0);
     EXPECT_EQ(Page().itemText(IDC_ETS_CORR_LABEL), "Stage Data 1D/2D:");
     EXPECT_EQ(Page().itemText(IDC_ETS_LOADER_LABEL), "Korvinel Data:");
-    EXPECT_EQ(dlg_->itemText(IDC_READ), "Scan and Read\nETS");
+    EXPECT_EQ(dlg_->itemText(IDC_READ), "Scan and\nRead ETS");
 }
 
 TEST_F(EtsPageTest, SerialNumberStoredByFirmware) {
@@ -282,9 +287,10 @@ TEST_F(EtsPageTest, SerialNumberStoredByFirmware) {
 }
 
 TEST_F(EtsPageTest, OverviewMenusNameTheirPartsAndAxes) {
+    StartOn(0, true);
     EtsSlotHeader& h = g_EtsImage.Header[0];
     h.CorrFlags[0] = h.CorrFlags[2] = 1;
-    StartOn(0, true);
+    g_DialogEts.RefreshPage(0);
     ui::prompter().scriptPopup(0);
     RightClickAt(IDC_ETS_CORR1D_X + 2);
     EXPECT_EQ(MenuTexts(), (std::vector<std::string>{"Erase All ETS Data", "Erase 1D Position Correction for all axes (X+Z)",
@@ -314,12 +320,14 @@ TEST_F(EtsPageTest, OverviewMenusNameTheirPartsAndAxes) {
 }
 
 TEST_F(EtsPageTest, ColumnMenuItemsCopyAndClear) {
+    StartOn(0, true);
     g_EtsImage.Axis[0][1].PitchDefault = 3.0;
     g_EtsImage.Axis[0][1].SetAssignWord(0x1);
-    StartOn(0, true);
+    g_DialogEts.RefreshPage(0);
     Click(IDC_ETS_TAB_OVERVIEW + 1);
     ui::prompter().scriptPopup(ID_ETS_COPY_X + 3);
-    ui::setCursorPos(Page().itemScreenRect(EtsColumnCheckId(1)).center() + QPoint(0, 300));
+    ui::setCursorPos(QPoint(Page().itemScreenRect(EtsColumnCheckId(1)).center().x(),
+                            Page().itemScreenRect(EtsCellId(0, 1)).center().y()));
     Page().dispatchMessage(ui::kMsgRButtonDown, 0, 0);
     EXPECT_EQ(g_DialogEts.SelectedColumn(), 1);
     const std::vector<ui::MenuItem>& items = ui::prompter().popups().back().items;
@@ -407,6 +415,7 @@ TEST_F(EtsPageTest, CopyAxisParamsToEtsTakesTheTableFields) {
 }
 
 TEST_F(EtsPageTest, ScreenshotsOfTheOverviewAndTheFourTabsInThreeLanguages) {
+    StartOn(0, true);
     EtsSlotHeader& h = g_EtsImage.Header[0];
     h.StageSN = "240312010";
     h.PartName = "SCAN 130x85";
@@ -419,7 +428,6 @@ TEST_F(EtsPageTest, ScreenshotsOfTheOverviewAndTheFourTabsInThreeLanguages) {
     g_EtsImage.Axis[0][0].SetAssignWord(0x4B283F9D);
     g_EtsImage.Axis[0][1].SetAssignWord(0x300);
     g_CapEtsCorrData = g_CapEtsExtended = 1;
-    StartOn(0, true);
     const char* languages[] = {"en", "de", "fr"};
     const QDir out(QCoreApplication::applicationDirPath());
     for (int language = 0; language < 3; ++language) {

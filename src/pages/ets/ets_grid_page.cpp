@@ -493,6 +493,10 @@ void CDialogEts::TakePosShift() {
 void CDialogEts::ShowTab(int tab) {
     if (tab < 0 || tab > 4) return;
     TakePosShift();
+    ShowTabControls(tab);
+}
+
+void CDialogEts::ShowTabControls(int tab) {
     m_nTab = tab;
     ui::Dialog& wnd = *Window();
     wnd.check(IDC_ETS_TAB_OVERVIEW + tab, true);

@@ -169,6 +169,8 @@ void CDialogEts::OnInitDialog() {
     wnd.limitText(IDC_ETS_PART_NO, 18);
     m_nTab = 0;
     m_nColumn = 0;
+    // A new window has none of the grid's controls yet.
+    m_bGridBuilt = false;
     BuildParameterGrid();
     wnd.check(IDC_ETS_TAB_OVERVIEW, true);
     for (int tab = 0; tab < 5; ++tab)
@@ -320,19 +322,21 @@ void CDialogEts::RefreshOverview() {
     ShowApplyChecks();
     UpdateGridEnables();
     UpdateTabMarks();
-    ShowTab(m_nTab);
+    ShowTabControls(m_nTab);
 }
 
 void CDialogEts::UpdateServiceControls() {
     if (!WindowExists()) return;
     ui::Page& wnd = *Window();
     const bool service = g_ServiceFile != 0;
-    if (g_CurrentPage == this) {
-        for (int id : {IDC_READ, IDC_STORE, IDC_DEFAULTS}) m_pMainDlg->enableItem(id, service && g_Connected != 0);
-    }
     wnd.enableItem(IDC_ETS_WRITE_USER_DATA, service && (g_ControllerType & 0x18) == 0);
-    m_pMainDlg->enableItem(IDC_OPEN_ETS, service);
-    m_pMainDlg->enableItem(IDC_SAVE_ETS, service);
+    if (m_pMainDlg != nullptr) {
+        if (g_CurrentPage == this) {
+            for (int id : {IDC_READ, IDC_STORE, IDC_DEFAULTS}) m_pMainDlg->enableItem(id, service && g_Connected != 0);
+        }
+        m_pMainDlg->enableItem(IDC_OPEN_ETS, service);
+        m_pMainDlg->enableItem(IDC_SAVE_ETS, service);
+    }
     wnd.enableItem(IDC_ETS_SERIAL, service);
     const bool names = service && g_FirmwareVersion >= 1.756;
     for (int id : {IDC_ETS_NAME, IDC_ETS_PART_NO, IDC_ETS_NAME_LABEL, IDC_ETS_PART_NO_LABEL}) wnd.enableItem(id, names);

@@ -164,6 +164,9 @@ class CDialogEts : public PageBase {
     void SetGridLabels();
     void FillList(int p, int a);
     void TakePosShift();
+    // The tab's controls shown and the others hidden; the refresh uses it alone, so that a
+    // Pos. Shift it just printed is not read back rounded.
+    void ShowTabControls(int tab);
     void OnApplyCheckClicked(int id);
     void OnColumnCheckClicked(int a);
 
