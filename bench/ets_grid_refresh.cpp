@@ -37,7 +37,6 @@ int main(int argc, char** argv) {
         g_EtsImage.Axis[0][a].Apply = 1;
         g_EtsImage.Axis[0][a].SetAssignWord(0x4B283F9D);
     }
-    g_DialogEts.Window()->show();
     constexpr int kRounds = 40;
     const double refresh = MeanMs(kRounds, [](int round) {
         g_EtsImage.Axis[0][round % 4].PitchDefault = 1.0 + round;

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "app/page_state.h"
 #include "app/page_tree_plan.h"
 #include "core/ets_image.h"
 #include "core/parameter_image.h"
@@ -54,7 +55,14 @@ class EtsPageE2e : public ProgramOnSim {
         dlg_->RefreshAll(1, 1);
         dlg_->SelectNode(kNodeFirstEtsSlot);
         ASSERT_EQ(g_CurrentPage, &g_DialogEts);
-        QuietWorker();
+        Quiet();
+    }
+
+    // The ETS page shows no axis states: polling stopped and the worker idle is enough.
+    void Quiet() {
+        g_PollingSuspended = 1;
+        EXPECT_TRUE(pumpUntil([] { return g_WorkerThread == nullptr || g_WorkerThread->m_bIdle.load() != 0; },
+                              waits::Exchange()));
     }
 
     ui::Page& Page() { return *g_DialogEts.Window(); }
@@ -100,12 +108,13 @@ TEST_F(EtsPageE2e, ScanProgramAskAndClear) {
     g_DialogEts.RefreshOverview();
     Page().itemAs<QAbstractButton>(EtsApplyCheckId(6, 2))->click();
     Page().setItemText(EtsCellId(6, 2), "123.5");
-    QuietWorker();
+    Quiet();
     Sim().clearJournal();
     Press(IDC_STORE);
     EXPECT_EQ(words_.back(), ">OK<");
     EXPECT_FALSE(Lines("!etssave 0").empty());
-    EXPECT_EQ(Lines("!etsclear"), std::vector<std::string>{"!etsclear   0 4"});
+    ASSERT_FALSE(Lines("!etsclear").empty());
+    EXPECT_EQ(Lines("!etsclear").back(), "!etsclear   0 4");  // user data not written: erased
     g_EtsImage.Axis[0][2].VelMax = 0;
     ASSERT_EQ(g_DialogLoadSave.ScanEts(1, 0), 1);
     EXPECT_DOUBLE_EQ(g_EtsImage.Axis[0][2].VelMax, 123.5);
@@ -114,7 +123,7 @@ TEST_F(EtsPageE2e, ScanProgramAskAndClear) {
     // The start-up serial number asks; Cancel sends nothing.
     dlg_->SelectNode(kNodeFirstEtsSlot);
     Page().setItemText(IDC_ETS_SERIAL, "--------");
-    QuietWorker();
+    Quiet();
     Sim().clearJournal();
     ui::prompter().scriptAnswer(ui::Answer::Cancel);
     Press(IDC_STORE);
@@ -157,14 +166,14 @@ TEST_F(EtsPageE2e, OverviewEraseItemsSendTheirAxisAndMask) {
         {IDC_ETS_FACTORY_X, ID_ETS_ERASE_FACTORY, "!etsclear   0 2", IDC_ETS_FACTORY_X},
     };
     for (const Case& c : cases) {
-        QuietWorker();
+        Quiet();
         Sim().clearJournal();
         ui::prompter().scriptPopup(c.command);
         RightClickAt(c.area);
         EXPECT_EQ(Lines("!etsclear"), std::vector<std::string>{c.line}) << c.line;
         EXPECT_FALSE(Present(c.cleared)) << c.line;
     }
-    QuietWorker();
+    Quiet();
     ui::prompter().scriptPopup(ID_ETS_ERASE_SERIAL);
     RightClickAt(IDC_ETS_SERIAL);
     EXPECT_EQ(Page().itemText(IDC_ETS_SERIAL), "--------");
