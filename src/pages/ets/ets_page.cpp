@@ -91,10 +91,10 @@ const ui::Control kControls[] = {
     {IDC_ETS_LOADER, ControlKind::Bitmap, "", {131, 231, 8, 8}, 0},
     {IDC_ETS_WHEEL, ControlKind::Bitmap, "", {131, 248, 8, 8}, 0},
     {IDC_ETS_WHEEL_TEXT, ControlKind::Static, "", {144, 247, 198, 10}, 0},
-    {IDC_ETS_OPTIONS_GROUP, ControlKind::GroupBox, "", {6, 270, 342, 60}, 0},
-    {IDC_ETS_WRITE_USER_DATA, ControlKind::CheckBox, "", {18, 283, 200, 10}, 0},
-    {IDC_ETS_READ_BACKLASH, ControlKind::CheckBox, "", {18, 296, 240, 10}, 0},
-    {IDC_ETS_USE_DESCRIPTOR, ControlKind::CheckBox, "", {18, 309, 200, 10}, st::Disabled},
+    {IDC_ETS_OPTIONS_GROUP, ControlKind::GroupBox, "", {6, 268, 342, 56}, 0},
+    {IDC_ETS_WRITE_USER_DATA, ControlKind::CheckBox, "", {18, 279, 200, 10}, 0},
+    {IDC_ETS_READ_BACKLASH, ControlKind::CheckBox, "", {18, 291, 240, 10}, 0},
+    {IDC_ETS_USE_DESCRIPTOR, ControlKind::CheckBox, "", {18, 303, 200, 10}, st::Disabled},
 };
 
 // The two overview pictures: a green lamp for data present, a grey ring for absent.
