@@ -18,7 +18,8 @@ template <class Fn>
 double MeanMs(int rounds, Fn fn) {
     const auto start = std::chrono::steady_clock::now();
     for (int round = 0; round < rounds; ++round) fn(round);
-    return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count() / rounds;
+    return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count() /
+           rounds;
 }
 
 }  // namespace

@@ -9,7 +9,9 @@ namespace {
 
 class CalZeroArea : public Area {
   public:
-    explicit CalZeroArea(ControllerState& s) : Area(s) { on("calzeropos", kRead, &CalZeroArea::onCalZeroPos); }
+    explicit CalZeroArea(ControllerState& s) : Area(s) {
+        on("calzeropos", kRead, &CalZeroArea::onCalZeroPos);
+    }
 
   private:
     void onCalZeroPos(const Command&) {

@@ -547,7 +547,8 @@ class EtsArea : public Area {
             if (kw == "etstempcomp") on = m->tempComp[a];
             if (kw == "etsparam") on = m->userData && axis < s_.axisCount;
             if (kw == "etscorr") on = m->corr1d[a];
-            if (kw == "etsparstruct") on = (axis == 0 && m->loader) || (axis == 1 && m->table2d) || (axis == 2 && m->wheel);
+            if (kw == "etsparstruct")
+                on = (axis == 0 && m->loader) || (axis == 1 && m->table2d) || (axis == 2 && m->wheel);
             if (kw == "etsaddstruct")
                 on = axis == 0 && m->brake && valuesOf(*m, *findField("etsbrakeen"), 0, 0)[0] == "1";
             if (kw == "etsextparstruct") on = axis == 0 && m->piezo;

@@ -24,9 +24,9 @@
 #include "platform/ui/result_word.h"
 #include "program_on_sim.h"
 #include "res/pictures.h"
+#include "sim/server.h"
 #include "sync/load_save_page.h"
 #include "sync/parameter_read.h"
-#include "sim/server.h"
 
 namespace {
 
@@ -85,7 +85,9 @@ class EtsPageE2e : public ProgramOnSim {
         Page().dispatchMessage(ui::kMsgRButtonDown, 0, 0);
     }
 
-    bool Present(int id) { return Page().itemAs<QLabel>(id)->pixmap().toImage() == Picture(kPicEtsPresent).toImage(); }
+    bool Present(int id) {
+        return Page().itemAs<QLabel>(id)->pixmap().toImage() == Picture(kPicEtsPresent).toImage();
+    }
 
     std::vector<std::string> words_;
 };

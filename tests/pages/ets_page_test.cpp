@@ -2,6 +2,8 @@
 // mode, the column headers and the row rules, linked apply boxes, lists, the stores into
 // the ETS image (and the assignment bits a store must keep), the overview and its
 // pictures, the service menus' items, and screenshots of the five tabs in three languages.
+#include "pages/ets/ets_page.h"
+
 #include <gtest/gtest.h>
 
 #include <QAbstractButton>
@@ -21,7 +23,6 @@
 #include "link/controller_identity.h"
 #include "main_window_fixture.h"
 #include "pages/ets/ets_grid.h"
-#include "pages/ets/ets_page.h"
 #include "platform/ui/input.h"
 #include "platform/ui/messages.h"
 #include "platform/ui/prompter.h"
@@ -67,7 +68,8 @@ TEST_F(EtsPageTest, TheGridIsBuiltOnceFromTheRowTable) {
     EXPECT_EQ(g_DialogEts.RegisteredCount(), 445);
     g_DialogEts.BuildParameterGrid();
     EXPECT_EQ(g_DialogEts.RegisteredCount(), 445);
-    for (int a = 0; a < 4; ++a) EXPECT_EQ(Page().itemText(EtsColumnCheckId(a)), std::string("--- ") + "XYZA"[a] + " ---");
+    for (int a = 0; a < 4; ++a)
+        EXPECT_EQ(Page().itemText(EtsColumnCheckId(a)), std::string("--- ") + "XYZA"[a] + " ---");
     EXPECT_EQ(Page().itemText(EtsCellId(10, 0)), "Swap");
     EXPECT_EQ(Page().itemText(EtsCellId(11, 0)), "Rev.");
     // Rows on one tab stand 15 units apart, on CAL / RM 17.
@@ -101,7 +103,8 @@ TEST_F(EtsPageTest, WithoutServiceModeValuesShowButNothingCanBeEdited) {
     EXPECT_EQ(Page().itemText(EtsCellId(0, 1)), "2.5000");
     EXPECT_TRUE(Page().isChecked(EtsApplyCheckId(0, 1)));
     for (const EtsGridRow& row : kEtsGridRows) {
-        for (int a = 0; a < 4; ++a) EXPECT_FALSE(Page().isItemEnabled(EtsApplyCheckId(row.Parameter, a))) << row.Parameter;
+        for (int a = 0; a < 4; ++a)
+            EXPECT_FALSE(Page().isItemEnabled(EtsApplyCheckId(row.Parameter, a))) << row.Parameter;
     }
     EXPECT_FALSE(Page().isItemEnabled(EtsCellId(0, 1)));
     EXPECT_FALSE(Page().isItemEnabled(EtsColumnCheckId(0)));
@@ -293,8 +296,9 @@ TEST_F(EtsPageTest, OverviewMenusNameTheirPartsAndAxes) {
     g_DialogEts.RefreshPage(0);
     ui::prompter().scriptPopup(0);
     RightClickAt(IDC_ETS_CORR1D_X + 2);
-    EXPECT_EQ(MenuTexts(), (std::vector<std::string>{"Erase All ETS Data", "Erase 1D Position Correction for all axes (X+Z)",
-                                                     "Erase 1D Position Correction for Z", "Cancel, Do Nothing"}));
+    EXPECT_EQ(MenuTexts(), (std::vector<std::string>{
+                               "Erase All ETS Data", "Erase 1D Position Correction for all axes (X+Z)",
+                               "Erase 1D Position Correction for Z", "Cancel, Do Nothing"}));
     ui::prompter().scriptPopup(0);
     RightClickAt(IDC_ETS_CORR2D_X + 1);
     EXPECT_EQ(MenuTexts()[1], "Erase 2D Position Correction (entire table, X+Y)");
@@ -336,7 +340,8 @@ TEST_F(EtsPageTest, ColumnMenuItemsCopyAndClear) {
         ids.push_back(item.id);
         EXPECT_EQ(item.enabled, item.id != ID_ETS_COPY_X + 1) << item.id;
     }
-    EXPECT_EQ(ids, (std::vector<int>{32803, 32804, 32805, 32806, 32807, 32808, 32812, 32813, 32814, 32815, 32816, 32817}));
+    EXPECT_EQ(ids, (std::vector<int>{32803, 32804, 32805, 32806, 32807, 32808, 32812, 32813, 32814, 32815,
+                                     32816, 32817}));
     EXPECT_EQ(items[7].text, "Current Y Axis Settings --> ETS");
     EXPECT_DOUBLE_EQ(g_EtsImage.Axis[0][3].PitchDefault, 3.0);
     EXPECT_EQ(g_EtsImage.Axis[0][3].AssignWord(), 0x1u);

@@ -1,6 +1,8 @@
 // The ETS editor's grid tables without a window: the control ids, the assignment bits
 // of each row, the switch list, the fields behind the cells, the row rules by controller
 // type and firmware, and the erase-all mask.
+#include "pages/ets/ets_grid.h"
+
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -8,7 +10,6 @@
 
 #include "core/ets_image.h"
 #include "link/controller_identity.h"
-#include "pages/ets/ets_grid.h"
 #include "pages/ets/ets_page.h"
 
 namespace {
@@ -52,14 +53,14 @@ TEST(EtsGrid, ApplyBitMap) {
         bool sets;
     };
     const Case cases[] = {
-        {0, 0x1, 0, true},          {7, 0x80, 0, true},         {8, 0x300, 0, true},       {9, 0x300, 0, true},
-        {10, 0x400, 0, true},       {11, 0x800, 0, true},       {12, 0x201000, 0, true},   {13, 0x2000, 0, true},
-        {14, 0x4000, 0, true},      {16, 0x10000, 0, true},     {17, 0x20000, 0, true},    {18, 1u << 19, 0, true},
-        {19, 1u << 20, 0, true},    {20, 1u << 22, 0, true},    {21, 1u << 23, 0, true},   {22, 1u << 24, 0, true},
-        {23, 1u << 25, 0, true},    {24, 1u << 26, 0, true},    {25, 1u << 18, 0, true},   {26, 1u << 28, 0, true},
-        {27, 1u << 29, 0, true},    {28, 1u << 27, 0, true},    {29, 1u << 30, 0, true},   {30, 1u << 31, 0, true},
-        {31, 1u << 31, 0, true},    {32, 0, 0x1, true},         {33, 0, 0x1, true},        {34, 0, 0x4, true},
-        {35, 0, 0x8, true},         {36, 1u << 31, 0, false},   {39, 1u << 31, 0, false},  {15, 0, 0, false},
+        {0, 0x1, 0, true},       {7, 0x80, 0, true},       {8, 0x300, 0, true},      {9, 0x300, 0, true},
+        {10, 0x400, 0, true},    {11, 0x800, 0, true},     {12, 0x201000, 0, true},  {13, 0x2000, 0, true},
+        {14, 0x4000, 0, true},   {16, 0x10000, 0, true},   {17, 0x20000, 0, true},   {18, 1u << 19, 0, true},
+        {19, 1u << 20, 0, true}, {20, 1u << 22, 0, true},  {21, 1u << 23, 0, true},  {22, 1u << 24, 0, true},
+        {23, 1u << 25, 0, true}, {24, 1u << 26, 0, true},  {25, 1u << 18, 0, true},  {26, 1u << 28, 0, true},
+        {27, 1u << 29, 0, true}, {28, 1u << 27, 0, true},  {29, 1u << 30, 0, true},  {30, 1u << 31, 0, true},
+        {31, 1u << 31, 0, true}, {32, 0, 0x1, true},       {33, 0, 0x1, true},       {34, 0, 0x4, true},
+        {35, 0, 0x8, true},      {36, 1u << 31, 0, false}, {39, 1u << 31, 0, false}, {15, 0, 0, false},
     };
     for (const Case& c : cases) {
         const EtsApplyBits bits = EtsApplyBitsOf(c.p);
@@ -81,7 +82,8 @@ TEST(EtsGrid, SwitchListMapping) {
         int index, active, type, polarity;
     };
     // Index 0 keeps type and polarity; -1 (no selection) changes nothing.
-    const Stored stored[] = {{0, 0, 7, 7}, {1, 1, 1, 0}, {2, 1, 1, 1}, {3, 1, 0, 0}, {4, 1, 0, 1}, {-1, 9, 7, 7}};
+    const Stored stored[] = {{0, 0, 7, 7}, {1, 1, 1, 0}, {2, 1, 1, 1},
+                             {3, 1, 0, 0}, {4, 1, 0, 1}, {-1, 9, 7, 7}};
     for (const Stored& s : stored) {
         std::int32_t active = 9, type = 7, polarity = 7;
         StoreEtsSwitchIndex(s.index, active, type, polarity);
@@ -166,17 +168,17 @@ TEST_F(EtsRowRules, AvailabilityValueAndSupportByTypeAndFirmware) {
         bool available, value, supported;
     };
     const Case cases[] = {
-        {0x4, 1.5349, 19, false, false, true},       {0x4, 1.535, 19, true, true, true},
-        {0x1000004, 1.62, 20, false, false, true},  {0x1000004, 1.623, 20, true, true, true},
-        {0x4, 1.604, 20, true, true, true},         {0x1000100, 1.61, 20, true, false, true},
-        {0x4, 1.6491, 21, false, false, true},      {0x4, 1.6492, 21, true, true, true},
-        {0x2, 1.70, 21, true, false, true},         {0x4, 1.6491, 22, false, false, false},
-        {0x4, 1.6492, 22, true, true, true},        {0x40, 1.604, 23, false, false, false},
-        {0x40, 1.605, 23, true, true, true},        {0x1000004, 1.66, 22, true, true, false},
-        {0x1000004, 1.67, 22, true, true, true},    {0x100, 1.6792, 24, false, false, false},
-        {0x100, 1.6793, 24, true, true, true},      {0x4, 1.50, 18, true, false, true},
-        {0x400004, 1.4729, 18, true, true, true},   {0x4, 1.5269, 18, true, false, true},
-        {0x2, 1.8, 22, false, false, false},        {0x4, 1.0, 17, true, true, true},
+        {0x4, 1.5349, 19, false, false, true},     {0x4, 1.535, 19, true, true, true},
+        {0x1000004, 1.62, 20, false, false, true}, {0x1000004, 1.623, 20, true, true, true},
+        {0x4, 1.604, 20, true, true, true},        {0x1000100, 1.61, 20, true, false, true},
+        {0x4, 1.6491, 21, false, false, true},     {0x4, 1.6492, 21, true, true, true},
+        {0x2, 1.70, 21, true, false, true},        {0x4, 1.6491, 22, false, false, false},
+        {0x4, 1.6492, 22, true, true, true},       {0x40, 1.604, 23, false, false, false},
+        {0x40, 1.605, 23, true, true, true},       {0x1000004, 1.66, 22, true, true, false},
+        {0x1000004, 1.67, 22, true, true, true},   {0x100, 1.6792, 24, false, false, false},
+        {0x100, 1.6793, 24, true, true, true},     {0x4, 1.50, 18, true, false, true},
+        {0x400004, 1.4729, 18, true, true, true},  {0x4, 1.5269, 18, true, false, true},
+        {0x2, 1.8, 22, false, false, false},       {0x4, 1.0, 17, true, true, true},
     };
     for (const Case& c : cases) {
         Controller(c.type, c.fw);

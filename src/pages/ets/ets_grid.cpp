@@ -49,8 +49,8 @@ const EtsGridRow kEtsGridRows[kEtsGridRowCount] = {
 };
 
 const char* const kEtsEncoderTypes[7] = {
-    "0 - MR   sin/cos analog", "1 - TTL  A/B",       "2 - 1Vpp sin/cos analog", "3 - Abs. BiSS-C",
-    "4 - Abs. BiSS-C + 1Vpp",  "5 - Abs. SSI",       "6 - Abs. SSI    + 1Vpp",
+    "0 - MR   sin/cos analog", "1 - TTL  A/B", "2 - 1Vpp sin/cos analog", "3 - Abs. BiSS-C",
+    "4 - Abs. BiSS-C + 1Vpp",  "5 - Abs. SSI", "6 - Abs. SSI    + 1Vpp",
 };
 
 const char* const kEtsSwitchItems[5] = {
@@ -73,7 +73,7 @@ namespace {
 
 using D = EtsAxisData;
 
-EtsGridField Real(double D::* field, int n, int m) {
+EtsGridField Real(double D::*field, int n, int m) {
     EtsGridField f;
     f.real = field;
     f.n = n;
@@ -81,13 +81,13 @@ EtsGridField Real(double D::* field, int n, int m) {
     return f;
 }
 
-EtsGridField Integer(std::int32_t D::* field) {
+EtsGridField Integer(std::int32_t D::*field) {
     EtsGridField f;
     f.integer = field;
     return f;
 }
 
-EtsGridField Whole(std::uint32_t D::* field) {
+EtsGridField Whole(std::uint32_t D::*field) {
     EtsGridField f;
     f.whole = field;
     return f;
@@ -96,7 +96,7 @@ EtsGridField Whole(std::uint32_t D::* field) {
 EtsGridField SubRowField(int p, int s) {
     switch (p) {
         case 24: {
-            std::int32_t D::* const ints[4] = {&D::MotCPA, &D::MotCPB, &D::MotCPC, &D::MotCPS};
+            std::int32_t D::*const ints[4] = {&D::MotCPA, &D::MotCPB, &D::MotCPC, &D::MotCPS};
             return s < 4 ? Integer(ints[s]) : Real(&D::MotCR, 2, 2);
         }
         case 25:
@@ -105,7 +105,7 @@ EtsGridField SubRowField(int p, int s) {
             return Integer(s == 0 ? &D::CalLrnPosMot0 : &D::CalLrnPosMot1);
         default: {
             struct Comp {
-                double D::* field;
+                double D::*field;
                 int decimals;
             };
             const Comp comps[5] = {{&D::PitchComp_Lin, 1},
@@ -214,7 +214,7 @@ void SetEtsFieldValue(EtsAxisData& record, const EtsGridField& field, double val
     }
 }
 
-std::int32_t EtsAxisData::* EtsCheckFieldOf(int p) {
+std::int32_t EtsAxisData::*EtsCheckFieldOf(int p) {
     switch (p) {
         case 10:
             return &D::SwDirection;
@@ -346,6 +346,7 @@ std::string EtsRowLabel(const EtsGridRow& row, int language) {
         case 39:
             return "SSI-Shift:";
         default:
-            return row.Label >= 0 ? g_TextEts.at(language, static_cast<std::size_t>(row.Label)) : std::string();
+            return row.Label >= 0 ? g_TextEts.at(language, static_cast<std::size_t>(row.Label))
+                                  : std::string();
     }
 }

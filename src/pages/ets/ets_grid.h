@@ -55,9 +55,9 @@ int EtsSubRowCount(EtsCellKind kind);
 // One number field of an axis record and how its cell prints it: n decimals, trailing
 // zeros cut down to m. Exactly one of the three members is set.
 struct EtsGridField {
-    double EtsAxisData::* real = nullptr;
-    std::int32_t EtsAxisData::* integer = nullptr;
-    std::uint32_t EtsAxisData::* whole = nullptr;  // unsigned
+    double EtsAxisData::*real = nullptr;
+    std::int32_t EtsAxisData::*integer = nullptr;
+    std::uint32_t EtsAxisData::*whole = nullptr;  // unsigned
     int n = 0;
     int m = 0;
 };
@@ -70,7 +70,7 @@ double EtsFieldValue(const EtsAxisData& record, const EtsGridField& field);
 // range), MotCR is clamped to 0.9 to 1.1.
 void SetEtsFieldValue(EtsAxisData& record, const EtsGridField& field, double value);
 // The check-box field of parameters 10, 11, 18 and 34; nullptr for the others.
-std::int32_t EtsAxisData::* EtsCheckFieldOf(int p);
+std::int32_t EtsAxisData::*EtsCheckFieldOf(int p);
 
 // The assignment bits a row's apply box shows and sets: bits of the word W
 // (AssignBits | AssignBitsExt << 16) and of AssignBitsAux. Parameters 36 to 39 show W bit

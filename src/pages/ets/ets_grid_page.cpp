@@ -55,13 +55,56 @@ const char* SeparatorCaption() {
 }
 
 // The controls of the overview tab.
-constexpr int kOverviewIds[] = {
-    IDC_ETS_CONTENT_GROUP, IDC_ETS_FACTORY_LABEL, IDC_ETS_USER_LABEL, IDC_ETS_CORR_LABEL, IDC_ETS_DESCRIPTOR_LABEL,
-    IDC_ETS_LOADER_LABEL, 1856, 1857, 1858, 1859, 1860, 1861, 1862, 1863, 1864, 1865, 1866, 1867, 2349, 2350, 2351,
-    2330, 2331, 2332, IDC_ETS_BRAKE_LABEL, 2334, 2335, 2336, 2337, IDC_ETS_TEMPCOMP_LABEL, 2338, 2339, 2340, 2341,
-    IDC_ETS_WHEEL, IDC_ETS_WHEEL_LABEL, IDC_ETS_WHEEL_TEXT, 1868, 1869, 1870, 1871, IDC_ETS_LOADER,
-    IDC_ETS_WRITE_USER_DATA, IDC_ETS_USE_DESCRIPTOR, IDC_ETS_READ_BACKLASH, 2317, 2318, 2319, 2320,
-    IDC_ETS_OPTIONS_GROUP};
+constexpr int kOverviewIds[] = {IDC_ETS_CONTENT_GROUP,
+                                IDC_ETS_FACTORY_LABEL,
+                                IDC_ETS_USER_LABEL,
+                                IDC_ETS_CORR_LABEL,
+                                IDC_ETS_DESCRIPTOR_LABEL,
+                                IDC_ETS_LOADER_LABEL,
+                                1856,
+                                1857,
+                                1858,
+                                1859,
+                                1860,
+                                1861,
+                                1862,
+                                1863,
+                                1864,
+                                1865,
+                                1866,
+                                1867,
+                                2349,
+                                2350,
+                                2351,
+                                2330,
+                                2331,
+                                2332,
+                                IDC_ETS_BRAKE_LABEL,
+                                2334,
+                                2335,
+                                2336,
+                                2337,
+                                IDC_ETS_TEMPCOMP_LABEL,
+                                2338,
+                                2339,
+                                2340,
+                                2341,
+                                IDC_ETS_WHEEL,
+                                IDC_ETS_WHEEL_LABEL,
+                                IDC_ETS_WHEEL_TEXT,
+                                1868,
+                                1869,
+                                1870,
+                                1871,
+                                IDC_ETS_LOADER,
+                                IDC_ETS_WRITE_USER_DATA,
+                                IDC_ETS_USE_DESCRIPTOR,
+                                IDC_ETS_READ_BACKLASH,
+                                2317,
+                                2318,
+                                2319,
+                                2320,
+                                IDC_ETS_OPTIONS_GROUP};
 
 unsigned Type() {
     return g_ControllerType;
@@ -134,7 +177,8 @@ bool CDialogEts::IsRowValueAllowed(int p) {
             return fw >= 1.535;
         case 20:
             if (fw < 1.604) return false;
-            return !TypeIsOneOf({0x1000004, 0x1000100, 0x3000004, 0x5000004, 0x5000100, 0x15000100}) || fw >= 1.623;
+            return !TypeIsOneOf({0x1000004, 0x1000100, 0x3000004, 0x5000004, 0x5000100, 0x15000100}) ||
+                   fw >= 1.623;
         case 21:
             return fw >= 1.6492 && TypeHas(0x1FE4);
         case 22:
@@ -142,21 +186,11 @@ bool CDialogEts::IsRowValueAllowed(int p) {
             return TypeHas(0x1FE4) && OffsetFirmwareOk(0x4);
         case 24:
             return fw >= 1.6793 && TypeHas(0x1F24);
-        case 25:
-        case 26:
-        case 27:
-            return g_CapEtsCorrData != 0;
         case 28:
             return true;
-        case 35:
-            return g_FeatStopDistCheck != 0;
-        case 36:
-        case 37:
-        case 38:
-        case 39:
-            return IsRowAvailable(p);
         default:
-            return p >= 29 && p <= 34 ? g_CapEtsExtended != 0 : p >= 0 && p <= 17;
+            // The capability rows take their values whenever their apply box is available.
+            return p >= 25 ? IsRowAvailable(p) : p >= 0 && p <= 17;
     }
 }
 
@@ -207,13 +241,13 @@ void CDialogEts::CreateGridRow(const EtsGridRow& row, int& y, int step) {
     }
     const auto applyBoxes = [&](int top) {
         for (int a = 0; a < 4; ++a)
-            AddControl(EtsApplyCheckId(p, a), ControlKind::CheckBox, "", ColumnX(a), top, ColumnX(a) + 8, top + 11, 0,
-                       tab);
+            AddControl(EtsApplyCheckId(p, a), ControlKind::CheckBox, "", ColumnX(a), top, ColumnX(a) + 8,
+                       top + 11, 0, tab);
     };
     const auto subEdits = [&](int s, int top) {
         for (int a = 0; a < 4; ++a)
-            AddControl(EtsSubEditId(p, a, s), ControlKind::Edit, "", ColumnX(a) + 12, top, ColumnX(a) + 61, top + 12,
-                       st::AlignRight, tab);
+            AddControl(EtsSubEditId(p, a, s), ControlKind::Edit, "", ColumnX(a) + 12, top, ColumnX(a) + 61,
+                       top + 12, st::AlignRight, tab);
     };
     if (row.Kind == EtsCellFiveRows) {
         AddControl(LabelId(p), ControlKind::Static, "", 2, y, 98, y + 11, 0, tab);
@@ -248,7 +282,8 @@ void CDialogEts::CreateGridRow(const EtsGridRow& row, int& y, int step) {
                 case EtsCellDirPair:
                     break;
                 default:
-                    AddControl(EtsCellId(p, a), ControlKind::Edit, "", x0, top, x1, top + 12, st::AlignRight, tab);
+                    AddControl(EtsCellId(p, a), ControlKind::Edit, "", x0, top, x1, top + 12, st::AlignRight,
+                               tab);
                     break;
             }
         }
@@ -295,7 +330,8 @@ void CDialogEts::BuildParameterGrid() {
 
 void CDialogEts::SetGridLabels() {
     ui::Dialog& wnd = *Window();
-    for (const EtsGridRow& row : kEtsGridRows) wnd.setItemText(LabelId(row.Parameter), EtsRowLabel(row, g_Language));
+    for (const EtsGridRow& row : kEtsGridRows)
+        wnd.setItemText(LabelId(row.Parameter), EtsRowLabel(row, g_Language));
     wnd.setItemText(kSeparatorId, SeparatorCaption());
 }
 
@@ -472,7 +508,8 @@ void CDialogEts::UpdateTabMarks() {
     bool marked[5] = {};
     for (const EtsGridRow& row : kEtsGridRows) {
         for (int a = 0; a < 4 && !marked[row.Tab]; ++a)
-            marked[row.Tab] = wnd.isChecked(EtsColumnCheckId(a)) && wnd.isChecked(EtsApplyCheckId(row.Parameter, a));
+            marked[row.Tab] =
+                wnd.isChecked(EtsColumnCheckId(a)) && wnd.isChecked(EtsApplyCheckId(row.Parameter, a));
     }
     for (int tab = 1; tab <= 4; ++tab) {
         wnd.setItemText(TabMarkId(tab), marked[tab] ? "---" : "");

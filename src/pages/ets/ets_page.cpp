@@ -48,8 +48,8 @@ struct PictureRow {
     int y;
 };
 constexpr PictureRow kPictureRows[] = {
-    {IDC_ETS_FACTORY_X, 131, 105},    {IDC_ETS_USER_X, 131, 123},  {IDC_ETS_CORR1D_X, 124, 141},
-    {IDC_ETS_CORR2D_X, 138, 141},     {IDC_ETS_DESCRIPTOR_X, 131, 159}, {IDC_ETS_BRAKE_X, 131, 177},
+    {IDC_ETS_FACTORY_X, 131, 105},  {IDC_ETS_USER_X, 131, 123},       {IDC_ETS_CORR1D_X, 124, 141},
+    {IDC_ETS_CORR2D_X, 138, 141},   {IDC_ETS_DESCRIPTOR_X, 131, 159}, {IDC_ETS_BRAKE_X, 131, 177},
     {IDC_ETS_TEMPCOMP_X, 131, 195},
 };
 
@@ -155,7 +155,8 @@ void CDialogEts::OnInitDialog() {
     wnd.createControls(kControls);
     for (const PictureRow& row : kPictureRows) {
         for (int a = 0; a < 4; ++a) {
-            const ui::Control picture{row.firstId + a, ControlKind::Bitmap, "", {row.x + 36 * a, row.y, 8, 8}, 0};
+            const ui::Control picture{
+                row.firstId + a, ControlKind::Bitmap, "", {row.x + 36 * a, row.y, 8, 8}, 0};
             wnd.createControls({&picture, 1});
         }
     }
@@ -180,10 +181,11 @@ void CDialogEts::OnInitDialog() {
         return 0;
     });
     for (int command = ID_ETS_COPY_ALL; command <= ID_ETS_ERASE_ALL; ++command) {
-        wnd.onMessage(static_cast<unsigned>(command), [this, command](ui::WParam, ui::LParam) -> ui::MsgResult {
-            OnMenuCommand(command);
-            return 0;
-        });
+        wnd.onMessage(static_cast<unsigned>(command),
+                      [this, command](ui::WParam, ui::LParam) -> ui::MsgResult {
+                          OnMenuCommand(command);
+                          return 0;
+                      });
     }
 }
 
@@ -247,9 +249,10 @@ void CDialogEts::RefreshTexts() {
                     std::string(g_TextTree[kNodeFirstEtsSlot + CurrentEtsSlot]) + " " + g_TextEts[5]);
     wnd.setItemText(IDC_ETS_FACTORY_LABEL, g_TextEts[6]);
     wnd.setItemText(IDC_ETS_USER_LABEL, g_TextEts[7]);
-    wnd.setItemText(IDC_ETS_CORR_LABEL, fullService ? g_TextEts[79]
-                                                    : TextIn("Stage Data 1D/2D:", "Tisch Daten 1D/2D:",
-                                                             "Donn\u00e9es platine 1D/2D:"));
+    wnd.setItemText(IDC_ETS_CORR_LABEL,
+                    fullService
+                        ? g_TextEts[79]
+                        : TextIn("Stage Data 1D/2D:", "Tisch Daten 1D/2D:", "Donn\u00e9es platine 1D/2D:"));
     wnd.setItemText(IDC_ETS_DESCRIPTOR_LABEL, g_TextEts[g_ServiceFile != 0 ? 9 : 75]);
     wnd.setItemText(IDC_ETS_LOADER_LABEL, g_TextEts[LoaderType() ? 12 : 10]);
     wnd.setItemText(IDC_ETS_BRAKE_LABEL, g_TextEts[76]);
@@ -270,10 +273,12 @@ std::string CDialogEts::WheelDescription() const {
     const std::string kind = wheel.WheelType == 1
                                  ? TextIn("Objective revolver", "Objektivrevolver", "Tourelle d'objectifs")
                                  : TextIn("Filter wheel", "Filterrad", "Roue \u00e0 filtres");
-    std::string axis = TextIn("axis set by user", "Achse frei w\u00e4hlbar", "axe d\u00e9fini par l'utilisateur");
+    std::string axis =
+        TextIn("axis set by user", "Achse frei w\u00e4hlbar", "axe d\u00e9fini par l'utilisateur");
     if (wheel.WheelAxis >= 1 && wheel.WheelAxis <= 4) {
         char text[64];
-        std::snprintf(text, sizeof text, TextIn("assigned to %c-Axis", "Achse %c zugewiesen", "affect\u00e9 \u00e0 l'axe %c"),
+        std::snprintf(text, sizeof text,
+                      TextIn("assigned to %c-Axis", "Achse %c zugewiesen", "affect\u00e9 \u00e0 l'axe %c"),
                       "XYZA"[wheel.WheelAxis - 1]);
         axis = text;
     }
@@ -309,8 +314,9 @@ void CDialogEts::RefreshOverview() {
     if (!SlotSelected() || g_EtsEditorShown == 0) return;
     ui::Page& wnd = *Window();
     const EtsSlotHeader& h = g_EtsImage.Header[CurrentEtsSlot];
-    for (const auto& [id, text] : {std::pair{IDC_ETS_SERIAL, h.StageSN.str()}, std::pair{IDC_ETS_NAME, h.PartName.str()},
-                                   std::pair{IDC_ETS_PART_NO, h.PartNo.str()}}) {
+    for (const auto& [id, text] :
+         {std::pair{IDC_ETS_SERIAL, h.StageSN.str()}, std::pair{IDC_ETS_NAME, h.PartName.str()},
+          std::pair{IDC_ETS_PART_NO, h.PartNo.str()}}) {
         if (wnd.itemText(id) != text) wnd.setItemText(id, text);
     }
     RefreshPictures();
@@ -332,14 +338,16 @@ void CDialogEts::UpdateServiceControls() {
     wnd.enableItem(IDC_ETS_WRITE_USER_DATA, service && (g_ControllerType & 0x18) == 0);
     if (m_pMainDlg != nullptr) {
         if (g_CurrentPage == this) {
-            for (int id : {IDC_READ, IDC_STORE, IDC_DEFAULTS}) m_pMainDlg->enableItem(id, service && g_Connected != 0);
+            for (int id : {IDC_READ, IDC_STORE, IDC_DEFAULTS})
+                m_pMainDlg->enableItem(id, service && g_Connected != 0);
         }
         m_pMainDlg->enableItem(IDC_OPEN_ETS, service);
         m_pMainDlg->enableItem(IDC_SAVE_ETS, service);
     }
     wnd.enableItem(IDC_ETS_SERIAL, service);
     const bool names = service && g_FirmwareVersion >= 1.756;
-    for (int id : {IDC_ETS_NAME, IDC_ETS_PART_NO, IDC_ETS_NAME_LABEL, IDC_ETS_PART_NO_LABEL}) wnd.enableItem(id, names);
+    for (int id : {IDC_ETS_NAME, IDC_ETS_PART_NO, IDC_ETS_NAME_LABEL, IDC_ETS_PART_NO_LABEL})
+        wnd.enableItem(id, names);
 }
 
 void CDialogEts::StoreToImage() {
@@ -422,7 +430,8 @@ void CDialogEts::OnPageDefaults() {
     if (!SlotSelected()) return ReleaseButton(IDC_DEFAULTS);
     ui::MessageRequest ask{g_TextEts[36], g_TextEts[37], ui::Buttons::YesNo, ui::Icon::Warning, 0, {}};
     if (ui::prompter().messageBox(ask) != ui::Answer::Yes) return ReleaseButton(IDC_DEFAULTS);
-    const bool ok = g_DialogLoadSave.ClearEtsSlot(CurrentEtsSlot, ' ', EtsEraseAllMask(g_FirmwareVersion)) != 0;
+    const bool ok =
+        g_DialogLoadSave.ClearEtsSlot(CurrentEtsSlot, ' ', EtsEraseAllMask(g_FirmwareVersion)) != 0;
     int ms = kOkMs;
     if (g_DialogLoadSave.ScanEts(1, 1) == 0) {
         RefreshOverview();

@@ -34,8 +34,8 @@ struct OverviewArea {
     bool anyCountsOnce;  // the whole group is one area
 };
 constexpr OverviewArea kOverviewAreas[] = {
-    {IDC_ETS_SERIAL, 1, 0, false},      {IDC_ETS_FACTORY_X, 4, 1, false},     {IDC_ETS_USER_X, 4, 5, true},
-    {IDC_ETS_CALLRN_X, 4, 6, false},    {IDC_ETS_CORR1D_X, 4, 10, false},     {IDC_ETS_CORR2D_X, 3, 14, false},
+    {IDC_ETS_SERIAL, 1, 0, false},        {IDC_ETS_FACTORY_X, 4, 1, false}, {IDC_ETS_USER_X, 4, 5, true},
+    {IDC_ETS_CALLRN_X, 4, 6, false},      {IDC_ETS_CORR1D_X, 4, 10, false}, {IDC_ETS_CORR2D_X, 3, 14, false},
     {IDC_ETS_DESCRIPTOR_X, 4, 17, false}, {IDC_ETS_LOADER, 1, 21, false},
 };
 
@@ -113,7 +113,8 @@ bool ToMillimetres(int dimension, double& value) {
 
 std::optional<std::string> Ask(const std::string& command, int size, int timeoutMs) {
     std::vector<char> reply(static_cast<std::size_t>(size) + 1, '\0');
-    if (g_Driver == nullptr || g_Driver->TVQ_SendString(command.c_str(), reply.data(), size, 1, timeoutMs) != 0)
+    if (g_Driver == nullptr ||
+        g_Driver->TVQ_SendString(command.c_str(), reply.data(), size, 1, timeoutMs) != 0)
         return std::nullopt;
     return std::string(reply.data());
 }
@@ -127,7 +128,8 @@ std::optional<std::string> StatusLimit() {
 }
 
 bool CharAt(const std::string& text, int index, char expected) {
-    return index >= 0 && static_cast<std::size_t>(index) < text.size() && text[static_cast<std::size_t>(index)] == expected;
+    return index >= 0 && static_cast<std::size_t>(index) < text.size() &&
+           text[static_cast<std::size_t>(index)] == expected;
 }
 
 }  // namespace
@@ -374,8 +376,8 @@ void CDialogEts::OnPositionCommand(int command) {
         return ErrorBox("Communication error: CalibOffset");
     const auto modeReply = Ask("?calmode\r", 64, 100);
     int modes[4] = {};
-    if (!modeReply ||
-        std::sscanf(modeReply->c_str(), "%d %d %d %d", &modes[0], &modes[1], &modes[2], &modes[3]) < g_AxisCount)
+    if (!modeReply || std::sscanf(modeReply->c_str(), "%d %d %d %d", &modes[0], &modes[1], &modes[2],
+                                  &modes[3]) < g_AxisCount)
         return ErrorBox("Communication error: CalMode");
     if (modes[c] == 1) {
         const double needed = (g_ControllerType & 0x40) != 0 ? 1.605 : 1.6493;
@@ -383,13 +385,14 @@ void CDialogEts::OnPositionCommand(int command) {
             return ErrorBox("Position not available in CalMode 1.\n\nCalmode 0 or 2 required.");
         const auto zeroReply = Ask("?calzeropos\r", 64, 100);
         double zero[4] = {};
-        if (!zeroReply ||
-            std::sscanf(zeroReply->c_str(), "%lf %lf %lf %lf", &zero[0], &zero[1], &zero[2], &zero[3]) < g_AxisCount)
+        if (!zeroReply || std::sscanf(zeroReply->c_str(), "%lf %lf %lf %lf", &zero[0], &zero[1], &zero[2],
+                                      &zero[3]) < g_AxisCount)
             return ErrorBox("Communication error: CalZeroPos");
         for (int a = 0; a < 4; ++a) pos[a] -= zero[a];
     }
     double value = pos[c] + (shift ? offsets[c] : 0.0);
-    if (!ToMillimetres(dims[c], value)) return ErrorBox("Error: Dim must be set to 1, 2, 9 or 10 for this option.");
+    if (!ToMillimetres(dims[c], value))
+        return ErrorBox("Error: Dim must be set to 1, 2, 9 or 10 for this option.");
     EtsAxisData& r = g_EtsImage.Axis[CurrentEtsSlot][c];
     if (shift) {
         r.PosShift = std::fabs(value);
@@ -416,9 +419,11 @@ void CDialogEts::OnLimitsToAxisLength() {
     const auto reply = Ask(command, 64, 150);
     double lower = 0.0;
     double upper = 0.0;
-    if (!reply || std::sscanf(reply->c_str(), "%lf %lf", &lower, &upper) != 2) return ErrorBox("Communication error.");
+    if (!reply || std::sscanf(reply->c_str(), "%lf %lf", &lower, &upper) != 2)
+        return ErrorBox("Communication error.");
     double length = upper - lower;
-    if (!ToMillimetres(dims[c], length)) return ErrorBox("Error: Dim must be set to 1, 2, 9 or 10 for this option.");
+    if (!ToMillimetres(dims[c], length))
+        return ErrorBox("Error: Dim must be set to 1, 2, 9 or 10 for this option.");
     EtsAxisData& r = g_EtsImage.Axis[CurrentEtsSlot][c];
     r.AxLen = length;
     r.SetAssignWord(r.AssignWord() | (1u << 20));
