@@ -714,6 +714,19 @@ void Dialog::setItemTextColor(int id, const QColor& text) {
     widget->setPalette(palette);
 }
 
+void Dialog::setItemBold(int id, bool bold) {
+    QWidget* widget = item(id);
+    if (widget == nullptr || widget->font().bold() == bold) return;
+    QFont font = this->font();
+    if (bold) font.setWeight(QFont::Bold);
+    widget->setFont(font);
+}
+
+bool Dialog::isItemBold(int id) const {
+    const QWidget* widget = item(id);
+    return widget != nullptr && widget->font().bold();
+}
+
 int Dialog::addString(int id, const std::string& text) {
     return insertString(id, -1, text);
 }

@@ -95,6 +95,9 @@ class Dialog : public QWidget {
     // Text colour of a static text, button, check box or group box; an invalid colour gives
     // the control back the dialog's own.
     void setItemTextColor(int id, const QColor& text);
+    // The dialog's font in bold (weight 700) or back to the dialog's font.
+    void setItemBold(int id, bool bold);
+    bool isItemBold(int id) const;
 
     // Combo box and list box items; indexes count from 0, -1 means none.
     // Changes made here raise no notification.
