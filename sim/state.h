@@ -109,6 +109,12 @@ class ControllerState {
     // Keys F1 to F4 of the input device and the AUX inputs 1 to 5, as tests press them.
     std::array<bool, 4> hdiKeys{};
     std::array<bool, 5> auxInputs{};
+    // Where the stage memories and the correction tables meet: the ETS area says which
+    // slots hold a memory (a correction store to another slot fails), the correction area
+    // which tables a slot stores (axis 0-3 its 1D table, -1 the 2D table), for the
+    // memory's content flags.
+    std::function<bool(int slot)> etsSlotPresent;
+    std::function<bool(int slot, int axis)> etsCorrStored;
 
     std::array<AxisMotion, 4> axes{};
     std::array<Mechanism, 4> mech{};
