@@ -274,6 +274,27 @@ TEST_F(CorrE2e, TheStoreWaitAcceptsItsErrorNumbersAndCountsNoReplyAsRefused) {
     EXPECT_EQ(Ask("?err\r"), "0");
 }
 
+TEST_F(CorrE2e, AOneRowAreaTableRoundTripsAndARefusedPointFailsTheImport) {
+    Send("!account y 0\r");
+    Send("!acsave 0 0\r");
+    const std::string path = Path("one_row.cor");
+    Export(path);
+    ASSERT_EQ(LastWord(IDC_CORR_ETS_TO_FILE), "OK.");
+    EXPECT_NE(FileBytes(path).find(
+                  "AcCountY=0\r\n\r\n[AcData\\0]\r\n    +1     +2     +3\r\n    +4     +5     +6\r\n"),
+              std::string::npos);
+    Send("!acdata 1 0 9 9 9\r");
+    Import(path);
+    EXPECT_EQ(LastWord(IDC_CORR_FILE_TO_ETS), "OK.");
+    EXPECT_EQ(Text(IDC_CORR_STATE_2D), "2D Area: 2 x 1 Data Points, including Z Data");
+    Sim().powerCycle();
+    EXPECT_EQ(Ask("?acdata 1 0\r"), "4 5 6");
+
+    Sim().addFault("!corrdata:error=5:once");
+    ImportFails(path);
+    Sim().clearFaults();
+}
+
 TEST_F(CorrE2e, AFailedExportKeepsThePreviousFile) {
     const std::string path = Path("keep.cor");
     WriteFile(path, "previous content\r\n");
