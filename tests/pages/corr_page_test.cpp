@@ -15,7 +15,9 @@
 #include "app/page_tree_plan.h"
 #include "core/ets_image.h"
 #include "core/language.h"
+#include "core/program_folders.h"
 #include "core/settings.h"
+#include "files/ini_format.h"
 #include "main_window_fixture.h"
 #include "pages/ets/corr_page_tc_calc.h"
 #include "platform/ui/prompter.h"
@@ -155,6 +157,35 @@ TEST_F(CorrPage, EntryPointsRefuseASlotOutsideTheFourSlots) {
     EXPECT_TRUE(g_CorrDlg.WriteTempCompToEts());
     g_CorrDlg.StoreTempCompPage();
     CurrentEtsSlot = 0;
+}
+
+TEST_F(CorrPage, AnExportWithoutTablesWritesTheTemperatureSectionAloneAndShowsNoBoxInBatchMode) {
+    EtsSlotHeader& h = g_EtsImage.Header[0];
+    h.CorrFlags[0] = h.CorrFlags[2] = h.ParStructFlags[1] = 0;
+    const std::string path = (programDir_.path() + "/empty.cor").toStdString();
+    g_BatchAction = 1;
+    EXPECT_EQ(g_CorrDlg.WriteCorFile(path), 1);
+    g_BatchAction = 0;
+    std::string expected = "[TempCompHeader]\r\nEtsNumber=0\r\nEtsStageSN=240312010\r\n";
+    for (char axis : std::string("XYZA")) {
+        const std::string l(1, axis);
+        expected += "\r\nEtsTempMode" + l + "=0\r\nEtsTempRef" + l + "=25.00\r\nEtsTempCo" + l +
+                    "=0.00\r\nEtsTempPos" + l + "=0.0000\r\nEtsTempAdr" + l + "=00\r\nEtsTempFract" + l +
+                    "=7\r\n";
+    }
+    std::string bytes;
+    ASSERT_TRUE(ReadIniBytes(path, bytes));
+    EXPECT_EQ(bytes, expected);
+    EXPECT_EQ(Text(IDC_CORR_STATUS), "[It was no correction data available]");
+    EXPECT_EQ(Text(IDC_CORR_STATE_X), "X Axis:  No Data Points");
+    EXPECT_EQ(Text(IDC_CORR_STATE_2D), "2D Area: No Data Points");
+    EXPECT_TRUE(ui::prompter().messages().empty());
+}
+
+TEST_F(CorrPage, ADroppedFileIsIgnoredWhileTheImportIsDisabled) {
+    Page().enableItem(IDC_CORR_FILE_TO_ETS, false);
+    EXPECT_EQ(g_CorrDlg.LoadDroppedFile("/nonexistent/x.cor"), 0);
+    Page().enableItem(IDC_CORR_FILE_TO_ETS, true);
 }
 
 TEST(TcCalc, ResultsRangesAndDashCases) {
