@@ -11,6 +11,7 @@
 #include "link/controller_exchange.h"
 #include "link/controller_identity.h"
 #include "link/morva_driver.h"
+#include "link/morva_thread.h"
 #include "platform/clock.h"
 #include "platform/codepage.h"
 #include "sync/ets_transfer.h"
@@ -31,6 +32,13 @@ bool SlotValid(int slot) {
 
 void Flush() {
     if (DriverReady()) g_Driver->TVQ_FlushBuffer(0);
+}
+
+// The transfers read replies with empty commands: a task of the worker still under way
+// would take them for its own, so it ends first.
+void QuietWorker() {
+    PauseWorker();
+    Flush();
 }
 
 char Upper(int axis) {
@@ -89,7 +97,7 @@ class CorrExport {
     CorrExport(int slot, CorrExportReport& report) : slot_(slot), report_(report) {}
 
     bool Run() {
-        Flush();
+        QuietWorker();
         Write1D();
         Flush();
         Write2D();
@@ -574,6 +582,7 @@ int CorrImportPass(const std::string& path, int slot, int* result, int pass, boo
     if (!SlotValid(slot) || result == nullptr || pass < 1 || pass > 3) return 0;
     std::string bytes;
     if (!ReadIniBytes(path, bytes)) return 0;
+    QuietWorker();
     CorrImport import(slot, result);
     for (const CorLine& raw : SplitCorLines(bytes)) {
         // Keys and values reach the controller in the file's code page.
@@ -589,6 +598,7 @@ int CorrImportPass(const std::string& path, int slot, int* result, int pass, boo
 
 int CorrSendAndWaitError(const std::string& command, int seconds) {
     const bool askError = (g_ControllerType & 0x2) != 0;
+    PauseWorker();
     if (SendCommand((askError ? command : command + "err\r").c_str(), 50) != 0) return 0;
     if (askError) steady::sleepMs(500);
     steady::sleepMs(10);
@@ -609,7 +619,7 @@ bool CorrReadTempComp(int slot, bool readController) {
         ResetTempComp(slot, axis);
     }
     if (!readController || g_CapEtsTempComp == 0) return false;
-    Flush();
+    QuietWorker();
     bool error = false;
     const auto ints = [&](const char* keyword) {
         const auto values = AskInts(EtsFormat("?%s %d\r", keyword, slot), 4, 256);
@@ -650,7 +660,7 @@ bool CorrReadTempComp(int slot, bool readController) {
 bool CorrWriteTempComp(int slot) {
     if (g_CapEtsTempComp == 0) return false;
     if (!SlotValid(slot)) return true;
-    Flush();
+    QuietWorker();
     const EtsTempCompAxis* t = g_EtsImage.TempComp[slot];
     const std::string commands[] = {
         EtsFormat("!etstempmode %d %d %d %d %d\r?err\r", slot, t[0].EtsTempMode, t[1].EtsTempMode,
