@@ -117,6 +117,12 @@ class ControllerState {
         hdiKeys.at(k) = down;
         if (down) hdiKeyLatch.at(k) = true;
     }
+    // Where the stage memories and the correction tables meet: the ETS area says which
+    // slots hold a memory (a correction store to another slot fails), the correction area
+    // which tables a slot stores (axis 0-3 its 1D table, -1 the 2D table), for the
+    // memory's content flags.
+    std::function<bool(int slot)> etsSlotPresent;
+    std::function<bool(int slot, int axis)> etsCorrStored;
 
     std::array<AxisMotion, 4> axes{};
     std::array<Mechanism, 4> mech{};

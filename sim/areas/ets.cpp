@@ -297,6 +297,7 @@ class EtsArea : public Area {
         for (const Field& f : kFields) on(f.keyword, kQuery | kSet, &EtsArea::onField);
         on("simets", kSet, &EtsArea::onSimEts);
         on("simetsdata", kSet, &EtsArea::onSimEtsData);
+        s_.etsSlotPresent = [this](int slot) { return slots_[static_cast<std::size_t>(slot & 3)].present; };
     }
 
     void restart() override {
@@ -537,6 +538,8 @@ class EtsArea : public Area {
     void onFlags(const Command& cmd) {
         const Memory* m = workingOf(cmd);
         if (m == nullptr) return;
+        const int slot = static_cast<int>(parseInteger(cmd.args[0]).value_or(0));
+        const auto corrStored = [&](int axis) { return s_.etsCorrStored && s_.etsCorrStored(slot, axis); };
         const std::string& kw = cmd.keyword;
         std::string text;
         for (int axis = 0; axis < 4; ++axis) {
@@ -546,9 +549,11 @@ class EtsArea : public Area {
             if (kw == "etsopt") on = m->descriptor[a];
             if (kw == "etstempcomp") on = m->tempComp[a];
             if (kw == "etsparam") on = m->userData && axis < s_.axisCount;
-            if (kw == "etscorr") on = m->corr1d[a];
+            // Correction tables come from the correction area's stores or from a test's hook.
+            if (kw == "etscorr") on = m->corr1d[a] || corrStored(axis);
             if (kw == "etsparstruct")
-                on = (axis == 0 && m->loader) || (axis == 1 && m->table2d) || (axis == 2 && m->wheel);
+                on = (axis == 0 && m->loader) || (axis == 1 && (m->table2d || corrStored(-1))) ||
+                     (axis == 2 && m->wheel);
             if (kw == "etsaddstruct")
                 on = axis == 0 && m->brake && valuesOf(*m, *findField("etsbrakeen"), 0, 0)[0] == "1";
             if (kw == "etsextparstruct") on = axis == 0 && m->piezo;
