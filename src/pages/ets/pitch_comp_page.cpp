@@ -53,33 +53,33 @@ const ui::Control kControls[] = {
     {IDC_PITCHCOMP_COMPROMISE,
      ControlKind::CheckBox,
      "PitchComp\nCompromise",
-     {171, 4, 72, 26},
+     {184, 4, 72, 26},
      kPush | style::MultiLine},
-    {-1, ControlKind::Static, "Length", {24, 36, 50, 9}, style::AlignCenter},
-    {-1, ControlKind::Static, "LIN", {78, 36, 50, 9}, style::AlignCenter},
-    {-1, ControlKind::Static, "AMP", {132, 36, 50, 9}, style::AlignCenter},
-    {-1, ControlKind::Static, "PH", {186, 36, 50, 9}, style::AlignCenter},
+    {-1, ControlKind::Static, "Length", {30, 36, 52, 9}, style::AlignCenter},
+    {-1, ControlKind::Static, "LIN", {87, 36, 52, 9}, style::AlignCenter},
+    {-1, ControlKind::Static, "AMP", {144, 36, 52, 9}, style::AlignCenter},
+    {-1, ControlKind::Static, "PH", {201, 36, 52, 9}, style::AlignCenter},
     {-1, ControlKind::Static, "X", {9, 49, 12, 9}, 0},
     {-1, ControlKind::Static, "Y", {9, 64, 12, 9}, 0},
-    {IDC_PITCHCOMP_LENGTH_X, ControlKind::Edit, "", {24, 47, 50, 13}, kResult},
-    {IDC_PITCHCOMP_LIN_X, ControlKind::Edit, "", {78, 47, 50, 13}, kResult},
-    {IDC_PITCHCOMP_AMP_X, ControlKind::Edit, "", {132, 47, 50, 13}, kResult},
-    {IDC_PITCHCOMP_PH_X, ControlKind::Edit, "", {186, 47, 50, 13}, kResult},
-    {IDC_PITCHCOMP_LENGTH_Y, ControlKind::Edit, "", {24, 62, 50, 13}, kResult},
-    {IDC_PITCHCOMP_LIN_Y, ControlKind::Edit, "", {78, 62, 50, 13}, kResult},
-    {IDC_PITCHCOMP_AMP_Y, ControlKind::Edit, "", {132, 62, 50, 13}, kResult},
-    {IDC_PITCHCOMP_PH_Y, ControlKind::Edit, "", {186, 62, 50, 13}, kResult},
-    {-1, ControlKind::Static, "mm", {24, 77, 50, 9}, style::AlignCenter},
-    {-1, ControlKind::Static, "\xC2\xB5m/100mm", {78, 77, 50, 9}, style::AlignCenter},
-    {-1, ControlKind::Static, "\xC2\xB5m_pp", {132, 77, 50, 9}, style::AlignCenter},
-    {-1, ControlKind::Static, "U", {186, 77, 50, 9}, style::AlignCenter},
-    {IDC_PITCHCOMP_READ, ControlKind::CheckBox, "Read from MORVA", {7, 93, 56, 24}, kPush | style::MultiLine},
-    {IDC_PITCHCOMP_STORE, ControlKind::CheckBox, "Store in MORVA", {67, 93, 56, 24}, kPush | style::MultiLine},
-    {IDC_PITCHCOMP_WRITE_ETS, ControlKind::CheckBox, "Write to ETS", {127, 93, 56, 24}, kPush | style::MultiLine},
+    {IDC_PITCHCOMP_LENGTH_X, ControlKind::Edit, "", {30, 47, 52, 13}, kResult},
+    {IDC_PITCHCOMP_LIN_X, ControlKind::Edit, "", {87, 47, 52, 13}, kResult},
+    {IDC_PITCHCOMP_AMP_X, ControlKind::Edit, "", {144, 47, 52, 13}, kResult},
+    {IDC_PITCHCOMP_PH_X, ControlKind::Edit, "", {201, 47, 52, 13}, kResult},
+    {IDC_PITCHCOMP_LENGTH_Y, ControlKind::Edit, "", {30, 62, 52, 13}, kResult},
+    {IDC_PITCHCOMP_LIN_Y, ControlKind::Edit, "", {87, 62, 52, 13}, kResult},
+    {IDC_PITCHCOMP_AMP_Y, ControlKind::Edit, "", {144, 62, 52, 13}, kResult},
+    {IDC_PITCHCOMP_PH_Y, ControlKind::Edit, "", {201, 62, 52, 13}, kResult},
+    {-1, ControlKind::Static, "mm", {30, 77, 52, 9}, style::AlignCenter},
+    {-1, ControlKind::Static, "\xC2\xB5m/100mm", {87, 77, 52, 9}, style::AlignCenter},
+    {-1, ControlKind::Static, "\xC2\xB5m_pp", {144, 77, 52, 9}, style::AlignCenter},
+    {-1, ControlKind::Static, "U", {201, 77, 52, 9}, style::AlignCenter},
+    {IDC_PITCHCOMP_READ, ControlKind::CheckBox, "Read from MORVA", {7, 93, 60, 28}, kPush | style::MultiLine},
+    {IDC_PITCHCOMP_STORE, ControlKind::CheckBox, "Store in MORVA", {70, 93, 60, 28}, kPush | style::MultiLine},
+    {IDC_PITCHCOMP_WRITE_ETS, ControlKind::CheckBox, "Write to ETS", {133, 93, 60, 28}, kPush | style::MultiLine},
     {IDC_PITCHCOMP_CLEAR,
      ControlKind::CheckBox,
      "Clear in\nMORVA and ETS",
-     {187, 93, 56, 24},
+     {196, 93, 60, 28},
      kPush | style::MultiLine},
 };
 
@@ -136,7 +136,7 @@ std::string AssignText(int axis, int slot) {
 
 CDialogPitchComp::CDialogPitchComp(QWidget* parent) : ui::Dialog(parent, Qt::Dialog) {
     setObjectName("dialog393");
-    setSizeDlu(250, 124);
+    setSizeDlu(263, 128);
     createControls(kControls);
     onNotify(IDC_PITCHCOMP_COMPROMISE, ui::Notify::Clicked, [this] { OnCompromise(); });
     onNotify(IDC_PITCHCOMP_MEASURE, ui::Notify::Clicked, [this] { OnMeasure(); });
