@@ -4,6 +4,7 @@
 #include <algorithm>
 
 #include "link/cal_rm_run.h"
+#include "link/corr_points.h"
 #include "link/info_readout.h"
 #include "link/pitch_comp.h"
 #include "link/worker_task.h"
@@ -44,9 +45,9 @@ constexpr WorkerTaskEntry kTasks[] = {
     {WM_TASK_OVRA_STATUS, OvraStatusTask<ReadOvraStatus, ReadOvraPositions>},
     {WM_TASK_OVRA_POSITIONS, ReadOvraPositions},
     {WM_TASK_PITCH_COMP, PitchCompTask},
-    {WM_TASK_CORR_CALIBRATE, nullptr},                              // correction-point job
-    {WM_TASK_CORR_STEP, nullptr},                                   // correction-point job
-    {WM_TASK_CORR_SET_POINT, nullptr},                              // correction-point job
+    {WM_TASK_CORR_CALIBRATE, CorrCalibrateTask},
+    {WM_TASK_CORR_STEP, CorrStepTask},
+    {WM_TASK_CORR_SET_POINT, CorrSetPointTask},
     {WM_TASK_EXIT, ExitTask},
     {WM_TASK_CHECK_SERIAL, CheckControllerTask},
 };
