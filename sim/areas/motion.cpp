@@ -301,7 +301,9 @@ class MotionArea : public Area {
             if (a >= 0) s_.emit(on(a) ? "1" : "0");
             return;
         }
-        s_.emit(s_.perAxis([pairs, &on](int a) { return std::string(on(a) ? (pairs ? "1 1" : "1") : (pairs ? "0 0" : "0")); }));
+        s_.emit(s_.perAxis([pairs, &on](int a) {
+            return std::string(on(a) ? (pairs ? "1 1" : "1") : (pairs ? "0 0" : "0"));
+        }));
     }
 };
 

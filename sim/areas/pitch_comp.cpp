@@ -28,7 +28,8 @@ class PitchCompArea : public Area {
         on("simspindle", kAll, &PitchCompArea::onSimSpindle);
         on("ctrdiff", kRead, &PitchCompArea::onCtrDiff);
         s_.runEndListeners.push_back([this](int axis, char status) {
-            if (status == 'A' || status == 'D') reference_[static_cast<std::size_t>(axis)] = s_.spindleError(axis);
+            if (status == 'A' || status == 'D')
+                reference_[static_cast<std::size_t>(axis)] = s_.spindleError(axis);
         });
     }
 

@@ -7,6 +7,7 @@
 #include <mutex>
 
 #include "core/ets_image.h"
+#include "core/format_text.h"
 #include "core/parameter_image.h"
 #include "core/program_folders.h"
 #include "files/ini_format.h"
@@ -17,6 +18,7 @@
 #include "pages/ets/correction_page.h"
 #include "platform/ui/dialog.h"
 #include "platform/ui/messages.h"
+#include "sync/reply_patterns.h"
 
 CorrAcquisitionRecord CorrAcquisition;
 
@@ -35,13 +37,6 @@ constexpr unsigned kCapCorrSaveSlotFamily = 0x1000000;
 
 std::mutex g_backupLock;
 std::string g_backupPath;
-
-template <typename... Args>
-std::string Text(const char* format, Args... args) {
-    char text[160];
-    std::snprintf(text, sizeof text, format, args...);
-    return text;
-}
 
 // Runs on the user-interface thread with the page's window, in order with the worker's
 // other hand-overs.
@@ -69,22 +64,6 @@ bool Ask(const std::string& command, std::string& reply, int size, int timeoutMs
     return result == 0;
 }
 
-bool OneInt(const std::string& reply, int& out) {
-    int first = 0;
-    double second = 0;
-    if (std::sscanf(reply.c_str(), "%d %lf", &first, &second) != 1) return false;
-    out = first;
-    return true;
-}
-
-bool OneNumber(const std::string& reply, double& out) {
-    double first = 0;
-    double second = 0;
-    if (std::sscanf(reply.c_str(), "%lf %lf", &first, &second) != 1) return false;
-    out = first;
-    return true;
-}
-
 bool MicrometreAxis(int axis) {
     const int dim = g_AxisParams[axis].Dimension;
     return dim == 1 || dim == 10;
@@ -99,7 +78,7 @@ bool RunMoves(CMorvaThread& worker, int mask) {
     if (mask == 0) return true;
     if (worker.m_bAbort.load() != 0) return false;
     const int axis = CorrAcquisition.Axis;
-    g_Driver->TVQ_SendString(Text("!posclr %c\r", kAxisLetters[axis]).c_str(), nullptr, 0, 0, kShortMs);
+    g_Driver->TVQ_SendString(FormatText("!posclr %c\r", kAxisLetters[axis]).c_str(), nullptr, 0, 0, kShortMs);
     for (int bit = 0; bit < 16; ++bit) {
         if ((mask & (1 << bit)) == 0) continue;
         if (!Usable(worker)) return false;
@@ -109,17 +88,17 @@ bool RunMoves(CMorvaThread& worker, int mask) {
         int timeoutMs = kLongMs;
         switch (bit / 4) {
             case 0:
-                command = Text("!cal %c\r", c);
+                command = FormatText("!cal %c\r", c);
                 timeoutMs = (g_AxisParams[a].CalTimeout + 5) * 1000;
                 break;
             case 1:
-                command = Text("!rm %c\r", c);
+                command = FormatText("!rm %c\r", c);
                 break;
             case 2:
-                command = Text("!moc %c\r", c);
+                command = FormatText("!moc %c\r", c);
                 break;
             default:
-                command = Text("!moa %c 0\r", c);
+                command = FormatText("!moa %c 0\r", c);
                 break;
         }
         std::string reply;
@@ -127,7 +106,8 @@ bool RunMoves(CMorvaThread& worker, int mask) {
         if (bit < 4 && reply.find_first_of("TE") != std::string::npos) return false;
     }
     if (Usable(worker) && g_AxisParams[axis].CalMode == 1)
-        g_Driver->TVQ_SendString(Text("!pos %c 0\r", kAxisLetters[axis]).c_str(), nullptr, 0, 0, kShortMs);
+        g_Driver->TVQ_SendString(FormatText("!pos %c 0\r", kAxisLetters[axis]).c_str(), nullptr, 0, 0,
+                                 kShortMs);
     return true;
 }
 
@@ -136,7 +116,7 @@ bool ReadTravel() {
     std::string reply;
     double lo = 0;
     double hi = 0;
-    if (!Ask(Text("?lim %c\r", kAxisLetters[c.Axis]), reply, kReplySize, kShortMs) ||
+    if (!Ask(FormatText("?lim %c\r", kAxisLetters[c.Axis]), reply, kReplySize, kShortMs) ||
         std::sscanf(reply.c_str(), "%lf %lf", &lo, &hi) != 2)
         return false;
     double range = hi - lo;
@@ -151,19 +131,20 @@ bool ReadTravel() {
 bool ReadStatus() {
     CorrAcquisitionRecord& c = CorrAcquisition;
     std::string reply;
-    int status = 0;
-    if (!Ask(Text("?corrst %c\r", kAxisLetters[c.Axis]), reply, kReplySize, kShortMs) || !OneInt(reply, status))
-        return false;
-    c.CorrStatus = status;
-    if (c.NewCorrection != 0 && (status & kCorrActive) != 0) return false;
-    return (status & kCorr2D) == 0;
+    if (!Ask(FormatText("?corrst %c\r", kAxisLetters[c.Axis]), reply, kReplySize, kShortMs)) return false;
+    const auto status = StrictInt(reply);
+    if (!status) return false;
+    c.CorrStatus = *status;
+    if (c.NewCorrection != 0 && (*status & kCorrActive) != 0) return false;
+    return (*status & kCorr2D) == 0;
 }
 
 std::string BackupStamp() {
     const std::time_t now = std::time(nullptr);
     std::tm t{};
     localtime_r(&now, &t);
-    return Text("%02d%02d%02d_%02d%02d%02d", t.tm_year % 100, t.tm_mon + 1, t.tm_mday, t.tm_hour, t.tm_min, t.tm_sec);
+    return FormatText("%02d%02d%02d_%02d%02d%02d", t.tm_year % 100, t.tm_mon + 1, t.tm_mday, t.tm_hour,
+                      t.tm_min, t.tm_sec);
 }
 
 // The existing table into "corrdata_<axis>_<stamp>.cor" in the settings folder; false when
@@ -172,34 +153,37 @@ bool BackUpTable(CMorvaThread& worker) {
     const CorrAcquisitionRecord& c = CorrAcquisition;
     const int axis = c.Axis;
     const char letter = kAxisLetters[axis];
-    const std::string path = g_SettingsDir + Text("corrdata_%c_%s.cor", letter, BackupStamp().c_str());
+    const std::string path = g_SettingsDir + FormatText("corrdata_%c_%s.cor", letter, BackupStamp().c_str());
     IniOut out;
     out.line("");
-    out.line(Text("[CorrHeader\\%c]", kAxisNames[axis]));
+    out.line(FormatText("[CorrHeader\\%c]", kAxisNames[axis]));
     std::string reply;
     if ((g_ControllerType & kWorkbayFamily) != 0 ||
         (g_FirmwareVersion >= 1.725999 && (g_ControllerType & kCapCorrSaveSlotFamily) == 0)) {
-        int slot = -1;
-        if (Ask(Text("?corrsave %c\r", letter), reply, 31, kPointMs) && OneInt(reply, slot) && slot >= 0 && slot <= 3) {
-            out.line(Text("EtsNumber=%d", slot));
-            out.line("EtsStageSN=" + std::string(g_EtsImage.Header[slot].StageSN.c_str()));
+        const auto slot =
+            Ask(FormatText("?corrsave %c\r", letter), reply, 31, kPointMs) ? StrictInt(reply) : std::nullopt;
+        if (slot && *slot >= 0 && *slot <= 3) {
+            out.line(FormatText("EtsNumber=%d", *slot));
+            out.line("EtsStageSN=" + std::string(g_EtsImage.Header[*slot].StageSN.c_str()));
         }
     }
-    Ask(Text("?corrname %c\r", letter), reply, kReplySize, kPointMs);
+    Ask(FormatText("?corrname %c\r", letter), reply, kReplySize, kPointMs);
     out.line("CorrName=" + reply);
-    Ask(Text("?corrdate %c\r", letter), reply, kReplySize, kPointMs);
+    Ask(FormatText("?corrdate %c\r", letter), reply, kReplySize, kPointMs);
     out.line("CorrDate=" + reply);
     WriteIniDouble(&out, "CorrScal", c.CorrScal, 0);
     WriteIniDouble(&out, "CorrDist", c.CorrDist, 0);
     WriteIniDouble(&out, "CorrCount", c.CorrCount, 1);
     out.line("");
-    out.line(Text("[CorrData\\%c]", kAxisNames[axis]));
+    out.line(FormatText("[CorrData\\%c]", kAxisNames[axis]));
     bool ok = true;
     for (int i = 0; i <= c.CorrCount && ok; ++i) {
-        int value = 0;
-        ok = worker.m_bAbort.load() == 0 &&
-             Ask(Text("?corrdata %c %d\r", letter, i), reply, kReplySize, kShortMs) && OneInt(reply, value);
-        if (ok) out.line(Text("%+6d", value));
+        std::optional<int> value;
+        if (worker.m_bAbort.load() == 0 &&
+            Ask(FormatText("?corrdata %c %d\r", letter, i), reply, kReplySize, kShortMs))
+            value = OneInt(reply);
+        ok = value.has_value();
+        if (ok) out.line(FormatText("%+6d", *value));
     }
     const bool written = out.save(path) == 0;
     const std::lock_guard<std::mutex> lock(g_backupLock);
@@ -222,8 +206,8 @@ int CalibrateForCorrection(CMorvaThread& worker, int mask) {
     CorrAcquisitionRecord& c = CorrAcquisition;
     const char letter = kAxisLetters[c.Axis];
     g_Driver->TVQ_SetAutoStatus(1);
-    const std::string command = c.NewCorrection != 0 ? Text("!corr %c -1\r?corr %c\r", letter, letter)
-                                                     : Text("!corr %c  1\r?corr %c\r", letter, letter);
+    const std::string command = c.NewCorrection != 0 ? FormatText("!corr %c -1\r?corr %c\r", letter, letter)
+                                                     : FormatText("!corr %c  1\r?corr %c\r", letter, letter);
     std::string reply;
     if (!Ask(command, reply, kReplySize, kLongMs)) return 0;
     if (!RunMoves(worker, mask) || !Usable(worker)) return 0;
@@ -247,10 +231,10 @@ void CorrStepTask(CMorvaThread&, std::int32_t, std::int32_t direction) {
     bool moved = false;
     if (c.LastSetIndex >= 0 && c.PointIndex >= 0) {
         const double target = c.Measured[0] + c.PointIndex * c.StepSize;
-        ShowPosition(Text("-->    %.4lf ...", target));
+        ShowPosition(FormatText("-->    %.4lf ...", target));
         const double sent = MicrometreAxis(c.Axis) ? target * 1000 : target;
         moved = g_Driver->TVQ_MoveAbsSingleAxis(c.Axis + 1, sent, 1) == 0;
-        if (moved) ShowPosition(Text("Pos: %.4lf mm", target));
+        if (moved) ShowPosition(FormatText("Pos: %.4lf mm", target));
     }
     PostToPage(WM_CORR_STEPPED, moved ? 0 : -1, direction);
     g_PollingSuspended = 1;
@@ -263,14 +247,17 @@ void CorrSetPointTask(CMorvaThread&, std::int32_t, std::int32_t) {
     int result = 1;
     if (index >= 0 && index < kCorrMaxPoints) {
         c.Measured[static_cast<std::size_t>(index)] = kCorrNotMeasured;
-        const std::string command = Text(index > 0 ? "!encpos 1\r!resolution 6\r?pos %c\r!resolution %d\r"
-                                                   : "!encpos 0\r!resolution 6\r?pos %c\r!resolution %d\r",
-                                         kAxisLetters[c.Axis], g_CtrlParams.Resolution);
+        const std::string command =
+            FormatText(index > 0 ? "!encpos 1\r!resolution 6\r?pos %c\r!resolution %d\r"
+                                 : "!encpos 0\r!resolution 6\r?pos %c\r!resolution %d\r",
+                       kAxisLetters[c.Axis], g_CtrlParams.Resolution);
         double readings[2] = {};
         bool read = true;
         for (double& r : readings) {
             std::string reply;
-            read = read && Ask(command, reply, 31, kPointMs) && OneNumber(reply, r);
+            const auto value = read && Ask(command, reply, 31, kPointMs) ? OneNumber(reply) : std::nullopt;
+            read = value.has_value();
+            r = value.value_or(0.0);
         }
         double position = (readings[0] + readings[1]) / 2;
         if (MicrometreAxis(c.Axis)) position /= 1000;
@@ -280,7 +267,7 @@ void CorrSetPointTask(CMorvaThread&, std::int32_t, std::int32_t) {
             result = 3;
         } else {
             c.Measured[static_cast<std::size_t>(index)] = position;
-            ShowPosition(Text("Pos: %.4lf mm", position));
+            ShowPosition(FormatText("Pos: %.4lf mm", position));
             result = 0;
         }
     }
@@ -300,8 +287,8 @@ bool CorrPointNear(double position, double start, int index, double step) {
     return std::fabs(position - (start + index * step)) <= step / 3;
 }
 
-CorrValuesResult ComputeCorrValues(const std::array<double, kCorrMaxPoints>& measured, int lastSet, double step,
-                                   double scal) {
+CorrValuesResult ComputeCorrValues(const std::array<double, kCorrMaxPoints>& measured, int lastSet,
+                                   double step, double scal) {
     CorrValuesResult r;
     for (int i = 0; i <= lastSet && i < kCorrMaxPoints; ++i) {
         const auto at = static_cast<std::size_t>(i);
@@ -315,8 +302,8 @@ CorrValuesResult ComputeCorrValues(const std::array<double, kCorrMaxPoints>& mea
     return r;
 }
 
-double CorrDelta(int i, double dist, double start, double step, const std::array<double, kCorrMaxPoints>& values,
-                 int lastSet) {
+double CorrDelta(int i, double dist, double start, double step,
+                 const std::array<double, kCorrMaxPoints>& values, int lastSet) {
     const double x = (i * dist - start) / step;
     const double k = std::floor(x);
     if (k < 0) return values[0];
@@ -345,7 +332,7 @@ std::string CorrTableName(const std::string& inspector) {
 }
 
 std::string FormatCorrStep(double step) {
-    std::string text = Text("%.6lf", step);
+    std::string text = FormatText("%.6lf", step);
     const std::size_t point = text.find('.');
     while (text.size() > point + 5 && text.back() == '0') text.pop_back();
     return text;

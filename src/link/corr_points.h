@@ -48,8 +48,8 @@ struct CorrAcquisitionRecord {
 // starts a job or changes the index until the job's answer has come.
 extern CorrAcquisitionRecord CorrAcquisition;
 
-inline constexpr int kCorrActive = 4;   // "?corrst": the correction is on
-inline constexpr int kCorr2D = 0x20;    // "?corrst": a 2D correction is present
+inline constexpr int kCorrActive = 4;  // "?corrst": the correction is on
+inline constexpr int kCorr2D = 0x20;   // "?corrst": a 2D correction is present
 inline constexpr double kCorrNotMeasured = -2.0;
 
 // The worker's jobs (wParam the axis; lParam the move mask, the direction, 0).
@@ -76,12 +76,12 @@ struct CorrValuesResult {
     std::array<double, kCorrMaxPoints> values{};
     bool clipped = false;
 };
-CorrValuesResult ComputeCorrValues(const std::array<double, kCorrMaxPoints>& measured, int lastSet, double step,
-                                   double scal);
+CorrValuesResult ComputeCorrValues(const std::array<double, kCorrMaxPoints>& measured, int lastSet,
+                                   double step, double scal);
 // The delta for point i of an existing table (point distance dist), interpolated in the
 // measured values.
-double CorrDelta(int i, double dist, double start, double step, const std::array<double, kCorrMaxPoints>& values,
-                 int lastSet);
+double CorrDelta(int i, double dist, double start, double step,
+                 const std::array<double, kCorrMaxPoints>& values, int lastSet);
 // How many points with the value 0 come before the start position in a new table.
 int CorrLeadingPoints(double start, double step);
 // The inspector's name without blanks (at most 31 characters), and the table name sent.

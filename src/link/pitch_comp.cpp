@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <string>
 
+#include "core/format_text.h"
 #include "core/parameter_image.h"
 #include "link/controller_identity.h"
 #include "link/identification.h"
@@ -13,6 +14,7 @@
 #include "pages/ets/cal_learn_task.h"
 #include "platform/clock.h"
 #include "sync/position_units.h"
+#include "sync/reply_patterns.h"
 
 std::array<PitchCompRecord, 4> PitchCompResult{};
 std::atomic<int> g_PitchCompCompromise{0};
@@ -37,13 +39,6 @@ constexpr int kStepStride = 64;
 constexpr double kFirstFirmwareWithVelDecimals = 1.422;
 constexpr unsigned kWorkbayFamily = 0x1F00;
 
-template <typename... Args>
-std::string Text(const char* format, Args... args) {
-    char text[160];
-    std::snprintf(text, sizeof text, format, args...);
-    return text;
-}
-
 bool SendOnly(const std::string& command, int timeoutMs) {
     return g_Driver->TVQ_SendString(command.c_str(), nullptr, 0, 0, timeoutMs) == 0;
 }
@@ -63,24 +58,14 @@ int ControllerError() {
     return result != 0 ? result : error;
 }
 
-bool ReadOneInt(const std::string& reply, int& out) {
-    int first = 0;
-    int second = 0;
-    if (std::sscanf(reply.c_str(), "%d %d", &first, &second) != 1) return false;
-    out = first;
-    return true;
-}
-
-bool ReadOneDouble(const std::string& reply, double& out) {
-    double first = 0;
-    double second = 0;
-    if (std::sscanf(reply.c_str(), "%lf %lf", &first, &second) != 1) return false;
-    out = first;
-    return true;
+void ReadOneInt(const std::string& reply, int& out) {
+    if (const auto v = OneInt(reply)) out = *v;
 }
 
 bool ReadFirstDouble(const std::string& reply, double& out) {
-    return !reply.empty() && std::sscanf(reply.c_str(), "%lf", &out) == 1;
+    const auto v = FirstNumber(reply);
+    if (v) out = *v;
+    return v.has_value();
 }
 
 void SaveSettings(int axis) {
@@ -89,24 +74,25 @@ void SaveSettings(int axis) {
     s.SavedAxis = axis;
     const char c = kAxisLetters[axis];
     ReadOneInt(Ask("?resolution\r", kQueryTimeoutMs), s.Resolution);
-    ReadOneInt(Ask(Text("?corr %c\r", c), kQueryTimeoutMs), s.Corr);
+    ReadOneInt(Ask(FormatText("?corr %c\r", c), kQueryTimeoutMs), s.Corr);
     double ff[2] = {};
-    if (std::sscanf(Ask(Text("?ctrff %c\r", c), kQueryTimeoutMs).c_str(), "%lf %lf", &ff[0], &ff[1]) == 2) {
+    if (std::sscanf(Ask(FormatText("?ctrff %c\r", c), kQueryTimeoutMs).c_str(), "%lf %lf", &ff[0], &ff[1]) ==
+        2) {
         s.CtrFF[0] = ff[0];
         s.CtrFF[1] = ff[1];
     }
-    ReadOneInt(Ask(Text("?ctrd %c\r", c), kQueryTimeoutMs), s.CtrD);
+    ReadOneInt(Ask(FormatText("?ctrd %c\r", c), kQueryTimeoutMs), s.CtrD);
     ReadOneInt(Ask("?ctrt\r", kQueryTimeoutMs), s.CtrT);
-    ReadOneDouble(Ask(Text("?twi %c\r", c), kQueryTimeoutMs), s.Twi);
-    ReadOneInt(Ask(Text("?ctr %c\r", c), kQueryTimeoutMs), s.Ctr);
-    ReadOneInt(Ask(Text("?encpos %c\r", c), kQueryTimeoutMs), s.EncPos);
+    if (const auto twi = OneNumber(Ask(FormatText("?twi %c\r", c), kQueryTimeoutMs))) s.Twi = *twi;
+    ReadOneInt(Ask(FormatText("?ctr %c\r", c), kQueryTimeoutMs), s.Ctr);
+    ReadOneInt(Ask(FormatText("?encpos %c\r", c), kQueryTimeoutMs), s.EncPos);
     const bool decimals = g_FirmwareVersion >= kFirstFirmwareWithVelDecimals;
-    double vel = 0;
-    if (ReadOneDouble(Ask(Text(decimals ? "?vel %c 10\r" : "?vel %c\r", c), kQueryTimeoutMs), vel))
-        s.Vel = RoundToSignificantDigits(vel, (g_ControllerType & kWorkbayFamily) != 0 ? 15 : 7);
-    ReadOneInt(Ask(Text("?dim %c\r", c), kQueryTimeoutMs), s.Dim);
+    if (const auto vel =
+            OneNumber(Ask(FormatText(decimals ? "?vel %c 10\r" : "?vel %c\r", c), kQueryTimeoutMs)))
+        s.Vel = RoundToSignificantDigits(*vel, (g_ControllerType & kWorkbayFamily) != 0 ? 15 : 7);
+    ReadOneInt(Ask(FormatText("?dim %c\r", c), kQueryTimeoutMs), s.Dim);
     char reply[kReplySize + 2] = {};
-    const std::string query = Text("?pitchcomp %c\r", c);
+    const std::string query = FormatText("?pitchcomp %c\r", c);
     if (WorkerExchange(query.c_str(), reply, kReplySize, kQueryTimeoutMs) != 0) return;
     double* v = s.PitchCompValues;
     const int n = std::sscanf(reply, "%lf %lf %lf %lf %lf", &v[0], &v[1], &v[2], &v[3], &v[4]);
@@ -117,21 +103,22 @@ void RestoreSettings(int axis) {
     const PitchCompSavedParams& s = g_PitchCompSaved;
     const char c = kAxisLetters[axis];
     const int t = kSettingTimeoutMs;
-    if (s.Dim >= 0) SendOnly(Text("!dim %c %d\r", c, s.Dim), t);
-    if (s.Resolution >= 0) SendOnly(Text("!resolution %d\r", s.Resolution), t);
-    if (s.Vel > 0) SendOnly(Text("!vel %c %.6lf\r", c, s.Vel), t);
-    if (s.Corr > -1.1) SendOnly(Text("!corr %c %d\r", c, s.Corr), t);
-    if (s.Ctr >= 0) SendOnly(Text("!ctr %c %d\r", c, s.Ctr), t);
-    if (s.CtrFF[0] >= 0 && s.CtrFF[1] >= 0) SendOnly(Text("!ctrff %c %.1lf %.1lf\r", c, s.CtrFF[0], s.CtrFF[1]), t);
-    if (s.CtrD >= 0) SendOnly(Text("!ctrd %c %d\r", c, s.CtrD), t);
+    if (s.Dim >= 0) SendOnly(FormatText("!dim %c %d\r", c, s.Dim), t);
+    if (s.Resolution >= 0) SendOnly(FormatText("!resolution %d\r", s.Resolution), t);
+    if (s.Vel > 0) SendOnly(FormatText("!vel %c %.6lf\r", c, s.Vel), t);
+    if (s.Corr > -1.1) SendOnly(FormatText("!corr %c %d\r", c, s.Corr), t);
+    if (s.Ctr >= 0) SendOnly(FormatText("!ctr %c %d\r", c, s.Ctr), t);
+    if (s.CtrFF[0] >= 0 && s.CtrFF[1] >= 0)
+        SendOnly(FormatText("!ctrff %c %.1lf %.1lf\r", c, s.CtrFF[0], s.CtrFF[1]), t);
+    if (s.CtrD >= 0) SendOnly(FormatText("!ctrd %c %d\r", c, s.CtrD), t);
     ControllerError();
-    if (s.CtrT >= 0) SendOnly(Text("!ctrt %d\r", s.CtrT), t);
-    if (s.Twi > 0) SendOnly(Text("!twi %c %.6lf\r", c, s.Twi), t);
-    if (s.EncPos >= 0) SendOnly(Text("!encpos %c %d\r", c, s.EncPos), t);
+    if (s.CtrT >= 0) SendOnly(FormatText("!ctrt %d\r", s.CtrT), t);
+    if (s.Twi > 0) SendOnly(FormatText("!twi %c %.6lf\r", c, s.Twi), t);
+    if (s.EncPos >= 0) SendOnly(FormatText("!encpos %c %d\r", c, s.EncPos), t);
     if (s.PitchCompCount > 0) {
         // One command line for the controller, sent in pieces.
-        SendOnly(Text("!pitchcomp %c", c), t);
-        for (int i = 0; i < s.PitchCompCount; ++i) SendOnly(Text(" %.2lf", s.PitchCompValues[i]), t);
+        SendOnly(FormatText("!pitchcomp %c", c), t);
+        for (int i = 0; i < s.PitchCompCount; ++i) SendOnly(FormatText(" %.2lf", s.PitchCompValues[i]), t);
         SendOnly("\r", t);
     }
     ControllerError();
@@ -194,7 +181,8 @@ int PreparePitchCompXY(CMorvaThread& worker) {
 
 WorkerTarget PitchCompReportTarget(const CMorvaThread& worker) {
     // The Cal Learn window is no worker target yet; its job reports to the Manual Move page.
-    if (worker.m_nCurrentMsg.load() == static_cast<int>(WM_TASK_CAL_LEARN) && CalLearnTask::WindowOpen.load() != 0)
+    if (worker.m_nCurrentMsg.load() == static_cast<int>(WM_TASK_CAL_LEARN) &&
+        CalLearnTask::WindowOpen.load() != 0)
         g_PitchCompCompromise = 1;
     return WorkerTarget::ManualMovePage;
 }
@@ -313,7 +301,8 @@ PitchCompValues CombinePitchBlocks(const std::array<PitchBlockResult, 3>& blocks
         }
         v.valid = true;
         v.amp = amplitudes / count;
-        double degrees = 360.0 / (kPitchSamples * count) * phases + std::fmod(calibOffset, pitch) * 360 / pitch;
+        double degrees =
+            360.0 / (kPitchSamples * count) * phases + std::fmod(calibOffset, pitch) * 360 / pitch;
         degrees = std::fmod(degrees, 360.0);
         if (degrees < 0) degrees += 360;
         if (axisDirection != 0) degrees = -degrees;
@@ -327,7 +316,7 @@ PitchCompValues CombinePitchBlocks(const std::array<PitchBlockResult, 3>& blocks
 }
 
 double PitchCompLength(double length) {
-    std::string text = Text("%.2lf", length);
+    std::string text = FormatText("%.2lf", length);
     text.pop_back();
     return std::strtod(text.c_str(), nullptr);
 }
@@ -383,29 +372,30 @@ class PitchMeasurement {
 bool PitchMeasurement::Settings() {
     const char c = c_;
     for (const std::string& command :
-         {Text("!pitchcomp %c 0\r", c), Text("!dim %c 9\r", c), std::string("!resolution 6\r"), Text("!ctr %c 2\r", c),
-          Text("!ctrff %c 2 2\r", c), std::string("!ctrt 1000\r"), Text("!ctrd %c 100\r", c),
-          Text("!twi %c 0.0002\r", c), Text("!vel %c 20\r", c), Text("!encpos %c 0\r", c)})
+         {FormatText("!pitchcomp %c 0\r", c), FormatText("!dim %c 9\r", c), std::string("!resolution 6\r"),
+          FormatText("!ctr %c 2\r", c), FormatText("!ctrff %c 2 2\r", c), std::string("!ctrt 1000\r"),
+          FormatText("!ctrd %c 100\r", c), FormatText("!twi %c 0.0002\r", c), FormatText("!vel %c 20\r", c),
+          FormatText("!encpos %c 0\r", c)})
         Setting(command);
-    SendOnly(Text("!corr %c -1\r", c), kSettingTimeoutMs);
+    SendOnly(FormatText("!corr %c -1\r", c), kSettingTimeoutMs);
     return true;
 }
 
 bool PitchMeasurement::Calibrate() {
-    if (!LongCommand(Text("!cal %c\r", c_))) return false;
-    if (!ReadFirstDouble(Ask(Text("?pos %c\r", c_), kSettingTimeoutMs), calPos_)) code_ = -1;
+    if (!LongCommand(FormatText("!cal %c\r", c_))) return false;
+    if (!ReadFirstDouble(Ask(FormatText("?pos %c\r", c_), kSettingTimeoutMs), calPos_)) code_ = -1;
     int closedLoop = 0;
-    const std::string status = Ask(Text("?ctrstatus %c\r", c_), kSettingTimeoutMs);
+    const std::string status = Ask(FormatText("?ctrstatus %c\r", c_), kSettingTimeoutMs);
     if (std::sscanf(status.c_str(), "%d", &closedLoop) != 1 || closedLoop == 0) code_ = -1;
     int encoder = 0;
-    const std::string enc = Ask(Text("?enc %c\r", c_), kSettingTimeoutMs);
+    const std::string enc = Ask(FormatText("?enc %c\r", c_), kSettingTimeoutMs);
     if (std::sscanf(enc.c_str(), "%d", &encoder) != 1 || encoder == 0) code_ = -1;
     return !Stopped() && code_ == 0;
 }
 
 bool PitchMeasurement::RangeMeasure() {
-    if (!LongCommand(Text("!rm %c\r", c_))) return false;
-    if (ReadFirstDouble(Ask(Text("?pos %c\r", c_), kSettingTimeoutMs), rangeEnd_))
+    if (!LongCommand(FormatText("!rm %c\r", c_))) return false;
+    if (ReadFirstDouble(Ask(FormatText("?pos %c\r", c_), kSettingTimeoutMs), rangeEnd_))
         length_ = rangeEnd_ - calPos_;
     else
         code_ = -1;
@@ -419,33 +409,37 @@ std::array<double, 3> PitchMeasurement::DifferenceReadings(const std::array<doub
     std::array<double, 3> d{};
     for (int i = 0; i < 3; ++i) {
         char reply[kReplySize + 2] = {};
-        g_Driver->TVQ_SendString(Text("!moa %c %.4lf\r", c_, at[i]).c_str(), reply, kReplySize, 1, kLongMoveTimeoutMs);
+        g_Driver->TVQ_SendString(FormatText("!moa %c %.4lf\r", c_, at[i]).c_str(), reply, kReplySize, 1,
+                                 kLongMoveTimeoutMs);
         steady::sleepMs(100);
         double first = 0;
-        if (!ReadFirstDouble(Ask(Text("?ctrdiff %c\r", c_), kSettingTimeoutMs), first)) {
+        if (!ReadFirstDouble(Ask(FormatText("?ctrdiff %c\r", c_), kSettingTimeoutMs), first)) {
             code_ = -1;
             continue;
         }
         steady::sleepMs(10);
         double second = 0;
-        d[i] = ReadFirstDouble(Ask(Text("?ctrdiff %c\r", c_), kSettingTimeoutMs), second) ? (first + second) / 2 : first;
+        d[i] = ReadFirstDouble(Ask(FormatText("?ctrdiff %c\r", c_), kSettingTimeoutMs), second)
+                   ? (first + second) / 2
+                   : first;
     }
     return d;
 }
 
 bool PitchMeasurement::PositionAtZero() {
-    SendOnly(Text("!ctr %c 2\r", c_), kSettingTimeoutMs);
-    SendOnly(Text("!ctrff %c 2 2\r", c_), kSettingTimeoutMs);
-    if (!LongCommand(Text("!moa %c 0\r", c_))) return false;
+    SendOnly(FormatText("!ctr %c 2\r", c_), kSettingTimeoutMs);
+    SendOnly(FormatText("!ctrff %c 2 2\r", c_), kSettingTimeoutMs);
+    if (!LongCommand(FormatText("!moa %c 0\r", c_))) return false;
     steady::sleepMs(100);
-    SendOnly(Text("!ctrff %c 0 0\r", c_), kSettingTimeoutMs);
+    SendOnly(FormatText("!ctrff %c 0 0\r", c_), kSettingTimeoutMs);
     SendOnly("!ctrt 0\r", kSettingTimeoutMs);
-    SendOnly(Text("!encpos %c 1\r", c_), kSettingTimeoutMs);
+    SendOnly(FormatText("!encpos %c 1\r", c_), kSettingTimeoutMs);
     code_ = ControllerError();
     return true;
 }
 
-bool PitchMeasurement::SampleStep(double base, int step, double slope, std::array<double, kPitchSamples>& samples) {
+bool PitchMeasurement::SampleStep(double base, int step, double slope,
+                                  std::array<double, kPitchSamples>& samples) {
     const int k = step / kStepStride;
     for (int j = 6; j >= -1; --j) {
         if (Stopped()) {
@@ -455,18 +449,19 @@ bool PitchMeasurement::SampleStep(double base, int step, double slope, std::arra
         if (code_ != 0) return false;
         const double target = base + (step - j) * pitch_ / kStepsPerRevolution;
         char reply[kReplySize + 2] = {};
-        g_Driver->TVQ_SendString(Text("!moa %c %.4lf\r", c_, target).c_str(), reply, kReplySize, 1,
+        g_Driver->TVQ_SendString(FormatText("!moa %c %.4lf\r", c_, target).c_str(), reply, kReplySize, 1,
                                  kSampleMoveTimeoutMs);
         if (step < 0 || j > 1) continue;
         double first = 0;
-        if (!ReadFirstDouble(Ask(Text("?pos %c\r?pos %c\r", c_, c_), kSettingTimeoutMs), first)) {
+        if (!ReadFirstDouble(Ask(FormatText("?pos %c\r?pos %c\r", c_, c_), kSettingTimeoutMs), first)) {
             code_ = -1;
             continue;
         }
         double second = 0;
-        const double v = ReadFirstDouble(Ask(std::string(), kSettingTimeoutMs), second) ? (first + second) / 2 : first;
+        const double v =
+            ReadFirstDouble(Ask(std::string(), kSettingTimeoutMs), second) ? (first + second) / 2 : first;
         // The commanded position as the controller took it, at four decimals.
-        const double dev = v - std::strtod(Text("%.4lf", target).c_str(), nullptr);
+        const double dev = v - std::strtod(FormatText("%.4lf", target).c_str(), nullptr);
         if (j == 1) samples[k] = dev;
         if (j == 0) samples[k] += dev;
         if (j == -1) samples[k] = (samples[k] + dev) / 3 + k * slope / kPitchSamples;
@@ -483,7 +478,7 @@ bool PitchMeasurement::SampleBlock(double base, double slope, std::array<double,
 bool PitchMeasurement::Run() {
     Settings();
     if (!Calibrate() || !RangeMeasure()) return false;
-    SendOnly(Text("!ctrff %c 0 0\r", c_), kSettingTimeoutMs);
+    SendOnly(FormatText("!ctrff %c 0 0\r", c_), kSettingTimeoutMs);
     steady::sleepMs(50);
     const std::array<double, 3> at = PitchDiffPositions(rangeEnd_, length_, pitch_);
     const double slope = PitchSlope(DifferenceReadings(at), at, pitch_);
@@ -542,7 +537,8 @@ void MeasurePitchComp(CMorvaThread& worker, int axis, int followUp) {
     int code = m.code();
     if (SavePitchCompParams(worker, 0, axis) == 0) code = -1;
     char reply[kReplySize + 2] = {};
-    g_Driver->TVQ_SendString(Text("!moc %c\r", kAxisLetters[axis]).c_str(), reply, kReplySize, 1, kLongMoveTimeoutMs);
+    g_Driver->TVQ_SendString(FormatText("!moc %c\r", kAxisLetters[axis]).c_str(), reply, kReplySize, 1,
+                             kLongMoveTimeoutMs);
     code = ControllerError();
     if (!worker.NotStopped()) {
         if (worker.m_bExit.load() == 0) Report(worker, target, -1, axis);

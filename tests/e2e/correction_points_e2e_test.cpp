@@ -40,7 +40,8 @@ class CorrectionPointsE2e : public ProgramOnSim {
     // The technician's joystick: the axis stands at the position.
     void StandAt(double position) {
         char reply[64] = {};
-        ASSERT_EQ(g_Driver->TVQ_SendString(("!moa x " + std::to_string(position) + "\r").c_str(), reply, 63, 1, 10000),
+        ASSERT_EQ(g_Driver->TVQ_SendString(("!moa x " + std::to_string(position) + "\r").c_str(), reply, 63,
+                                           1, 10000),
                   0);
     }
 
@@ -48,7 +49,8 @@ class CorrectionPointsE2e : public ProgramOnSim {
         CorrAcquisition.PointIndex = index;
         const std::uint64_t posted = g_WorkerThread->PostedCount() + 1;
         g_WorkerThread->PostThreadMessage(WM_TASK_CORR_SET_POINT, 0, 0);
-        ASSERT_TRUE(pumpUntil([posted] { return g_WorkerThread->HandledThrough(posted); }, waits::Exchange()));
+        ASSERT_TRUE(
+            pumpUntil([posted] { return g_WorkerThread->HandledThrough(posted); }, waits::Exchange()));
         ASSERT_TRUE(pumpUntil([] { return g_PollingSuspended.load() == 0; }, waits::Ui()));
         // The page takes the answer.
         bool taken = false;

@@ -27,8 +27,8 @@
 namespace {
 
 // The settings a measurement changes and must give back.
-const char* const kRestoredKeywords[] = {"dim", "resolution", "vel", "ctr", "ctrff", "ctrd", "ctrt", "twi", "encpos",
-                                         "pitchcomp"};
+const char* const kRestoredKeywords[] = {"dim",  "resolution", "vel", "ctr",    "ctrff",
+                                         "ctrd", "ctrt",       "twi", "encpos", "pitchcomp"};
 
 class PitchCompE2e : public ProgramOnSim {
   protected:
@@ -37,7 +37,8 @@ class PitchCompE2e : public ProgramOnSim {
         // The simulator's time runs ten times as fast: the measurement calibrates and
         // range-measures each axis twice and makes over a thousand small moves.
         const auto start = std::chrono::steady_clock::now();
-        StartSim(SimSetup::Tcp("workbay").Clock([start] { return start + (std::chrono::steady_clock::now() - start) * 10; }));
+        StartSim(SimSetup::Tcp("workbay").Clock(
+            [start] { return start + (std::chrono::steady_clock::now() - start) * 10; }));
         ProgramTest::Start();
         Connect("127.0.0.1");
         ASSERT_EQ(g_Connected, 1);
@@ -45,7 +46,8 @@ class PitchCompE2e : public ProgramOnSim {
         // Quick seeks, encoders on X and Y, and the spindle error of both.
         for (const char letter : {'x', 'y'}) {
             const std::string l(1, letter);
-            Send("!secvel " + l + " 200\r!accel " + l + " 20\r!calvel " + l + " 200 50\r!rmvel " + l + " 200 50\r");
+            Send("!secvel " + l + " 200\r!accel " + l + " 20\r!calvel " + l + " 200 50\r!rmvel " + l +
+                 " 200 50\r");
             Send("!enc " + l + " 1\r!simspindle " + l + " 20 3 0.25\r");
         }
         char reply[32] = {};
@@ -107,7 +109,8 @@ TEST_F(PitchCompE2e, MeasuresWritesToTheStageMemoryAndClears) {
     EXPECT_EQ(window_->itemText(IDC_PITCHCOMP_WRITE_ETS), "Store in ETS[0]");
     Click(IDC_PITCHCOMP_MEASURE);
     ASSERT_TRUE(window_->isChecked(IDC_PITCHCOMP_MEASURE));
-    ASSERT_TRUE(pumpUntil([this] { return !window_->isChecked(IDC_PITCHCOMP_MEASURE); }, waits::Scaled(120000)));
+    ASSERT_TRUE(
+        pumpUntil([this] { return !window_->isChecked(IDC_PITCHCOMP_MEASURE); }, waits::Scaled(120000)));
     ASSERT_TRUE(pumpUntil([] { return g_WorkerThread->m_bIdle.load() != 0; }, waits::Motion()));
     ASSERT_EQ(window_->HasData, 1) << window_->itemText(IDC_PITCHCOMP_LIN_X);
     const int lin[2] = {IDC_PITCHCOMP_LIN_X, IDC_PITCHCOMP_LIN_Y};
@@ -122,13 +125,14 @@ TEST_F(PitchCompE2e, MeasuresWritesToTheStageMemoryAndClears) {
     EXPECT_EQ(AxisSettings(), before);
 
     Click(IDC_PITCHCOMP_WRITE_ETS);
-    ASSERT_TRUE(pumpUntil([this] { return !window_->isChecked(IDC_PITCHCOMP_WRITE_ETS); }, waits::Exchange()));
+    ASSERT_TRUE(
+        pumpUntil([this] { return !window_->isChecked(IDC_PITCHCOMP_WRITE_ETS); }, waits::Exchange()));
     for (int axis = 0; axis < 2; ++axis) {
         const char c = "xy"[axis];
         const PitchCompRecord& r = PitchCompResult[static_cast<std::size_t>(axis)];
         double v[5] = {};
-        ASSERT_EQ(std::sscanf(Ask(std::string("?etspitchcomp ") + c + " 0\r").c_str(), "%lf %lf %lf %lf %lf", &v[0],
-                              &v[1], &v[2], &v[3], &v[4]),
+        ASSERT_EQ(std::sscanf(Ask(std::string("?etspitchcomp ") + c + " 0\r").c_str(), "%lf %lf %lf %lf %lf",
+                              &v[0], &v[1], &v[2], &v[3], &v[4]),
                   5);
         EXPECT_NEAR(v[0], r.Lin, 0.051);
         EXPECT_NEAR(v[1], r.Amp, 0.051);
@@ -142,7 +146,8 @@ TEST_F(PitchCompE2e, MeasuresWritesToTheStageMemoryAndClears) {
         EXPECT_DOUBLE_EQ(g_EtsImage.Axis[0][axis].PitchComp_Lin, r.Lin);
         // The controller's working set holds them too.
         double p[5] = {};
-        ASSERT_EQ(std::sscanf(Ask(std::string("?pitchcomp ") + c + "\r").c_str(), "%lf %lf %lf", &p[0], &p[1], &p[2]),
+        ASSERT_EQ(std::sscanf(Ask(std::string("?pitchcomp ") + c + "\r").c_str(), "%lf %lf %lf", &p[0], &p[1],
+                              &p[2]),
                   3);
         EXPECT_NEAR(p[0], r.Lin, 0.051);
     }
@@ -164,7 +169,8 @@ TEST_F(PitchCompE2e, ReadFromControllerFillsTheFieldsAndAFailingXLeavesBothEmpty
     Send("!pitchcomp x 12.5 2.5 0.3 0 0\r!pitchcomp y -8 1.5 0.75 0 0\r");
     Open();
     Click(IDC_PITCHCOMP_READ);
-    ASSERT_TRUE(pumpUntil([this] { return !window_->itemText(IDC_PITCHCOMP_LIN_Y).empty(); }, waits::Exchange()));
+    ASSERT_TRUE(
+        pumpUntil([this] { return !window_->itemText(IDC_PITCHCOMP_LIN_Y).empty(); }, waits::Exchange()));
     EXPECT_EQ(window_->itemText(IDC_PITCHCOMP_LIN_X), "12.5");
     EXPECT_EQ(window_->itemText(IDC_PITCHCOMP_PH_Y), "0.75");
     EXPECT_EQ(window_->HasData, 1);
@@ -172,7 +178,8 @@ TEST_F(PitchCompE2e, ReadFromControllerFillsTheFieldsAndAFailingXLeavesBothEmpty
     Sim().addFault("?pitchcomp:error=4:once");
     ui::prompter().scriptAnswer(ui::Answer::Yes);
     Click(IDC_PITCHCOMP_READ);
-    ASSERT_TRUE(pumpUntil([this] { return window_->itemText(IDC_PITCHCOMP_LIN_Y).empty(); }, waits::Exchange()));
+    ASSERT_TRUE(
+        pumpUntil([this] { return window_->itemText(IDC_PITCHCOMP_LIN_Y).empty(); }, waits::Exchange()));
     EXPECT_EQ(PitchCompResult[0].Valid, -1);
     EXPECT_EQ(PitchCompResult[1].Valid, -1);
     EXPECT_EQ(window_->HasData, 0);
@@ -187,7 +194,8 @@ TEST_F(PitchCompE2e, ScreenshotsInThreeLanguages) {
         g_Language = language;
         Open();
         Click(IDC_PITCHCOMP_READ);
-        ASSERT_TRUE(pumpUntil([this] { return !window_->itemText(IDC_PITCHCOMP_LIN_Y).empty(); }, waits::Exchange()));
+        ASSERT_TRUE(
+            pumpUntil([this] { return !window_->itemText(IDC_PITCHCOMP_LIN_Y).empty(); }, waits::Exchange()));
         const QImage shot = window_->grab().toImage();
         ASSERT_FALSE(shot.isNull());
         EXPECT_TRUE(shot.save(QDir(QCoreApplication::applicationDirPath())

@@ -2,6 +2,8 @@
 // correction table: the axis check, the states of the acquisition, the step size, the
 // values a new table gets with its leading zero points, clipping, the retry after a
 // refused point, and screenshots of the page in three languages.
+#include "pages/ets/correction_page.h"
+
 #include <gtest/gtest.h>
 
 #include <QAbstractButton>
@@ -21,7 +23,6 @@
 #include "link/corr_points.h"
 #include "link/morva_driver.h"
 #include "main_window_fixture.h"
-#include "pages/ets/correction_page.h"
 #include "platform/ui/prompter.h"
 
 namespace {
@@ -180,7 +181,8 @@ TEST_F(CorrectionPageTest, ANewTableGetsLeadingZerosTheMeasuredValuesItsCountAnd
     ui::prompter().scriptAnswer(ui::Answer::Ok);
     Click(IDC_CORR_WRITE);
     EXPECT_EQ(table_.count, 8);
-    const std::map<int, int> expected{{0, 0}, {1, 0}, {2, 0}, {3, 0}, {4, 1}, {5, -2}, {6, 0}, {7, -3}, {8, 4}};
+    const std::map<int, int> expected{{0, 0},  {1, 0}, {2, 0},  {3, 0}, {4, 1},
+                                      {5, -2}, {6, 0}, {7, -3}, {8, 4}};
     EXPECT_EQ(table_.data, expected);
     EXPECT_EQ(Lines("!corrname"), std::vector<std::string>{"!corrname x ABC_kz"});
     EXPECT_EQ(Lines("!corrcount x 8"), std::vector<std::string>{"!corrcount x 8"});
@@ -221,7 +223,10 @@ TEST_F(CorrectionPageTest, StepSizeIsReadWithACommaAndRefusedWhenNoNumber) {
     const struct {
         const char* typed;
         const char* shown;
-    } cases[] = {{"0,5", "0.5000"}, {"0.12345", "0.12345"}, {"abc", "please specify!"}, {"-1", "please specify!"},
+    } cases[] = {{"0,5", "0.5000"},
+                 {"0.12345", "0.12345"},
+                 {"abc", "please specify!"},
+                 {"-1", "please specify!"},
                  {"0", "please specify!"}};
     for (const auto& c : cases) {
         Page().setItemText(IDC_CORR_STEP, c.typed);

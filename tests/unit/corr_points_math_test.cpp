@@ -11,8 +11,8 @@ TEST(CorrPoints, HighestIndexOfATravel) {
     const struct {
         double length, step;
         int highest;
-    } cases[] = {{45.7, 1.0, 45}, {45.7 - 3.2, 1.0, 42}, {0.5, 1.0, 0}, {600, 1.0, 499}, {499.9, 1.0, 499},
-                 {10, 0.0, 0}};
+    } cases[] = {{45.7, 1.0, 45}, {45.7 - 3.2, 1.0, 42}, {0.5, 1.0, 0},
+                 {600, 1.0, 499}, {499.9, 1.0, 499},     {10, 0.0, 0}};
     for (const auto& c : cases) EXPECT_EQ(CorrHighestIndex(c.length, c.step), c.highest) << c.length;
 }
 
@@ -56,7 +56,8 @@ TEST(CorrPoints, ReCorrectionInterpolatesAtTheExistingPoints) {
         {2, 60.0},  // x = 6
         {3, 80.0},  // x = 10, beyond the last measured point 8
     };
-    for (const auto& c : cases) EXPECT_DOUBLE_EQ(CorrDelta(c.point, 2.0, 1.0, 0.5, values, 8), c.delta) << c.point;
+    for (const auto& c : cases)
+        EXPECT_DOUBLE_EQ(CorrDelta(c.point, 2.0, 1.0, 0.5, values, 8), c.delta) << c.point;
     EXPECT_DOUBLE_EQ(CorrDelta(1, 2.0, 0.75, 0.5, values, 8), 25.0);  // x = 2.5: between two points
 }
 

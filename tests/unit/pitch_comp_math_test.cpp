@@ -53,9 +53,9 @@ TEST(PitchCompGeometry, SlopeFromTheThreeDifferences) {
         std::array<double, 3> d;
         double slope;
     } cases[] = {
-        {{0.0002, 0.0098, 0.0198}, (0.0198 - 0.0002) / 99},  // rising toward the start
-        {{0.0002, -0.0098, 0.0198}, 0.0},                    // d1 and d2 of other signs
-        {{0.0300, 0.0098, 0.0198}, 0.0},                     // |d2| not above |d0|
+        {{0.0002, 0.0098, 0.0198}, (0.0198 - 0.0002) / 99},                   // rising toward the start
+        {{0.0002, -0.0098, 0.0198}, 0.0},                                     // d1 and d2 of other signs
+        {{0.0300, 0.0098, 0.0198}, 0.0},                                      // |d2| not above |d0|
         {{0.0002, 0.0300, 0.0198}, ((2 * 0.0198 + 0.03) / 3 - 0.0002) / 99},  // |d1| above |d2|
     };
     for (const auto& c : cases) EXPECT_NEAR(PitchSlope(c.d, at, 1.0), c.slope, 1e-12);
@@ -124,14 +124,16 @@ TEST(PitchCompCombination, PhasesAcrossTheWrapAverageToAWholeRevolution) {
 }
 
 TEST(PitchCompCombination, BestBlockCountsTwice) {
-    const std::array<PitchBlockResult, 3> blocks{Block(1, 10, 0, 10), Block(2, 10, 0, 25), Block(3, 10, 0, 40)};
+    const std::array<PitchBlockResult, 3> blocks{Block(1, 10, 0, 10), Block(2, 10, 0, 25),
+                                                 Block(3, 10, 0, 40)};
     const PitchCompValues v = CombinePitchBlocks(blocks, 0, 1.0, 0, 0, false);
     EXPECT_NEAR(v.amp, (1 + 2 * 2 + 3) / 4.0, 1e-12);
     EXPECT_NEAR(v.ph, 0.2, 1e-12);
 }
 
 TEST(PitchCompCombination, LinearErrorDirectionAndCompromise) {
-    const std::array<PitchBlockResult, 3> blocks{Block(0.003, 12.5, 0, 25), Block(0, 0, 0, 0), Block(0, 0, 0, 0)};
+    const std::array<PitchBlockResult, 3> blocks{Block(0.003, 12.5, 0, 25), Block(0, 0, 0, 0),
+                                                 Block(0, 0, 0, 0)};
     const struct {
         double slope, pitch, offset;
         int direction;
@@ -147,7 +149,8 @@ TEST(PitchCompCombination, LinearErrorDirectionAndCompromise) {
         {0.0004, 2.0, 0.5, 0, false, 0.02, 0.003, 0.5},  // the offset turns the phase by 1/4 pitch
     };
     for (const auto& c : cases) {
-        const PitchCompValues v = CombinePitchBlocks(blocks, c.slope, c.pitch, c.offset, c.direction, c.compromise);
+        const PitchCompValues v =
+            CombinePitchBlocks(blocks, c.slope, c.pitch, c.offset, c.direction, c.compromise);
         EXPECT_NEAR(v.lin, c.lin, 1e-12) << c.slope;
         EXPECT_NEAR(v.amp, c.amp, 1e-12) << c.slope;
         EXPECT_NEAR(v.ph, c.ph, 1e-12) << c.slope;

@@ -9,6 +9,7 @@
 #include "app/kelvane_dlg.h"
 #include "app/page_helpers.h"
 #include "app/page_state.h"
+#include "core/format_text.h"
 #include "core/number_input.h"
 #include "core/parameter_image.h"
 #include "link/controller_identity.h"
@@ -17,6 +18,7 @@
 #include "link/morva_thread.h"
 #include "platform/ui/prompter.h"
 #include "platform/ui/result_word.h"
+#include "sync/reply_patterns.h"
 #include "texts/text_tables.h"
 
 CDialogCorrection g_DialogCorrection;
@@ -68,17 +70,10 @@ const ui::Control kControls[] = {
     {IDC_CORR_CANCEL, ControlKind::Button, "CANCEL\nthe Correction", {113, 250, 100, 24}, style::MultiLine},
 };
 
-constexpr int kJobControls[] = {IDC_CORR_AXIS_X,    IDC_CORR_AXIS_X + 1, IDC_CORR_AXIS_X + 2, IDC_CORR_AXIS_X + 3,
-                                IDC_CORR_RECORRECT, IDC_CORR_NEW,        IDC_CORR_CHECK,      IDC_CORR_STEP,
-                                IDC_CORR_CALIBRATE, IDC_CORR_BACK,       IDC_CORR_FORWARD,    IDC_CORR_SET_POINT,
-                                IDC_CORR_WRITE,     IDC_CORR_SAVE};
-
-template <typename... Args>
-std::string Text(const char* format, Args... args) {
-    char text[400];
-    std::snprintf(text, sizeof text, format, args...);
-    return text;
-}
+constexpr int kJobControls[] = {
+    IDC_CORR_AXIS_X,  IDC_CORR_AXIS_X + 1, IDC_CORR_AXIS_X + 2, IDC_CORR_AXIS_X + 3, IDC_CORR_RECORRECT,
+    IDC_CORR_NEW,     IDC_CORR_CHECK,      IDC_CORR_STEP,       IDC_CORR_CALIBRATE,  IDC_CORR_BACK,
+    IDC_CORR_FORWARD, IDC_CORR_SET_POINT,  IDC_CORR_WRITE,      IDC_CORR_SAVE};
 
 ui::Answer Ask(const std::string& text, const std::string& caption, ui::Buttons buttons, ui::Icon icon,
                int defaultButton = 0) {
@@ -96,20 +91,16 @@ bool SendOnly(const std::string& command) {
 // One reply line; false when the driver reported an error.
 bool Query(const std::string& command, std::string& reply, int size = kAskSize, int timeoutMs = kShortMs) {
     char buffer[kAskSize + 2] = {};
-    const int result = g_Driver->TVQ_SendString(command.empty() ? nullptr : command.c_str(), buffer, size, 1,
-                                                timeoutMs);
+    const int result =
+        g_Driver->TVQ_SendString(command.empty() ? nullptr : command.c_str(), buffer, size, 1, timeoutMs);
     reply = buffer;
     return result == 0;
 }
 
 bool IntReply(const std::string& reply, int& value) {
-    return !reply.empty() && std::sscanf(reply.c_str(), "%d", &value) == 1;
-}
-
-// Exactly one number, the answer "%d %d" gives for a controller's error or count.
-bool OneInt(const std::string& reply, int& value) {
-    int second = 0;
-    return std::sscanf(reply.c_str(), "%d %d", &value, &second) == 1;
+    const auto v = FirstInt(reply);
+    if (v) value = *v;
+    return v.has_value();
 }
 
 bool WorkerRuns(WorkerMsgId task) {
@@ -120,27 +111,28 @@ bool WorkerRuns(WorkerMsgId task) {
 void PostJob(WorkerMsgId task, int wParam, int lParam) {
     g_PollingSuspended = 1;
     if (g_WorkerThread != nullptr)
-        g_WorkerThread->PostThreadMessage(task, static_cast<ui::WParam>(wParam), static_cast<ui::LParam>(lParam));
+        g_WorkerThread->PostThreadMessage(task, static_cast<ui::WParam>(wParam),
+                                          static_cast<ui::LParam>(lParam));
 }
 
 // A point's value is accepted when the controller reports no error and a count not below
 // the point.
 bool PointAccepted(const std::string& command, int point) {
     std::string reply;
-    int error = 0;
-    if (!Query(command, reply, 127) || !OneInt(reply, error)) return false;
+    const auto error = Query(command, reply, 127) ? OneInt(reply) : std::nullopt;
+    if (!error) return false;
     for (int refused : {1, 2, 3, 4, 6, 7, 10})
-        if (error == refused) return false;
-    int count = 0;
-    return Query(std::string(), reply, 127) && OneInt(reply, count) && count >= point;
+        if (*error == refused) return false;
+    const auto count = Query(std::string(), reply, 127) ? OneInt(reply) : std::nullopt;
+    return count && *count >= point;
 }
 
 std::string DateText() {
     const std::time_t now = std::time(nullptr);
     std::tm t{};
     localtime_r(&now, &t);
-    return Text("%02d.%02d.%4d", t.tm_mday, t.tm_mon + 1, t.tm_year + 1900) + " " +
-           Text("%02d:%02d", t.tm_hour, t.tm_min);
+    return FormatText("%02d.%02d.%4d", t.tm_mday, t.tm_mon + 1, t.tm_year + 1900) + " " +
+           FormatText("%02d:%02d", t.tm_hour, t.tm_min);
 }
 
 }  // namespace
@@ -240,12 +232,14 @@ void CDialogCorrection::SetState(int state) {
             c.PointIndex = -1;
             c.HighestIndex = 0;
             c.LastSetIndex = -1;
-            for (int id : {IDC_CORR_DESCRIPTION, IDC_CORR_POINT_LIST, IDC_CORR_DIFF}) wnd->setItemText(id, "");
+            for (int id : {IDC_CORR_DESCRIPTION, IDC_CORR_POINT_LIST, IDC_CORR_DIFF})
+                wnd->setItemText(id, "");
             wnd->setItemText(IDC_CORR_INDEX, "INDEX: -");
             wnd->setItemText(IDC_CORR_POSITION, "Pos:");
             for (int axis = 0; axis < 4 && axis < std::max(g_AxisCount, 0); ++axis)
                 wnd->check(IDC_CORR_AXIS_X + axis, false);
-            for (int id : {IDC_CORR_RECORRECT, IDC_CORR_NEW, IDC_CORR_CHECK, IDC_CORR_CALIBRATE, IDC_CORR_WRITE})
+            for (int id :
+                 {IDC_CORR_RECORRECT, IDC_CORR_NEW, IDC_CORR_CHECK, IDC_CORR_CALIBRATE, IDC_CORR_WRITE})
                 wnd->check(id, false);
             ReadStepSize(0);
             wnd->setItemText(IDC_CORR_INSPECTOR, c.InspectorName);
@@ -257,7 +251,8 @@ void CDialogCorrection::SetState(int state) {
                 wnd->enableItem(id, true);
             break;
         case 2:
-            for (int id : {IDC_CORR_RECORRECT, IDC_CORR_NEW, IDC_CORR_CHECK, IDC_CORR_CALIBRATE, IDC_CORR_STEP})
+            for (int id :
+                 {IDC_CORR_RECORRECT, IDC_CORR_NEW, IDC_CORR_CHECK, IDC_CORR_CALIBRATE, IDC_CORR_STEP})
                 wnd->enableItem(id, true);
             break;
         case 3:
@@ -280,10 +275,9 @@ void CDialogCorrection::SetState(int state) {
     else if (c.PointIndex == 0)
         wnd->setItemText(IDC_CORR_INDEX, "INDEX 0: Defines the START POSITION");
     else
-        wnd->setItemText(IDC_CORR_INDEX,
-                         Text("INDEX: %d of %d (%d points remaining)", c.PointIndex, c.HighestIndex,
-                              c.HighestIndex - c.LastSetIndex) +
-                             (c.LastSetIndex >= c.HighestIndex ? " COMPLETE!" : ""));
+        wnd->setItemText(IDC_CORR_INDEX, FormatText("INDEX: %d of %d (%d points remaining)", c.PointIndex,
+                                                    c.HighestIndex, c.HighestIndex - c.LastSetIndex) +
+                                             (c.LastSetIndex >= c.HighestIndex ? " COMPLETE!" : ""));
     if (c.PointIndex >= c.HighestIndex) wnd->enableItem(IDC_CORR_FORWARD, false);
     if (c.LastSetIndex > 0 && state >= 0) wnd->enableItem(IDC_CORR_WRITE, c.CheckOnly == 0);
     std::string caption;
@@ -292,15 +286,15 @@ void CDialogCorrection::SetState(int state) {
         caption = "Set Point";
         enabled = false;
     } else if (c.CheckOnly != 0 && c.PointIndex > 0) {
-        caption = Text("At Point [%d]", c.PointIndex);
+        caption = FormatText("At Point [%d]", c.PointIndex);
         enabled = false;
     } else if (c.PointIndex >= c.LastSetIndex && c.LastSetIndex >= c.HighestIndex) {
-        caption = Text("P. [%d] All\nPoints Set!", c.PointIndex);
+        caption = FormatText("P. [%d] All\nPoints Set!", c.PointIndex);
     } else if ((c.PointIndex == 0 && c.LastSetIndex >= 0) ||
                (c.CheckOnly == 0 && c.PointIndex > 0 && c.PointIndex <= c.LastSetIndex)) {
-        caption = Text("Point [%d]\nalready set", c.PointIndex);
+        caption = FormatText("Point [%d]\nalready set", c.PointIndex);
     } else {
-        caption = Text("Set Point [%d]", c.PointIndex);
+        caption = FormatText("Set Point [%d]", c.PointIndex);
     }
     wnd->setItemText(IDC_CORR_SET_POINT, caption);
     wnd->enableItem(IDC_CORR_SET_POINT, enabled);
@@ -312,9 +306,10 @@ void CDialogCorrection::RestoreAxisSetup() {
     if (c.SavedSetupAxis >= 0 && c.SavedSetupAxis < 4) {
         AxisParams& axis = g_AxisParams[c.SavedSetupAxis];
         const char letter = kAxisLetters[c.SavedSetupAxis];
-        if (c.SavedDimension >= 0 && ControllerReachable()) SendOnly(Text("nn\r!dim %c %d\r", letter, c.SavedDimension));
+        if (c.SavedDimension >= 0 && ControllerReachable())
+            SendOnly(FormatText("nn\r!dim %c %d\r", letter, c.SavedDimension));
         if (c.SavedCalMode >= 0 && ControllerReachable())
-            SendOnly(Text("nn\r!calmode %c %d\r", letter, c.SavedCalMode));
+            SendOnly(FormatText("nn\r!calmode %c %d\r", letter, c.SavedCalMode));
         if (c.SavedDimension >= 0) axis.Dimension = c.SavedDimension;
         if (c.SavedCalMode >= 0) axis.CalMode = c.SavedCalMode;
     }
@@ -333,7 +328,8 @@ void CDialogCorrection::CheckSetup(int axis) {
         question = "It is recommended to use millimeter units dim 2 or 9.\r";
     else if (p.Dimension != 2 && p.Dimension != 9)
         question = "The Measuring unit must be set to millimeter dim 2 or 9.\r";
-    if (p.CalMode == 1) question += std::string(question.empty() ? "" : "\rAlso, ") + "CalMode 0, 2 or 5 is required.\r";
+    if (p.CalMode == 1)
+        question += std::string(question.empty() ? "" : "\rAlso, ") + "CalMode 0, 2 or 5 is required.\r";
     if (!question.empty()) {
         g_PollingSuspended = 1;
         PauseWorker();
@@ -347,9 +343,9 @@ void CDialogCorrection::CheckSetup(int axis) {
             p.Dimension = 9;
             std::string reply;
             int value = -1;
-            changed = Query(Text("nn\r!calmode %c 0\r?calmode %c\r", letter, letter), reply) &&
+            changed = Query(FormatText("nn\r!calmode %c 0\r?calmode %c\r", letter, letter), reply) &&
                       IntReply(reply, value) && value == 0;
-            changed = changed && Query(Text("nn\r!dim %c 9\r?dim %c\r", letter, letter), reply) &&
+            changed = changed && Query(FormatText("nn\r!dim %c 9\r?dim %c\r", letter, letter), reply) &&
                       IntReply(reply, value) && value == 9;
             if (!changed) {
                 Tell("Error while setting required dim and calmode.", "Error", ui::Icon::Error);
@@ -368,31 +364,35 @@ void CDialogCorrection::CheckSetup(int axis) {
     g_PollingSuspended = 1;
     PauseWorker();
     const int dim = p.Dimension;
-    wnd->setItemText(IDC_CORR_STEP_UNIT, dim >= 0 && dim < 11 ? g_TextUnits[static_cast<std::size_t>(dim)] : "");
+    wnd->setItemText(IDC_CORR_STEP_UNIT,
+                     dim >= 0 && dim < 11 ? g_TextUnits[static_cast<std::size_t>(dim)] : "");
     c.CorrCount = 0;
     c.CorrDist = 0;
     c.CorrScal = 0;
     c.Axis = axis;
     std::string reply;
     int count = 0;
-    if (Query(Text("?corrcount %c\r", letter), reply) && IntReply(reply, count)) c.CorrCount = count;
+    if (Query(FormatText("?corrcount %c\r", letter), reply) && IntReply(reply, count)) c.CorrCount = count;
     double value = 0;
-    if (Query(Text("?corrdist %c\r", letter), reply) && std::sscanf(reply.c_str(), "%lf", &value) == 1)
+    if (Query(FormatText("?corrdist %c\r", letter), reply) && std::sscanf(reply.c_str(), "%lf", &value) == 1)
         c.CorrDist = value;
-    if (Query(Text("?corrscal %c\r", letter), reply) && std::sscanf(reply.c_str(), "%lf", &value) == 1)
+    if (Query(FormatText("?corrscal %c\r", letter), reply) && std::sscanf(reply.c_str(), "%lf", &value) == 1)
         c.CorrScal = value;
     int status = 0;
-    if (Query(Text("?corrst %c\r", letter), reply) && IntReply(reply, status)) c.CorrStatus = status;
-    wnd->setItemText(IDC_CORR_DESCRIPTION,
-                     Text("%c Correction 0 to %.4lfmm\nData Points: %d\nStep Size: %.4lfmm", kAxisNames[axis],
-                          c.CorrCount * c.CorrDist, c.CorrCount > 0 ? c.CorrCount + 1 : 0, c.CorrDist));
+    if (Query(FormatText("?corrst %c\r", letter), reply) && IntReply(reply, status)) c.CorrStatus = status;
+    wnd->setItemText(
+        IDC_CORR_DESCRIPTION,
+        FormatText("%c Correction 0 to %.4lfmm\nData Points: %d\nStep Size: %.4lfmm", kAxisNames[axis],
+                   c.CorrCount * c.CorrDist, c.CorrCount > 0 ? c.CorrCount + 1 : 0, c.CorrDist));
     if (c.CorrScal <= 0) {
-        Tell("Correction Data could not be read from the axis.\nEither read error or correction not supported.\n",
-             "Data Read Error", ui::Icon::Error);
+        Tell(
+            "Correction Data could not be read from the axis.\nEither read error or correction not "
+            "supported.\n",
+            "Data Read Error", ui::Icon::Error);
         SetState(0);
     } else if ((c.CorrStatus & kCorr2D) != 0) {
-        Tell("MORVA reports a 2D Correction.\nKelvane can only correct 1D data.", "2D Correction not supported",
-             ui::Icon::Warning);
+        Tell("MORVA reports a 2D Correction.\nKelvane can only correct 1D data.",
+             "2D Correction not supported", ui::Icon::Warning);
         SetState(0);
     } else {
         SetState(1);
@@ -415,9 +415,11 @@ void CDialogCorrection::OnKind(int id) {
         Tell("Re-Correct:\n\nThe existing Correction will be adjusted by the here measured differences.",
              "Re-Correct existing", ui::Icon::Information);
     else if (id == IDC_CORR_NEW)
-        Tell("New Correction:\n\nThe existing correction will be disabled and entirely overwritten by the here "
-             "measured values.",
-             "New Correction", ui::Icon::Information);
+        Tell(
+            "New Correction:\n\nThe existing correction will be disabled and entirely overwritten by the "
+            "here "
+            "measured values.",
+            "New Correction", ui::Icon::Information);
     else
         Tell("Existing Correction can be Checked by traveling along the Custom Correction Points.",
              "Check Correction", ui::Icon::Information);
@@ -449,7 +451,7 @@ bool CDialogCorrection::JoystickReady(int axis) {
     std::string reply;
     int state = 0;
     int setting = 0;
-    bool read = Query(Text("?joy\r?joydir %c\r", kAxisLetters[axis]), reply, 255);
+    bool read = Query(FormatText("?joy\r?joydir %c\r", kAxisLetters[axis]), reply, 255);
     IntReply(reply, state);
     read = read && Query(std::string(), reply, 255);
     IntReply(reply, setting);
@@ -461,9 +463,11 @@ bool CDialogCorrection::JoystickReady(int axis) {
         "The Joystick is not activated on the selected axis.\nFor the correction it is necessary to use the "
         "Joystick.\n\nPlease activate the Joystick axis in the HDI Setup!\nAnd then return here to continue.";
     if (state == 0) {
-        Tell("The Joystick is not activated.\nFor the correction it is necessary to use the Joystick.\n\nPlease "
-             "activate the Joystick in the HDI Setup!\nAnd then return here to continue.",
-             "Joystick", ui::Icon::Error);
+        Tell(
+            "The Joystick is not activated.\nFor the correction it is necessary to use the "
+            "Joystick.\n\nPlease "
+            "activate the Joystick in the HDI Setup!\nAnd then return here to continue.",
+            "Joystick", ui::Icon::Error);
         if (setting == 0) Tell(noAxis, "Joystick Axis", ui::Icon::Error);
     } else if (setting == 0) {
         Tell(noAxis, "Joystick Axis", ui::Icon::Error);
@@ -505,22 +509,25 @@ void CDialogCorrection::OnCalibrate() {
     c.StageMode = wnd->isChecked(IDC_CORR_STAGE_MODE) && g_AxisCount >= 2 ? 1 : 0;
     if (c.CheckOnly == 0 && !JoystickReady(c.Axis)) return abort();
     if (c.NewCorrection == 0 && c.CheckOnly == 0 && c.StepSize < c.CorrDist * 0.5 &&
-        Ask(Text("The Custom Scale Step Size is much finer than the existing Step Size (%.4lfmm).\nThe additional "
-                 "points inbetween will be discarded!\n\nIf a finer correction than the existing is required, "
-                 "please select [New Correction].",
-                 c.CorrDist),
+        Ask(FormatText(
+                "The Custom Scale Step Size is much finer than the existing Step Size (%.4lfmm).\nThe "
+                "additional "
+                "points inbetween will be discarded!\n\nIf a finer correction than the existing is required, "
+                "please select [New Correction].",
+                c.CorrDist),
             "Custom Step Size", ui::Buttons::OkCancel, ui::Icon::Warning) != ui::Answer::Ok)
         return abort();
     const bool pair = c.StageMode != 0 && (c.Axis == 0 || c.Axis == 1);
     std::string question;
     int mask = 0;
     if (c.CalAndRm != 0) {
-        question = pair ? std::string("CAL and RM will be executed on the X and Y axis.\n\nProceed?")
-                        : Text("CAL and RM will be executed on the %c axis.\n\nProceed?", kAxisNames[c.Axis]);
+        question =
+            pair ? std::string("CAL and RM will be executed on the X and Y axis.\n\nProceed?")
+                 : FormatText("CAL and RM will be executed on the %c axis.\n\nProceed?", kAxisNames[c.Axis]);
         mask = pair ? (c.Axis == 0 ? 0x1233 : 0x2133) : (0x1010 << c.Axis) + (1 << c.Axis);
     } else {
         question = pair ? std::string("CAL will be executed on the X and Y axis.\n\nProceed?")
-                        : Text("CAL will be executed on the %c axis.\n\nProceed?", kAxisNames[c.Axis]);
+                        : FormatText("CAL will be executed on the %c axis.\n\nProceed?", kAxisNames[c.Axis]);
         mask = pair ? 3 : 1 << c.Axis;
     }
     if (Ask(question, "Calibrate", ui::Buttons::OkCancel, ui::Icon::None) != ui::Answer::Ok) {
@@ -543,8 +550,8 @@ void CDialogCorrection::OnCalibrated(int result) {
     }
     if (result != 0) return SetState(0);
     if ((c.CorrStatus & kCorr2D) != 0) {
-        Tell("MORVA reports a 2D Correction.\nKelvane can only correct 1D data.", "2D Correction not supported",
-             ui::Icon::Warning);
+        Tell("MORVA reports a 2D Correction.\nKelvane can only correct 1D data.",
+             "2D Correction not supported", ui::Icon::Warning);
         return SetState(0);
     }
     if (c.NewCorrection != 0 && (c.CorrStatus & kCorrActive) != 0) {
@@ -568,15 +575,17 @@ void CDialogCorrection::OnCalibrated(int result) {
     c.HighestIndex = CorrHighestIndex(c.PossibleLength, c.StepSize);
     c.PointIndex = 0;
     if (c.HighestIndex > 0) {
-        Tell(c.CheckOnly != 0 ? "Calibration completed.\n\nNow go to the first scale marker, there press [Set "
-                                "Point]\nand step along the axis."
-                              : "Calibration completed.\n\nNow go to the first scale marker, there press [Set "
-                                "Point]\nand begin to step forward and Set Point to correct along the axis.\n\nWhen "
-                                "all points are set, store the new correction by presing [Write new Correction].",
+        Tell(c.CheckOnly != 0
+                 ? "Calibration completed.\n\nNow go to the first scale marker, there press [Set "
+                   "Point]\nand step along the axis."
+                 : "Calibration completed.\n\nNow go to the first scale marker, there press [Set "
+                   "Point]\nand begin to step forward and Set Point to correct along the axis.\n\nWhen "
+                   "all points are set, store the new correction by presing [Write new Correction].",
              "Calibrated.", ui::Icon::Information);
         return SetState(3);
     }
-    if (Ask("The Custom Step Size is larger than the Travel Range!\nPlease enter anoter Custom Step Size and press "
+    if (Ask("The Custom Step Size is larger than the Travel Range!\nPlease enter anoter Custom Step Size and "
+            "press "
             "CALIBRATE again or Cancel.",
             "Travel Range", ui::Buttons::OkCancel, ui::Icon::Warning) == ui::Answer::Ok)
         c.RetryCalibrate = 1;
@@ -615,9 +624,11 @@ void CDialogCorrection::OnPointSet(int result) {
     CorrAcquisitionRecord& c = CorrAcquisition;
     g_PollingSuspended = 0;
     if (result == 3)
-        Tell("The Set Point position is too far away from the theoretical position\n\nPlease ensure being at the "
-             "correct Step Index and repeat.",
-             "Set Point error", ui::Icon::Warning);
+        Tell(
+            "The Set Point position is too far away from the theoretical position\n\nPlease ensure being at "
+            "the "
+            "correct Step Index and repeat.",
+            "Set Point error", ui::Icon::Warning);
     else if (result != 0)
         Tell("Please retry to set the correction point.", "Set Point error", ui::Icon::Warning);
     wnd->check(IDC_CORR_SET_POINT, false);
@@ -627,15 +638,15 @@ void CDialogCorrection::OnPointSet(int result) {
         if (c.PointIndex == 0)
             wnd->setItemText(IDC_CORR_POINT_LIST, "Already Set: 0");
         else if (list.size() >= 252 || c.PointIndex > 40)
-            wnd->setItemText(IDC_CORR_POINT_LIST, Text("0 ... %d", c.PointIndex));
+            wnd->setItemText(IDC_CORR_POINT_LIST, FormatText("0 ... %d", c.PointIndex));
         else
-            wnd->setItemText(IDC_CORR_POINT_LIST, list + Text(", %d", c.PointIndex));
+            wnd->setItemText(IDC_CORR_POINT_LIST, list + FormatText(", %d", c.PointIndex));
     }
     if (c.PointIndex == 0) {
         c.HighestIndex = CorrHighestIndex(c.PossibleLength - c.Measured[0], c.StepSize);
         if (c.HighestIndex <= 0)
-            Tell("The Start Position is past the end position.\nNo stepping forward possible.", "Start Position",
-                 ui::Icon::Error);
+            Tell("The Start Position is past the end position.\nNo stepping forward possible.",
+                 "Start Position", ui::Icon::Error);
     }
     SetState(c.PointIndex > 0 ? 6 : 5);
     if (c.PointIndex >= c.HighestIndex) wnd->enableItem(IDC_CORR_FORWARD, false);
@@ -662,7 +673,8 @@ void CDialogCorrection::OnStepped(int direction) {
     CorrAcquisitionRecord& c = CorrAcquisition;
     g_PollingSuspended = 0;
     SetState(c.PointIndex > 0 ? 6 : 5);
-    if ((direction == 1 && c.PointIndex > c.LastSetIndex && c.CheckOnly == 0) || c.PointIndex >= c.HighestIndex)
+    if ((direction == 1 && c.PointIndex > c.LastSetIndex && c.CheckOnly == 0) ||
+        c.PointIndex >= c.HighestIndex)
         Window()->enableItem(IDC_CORR_FORWARD, false);
 }
 
@@ -670,8 +682,10 @@ bool CDialogCorrection::WriteDeltas() {
     const CorrAcquisitionRecord& c = CorrAcquisition;
     const char letter = kAxisLetters[c.Axis];
     for (int i = 0; i <= c.CorrCount; ++i) {
-        const double delta = CorrDelta(i, c.CorrDist, c.Measured[0], c.StepSize, c.CorrValues, c.LastSetIndex);
-        if (!PointAccepted(Text("!corrdelta %c %d %.0lf\r?err\r?corrcount %c\r", letter, i, delta, letter), i))
+        const double delta =
+            CorrDelta(i, c.CorrDist, c.Measured[0], c.StepSize, c.CorrValues, c.LastSetIndex);
+        if (!PointAccepted(
+                FormatText("!corrdelta %c %d %.0lf\r?err\r?corrcount %c\r", letter, i, delta, letter), i))
             return false;
     }
     return true;
@@ -683,18 +697,19 @@ bool CDialogCorrection::WriteNewTable(bool& asked) {
     const char letter = kAxisLetters[c.Axis];
     std::snprintf(c.DateText, sizeof c.DateText, "%s", DateText().c_str());
     std::string reply;
-    bool ok = Query(Text("!corrcount %c 0\r?err\r", letter), reply, 127) &&
-              Query(Text("!corrdist %c %.6lf\r?err\r", letter, c.StepSize), reply, 127) &&
-              Query(Text("!corrname %c %s\r?err\r", letter, CorrTableName(c.InspectorName).c_str()), reply, 127) &&
-              Query(Text("!corrdate %c %s\r?err\r", letter, c.DateText), reply, 127);
+    bool ok = Query(FormatText("!corrcount %c 0\r?err\r", letter), reply, 127) &&
+              Query(FormatText("!corrdist %c %.6lf\r?err\r", letter, c.StepSize), reply, 127) &&
+              Query(FormatText("!corrname %c %s\r?err\r", letter, CorrTableName(c.InspectorName).c_str()),
+                    reply, 127) &&
+              Query(FormatText("!corrdate %c %s\r?err\r", letter, c.DateText), reply, 127);
     const int leading = CorrLeadingPoints(c.Measured[0], c.StepSize);
     for (int k = 0; ok && k < leading; ++k)
-        ok = PointAccepted(Text("!corrdata %c %d 0\r?err\r?corrcount %c\r", letter, k, letter), k);
+        ok = PointAccepted(FormatText("!corrdata %c %d 0\r?err\r?corrcount %c\r", letter, k, letter), k);
     for (int i = 0; ok && i <= c.LastSetIndex; ++i)
-        ok = PointAccepted(Text("!corrdata %c %d %.0lf\r?err\r?corrcount %c\r", letter, leading + i,
-                                c.CorrValues[static_cast<std::size_t>(i)], letter),
+        ok = PointAccepted(FormatText("!corrdata %c %d %.0lf\r?err\r?corrcount %c\r", letter, leading + i,
+                                      c.CorrValues[static_cast<std::size_t>(i)], letter),
                            leading + i);
-    if (ok) return SendOnly(Text("!corrcount %c %d\r", letter, leading + c.LastSetIndex));
+    if (ok) return SendOnly(FormatText("!corrcount %c %d\r", letter, leading + c.LastSetIndex));
     // The points stay for another Write when the technician retries.
     if (Ask("Error while sending data. Retry?", "Send error", ui::Buttons::OkCancel, ui::Icon::Warning) ==
         ui::Answer::Ok) {
@@ -708,7 +723,7 @@ bool CDialogCorrection::WriteNewTable(bool& asked) {
 
 void CDialogCorrection::EndWrite(bool ok) {
     ui::Page* wnd = Window();
-    if (!SendOnly(Text("!resolution %d\r", g_CtrlParams.Resolution))) ok = false;
+    if (!SendOnly(FormatText("!resolution %d\r", g_CtrlParams.Resolution))) ok = false;
     ui::showResultWord(*wnd, IDC_CORR_WRITE, ok ? g_TextResult[0] : g_TextResult[1], ok ? 500 : 750);
     wnd->check(IDC_CORR_WRITE, false);
     SetState(0);
@@ -723,8 +738,8 @@ void CDialogCorrection::WriteCorrection() {
         return;
     }
     wnd->enableItem(IDC_CORR_WRITE, false);
-    if (Ask("Write the Correction Data to the MORVA?", "Write", ui::Buttons::OkCancel, ui::Icon::Information) !=
-        ui::Answer::Ok) {
+    if (Ask("Write the Correction Data to the MORVA?", "Write", ui::Buttons::OkCancel,
+            ui::Icon::Information) != ui::Answer::Ok) {
         wnd->check(IDC_CORR_WRITE, false);
         wnd->enableItem(IDC_CORR_WRITE, true);
         return;
@@ -740,9 +755,11 @@ void CDialogCorrection::WriteCorrection() {
     const CorrValuesResult values = ComputeCorrValues(c.Measured, c.LastSetIndex, c.StepSize, c.CorrScal);
     c.CorrValues = values.values;
     if (values.clipped)
-        Tell("Some correction values exceeded the maximum and were clipped.", "Data was clipped", ui::Icon::Warning);
+        Tell("Some correction values exceeded the maximum and were clipped.", "Data was clipped",
+             ui::Icon::Warning);
     if (c.CorrCount > 0 && CorrBackupPath().empty() &&
-        Ask("The existing correction could not be saved as a backup file.\n\nWrite the new correction all the same?",
+        Ask("The existing correction could not be saved as a backup file.\n\nWrite the new correction all "
+            "the same?",
             "Backup", ui::Buttons::OkCancel, ui::Icon::Warning) != ui::Answer::Ok) {
         wnd->check(IDC_CORR_WRITE, false);
         wnd->enableItem(IDC_CORR_WRITE, true);
@@ -761,8 +778,9 @@ void CDialogCorrection::WriteCorrection() {
     }
     if (ok) {
         std::string reply;
-        ok = Query(Text("!corrsave %c 1\r", letter), reply, 127, kSaveMs) && reply.find("OK") != std::string::npos;
-        if (ok) SendOnly(Text("!corr %c 1\r", letter));
+        ok = Query(FormatText("!corrsave %c 1\r", letter), reply, 127, kSaveMs) &&
+             reply.find("OK") != std::string::npos;
+        if (ok) SendOnly(FormatText("!corr %c 1\r", letter));
     }
     EndWrite(ok);
 }
@@ -771,7 +789,7 @@ void CDialogCorrection::OnCancel() {
     if (WorkerRuns(WM_TASK_CORR_CALIBRATE)) m_pMainDlg->StopAll();
     g_PollingSuspended = 1;
     if (CorrAcquisition.PageState >= 3 && ControllerReachable())
-        SendOnly(Text("!resolution %d\r", g_CtrlParams.Resolution));
+        SendOnly(FormatText("!resolution %d\r", g_CtrlParams.Resolution));
     g_PollingSuspended = 0;
     SetState(0);
 }

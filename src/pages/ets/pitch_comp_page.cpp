@@ -7,6 +7,7 @@
 #include "app/page_helpers.h"
 #include "app/page_state.h"
 #include "core/ets_image.h"
+#include "core/format_text.h"
 #include "core/parameter_image.h"
 #include "link/connect_page.h"
 #include "link/controller_identity.h"
@@ -74,21 +75,22 @@ const ui::Control kControls[] = {
     {-1, ControlKind::Static, "\xC2\xB5m_pp", {144, 77, 52, 9}, style::AlignCenter},
     {-1, ControlKind::Static, "U", {201, 77, 52, 9}, style::AlignCenter},
     {IDC_PITCHCOMP_READ, ControlKind::CheckBox, "Read from MORVA", {7, 93, 60, 28}, kPush | style::MultiLine},
-    {IDC_PITCHCOMP_STORE, ControlKind::CheckBox, "Store in MORVA", {70, 93, 60, 28}, kPush | style::MultiLine},
-    {IDC_PITCHCOMP_WRITE_ETS, ControlKind::CheckBox, "Write to ETS", {133, 93, 60, 28}, kPush | style::MultiLine},
+    {IDC_PITCHCOMP_STORE,
+     ControlKind::CheckBox,
+     "Store in MORVA",
+     {70, 93, 60, 28},
+     kPush | style::MultiLine},
+    {IDC_PITCHCOMP_WRITE_ETS,
+     ControlKind::CheckBox,
+     "Write to ETS",
+     {133, 93, 60, 28},
+     kPush | style::MultiLine},
     {IDC_PITCHCOMP_CLEAR,
      ControlKind::CheckBox,
      "Clear in\nMORVA and ETS",
      {196, 93, 60, 28},
      kPush | style::MultiLine},
 };
-
-template <typename... Args>
-std::string Text(const char* format, Args... args) {
-    char text[200];
-    std::snprintf(text, sizeof text, format, args...);
-    return text;
-}
 
 bool SendOnly(const std::string& command, int timeoutMs) {
     return g_Driver->TVQ_SendString(command.c_str(), nullptr, 0, 0, timeoutMs) == 0;
@@ -127,7 +129,7 @@ void PostToManualMove(int wParam, int lParam) {
 // "?etsassignext" of the axis in the slot with the character set to c: empty when the
 // reply is no assignment text of 16 to 22 characters.
 std::string AssignText(int axis, int slot) {
-    const std::string text = Ask(Text("?etsassignext %c %d\r", kAxisLetters[axis], slot), 63, kQueryMs);
+    const std::string text = Ask(FormatText("?etsassignext %c %d\r", kAxisLetters[axis], slot), 63, kQueryMs);
     if (text.size() < 16 || text.size() > 22) return {};
     return text;
 }
@@ -162,9 +164,9 @@ void CDialogPitchComp::OnInitDialog() {
     HasData = 0;
     if (g_CapEtsCorrData != 0) {
         enableItem(IDC_PITCHCOMP_WRITE_ETS, true);
-        setItemText(IDC_PITCHCOMP_WRITE_ETS, Text("Store in ETS[%d]", EtsSlot));
+        setItemText(IDC_PITCHCOMP_WRITE_ETS, FormatText("Store in ETS[%d]", EtsSlot));
         setItemText(IDC_PITCHCOMP_STORE, "Write to MORVA");
-        setItemText(IDC_PITCHCOMP_CLEAR, Text("Clear in MORVA\nand ETS[%d]", EtsSlot));
+        setItemText(IDC_PITCHCOMP_CLEAR, FormatText("Clear in MORVA\nand ETS[%d]", EtsSlot));
     } else {
         enableItem(IDC_PITCHCOMP_WRITE_ETS, false);
         setItemText(IDC_PITCHCOMP_WRITE_ETS, "Store in ETS");
@@ -172,8 +174,9 @@ void CDialogPitchComp::OnInitDialog() {
         setItemText(IDC_PITCHCOMP_CLEAR, "Clear in MORVA");
     }
     enableItem(IDC_PITCHCOMP_STORE, true);
-    setWindowTitle(QString::fromStdString(Text(" Pitch Comp X+Y for Axis Direction X=%d, Y=%d",
-                                               g_AxisParams[0].AxisDirection, g_AxisParams[1].AxisDirection)));
+    setWindowTitle(
+        QString::fromStdString(FormatText(" Pitch Comp X+Y for Axis Direction X=%d, Y=%d",
+                                          g_AxisParams[0].AxisDirection, g_AxisParams[1].AxisDirection)));
     check(IDC_PITCHCOMP_COMPROMISE, g_PitchCompCompromise.load() != 0);
     g_PitchCompWindow = this;
 }
@@ -220,16 +223,16 @@ void CDialogPitchComp::OnMeasure() {
 }
 
 void CDialogPitchComp::ShowResults() {
-    const bool xy = PitchCompResult[0].Valid == 0 && PitchCompResult[1].Valid == 1 && PitchCompResult[2].Valid < 0 &&
-                    PitchCompResult[3].Valid < 0;
+    const bool xy = PitchCompResult[0].Valid == 0 && PitchCompResult[1].Valid == 1 &&
+                    PitchCompResult[2].Valid < 0 && PitchCompResult[3].Valid < 0;
     HasData = xy ? 1 : 0;
     if (xy) {
         for (int i = 0; i < 2; ++i) {
             const PitchCompRecord& r = PitchCompResult[static_cast<std::size_t>(i)];
-            setItemText(kLengthIds[i], Text("%.1lf", r.Length));
-            setItemText(kLinIds[i], Text("%.1lf", r.Lin));
-            setItemText(kAmpIds[i], Text("%.1lf", r.Amp));
-            setItemText(kPhIds[i], Text("%.2lf", r.Ph));
+            setItemText(kLengthIds[i], FormatText("%.1lf", r.Length));
+            setItemText(kLinIds[i], FormatText("%.1lf", r.Lin));
+            setItemText(kAmpIds[i], FormatText("%.1lf", r.Amp));
+            setItemText(kPhIds[i], FormatText("%.2lf", r.Ph));
         }
         enableItem(IDC_PITCHCOMP_STORE, true);
     }
@@ -242,8 +245,12 @@ void CDialogPitchComp::ShowResults() {
 void CDialogPitchComp::OnRead() {
     if (!isChecked(IDC_PITCHCOMP_READ) || !Allowed(IDC_PITCHCOMP_READ)) return;
     if (HasData == 1 &&
-        ui::prompter().messageBox({"The currently displayed Values will be overwritten.\n\nContinue?", "Read Out",
-                                   ui::Buttons::YesNo, ui::Icon::Warning, 0, {}}) != ui::Answer::Yes) {
+        ui::prompter().messageBox({"The currently displayed Values will be overwritten.\n\nContinue?",
+                                   "Read Out",
+                                   ui::Buttons::YesNo,
+                                   ui::Icon::Warning,
+                                   0,
+                                   {}}) != ui::Answer::Yes) {
         check(IDC_PITCHCOMP_READ, false);
         return;
     }
@@ -254,14 +261,15 @@ void CDialogPitchComp::OnRead() {
     for (int axis = 0; axis < 2; ++axis) {
         PitchCompRecord& r = PitchCompResult[static_cast<std::size_t>(axis)];
         r.Valid = -1;
-        const std::string values = Ask(Text("?pitchcomp %c\r", kAxisLetters[axis]), 127, kQueryMs);
+        const std::string values = Ask(FormatText("?pitchcomp %c\r", kAxisLetters[axis]), 127, kQueryMs);
         double v[6] = {};
-        if (values.empty() ||
-            std::sscanf(values.c_str(), "%lf %lf %lf %lf %lf %lf\r", &v[0], &v[1], &v[2], &v[3], &v[4], &v[5]) < 5)
+        if (values.empty() || std::sscanf(values.c_str(), "%lf %lf %lf %lf %lf %lf\r", &v[0], &v[1], &v[2],
+                                          &v[3], &v[4], &v[5]) < 5)
             ok = false;
         else
             r.Lin = v[0], r.Amp = v[1], r.Ph = v[2], r.GA = v[3], r.GP = v[4];
-        const std::string length = Ask(Text("?etsaxlen %c %d\r", kAxisLetters[axis], EtsSlot), 127, kQueryMs);
+        const std::string length =
+            Ask(FormatText("?etsaxlen %c %d\r", kAxisLetters[axis], EtsSlot), 127, kQueryMs);
         double len[2] = {};
         if (length.empty() || std::sscanf(length.c_str(), "%lf %lf\r", &len[0], &len[1]) < 1)
             ok = false;
@@ -299,8 +307,8 @@ int CDialogPitchComp::WritePitchComp(int toEts) {
     for (int axis = 0; axis < 2 && ok; ++axis) {
         const PitchCompRecord& r = PitchCompResult[static_cast<std::size_t>(axis)];
         if (r.Valid != axis) continue;
-        ok = Accepted(SendOnly(Text("!pitchcomp %c %.1lf %.1lf %.2lf %.2lf %.2lf\r", kAxisLetters[axis], r.Lin, r.Amp,
-                                    r.Ph, r.GA, r.GP),
+        ok = Accepted(SendOnly(FormatText("!pitchcomp %c %.1lf %.1lf %.2lf %.2lf %.2lf\r", kAxisLetters[axis],
+                                          r.Lin, r.Amp, r.Ph, r.GA, r.GP),
                                kShortSendMs));
     }
     if (toEts == 0) {
@@ -321,23 +329,26 @@ bool CDialogPitchComp::WriteEtsValues() {
     for (int axis = 0; axis < 2; ++axis) {
         const PitchCompRecord& r = PitchCompResult[static_cast<std::size_t>(axis)];
         if (r.Length <= 0) continue;
-        if (!Accepted(SendOnly(Text("!etsaxlen %c %d %.1lf\r", kAxisLetters[axis], EtsSlot, r.Length), kShortSendMs)))
+        if (!Accepted(SendOnly(FormatText("!etsaxlen %c %d %.1lf\r", kAxisLetters[axis], EtsSlot, r.Length),
+                               kShortSendMs)))
             return false;
         lengthWritten[axis] = true;
     }
     for (int axis = 0; axis < 2; ++axis) {
         const PitchCompRecord& r = PitchCompResult[static_cast<std::size_t>(axis)];
-        if (!Accepted(SendOnly(Text("!etspitchcomp %c %d %.1lf %.1lf %.2lf %.2lf %.2lf\r", kAxisLetters[axis], EtsSlot,
-                                    r.Lin, r.Amp, r.Ph, r.GA, r.GP),
+        if (!Accepted(SendOnly(FormatText("!etspitchcomp %c %d %.1lf %.1lf %.2lf %.2lf %.2lf\r",
+                                          kAxisLetters[axis], EtsSlot, r.Lin, r.Amp, r.Ph, r.GA, r.GP),
                                kShortSendMs)))
             return false;
     }
     for (int axis = 0; axis < 2; ++axis) {
-        std::string assign = Ask(Text("?etsassignext %c %d\r", kAxisLetters[axis], EtsSlot), 127, kQueryMs);
+        std::string assign =
+            Ask(FormatText("?etsassignext %c %d\r", kAxisLetters[axis], EtsSlot), 127, kQueryMs);
         if (assign.size() < 16 || assign.size() > 22) return false;
         assign[kAssignPitchComp] = '1';
         if (lengthWritten[axis]) assign[kAssignLength] = '1';
-        if (!SendOnly(Text("!etsassignext %c %d %s\r", kAxisLetters[axis], EtsSlot, assign.c_str()), kShortSendMs))
+        if (!SendOnly(FormatText("!etsassignext %c %d %s\r", kAxisLetters[axis], EtsSlot, assign.c_str()),
+                      kShortSendMs))
             return false;
     }
     if (g_DialogLoadSave.SaveEtsSlot(EtsSlot, kSaveStageData) == 0) return false;
@@ -350,20 +361,21 @@ bool CDialogPitchComp::WriteEtsValues() {
         a.PitchComp_Ph = r.Ph;
         a.PitchComp_GA = r.GA;
         a.PitchComp_GP = r.GP;
-        a.AssignBitsExt = static_cast<std::uint16_t>(a.AssignBitsExt | (1u << kAssignPitchComp) | (1u << kAssignLength));
+        a.AssignBitsExt =
+            static_cast<std::uint16_t>(a.AssignBitsExt | (1u << kAssignPitchComp) | (1u << kAssignLength));
     }
     return true;
 }
 
 bool CDialogPitchComp::ClearAxis(int axis) {
     const char c = kAxisLetters[axis];
-    if (!SendOnly(Text("!pitchcomp %c 0\r", c), kShortSendMs)) return false;
-    if (!SendOnly(Text("!etspitchcomp %c %d 0\r", c, EtsSlot), kShortSendMs)) return false;
+    if (!SendOnly(FormatText("!pitchcomp %c 0\r", c), kShortSendMs)) return false;
+    if (!SendOnly(FormatText("!etspitchcomp %c %d 0\r", c, EtsSlot), kShortSendMs)) return false;
     std::string assign = AssignText(axis, EtsSlot);
     if (assign.empty()) return false;
     if (assign[kAssignPitchComp] == '0') return true;
     assign[kAssignPitchComp] = '0';
-    return SendOnly(Text("!etsassignext %c %d %s\r", c, EtsSlot, assign.c_str()), kShortSendMs);
+    return SendOnly(FormatText("!etsassignext %c %d %s\r", c, EtsSlot, assign.c_str()), kShortSendMs);
 }
 
 void CDialogPitchComp::OnClear() {
@@ -405,9 +417,10 @@ void OnPitchCompDone(int wParam, int) {
     CDialogPitchComp* window = g_PitchCompWindow;
     if (window != nullptr) window->ClearResults();
     if (wParam != 0)
-        ui::prompter().messageBox({"PitchComp aborted on error!", "ERROR", ui::Buttons::Ok, ui::Icon::Error, 0, {}});
-    const bool xy = PitchCompResult[0].Valid == 0 && PitchCompResult[1].Valid == 1 && PitchCompResult[2].Valid < 0 &&
-                    PitchCompResult[3].Valid < 0;
+        ui::prompter().messageBox(
+            {"PitchComp aborted on error!", "ERROR", ui::Buttons::Ok, ui::Icon::Error, 0, {}});
+    const bool xy = PitchCompResult[0].Valid == 0 && PitchCompResult[1].Valid == 1 &&
+                    PitchCompResult[2].Valid < 0 && PitchCompResult[3].Valid < 0;
     if (window != nullptr && (wParam != 0 || xy)) {
         window->ShowResults();
         return;
@@ -417,10 +430,15 @@ void OnPitchCompDone(int wParam, int) {
         const PitchCompRecord& r = PitchCompResult[static_cast<std::size_t>(axis)];
         if (r.Valid != axis) continue;
         ui::prompter().messageBox(
-            {Text("PitchComp Result for %c axis (%.1lfmm):\n\nLinear = %.1lf \xC2\xB5m/100mm\nAmp = %.1lf "
-                  "\xC2\xB5m_pp\nPhase = %.2lf U\nGradient Amp = %.2lf\nGradient Ph = %.2lf U/100mm",
-                  "XYZA"[axis], r.Length, r.Lin, r.Amp, r.Ph, r.GA, r.GP),
-             "PitchComp", ui::Buttons::Ok, ui::Icon::None, 0, {}});
+            {FormatText(
+                 "PitchComp Result for %c axis (%.1lfmm):\n\nLinear = %.1lf \xC2\xB5m/100mm\nAmp = %.1lf "
+                 "\xC2\xB5m_pp\nPhase = %.2lf U\nGradient Amp = %.2lf\nGradient Ph = %.2lf U/100mm",
+                 "XYZA"[axis], r.Length, r.Lin, r.Amp, r.Ph, r.GA, r.GP),
+             "PitchComp",
+             ui::Buttons::Ok,
+             ui::Icon::None,
+             0,
+             {}});
     }
     if (window != nullptr) window->ShowResults();
 }
