@@ -61,6 +61,9 @@ class ControllerState {
     double toMotor(int axis, double pos) const;
     int positionDecimals(int axis) const;
     std::string formatPosition(int axis) const;
+    // The encoder's reading minus the motor's position, in the axis's units: the spindle
+    // error set by the test input "!simspindle" (none until then).
+    double spindleError(int axis) const;
     // One value per existing axis, blank-separated.
     std::string perAxis(const std::function<std::string(int)>& value) const;
 
@@ -131,6 +134,14 @@ class ControllerState {
     std::array<bool, 4> measured{};
     std::array<char, 4> status{};
     std::array<double, 4> jogSpeed{};
+    // A spindle's error over the travel x (mm from position 0) with pitch p:
+    // lin (µm per 100 mm) x + (amp (µm peak to peak) / 2) sin(2 pi (x / p + ph)).
+    struct SpindleError {
+        double lin = 0.0;
+        double amp = 0.0;
+        double ph = 0.0;
+    };
+    std::array<SpindleError, 4> spindle{};
 
   private:
     double accelRev(int axis, double a) const;

@@ -694,6 +694,10 @@ class EtsArea : public Area {
             given.erase(given.begin());
             first = *mode == 1 ? 1 : 0;
             if (given.size() != (*mode == 2 ? 2u : 1u)) return s_.fail(kErrArgCount);
+        } else if (f.keyword == std::string("etspitchcomp") && !given.empty() &&
+                   given.size() < static_cast<std::size_t>(f.count)) {
+            // As "!pitchcomp": the values left out are 0, so "0" alone switches it off.
+            given.resize(static_cast<std::size_t>(f.count), "0");
         } else if (given.size() != static_cast<std::size_t>(f.count)) {
             return s_.fail(kErrArgCount);
         }

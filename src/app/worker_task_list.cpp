@@ -4,7 +4,9 @@
 #include <algorithm>
 
 #include "link/cal_rm_run.h"
+#include "link/corr_points.h"
 #include "link/info_readout.h"
+#include "link/pitch_comp.h"
 #include "link/worker_task.h"
 #include "link/worker_tasks.h"
 #include "pages/axis/scope_acquisition.h"
@@ -43,10 +45,10 @@ constexpr WorkerTaskEntry kTasks[] = {
     {WM_TASK_SCOPE, ScopeTask<RunScopeAcquisition>},
     {WM_TASK_OVRA_STATUS, OvraStatusTask<ReadOvraStatus, ReadOvraPositions>},
     {WM_TASK_OVRA_POSITIONS, ReadOvraPositions},
-    {WM_TASK_PITCH_COMP, nullptr},                                  // pitch compensation job
-    {WM_TASK_CORR_CALIBRATE, nullptr},                              // correction-point job
-    {WM_TASK_CORR_STEP, nullptr},                                   // correction-point job
-    {WM_TASK_CORR_SET_POINT, nullptr},                              // correction-point job
+    {WM_TASK_PITCH_COMP, PitchCompTask},
+    {WM_TASK_CORR_CALIBRATE, CorrCalibrateTask},
+    {WM_TASK_CORR_STEP, CorrStepTask},
+    {WM_TASK_CORR_SET_POINT, CorrSetPointTask},
     {WM_TASK_EXIT, ExitTask},
     {WM_TASK_CHECK_SERIAL, CheckControllerTask},
 };
