@@ -4,6 +4,7 @@
 #include <algorithm>
 
 #include "link/cal_rm_run.h"
+#include "link/firmware_download.h"
 #include "link/info_readout.h"
 #include "link/worker_task.h"
 #include "link/worker_tasks.h"
@@ -37,8 +38,8 @@ constexpr WorkerTaskEntry kTasks[] = {
     {WM_TASK_READ_HDI_DIGITAL, nullptr},                            // input-device diagnosis
     {WM_TASK_SERVICE_PRINT, ServicePrintTask},
     {WM_TASK_READ_TERMINAL, ReadTerminalTask<ReadTerminalReply>},
-    {WM_TASK_FIRMWARE_UPDATE, FirmwareUpdateTask<nullptr>},         // firmware download
-    {WM_TASK_MULTI_FIRMWARE_UPDATE, FirmwareUpdateTask<nullptr>},   // firmware download, several
+    {WM_TASK_FIRMWARE_UPDATE, FirmwareUpdateTask<FirmwareUpdateWork>},         // firmware download
+    {WM_TASK_MULTI_FIRMWARE_UPDATE, FirmwareUpdateTask<MultiFirmwareUpdateWork>},   // firmware download, several
     {WM_TASK_SCOPE, ScopeTask<RunScopeAcquisition>},
     {WM_TASK_OVRA_STATUS, OvraStatusTask<ReadOvraStatus, ReadOvraPositions>},
     {WM_TASK_OVRA_POSITIONS, ReadOvraPositions},
