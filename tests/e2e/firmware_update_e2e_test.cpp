@@ -10,6 +10,9 @@
 #include "app/page_state.h"
 #include "app/page_tree_plan.h"
 #include "core/settings.h"
+#include "files/ini_writer.h"
+#include "link/identification.h"
+#include "texts/text_tables.h"
 #include "link/firmware_update_page.h"
 #include "platform/ui/prompter.h"
 #include "program_on_sim.h"
@@ -186,6 +189,58 @@ TEST_F(FirmwareUpdateE2e, PseudoTerminalFindsTheNewFirmwareAtTheOtherBaudRate) {
     EXPECT_NE(report.text.find("Baudrate: 115200"), std::string::npos) << report.text;
     EXPECT_EQ(Sim().control("bootloader records"), std::to_string(RecordsPrepared()) + "\nok\n");
     EXPECT_EQ(g_BaudRate, 115200);
+}
+
+TEST_F(FirmwareUpdateE2e, AssignedIniFileIsProgrammedAndStoredAfterTheUpdate) {
+    Open(SimSetup::Tcp());
+    const std::string ini = dir_.filePath("stage.ini").toStdString();
+    ASSERT_EQ(WriteIniFile(ini, 1), 1);
+    ui::Page& page = *g_FirmwareUpdate.Window();
+    page.check(IDC_FIRMWARE_ASSIGN_INI, true);
+    g_FirmwareUpdate.OnAssignIniClicked();
+    ui::prompter().scriptFile(ini);
+    page.check(IDC_FIRMWARE_SELECT_INI, true);
+    g_FirmwareUpdate.OnSelectIniFile();
+    ASSERT_EQ(g_IniFilePath, ini);
+    Sim().clearJournal();
+    Update(WriteImage({}));
+    const ui::MessageRequest& report = ui::prompter().messages().back();
+    EXPECT_NE(report.text.find("\n\nINI File programmed successfully."), std::string::npos) << report.text;
+    EXPECT_NE(report.text.find("\n\nPitch: "), std::string::npos) << report.text;
+    EXPECT_EQ(report.caption, "Firmware Update");
+    const auto lines = Journal();
+    const auto update = std::find_if(lines.begin(), lines.end(),
+                                     [](const std::string& l) { return l.find("!firmwareupdate") != std::string::npos; });
+    ASSERT_NE(update, lines.end());
+    EXPECT_NE(std::find(update, lines.end(), "!save"), lines.end()) << "the parameters are stored after the update";
+    ExpectReconnectedAs(1.86);
+}
+
+TEST_F(FirmwareUpdateE2e, MultiUpdateServesEveryCompatiblePort) {
+    StartSim(SimSetup::Pty("COM7"));
+    std::unique_ptr<TestSim> second = TestSim::Start(SimSetup::Pty("COM8"));
+    ASSERT_TRUE(second);
+    Start();
+    Connect(sim_->Port());
+    ASSERT_EQ(g_Connected, 1);
+    QuietWorker();
+    for (sim::Server* server : {&Sim(), &second->Control()})
+        ASSERT_EQ(server->control("bootloader boottime 0.3"), "ok\n");
+    dlg_->ShowPage(&g_FirmwareUpdate, 0);
+    ui::Page& page = *g_FirmwareUpdate.Window();
+    page.check(IDC_FIRMWARE_MULTI, true);
+    const std::string model = g_TextFirmware[7 + static_cast<std::size_t>(GetModelIndex(g_ControllerType))];
+    Update(WriteImage({}));
+    EXPECT_EQ(ui::prompter().messages().back().text, "Multi Update Completed.");
+    EXPECT_EQ(ui::prompter().messages().back().caption, "Multi Firmware Update");
+    std::vector<std::string> results;
+    for (int id : {1656, 1660, 1661, 1662, 1663, 1664, 1665, 1666})
+        if (page.itemText(id).find("-->") != std::string::npos) results.push_back(page.itemText(id));
+    EXPECT_EQ(results, (std::vector<std::string>{"COM7: OK --> " + model + " v1.86",
+                                                 "COM8: OK --> " + model + " v1.86"}));
+    for (sim::Server* server : {&Sim(), &second->Control()})
+        EXPECT_EQ(server->control("bootloader records"), std::to_string(RecordsPrepared()) + "\nok\n");
+    ExpectReconnectedAs(1.86);
 }
 
 }  // namespace
