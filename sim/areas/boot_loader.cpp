@@ -20,10 +20,14 @@ constexpr int kLoaderBaud = 115200;
 // The name a profile's loader gives itself, by the start of the profile's name.
 std::string LoaderName(const std::string& profile) {
     static const std::pair<const char*, const char*> kNames[] = {
-        {"workbay", "MORVA-Workbay Loader [1.03]"}, {"u2", "MORVA-U2 Loader [1.03]"},
-        {"3ruba", "MORVA-3-ruba Loader [1.03]"},    {"qrny", "QRNy Loader [1.03]"},
-        {"qrn", "QRN Loader [1.03]"},               {"xj-oskelan", "MORVA-XJ-osKelan Loader [1.03]"},
-        {"xj", "FPK Loader [1.03]"},                {"u", "MORVA-U Loader [1.03]"},
+        {"workbay", "MORVA-Workbay Loader [1.03]"},
+        {"u2", "MORVA-U2 Loader [1.03]"},
+        {"3ruba", "MORVA-3-ruba Loader [1.03]"},
+        {"qrny", "QRNy Loader [1.03]"},
+        {"qrn", "QRN Loader [1.03]"},
+        {"xj-oskelan", "MORVA-XJ-osKelan Loader [1.03]"},
+        {"xj", "FPK Loader [1.03]"},
+        {"u", "MORVA-U Loader [1.03]"},
     };
     for (const auto& [prefix, name] : kNames)
         if (profile.rfind(prefix, 0) == 0) return name;
@@ -64,7 +68,9 @@ class BootLoaderArea : public Area {
 
     std::optional<std::string> control(const std::vector<std::string>& words) override {
         if (words.empty() || words[0] != "bootloader") return std::nullopt;
-        const auto number = [&](std::size_t i) { return i < words.size() ? std::atof(words[i].c_str()) : 0.0; };
+        const auto number = [&](std::size_t i) {
+            return i < words.size() ? std::atof(words[i].c_str()) : 0.0;
+        };
         const std::string what = words.size() > 1 ? words[1] : "";
         if (what == "records") return std::to_string(verified_) + "\nok\n";
         if (what == "error") {

@@ -175,7 +175,8 @@ int WaitForEraseDone(CMorvaThread& worker, int records) {
         char reply[512] = {};
         g_Driver->TVQ_SendString(nullptr, reply, 511, 1, 250);
         if (std::strstr(reply, "send") != nullptr) return 1;
-        const auto elapsed = std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - start).count();
+        const auto elapsed =
+            std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - start).count();
         if (elapsed > kEraseWaitMs) return 0;
         Progress(static_cast<int>(std::max<long long>(0, (elapsed - 1000) * records / kEraseWaitMs)));
     }
@@ -196,7 +197,8 @@ int SendRecords(CMorvaThread& worker) {
         at = end + 1;
         if (line == "\r") continue;
         int r = SendFirmwareRecord(worker, line);
-        for (int repeat = 1; r == kRecordRepeat && repeat <= kRecordRepeats && !StoppedOrGone(worker); ++repeat) {
+        for (int repeat = 1; r == kRecordRepeat && repeat <= kRecordRepeats && !StoppedOrGone(worker);
+             ++repeat) {
             OnPage([repeat](CFirmwareUpdate& page) {
                 char text[160];
                 std::snprintf(text, sizeof text, "%s (Retry %d)", g_TextFirmware[kTextRunning], repeat);
@@ -219,7 +221,8 @@ int SendRecords(CMorvaThread& worker) {
 
 bool ProbeApplication() {
     char reply[128] = {};
-    if (g_QuiraSwitched != 0 && g_Driver->TVQ_SendString("ge\r\n", reply, 127, 1, 250) == 0 && reply[0] != '\0')
+    if (g_QuiraSwitched != 0 && g_Driver->TVQ_SendString("ge\r\n", reply, 127, 1, 250) == 0 &&
+        reply[0] != '\0')
         return true;
     reply[0] = '\0';
     g_Driver->TVQ_SendString("nn\r!err0\r?err\r", reply, 127, 1, 250);
@@ -251,13 +254,15 @@ int RestartAfterDone(CMorvaThread& worker, const std::string& doneReply) {
     const int attempts = RestartAttempts(bootTime);
     for (int i = 0; i < attempts && !StoppedOrGone(worker); ++i) {
         Sleep(500);
-        if (g_Driver->TVQ_ConnectSimple(kLoaderType, g_PortName.c_str(), g_BaudRate, ConnectFlags()) == 0) break;
+        if (g_Driver->TVQ_ConnectSimple(kLoaderType, g_PortName.c_str(), g_BaudRate, ConnectFlags()) == 0)
+            break;
     }
     const int wait = RestartWaitSeconds(bootTime);
     const auto waitStatus = [wait] {
         OnPage([wait](CFirmwareUpdate& page) {
             char text[160];
-            std::snprintf(text, sizeof text, "%s (max %d s)", g_TextFirmware[kTextWaiting], std::max(10, wait));
+            std::snprintf(text, sizeof text, "%s (max %d s)", g_TextFirmware[kTextWaiting],
+                          std::max(10, wait));
             page.SetStatus(text);
         });
     };
@@ -327,7 +332,8 @@ void ReportVersion(FirmwareReport& report) {
 
 // The first file of the folder whose name ends in the extension, by sorted name.
 std::string FirstFileIn(const std::string& folder, const char* pattern) {
-    const QStringList names = QDir(QString::fromStdString(folder)).entryList({pattern}, QDir::Files, QDir::Name);
+    const QStringList names =
+        QDir(QString::fromStdString(folder)).entryList({pattern}, QDir::Files, QDir::Name);
     return names.isEmpty() ? std::string() : names.first().toStdString();
 }
 
@@ -335,7 +341,8 @@ std::string FirstFileIn(const std::string& folder, const char* pattern) {
 // firmware folder; the ETS file's path, empty when none.
 std::string FindFolderFiles(CMorvaThread& worker) {
     const std::string ini = FirstFileIn(g_FirmwareFolder, "*.ini");
-    const std::string ets = (g_ControllerType & 0x18) != 0 ? FirstFileIn(g_FirmwareFolder, "*.ets") : std::string();
+    const std::string ets =
+        (g_ControllerType & 0x18) != 0 ? FirstFileIn(g_FirmwareFolder, "*.ets") : std::string();
     ui::callOnUiThread(
         [ini, ets] {
             g_IniFilePath = ini.empty() ? std::string() : (g_FirmwareFolder + ini).substr(0, 511);
@@ -362,7 +369,8 @@ void ProgramIni(CMorvaThread& worker, FirmwareReport& report) {
     report.iniProgrammed = s == 0;
     if (report.versionMissing) {
         report.warning = true;
-        report.text += "\n\nError: Could not read Firmware Version.\n\nINI File Data might not be completely set!";
+        report.text +=
+            "\n\nError: Could not read Firmware Version.\n\nINI File Data might not be completely set!";
     }
     if (s == 0) {
         report.text += "\n\nINI File programmed successfully.";
@@ -385,31 +393,33 @@ void ProgramIni(CMorvaThread& worker, FirmwareReport& report) {
 }
 
 void ProgramVirtualEts(CMorvaThread& worker, const std::string& path, FirmwareReport& report) {
-    const std::string added = ui::callOnUiThread(
-                                  [path] {
-                                      CurrentEtsSlot = 0;
-                                      EtsSlotHeader& header = g_EtsImage.Header[0];
-                                      for (auto* flags : {header.FixFlags, header.ParamFlags, header.CorrFlags,
-                                                          header.OptFlags, header.ParStructFlags, header.TempCompFlags,
-                                                          header.AddStructFlags, header.ExtParStructFlags})
-                                          std::fill(flags, flags + 4, 0);
-                                      for (EtsAxisData& axis : g_EtsImage.Axis[0]) axis.Apply = 0;
-                                      g_EtsImage.OptionUse[0] = EtsOptionUse{};
-                                      WriteUserData = 0;
-                                      ResetEtsPiezoData(0);
-                                      if (ReadEtsFile(path, 0) == 0) return std::string("\n\nVirtual ETS: ERROR while reading file!");
-                                      g_EtsImage.Header[0].StageSN = ".";
-                                      std::string text = g_DialogLoadSave.SendEtsSlot(0) == 0
-                                                             ? "\n\nVirtual ETS File written successfully."
-                                                             : "\n\nVirtual ETS: Write Error!";
-                                      if (WriteUserData != 0)
-                                          g_DialogLoadSave.SendUserDataToEts(0);
-                                      else
-                                          g_DialogLoadSave.ClearEtsSlot(0, 0x20, 4);
-                                      return text;
-                                  },
-                                  worker.m_bExit)
-                                  .value_or(std::string());
+    const std::string added =
+        ui::callOnUiThread(
+            [path] {
+                CurrentEtsSlot = 0;
+                EtsSlotHeader& header = g_EtsImage.Header[0];
+                for (auto* flags : {header.FixFlags, header.ParamFlags, header.CorrFlags, header.OptFlags,
+                                    header.ParStructFlags, header.TempCompFlags, header.AddStructFlags,
+                                    header.ExtParStructFlags})
+                    std::fill(flags, flags + 4, 0);
+                for (EtsAxisData& axis : g_EtsImage.Axis[0]) axis.Apply = 0;
+                g_EtsImage.OptionUse[0] = EtsOptionUse{};
+                WriteUserData = 0;
+                ResetEtsPiezoData(0);
+                if (ReadEtsFile(path, 0) == 0)
+                    return std::string("\n\nVirtual ETS: ERROR while reading file!");
+                g_EtsImage.Header[0].StageSN = ".";
+                std::string text = g_DialogLoadSave.SendEtsSlot(0) == 0
+                                       ? "\n\nVirtual ETS File written successfully."
+                                       : "\n\nVirtual ETS: Write Error!";
+                if (WriteUserData != 0)
+                    g_DialogLoadSave.SendUserDataToEts(0);
+                else
+                    g_DialogLoadSave.ClearEtsSlot(0, 0x20, 4);
+                return text;
+            },
+            worker.m_bExit)
+            .value_or(std::string());
     report.text += added;
 }
 
@@ -501,7 +511,8 @@ int WaitForBootLoader(CMorvaThread& worker, int loaderFlag, int seconds) {
     bool found = false;
     for (int poll = 1; !found && Clock::now() - start < limit; ++poll) {
         if (StoppedOrGone(worker)) return 0;
-        const auto elapsed = std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - start).count();
+        const auto elapsed =
+            std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - start).count();
         Progress(static_cast<int>(elapsed * records / (seconds * 1000LL)));
         char reply[92] = {};
         if (loaderFlag != 0) {
@@ -578,7 +589,8 @@ int DownloadFirmware(CMorvaThread& worker, int reset) {
         if (g_Driver->TVQ_SendString(enter, nullptr, 0, 0, 100) != 0) return 0;
     }
     Sleep(50);
-    if (g_Driver->TVQ_ConnectSimple(kLoaderType, g_PortName.c_str(), kLoaderBaud, ConnectFlags()) != 0) return 0;
+    if (g_Driver->TVQ_ConnectSimple(kLoaderType, g_PortName.c_str(), kLoaderBaud, ConnectFlags()) != 0)
+        return 0;
     if (WaitForBootLoader(worker, 1, 0) == 0) return 0;
     Status(kTextErasing);
     if (g_Driver->TVQ_SendString(kSoh, nullptr, 0, 0, 100) != 0) return 0;
@@ -639,8 +651,8 @@ void FirmwareUpdateWork(CMorvaThread& worker, std::int32_t iniMode, std::int32_t
 void MultiFirmwareUpdateWork(CMorvaThread& worker, std::int32_t iniMode, std::int32_t reset) {
     g_FirmwareJobRunning = 1;
     const int bootLoaderMode = g_BootLoaderMode;
-    const FirmwareScanTable scan =
-        ui::callOnUiThread([] { return g_FirmwareUpdate.m_Scan; }, worker.m_bExit).value_or(FirmwareScanTable{});
+    const FirmwareScanTable scan = ui::callOnUiThread([] { return g_FirmwareUpdate.m_Scan; }, worker.m_bExit)
+                                       .value_or(FirmwareScanTable{});
     for (int i = 0; i < FirmwareScanTable::kInitial; ++i) {
         if (PageGoneSetsExit(worker)) break;
         if (scan.compatible[static_cast<std::size_t>(i)] == 0) continue;
@@ -666,8 +678,9 @@ void MultiFirmwareUpdateWork(CMorvaThread& worker, std::int32_t iniMode, std::in
         const unsigned type = g_ControllerType;
         OnPage([i, r, version, type, port = std::string(port)](CFirmwareUpdate& page) {
             char text[160];
-            std::snprintf(text, sizeof text, "%s: %s --> %s v%lf", port.c_str(), FirmwareResultWord(r, version),
-                          g_TextFirmware[kTextFirstModel + static_cast<std::size_t>(GetModelIndex(type))], version);
+            std::snprintf(
+                text, sizeof text, "%s: %s --> %s v%lf", port.c_str(), FirmwareResultWord(r, version),
+                g_TextFirmware[kTextFirstModel + static_cast<std::size_t>(GetModelIndex(type))], version);
             page.SetScanResult(i, TrimTrailingZeros(text));
         });
     }

@@ -117,7 +117,7 @@ constexpr ui::Control kControls[] = {
 };
 
 // The controls a job locks, besides Update!.
-constexpr int kChoiceControls[] = {IDC_FIRMWARE_REDETECT, IDC_FIRMWARE_MULTI,      IDC_FIRMWARE_RESET_USER,
+constexpr int kChoiceControls[] = {IDC_FIRMWARE_REDETECT,   IDC_FIRMWARE_MULTI,    IDC_FIRMWARE_RESET_USER,
                                    IDC_FIRMWARE_ASSIGN_INI, IDC_FIRMWARE_FIND_INI, IDC_FIRMWARE_SELECT_INI,
                                    IDC_FIRMWARE_OPEN};
 
@@ -143,7 +143,8 @@ constexpr FirmwareFilterRow kFilters[] = {
      "Firmware MORVA ruba & MORVA B|*FPK-Appl*.hex;*FPK_Appl*.hex;*FPKAppl*.hex;*Morva-B*.hex;*MorvaB*.hex;"
      "*Morva-ruba*.hex;*Morva_ruba*.hex;*MorvaRuba*.hex;*Morva*Hexum*.hex||"},
     {false, 8,
-     "Firmware MORVA B|*FPK-Appl*.hex;*FPK_Appl*.hex;*FPKAppl*.hex;*Morva-B*.hex;*MorvaB*.hex;*Morva-ruba*.hex;"
+     "Firmware MORVA "
+     "B|*FPK-Appl*.hex;*FPK_Appl*.hex;*FPKAppl*.hex;*Morva-B*.hex;*MorvaB*.hex;*Morva-ruba*.hex;"
      "*Morva_ruba*.hex;*MorvaRuba*.hex;*Morva*Hexum*.hex;Morva-XJ_*.hex||"},
     {true, 0x400004,
      "Firmware FPK1987 & LM-Y/QRN-Y|*QRNy_*App*.hex;*QRN-Y-*App*.hex;*QRNyApp*.hex;*QRN-YApp*.hex;"
@@ -161,9 +162,11 @@ constexpr FirmwareFilterRow kFilters[] = {
      "*Morva_palvorine-*Appl*.hex;*Morva_palvorine_*Appl*.hex||"},
     {false, 2, kFilterQrn},
     {true, 0x20,
-     "Firmware MORVA 3 ruba|*PD3-Appl*.hex;*PD3_Appl*.hex;*PD3Appl*.hex;*Morva*ruba3*.hex;*MorvaRuba3*.hex||"},
+     "Firmware MORVA 3 "
+     "ruba|*PD3-Appl*.hex;*PD3_Appl*.hex;*PD3Appl*.hex;*Morva*ruba3*.hex;*MorvaRuba3*.hex||"},
     {false, 0x200,
-     "Firmware MORVA palvorine 2|*MORVA-U2-*Appl*.hex;*MORVA-U2_*Appl*.hex;*MORVAU2-*Appl*.hex;*MORVAU2_*Appl*.hex;"
+     "Firmware MORVA palvorine "
+     "2|*MORVA-U2-*Appl*.hex;*MORVA-U2_*Appl*.hex;*MORVAU2-*Appl*.hex;*MORVAU2_*Appl*.hex;"
      "*MORVA_U2_*Appl*.hex;*MORVA_U2-*Appl*.hex;*MORVA-palvorine2-*Appl*.hex;*MORVA-palvorine2_*Appl*.hex;"
      "*MORVA_palvorine2-*Appl*.hex;*MORVA_palvorine2_*Appl*.hex||"},
     {false, 0x400,
@@ -274,7 +277,9 @@ std::string TrimTrailingZeros(std::string line) {
 bool FirmwareCompatible(int type, int initialType) {
     if (type == 0) return false;
     if (type == initialType) return true;
-    const auto pair = [&](int a, int b) { return (type == a && initialType == b) || (type == b && initialType == a); };
+    const auto pair = [&](int a, int b) {
+        return (type == a && initialType == b) || (type == b && initialType == a);
+    };
     return pair(4, 0x400004) || pair(8, 0x100008);
 }
 
@@ -383,7 +388,8 @@ int CFirmwareUpdate::IdentifyBootLoader() {
     char reply[256] = {};
     if (g_Driver != nullptr && g_Driver->TVQ_SendString(kEsc, reply, 255, 1, 250) == 0) {
         last = reply;
-        if (last.find("orted.") != std::string::npos && g_Driver->TVQ_SendString(kEsc, reply, 255, 1, 250) == 0)
+        if (last.find("orted.") != std::string::npos &&
+            g_Driver->TVQ_SendString(kEsc, reply, 255, 1, 250) == 0)
             last = reply;
         if (last.find("Bootloader [") != std::string::npos) {
             g_Driver->TVQ_FlushBuffer(0);
@@ -486,7 +492,8 @@ int CFirmwareUpdate::OpenFirmwareFile() {
         return 0;
     }
     if (MatchFileFilter(name, filter) == 0) {
-        ShowBox("Selected Firmware does not match the controller type!\n\nProgramming aborted.", ui::Icon::Error);
+        ShowBox("Selected Firmware does not match the controller type!\n\nProgramming aborted.",
+                ui::Icon::Error);
         return 0;
     }
     g_FirmwareFileName = name.substr(0, kMaxFileName);
@@ -553,7 +560,8 @@ int CFirmwareUpdate::LoadFirmwareFile() {
     if (!ReadWholeFile(g_FirmwarePath, content)) return 0;
     const std::vector<std::string> lines = SplitHexFileLines(content);
     const HexFileSurvey survey = SurveyHexFile(lines);
-    if (survey.lines < kMinimumLines || survey.records16 + survey.records32 < kMinimumLines || !survey.valid) {
+    if (survey.lines < kMinimumLines || survey.records16 + survey.records32 < kMinimumLines ||
+        !survey.valid) {
         ShowBox(g_TextFirmware[kTextInvalid], ui::Icon::Error);
         return 0;
     }
@@ -644,7 +652,8 @@ void CFirmwareUpdate::EnableFirmwarePageButtons(int disable) {
     wnd->enableItem(IDC_FIRMWARE_REDETECT, connected);
     wnd->enableItem(IDC_FIRMWARE_OPEN, connected);
     wnd->enableItem(IDC_FIRMWARE_SELECT_INI, wnd->isChecked(IDC_FIRMWARE_ASSIGN_INI));
-    for (int id : {IDC_FIRMWARE_MULTI, IDC_FIRMWARE_RESET_USER, IDC_FIRMWARE_ASSIGN_INI, IDC_FIRMWARE_FIND_INI})
+    for (int id :
+         {IDC_FIRMWARE_MULTI, IDC_FIRMWARE_RESET_USER, IDC_FIRMWARE_ASSIGN_INI, IDC_FIRMWARE_FIND_INI})
         wnd->enableItem(id, true);
 }
 
@@ -670,8 +679,9 @@ bool CFirmwareUpdate::CheckUpdateInputs() {
         return false;
     }
     if (!g_FirmwareData) {
-        ShowBox("Error:\n\nNo Firmware Data available.\n\nUpdate canceled.\n\nPlease Load/Reload Firmware File.",
-                ui::Icon::Error);
+        ShowBox(
+            "Error:\n\nNo Firmware Data available.\n\nUpdate canceled.\n\nPlease Load/Reload Firmware File.",
+            ui::Icon::Error);
         return false;
     }
     return true;
@@ -719,7 +729,8 @@ void CFirmwareUpdate::ScanPortsForUpdate(int mode) {
     SetStatus(g_TextFirmware[kTextScanning]);
     ui::Page* connect = g_DialogConnect.Window();
     const int selected = connect->curSel(IDC_CONNECT_PORT);
-    m_sPortBeforeScan = selected >= 0 ? connect->textAt(IDC_CONNECT_PORT, selected) : std::string(g_PortName.c_str());
+    m_sPortBeforeScan =
+        selected >= 0 ? connect->textAt(IDC_CONNECT_PORT, selected) : std::string(g_PortName.c_str());
     const std::string initialPort = g_PortName.c_str();
     const int initialType = static_cast<int>(g_ControllerType);
     if (const int n = ComNumber(initialPort); n > 0) {

@@ -11,11 +11,11 @@
 #include "app/page_tree_plan.h"
 #include "core/settings.h"
 #include "files/ini_writer.h"
-#include "link/identification.h"
-#include "texts/text_tables.h"
 #include "link/firmware_update_page.h"
+#include "link/identification.h"
 #include "platform/ui/prompter.h"
 #include "program_on_sim.h"
+#include "texts/text_tables.h"
 
 namespace {
 
@@ -102,11 +102,11 @@ bool Rises(const std::vector<int>& positions) {
 // follow it (short ones may pass between two looks).
 void ExpectPhasesInOrder(const std::vector<std::string>& seen) {
     const std::vector<std::string> phases = {
-        "Preparing Data...",         "Preparing for Update...",
-        "Activating Update Mode...", "Erasing Memory (may take up to 10 Seconds)...",
-        "Update running...",         "Update complete, reset...",
+        "Preparing Data...",          "Preparing for Update...",
+        "Activating Update Mode...",  "Erasing Memory (may take up to 10 Seconds)...",
+        "Update running...",          "Update complete, reset...",
         "Update complete, reboot...", "Waiting for reply... (max 10 s)",
-        "Waiting for reply...",      "Firmware Update completed."};
+        "Waiting for reply...",       "Firmware Update completed."};
     std::size_t at = 0;
     for (const std::string& status : seen) {
         const auto it = std::find(phases.begin() + static_cast<long>(at), phases.end(), status);
@@ -152,7 +152,8 @@ TEST_F(FirmwareUpdateE2e, ThreeRefusalsOrAFatalOneAbortTheUpdate) {
         const ui::MessageRequest& box = ui::prompter().messages().back();
         EXPECT_EQ(box.text, "Error: Update aborted, please retry!") << fault;
         EXPECT_EQ(box.icon, ui::Icon::Error) << fault;
-        EXPECT_EQ(g_FirmwareUpdate.Window()->itemText(IDC_FIRMWARE_STATUS), "Error: Update aborted, please retry!");
+        EXPECT_EQ(g_FirmwareUpdate.Window()->itemText(IDC_FIRMWARE_STATUS),
+                  "Error: Update aborted, please retry!");
         EXPECT_TRUE(g_FirmwareUpdate.Window()->isItemEnabled(IDC_FIRMWARE_UPDATE));
         Close();
         sim_.reset();
@@ -191,6 +192,36 @@ TEST_F(FirmwareUpdateE2e, PseudoTerminalFindsTheNewFirmwareAtTheOtherBaudRate) {
     EXPECT_EQ(g_BaudRate, 115200);
 }
 
+TEST_F(FirmwareUpdateE2e, SecondClickOnUpdateAbortsTheDownload) {
+    Open(SimSetup::Tcp());
+    ui::prompter().scriptFile(WriteImage({}));
+    ui::prompter().scriptAnswer(ui::Answer::Ok);
+    ui::Page& page = *g_FirmwareUpdate.Window();
+    page.check(IDC_FIRMWARE_OPEN, true);
+    g_FirmwareUpdate.OnOpenFirmwareFile();
+    ASSERT_TRUE(pumpUntil([&] { return page.itemText(IDC_FIRMWARE_STATUS) == "Update running..."; },
+                          waits::Exchange()));
+    page.check(IDC_FIRMWARE_UPDATE, false);
+    g_FirmwareUpdate.OnUpdate();
+    ASSERT_TRUE(pumpUntil([] { return g_FirmwareJobRunning == 0 && g_WorkerThread->m_bIdle != 0; },
+                          waits::Exchange()));
+    pumpFor(100);
+    EXPECT_EQ(ui::prompter().messages().back().text, "Error: Update aborted, please retry!");
+    EXPECT_TRUE(page.isItemEnabled(IDC_FIRMWARE_OPEN));
+    EXPECT_LT(std::stoi(Sim().control("bootloader records")), RecordsPrepared());
+}
+
+TEST_F(FirmwareUpdateE2e, ControllerInItsBootLoaderNamesItsModel) {
+    Open(SimSetup::Tcp());
+    Send("!firmwareupdate\r");
+    ASSERT_EQ(g_Driver->TVQ_ConnectSimple(5, g_PortName.c_str(), 115200, 0), 0);
+    g_ControllerType = 0;
+    EXPECT_EQ(g_FirmwareUpdate.IdentifyBootLoader(), 0);
+    EXPECT_EQ(g_ControllerType, 0x100u);
+    EXPECT_EQ(g_FirmwareUpdate.Window()->itemText(IDC_FIRMWARE_MODEL),
+              g_TextFirmware[7 + static_cast<std::size_t>(GetModelIndex(0x100))]);
+}
+
 TEST_F(FirmwareUpdateE2e, AssignedIniFileIsProgrammedAndStoredAfterTheUpdate) {
     Open(SimSetup::Tcp());
     const std::string ini = dir_.filePath("stage.ini").toStdString();
@@ -209,10 +240,12 @@ TEST_F(FirmwareUpdateE2e, AssignedIniFileIsProgrammedAndStoredAfterTheUpdate) {
     EXPECT_NE(report.text.find("\n\nPitch: "), std::string::npos) << report.text;
     EXPECT_EQ(report.caption, "Firmware Update");
     const auto lines = Journal();
-    const auto update = std::find_if(lines.begin(), lines.end(),
-                                     [](const std::string& l) { return l.find("!firmwareupdate") != std::string::npos; });
+    const auto update = std::find_if(lines.begin(), lines.end(), [](const std::string& l) {
+        return l.find("!firmwareupdate") != std::string::npos;
+    });
     ASSERT_NE(update, lines.end());
-    EXPECT_NE(std::find(update, lines.end(), "!save"), lines.end()) << "the parameters are stored after the update";
+    EXPECT_NE(std::find(update, lines.end(), "!save"), lines.end())
+        << "the parameters are stored after the update";
     ExpectReconnectedAs(1.86);
 }
 

@@ -156,7 +156,7 @@ TEST_F(FirmwareUpdatePageTest, FaultyContentIsRefusedAndTheDataKept) {
     const auto short4999 = hex_image::Lines({.records = 4996});
     ASSERT_EQ(short4999.size(), 4999u);
     const std::pair<std::string, std::vector<std::string>> cases[] = {
-        {"bad checksum", badSum}, {"type 07", type7}, {"empty line inside", gap},
+        {"bad checksum", badSum}, {"type 07", type7},        {"empty line inside", gap},
         {"no end record", noEnd}, {"4999 lines", short4999},
     };
     for (const auto& [name, lines] : cases) {
@@ -195,8 +195,9 @@ TEST_F(FirmwareUpdatePageTest, UpdateIsRefusedWithoutItsInputs) {
     EXPECT_EQ(press().text, "Error:\n\nNo Firmware File specified!\n\nUpdate canceled.");
     g_FirmwarePath = "/fw/a.hex";
     g_FirmwareData.reset();
-    EXPECT_EQ(press().text,
-              "Error:\n\nNo Firmware Data available.\n\nUpdate canceled.\n\nPlease Load/Reload Firmware File.");
+    EXPECT_EQ(
+        press().text,
+        "Error:\n\nNo Firmware Data available.\n\nUpdate canceled.\n\nPlease Load/Reload Firmware File.");
     EXPECT_EQ(Text(IDC_FIRMWARE_STATUS), "Update not processed!");
     EXPECT_FALSE(page().isChecked(IDC_FIRMWARE_UPDATE));
     EXPECT_TRUE(page().isItemEnabled(IDC_FIRMWARE_UPDATE));
@@ -281,8 +282,9 @@ TEST_F(FirmwareUpdatePageTest, ScreenshotsInThreeLanguages) {
         g_FirmwareUpdate.SetScanResult(7, "[COM9: MORVA palvorine zul] v1.84");
         const QImage shot = dlg_->grab().toImage();
         ASSERT_FALSE(shot.isNull());
-        EXPECT_TRUE(shot.save(QDir(QCoreApplication::applicationDirPath())
-                                  .filePath(QString("firmware_update_page_%1.png").arg(languages[language]))));
+        EXPECT_TRUE(
+            shot.save(QDir(QCoreApplication::applicationDirPath())
+                          .filePath(QString("firmware_update_page_%1.png").arg(languages[language]))));
     }
     g_Language = 0;
     g_Connected = 0;

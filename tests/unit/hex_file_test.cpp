@@ -136,7 +136,8 @@ TEST_P(HexMergeTest, ConsecutiveRecordsMergeUpToTheLimit) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Sizes, HexMergeTest,
-                         testing::Values(MergeCase{"Serial16", 16, false, 64}, MergeCase{"Serial32", 32, false, 64},
+                         testing::Values(MergeCase{"Serial16", 16, false, 64},
+                                         MergeCase{"Serial32", 32, false, 64},
                                          MergeCase{"Ip16", 16, true, 112}, MergeCase{"Ip32", 32, true, 96}),
                          [](const auto& info) { return std::string(info.param.name); });
 
@@ -154,8 +155,8 @@ TEST(HexFileTest, GapsOtherTypesAndLowerCaseEndTheMerge) {
     std::string buffer;
     const int n = ConvertHexLines(SplitHexFileLines(hex_image::Join(lines)), 64, buffer);
     EXPECT_EQ(n, 6) << "the empty line ends the conversion";
-    EXPECT_EQ(buffer, lines[0] + "\r\r" + lines[1] + "\r\r" + lines[2] + "\r\r" + lines[3] + "\r\r" + lines[4] +
-                          "\r\r" + lines[5] + "\r\r");
+    EXPECT_EQ(buffer, lines[0] + "\r\r" + lines[1] + "\r\r" + lines[2] + "\r\r" + lines[3] + "\r\r" +
+                          lines[4] + "\r\r" + lines[5] + "\r\r");
 }
 
 TEST(HexFileTest, LastLineWithoutLineEndGetsOneCarriageReturn) {
