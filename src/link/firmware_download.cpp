@@ -423,16 +423,25 @@ void ProgramVirtualEts(CMorvaThread& worker, const std::string& path, FirmwareRe
     report.text += added;
 }
 
-void ShowReport(CMorvaThread& worker, const FirmwareReport& report) {
+// A message box over the main window; the worker waits until it is answered. The text
+// may hold words of the language, so it is put together on the user-interface thread.
+void ShowBox(CMorvaThread& worker, std::function<std::string()> text, std::string caption, ui::Icon icon) {
     ui::callOnUiThread(
-        [report] {
+        [text = std::move(text), caption = std::move(caption), icon] {
             ui::MessageRequest box;
-            box.text = report.text;
-            box.caption = report.warning ? "Firmware Update Warnings" : "Firmware Update";
-            box.icon = report.warning ? ui::Icon::Warning : ui::Icon::Information;
+            box.text = text();
+            box.caption = caption;
+            box.icon = icon;
             ui::prompter().messageBox(box);
         },
         worker.m_bExit);
+}
+
+void ShowReport(CMorvaThread& worker, const FirmwareReport& report) {
+    ShowBox(
+        worker, [text = report.text] { return text; },
+        report.warning ? "Firmware Update Warnings" : "Firmware Update",
+        report.warning ? ui::Icon::Warning : ui::Icon::Information);
 }
 
 void RequestConnect(int setupAfter) {
@@ -450,15 +459,8 @@ int FailedDownload(CMorvaThread& worker, bool multi) {
     if (worker.m_bExit != 0 && !PageExists(worker)) return 0;
     Status(kTextAborted);
     if (multi) return 1;
-    ui::callOnUiThread(
-        [] {
-            ui::MessageRequest box;
-            box.text = g_TextFirmware[kTextAborted];
-            box.caption = "Firmware Update";
-            box.icon = ui::Icon::Error;
-            ui::prompter().messageBox(box);
-        },
-        worker.m_bExit);
+    ShowBox(
+        worker, [] { return std::string(g_TextFirmware[kTextAborted]); }, "Firmware Update", ui::Icon::Error);
     RestorePage();
     return 1;
 }
@@ -659,7 +661,7 @@ void MultiFirmwareUpdateWork(CMorvaThread& worker, std::int32_t iniMode, std::in
         g_BootLoaderMode = bootLoaderMode;
         char port[16];
         std::snprintf(port, sizeof port, "COM%d", scan.port[static_cast<std::size_t>(i)]);
-        ui::callOnUiThread([&port] { g_PortName = port; }, worker.m_bExit);
+        ui::callOnUiThread([name = std::string(port)] { g_PortName = name; }, worker.m_bExit);
         const int connected =
             g_BootLoaderMode != 0
                 ? g_Driver->TVQ_ConnectSimple(kLoaderType, port, kLoaderBaud, ConnectFlags())
@@ -684,15 +686,9 @@ void MultiFirmwareUpdateWork(CMorvaThread& worker, std::int32_t iniMode, std::in
             page.SetScanResult(i, TrimTrailingZeros(text));
         });
     }
-    ui::callOnUiThread(
-        [] {
-            ui::MessageRequest box;
-            box.text = "Multi Update Completed.";
-            box.caption = "Multi Firmware Update";
-            box.icon = ui::Icon::Information;
-            ui::prompter().messageBox(box);
-        },
-        worker.m_bExit);
+    ShowBox(
+        worker, [] { return std::string("Multi Update Completed."); }, "Multi Firmware Update",
+        ui::Icon::Information);
     const int setupAfter = iniMode == 0 ? 1 : 0;
     CMorvaThread::PostToUi([setupAfter](WorkerUi&) {
         if (!g_FirmwareUpdate.WindowExists()) return;
