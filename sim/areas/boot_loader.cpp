@@ -58,6 +58,13 @@ class BootLoaderArea : public Area {
         return true;
     }
 
+    // Switched off and on: the application starts at the link's own rate.
+    void restart() override {
+        mode_ = Mode::Application;
+        s_.linkBaud = 0;
+        line_.clear();
+    }
+
     void tick() override {
         if (mode_ == Mode::Erasing && s_.now() >= due_) {
             mode_ = Mode::Receiving;
@@ -113,7 +120,7 @@ class BootLoaderArea : public Area {
                 if (line_.size() < 1024) line_ += c;
                 return;
             case Mode::Done:
-                if (c == 'R') restart();
+                if (c == 'R') restartWithNewFirmware();
                 if (c == kEsc) s_.emit(LoaderName(s_.profile.name));
                 return;
             default:
@@ -182,7 +189,7 @@ class BootLoaderArea : public Area {
         return 0;
     }
 
-    void restart() {
+    void restartWithNewFirmware() {
         mode_ = Mode::Restarting;
         due_ = s_.now() + std::chrono::milliseconds(bootMs_ >= 0 ? bootMs_ : bootMsOfProfile());
     }

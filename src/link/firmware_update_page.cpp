@@ -254,6 +254,16 @@ std::string ScanLineText(const char* format, int port, unsigned type, double ver
 
 }  // namespace
 
+void ResetFirmwareSelection() {
+    g_FirmwareFolder.clear();
+    g_FirmwareFileName.clear();
+    g_FirmwarePath.clear();
+    g_IniFileName.clear();
+    g_IniFilePath.clear();
+    g_FirmwareData.reset();
+    g_FirmwareJobRunning = 0;
+}
+
 const char* FirmwareResultWord(int result, double firmwareVersion) {
     switch (result) {
         case 0:

@@ -54,6 +54,9 @@ struct FirmwareScanTable {
     int found = 0;
 };
 
+// No firmware or INI file chosen and no records prepared, as at start.
+void ResetFirmwareSelection();
+
 // "OK", "UPD.ERR!", ... for a result of the firmware job in the multi-update list.
 const char* FirmwareResultWord(int result, double firmwareVersion);
 // A scan or multi-update line with the trailing zeros of its version removed.
