@@ -82,6 +82,9 @@ class Controller {
     EncoderSignals& encoderSignals() { return state_.encoder; }
     void setHdiKey(int key, bool down) { state_.setHdiKey(key, down); }
     void setAuxInput(int input, bool on) { state_.auxInputs.at(static_cast<std::size_t>(input - 1)) = on; }
+    int linkBaud() const { return state_.linkBaud; }
+    // A control-channel command for one of the areas; nullopt when no area takes it.
+    std::optional<std::string> areaControl(const std::vector<std::string>& words);
 
   private:
     struct PendingLine {

@@ -103,6 +103,8 @@ class ControllerState {
     bool stopInput = false;
     bool ampsOn = true;
     bool restartRequested = false;
+    // The baud rate the pseudo-terminal speaks now; 0: the one it was started with.
+    int linkBaud = 0;
     // The snapshot position array, first row = index 1 (one line of positions each), and
     // whether it is configured: a controller whose array is not refuses writes with 10.
     std::vector<std::string> snapshots;

@@ -5,6 +5,7 @@
 
 #include "link/cal_rm_run.h"
 #include "link/corr_points.h"
+#include "link/firmware_download.h"
 #include "link/info_readout.h"
 #include "link/pitch_comp.h"
 #include "link/worker_task.h"
@@ -40,8 +41,8 @@ constexpr WorkerTaskEntry kTasks[] = {
     {WM_TASK_READ_HDI_DIGITAL, ReadDigitalHdiInfo},
     {WM_TASK_SERVICE_PRINT, ServicePrintTask},
     {WM_TASK_READ_TERMINAL, ReadTerminalTask<ReadTerminalReply>},
-    {WM_TASK_FIRMWARE_UPDATE, FirmwareUpdateTask<nullptr>},         // firmware download
-    {WM_TASK_MULTI_FIRMWARE_UPDATE, FirmwareUpdateTask<nullptr>},   // firmware download, several
+    {WM_TASK_FIRMWARE_UPDATE, FirmwareUpdateTask<FirmwareUpdateWork>},         // firmware download
+    {WM_TASK_MULTI_FIRMWARE_UPDATE, FirmwareUpdateTask<MultiFirmwareUpdateWork>},   // firmware download, several
     {WM_TASK_SCOPE, ScopeTask<RunScopeAcquisition>},
     {WM_TASK_OVRA_STATUS, OvraStatusTask<ReadOvraStatus, ReadOvraPositions>},
     {WM_TASK_OVRA_POSITIONS, ReadOvraPositions},
