@@ -231,6 +231,30 @@ TEST_F(BatchE2e, UserDataGoesToTheSlotAndTheAxisLocksComeBack) {
     EXPECT_EQ(locks, (std::vector<std::string>{"!lockaxis 0 0 0 0", "!lockaxis 1 0 1 0"}));
 }
 
+TEST_F(BatchE2e, CorrectionDataIsReadIntoACorFileAndWrittenBack) {
+    const std::unique_ptr<TestSim> sim = TestSim::Start(SimSetup::Tcp());
+    ASSERT_TRUE(sim);
+    Prepare(*sim, {"!corrsn 24C0815", "!corrcount x 3", "!corrscal x 0.5", "!corrdist x 2.5", "!corrname x XTable",
+                   "!corrdata x 1 12", "!corrdata x 2 -35", "!corrdata x 3 7", "!corrsave x 2 0"});
+    RunResult run = Run({"READ", "COR0", "127.0.0.1", "slot0"}, sim->TcpPort());
+    EXPECT_EQ(run.out, "0, Read COR0 file from MORVA = Successful\n");
+    EXPECT_EQ(run.exit, 0);
+    const std::string cor = Slurp(workDir_ + "slot0.cor");
+    EXPECT_NE(cor.find("XTable"), std::string::npos) << cor.substr(0, 300);
+
+    Prepare(*sim, {"!corrdata x 1 99", "!corrsave x 2 0"});
+    sim->Control().clearJournal();
+    run = Run({"COR0", "127.0.0.1", workDir_ + "slot0.cor"}, sim->TcpPort());
+    EXPECT_EQ(run.out, "0, Store COR file in ETS0 = Successful\n");
+    EXPECT_EQ(run.exit, 0);
+    EXPECT_TRUE(Journaled(sim->Control(), "!corrdata x 1 12"));
+    EXPECT_TRUE(Journaled(sim->Control(), "!corrsave x 2 0"));
+
+    // A slot without a stage memory.
+    run = Run({"COR2", "127.0.0.1", workDir_ + "slot0.cor"}, sim->TcpPort());
+    EXPECT_EQ(run.out, "1, Store COR file in ETS2 = ERROR: ETS error.\n\n");
+}
+
 constexpr const char* kMacroFile = "mstart 1\r\n!vel x 5\r\n?pos x\r\nmend\r\n";
 
 TEST_F(BatchE2e, MacrosAreSentReadAndDeleted) {

@@ -21,6 +21,7 @@
 #include "link/controller_exchange.h"
 #include "link/controller_identity.h"
 #include "pages/ets/corr_page.h"
+#include "pages/ets/correction_page.h"
 #include "platform/ui/prompter.h"
 #include "platform/ui/result_word.h"
 #include "program_on_sim.h"
@@ -352,6 +353,24 @@ TEST_F(CorrE2e, EraseAnsweredYesClearsTheTablesAndNoLeavesThem) {
     EXPECT_EQ(Text(IDC_CORR_OVERVIEW), "ETS Correction Data for: [No correction data in ETS]");
     EXPECT_EQ(Ask("?corrsave\r"), "-1 -1 -1 -1");
     EXPECT_EQ(Ask("?acsave\r"), "-1");
+}
+
+}  // namespace
+
+namespace {
+
+// The acquisition page's "Save Correction" writes the current slot through the same export.
+TEST_F(CorrE2e, TheAcquisitionPageSavesTheSlotAsACorFile) {
+    const std::string bytesBefore = Path("acquired");
+    ui::prompter().scriptFile(bytesBefore);
+    ui::prompter().scriptAnswer(ui::Answer::Ok);
+    ui::Page& page = *g_DialogCorrection.Window();
+    page.check(IDC_CORR_SAVE, true);
+    g_DialogCorrection.OnSaveCorrection();
+    EXPECT_EQ(FileBytes(Path("acquired.cor")), kExpected);
+    EXPECT_EQ(ui::prompter().fileDialogs().back().title, "Save Correction Data: ");
+    EXPECT_FALSE(page.isChecked(IDC_CORR_SAVE));
+    EXPECT_TRUE(page.isItemEnabled(IDC_CORR_SAVE));
 }
 
 }  // namespace

@@ -16,6 +16,7 @@
 #include "link/corr_points.h"
 #include "link/morva_driver.h"
 #include "link/morva_thread.h"
+#include "pages/ets/corr_page.h"
 #include "platform/ui/prompter.h"
 #include "platform/ui/result_word.h"
 #include "sync/reply_patterns.h"
@@ -794,8 +795,21 @@ void CDialogCorrection::OnCancel() {
     SetState(0);
 }
 
-// Saving the slot's correction as a file belongs to the correction files; the radio only
-// springs back here.
+// The current slot's correction data into a .cor file, through the correction page's export.
 void CDialogCorrection::OnSaveCorrection() {
-    Window()->check(IDC_CORR_SAVE, false);
+    ui::Page* wnd = Window();
+    if (!wnd->isChecked(IDC_CORR_SAVE)) return;
+    wnd->enableItem(IDC_CORR_SAVE, false);
+    ui::FileRequest request;
+    request.save = true;
+    request.title = "Save Correction Data: ";
+    request.filter = "Correcion Data files (*.cor) |*.cor|All files (*.*) |*.*||";
+    if (std::optional<std::string> chosen = ui::prompter().fileDialog(request)) {
+        std::string path = *chosen;
+        const std::size_t slash = path.find_last_of('/');
+        if (path.find('.', slash == std::string::npos ? 0 : slash + 1) == std::string::npos) path += ".cor";
+        g_CorrDlg.WriteCorFile(path);
+    }
+    wnd->check(IDC_CORR_SAVE, false);
+    wnd->enableItem(IDC_CORR_SAVE, true);
 }
