@@ -22,7 +22,7 @@ TEST(CalLearnReduce, SpreadLiftingTrimmedMeanAndZero) {
         {{65530, 10, 65520, 20, 5}, 65536, 2},
         // Still spread after lifting (0x11000, 0x15000, 0x9000): the middle one, 0x11000 - 65536.
         {{0x1000, 0x5000, 0x9000}, 65536, 0x1000},
-        {{0x1000, 0x5000}, 65536, 0},  // fewer than three: none
+        {{0x1000, 0x9000}, 65536, 0},  // still spread with fewer than three: none
         {{100, 0, 120}, 65536, 0},     // a sample of 0 ends the scan
         {{1, 1}, 65536, 1},
         {{16380, 2, 16382, 4}, 16384, 1},  // midpoint 16384 - 16384 = 0 becomes 1
