@@ -118,7 +118,8 @@ void SendToWindow(CMorvaThread& worker, unsigned id, ui::WParam wParam, ui::LPar
 
 std::string SetUpCommand(int axis, int direction) {
     char text[64];
-    std::snprintf(text, sizeof text, "\r!enc %c 0\r!axisdir %c %d\r?err\r", kLower[axis], kLower[axis], direction);
+    std::snprintf(text, sizeof text, "\r!enc %c 0\r!axisdir %c %d\r?err\r", kLower[axis], kLower[axis],
+                  direction);
     return text;
 }
 
@@ -133,7 +134,8 @@ bool SetUpDirection(int axis, int direction) {
 std::string DirectionsCommand(const char* prefix) {
     char text[96];
     std::snprintf(text, sizeof text, "%s%d %d %d %d\r", prefix, g_AxisParams[0].AxisDirection,
-                  g_AxisParams[1].AxisDirection, g_AxisParams[2].AxisDirection, g_AxisParams[3].AxisDirection);
+                  g_AxisParams[1].AxisDirection, g_AxisParams[2].AxisDirection,
+                  g_AxisParams[3].AxisDirection);
     return text;
 }
 
@@ -173,12 +175,14 @@ void LearnPass(CMorvaThread& worker) {
         job.PendingTasks = pending & ~bit;
         const int tasks = ((job.EncoderTasks & bit) != 0 ? kTaskEncoder : 0) |
                           ((job.MotorTasks & bit) != 0 ? kTaskMotor : 0);
-        const std::string text = Format(direction == 0 ? "Cal Learn %c, dir 0" : "Cal Learn %c, dir 1", kUpper[axis]);
+        const std::string text =
+            Format(direction == 0 ? "Cal Learn %c, dir 0" : "Cal Learn %c, dir 1", kUpper[axis]);
         Status(text);
         Append(text);
         job.CurrentDirection = direction;
         int result = 0;
-        if (worker.NotStopped() && SetUpDirection(axis, direction)) result = RunSteps(worker, axis, tasks, direction);
+        if (worker.NotStopped() && SetUpDirection(axis, direction))
+            result = RunSteps(worker, axis, tasks, direction);
         if (result == kLearnSum) {
             SendToWindow(worker, WM_CALLRN_PROGRESS, axis, direction);
             Append("=OK  ");
@@ -275,7 +279,8 @@ void TestAxis(CMorvaThread& worker, int axis) {
     }
     ShowEncRef(axis);
     if (choice != nullptr) RunSteps(worker, axis, choice->tasks, choice->direction);
-    if (force && saved >= 0) Exchange(Format("\r!encref %c %d\r", kLower[axis], saved), reply, kSetupTimeoutMs);
+    if (force && saved >= 0)
+        Exchange(Format("\r!encref %c %d\r", kLower[axis], saved), reply, kSetupTimeoutMs);
 }
 
 void TestPasses(CMorvaThread& worker) {
@@ -348,7 +353,8 @@ void MotorPart(CMorvaThread& worker, int axis, int direction, bool learn, bool f
     if (firstLearn) Append(" Mot");
     const AxisParams& p = g_AxisParams[axis];
     if (double value = 0.0; QueryNumber("?calposmot %c\r", axis, value)) {
-        const double um = p.MotorSteps != 0 ? value * 4 * 1000 / kMotorCountsPerRev * p.Pitch / p.MotorSteps : 0.0;
+        const double um =
+            p.MotorSteps != 0 ? value * 4 * 1000 / kMotorCountsPerRev * p.Pitch / p.MotorSteps : 0.0;
         g_Dialog1.m_dCalPosMot[axis] = um;
         PostToWindow(WM_CALLRN_PROGRESS, axis, 20 + direction);
     }

@@ -88,8 +88,9 @@ class CalLearnE2e : public ProgramOnSim {
         for (int language = 0; language < 3; ++language) {
             g_Language = language;
             const QImage shot = Window().grab().toImage();
-            EXPECT_TRUE(shot.save(QDir(QCoreApplication::applicationDirPath())
-                                      .filePath(QString::fromStdString(stem + "_" + languages[language] + ".png"))));
+            EXPECT_TRUE(
+                shot.save(QDir(QCoreApplication::applicationDirPath())
+                              .filePath(QString::fromStdString(stem + "_" + languages[language] + ".png"))));
         }
         g_Language = 0;
     }
@@ -109,9 +110,11 @@ class CalLearnE2e : public ProgramOnSim {
     }
 
     static std::size_t AbortBoxes() {
-        return static_cast<std::size_t>(std::count_if(
-            ui::prompter().messages().begin(), ui::prompter().messages().end(),
-            [](const ui::MessageRequest& box) { return box.caption == "Aborted" && box.text == "Task aborted"; }));
+        return static_cast<std::size_t>(
+            std::count_if(ui::prompter().messages().begin(), ui::prompter().messages().end(),
+                          [](const ui::MessageRequest& box) {
+                              return box.caption == "Aborted" && box.text == "Task aborted";
+                          }));
     }
 
     std::vector<std::pair<int, std::string>> words_;
@@ -149,7 +152,7 @@ TEST_F(CalLearnE2e, XInBothDirectionsIsLearnedAndStoredInEts0) {
     EXPECT_NEAR(std::atof(lrn[1].c_str()), encUm, encUm * 0.01);
     EXPECT_NEAR(std::atof(lrn[2].c_str()), motUm, motUm * 0.02 + 0.1);
     EXPECT_EQ(SimValue("?etscallrnpos x 0\r"), std::to_string(g_CalLearnResults.LrnEnc[0][0]) + " " +
-                                                    std::to_string(g_CalLearnResults.LrnEnc[0][1]));
+                                                   std::to_string(g_CalLearnResults.LrnEnc[0][1]));
     EXPECT_NEAR(g_CalLearnResults.LrnEnc[0][0], 30000, 40);
     const std::string assign = SimValue("?etsassignext x 0\r");
     ASSERT_GE(assign.size(), 16u);
@@ -157,7 +160,6 @@ TEST_F(CalLearnE2e, XInBothDirectionsIsLearnedAndStoredInEts0) {
     EXPECT_EQ(assign[12], '1');
     EXPECT_EQ(g_EtsImage.Axis[0][0].CalLrnPos0, g_CalLearnResults.LrnEnc[0][0]);
 }
-
 
 // Once the job is stopped, by START or by a failed calibration run, no further run,
 // store or test starts; the encoder mode and the directions are put back, and the window
@@ -199,7 +201,8 @@ TEST_F(CalLearnE2e, AStoppedJobStartsNothingMoreAndRestoresTheDirections) {
             if (c.testOnly) {
                 Tick({IDC_CL_DEFAULT_X + 2, IDC_CL_TEST_ONLY});
             } else {
-                Tick({IDC_CL_DEFAULT_X + 2, IDC_CL_ENCODER, IDC_CL_MOTOR, IDC_CL_STORE_ETS0, IDC_CL_STORE_MORVA});
+                Tick({IDC_CL_DEFAULT_X + 2, IDC_CL_ENCODER, IDC_CL_MOTOR, IDC_CL_STORE_ETS0,
+                      IDC_CL_STORE_MORVA});
             }
             Click(IDC_CL_START);
             if (c.fault == nullptr) {
@@ -222,7 +225,8 @@ TEST_F(CalLearnE2e, AStoppedJobStartsNothingMoreAndRestoresTheDirections) {
         }
         EXPECT_EQ(status, "Task aborted");
         EXPECT_EQ(JournalLines(c.run).size(), 1u);
-        for (const char* never : {"!callrnpos", "!callrnposmot", "!etscallrnpos", "!etssave", "!save", "!mor x"})
+        for (const char* never :
+             {"!callrnpos", "!callrnposmot", "!etscallrnpos", "!etssave", "!save", "!mor x"})
             EXPECT_FALSE(JournalHas(never)) << never;
         if (!c.testOnly) {
             EXPECT_FALSE(JournalHas("!cal x"));
@@ -276,8 +280,9 @@ TEST_F(CalLearnE2e, DeleteClearsControllerAndSlotAndReportsAFailedSave) {
     };
     for (const DeleteCase& c : {DeleteCase{nullptr, "OK."}, DeleteCase{"etssave:error=71", ">ERROR!<"}}) {
         SCOPED_TRACE(c.word);
-        Send("!lock 13 0\r!callrnpos x 1234\r!callrnposmot x 567\r!etscallrnpos x 0 0 1111\r"
-             "!etsassignext x 0 0010000000001100\r");
+        Send(
+            "!lock 13 0\r!callrnpos x 1234\r!callrnposmot x 567\r!etscallrnpos x 0 0 1111\r"
+            "!etsassignext x 0 0010000000001100\r");
         EtsAxisData& data = g_EtsImage.Axis[0][0];
         data.CalLrnPos0 = 1111;
         data.CalLrnPosMot0 = 33;

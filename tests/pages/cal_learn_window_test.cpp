@@ -3,6 +3,7 @@
 // without encoder, the pitch mask), and which direction boxes may be ticked at all.
 #include <gtest/gtest.h>
 
+#include <QWidget>
 #include <string>
 #include <vector>
 
@@ -42,8 +43,8 @@ struct MaskCase {
     const char* name;
     int axisDir[4];
     int lock[4];
-    int encoderOff;                             // axes (bits) without encoder
-    std::vector<std::pair<int, int>> boxes;     // (axis, 0 default / 1 dir 0 / 2 dir 1)
+    int encoderOff;                          // axes (bits) without encoder
+    std::vector<std::pair<int, int>> boxes;  // (axis, 0 default / 1 dir 0 / 2 dir 1)
     bool pitch;
     int motor;
     int encoder;
@@ -55,8 +56,23 @@ TEST_F(CalLearnWindow, StartTurnsTheTickedBoxesIntoTaskMasks) {
         {"default in direction 0", {0, 0, 0, 0}, {}, 0, {{0, 0}}, false, 0x01, 0x01, 0},
         {"default in direction 1", {1, 0, 0, 0}, {}, 0, {{0, 0}}, false, 0x10, 0x10, 0},
         {"both directions", {0, 0, 0, 0}, {}, 0, {{0, 1}, {0, 2}}, false, 0x11, 0x11, 0},
-        {"locked to direction 0", {0, 0, 0, 0}, {kLockCurrentDirection}, 0, {{0, 1}, {0, 2}}, false, 0x01, 0x01, 0},
-        {"locked to direction 1", {0, 1, 0, 0}, {0, kLockCurrentDirection}, 0, {{1, 1}, {1, 2}}, false, 0x20, 0x20,
+        {"locked to direction 0",
+         {0, 0, 0, 0},
+         {kLockCurrentDirection},
+         0,
+         {{0, 1}, {0, 2}},
+         false,
+         0x01,
+         0x01,
+         0},
+        {"locked to direction 1",
+         {0, 1, 0, 0},
+         {0, kLockCurrentDirection},
+         0,
+         {{1, 1}, {1, 2}},
+         false,
+         0x20,
+         0x20,
          0},
         {"other lock bits change nothing", {0, 0, 0, 0}, {0x1FF}, 0, {{0, 1}, {0, 2}}, false, 0x11, 0x11, 0},
         {"Z without encoder", {0, 0, 0, 0}, {}, 0x4, {{0, 0}, {2, 2}}, false, 0x41, 0x01, 0},
@@ -116,7 +132,8 @@ TEST_F(CalLearnWindow, DirectionBoxesFollowTheLockAndTheFixedCalDirection) {
     struct Expected {
         bool def, zero, one;
     };
-    const Expected expected[4] = {{true, true, false}, {true, false, true}, {true, false, false}, {false, false, false}};
+    const Expected expected[4] = {
+        {true, true, false}, {true, false, true}, {true, false, false}, {false, false, false}};
     for (int axis = 0; axis < 4; ++axis) {
         SCOPED_TRACE(axis);
         EXPECT_EQ(window.isItemEnabled(Box(axis, 0)), expected[axis].def);
@@ -125,6 +142,15 @@ TEST_F(CalLearnWindow, DirectionBoxesFollowTheLockAndTheFixedCalDirection) {
     }
     EXPECT_EQ(window.itemText(Box(0, 1)), "-- 0 --");
     EXPECT_EQ(window.itemText(Box(1, 2)), "-- 1 --");
+    // Before a run the result area names the fields of the selectable axes only.
+    window.show();
+    EXPECT_EQ(window.itemText(2171), "X(0)");
+    EXPECT_EQ(window.itemText(2235), "");
+    EXPECT_TRUE(window.item(2156)->isVisible());
+    EXPECT_TRUE(window.item(2160)->isVisible());
+    EXPECT_FALSE(window.item(2196)->isVisible());
+    EXPECT_FALSE(window.item(2200)->isVisible());
+    EXPECT_FALSE(window.item(2219)->isVisible());
 }
 
 }  // namespace

@@ -1,10 +1,12 @@
-// The Cal Learn window's reduction of five learned positions, its report title and the
-// assignment characters its store sets.
+// The Cal Learn window's reduction of five learned positions, its report title, the
+// assignment characters its store sets and the encoder amplitudes a learn run accepts.
 #include <gtest/gtest.h>
 
 #include <string>
+#include <utility>
 #include <vector>
 
+#include "link/cal_learn_job.h"
 #include "pages/ets/cal_learn_dialog.h"
 
 namespace {
@@ -29,13 +31,15 @@ TEST(CalLearnReduce, SpreadLiftingTrimmedMeanAndZero) {
     };
     for (const ReduceCase& c : cases) {
         std::vector<int> samples = c.samples;
-        EXPECT_EQ(ReduceCalLearnSamples(samples.data(), static_cast<int>(samples.size()), c.period), c.expected)
+        EXPECT_EQ(ReduceCalLearnSamples(samples.data(), static_cast<int>(samples.size()), c.period),
+                  c.expected)
             << ::testing::PrintToString(c.samples);
     }
 }
 
 TEST(CalLearnReduce, TitleRules) {
-    EXPECT_EQ(CalLearnTitle("Cal Learn X, dir 0=OK  Cal Learn Y, dir 0=Error  "), "Result: Errors occured, see below");
+    EXPECT_EQ(CalLearnTitle("Cal Learn X, dir 0=OK  Cal Learn Y, dir 0=Error  "),
+              "Result: Errors occured, see below");
     EXPECT_EQ(CalLearnTitle("PitchComp X=No  =OK  "), "Result: Some tasks not executed, see below");
     EXPECT_EQ(CalLearnTitle("Cal Learn X, dir 0=OK  "), "Result: OK");
     EXPECT_EQ(CalLearnTitle(""), "Ended");
@@ -47,6 +51,13 @@ TEST(CalLearnReduce, AssignmentCharactersStandForBitsFrom16) {
     EXPECT_EQ(SetAssignChars("1111111111111111111111", {2, 12, 13}, '0'), "1101111111110011111111");
     EXPECT_EQ(SetAssignChars("000000000000000", {2}, '1'), "");
     EXPECT_EQ(SetAssignChars("00000000000000000000000", {2}, '1'), "");
+}
+
+TEST(CalLearnReduce, EncoderAmplitudesFrom20To120AreUsable) {
+    const std::pair<int, bool> cases[] = {{0, false},  {19, false},  {20, true}, {60, true},
+                                          {120, true}, {121, false}, {-1, false}};
+    for (const auto& [amplitude, usable] : cases)
+        EXPECT_EQ(CalLearnAmplitudeUsable(amplitude), usable) << amplitude;
 }
 
 }  // namespace

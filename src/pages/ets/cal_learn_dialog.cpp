@@ -149,8 +149,7 @@ void CDialogCalLrn::ConnectHandlers() {
     }
     for (int id : {IDC_CL_ENCODER, IDC_CL_MOTOR, IDC_CL_PITCH})
         onNotify(id, ui::Notify::Clicked, [this] { setItemText(IDC_CL_STATUS, ""); });
-    for (int id : kCalLrnStoreBoxes)
-        onNotify(id, ui::Notify::Clicked, [this, id] { OnStoreBox(id); });
+    for (int id : kCalLrnStoreBoxes) onNotify(id, ui::Notify::Clicked, [this, id] { OnStoreBox(id); });
     onNotify(IDC_CL_STORE_MORVA, ui::Notify::Clicked, [this] {
         setItemText(IDC_CL_STATUS, "");
         setItemText(IDC_CL_NOTE, "");
@@ -275,6 +274,7 @@ void CDialogCalLrn::OnInitDialog() {
     }
     EnableCalLearnControls(true);
     ClearCalLearnResults();
+    LayOutSelectableAxes();
     OnStoreBox(IDC_CL_STORE_DEFAULT);
     job.WindowOpen = 1;
 }
@@ -283,8 +283,8 @@ void CDialogCalLrn::ComputePeriods() {
     for (int axis = 0; axis < 4; ++axis) {
         const AxisParams& p = g_AxisParams[axis];
         const bool onlyZ = axis != 2 && (g_ZAxisOnly != 0 || g_PiezoStage != 0);
-        const bool usable = axis < g_AxisCount && p.Active > 0 && g_FirmwareVersion >= kFirstFirmwareCalLearn &&
-                            !onlyZ && p.MotorSteps / 4 != 0;
+        const bool usable = axis < g_AxisCount && p.Active > 0 &&
+                            g_FirmwareVersion >= kFirstFirmwareCalLearn && !onlyZ && p.MotorSteps / 4 != 0;
         MotorPeriodUm[axis] = usable ? static_cast<int>(AxisPitch[axis] * 1000 / (p.MotorSteps / 4)) : 0;
         const bool present = axis < 2 || (axis == 2 ? g_AxisCount >= 3 : g_AxisCount >= 4);
         const bool encoder = g_FirmwareVersion >= kFirstFirmwareCalLearn &&
@@ -295,7 +295,8 @@ void CDialogCalLrn::ComputePeriods() {
 }
 
 void CDialogCalLrn::ShowPeriods() {
-    for (auto [id, values] : {std::pair{IDC_CL_ENC_PERIODS, EncoderPeriodUm}, {IDC_CL_MOT_PERIODS, MotorPeriodUm}}) {
+    for (auto [id, values] :
+         {std::pair{IDC_CL_ENC_PERIODS, EncoderPeriodUm}, {IDC_CL_MOT_PERIODS, MotorPeriodUm}}) {
         std::string text;
         for (int axis = 0; axis < 4; ++axis) {
             if (values[axis] == 0) continue;
@@ -306,6 +307,17 @@ void CDialogCalLrn::ShowPeriods() {
         if (!text.empty()) text += " \xC2\xB5m";
         setItemText(id, text);
     }
+}
+
+// Before the first run the result area shows where the results of the selectable axes
+// will appear.
+void CDialogCalLrn::LayOutSelectableAxes() {
+    int c = 0;
+    for (int axis = 0; axis < 4; ++axis) {
+        if (MotorPeriodUm[axis] > 0) c |= 0x1100 << axis;
+        if (EncoderPeriodUm[axis] > 0) c |= 0x11 << axis;
+    }
+    LayOutResultArea(c, 0);
 }
 
 void CDialogCalLrn::ApplyDirectionRules() {
@@ -393,16 +405,19 @@ void CDialogCalLrn::OnClearButtons() {
     }
     for (int id = IDC_CL_DEFAULT_X; id <= IDC_CL_DEFAULT_X + 11; ++id) check(id, false);
     for (int id : kCalLrnStoreBoxes) check(id, false);
-    for (int id : {IDC_CL_ENCODER, IDC_CL_MOTOR, IDC_CL_PITCH, IDC_CL_STORE_MORVA, IDC_CL_CLEAR, IDC_CL_TEST_ONLY})
+    for (int id :
+         {IDC_CL_ENCODER, IDC_CL_MOTOR, IDC_CL_PITCH, IDC_CL_STORE_MORVA, IDC_CL_CLEAR, IDC_CL_TEST_ONLY})
         check(id, false);
     OnTestOnly();
     setItemText(IDC_CL_STATUS, "");
 }
 
 void CDialogCalLrn::EnableCalLearnControls(bool enable) {
-    for (int id : {IDC_CL_ENCODER, IDC_CL_MOTOR, IDC_CL_PITCH, IDC_CL_TEST_ONLY, IDC_CL_FORCE_ENCREF,
-                   IDC_CL_READ_ETS, IDC_CL_SHOW_DATA, IDC_CL_DELETE, IDC_CL_CLEAR, IDC_CL_STORE_MORVA})
+    for (int id : {IDC_CL_ENCODER, IDC_CL_MOTOR, IDC_CL_PITCH, IDC_CL_TEST_ONLY, IDC_CL_READ_ETS,
+                   IDC_CL_SHOW_DATA, IDC_CL_DELETE, IDC_CL_CLEAR, IDC_CL_STORE_MORVA})
         enableItem(id, enable);
+    // The forced reference mode belongs to a test only.
+    enableItem(IDC_CL_FORCE_ENCREF, enable && isChecked(IDC_CL_TEST_ONLY));
     if (enable) {
         ApplyDirectionRules();
     } else {
@@ -415,12 +430,15 @@ void CDialogCalLrn::EnableCalLearnControls(bool enable) {
     setItemText(IDC_CL_NOTE, "");
 }
 
+// The fields lose their heads here: they are hidden until a layout or a listing names them.
 void CDialogCalLrn::ClearCalLearnResults() {
     for (int axis = 0; axis < 4; ++axis) {
         for (int k = 0; k < 4; ++k) {
             setItemText(kCalLrnLrnBase[axis] + k, "");
             setItemText(kCalLrnScat[axis][k], "");
             enableItem(kCalLrnScat[axis][k], false);
+            showItem(kCalLrnLrnBase[axis] + k, false);
+            showItem(kCalLrnScat[axis][k], false);
         }
         for (int d = 0; d < 2; ++d) setItemText(kCalLrnHeads[axis][d], "");
         for (int k = 0; k < 2; ++k) {
@@ -430,7 +448,7 @@ void CDialogCalLrn::ClearCalLearnResults() {
     }
     for (const auto& row : kCalLrnPitchFields) {
         for (int k = 1; k < 5; ++k) setItemText(row[k], "");
-        showItem(row[0], false);
+        for (int id : row) showItem(id, false);
     }
     for (int id : {IDC_CL_STATUS, IDC_CL_REPORT, IDC_CL_ENCREF}) setItemText(id, "");
     OnTestOnly();
@@ -457,7 +475,8 @@ void CDialogCalLrn::Reduce(int axis, int direction) {
     const int n = s.SampleCount;
     for (bool motor : {false, true}) {
         int values[5] = {};
-        for (int i = 0; i < n && i < 5; ++i) values[i] = motor ? s.MotSamples[i].load() : s.EncSamples[i].load();
+        for (int i = 0; i < n && i < 5; ++i)
+            values[i] = motor ? s.MotSamples[i].load() : s.EncSamples[i].load();
         const int g = ReduceCalLearnSamples(values, std::min(n, 5), motor ? 16384 : 65536);
         (motor ? g_CalLearnResults.LrnMot : g_CalLearnResults.LrnEnc)[axis][direction] = g;
         if (g != 0) ShowLrnValue(axis, direction, motor, g);
@@ -559,9 +578,10 @@ void CDialogCalLrn::OnShowData() {
     ClearCalLearnResults();
     char reply[128];
     int dirs[5] = {};
-    const int count = Query("?axisdir\r", reply, sizeof reply, 250) == 0
-                          ? std::sscanf(reply, "%d %d %d %d %d", &dirs[0], &dirs[1], &dirs[2], &dirs[3], &dirs[4])
-                          : 0;
+    const int count =
+        Query("?axisdir\r", reply, sizeof reply, 250) == 0
+            ? std::sscanf(reply, "%d %d %d %d %d", &dirs[0], &dirs[1], &dirs[2], &dirs[3], &dirs[4])
+            : 0;
     for (int axis = 0; axis < count && axis < 4; ++axis) {
         const int d = dirs[axis] != 0 ? 1 : 0;
         int v = 0;
@@ -585,11 +605,11 @@ void CDialogCalLrn::OnShowData() {
         if (axis > 1) continue;
         double values[5] = {};
         if (Query(AxisText("?pitchcomp %c\r", axis).c_str(), reply, 64, 250) != 0 ||
-            std::sscanf(reply, "%lf %lf %lf %lf %lf", &values[0], &values[1], &values[2], &values[3], &values[4]) !=
-                5)
+            std::sscanf(reply, "%lf %lf %lf %lf %lf", &values[0], &values[1], &values[2], &values[3],
+                        &values[4]) != 5)
             break;
         const auto& row = kCalLrnPitchFields[axis];
-        showItem(row[0]);
+        for (int id : row) showItem(id);
         char text[48];
         std::snprintf(text, sizeof text, "%.1lf \xC2\xB5/100", values[0]);
         setItemText(row[2], text);

@@ -104,6 +104,8 @@ class CDialogCalLrn : public ui::Dialog {
     bool AmplifiersOn();
     bool RefusePitchWithoutEts();
     void LayOutResults();
+    void LayOutResultArea(int c, int pitch);
+    void LayOutSelectableAxes();
     void ChooseStoreTarget();
     void BlinkNotStored();
     void NothingToDo(int selection);

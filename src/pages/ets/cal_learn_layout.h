@@ -18,6 +18,7 @@ inline constexpr int kCalLrnHeads[4][2] = {{2171, 2172}, {2204, 2205}, {2206, 22
 inline constexpr int kCalLrnRowLabels[4][2] = {{2173, 2174}, {2175, 2176}, {2177, 2178}, {2179, 2195}};
 inline constexpr int kCalLrnRowLabels2[4][2] = {{2241, 2242}, {2243, 2244}, {2245, 2246}, {2247, 2248}};
 // Pitch results of X and Y: head, length, LIN, AMP, PH.
-inline constexpr int kCalLrnPitchFields[2][5] = {{2236, 2231, 2219, 2220, 2221}, {2237, 2232, 2222, 2223, 2224}};
+inline constexpr int kCalLrnPitchFields[2][5] = {{2236, 2231, 2219, 2220, 2221},
+                                                 {2237, 2232, 2222, 2223, 2224}};
 
 std::span<const ui::Control> CalLrnControls();

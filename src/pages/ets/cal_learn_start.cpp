@@ -57,7 +57,8 @@ void CDialogCalLrn::SetTaskMasks(int selection) {
     }
     int motor = selection;
     int pitch = 0;
-    if (isChecked(IDC_CL_PITCH)) pitch = ((selection & 0x11) != 0 ? 1 : 0) | ((selection & 0x22) != 0 ? 2 : 0);
+    if (isChecked(IDC_CL_PITCH))
+        pitch = ((selection & 0x11) != 0 ? 1 : 0) | ((selection & 0x22) != 0 ? 2 : 0);
     const bool test = isChecked(IDC_CL_TEST_ONLY);
     int tests = test ? motor << 8 | encoder : 0;
     job.ForceEncRef = test && isChecked(IDC_CL_FORCE_ENCREF) ? 1 : 0;
@@ -115,14 +116,22 @@ bool CDialogCalLrn::RefusePitchWithoutEts() {
 
 void CDialogCalLrn::LayOutResults() {
     const CalLearnJob& job = g_CalLearnJob;
-    const int c = job.MotorTasks << 8 | job.TestTasks | job.EncoderTasks;
+    LayOutResultArea(job.MotorTasks << 8 | job.TestTasks | job.EncoderTasks, job.PitchTasks);
+}
+
+// c: motor tasks << 8 | encoder (or test) tasks; a direction's fields, learned and tested,
+// are shown only with their head, so no field stands there without a name.
+void CDialogCalLrn::LayOutResultArea(int c, int pitch) {
     for (int axis = 0; axis < 4; ++axis) {
         const char letter = "XYZA"[axis];
         for (int d = 0; d < 2; ++d) {
             const bool shown = (c & ((d == 0 ? 0x101 : 0x1010) << axis)) != 0;
-            showItem(kCalLrnLrnBase[axis] + d, shown);
-            showItem(kCalLrnLrnBase[axis] + 2 + d, shown);
-            setItemText(kCalLrnHeads[axis][d], shown ? std::string(1, letter) + (d == 0 ? "(0)" : "(1)") : "");
+            for (bool motor : {false, true}) {
+                showItem(kCalLrnLrnBase[axis] + (motor ? 2 : 0) + d, shown);
+                showItem(kCalLrnScat[axis][(motor ? 2 : 0) + d], shown);
+            }
+            setItemText(kCalLrnHeads[axis][d],
+                        shown ? std::string(1, letter) + (d == 0 ? "(0)" : "(1)") : "");
         }
         const bool motor = (c & (0x1100 << axis)) != 0;
         const bool encoder = (c & 0xFF & (0x11 << axis)) != 0;
@@ -131,8 +140,10 @@ void CDialogCalLrn::LayOutResults() {
         setItemText(kCalLrnRowLabels[axis][0], encoder ? "E" : "");
         setItemText(kCalLrnRowLabels2[axis][0], encoder ? "E" : "");
     }
+    // Pitch rows a listing of the controller's data showed stay.
     for (int axis = 0; axis < 2; ++axis) {
-        for (int id : kCalLrnPitchFields[axis]) showItem(id, (job.PitchTasks & (1 << axis)) != 0);
+        if ((pitch & (1 << axis)) == 0) continue;
+        for (int id : kCalLrnPitchFields[axis]) showItem(id);
     }
 }
 

@@ -61,14 +61,16 @@ int ControllerError() {
 }
 
 // Reads the axis's assignment text, sets the characters and writes it back.
-bool WriteAssignChars(int axis, int slot, std::initializer_list<int> chars, const char* prefix, int timeoutMs) {
+bool WriteAssignChars(int axis, int slot, std::initializer_list<int> chars, const char* prefix,
+                      int timeoutMs) {
     std::string reply;
-    if (!Query(Printf("%s?etsassignext %c %d\r", prefix, kLower[axis], slot), reply, kCheckTimeoutMs)) return false;
+    if (!Query(Printf("%s?etsassignext %c %d\r", prefix, kLower[axis], slot), reply, kCheckTimeoutMs))
+        return false;
     const std::string text = SetAssignChars(reply, chars, '1');
     if (text.empty()) return false;
-    return Command(Printf("%s!etsassignext %c %d %s\r", prefix[0] != '\0' ? "\r" : "", kLower[axis], slot,
-                          text.c_str()),
-                   timeoutMs);
+    return Command(
+        Printf("%s!etsassignext %c %d %s\r", prefix[0] != '\0' ? "\r" : "", kLower[axis], slot, text.c_str()),
+        timeoutMs);
 }
 
 // "!save" and the QUIRA interpreter's store: true when the reply holds "OK".
@@ -96,13 +98,15 @@ bool CDialogCalLrn::StoreEtsCalLearn(int axis) {
     bool ok = true;
     bool written = false;
     for (const auto& [has, name, keyword, values] :
-         {std::tuple{enc, "Enc", "etscallrnpos", r.LrnEnc[axis]}, std::tuple{mot, "Mot", "etscallrnposmot", r.LrnMot[axis]}}) {
+         {std::tuple{enc, "Enc", "etscallrnpos", r.LrnEnc[axis]},
+          std::tuple{mot, "Mot", "etscallrnposmot", r.LrnMot[axis]}}) {
         if (!has || !ok) continue;
         const std::string status = Printf("Writing Cal Learn %s %c to ETS %d", name, kUpper[axis], slot);
         setItemText(IDC_CL_STATUS, status);
         Log(status);
         for (int d = 0; d < 2; ++d)
-            ok = Checked(Printf("nn\r!%s %c %d %d %d\r?err\r", keyword, kLower[axis], slot, d, values[d])) && ok;
+            ok = Checked(Printf("nn\r!%s %c %d %d %d\r?err\r", keyword, kLower[axis], slot, d, values[d])) &&
+                 ok;
         Log(ok ? "=OK  " : "=Error  ");
         written = ok;
     }
@@ -154,8 +158,8 @@ void CDialogCalLrn::StorePitchComp() {
         const std::string status = Printf("Writing PitchComp %c to MORVA", kUpper[axis]);
         Log(status);
         setItemText(IDC_CL_STATUS, status + "...");
-        ok = Command(Printf("!pitchcomp %c %.1lf %.1lf %.2lf %.2lf %.2lf\r", kLower[axis], p.Lin, p.Amp, p.Ph, p.GA,
-                            p.GP),
+        ok = Command(Printf("!pitchcomp %c %.1lf %.1lf %.2lf %.2lf %.2lf\r", kLower[axis], p.Lin, p.Amp, p.Ph,
+                            p.GA, p.GP),
                      250);
         if (const int error = ControllerError(); ok && error != 0 && error != 5) ok = false;
         written = ok;
@@ -175,14 +179,15 @@ void CDialogCalLrn::StorePitchComp() {
         Log(status);
         setItemText(IDC_CL_STATUS, status + "...");
         if (p.Length <= 0.0) continue;
-        ok = Command(Printf("!etsaxlen %c %d %.1lf\r", kLower[axis], slot, p.Length), 250) && ControllerError() == 0;
+        ok = Command(Printf("!etsaxlen %c %d %.1lf\r", kLower[axis], slot, p.Length), 250) &&
+             ControllerError() == 0;
         lengthWritten[axis] = ok;
     }
     for (int axis = 0; axis < 2 && ok; ++axis) {
         CalLearnPitch& p = pitch[axis];
         if (p.Valid != axis) continue;
-        ok = Command(Printf("!etspitchcomp %c %d %.1lf %.1lf %.2lf %.2lf %.2lf\r", kLower[axis], slot, p.Lin, p.Amp,
-                            p.Ph, p.GA, p.GP),
+        ok = Command(Printf("!etspitchcomp %c %d %.1lf %.1lf %.2lf %.2lf %.2lf\r", kLower[axis], slot, p.Lin,
+                            p.Amp, p.Ph, p.GA, p.GP),
                      250);
         const int error = ok ? ControllerError() : -1;
         if (error == 5) {
@@ -239,10 +244,11 @@ void CDialogCalLrn::StoreInController() {
         g_Driver->TVQ_FlushBuffer(0);
         Command("!lock 13 0\r", 150);
         std::string reply;
-        for (const auto& [tasks, value, keyword] :
-             {std::tuple{job.EncoderTasks.load(), enc, "callrnpos"}, std::tuple{job.MotorTasks.load(), mot, "callrnposmot"}}) {
+        for (const auto& [tasks, value, keyword] : {std::tuple{job.EncoderTasks.load(), enc, "callrnpos"},
+                                                    std::tuple{job.MotorTasks.load(), mot, "callrnposmot"}}) {
             if (tasks == 0 || value == 0) continue;
-            const bool set = Command(Printf("!%s %c %d\r", keyword, kLower[axis], value), 150) && ControllerError() == 0;
+            const bool set =
+                Command(Printf("!%s %c %d\r", keyword, kLower[axis], value), 150) && ControllerError() == 0;
             ok = set && Query(Printf("?%s %c\r", keyword, kLower[axis]), reply, kCheckTimeoutMs) && ok;
         }
     }
@@ -286,7 +292,8 @@ void CDialogCalLrn::OnDelete() {
             if (!Query(Printf("?%s %c\r", keyword, kLower[axis]), reply, 250) || reply.empty()) ok = false;
         }
         if (g_CapEtsCorrData == 0 || DeleteSlot < 0) continue;
-        const bool read = Query(Printf("?etsassignext %c %d\r", kLower[axis], DeleteSlot), reply, kCheckTimeoutMs);
+        const bool read =
+            Query(Printf("?etsassignext %c %d\r", kLower[axis], DeleteSlot), reply, kCheckTimeoutMs);
         const std::string cleared = read ? SetAssignChars(reply, {2, 12, 13}, '0') : std::string();
         if (cleared.empty()) {
             ok = false;
