@@ -34,10 +34,13 @@ inline double CpuSeconds() {
     return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) / 1e9;
 }
 
-// Starts the simulator beside this executable on an ephemeral port; 0 when it fails.
-inline int StartSimulator(QProcess& sim) {
+// Starts the simulator beside this executable on an ephemeral port, with the profile when
+// one is named; 0 when it fails.
+inline int StartSimulator(QProcess& sim, const char* profile = nullptr) {
     const auto folder = std::filesystem::read_symlink("/proc/self/exe").parent_path();
-    sim.start(QString::fromStdString((folder / "morva-sim").string()), {"--port", "0"});
+    QStringList arguments = {"--port", "0"};
+    if (profile != nullptr) arguments << "--profile" << profile;
+    sim.start(QString::fromStdString((folder / "morva-sim").string()), arguments);
     if (!sim.waitForStarted(5000) || !sim.waitForReadyRead(5000)) return 0;
     const std::string line = sim.readLine().trimmed().toStdString();
     return line.rfind("port ", 0) == 0 ? std::atoi(line.c_str() + 5) : 0;
@@ -54,8 +57,10 @@ inline void RunEventLoopFor(int ms) {
 // Settings in a folder of their own, the simulator started and the program connected
 // to it; then ready() sets up what is measured (false ends the run), the CPU time per
 // second of wall time is measured and report() prints it. The process's exit status.
+// The simulator runs the named profile, else its default.
 inline int MeasureConnected(int argc, char** argv, const std::function<bool(CKelvaneDlg&)>& ready,
-                            const std::function<int(CKelvaneDlg&, double cpuPerSecond)>& report) {
+                            const std::function<int(CKelvaneDlg&, double cpuPerSecond)>& report,
+                            const char* profile = nullptr) {
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     QTemporaryDir dir;
@@ -64,7 +69,7 @@ inline int MeasureConnected(int argc, char** argv, const std::function<bool(CKel
     g_ProgramDirOverride = dir.path().toStdString();
 
     QProcess sim;
-    const int port = StartSimulator(sim);
+    const int port = StartSimulator(sim, profile);
     if (port == 0) {
         std::fprintf(stderr, "the simulator did not start\n");
         return 1;

@@ -112,7 +112,7 @@ int Exchange::write(std::string_view text) {
 int Exchange::send(std::string_view text) {
     // A lost link stays quiet: there is nothing to resynchronise with.
     if (s_.broken_.load()) return MORVA_ERR_SEND;
-    if (s_.outOfStep_) {
+    if (s_.outOfStep_ && !s_.bootLoaderLink_) {
         if (const int r = resync(); r != 0) return r;
     }
     if (const int r = write(text); r != 0) return r;
@@ -360,6 +360,7 @@ void Session::noteHeard() {
 }
 
 void Session::noteCommand(const std::string& lower) {
+    if (bootLoaderLink_) return;
     syncRepliesOwed_ += countSyncQueries(lower);
     repliesOwed_ += countRepliesAsked(lower);
     if (lower.find("1 setipreter") != std::string::npos) {
@@ -482,6 +483,7 @@ int Session::connect(int type, const char* port, int baud, int protocolLevel) {
         axisCount_ = 4;
     }
     log("connected to " + name + " at " + std::to_string(baud) + " baud, type " + std::to_string(type));
+    bootLoaderLink_ = type == 5;
     if (type == 5) return MORVA_OK;
     const int r = exchange([&](Exchange& x) {
         const int answered = probeController(x);
@@ -506,6 +508,7 @@ int Session::disconnect() {
     syncRepliesOwed_ = 0;
     repliesOwed_ = 0;
     quira_ = false;
+    bootLoaderLink_ = false;
     if (!currentLink()) return MORVA_OK;
     log("disconnected");
     dropLink();

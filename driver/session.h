@@ -183,6 +183,9 @@ class Session {
     std::deque<std::string> lines_;
     std::string partial_;
     bool outOfStep_ = false;
+    // A type-5 link: the boot loader (or the firmware just after it) speaks no command
+    // language to resynchronise with, so replies are neither counted nor resynchronised.
+    bool bootLoaderLink_ = false;
     // "?statusaxis" sent whose reply has not been taken yet.
     int syncRepliesOwed_ = 0;
     // Reply lines other commands asked for that have not been taken yet (an estimate on

@@ -6,6 +6,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -40,6 +41,9 @@ class Area {
     // Received bytes before they are split into lines, for a mode with a framing of
     // its own (the boot loader); true when this area took them.
     virtual bool takeBytes(std::string_view) { return false; }
+    // A control-channel command meant for this area (its first word names it); the reply
+    // lines ending in "ok" or "error: ...", nullopt when the command is not this area's.
+    virtual std::optional<std::string> control(const std::vector<std::string>&) { return std::nullopt; }
 
     // The keywords of this area's table.
     std::vector<std::string> keywords() const;

@@ -176,6 +176,12 @@ void Controller::flushUnsolicited() {
     replies_.push_back(std::move(reply));
 }
 
+std::optional<std::string> Controller::areaControl(const std::vector<std::string>& words) {
+    for (const auto& area : areas_)
+        if (auto reply = area->control(words)) return reply;
+    return std::nullopt;
+}
+
 std::vector<Reply> Controller::takeReplies() {
     return std::exchange(replies_, {});
 }

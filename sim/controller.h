@@ -66,6 +66,7 @@ class Controller {
     const Profile& profile() const { return state_.profile; }
     // The working parameters, as "?" queries of them report.
     const ParamStore& parameters() const { return state_.params; }
+    const ParamStore& storedParameters() const { return state_.stored; }
     bool quiraActive() const { return state_.quira; }
     // A line the controller sends on its own (a running macro's message); it leaves
     // at the next tick.
@@ -79,8 +80,11 @@ class Controller {
     const std::vector<std::string>& snapshots() const { return state_.snapshots; }
     void setSnapshotsConfigured(bool configured) { state_.snapshotsConfigured = configured; }
     EncoderSignals& encoderSignals() { return state_.encoder; }
-    void setHdiKey(int key, bool down) { state_.hdiKeys.at(static_cast<std::size_t>(key - 1)) = down; }
+    void setHdiKey(int key, bool down) { state_.setHdiKey(key, down); }
     void setAuxInput(int input, bool on) { state_.auxInputs.at(static_cast<std::size_t>(input - 1)) = on; }
+    int linkBaud() const { return state_.linkBaud; }
+    // A control-channel command for one of the areas; nullopt when no area takes it.
+    std::optional<std::string> areaControl(const std::vector<std::string>& words);
 
   private:
     struct PendingLine {

@@ -184,7 +184,7 @@ const ParamDef kParams[] = {
     {"trigc", G, I, 1, "0", 0, kBig},
     {"configtrigger", G, I, 1, "1", 0, 1, true},
     {"sns", G, I, 1, "0", 0, 1},
-    {"snsm", G, I, 1, "0", 0, 10},
+    {"snsm", G, I, 1, "0", 0, 19},
     {"snswm", G, I, 1, "2", 0, 10},
     {"snsf", G, I, 1, "10", 0, 1000},
     {"snspreset", G, I, 1, "0", 0, 1},

@@ -37,6 +37,12 @@ std::vector<Profile> makeProfiles() {
     workbay.summary = "Workbay 1.850, 4 axes, 1Vpp encoders, I/O cards, ETS: every Workbay-family gate";
     list.push_back(workbay);
 
+    Profile velomar = workbay;
+    velomar.name = "workbay-velomar";
+    velomar.inputDevice = "3 100";
+    velomar.summary = "as workbay with a digital coaxial drive (device 3) and a multi-function wheel";
+    list.push_back(velomar);
+
     Profile quira = workbay;
     quira.name = "workbay-quira";
     quira.serial = "2403D0311";
@@ -176,6 +182,15 @@ std::vector<Profile> makeProfiles() {
     rev3.summary =
         "QRNY 1.820, 3 axes, hardware revision 3 (a digit as 5th serial character): no macro support";
     list.push_back(rev3);
+
+    Profile coax = qrny;
+    coax.name = "qrny-coax";
+    coax.zWheel = 0;
+    coax.inputDevice = "3 100";
+    coax.analog.insert({{"c32", "300 300"}, {"c33", "300 300"}, {"c34", "12 -40"}, {"c35", "0 0"},
+                        {"c36", "1000 1000"}, {"c37", "1000 1000"}, {"c4", "700"}});
+    coax.summary = "as qrny-169 with an analog coaxial drive (device 3): signals, offsets, key voltage";
+    list.push_back(coax);
 
     Profile tray = qrny;
     tray.name = "qrny-tray";

@@ -282,10 +282,11 @@ void Server::Impl::newConnection() {
 // made on its side, so a client at another baud rate can be ignored like a
 // controller that does not understand it.
 bool Server::Impl::ptyBaudMatches() {
-    if (options.baud == 0) return true;
+    const int baud = controller->linkBaud() != 0 ? controller->linkBaud() : options.baud;
+    if (baud == 0) return true;
     termios t{};
     if (::tcgetattr(ptyMaster.native_handle(), &t) != 0) return false;
-    const auto want = speedOf(options.baud);
+    const auto want = speedOf(baud);
     return want && ::cfgetospeed(&t) == *want;
 }
 
@@ -439,6 +440,7 @@ std::string Server::Impl::control(const std::string& command) {
     const std::string verb = words.empty() ? "" : words[0];
     if (verb == "snapshot" || verb == "snapshots") return snapshotControl(words);
     if (verb == "encoder") return controller->encoderSignals().control(words);
+    if (auto reply = controller->areaControl(words)) return *reply;
     if (verb == "fault" && words.size() > 1) {
         // A replaced reply may hold blanks: the fault is the rest of the line.
         const std::string spec = command.substr(command.find_first_not_of(" \t", command.find("fault") + 5));
@@ -487,12 +489,17 @@ std::string Server::Impl::control(const std::string& command) {
         for (const std::string& line : controller->parameters().dump()) out += escaped(line) + "\n";
         return out + "ok\n";
     }
+    if (verb == "stored" && arg.empty()) {
+        std::string out;
+        for (const std::string& line : controller->storedParameters().dump()) out += escaped(line) + "\n";
+        return out + "ok\n";
+    }
     if (verb == "power-cycle" && arg.empty()) {
         controller->powerCycle();
         return "ok\n";
     }
     return "error: commands are fault SPEC, fault clear, faults, journal, journal clear, counters, "
-           "counters clear, params, power-cycle, snapshot add X [Y Z A], snapshot configured 0|1, "
+           "counters clear, params, stored, power-cycle, snapshot add X [Y Z A], snapshot configured 0|1, "
            "snapshots, encoder AXIS ...\n";
 }
 

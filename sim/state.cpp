@@ -164,6 +164,15 @@ std::string ControllerState::formatPosition(int a) const {
     return fixed(position(a), positionDecimals(a));
 }
 
+double ControllerState::spindleError(int a) const {
+    const SpindleError& e = spindle[static_cast<std::size_t>(a)];
+    const double revolutions = axes[a].motor - zero[a];
+    const double mmPerRev = params.axisNumber("pitch", a) / params.axisNumber("gear", a);
+    const double mm = revolutions * mmPerRev;
+    const double errorMm = e.lin * 1e-5 * mm + e.amp * 1e-3 / 2 * std::sin(2 * M_PI * (revolutions + e.ph));
+    return errorMm / mmPerRev * unitPerRev(a);
+}
+
 std::string ControllerState::perAxis(const std::function<std::string(int)>& value) const {
     std::string out;
     for (int a = 0; a < axisCount; ++a) out += (a ? " " : "") + value(a);

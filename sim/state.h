@@ -61,6 +61,9 @@ class ControllerState {
     double toMotor(int axis, double pos) const;
     int positionDecimals(int axis) const;
     std::string formatPosition(int axis) const;
+    // The encoder's reading minus the motor's position, in the axis's units: the spindle
+    // error set by the test input "!simspindle" (none until then).
+    double spindleError(int axis) const;
     // One value per existing axis, blank-separated.
     std::string perAxis(const std::function<std::string(int)>& value) const;
 
@@ -100,6 +103,8 @@ class ControllerState {
     bool stopInput = false;
     bool ampsOn = true;
     bool restartRequested = false;
+    // The baud rate the pseudo-terminal speaks now; 0: the one it was started with.
+    int linkBaud = 0;
     // The snapshot position array, first row = index 1 (one line of positions each), and
     // whether it is configured: a controller whose array is not refuses writes with 10.
     std::vector<std::string> snapshots;
@@ -109,6 +114,20 @@ class ControllerState {
     // Keys F1 to F4 of the input device and the AUX inputs 1 to 5, as tests press them.
     std::array<bool, 4> hdiKeys{};
     std::array<bool, 5> auxInputs{};
+    // Keys pressed since the latch was last cleared ("keyl", "!keyl").
+    std::array<bool, 4> hdiKeyLatch{};
+    // Presses or releases key F1 to F4 of the input device; a press also latches.
+    void setHdiKey(int key, bool down) {
+        const auto k = static_cast<std::size_t>(key - 1);
+        hdiKeys.at(k) = down;
+        if (down) hdiKeyLatch.at(k) = true;
+    }
+    // Where the stage memories and the correction tables meet: the ETS area says which
+    // slots hold a memory (a correction store to another slot fails), the correction area
+    // which tables a slot stores (axis 0-3 its 1D table, -1 the 2D table), for the
+    // memory's content flags.
+    std::function<bool(int slot)> etsSlotPresent;
+    std::function<bool(int slot, int axis)> etsCorrStored;
 
     std::array<AxisMotion, 4> axes{};
     std::array<Mechanism, 4> mech{};
@@ -117,6 +136,14 @@ class ControllerState {
     std::array<bool, 4> measured{};
     std::array<char, 4> status{};
     std::array<double, 4> jogSpeed{};
+    // A spindle's error over the travel x (mm from position 0) with pitch p:
+    // lin (µm per 100 mm) x + (amp (µm peak to peak) / 2) sin(2 pi (x / p + ph)).
+    struct SpindleError {
+        double lin = 0.0;
+        double amp = 0.0;
+        double ph = 0.0;
+    };
+    std::array<SpindleError, 4> spindle{};
 
   private:
     double accelRev(int axis, double a) const;

@@ -17,9 +17,11 @@ namespace sim {
 namespace {
 
 // Data groups of "!etssave" and "!etsclear"; descriptor sets and temperature
-// compensation are saved per axis, with the axis bits 0x100 (X) to 0x800 (A).
-constexpr unsigned kAxisData = 0x02, kUserData = 0x04, kDescriptor = 0x10, kWheel = 0x20, kTempComp = 0x40,
-                   kBrake = 0x80, kPiezo = 0x1000;
+// compensation are saved per axis, with the axis bits 0x100 (X) to 0x800 (A). Erased
+// only: 0x01 the serial number, 0x08 1D correction; 0x20 with the axis "y" the 2D
+// correction table, with "x" the slide-loader data, else the wheel.
+constexpr unsigned kSerial = 0x01, kAxisData = 0x02, kUserData = 0x04, kCorr1d = 0x08, kDescriptor = 0x10,
+                   kWheel = 0x20, kTempComp = 0x40, kBrake = 0x80, kPiezo = 0x1000;
 constexpr int kErrEts = 71;  // the stage memory is absent or cannot be written
 
 // How long the controller is busy (it holds the following input back).
@@ -183,6 +185,9 @@ struct Memory {
     bool brake = false;
     bool piezo = false;
     bool userData = false;
+    std::array<bool, 4> corr1d{};  // 1D position correction per axis
+    bool table2d = false;          // the 2D correction table
+    bool loader = false;           // slide-loader data
 };
 
 std::string entryKey(const Field& f, int axis, int index) {
@@ -291,6 +296,8 @@ class EtsArea : public Area {
             on(flags, kRead, &EtsArea::onFlags);
         for (const Field& f : kFields) on(f.keyword, kQuery | kSet, &EtsArea::onField);
         on("simets", kSet, &EtsArea::onSimEts);
+        on("simetsdata", kSet, &EtsArea::onSimEtsData);
+        s_.etsSlotPresent = [this](int slot) { return slots_[static_cast<std::size_t>(slot & 3)].present; };
     }
 
     void restart() override {
@@ -422,6 +429,10 @@ class EtsArea : public Area {
     }
 
     static void erase(Memory& m, unsigned mask, int axis) {
+        // 0x20 names the 2D table with the axis Y and the loader data with X.
+        const bool table2d = (mask & kWheel) && axis == 1;
+        const bool loader = (mask & kWheel) && axis == 0;
+        if (table2d || loader) mask &= ~kWheel;
         for (unsigned group : {kAxisData, kDescriptor, kTempComp, kWheel, kBrake, kPiezo}) {
             if (mask & group) eraseGroup(m, group, axis);
         }
@@ -429,7 +440,11 @@ class EtsArea : public Area {
             if (axis >= 0 && a != axis) continue;
             if (mask & kDescriptor) m.descriptor[static_cast<std::size_t>(a)] = false;
             if (mask & kTempComp) m.tempComp[static_cast<std::size_t>(a)] = false;
+            if (mask & kCorr1d) m.corr1d[static_cast<std::size_t>(a)] = false;
         }
+        if (table2d) m.table2d = false;
+        if (loader) m.loader = false;
+        if (mask & kSerial) m.serial = Memory{}.serial;
         if (mask & kWheel) m.wheel = false;
         if (mask & kBrake) m.brake = false;
         if (mask & kPiezo) m.piezo = false;
@@ -523,6 +538,8 @@ class EtsArea : public Area {
     void onFlags(const Command& cmd) {
         const Memory* m = workingOf(cmd);
         if (m == nullptr) return;
+        const int slot = static_cast<int>(parseInteger(cmd.args[0]).value_or(0));
+        const auto corrStored = [&](int axis) { return s_.etsCorrStored && s_.etsCorrStored(slot, axis); };
         const std::string& kw = cmd.keyword;
         std::string text;
         for (int axis = 0; axis < 4; ++axis) {
@@ -532,7 +549,11 @@ class EtsArea : public Area {
             if (kw == "etsopt") on = m->descriptor[a];
             if (kw == "etstempcomp") on = m->tempComp[a];
             if (kw == "etsparam") on = m->userData && axis < s_.axisCount;
-            if (kw == "etsparstruct") on = axis == 2 && m->wheel;
+            // Correction tables come from the correction area's stores or from a test's hook.
+            if (kw == "etscorr") on = m->corr1d[a] || corrStored(axis);
+            if (kw == "etsparstruct")
+                on = (axis == 0 && m->loader) || (axis == 1 && (m->table2d || corrStored(-1))) ||
+                     (axis == 2 && m->wheel);
             if (kw == "etsaddstruct")
                 on = axis == 0 && m->brake && valuesOf(*m, *findField("etsbrakeen"), 0, 0)[0] == "1";
             if (kw == "etsextparstruct") on = axis == 0 && m->piezo;
@@ -673,6 +694,10 @@ class EtsArea : public Area {
             given.erase(given.begin());
             first = *mode == 1 ? 1 : 0;
             if (given.size() != (*mode == 2 ? 2u : 1u)) return s_.fail(kErrArgCount);
+        } else if (f.keyword == std::string("etspitchcomp") && !given.empty() &&
+                   given.size() < static_cast<std::size_t>(f.count)) {
+            // As "!pitchcomp": the values left out are 0, so "0" alone switches it off.
+            given.resize(static_cast<std::size_t>(f.count), "0");
         } else if (given.size() != static_cast<std::size_t>(f.count)) {
             return s_.fail(kErrArgCount);
         }
@@ -692,6 +717,23 @@ class EtsArea : public Area {
         for (std::size_t i = 0; i < 4; ++i) {
             slots_[i].plugged = slots_[i].present = cmd.args[0][i] == '1';
             if (slots_[i].present) slots_[i].working = slots_[i].stored;
+        }
+    }
+
+    // "!simetsdata s corr x", "!simetsdata s table2d", "!simetsdata s loader": the memory
+    // in slot s holds that data (a 1D correction of one axis, the 2D table, loader data).
+    void onSimEtsData(const Command& cmd) {
+        if (cmd.args.size() < 2 || cmd.args.size() > 3) return s_.fail(kErrArgCount);
+        Slot* slot = slotArg(cmd, 0);
+        if (slot == nullptr) return;
+        const std::string& what = cmd.args[1];
+        const int axis = cmd.args.size() == 3 && cmd.args[2].size() == 1 ? axisIndex(cmd.args[2][0]) : -1;
+        if (what == "corr" && axis < 0) return s_.fail(kErrNoAxis);
+        if (what != "corr" && what != "table2d" && what != "loader") return s_.fail(kErrRange);
+        for (Memory* m : {&slot->stored, &slot->working}) {
+            if (what == "corr") m->corr1d[static_cast<std::size_t>(axis)] = true;
+            if (what == "table2d") m->table2d = true;
+            if (what == "loader") m->loader = true;
         }
     }
 

@@ -109,13 +109,21 @@ class IoArea : public Area {
             s_.auxInputs[i] = i < bits.size() && bits[i] == '1';
     }
 
-    // "!simanain n v": the raw reading of analog channel n ("?anain c n").
+    // "!simanain n v": the raw reading of analog channel n ("?anain c n"). The input
+    // device's channels from 32 on are signed; 32 to 37 are sine/cosine pairs ("n v w").
     void onSimAnaIn(const Command& cmd) {
-        if (cmd.args.size() != 2) return s_.fail(kErrArgCount);
-        const auto n = parseInteger(cmd.args[0]);
-        const auto v = parseInteger(cmd.args[1]);
-        if (!n || !v || *n < 0 || *v < 0 || *v > 1023) return s_.fail(kErrRange);
-        rawInputs_[*n] = std::to_string(*v);
+        const auto n = cmd.args.empty() ? std::nullopt : parseInteger(cmd.args[0]);
+        const bool pair = n && *n >= 32 && *n <= 37;
+        if (cmd.args.size() != (pair ? 3u : 2u)) return s_.fail(kErrArgCount);
+        const long least = n && *n >= 32 ? -1023 : 0;
+        std::string reading;
+        for (std::size_t i = 1; i < cmd.args.size(); ++i) {
+            const auto v = parseInteger(cmd.args[i]);
+            if (!v || *v < least || *v > 1023) return s_.fail(kErrRange);
+            reading += (i > 1 ? " " : "") + std::to_string(*v);
+        }
+        if (!n || *n < 0) return s_.fail(kErrRange);
+        rawInputs_[*n] = reading;
     }
 
     // Analog channels "c<n>" (raw digits) and "v<n>" (volts, amperes, watts of the
@@ -129,6 +137,7 @@ class IoArea : public Area {
         if (channel[0] == 'c' && set != rawInputs_.end()) return s_.emit(set->second);
         const auto reading = s_.profile.analog.find(channel.substr(0, 1) + std::to_string(*n));
         if (reading != s_.profile.analog.end()) return s_.emit(reading->second);
+        if (channel[0] == 'c' && *n >= 40 && *n <= 43) return s_.emit("0");  // joystick at rest
         if (channel[0] == 'c') return s_.emit(*n >= 32 && *n <= 37 ? "512 512" : "512");
         static const std::map<long, const char*> supply = {{16, "24.00"}, {26, "48.00"}, {27, "24.00"},
                                                            {28, "24.00"}, {29, "0.50"},  {30, "12.00"},
@@ -137,7 +146,12 @@ class IoArea : public Area {
         s_.emit(it == supply.end() ? "5.00" : it->second);
     }
 
-    void onTrigger(const Command&) { addOne("trigc"); }
+    // A forced trigger fires only in the modes made for it (102 and 103, high and low); in
+    // the others the output follows positions or its own clock and the command does nothing.
+    void onTrigger(const Command&) {
+        const long mode = static_cast<long>(s_.params.globalNumber("trigm"));
+        if (mode == 102 || mode == 103) addOne("trigc");
+    }
 
     void addOne(const char* counter) {
         s_.params.setGlobalValues(
@@ -188,12 +202,13 @@ class IoArea : public Area {
         rows[static_cast<std::size_t>(n - 1)] = row;
     }
 
-    // "!snse n" fires the snapshot of input-device key Fn: the counter grows and the
-    // positions join the array.
+    // "!snse n" fires the snapshot of input-device key Fn while the snapshot input is
+    // switched on ("!sns 1"): the counter grows and the positions join the array.
     void onSnapshotEvent(const Command& cmd) {
         const auto key = cmd.args.size() == 1 ? parseInteger(cmd.args[0]) : std::nullopt;
         if (!key || *key < 1 || *key > 4) return s_.fail(cmd.args.size() == 1 ? kErrRange : kErrArgCount);
         if (!snapshotsWritable()) return;
+        if (s_.params.globalNumber("sns") == 0) return s_.fail(kErrNotExecutable);
         addOne("snsc");
         s_.snapshots.push_back(s_.perAxis([this](int a) { return s_.formatPosition(a); }));
     }

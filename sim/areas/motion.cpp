@@ -39,7 +39,6 @@ class MotionArea : public Area {
         on("simstop", kAll, &MotionArea::onSimStop);
         on("swstate", kRead, &MotionArea::onSwState);
         on("isvel", kRead, &MotionArea::onIsVel);
-        on("ctrdiff", kRead, &MotionArea::onCtrDiff);
         on("ctrstatus", kRead, &MotionArea::onCtrStatus);
     }
 
@@ -203,12 +202,19 @@ class MotionArea : public Area {
 
     void onPos(const Command& cmd) {
         if (cmd.kind != '!') {
-            if (cmd.args.empty()) return s_.emit(s_.perAxis([this](int a) { return s_.formatPosition(a); }));
+            if (cmd.args.empty()) return s_.emit(s_.perAxis([this](int a) { return readPosition(a); }));
             const int a = s_.axisArg(cmd, 0);
-            if (a >= 0) s_.emit(s_.formatPosition(a));
+            if (a >= 0) s_.emit(readPosition(a));
             return;
         }
         for (const auto& [a, v] : axisValues(cmd)) s_.zero[a] = s_.axes[a].motor - v / s_.unitPerRev(a);
+    }
+
+    // With "encpos" on the axis reports its encoder's reading, which the spindle error
+    // separates from the motor's position.
+    std::string readPosition(int a) const {
+        if (s_.params.axisNumber("encpos", a) == 0) return s_.formatPosition(a);
+        return fixed(s_.position(a) + s_.spindleError(a), s_.positionDecimals(a));
     }
 
     void onStatusAxis(const Command&) { s_.emit(s_.statusChars() + ".-"); }
@@ -300,17 +306,21 @@ class MotionArea : public Area {
         if (a >= 0) s_.emit(mmPerSecond(a));
     }
 
-    void onCtrDiff(const Command& cmd) {
-        const int a = s_.axisArg(cmd, 0);
-        if (a >= 0) s_.emit(fixed(0.0, s_.positionDecimals(a)));
-    }
-
-    // Closed loop is not simulated: every axis reports it off.
+    // The closed loop runs on an axis with a loop mode ("ctr") and its encoder ("enc") on.
     void onCtrStatus(const Command& cmd) {
         const bool pairs = !cmd.args.empty() && cmd.args[0] == "0";
         const auto t = cmd.args.empty() ? std::nullopt : parseAxisToken(cmd.args[0]);
-        if (t) return s_.emit("0");
-        s_.emit(s_.perAxis([pairs](int) { return std::string(pairs ? "0 0" : "0"); }));
+        const auto on = [this](int a) {
+            return s_.params.axisNumber("ctr", a) != 0 && s_.params.axisNumber("enc", a) != 0;
+        };
+        if (t) {
+            const int a = s_.axisArg(cmd, 0);
+            if (a >= 0) s_.emit(on(a) ? "1" : "0");
+            return;
+        }
+        s_.emit(s_.perAxis([pairs, &on](int a) {
+            return std::string(on(a) ? (pairs ? "1 1" : "1") : (pairs ? "0 0" : "0"));
+        }));
     }
 };
 

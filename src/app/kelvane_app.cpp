@@ -4,6 +4,7 @@
 #include <QDialog>
 #include <QTimer>
 
+#include "app/batch_line.h"
 #include "app/kelvane_dlg.h"
 #include "platform/ui/prompter.h"
 #include "platform/ui/termination.h"
@@ -31,8 +32,8 @@ void CloseOnRequest(CKelvaneDlg& dlg) {
 int CKelvaneApp::InitInstance() {
     CKelvaneDlg dlg;
     ui::TerminationRequests termination([&dlg] { CloseOnRequest(dlg); });
-    dlg.OnInitDialog();
-    dlg.runModal();
+    if (dlg.OnInitDialog()) dlg.runModal();
     dlg.OnDestroy();
-    return 0;
+    // A batch run ends with the code of its result line.
+    return g_BatchExitCode >= 0 ? g_BatchExitCode : 0;
 }

@@ -7,6 +7,7 @@
 #include <QTreeWidget>
 #include <vector>
 
+#include "app/batch_line.h"
 #include "app/kelvane_app.h"
 #include "app/main_window_layout.h"
 #include "app/page_base.h"
@@ -29,6 +30,7 @@
 #include "link/start_port.h"
 #include "pages/axis/encoder_info_page.h"
 #include "pages/axis/scope_page.h"
+#include "pages/io/hdi_info_page.h"
 #include "pages/tools/manual_move_page.h"
 #include "pages/tools/meander_page.h"
 #include "pages/tools/ovra_page.h"
@@ -136,6 +138,12 @@ bool CKelvaneDlg::OnInitDialog() {
     ResetProgramState();
     InstallIniHooks();
     SetSplashStep("Checking Command Line...");
+    ParseCommandLine();
+    // A batch line that cannot be run has had its result line: nothing else happens.
+    if (g_BatchAction == kBatchRunOver) {
+        CloseSplash();
+        return false;
+    }
     ReadSettingsAndServiceMode();
     LoadPictures();
     SetSplashStep("Creating Dialogs...");
@@ -325,6 +333,8 @@ ui::Dialog* CKelvaneDlg::window(WorkerTarget target) {
             return g_MeanderPage.Window();
         case WorkerTarget::OvraPage:
             return g_DialogOvra.Window();
+        case WorkerTarget::HdiInfoPage:
+            return g_HdiInfo.Window();
         case WorkerTarget::EncoderInfoPage:
             return g_EncoderInfo.Window();
     }
@@ -340,6 +350,8 @@ void CKelvaneDlg::OnCalRmFinished(int done) {
 }
 
 void CKelvaneDlg::ConnectAtStart() {
+    // A batch run connects in its own first step.
+    if (g_BatchAction != 0) return;
     std::vector<std::string> arguments;
     for (const QString& argument : QCoreApplication::arguments().mid(1))
         arguments.push_back(argument.toStdString());
@@ -355,8 +367,12 @@ void CKelvaneDlg::ConnectAtStart() {
 }
 
 void CKelvaneDlg::onTimer(unsigned id) {
-    // Timer 2 is the batch runner's.
-    if (id != 2) PollingTick(id);
+    // Timer 2 is the batch runner's: its first tick runs the whole batch action.
+    if (id == 2) {
+        if (m_nTimer2 == 2) RunBatch();
+        return;
+    }
+    PollingTick(id);
 }
 
 // ---- Shut-down ------------------------------------------------------------------------

@@ -6,6 +6,7 @@
 #include <array>
 #include <functional>
 #include <map>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -108,6 +109,14 @@ class CKelvaneDlg : public ui::Dialog, public WorkerUi {
     // Commands of the window menu: the About box.
     void OnSysCommand(int command);
 
+    // Batch mode: the command line's action (0: a normal start), its one result line (the
+    // controller is disconnected first; report 0 writes nothing) and the run itself.
+    unsigned ParseCommandLine();
+    // The words behind the program name when set, else the application's arguments.
+    static std::optional<std::vector<std::string>> s_commandLine;
+    int ReportBatchResult(int report);
+    void RunBatch();
+
     static HookObserver s_hookObserver;
 
   protected:
@@ -116,6 +125,16 @@ class CKelvaneDlg : public ui::Dialog, public WorkerUi {
     void contextMenuEvent(QContextMenuEvent* event) override;
 
   private:
+    void SelectBatchPage(int node);
+    void EndBatchRun();
+    void ConnectForBatch();
+    bool BatchStoreIni();
+    void ScanEtsForBatch();
+    void BatchWriteEtsFile();
+    void BatchWriteCorFile();
+    bool BatchReadCorFile();
+    bool BatchWriteUserData();
+    bool BatchReadEtsFile();
     void CreateControls();
     void InstallPositionDisplay();
     void SetPictureIfChanged(int id, int bitmap);

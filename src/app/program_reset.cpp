@@ -5,14 +5,18 @@
 #include "core/init_defaults.h"
 #include "core/loader_params.h"
 #include "link/controller_identity.h"
+#include "link/firmware_update_page.h"
 #include "link/morva_thread.h"
+#include "pages/io/hdi_info_page.h"
 
 void ResetProgramState() {
     ResetControllerIdentity();
     ResetPageState();
+    ResetFirmwareSelection();
     g_SerialCheckTicks = 0;
     g_PollingSuspended = 0;
     g_WorkerBusy = 0;
+    ResetHdiInfoState();
     g_LoaderAdjustBackup = LoaderAdjustBackup{};
     InitDefaults();
 }

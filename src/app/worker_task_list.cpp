@@ -5,12 +5,16 @@
 
 #include "link/cal_learn_job.h"
 #include "link/cal_rm_run.h"
+#include "link/corr_points.h"
+#include "link/firmware_download.h"
 #include "link/info_readout.h"
+#include "link/pitch_comp.h"
 #include "link/worker_task.h"
 #include "link/worker_tasks.h"
 #include "pages/axis/scope_acquisition.h"
 #include "pages/tools/ovra_readout.h"
 #include "pages/axis/encoder_readout.h"
+#include "pages/io/hdi_readout.h"
 #include "pages/tools/terminal_page.h"
 
 namespace {
@@ -34,19 +38,19 @@ constexpr WorkerTaskEntry kTasks[] = {
     {WM_TASK_CAL_LEARN, RunCalLearnJob},
     {WM_TASK_READ_ENCODER_INFO, ReadEncoderInfoTask},
     {WM_TASK_READ_ENCODER_NOISE, ReadEncoderNoiseTask},
-    {WM_TASK_READ_HDI_ANALOG, nullptr},                             // input-device diagnosis
-    {WM_TASK_READ_HDI_DIGITAL, nullptr},                            // input-device diagnosis
+    {WM_TASK_READ_HDI_ANALOG, ReadAnalogHdiInfo},
+    {WM_TASK_READ_HDI_DIGITAL, ReadDigitalHdiInfo},
     {WM_TASK_SERVICE_PRINT, ServicePrintTask},
     {WM_TASK_READ_TERMINAL, ReadTerminalTask<ReadTerminalReply>},
-    {WM_TASK_FIRMWARE_UPDATE, FirmwareUpdateTask<nullptr>},         // firmware download
-    {WM_TASK_MULTI_FIRMWARE_UPDATE, FirmwareUpdateTask<nullptr>},   // firmware download, several
+    {WM_TASK_FIRMWARE_UPDATE, FirmwareUpdateTask<FirmwareUpdateWork>},         // firmware download
+    {WM_TASK_MULTI_FIRMWARE_UPDATE, FirmwareUpdateTask<MultiFirmwareUpdateWork>},   // firmware download, several
     {WM_TASK_SCOPE, ScopeTask<RunScopeAcquisition>},
     {WM_TASK_OVRA_STATUS, OvraStatusTask<ReadOvraStatus, ReadOvraPositions>},
     {WM_TASK_OVRA_POSITIONS, ReadOvraPositions},
-    {WM_TASK_PITCH_COMP, nullptr},                                  // pitch compensation job
-    {WM_TASK_CORR_CALIBRATE, nullptr},                              // correction-point job
-    {WM_TASK_CORR_STEP, nullptr},                                   // correction-point job
-    {WM_TASK_CORR_SET_POINT, nullptr},                              // correction-point job
+    {WM_TASK_PITCH_COMP, PitchCompTask},
+    {WM_TASK_CORR_CALIBRATE, CorrCalibrateTask},
+    {WM_TASK_CORR_STEP, CorrStepTask},
+    {WM_TASK_CORR_SET_POINT, CorrSetPointTask},
     {WM_TASK_EXIT, ExitTask},
     {WM_TASK_CHECK_SERIAL, CheckControllerTask},
 };

@@ -61,3 +61,11 @@ std::string StartPortFromArguments(const std::vector<std::string>& arguments) {
     }
     return address.empty() ? port : address;
 }
+
+std::vector<std::string> IgnoredStartArguments(const std::vector<std::string>& arguments) {
+    std::vector<std::string> ignored;
+    for (const std::string& word : arguments) {
+        if (ComPort(word).empty() && !(word.size() < 24 && IsDottedAddress(word))) ignored.push_back(word);
+    }
+    return ignored;
+}

@@ -17,6 +17,7 @@ enum class WorkerTarget {
     PositionListPage,
     MeanderPage,
     OvraPage,
+    HdiInfoPage,
     EncoderInfoPage,
 };
 

@@ -21,6 +21,8 @@ void ProgramTest::SetUp() {
     setenv("KELVANE_PORT_MAP", settingsDir_.filePath("ports.map").toUtf8().constData(), 1);
     unsetenv("MORVA_TCP_PORT");
     g_ProgramDirOverride = programDir_.path().toStdString();
+    // The program's command line is the test's own; the test binary's is none of its business.
+    CKelvaneDlg::s_commandLine = std::vector<std::string>{};
     ResetProgramState();
 }
 

@@ -61,6 +61,14 @@ class TestWindows : public WorkerUi {
         return out;
     }
 
+    // A page's own read-out controls, for the tests of its read-outs; their text.
+    void AddControls(WorkerTarget target, const std::vector<ui::Control>& controls) {
+        windows_[static_cast<std::size_t>(target)]->createControls(controls);
+    }
+    std::string TextOf(WorkerTarget target, int id) const {
+        return windows_[static_cast<std::size_t>(target)]->itemText(id);
+    }
+
     // What a page received, in order.
     std::vector<Received> ReportsTo(WorkerTarget target) const {
         std::vector<Received> out;
@@ -87,10 +95,12 @@ class TestWindows : public WorkerUi {
         {1045, ui::ControlKind::Button, "> Center <", {0, 60, 40, 8}, 0},
     };
     static constexpr unsigned kRecorded[] = {
-        WM_SWITCH_STATE,   WM_AXIS_STATE,     WM_POS_MARKS,        WM_CTRL_CHANGED,
-        WM_SCOPE_DATA,     WM_ENC_REF_STATUS, WM_ENC_NAS_STATUS,   WM_ENC_ERROR,
-        WM_ENC_HW_COUNTER, WM_ENC_AMPLITUDE,  WM_ENC_SIN,          WM_ENC_COS,
-        WM_ENC_OFFSET_SIN, WM_ENC_OFFSET_COS, WM_ENC_SINCOS_RATIO, WM_ENC_NOISE};
+        WM_SWITCH_STATE,    WM_AXIS_STATE,      WM_POS_MARKS,      WM_CTRL_CHANGED,   WM_SCOPE_DATA,
+        WM_ENC_REF_STATUS,  WM_ENC_NAS_STATUS,  WM_ENC_ERROR,      WM_ENC_HW_COUNTER, WM_ENC_AMPLITUDE,
+        WM_ENC_SIN,         WM_ENC_COS,         WM_ENC_OFFSET_SIN, WM_ENC_OFFSET_COS, WM_ENC_SINCOS_RATIO,
+        WM_ENC_NOISE,       WM_HDI_KEYS,        WM_HDI_DEVICE,     WM_HDI_JOY1,       WM_HDI_JOY2,
+        WM_HDI_JOY1_OFFSET, WM_HDI_JOY2_OFFSET, WM_HDI_PAIR_C36,   WM_HDI_PAIR_C37,   WM_HDI_KEY_VOLTAGE,
+        WM_HDI_AMPLITUDE};
     // One window per target, WorkerTarget::EncoderInfoPage the last.
     static constexpr std::size_t kTargets = static_cast<std::size_t>(WorkerTarget::EncoderInfoPage) + 1;
 

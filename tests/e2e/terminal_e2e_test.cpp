@@ -299,7 +299,7 @@ std::function<bool(const std::string&)> Delete(int n) {
 
 const MacroCase kMacroCases[] = {
     {"SendComplete", "workbay", "", Send, true, 0x60000, "--> Macro send complete.", "mend"},
-    {"SendWithoutMacroSupport", "qrny-rev3", "", Send, true, 0x60000, "--> Macro send complete.", "mend"},
+    {"SendWithoutMacroSupport", "qrny-rev3", "", Send, true, 0x20000, "--> Macro send complete.", "mend"},
     {"SendMissingFile", "workbay", "", SendMissing, false, 0x10008, "[could not open the .mac file]", ""},
     {"SendSerialUnanswered", "workbay", "?readsn:none", Send, false, 0x1, "[communication error]", "?readsn"},
     {"SendLinkLost", "workbay", "mstart:lost", SendLong, false, 0x20000, "--> Macro send error!", "mstart 1"},

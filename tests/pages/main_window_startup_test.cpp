@@ -116,8 +116,9 @@ TEST_F(MainWindowTest, PlacementOffTheScreenIsCentred) {
 
 TEST_F(MainWindowTest, BatchRunKeepsTheSettingsFileUntouched) {
     WriteFile(SettingsPath("Kelvane.ini"), "[Common]\r\nLastDialog=3\r\n[DLG\\1]\r\nAnyKey=0\r\n");
-    g_BatchAction = 1;
+    CKelvaneDlg::s_commandLine = std::vector<std::string>{"127.0.0.1", "x.ini"};
     Start();
+    EXPECT_EQ(g_BatchAction, 1u);
     EXPECT_EQ(g_Settings.LastDialog, 75);
     EXPECT_EQ(g_ServiceFile, 1);
     EXPECT_EQ(g_ServiceRestricted, 0);

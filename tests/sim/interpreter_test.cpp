@@ -92,7 +92,7 @@ TEST(SimInterpreter, SnapshotArrayCollectsRowsAndEvents) {
     EXPECT_EQ(sim.send("!snsa 0\rerr\r!snsa 1 1.5 2.5\rerr\r?snsa\r?snsa 1\r"), "0\r0\r1\r1.5 2.5\r");
     sim.send("!moa x 2\r");
     sim.run(2000ms);
-    sim.send("!snse 1\r");
+    sim.send("!sns 1\r!snse 1\r");
     EXPECT_EQ(sim.number("?snsc\r"), 1);
     EXPECT_EQ(sim.send("?snsa\r"), "2\r");
     EXPECT_EQ(sim.send("?snsa 2\r").substr(0, 7), "2.0000 ");

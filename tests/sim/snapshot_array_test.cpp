@@ -32,6 +32,19 @@ TEST(SimSnapshotArray, RefusedWithoutTheInputOrWhileNotConfigured) {
     EXPECT_EQ(sim.send("!snsa 0\rerr\r?snsa\r"), "0\r0\r");
 }
 
+// A key of the input device fires a snapshot only while the input is switched on; a forced
+// trigger counts only in the trigger modes made for it.
+TEST(SimSnapshotArray, KeyEventsNeedTheInputOnAndForcedTriggersTheirModes) {
+    Sim sim;
+    EXPECT_EQ(sim.send("!sns 0\r!snse 2\rerr\r?snsc\r?snsa\r"), "2\r0\r0\r");
+    EXPECT_EQ(sim.send("!sns 1\r!snse 2\rerr\r?snsc\r?snsa\r"), "0\r1\r1\r");
+    EXPECT_EQ(sim.send("!snse 5\rerr\r!snse\rerr\r"), "5\r6\r");
+    for (const char* mode : {"0", "11", "100", "104"})
+        EXPECT_EQ(sim.send(std::string("!trigm ") + mode + "\rtrigger\rerr\r?trigc\r"), "0\r0\r") << mode;
+    EXPECT_EQ(sim.send("!trigm 102\rtrigger\r!trigger\r?trigc\r!trigm 103\rtrigger\r?trigc\r"), "2\r3\r");
+    EXPECT_EQ(sim.send("!snsm 14\rerr\r!snsm 20\rerr\r?snsm\r"), "0\r5\r14\r");
+}
+
 TEST(SimSnapshotArray, ControlChannelFillsListsAndUnconfigures) {
     sim::ServerOptions options;
     options.port = 0;

@@ -88,6 +88,21 @@ void FlashActionResult(ui::Dialog& mainDlg, int buttonId, bool ok, bool declined
     mainDlg.enableItem(buttonId, true);
 }
 
+void RunWholeImageAction(ui::Dialog& mainDlg, int buttonId, const std::function<void()>& storePage) {
+    mainDlg.enableItem(buttonId, false);
+    if (buttonId == IDC_READ) {
+        FlashActionResult(mainDlg, buttonId, g_DialogLoadSave.ReadFromController() != 0, false);
+        return;
+    }
+    storePage();
+    if (buttonId == IDC_SEND) {
+        FlashActionResult(mainDlg, buttonId, g_DialogLoadSave.WriteToController() == 0, false);
+        return;
+    }
+    const int result = g_DialogLoadSave.StoreInController(1, 1);
+    FlashActionResult(mainDlg, buttonId, result == 0, result == kStoreCancelled);
+}
+
 void IoCardPage::ConnectControls() {
     ui::Page* wnd = Window();
     for (int id : m_layout.pullUp) wnd->onNotify(id, ui::Notify::Clicked, [this] { StoreTyp(); });

@@ -3,6 +3,7 @@
 // "PU"/"PD" pairs, inversion and preset boxes, the whole-image transfers on the side
 // panel, "Clear to Zero", the right-click popup and the "Edit Labels" button; and the
 // rules every I/O page applies to the port labels and to the loader controllers.
+#include <functional>
 #include <span>
 #include <string>
 
@@ -26,6 +27,11 @@ bool IoLoaderLocked();
 // "OK." after success; after a failure, only while the error protocol is on, "---" when the
 // user declined and ">ERROR!<" otherwise.
 void FlashActionResult(ui::Dialog& mainDlg, int buttonId, bool ok, bool declined);
+
+// The side-panel Read, Send or Store (|buttonId|) of a setup page over the whole parameter
+// image, with its result word; |storePage| copies the page into the image before a send or
+// store.
+void RunWholeImageAction(ui::Dialog& mainDlg, int buttonId, const std::function<void()>& storePage);
 
 // Where the controls of one card page are; index k of each list is bit k of its mask.
 struct IoCardLayout {

@@ -369,21 +369,15 @@ void CDialogIoSetup::OnSendIpAddress() {
 }
 
 void CDialogIoSetup::OnPageRead() {
-    m_pMainDlg->enableItem(IDC_READ, false);
-    FlashActionResult(*m_pMainDlg, IDC_READ, g_DialogLoadSave.ReadFromController() != 0, false);
+    RunWholeImageAction(*m_pMainDlg, IDC_READ, [this] { StorePage(); });
 }
 
 void CDialogIoSetup::OnPageSend() {
-    m_pMainDlg->enableItem(IDC_SEND, false);
-    StorePage();
-    FlashActionResult(*m_pMainDlg, IDC_SEND, g_DialogLoadSave.WriteToController() == 0, false);
+    RunWholeImageAction(*m_pMainDlg, IDC_SEND, [this] { StorePage(); });
 }
 
 void CDialogIoSetup::OnPageStore() {
-    m_pMainDlg->enableItem(IDC_STORE, false);
-    StorePage();
-    const int result = g_DialogLoadSave.StoreInController(1, 1);
-    FlashActionResult(*m_pMainDlg, IDC_STORE, result == 0, result == kStoreCancelled);
+    RunWholeImageAction(*m_pMainDlg, IDC_STORE, [this] { StorePage(); });
 }
 
 void CDialogIoSetup::OnMouseMove() {

@@ -15,6 +15,7 @@
 #include "link/worker_messages.h"
 #include "pages/axis/axis_units.h"
 #include "pages/axis/value_formats.h"
+#include "pages/ets/pitch_comp_page.h"
 #include "pages/tools/home_pos_dialog.h"
 #include "pages/tools/manual_move_pictures.h"
 #include "platform/clock.h"
@@ -234,6 +235,15 @@ void CDialog1::ConnectNotifications() {
     }
     wnd->onMessage(WM_SWITCH_STATE, [this](ui::WParam word, ui::LParam) -> ui::MsgResult {
         OnSwitchState(static_cast<unsigned>(word));
+        return 0;
+    });
+    wnd->onNotify(IDC_PITCH_COMP_XY, ui::Notify::Clicked, [wnd] {
+        wnd->enableItem(IDC_PITCH_COMP_XY, false);
+        OpenPitchCompWindow(wnd);
+        wnd->enableItem(IDC_PITCH_COMP_XY, true);
+    });
+    wnd->onMessage(WM_PITCHCOMP_DONE, [](ui::WParam wParam, ui::LParam lParam) -> ui::MsgResult {
+        OnPitchCompDone(static_cast<int>(wParam), static_cast<int>(lParam));
         return 0;
     });
     wnd->onMessage(WM_OPEN_CAL_LEARN, [this](ui::WParam, ui::LParam) -> ui::MsgResult {

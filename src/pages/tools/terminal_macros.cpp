@@ -185,7 +185,9 @@ bool CDialog3::SendMacroFile(const std::string& path) {
         g_PollingSuspended = 0;
         return false;
     }
-    if (!SupportsMacros(serial)) {
+    // Sent all the same, but a controller without macros never counts it as done.
+    const bool supported = SupportsMacros(serial);
+    if (!supported) {
         AddProtocolLine("[This MORVA does not support macros]", 0);
         g_MacroStatus |= kMacroFailed;
     }
@@ -204,7 +206,7 @@ bool CDialog3::SendMacroFile(const std::string& path) {
         g_MacroStatus |= kMacroFailed;
         AddProtocolLine("--> Macro send error!", 0);
     } else {
-        g_MacroStatus |= kMacroSucceeded;
+        if (supported) g_MacroStatus |= kMacroSucceeded;
         AddProtocolLine("--> Macro send complete.", 0);
     }
     SwitchTransferMode(kNormalMode);

@@ -18,6 +18,7 @@
 #include <QPaintEvent>
 #include <QPainter>
 #include <QPalette>
+#include <QPlainTextEdit>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QRadioButton>
@@ -100,6 +101,41 @@ QLineEdit* makeEdit(const Control& c, QWidget* parent) {
     edit->setReadOnly(c.style & style::ReadOnly);
     applyInputStyle(edit, c.style);
     return edit;
+}
+
+// An edit of several lines: Enter starts a new line, as in a multi-line Windows edit.
+QPlainTextEdit* makeTextEdit(const Control& c, QWidget* parent) {
+    auto* edit = new QPlainTextEdit(toQ(c.text), parent);
+    edit->setReadOnly(c.style & style::ReadOnly);
+    edit->setTabChangesFocus(true);
+    return edit;
+}
+
+// Multi-line edits deliver and take their lines separated by CR LF, as Windows edits do;
+// the widget itself keeps a single line feed.
+QString fromCrLf(const QString& text) {
+    QString lines = text;
+    return lines.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+}
+
+QString toCrLf(const QString& text) {
+    QString lines = text;
+    return lines.replace(QStringLiteral("\n"), QStringLiteral("\r\n"));
+}
+
+// A position in the widget's text and the same position counted with CR LF line breaks.
+int crLfPosition(const QString& text, int position) {
+    return position + static_cast<int>(text.left(position).count(QLatin1Char('\n')));
+}
+
+int widgetPosition(const QString& text, int crLfPos) {
+    int counted = 0;
+    for (int i = 0; i < text.size(); ++i) {
+        const int width = text[i] == QLatin1Char('\n') ? 2 : 1;
+        if (counted + width > crLfPos) return i;
+        counted += width;
+    }
+    return static_cast<int>(text.size());
 }
 
 QLineEdit* makeIpAddress(const Control& c, QWidget* parent) {
@@ -311,6 +347,7 @@ QWidget* Dialog::createWidget(const Control& c) {
         case ControlKind::Bitmap:
             return makeLabel(c, this);
         case ControlKind::Edit:
+            if (c.style & style::MultiLine) return makeTextEdit(c, this);
             return makeEdit(c, this);
         case ControlKind::IpAddress:
             return makeIpAddress(c, this);
@@ -358,6 +395,8 @@ void Dialog::connectNotifications(int id, QWidget* widget) {
         connect(button, &QAbstractButton::clicked, this, raise(Notify::Clicked));
     } else if (auto* edit = qobject_cast<QLineEdit*>(widget)) {
         connect(edit, &QLineEdit::textEdited, this, raise(Notify::TextChanged));
+    } else if (auto* text = qobject_cast<QPlainTextEdit*>(widget)) {
+        connect(text, &QPlainTextEdit::textChanged, this, raise(Notify::TextChanged));
     } else if (auto* combo = qobject_cast<QComboBox*>(widget)) {
         connect(combo, &QComboBox::activated, this, [this, id] {
             notify(id, Notify::SelChange);
@@ -479,6 +518,12 @@ void Dialog::setItemText(int id, const std::string& text) {
     } else if (auto* edit = qobject_cast<QLineEdit*>(widget)) {
         edit->setText(q);
         notify(id, Notify::TextChanged);
+    } else if (auto* lines = qobject_cast<QPlainTextEdit*>(widget)) {
+        {
+            const Quiet quiet(this);
+            lines->setPlainText(fromCrLf(q));
+        }
+        notify(id, Notify::TextChanged);
     } else if (auto* combo = qobject_cast<QComboBox*>(widget)) {
         const Quiet quiet(this);
         const int index = combo->findText(q, Qt::MatchFixedString | Qt::MatchCaseSensitive);
@@ -495,6 +540,7 @@ std::string Dialog::itemText(int id) const {
     if (auto* button = qobject_cast<const QAbstractButton*>(widget)) return fromQ(buttonText(*button));
     if (auto* group = qobject_cast<const QGroupBox*>(widget)) return fromQ(group->title());
     if (auto* edit = qobject_cast<const QLineEdit*>(widget)) return fromQ(edit->text());
+    if (auto* lines = qobject_cast<const QPlainTextEdit*>(widget)) return fromQ(toCrLf(lines->toPlainText()));
     if (auto* combo = qobject_cast<const QComboBox*>(widget)) return fromQ(combo->currentText());
     if (auto* list = qobject_cast<const QListWidget*>(widget))
         return list->currentItem() != nullptr ? fromQ(list->currentItem()->text()) : std::string();
@@ -608,6 +654,40 @@ void Dialog::selectAllText(int id) {
     if (auto* edit = qobject_cast<QLineEdit*>(widget)) edit->selectAll();
 }
 
+std::pair<int, int> Dialog::editSel(int id) const {
+    const QWidget* widget = item(id);
+    if (auto* edit = qobject_cast<const QLineEdit*>(widget)) {
+        if (!edit->hasSelectedText()) return {edit->cursorPosition(), edit->cursorPosition()};
+        const int start = edit->selectionStart();
+        return {start, start + static_cast<int>(edit->selectedText().size())};
+    }
+    if (auto* lines = qobject_cast<const QPlainTextEdit*>(widget)) {
+        const QString text = lines->toPlainText();
+        const QTextCursor cursor = lines->textCursor();
+        return {crLfPosition(text, cursor.selectionStart()), crLfPosition(text, cursor.selectionEnd())};
+    }
+    return {0, 0};
+}
+
+void Dialog::setEditSel(int id, int start, int end) {
+    QWidget* widget = item(id);
+    if (auto* edit = qobject_cast<QLineEdit*>(widget)) {
+        const int size = static_cast<int>(edit->text().size());
+        start = std::clamp(start, 0, size);
+        end = std::clamp(end, 0, size);
+        edit->setSelection(start, end - start);
+        return;
+    }
+    auto* lines = qobject_cast<QPlainTextEdit*>(widget);
+    if (lines == nullptr) return;
+    const QString text = lines->toPlainText();
+    QTextCursor cursor = lines->textCursor();
+    cursor.setPosition(widgetPosition(text, start));
+    cursor.setPosition(widgetPosition(text, end), QTextCursor::KeepAnchor);
+    lines->setTextCursor(cursor);
+    lines->ensureCursorVisible();
+}
+
 void Dialog::setItemColors(int id, const QColor& text, const QColor& back) {
     QWidget* widget = item(id);
     if (widget == nullptr) return;
@@ -617,6 +697,34 @@ void Dialog::setItemColors(int id, const QColor& text, const QColor& back) {
         palette.setColor(group, QPalette::Base, back);
     }
     widget->setPalette(palette);
+}
+
+void Dialog::setItemTextColor(int id, const QColor& text) {
+    QWidget* widget = item(id);
+    if (widget == nullptr) return;
+    if (!text.isValid()) {
+        widget->setPalette(QPalette());
+        return;
+    }
+    QPalette palette = widget->palette();
+    for (const auto group : {QPalette::Active, QPalette::Inactive, QPalette::Disabled}) {
+        palette.setColor(group, QPalette::WindowText, text);
+        palette.setColor(group, QPalette::ButtonText, text);
+    }
+    widget->setPalette(palette);
+}
+
+void Dialog::setItemBold(int id, bool bold) {
+    QWidget* widget = item(id);
+    if (widget == nullptr || widget->font().bold() == bold) return;
+    QFont font = this->font();
+    if (bold) font.setWeight(QFont::Bold);
+    widget->setFont(font);
+}
+
+bool Dialog::isItemBold(int id) const {
+    const QWidget* widget = item(id);
+    return widget != nullptr && widget->font().bold();
 }
 
 int Dialog::addString(int id, const std::string& text) {

@@ -9,6 +9,7 @@
 #include <span>
 #include <string>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
 #include "platform/ui/control.h"
@@ -52,7 +53,9 @@ class Dialog : public QWidget {
         return qobject_cast<W*>(item(id));
     }
 
-    // Texts are UTF-8. Setting an edit's text raises TextChanged, as typing does.
+    // Texts are UTF-8. Setting an edit's text raises TextChanged, as typing does. An edit
+    // with style::MultiLine holds several lines (Enter starts a new one) and delivers and
+    // takes them separated by CR LF.
     void setItemText(int id, const std::string& text);
     std::string itemText(int id) const;
     void check(int id, bool checked = true);
@@ -81,8 +84,20 @@ class Dialog : public QWidget {
     void limitText(int id, int maxChars);
     // Selects the whole text of an edit or a combo box edit field.
     void selectAllText(int id);
+    // An edit's selection as (start, end) positions in the text itemText gives (a line break
+    // of a multi-line edit counts as its two characters CR LF); with nothing selected both
+    // are the caret. setEditSel selects from start to end, puts the caret at end and scrolls
+    // it into view.
+    std::pair<int, int> editSel(int id) const;
+    void setEditSel(int id, int start, int end);
     // Text and background colour of an edit, a combo box's edit field or a list.
     void setItemColors(int id, const QColor& text, const QColor& back);
+    // Text colour of a static text, button, check box or group box; an invalid colour gives
+    // the control back the dialog's own.
+    void setItemTextColor(int id, const QColor& text);
+    // The dialog's font in bold (weight 700) or back to the dialog's font.
+    void setItemBold(int id, bool bold);
+    bool isItemBold(int id) const;
 
     // Combo box and list box items; indexes count from 0, -1 means none.
     // Changes made here raise no notification.

@@ -1,0 +1,354 @@
+// The batch run: the command line's one transfer, done by the pages and engines a user
+// would press, within the first tick of timer 2, then the result line and the close.
+#include <QCoreApplication>
+#include <QTreeWidget>
+#include <cstdio>
+#include <unistd.h>
+
+#include "app/batch_line.h"
+#include "app/kelvane_dlg.h"
+#include "app/main_window_ids.h"
+#include "app/page_state.h"
+#include "app/page_tree_plan.h"
+#include "core/ets_image.h"
+#include "core/language.h"
+#include "core/parameter_image.h"
+#include "core/program_folders.h"
+#include "core/settings.h"
+#include "files/ets_file.h"
+#include "link/connect_page.h"
+#include "link/controller_exchange.h"
+#include "link/controller_identity.h"
+#include "link/controller_serial.h"
+#include "link/morva_thread.h"
+#include "pages/ets/ets2_page.h"
+#include "pages/ets/ets3_page.h"
+#include "pages/ets/ets4_page.h"
+#include "pages/ets/ets_page.h"
+#include "pages/tools/terminal_page.h"
+#include "platform/ui/prompter.h"
+#include "platform/ui/ui_thread.h"
+#include "sync/load_save_page.h"
+#include "sync/parameter_send.h"
+
+namespace {
+
+// The connect request ends before the Connect button returns; the wait only guards
+// against one that never clears its mark.
+constexpr std::chrono::milliseconds kConnectWait{60000};
+
+bool SlotPresent(int slot) {
+    return slot >= 0 && slot <= 3 && (g_EtsPresentMask & (1 << slot)) != 0;
+}
+
+bool Failed() {
+    return (g_BatchStatus & kBatchErrorMask) != 0;
+}
+
+// Every step that transfers data shows the driver's protocol and collects its errors.
+void PrepareTransferStep() {
+    g_Settings.ShowProt = 1;
+    g_BootLoaderMode = 0;
+    g_Settings.ShowErrorProtocol = 1;
+}
+
+void ResetSlotImage(int slot, int leadingFlag) {
+    ResetEtsSlot(slot);
+    ResetEtsOptionData(slot);
+    ResetEtsPiezoData(slot);
+    g_EtsImage.Header[slot].SlotNumber = slot;
+    g_EtsImage.Header[slot].LeadingFlag = leadingFlag;
+}
+
+void RefreshEtsPages() {
+    g_DialogEts.RefreshPage(0);
+    g_DialogEts2.RefreshPage(0);
+    g_DialogEts3.RefreshPage(0);
+    g_DialogEts4.RefreshPage(0);
+}
+
+std::string PathOf(const std::string& name) {
+    return g_BatchArguments.Folder + name;
+}
+
+}  // namespace
+
+std::optional<std::vector<std::string>> CKelvaneDlg::s_commandLine;
+
+unsigned CKelvaneDlg::ParseCommandLine() {
+    std::vector<std::string> words;
+    if (s_commandLine) {
+        words = *s_commandLine;
+    } else {
+        for (const QString& argument : QCoreApplication::arguments().mid(1)) words.push_back(argument.toStdString());
+    }
+    char cwd[4096];
+    BatchParseEnv env;
+    if (::getcwd(cwd, sizeof cwd) != nullptr) env.currentDir = std::string(cwd) + "/";
+    bool invalid = false;
+    const unsigned action = ParseBatchLine(JoinBatchArguments(words), env, &invalid);
+    if (invalid) {
+        // The line asked for a batch run that cannot be done: it gets its result line and
+        // the program ends without starting.
+        ReportBatchResult(1);
+        g_BatchAction = kBatchRunOver;
+        return 0;
+    }
+    // Nobody is there to answer: every question takes its batch answer (tests answer their own).
+    if (action != 0 && ui::prompter().mode() == ui::Prompter::Mode::Interactive)
+        ui::prompter().setMode(ui::Prompter::Mode::Batch);
+    return action;
+}
+
+int CKelvaneDlg::ReportBatchResult(int report) {
+    if (g_Connected != 0) g_DialogConnect.Disconnect();
+    if (report == 0) return 1;
+    const unsigned action = g_BatchAction & ~kBatchRunOver;
+    const std::string line = FormatBatchResultLine(action, g_BatchStatus, g_BatchIsSnippet, g_BatchSlot,
+                                                   g_BatchMacroNumber, g_LocaleLanguage);
+    g_BatchExitCode = BatchResultCode(g_BatchStatus);
+    std::fputs(line.c_str(), stdout);
+    std::fputs(g_BatchExitCode == 1 ? "\n\n" : "\n", stdout);
+    std::fflush(stdout);
+    return 1;
+}
+
+void CKelvaneDlg::SelectBatchPage(int node) {
+    SelectNode(node);
+    m_tree->setFocus();
+}
+
+void CKelvaneDlg::EndBatchRun() {
+    ReportBatchResult(1);
+    g_BatchAction = kBatchRunOver;
+    ui::postCall([this] { OnCancel(); });
+}
+
+void CKelvaneDlg::RunBatch() {
+    g_PollingSuspended = 1;
+    g_PollState = 0;
+    if (m_nTimer1 != 0) killTimer(1);
+    killTimer(2);
+    m_nTimer1 = m_nTimer2 = 0;
+    g_Settings.SendPars = 0;
+    PrepareTransferStep();
+
+    ConnectForBatch();
+    if (Failed()) return EndBatchRun();
+
+    const unsigned action = g_BatchAction;
+    if ((action & kBatchStoreIni) != 0 && !BatchStoreIni()) return EndBatchRun();
+    if ((action & kBatchSendMacro) != 0) {
+        PrepareTransferStep();
+        SelectBatchPage(kNodeTerminal);
+        g_Dialog3.SendMacroFile(PathOf(g_BatchArguments.MacFile));
+        g_BatchStatus |= g_MacroStatus;
+        if (Failed()) return EndBatchRun();
+    }
+    if ((action & kBatchReadMacro) != 0) {
+        PrepareTransferStep();
+        SelectBatchPage(kNodeTerminal);
+        g_Dialog3.ReadMacroToFile(PathOf(g_BatchArguments.MacFile), g_BatchMacroNumber < 0 ? 0 : g_BatchMacroNumber);
+        g_BatchStatus |= g_MacroStatus;
+        if (Failed()) return EndBatchRun();
+    }
+    if ((action & kBatchDeleteMacro) != 0) {
+        PrepareTransferStep();
+        SelectBatchPage(kNodeTerminal);
+        g_Dialog3.DeleteMacro(g_BatchMacroNumber);
+        g_BatchStatus |= g_MacroStatus;
+        if (Failed()) return EndBatchRun();
+    }
+    if ((action & 0x7A) != 0) ScanEtsForBatch();
+    if ((action & kBatchWriteEts) != 0) BatchWriteEtsFile();
+    if ((action & kBatchWriteCor) != 0) BatchWriteCorFile();
+    if (action == kBatchReadCor && !BatchReadCorFile()) return EndBatchRun();
+    if ((action & kBatchUserData) != 0 && !BatchWriteUserData()) return EndBatchRun();
+    if (action == kBatchReadIni) {
+        SelectBatchPage(kNodeSync);
+        g_DialogLoadSave.Window()->check(IDC_LOADSAVE_SHOW_PROTOCOL, true);
+        g_BatchStatus |= WriteIniFile(PathOf(g_BatchArguments.IniFile), 0) != 0 ? kBatchConnected | kBatchWritten
+                                                                                 : kBatchFileError;
+        if (Failed()) return EndBatchRun();
+    }
+    if (action == kBatchReadEts && !BatchReadEtsFile()) return EndBatchRun();
+    EndBatchRun();
+}
+
+void CKelvaneDlg::ConnectForBatch() {
+    g_DialogConnect.SetBaudRate(57600);
+    const BatchArguments& args = g_BatchArguments;
+    g_DialogConnect.SetPortField(!args.IpAddress.empty() ? args.IpAddress : "COM" + args.PortNumber);
+    g_Connecting = 1;
+    g_DialogConnect.AutoConnect();
+    g_Connecting = g_Connected != 0 || ui::waitWhileServing([] { return g_Connecting == 0; }, kConnectWait) ? 0 : 1;
+    g_BatchStatus |= g_Connecting == 0 && g_Connected != 0 ? kBatchConnected : kBatchNotConnected;
+    g_Connecting = 0;
+}
+
+bool CKelvaneDlg::BatchStoreIni() {
+    PrepareTransferStep();
+    SelectBatchPage(kNodeSync);
+    g_DialogLoadSave.Window()->check(IDC_LOADSAVE_SHOW_PROTOCOL, true);
+    if (g_BatchIsSnippet != 0 && g_DialogLoadSave.ReadFromController() == 0) {
+        g_BatchStatus |= kBatchIniNotRead;
+        return false;
+    }
+    if (ReadIniFile(0, PathOf(g_BatchArguments.IniFile), 1, g_BatchIsSnippet) != 0) {
+        RefreshAll(0, 0);
+        g_BatchStatus |= g_DialogLoadSave.StoreInController(0, 1) < 0 ? kBatchIniTransfer : kBatchRead;
+    } else {
+        g_BatchStatus |= kBatchIniNotRead | kBatchFileError;
+    }
+    return !Failed();
+}
+
+void CKelvaneDlg::ScanEtsForBatch() {
+    PrepareTransferStep();
+    const int oldMask = g_EtsPresentMask;
+    g_EtsPresentMask = 0;
+    std::string reply;
+    if (SendQuery("nn\r!etsmode 4\r?etsscan\r", reply, 511, 2500) != 0 || reply.size() < 4) {
+        g_BatchStatus |= kBatchEtsError;
+    } else {
+        for (int slot = 0; slot < 4; ++slot) {
+            if (reply[static_cast<std::size_t>(slot)] == '1') g_EtsPresentMask |= 1 << slot;
+        }
+    }
+    if (g_EtsPresentMask != oldMask) BuildPageTree(1);
+    if (g_BatchSlot == -1) {
+        for (int slot = 0; slot < 4 && g_BatchSlot == -1; ++slot) {
+            if ((g_EtsPresentMask & (1 << slot)) != 0) g_BatchSlot = slot;
+        }
+        if (g_BatchSlot == -1) return;
+    }
+    if (g_BatchSlot < 0 || g_BatchSlot > 3) return;
+    EtsSlotHeader& header = g_EtsImage.Header[g_BatchSlot];
+    header.EtsFirmware = 0;
+    if (g_FirmwareVersion > 1.396) {
+        const std::string query = "?etsfirmware " + std::to_string(g_BatchSlot) + "\r";
+        reply.clear();
+        int first = 0, second = 0;
+        if (SendQuery(query.c_str(), reply, 31, 200) == 0 &&
+            std::sscanf(reply.c_str(), "%d %d", &first, &second) == 1) {
+            header.EtsFirmware = first;
+            return;
+        }
+    }
+    g_BatchStatus |= kBatchEtsError;
+}
+
+void CKelvaneDlg::BatchWriteEtsFile() {
+    const int slot = g_BatchSlot;
+    if (!SlotPresent(slot)) {
+        g_BatchStatus |= kBatchEtsError;
+        return;
+    }
+    PrepareTransferStep();
+    CurrentEtsSlot = slot;
+    ResetSlotImage(slot, 0);
+    SelectBatchPage(kNodeFirstEtsSlot + slot);
+    if (::ReadEtsFile(PathOf(g_BatchArguments.EtsFile), slot) == 0) {
+        g_BatchStatus |= kBatchFileError;
+        return;
+    }
+    WriteUserData = 0;
+    g_EtsModes.PosMode = 0;
+    g_EtsImage.Header[slot].StageSN = ".";
+    RefreshEtsPages();
+    g_BatchStatus |= kBatchRead;
+    if (CurrentEtsSlot != slot) {
+        g_BatchStatus |= kBatchEtsError;
+        return;
+    }
+    g_BatchStatus |= g_DialogLoadSave.SendEtsSlot(slot) != 0 ? kBatchWritten : kBatchEtsTransfer;
+}
+
+bool CKelvaneDlg::BatchWriteUserData() {
+    const int slot = g_BatchSlot;
+    if (!SlotPresent(slot)) {
+        g_BatchStatus |= kBatchEtsError;
+        return false;
+    }
+    PrepareTransferStep();
+    SelectBatchPage(kNodeSync);
+    g_DialogLoadSave.Window()->check(IDC_LOADSAVE_SHOW_PROTOCOL, true);
+    if (ReadIniFile(0, PathOf(g_BatchArguments.IniFile), 1, g_BatchIsSnippet) == 0) {
+        g_BatchStatus |= kBatchIniNotRead;
+        return false;
+    }
+    // Sending the parameters needs the axes unlocked; the locks they had come back after.
+    int locks[4] = {};
+    int lockCount = 0;
+    const bool keepsLocks = (g_ControllerType & 0x18) != 0;
+    if (keepsLocks) {
+        std::string reply;
+        const int result = SendQuery("?lockaxis\r", reply, 511, 250);
+        lockCount = result == 0 ? std::sscanf(reply.c_str(), "%d %d %d %d", &locks[0], &locks[1], &locks[2], &locks[3])
+                                : 0;
+        if (lockCount < 1 || lockCount > g_AxisCount) {
+            g_BatchStatus |= kBatchSendError;
+            return false;
+        }
+    }
+    RefreshAll(0, 0);
+    if (SendCommand("!lockaxis 0 0 0 0\r", 250) != 0) {
+        g_BatchStatus |= kBatchSendError;
+        return false;
+    }
+    const int sent = g_DialogLoadSave.SendParameters(1);
+    if (sent == 0) {
+        g_BatchStatus |= kBatchRead | kBatchWritten;
+    } else if (sent == -1) {
+        g_BatchStatus |= kBatchCommError | kBatchIniTransfer;
+    } else if (sent < 0) {
+        g_BatchStatus |= kBatchSaveFailed | kBatchIniTransfer;
+    } else {
+        g_BatchStatus |= kBatchRead | kBatchWritten | kBatchNotAccepted;
+    }
+    if (keepsLocks) {
+        const std::string restore = "!lockaxis " + std::to_string(locks[0]) + " " + std::to_string(locks[1]) + " " +
+                                    std::to_string(locks[2]) + " " + std::to_string(locks[3]) + "\r";
+        SendCommand(restore.c_str(), 250);
+    }
+    if (Failed()) return false;
+
+    CurrentEtsSlot = slot;
+    ResetSlotImage(slot, 1);
+    SelectBatchPage(kNodeFirstEtsSlot + slot);
+    if (CurrentEtsSlot != slot) {
+        g_BatchStatus |= kBatchEtsError;
+    } else {
+        const int writeUserData = WriteUserData;
+        g_EtsModes.PosMode = 0;
+        WriteUserData = 1;
+        g_EtsImage.Header[slot].StageSN = ".";
+        RefreshEtsPages();
+        g_BatchStatus |= g_DialogLoadSave.SendUserDataToEts(slot) != 0 ? kBatchWritten : kBatchEtsTransfer;
+        WriteUserData = writeUserData;
+    }
+    RefreshEtsPages();
+    return !Failed();
+}
+
+bool CKelvaneDlg::BatchReadEtsFile() {
+    const int slot = g_BatchSlot;
+    if (!SlotPresent(slot)) {
+        g_BatchStatus |= kBatchEtsError;
+        return !Failed();
+    }
+    PrepareTransferStep();
+    SelectBatchPage(kNodeFirstEtsSlot + slot);
+    if (CurrentEtsSlot != slot) {
+        g_BatchStatus |= kBatchEtsError;
+        return false;
+    }
+    g_DialogLoadSave.ReadEts(slot);
+    enableItem(IDC_SAVE_ETS, false);
+    check(IDC_SAVE_ETS, true);
+    g_BatchStatus |= WriteEtsFile(PathOf(g_BatchArguments.EtsFile), slot) ? kBatchConnected | kBatchWritten
+                                                                          : kBatchFileError;
+    check(IDC_SAVE_ETS, false);
+    enableItem(IDC_SAVE_ETS, true);
+    return !Failed();
+}

@@ -1,0 +1,701 @@
+#include "link/firmware_download.h"
+
+#include <QDir>
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <functional>
+#include <thread>
+
+#include "app/kelvane_dlg.h"
+#include "app/main_window_ids.h"
+#include "core/ets_image.h"
+#include "core/settings.h"
+#include "core/theme.h"
+#include "files/ets_file.h"
+#include "files/ini_reader.h"
+#include "link/connect_page.h"
+#include "link/controller_identity.h"
+#include "link/controller_serial.h"
+#include "link/firmware_update_page.h"
+#include "link/identification.h"
+#include "link/morva_driver.h"
+#include "link/morva_thread.h"
+#include "link/worker_messages.h"
+#include "platform/clock.h"
+#include "platform/ui/messages.h"
+#include "platform/ui/prompter.h"
+#include "platform/ui/ui_thread.h"
+#include "sync/load_save_page.h"
+#include "texts/text_tables.h"
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+constexpr char kEsc[] = "\x1b";
+constexpr char kSoh[] = "\x01";
+constexpr int kLoaderBaud = 115200;
+constexpr int kLoaderType = 5;
+constexpr int kIpType = 6;
+constexpr double kFirstFirmwareWithReset = 1.526;
+constexpr double kFirstFirmwareWithBootTime = 1.839;
+constexpr double kMaxBootTime = 60.0;
+constexpr int kEraseWaitMs = 15000;
+constexpr int kRecordReplyWaitMs = 10000;
+constexpr int kRecordRepeats = 2;
+constexpr std::size_t kMaxRecord = 509;
+constexpr int kProgressEveryMs = 100;
+
+enum DownloadText : std::size_t {
+    kTextFirstModel = 7,
+    kTextOldDll = 34,
+    kTextPreparing = 35,
+    kTextActivating = 36,
+    kTextErasing = 37,
+    kTextRunning = 39,
+    kTextCompleteReset = 40,
+    kTextCompleteReboot = 41,
+    kTextWaiting = 42,
+    kTextReportHead = 43,
+    kTextQuiraReply = 44,
+    kTextNoReply = 45,
+    kTextCompleted = 46,
+    kTextAborted = 47,
+    kTextStoringIni = 48,
+};
+
+void Sleep(int ms) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(ms));
+}
+
+int ConnectFlags() {
+    if (g_ShowProtocolWindow == 0) return 0;
+    const int level = std::max(static_cast<int>(g_ProtocolLevel), 1);
+    return g_DarkTheme != 0 && g_DllVersion >= 1.5449 ? level + 10 : level;
+}
+
+// Calls on the page, handed to the user-interface thread in order.
+void OnPage(std::function<void(CFirmwareUpdate&)> call) {
+    CMorvaThread::PostToUi([call = std::move(call)](WorkerUi&) {
+        if (g_FirmwareUpdate.WindowExists()) call(g_FirmwareUpdate);
+    });
+}
+
+void Status(std::size_t row) {
+    OnPage([row](CFirmwareUpdate& page) { page.SetStatus(g_TextFirmware[row]); });
+}
+
+void StatusText(std::string text) {
+    OnPage([text = std::move(text)](CFirmwareUpdate& page) { page.SetStatus(text); });
+}
+
+void Progress(int pos) {
+    OnPage([pos](CFirmwareUpdate& page) { page.SetProgress(pos); });
+}
+
+void EnableTree(bool enable) {
+    CMorvaThread::PostToUi([enable](WorkerUi& windows) {
+        if (ui::Dialog* main = windows.window(WorkerTarget::MainWindow)) main->enableItem(IDC_TREE, enable);
+    });
+}
+
+// False when the thread is told to exit before the page answered.
+bool PageExists(CMorvaThread& worker) {
+    return ui::callOnUiThread([] { return g_FirmwareUpdate.WindowExists(); }, worker.m_bExit).value_or(false);
+}
+
+// Between the phases: a page that is gone ends the job as an exit.
+bool PageGoneSetsExit(CMorvaThread& worker) {
+    if (worker.m_bExit != 0 || !PageExists(worker)) {
+        worker.m_bExit = 1;
+        return true;
+    }
+    return false;
+}
+
+std::string FirstLine(const std::string& text) {
+    return text.substr(0, text.find_first_of("\r\n"));
+}
+
+int RecordCount() {
+    if (!g_FirmwareData) return 0;
+    int n = 0;
+    std::size_t at = 0;
+    const std::string& data = *g_FirmwareData;
+    while (at < data.size()) {
+        const std::size_t end = data.find('\r', at);
+        if (end == std::string::npos) break;
+        if (end > at) ++n;
+        at = end + 1;
+    }
+    return n;
+}
+
+// The driver's version text: "DLL Version" and a number; an unreadable one passes.
+bool DriverVersionRefused() {
+    char text[512] = {};
+    if (g_Driver->TVQ_GetDLLVersionString(text, 511) != 0) return false;
+    const char* at = std::strstr(text, "DLL Version");
+    if (at == nullptr) return false;
+    char number[12] = {};
+    std::strncpy(number, at + 11, 11);
+    char* end = nullptr;
+    const double v = std::strtod(number, &end);
+    if (end == number) return false;
+    return v < 1.079 || (v >= 1.08 && v < 1.089);
+}
+
+// Leading carriage returns, line feeds, blanks and tabs skipped.
+std::string TrimLeading(const char* reply) {
+    std::string text = reply;
+    text.erase(0, text.find_first_not_of("\r\n \t"));
+    return text;
+}
+
+bool StoppedOrGone(CMorvaThread& worker) {
+    return worker.m_bAbort != 0 || worker.m_bExit != 0;
+}
+
+// Abort while the loader works: ESC ends its reception.
+int AbortLoader() {
+    g_Driver->TVQ_SendString(kEsc, nullptr, 0, 0, 100);
+    Sleep(50);
+    g_Driver->TVQ_FlushBuffer(0);
+    return 0;
+}
+
+int WaitForEraseDone(CMorvaThread& worker, int records) {
+    const auto start = Clock::now();
+    for (;;) {
+        if (worker.m_bAbort != 0) return AbortLoader();
+        if (worker.m_bExit != 0) return 0;
+        char reply[512] = {};
+        g_Driver->TVQ_SendString(nullptr, reply, 511, 1, 250);
+        if (std::strstr(reply, "send") != nullptr) return 1;
+        const auto elapsed =
+            std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - start).count();
+        if (elapsed > kEraseWaitMs) return 0;
+        Progress(static_cast<int>(std::max<long long>(0, (elapsed - 1000) * records / kEraseWaitMs)));
+    }
+}
+
+int SendRecords(CMorvaThread& worker) {
+    const std::string& data = *g_FirmwareData;
+    std::size_t at = 0;
+    int count = 0;
+    auto lastProgress = Clock::now();
+    for (;;) {
+        if (worker.m_bAbort != 0) return AbortLoader();
+        if (worker.m_bExit != 0) return 0;
+        if (at >= data.size()) return 0;
+        const std::size_t end = data.find('\r', at);
+        if (end == std::string::npos || end - at > kMaxRecord) return 0;
+        const std::string line = data.substr(at, end - at + 1);
+        at = end + 1;
+        if (line == "\r") continue;
+        int r = SendFirmwareRecord(worker, line);
+        for (int repeat = 1; r == kRecordRepeat && repeat <= kRecordRepeats && !StoppedOrGone(worker);
+             ++repeat) {
+            OnPage([repeat](CFirmwareUpdate& page) {
+                char text[160];
+                std::snprintf(text, sizeof text, "%s (Retry %d)", g_TextFirmware[kTextRunning], repeat);
+                page.SetStatus(text);
+            });
+            Sleep(50);
+            g_Driver->TVQ_FlushBuffer(0);
+            r = SendFirmwareRecord(worker, line);
+            if (r == kRecordAccepted) Status(kTextRunning);
+        }
+        ++count;
+        if (Clock::now() - lastProgress >= std::chrono::milliseconds(kProgressEveryMs)) {
+            lastProgress = Clock::now();
+            Progress(count);
+        }
+        if (r == kRecordDone) return 1;
+        if (r != kRecordAccepted) return 0;
+    }
+}
+
+bool ProbeApplication() {
+    char reply[128] = {};
+    if (g_QuiraSwitched != 0 && g_Driver->TVQ_SendString("ge\r\n", reply, 127, 1, 250) == 0 &&
+        reply[0] != '\0')
+        return true;
+    reply[0] = '\0';
+    g_Driver->TVQ_SendString("nn\r!err0\r?err\r", reply, 127, 1, 250);
+    return reply[0] != '\0';
+}
+
+// The other rate: 115200 after 57600, 57600 after anything else.
+bool BaudFallback() {
+    const int old = g_BaudRate;
+    g_BaudRate = old == 57600 ? 115200 : 57600;
+    if (g_Driver->TVQ_ConnectSimple(kLoaderType, g_PortName.c_str(), g_BaudRate, ConnectFlags()) != 0 ||
+        !ProbeApplication()) {
+        g_BaudRate = old;
+        return false;
+    }
+    return true;
+}
+
+int RestartAfterDone(CMorvaThread& worker, const std::string& doneReply) {
+    Status(kTextCompleteReset);
+    Sleep(250);
+    g_Driver->TVQ_FlushBuffer(0);
+    Status(kTextCompleteReboot);
+    if (doneReply.find("booting") == std::string::npos) {
+        g_Driver->TVQ_SendString("R", nullptr, 0, 0, 100);
+        Sleep(400);
+    }
+    const double bootTime = worker.m_dBootTime;
+    const int attempts = RestartAttempts(bootTime);
+    for (int i = 0; i < attempts && !StoppedOrGone(worker); ++i) {
+        Sleep(500);
+        if (g_Driver->TVQ_ConnectSimple(kLoaderType, g_PortName.c_str(), g_BaudRate, ConnectFlags()) == 0)
+            break;
+    }
+    const int wait = RestartWaitSeconds(bootTime);
+    const auto waitStatus = [wait] {
+        OnPage([wait](CFirmwareUpdate& page) {
+            char text[160];
+            std::snprintf(text, sizeof text, "%s (max %d s)", g_TextFirmware[kTextWaiting],
+                          std::max(10, wait));
+            page.SetStatus(text);
+        });
+    };
+    waitStatus();
+    bool found = WaitForBootLoader(worker, 0, wait) != 0;
+    if (!found) {
+        Sleep(1000);
+        g_Driver->TVQ_FlushBuffer(0);
+        waitStatus();
+        found = WaitForBootLoader(worker, 0, wait) != 0;
+    }
+    if (!found && !BaudFallback()) return kRecordFatal;
+    g_BootLoaderMode = 0;
+    if (g_Driver->TVQ_ConnectSimple(g_InterfaceType, g_PortName.c_str(), g_BaudRate, ConnectFlags()) != 0)
+        return kRecordFatal;
+    if (g_QuiraSwitched != 0) {
+        g_Driver->TVQ_SendString("\r!ipreter 2\r", nullptr, 0, 0, 150);
+        Sleep(50);
+    }
+    return kRecordDone;
+}
+
+// ---- After the download -----------------------------------------------------------------
+
+struct FirmwareReport {
+    std::string text;
+    bool warning = false;
+    bool versionMissing = false;
+    bool iniProgrammed = false;
+    int store = 0;
+};
+
+std::string AskVersion() {
+    char reply[128] = {};
+    if (g_Driver->TVQ_SendString("\r", nullptr, 0, 0, 100) == 0) {
+        Sleep(150);
+        g_Driver->TVQ_FlushBuffer(0);
+    }
+    if (g_Driver->TVQ_SendString("version\r", reply, 127, 1, 3000) == 0) return reply;
+    Sleep(2000);
+    if (g_Driver->TVQ_SendString("\r", nullptr, 0, 0, 100) == 0) {
+        Sleep(150);
+        g_Driver->TVQ_FlushBuffer(0);
+    }
+    reply[0] = '\0';
+    g_Driver->TVQ_SendString("\rversion\r", reply, 127, 1, 3000);
+    return reply;
+}
+
+void ReportVersion(FirmwareReport& report) {
+    const std::string reply = AskVersion();
+    if (reply.size() > 16) {
+        report.text += FirstLine(reply);
+        return;
+    }
+    if (reply.size() >= 4 && reply.find('.') != std::string::npos) {
+        report.text += g_TextFirmware[kTextQuiraReply];
+        report.text += FirstLine(reply);
+        g_Driver->TVQ_SendString("1 setipreter\r", nullptr, 0, 0, 150);
+        g_QuiraSwitched = 1;
+        g_QuiraUserChanged = 0;
+        return;
+    }
+    report.text += g_TextFirmware[kTextNoReply];
+    report.versionMissing = true;
+}
+
+// The first file of the folder whose name ends in the extension, by sorted name.
+std::string FirstFileIn(const std::string& folder, const char* pattern) {
+    const QStringList names =
+        QDir(QString::fromStdString(folder)).entryList({pattern}, QDir::Files, QDir::Name);
+    return names.isEmpty() ? std::string() : names.first().toStdString();
+}
+
+// INI mode 2: the INI and (for the families with stage memories) the ETS file of the
+// firmware folder; the ETS file's path, empty when none.
+std::string FindFolderFiles(CMorvaThread& worker) {
+    const std::string ini = FirstFileIn(g_FirmwareFolder, "*.ini");
+    const std::string ets =
+        (g_ControllerType & 0x18) != 0 ? FirstFileIn(g_FirmwareFolder, "*.ets") : std::string();
+    ui::callOnUiThread(
+        [ini, ets] {
+            g_IniFilePath = ini.empty() ? std::string() : (g_FirmwareFolder + ini).substr(0, 511);
+            if (!g_FirmwareUpdate.WindowExists()) return;
+            ui::Page* page = g_FirmwareUpdate.Window();
+            page->setItemText(IDC_FIRMWARE_INI_FILE, ini);
+            page->setItemText(IDC_FIRMWARE_ETS_FILE, ets);
+        },
+        worker.m_bExit);
+    return ets.empty() ? std::string() : g_FirmwareFolder + ets;
+}
+
+void ProgramIni(CMorvaThread& worker, FirmwareReport& report) {
+    Status(kTextStoringIni);
+    const int s = ui::callOnUiThread(
+                      [] {
+                          if (g_IniFilePath.empty() || LoadIniFile(0, g_IniFilePath, 1) == 0) return -2;
+                          const int stored = g_DialogLoadSave.StoreInController(0, 0);
+                          return stored < 0 ? -1 : stored;
+                      },
+                      worker.m_bExit)
+                      .value_or(-1);
+    report.store = s;
+    report.iniProgrammed = s == 0;
+    if (report.versionMissing) {
+        report.warning = true;
+        report.text +=
+            "\n\nError: Could not read Firmware Version.\n\nINI File Data might not be completely set!";
+    }
+    if (s == 0) {
+        report.text += "\n\nINI File programmed successfully.";
+    } else if (s == -2) {
+        report.text += "\n\nError reading INI File!\n\nINI File not programmed.";
+    } else if (s == -1) {
+        report.text += "\n\nError while storing INI parameters in controller!\n\nINI File not programmed.";
+    } else {
+        char line[96];
+        std::snprintf(line, sizeof line, "\n\n%d INI parameters were not accepted by the controller.", s);
+        report.text += line;
+    }
+    char reply[128] = {};
+    report.text += "\n\nPitch: ";
+    if (g_Driver->TVQ_SendString("?pitch\r", reply, 127, 1, 250) == 0 && reply[0] != '\0')
+        report.text += FirstLine(reply);
+    else
+        report.text += "Could not be read.";
+    if (s != 0) report.warning = true;
+}
+
+void ProgramVirtualEts(CMorvaThread& worker, const std::string& path, FirmwareReport& report) {
+    const std::string added =
+        ui::callOnUiThread(
+            [path] {
+                CurrentEtsSlot = 0;
+                EtsSlotHeader& header = g_EtsImage.Header[0];
+                for (auto* flags : {header.FixFlags, header.ParamFlags, header.CorrFlags, header.OptFlags,
+                                    header.ParStructFlags, header.TempCompFlags, header.AddStructFlags,
+                                    header.ExtParStructFlags})
+                    std::fill(flags, flags + 4, 0);
+                for (EtsAxisData& axis : g_EtsImage.Axis[0]) axis.Apply = 0;
+                g_EtsImage.OptionUse[0] = EtsOptionUse{};
+                WriteUserData = 0;
+                ResetEtsPiezoData(0);
+                if (ReadEtsFile(path, 0) == 0)
+                    return std::string("\n\nVirtual ETS: ERROR while reading file!");
+                g_EtsImage.Header[0].StageSN = ".";
+                std::string text = g_DialogLoadSave.SendEtsSlot(0) == 0
+                                       ? "\n\nVirtual ETS File written successfully."
+                                       : "\n\nVirtual ETS: Write Error!";
+                if (WriteUserData != 0)
+                    g_DialogLoadSave.SendUserDataToEts(0);
+                else
+                    g_DialogLoadSave.ClearEtsSlot(0, 0x20, 4);
+                return text;
+            },
+            worker.m_bExit)
+            .value_or(std::string());
+    report.text += added;
+}
+
+// A message box over the main window; the worker waits until it is answered. The text
+// may hold words of the language, so it is put together on the user-interface thread.
+void ShowBox(CMorvaThread& worker, std::function<std::string()> text, std::string caption, ui::Icon icon) {
+    ui::callOnUiThread(
+        [text = std::move(text), caption = std::move(caption), icon] {
+            ui::MessageRequest box;
+            box.text = text();
+            box.caption = caption;
+            box.icon = icon;
+            ui::prompter().messageBox(box);
+        },
+        worker.m_bExit);
+}
+
+void ShowReport(CMorvaThread& worker, const FirmwareReport& report) {
+    ShowBox(
+        worker, [text = report.text] { return text; },
+        report.warning ? "Firmware Update Warnings" : "Firmware Update",
+        report.warning ? ui::Icon::Warning : ui::Icon::Information);
+}
+
+void RequestConnect(int setupAfter) {
+    CMorvaThread::PostToUi([setupAfter](WorkerUi&) {
+        if (g_DialogConnect.WindowExists())
+            ui::postMessage(g_DialogConnect.Window(), WM_CONNECT_REQUEST, setupAfter, 0);
+    });
+}
+
+void RestorePage() {
+    OnPage([](CFirmwareUpdate& page) { page.RestorePage(); });
+}
+
+int FailedDownload(CMorvaThread& worker, bool multi) {
+    if (worker.m_bExit != 0 && !PageExists(worker)) return 0;
+    Status(kTextAborted);
+    if (multi) return 1;
+    ShowBox(
+        worker, [] { return std::string(g_TextFirmware[kTextAborted]); }, "Firmware Update", ui::Icon::Error);
+    RestorePage();
+    return 1;
+}
+
+int ResultOf(const FirmwareReport& report) {
+    if (report.store == -2) return 2;
+    if (report.store == -1) return 3;
+    if (report.store > 0) return 4;
+    return report.versionMissing ? 5 : 0;
+}
+
+}  // namespace
+
+double ParseBootTime(const std::string& reply) {
+    const char* text = reply.c_str();
+    char* end = nullptr;
+    const double t = std::strtod(text, &end);
+    if (end == text) return 0.0;
+    while (*end == ' ') ++end;
+    if (*end != '\0') return 0.0;
+    return t > 0.0 && t < kMaxBootTime ? t : 0.0;
+}
+
+int RestartAttempts(double bootTime) {
+    if (bootTime <= 0.0) return 20;
+    const int n = static_cast<int>(2 * (2 * bootTime + 3));
+    return std::clamp(n, 20, 60);
+}
+
+int RestartWaitSeconds(double bootTime) {
+    return bootTime > 0.0 ? static_cast<int>(2 * bootTime + 3) : 0;
+}
+
+bool IsErrorNumberReply(const std::string& reply) {
+    std::size_t i = reply.find_first_not_of("\r\n \t");
+    if (i == std::string::npos) return false;
+    const std::size_t digits = i;
+    while (i < reply.size() && reply[i] >= '0' && reply[i] <= '9') ++i;
+    if (i == digits) return false;
+    return i == reply.size() || reply[i] == '\r' || reply[i] == '\n';
+}
+
+int WaitForBootLoader(CMorvaThread& worker, int loaderFlag, int seconds) {
+    seconds = std::clamp(seconds, 10, 60);
+    const int records = RecordCount();
+    Progress(0);
+    Sleep(100);
+    const auto start = Clock::now();
+    const auto limit = std::chrono::seconds(seconds);
+    bool found = false;
+    for (int poll = 1; !found && Clock::now() - start < limit; ++poll) {
+        if (StoppedOrGone(worker)) return 0;
+        const auto elapsed =
+            std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - start).count();
+        Progress(static_cast<int>(elapsed * records / (seconds * 1000LL)));
+        char reply[92] = {};
+        if (loaderFlag != 0) {
+            g_Driver->TVQ_SendString(kEsc, reply, 91, 1, 150);
+            if (std::strstr(reply, "oader") == nullptr) continue;
+            reply[0] = '\0';
+            g_Driver->TVQ_SendString(kEsc, reply, 91, 1, 150);
+            found = std::strstr(reply, "oader") != nullptr;
+            continue;
+        }
+        const bool ge = g_QuiraSwitched != 0 && poll % 2 == 1;
+        g_Driver->TVQ_SendString(ge ? "ge\r\n" : "nn\r!err0\r?err\r", reply, 91, 1, 250);
+        found = ge ? reply[0] != '\0' : IsErrorNumberReply(reply);
+        if (found && ge) g_Driver->TVQ_SendString("1 setipreter\r\n", nullptr, 0, 0, 250);
+    }
+    Sleep(100);
+    g_Driver->TVQ_FlushBuffer(0);
+    Progress(0);
+    return found ? 1 : 0;
+}
+
+int SendFirmwareRecord(CMorvaThread& worker, const std::string& record) {
+    if (StoppedOrGone(worker)) return kRecordFatal;
+    const std::size_t piece = g_InterfaceType == kIpType ? 512 : 64;
+    for (std::size_t at = 0; at < record.size(); at += piece) {
+        const std::string part = record.substr(at, piece);
+        if (g_Driver->TVQ_SendString(part.c_str(), nullptr, 0, 0, 250) != 0) return kRecordFatal;
+    }
+    char reply[128] = {};
+    const auto start = Clock::now();
+    while (std::strlen(reply) < 2) {
+        if (StoppedOrGone(worker)) return kRecordFatal;
+        if (Clock::now() - start > std::chrono::milliseconds(kRecordReplyWaitMs)) return kRecordFatal;
+        if (g_Driver->TVQ_SendString(nullptr, reply, 127, 1, 250) != 0) Sleep(10);
+    }
+    const std::string text = TrimLeading(reply);
+    if (text.size() >= 5 && text.rfind("error", 0) == 0) {
+        std::string shown;
+        for (char c : text)
+            if (c == ' ' || c == '\t' || (static_cast<unsigned char>(c) >= 0x20 && c != 0x7F)) shown += c;
+        StatusText(shown.substr(0, 127));
+        return text.size() > 5 && text[5] == '.' ? kRecordFatal : kRecordRepeat;
+    }
+    if (text.size() >= 2 && text.find("ok") != std::string::npos) return kRecordAccepted;
+    if (text.size() >= 4 && text.find("done") != std::string::npos) return RestartAfterDone(worker, text);
+    return kRecordFatal;
+}
+
+int DownloadFirmware(CMorvaThread& worker, int reset) {
+    if (StoppedOrGone(worker) || g_Driver == nullptr) return 0;
+    if (PageGoneSetsExit(worker)) return 0;
+    if (DriverVersionRefused()) {
+        Status(kTextOldDll);
+        Sleep(500);
+        return 0;
+    }
+    Status(kTextPreparing);
+    const int records = RecordCount();
+    if (records == 0) return 0;
+    if (g_BootLoaderMode == 0) {
+        Status(kTextActivating);
+        g_Driver->TVQ_SendString("\r", nullptr, 0, 0, 100);
+        Sleep(100);
+        g_Driver->TVQ_FlushBuffer(0);
+        worker.m_dBootTime = 0.0;
+        if (g_ReportedFirmwareVersion > kFirstFirmwareWithBootTime) {
+            char reply[64] = {};
+            if (g_Driver->TVQ_SendString("?boottime\r", reply, 63, 1, 150) == 0)
+                worker.m_dBootTime = ParseBootTime(reply);
+            g_Driver->TVQ_FlushBuffer(0);
+        }
+        const char* enter = g_FirmwareVersion > kFirstFirmwareWithReset && reset == 1 ? "!firmwareupdate -1\r"
+                                                                                      : "!firmwareupdate\r";
+        if (g_Driver->TVQ_SendString(enter, nullptr, 0, 0, 100) != 0) return 0;
+    }
+    Sleep(50);
+    if (g_Driver->TVQ_ConnectSimple(kLoaderType, g_PortName.c_str(), kLoaderBaud, ConnectFlags()) != 0)
+        return 0;
+    if (WaitForBootLoader(worker, 1, 0) == 0) return 0;
+    Status(kTextErasing);
+    if (g_Driver->TVQ_SendString(kSoh, nullptr, 0, 0, 100) != 0) return 0;
+    if (WaitForEraseDone(worker, records) == 0) return 0;
+    Status(kTextRunning);
+    Progress(0);
+    return SendRecords(worker);
+}
+
+int RunFirmwareUpdate(CMorvaThread& worker, int iniMode, int reset, bool multi) {
+    if (!PageExists(worker)) worker.m_bExit = 1;
+    OnPage([](CFirmwareUpdate& page) {
+        page.EnableFirmwarePageButtons(1);
+        page.SetProgress(0);
+        page.Window()->showItem(IDC_FIRMWARE_PROGRESS, true);
+    });
+    EnableTree(false);
+    if (DownloadFirmware(worker, reset) == 0) return FailedDownload(worker, multi);
+    if (PageGoneSetsExit(worker)) return 0;
+    if (worker.m_bAbort != 0) {
+        if (!multi) RestorePage();
+        return 0;
+    }
+    Status(kTextWaiting);
+    FirmwareReport report;
+    report.text = std::string(g_PortName.c_str()) + " " + g_TextFirmware[kTextReportHead];
+    ReportVersion(report);
+    ui::callOnUiThread([] { QueryControllerVersion(); }, worker.m_bExit);
+    std::string etsPath;
+    if (iniMode != 0 && !StoppedOrGone(worker)) {
+        if (iniMode == 2) etsPath = FindFolderFiles(worker);
+        ProgramIni(worker, report);
+    }
+    if (!etsPath.empty() && !StoppedOrGone(worker)) ProgramVirtualEts(worker, etsPath, report);
+    char baud[48];
+    std::snprintf(baud, sizeof baud, "\n\nBaudrate: %li", static_cast<long>(g_BaudRate));
+    report.text += baud;
+    if (PageGoneSetsExit(worker)) return 0;
+    if (worker.m_bAbort != 0) {
+        if (!multi) RestorePage();
+        return 0;
+    }
+    Status(kTextCompleted);
+    if (!multi) {
+        ShowReport(worker, report);
+        RequestConnect(report.iniProgrammed ? 0 : 1);
+        RestorePage();
+    }
+    return ResultOf(report);
+}
+
+void FirmwareUpdateWork(CMorvaThread& worker, std::int32_t iniMode, std::int32_t reset) {
+    g_FirmwareJobRunning = 1;
+    RunFirmwareUpdate(worker, iniMode, reset, false);
+    g_FirmwareJobRunning = 0;
+}
+
+void MultiFirmwareUpdateWork(CMorvaThread& worker, std::int32_t iniMode, std::int32_t reset) {
+    g_FirmwareJobRunning = 1;
+    const int bootLoaderMode = g_BootLoaderMode;
+    const FirmwareScanTable scan = ui::callOnUiThread([] { return g_FirmwareUpdate.m_Scan; }, worker.m_bExit)
+                                       .value_or(FirmwareScanTable{});
+    for (int i = 0; i < FirmwareScanTable::kInitial; ++i) {
+        if (PageGoneSetsExit(worker)) break;
+        if (scan.compatible[static_cast<std::size_t>(i)] == 0) continue;
+        g_BootLoaderMode = bootLoaderMode;
+        char port[16];
+        std::snprintf(port, sizeof port, "COM%d", scan.port[static_cast<std::size_t>(i)]);
+        ui::callOnUiThread([name = std::string(port)] { g_PortName = name; }, worker.m_bExit);
+        const int connected =
+            g_BootLoaderMode != 0
+                ? g_Driver->TVQ_ConnectSimple(kLoaderType, port, kLoaderBaud, ConnectFlags())
+                : g_Driver->TVQ_ConnectSimple(g_InterfaceType, port, g_BaudRate, ConnectFlags());
+        const auto line = [i](std::string text) {
+            OnPage([i, text = std::move(text)](CFirmwareUpdate& page) { page.SetScanResult(i, text); });
+        };
+        if (connected != 0) {
+            line(std::string(port) + ": CONNECTING FAILED!");
+            continue;
+        }
+        line(std::string(port) + ": UPDATE RUNNING...");
+        g_FirmwareVersion = scan.version[static_cast<std::size_t>(i)];
+        const int r = RunFirmwareUpdate(worker, iniMode, reset, true);
+        const double version = g_FirmwareVersion;
+        const unsigned type = g_ControllerType;
+        OnPage([i, r, version, type, port = std::string(port)](CFirmwareUpdate& page) {
+            char text[160];
+            std::snprintf(
+                text, sizeof text, "%s: %s --> %s v%lf", port.c_str(), FirmwareResultWord(r, version),
+                g_TextFirmware[kTextFirstModel + static_cast<std::size_t>(GetModelIndex(type))], version);
+            page.SetScanResult(i, TrimTrailingZeros(text));
+        });
+    }
+    ShowBox(
+        worker, [] { return std::string("Multi Update Completed."); }, "Multi Firmware Update",
+        ui::Icon::Information);
+    const int setupAfter = iniMode == 0 ? 1 : 0;
+    CMorvaThread::PostToUi([setupAfter](WorkerUi&) {
+        if (!g_FirmwareUpdate.WindowExists()) return;
+        g_PortName = g_FirmwareUpdate.m_sPortBeforeScan;
+        g_DialogConnect.SetPortField(g_FirmwareUpdate.m_sPortBeforeScan);
+        ui::postMessage(g_DialogConnect.Window(), WM_CONNECT_REQUEST, setupAfter, 0);
+        g_FirmwareUpdate.RestorePage();
+    });
+    g_FirmwareJobRunning = 0;
+}

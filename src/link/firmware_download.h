@@ -1,0 +1,43 @@
+#pragma once
+// The worker's side of a firmware update: the controller into its boot loader, the
+// prepared records (link/firmware_update_page.h) sent one by one, the new firmware
+// found again, then the optional INI and virtual ETS file and one report. The page is
+// reached only through calls handed to the user-interface thread.
+#include <cstdint>
+#include <string>
+
+class CMorvaThread;
+
+// Results of SendFirmwareRecord.
+enum FirmwareRecordResult : int {
+    kRecordAccepted = 1,
+    kRecordDone = 0,
+    kRecordFatal = -1,
+    kRecordRepeat = -2,
+};
+
+// The worker tasks of WM_TASK_FIRMWARE_UPDATE and WM_TASK_MULTI_FIRMWARE_UPDATE:
+// wParam the INI mode (0 none, 1 the selected file, 2 from the firmware folder),
+// lParam the reset-user-data flag.
+void FirmwareUpdateWork(CMorvaThread& worker, std::int32_t iniMode, std::int32_t reset);
+void MultiFirmwareUpdateWork(CMorvaThread& worker, std::int32_t iniMode, std::int32_t reset);
+
+// The job for one controller; 0 success, 1 download failed, 2 INI not read, 3 INI not
+// stored, 4 INI parameters refused, 5 no version reply. multi: part of a
+// multi-controller update (no report box, no connect request).
+int RunFirmwareUpdate(CMorvaThread& worker, int iniMode, int reset, bool multi);
+// 1 when the loader reported "done" and the new firmware was reconnected.
+int DownloadFirmware(CMorvaThread& worker, int reset);
+int SendFirmwareRecord(CMorvaThread& worker, const std::string& record);
+// Loader flag 1 waits for the boot loader, 0 for the application firmware; seconds are
+// limited to 10..60. 1 when found.
+int WaitForBootLoader(CMorvaThread& worker, int loaderFlag, int seconds);
+
+// What the boot time reply gives: the boot time in seconds, 0 when it reads as anything
+// but one number between 0 and 60.
+double ParseBootTime(const std::string& reply);
+// Reconnect attempts and the wait for the new firmware for a boot time.
+int RestartAttempts(double bootTime);
+int RestartWaitSeconds(double bootTime);
+// True when a "?err" poll was answered by the application firmware.
+bool IsErrorNumberReply(const std::string& reply);

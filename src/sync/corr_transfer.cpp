@@ -1,0 +1,689 @@
+#include "sync/corr_transfer.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <optional>
+#include <vector>
+
+#include "core/ets_image.h"
+#include "files/cor_file.h"
+#include "files/ini_format.h"
+#include "link/controller_exchange.h"
+#include "link/controller_identity.h"
+#include "link/morva_driver.h"
+#include "link/morva_thread.h"
+#include "platform/clock.h"
+#include "platform/codepage.h"
+#include "sync/ets_transfer.h"
+
+namespace {
+
+constexpr int kStoreSeconds = 10;
+constexpr int kMaskCorr1D = 0x08;
+constexpr int kMaskCorr2D = 0x220;
+constexpr int kMaskTempComp = 3904;
+constexpr double kFwCorrSlotQueries = 1.72899;
+constexpr double kFwCorrSave = 1.7299;
+constexpr double kFw2D = 1.725;
+
+bool SlotValid(int slot) {
+    return slot >= 0 && slot <= 3;
+}
+
+void Flush() {
+    if (DriverReady()) g_Driver->TVQ_FlushBuffer(0);
+}
+
+// The transfers read replies with empty commands: a task of the worker still under way
+// would take them for its own, so it ends first.
+void QuietWorker() {
+    PauseWorker();
+    Flush();
+}
+
+char Upper(int axis) {
+    return "XYZA"[axis & 3];
+}
+
+// Numbers of a reply: how many of up to five came ("%d" or "%lf" each, as the reply
+// patterns of the controller are read).
+int ScanInts(const std::string& reply, long* values) {
+    return std::sscanf(reply.c_str(), "%ld %ld %ld %ld %ld", &values[0], &values[1], &values[2], &values[3],
+                       &values[4]);
+}
+int ScanNumbers(const std::string& reply, double* values) {
+    return std::sscanf(reply.c_str(), "%lf %lf %lf %lf %lf", &values[0], &values[1], &values[2], &values[3],
+                       &values[4]);
+}
+
+// Exactly n integers, or nothing (also when the exchange failed).
+std::optional<std::vector<long>> AskInts(const std::string& command, int n, int size = 512) {
+    const auto reply = AskEts(command, size, 250);
+    if (!reply) return std::nullopt;
+    long values[5] = {};
+    if (ScanInts(*reply, values) != n) return std::nullopt;
+    return std::vector<long>(values, values + n);
+}
+std::optional<std::vector<double>> AskNumbers(const std::string& command, int n) {
+    const auto reply = AskEts(command, 512, 250);
+    if (!reply) return std::nullopt;
+    double values[5] = {};
+    if (ScanNumbers(*reply, values) != n) return std::nullopt;
+    return std::vector<double>(values, values + n);
+}
+
+// A text reply with leading blanks removed; empty when blank or when the query failed.
+std::string AskText(const std::string& command) {
+    const std::string reply = AskEts(command, 128, 300).value_or("");
+    const auto start = reply.find_first_not_of(' ');
+    return start == std::string::npos ? std::string() : reply.substr(start);
+}
+
+bool AcceptedError(long error) {
+    return error <= 0 || error == 27 || error == 29 || error == 94;
+}
+
+// An exchange whose reply is an error number: true when accepted.
+bool ErrorReplyAccepted(const std::string& command) {
+    const auto reply = AskEts(command, 128, 250);
+    long values[5] = {};
+    return reply && ScanInts(*reply, values) >= 1 && AcceptedError(values[0]);
+}
+
+// ---- export ----
+
+class CorrExport {
+  public:
+    CorrExport(int slot, CorrExportReport& report) : slot_(slot), report_(report) {}
+
+    bool Run() {
+        QuietWorker();
+        Write1D();
+        Flush();
+        Write2D();
+        WriteTemp();
+        return !failed_;
+    }
+    const IniOut& Out() const { return out_; }
+
+  private:
+    void Header(const std::string& section) {
+        out_.line(section);
+        out_.keyValue("EtsNumber", IniNumberText(slot_, 1));
+        out_.keyValue("EtsStageSN", g_EtsImage.Header[slot_].StageSN.str());
+    }
+
+    std::optional<double> Number(const std::string& command) {
+        const auto values = AskNumbers(command, 1);
+        if (!values) failed_ = true;
+        return values ? std::optional<double>((*values)[0]) : std::nullopt;
+    }
+
+    void Write1D() {
+        bool any = false;
+        for (int axis = 0; axis < 4 && !failed_; ++axis) {
+            if (g_EtsImage.Header[slot_].CorrFlags[axis] == 0) continue;
+            const char c = EtsAxisLetter(axis);
+            const auto count = AskInts(EtsFormat("?corrcount %c\r", c), 1);
+            if (!count) {
+                failed_ = true;
+                break;
+            }
+            const int n = static_cast<int>((*count)[0]);
+            if (n <= 0) continue;
+            WriteAxis(axis, n);
+            report_.points[static_cast<std::size_t>(axis)] = n;
+            any = true;
+        }
+        report_.wrote1D = !failed_ && any;
+    }
+
+    void WriteAxis(int axis, int n) {
+        const char c = EtsAxisLetter(axis);
+        out_.line("");
+        Header(EtsFormat("[CorrHeader\\%c]", Upper(axis)));
+        const bool perAxis = g_FirmwareVersion > kFwCorrSlotQueries && !EtsSpecialType();
+        const std::string sn =
+            AskEts(perAxis ? EtsFormat("?corrsn %c\r", c) : "?corrsn\r", 128, 300).value_or("");
+        out_.keyValue("CorrSN", sn.find_first_not_of(' ') == std::string::npos ? std::string() : sn);
+        out_.keyValue("CorrName", AskText(EtsFormat("?corrname %c\r", c)));
+        out_.keyValue("CorrDate", AskText(EtsFormat("?corrdate %c\r", c)));
+        WriteIniDouble(&out_, "CorrScal", Number(EtsFormat("?corrscal %c\r", c)).value_or(0.0), 0);
+        WriteIniDouble(&out_, "CorrDist", Number(EtsFormat("?corrdist %c\r", c)).value_or(0.0), 0);
+        out_.keyValue("CorrCount", IniNumberText(failed_ ? 0 : n, 1));
+        out_.line("");
+        out_.line(EtsFormat("[CorrData\\%c]", Upper(axis)));
+        for (int i = 0; i <= n && !failed_; ++i) {
+            const auto value = AskInts(EtsFormat("?corrdata %c %d\r", c, i), 1);
+            if (!value) failed_ = true;
+            out_.line(CorValuesText({value ? (*value)[0] : 0}));
+        }
+    }
+
+    bool Export2D() const {
+        return g_EtsImage.Header[slot_].ParStructFlags[1] != 0 && g_FirmwareVersion >= kFw2D && !failed_ &&
+               !EtsSpecialType();
+    }
+
+    void Write2D() {
+        if (!Export2D()) return;
+        const auto counts = AskInts("?account\r", 2);
+        if (!counts) {
+            failed_ = true;
+            return;
+        }
+        const int x = static_cast<int>((*counts)[0]);
+        const int y = static_cast<int>((*counts)[1]);
+        if (x <= 0 || y < 0) return;
+        if (report_.wrote1D) out_.line("\n");
+        Header("[AcHeader]");
+        if (g_FirmwareVersion > kFwCorrSlotQueries) out_.keyValue("AcSN", AskText("?acsn\r"));
+        out_.keyValue("AcName", AskText("?acname\r"));
+        out_.keyValue("AcDate", AskText("?acdate\r"));
+        out_.keyValue("AcInfo", AskEts("?acinfo\r", 128, 300).value_or(""));
+        WritePair("?acstart\r", "AcStartX", "AcStartY");
+        const auto scal = Number("?acscal\r");
+        if (scal) WriteIniDouble(&out_, "AcScal", *scal, 0);
+        if (!WritePair("?acdist\r", "AcDistX", "AcDistY")) return;
+        out_.keyValue("AcCountX", IniNumberText(x, 1));
+        out_.keyValue("AcCountY", IniNumberText(y, 1));
+        WriteRows(x, y);
+        if (!failed_) {
+            report_.wrote2D = true;
+            report_.areaX = x;
+            report_.areaY = y;
+        }
+    }
+
+    bool WritePair(const char* command, const char* keyX, const char* keyY) {
+        const auto values = AskNumbers(command, 2);
+        if (!values) {
+            failed_ = true;
+            return false;
+        }
+        WriteIniDouble(&out_, keyX, (*values)[0], 0);
+        WriteIniDouble(&out_, keyY, (*values)[1], 0);
+        return !failed_;
+    }
+
+    void WriteRows(int x, int y) {
+        for (int r = 0; r <= y && !failed_; ++r) {
+            out_.line("");
+            out_.line(EtsFormat("[AcData\\%d]", r));
+            for (int c = 0; c <= x && !failed_; ++c) {
+                const auto reply = AskEts(EtsFormat("?acdata %d %d\r", c, r), 512, 250);
+                long values[5] = {};
+                const int n = reply ? ScanInts(*reply, values) : 0;
+                if (n != 2 && n != 3) {
+                    failed_ = true;
+                    break;
+                }
+                if (n == 3) report_.areaZ = true;
+                out_.line(CorValuesText(std::vector<long>(values, values + n)));
+            }
+        }
+    }
+
+    void WriteTemp() {
+        CorrReadTempComp(slot_, true);
+        if (report_.wrote1D || report_.wrote2D) out_.line("\n");
+        Header("[TempCompHeader]");
+        for (int axis = 0; axis < 4; ++axis) {
+            const EtsTempCompAxis& t = g_EtsImage.TempComp[slot_][axis];
+            out_.line("");
+            out_.keyValue(CorAxisKey("EtsTempMode", axis), std::to_string(t.EtsTempMode));
+            out_.keyValue(CorAxisKey("EtsTempRef", axis), EtsFormat("%.2lf", t.EtsTempRef));
+            out_.keyValue(CorAxisKey("EtsTempCo", axis), EtsFormat("%.2lf", t.EtsTempCo));
+            out_.keyValue(CorAxisKey("EtsTempPos", axis), EtsFormat("%.4lf", t.EtsTempPos));
+            out_.keyValue(CorAxisKey("EtsTempAdr", axis), EtsFormat("%02X", t.EtsTempAdr));
+            out_.keyValue(CorAxisKey("EtsTempFract", axis), std::to_string(t.EtsTempFract));
+            if (t.EtsTempMode != 0) report_.wroteTemp = true;
+        }
+    }
+
+    int slot_;
+    CorrExportReport& report_;
+    IniOut out_;
+    bool failed_ = false;
+};
+
+// ---- import ----
+
+// What one pass carries from line to line; a fresh one for every pass over a file.
+struct CorrImportState {
+    int axis = 0;
+    long count = 0;
+    long index = 0;
+    bool pending1D = false;  // a 1D table announced by its count and not yet stored
+    long columns = 0;
+    long rows = 0;
+    long column = 0;
+    long row = 0;
+    bool pending2D = false;
+    int tempSlot = -1;
+    int section = 0;
+    int programmed = 0;
+};
+
+constexpr int kSectionStop = 999;
+
+class CorrImport {
+  public:
+    CorrImport(int slot, int* result) : slot_(slot), result_(result) {}
+
+    // 1 go on, 0 the pass failed.
+    int Line(int pass, const CorLine& line) {
+        switch (pass) {
+            case 1:
+                return Line1D(line);
+            case 2:
+                return Line2D(line);
+            default:
+                return LineTemp(line);
+        }
+    }
+    // The end of the file: a table announced and not stored fails the pass.
+    bool Complete() const { return !s_.pending1D && !s_.pending2D; }
+    const CorrImportState& State() const { return s_; }
+
+  private:
+    // The section a key names among the pass's own, -1 for another section, 0 for none.
+    static int SectionOf(const std::string& key, const std::vector<std::pair<std::string, int>>& known) {
+        for (const auto& [text, state] : known) {
+            if (key.find(text) != std::string::npos) return state;
+        }
+        return key.find('[') != std::string::npos ? -1 : 0;
+    }
+
+    bool Send(const std::string& command) { return SendCommand(command.c_str(), 50) == 0; }
+
+    // ---- pass 1 ----
+
+    int Line1D(const CorLine& line) {
+        static const std::vector<std::pair<std::string, int>> known = {
+            {"[CorrHeader\\X]", 1}, {"[CorrHeader\\Y]", 2}, {"[CorrHeader\\Z]", 3}, {"[CorrHeader\\A]", 4},
+            {"[CorrData\\X]", 10},  {"[CorrData\\Y]", 20},  {"[CorrData\\Z]", 30},  {"[CorrData\\A]", 40}};
+        const int section = SectionOf(line.key, known);
+        if (section != 0) {
+            // A table whose data section ends early is never stored: the pass fails.
+            if (s_.pending1D && section != (s_.axis + 1) * 10) return 0;
+            s_.section = section < 0 ? 0 : section;
+            if (section > 0) ++s_.programmed;
+            return 1;
+        }
+        if (s_.section >= 1 && s_.section <= 4) return HeaderKey1D(line);
+        if (s_.section >= 10 && s_.section <= 40) return DataLine1D(line);
+        return 1;
+    }
+
+    int HeaderKey1D(const CorLine& line) {
+        s_.axis = s_.section - 1;
+        const char c = EtsAxisLetter(s_.axis);
+        const std::string& key = line.key;
+        const std::string text = CorCleanText(line.value);
+        if (key == "CorrSN") {
+            Send(EtsFormat("!corrsn %s\r", text.c_str()));
+            return 1;
+        }
+        if (key == "CorrName" || key == "CorrDate") {
+            Send(EtsFormat("!%s %c %s\r", key == "CorrName" ? "corrname" : "corrdate", c, text.c_str()));
+            return 1;
+        }
+        if (key == "CorrScal" || key == "CorrDist") {
+            if (!CorNumber(line.value)) return 0;
+            Send(
+                EtsFormat("!%s %c %s\r", key == "CorrScal" ? "corrscal" : "corrdist", c, line.value.c_str()));
+            return 1;
+        }
+        if (key != "CorrCount") return 1;
+        const auto count = CorInteger(line.value);
+        if (!count) return 0;
+        s_.count = *count;
+        s_.index = 0;
+        s_.pending1D = *count > 0;
+        result_[s_.axis] = 0;
+        return 1;
+    }
+
+    int DataLine1D(const CorLine& line) {
+        s_.axis = s_.section / 10 - 1;
+        if (s_.count <= 0 || s_.index > s_.count) return 1;
+        const auto value = CorInteger(line.key);
+        if (!value) return 0;
+        const char c = EtsAxisLetter(s_.axis);
+        if (!ErrorReplyAccepted(EtsFormat("!corrdata %c %ld %ld\r?err\r", c, s_.index, *value))) return 0;
+        if (++s_.index <= s_.count) return 1;
+        return FinishAxis(c) ? 1 : 0;
+    }
+
+    bool FinishAxis(char c) {
+        const long n = s_.count;
+        result_[s_.axis] = static_cast<int>(n);
+        const auto count = AskInts(EtsFormat("?corrcount %c\r", c), 1, 128);
+        if (!count || (*count)[0] < n) return false;
+        if ((*count)[0] > n) {
+            const auto corrected = AskInts(EtsFormat("!corrcount %c %ld\r?corrcount %c\r", c, n, c), 1, 128);
+            if (!corrected || (*corrected)[0] != n) return false;
+        }
+        const std::string store =
+            g_FirmwareVersion > kFwCorrSave
+                ? EtsFormat("!corrsave %c 2 %d\r", c, slot_)
+                : EtsFormat("!etssave %d %d\r", slot_, (0x100 << s_.axis) | kMaskCorr1D);
+        if (CorrSendAndWaitError(store, kStoreSeconds) == 0) return false;
+        s_.pending1D = false;
+        return true;
+    }
+
+    // ---- pass 2 ----
+
+    int Line2D(const CorLine& line) {
+        static const std::vector<std::pair<std::string, int>> known = {{"[AcHeader]", 1}, {"[AcData\\", 10}};
+        const int section = SectionOf(line.key, known);
+        if (section != 0) {
+            s_.section = section < 0 ? 0 : section;
+            if (section > 0) ++s_.programmed;
+            if (section == 1) s_.columns = s_.rows = 0;
+            if (section == 10) {
+                long row = 0;
+                if (std::sscanf(line.key.c_str() + line.key.find("[AcData\\"), "[AcData\\%ld]", &row) == 1)
+                    s_.row = row;
+                s_.column = 0;
+            }
+            return 1;
+        }
+        if (s_.section == 1) return HeaderKey2D(line);
+        if (s_.section == 10) return DataLine2D(line);
+        return 1;
+    }
+
+    int HeaderKey2D(const CorLine& line) {
+        const std::string& key = line.key;
+        const std::string text = CorCleanText(line.value);
+        static const std::vector<std::pair<std::string, std::string>> texts = {{"AcSN", "!acsn %s\r"},
+                                                                               {"AcName", "!acname %s\r"},
+                                                                               {"AcDate", "!acdate %s\r"},
+                                                                               {"AcInfo", "!acinfo %s\r"}};
+        for (const auto& [name, format] : texts) {
+            if (key != name) continue;
+            if (name == "AcSN" && g_FirmwareVersion <= kFwCorrSlotQueries) return 1;
+            Send(EtsFormat(format.c_str(), text.c_str()));
+            return 1;
+        }
+        static const std::vector<std::pair<std::string, std::string>> numbers = {
+            {"AcStartX", "!acstart x %s\r"},
+            {"AcStartY", "!acstart y %s\r"},
+            {"AcScal", "!acscal %s\r"},
+            {"AcDistX", "!acdist x %s\r"},
+            {"AcDistY", "!acdist y %s\r"}};
+        for (const auto& [name, format] : numbers) {
+            if (key != name) continue;
+            if (!CorNumber(line.value)) return 0;
+            Send(EtsFormat(format.c_str(), line.value.c_str()));
+            return 1;
+        }
+        if (key != "AcCountX" && key != "AcCountY") return 1;
+        const auto count = CorInteger(line.value);
+        if (!count) return 0;
+        if (key == "AcCountX") {
+            s_.columns = *count;
+            s_.column = 0;
+        } else {
+            s_.rows = *count;
+            s_.row = 0;
+        }
+        s_.pending2D = s_.columns > 0 && s_.rows >= 0;
+        return 1;
+    }
+
+    int DataLine2D(const CorLine& line) {
+        if (s_.columns <= 0 || s_.rows < 0) return 1;
+        if (s_.row < 0) return 0;
+        if (s_.column > s_.columns || s_.row > s_.rows) return 1;
+        const auto values = CorIntegers(line.key);
+        if (!values || values->size() < 2) return 0;
+        const std::vector<long>& v = *values;
+        const std::string command =
+            v.size() == 3
+                ? EtsFormat("!acdata %ld %ld %ld %ld %ld\r?err\r", s_.column, s_.row, v[0], v[1], v[2])
+                : EtsFormat("!acdata %ld %ld %ld %ld\r?err\r", s_.column, s_.row, v[0], v[1]);
+        if (v.size() == 3) ++result_[2];
+        if (!ErrorReplyAccepted(command)) return 0;
+        if (s_.column < s_.columns || s_.row < s_.rows) {
+            ++s_.column;
+            return 1;
+        }
+        return Finish2D() ? 1 : 0;
+    }
+
+    bool CorrectCount(long controller, long file, char which) {
+        if (controller < file) return false;
+        if (controller == file) return true;
+        return ErrorReplyAccepted(EtsFormat("!account %c %ld\r?err\r", which, file));
+    }
+
+    bool Finish2D() {
+        result_[0] = static_cast<int>(s_.columns);
+        result_[1] = static_cast<int>(s_.rows);
+        const auto counts = AskInts("?account\r", 2, 128);
+        if (!counts || !CorrectCount((*counts)[0], s_.columns, 'x') ||
+            !CorrectCount((*counts)[1], s_.rows, 'y'))
+            return false;
+        const std::string store = g_FirmwareVersion > kFwCorrSave
+                                      ? EtsFormat("!acsave 0 %d\r", slot_)
+                                      : EtsFormat("!etssave %d %d\r", slot_, kMaskCorr2D);
+        s_.section = kSectionStop;
+        if (CorrSendAndWaitError(store, kStoreSeconds) == 0) return false;
+        s_.pending2D = false;
+        return true;
+    }
+
+    // ---- pass 3 ----
+
+    int LineTemp(const CorLine& line) {
+        static const std::vector<std::pair<std::string, int>> known = {{"[TempCompHeader]", 1}};
+        const int section = SectionOf(line.key, known);
+        if (section != 0) {
+            s_.section = section < 0 ? 0 : section;
+            if (section > 0) {
+                ++s_.programmed;
+                s_.tempSlot = -1;
+                for (int i = 0; i < 4; ++i) result_[i] = 0;
+            }
+            return 1;
+        }
+        if (s_.section != 1) return 1;
+        if (line.key == "EtsNumber") {
+            s_.tempSlot = static_cast<int>(std::strtol(line.value.c_str(), nullptr, 10));
+            return 1;
+        }
+        if (!SlotValid(s_.tempSlot)) return 1;
+        for (int axis = 0; axis < 4; ++axis) TempKey(line, axis);
+        return 1;
+    }
+
+    void TempKey(const CorLine& line, int axis) {
+        EtsTempCompAxis& t = g_EtsImage.TempComp[slot_][axis];
+        const char* value = line.value.c_str();
+        const auto is = [&](const char* key) { return line.key == CorAxisKey(key, axis); };
+        int bit = 0;
+        if (is("EtsTempMode")) {
+            t.EtsTempMode = static_cast<int>(std::strtol(value, nullptr, 10));
+            bit = 1;
+        } else if (is("EtsTempRef")) {
+            t.EtsTempRef = std::strtod(value, nullptr);
+            bit = 2;
+        } else if (is("EtsTempCo")) {
+            t.EtsTempCo = std::strtod(value, nullptr);
+            bit = 4;
+        } else if (is("EtsTempPos")) {
+            t.EtsTempPos = std::strtod(value, nullptr);
+            bit = 8;
+        } else if (is("EtsTempAdr")) {
+            t.EtsTempAdr = static_cast<int>(std::strtol(value, nullptr, 16));
+            bit = 0x10;
+        } else if (is("EtsTempFract")) {
+            t.EtsTempFract = static_cast<int>(std::strtol(value, nullptr, 10));
+            bit = 0x20;
+        }
+        result_[axis] |= bit;
+    }
+
+    int slot_;
+    int* result_;
+    CorrImportState s_;
+};
+
+}  // namespace
+
+std::string CorrAxisCountText(int axis, int n, const char* what) {
+    return n > 0 ? EtsFormat("%c Axis:  %3d %s", Upper(axis), n + 1, what)
+                 : EtsFormat("%c Axis:  No %s", Upper(axis), what);
+}
+
+int CorrExportFile(const std::string& path, int slot, CorrExportReport* report) {
+    CorrExportReport local;
+    CorrExportReport& r = report != nullptr ? *report : local;
+    r = CorrExportReport{};
+    if (!SlotValid(slot)) return 0;
+    CorrExport exporter(slot, r);
+    if (!exporter.Run()) return 0;
+    return exporter.Out().save(path) == 0 ? 1 : 0;
+}
+
+std::string CorrExportSummary(int slot, const CorrExportReport& r) {
+    std::string text;
+    if (r.wrote1D) {
+        text = EtsFormat("1D Axis Correction Data successfully saved from ETS[%d]:\n", slot);
+        const int axes = (g_ControllerType & 0x100) != 0 ? 4 : 3;
+        for (int axis = 0; axis < axes; ++axis)
+            text += "\n" + CorrAxisCountText(axis, r.points[static_cast<std::size_t>(axis)], "Data Points");
+    }
+    if (r.wrote2D) {
+        if (r.wrote1D) text += "\n\n";
+        text += EtsFormat("2D Area Correction Data successfully saved from ETS[%d]:\n\n", slot);
+        text += EtsFormat("2D Area: %d x %d Data Points", r.areaX + 1, r.areaY + 1);
+        if (r.areaZ) text += ", including Z Data";
+    }
+    if (r.wroteTemp) {
+        if (r.wrote1D || r.wrote2D) text += "\n\n";
+        text += EtsFormat("Temperature Compensation Data successfully saved from ETS[%d]", slot);
+    }
+    if (!r.wrote1D && !r.wrote2D && !r.wroteTemp) text = "[It was no correction data available]";
+    return text;
+}
+
+int CorrImportPass(const std::string& path, int slot, int* result, int pass, bool* failed) {
+    bool localFailed = false;
+    bool& fail = failed != nullptr ? *failed : localFailed;
+    fail = false;
+    if (pass == 2 && g_FirmwareVersion < kFw2D) return 1;
+    if (pass == 3 && g_CapEtsTempComp == 0) return 1;
+    fail = true;
+    if (!SlotValid(slot) || result == nullptr || pass < 1 || pass > 3) return 0;
+    std::string bytes;
+    if (!ReadIniBytes(path, bytes)) return 0;
+    QuietWorker();
+    CorrImport import(slot, result);
+    for (const CorLine& raw : SplitCorLines(bytes)) {
+        // Keys and values reach the controller in the file's code page.
+        const CorLine line{cp1252::fromUtf8(cp1252::lineFromFile(raw.key)),
+                           cp1252::fromUtf8(cp1252::lineFromFile(raw.value))};
+        if (import.Line(pass, line) == 0) return 0;
+        if (import.State().section == kSectionStop) break;
+    }
+    if (!import.Complete()) return 0;
+    fail = false;
+    return import.State().programmed > 0 ? 1 : 0;
+}
+
+int CorrSendAndWaitError(const std::string& command, int seconds) {
+    const bool askError = (g_ControllerType & 0x2) != 0;
+    PauseWorker();
+    if (SendCommand((askError ? command : command + "err\r").c_str(), 50) != 0) return 0;
+    if (askError) steady::sleepMs(500);
+    steady::sleepMs(10);
+    const steady::Deadline deadline(seconds * 1000LL);
+    std::string reply;
+    do {
+        reply = AskEts(askError ? "?err\r" : "", 128, askError ? 500 : 250).value_or("");
+    } while (reply.empty() && !deadline.expired());
+    Flush();
+    long values[5] = {};
+    return !reply.empty() && ScanInts(reply, values) >= 1 && AcceptedError(values[0]) ? 1 : 0;
+}
+
+bool CorrReadTempComp(int slot, bool readController) {
+    if (!SlotValid(slot)) return true;
+    for (int axis = 0; axis < 4; ++axis) {
+        g_EtsImage.Header[slot].TempCompFlags[axis] = 0;
+        ResetTempComp(slot, axis);
+    }
+    if (!readController || g_CapEtsTempComp == 0) return false;
+    QuietWorker();
+    bool error = false;
+    const auto ints = [&](const char* keyword) {
+        const auto values = AskInts(EtsFormat("?%s %d\r", keyword, slot), 4, 256);
+        if (!values) error = true;
+        return values.value_or(std::vector<long>(4, 0));
+    };
+    const auto reals = [&](const char* keyword, double EtsTempCompAxis::*field) {
+        const auto values = AskNumbers(EtsFormat("?%s %d\r", keyword, slot), 4);
+        if (!values) error = true;
+        for (int a = 0; a < 4 && values; ++a)
+            g_EtsImage.TempComp[slot][a].*field = (*values)[static_cast<std::size_t>(a)];
+    };
+    const std::vector<long> present = ints("etstempcomp");
+    const std::vector<long> modes = ints("etstempmode");
+    reals("etstempref", &EtsTempCompAxis::EtsTempRef);
+    reals("etstempco", &EtsTempCompAxis::EtsTempCo);
+    reals("etstemppos", &EtsTempCompAxis::EtsTempPos);
+    const auto adr = AskEts(EtsFormat("?etstempadr %d\r", slot), 256, 250);
+    unsigned hex[5] = {};
+    if (!adr ||
+        std::sscanf(adr->c_str(), "%x %x %x %x %x", &hex[0], &hex[1], &hex[2], &hex[3], &hex[4]) != 4) {
+        error = true;
+    } else {
+        for (int a = 0; a < 4; ++a) g_EtsImage.TempComp[slot][a].EtsTempAdr = static_cast<int>(hex[a]);
+    }
+    const auto fract = AskInts(EtsFormat("?etstempfract %d\r", slot), 4, 256);
+    if (!fract) error = true;
+    for (int a = 0; a < 4; ++a) {
+        const auto i = static_cast<std::size_t>(a);
+        EtsTempCompAxis& t = g_EtsImage.TempComp[slot][a];
+        if (fract) t.EtsTempFract = static_cast<int>((*fract)[i]);
+        g_EtsImage.Header[slot].TempCompFlags[a] = present[i] != 0 ? 1 : 0;
+        t.EtsTempMode = modes[i] != 0 && present[i] != 0 ? static_cast<int>(modes[i]) : 0;
+    }
+    return error;
+}
+
+bool CorrWriteTempComp(int slot) {
+    if (g_CapEtsTempComp == 0) return false;
+    if (!SlotValid(slot)) return true;
+    QuietWorker();
+    const EtsTempCompAxis* t = g_EtsImage.TempComp[slot];
+    const std::string commands[] = {
+        EtsFormat("!etstempmode %d %d %d %d %d\r?err\r", slot, t[0].EtsTempMode, t[1].EtsTempMode,
+                  t[2].EtsTempMode, t[3].EtsTempMode),
+        EtsFormat("!etstempref %d %.2lf %.2lf %.2lf %.2lf\r?err\r", slot, t[0].EtsTempRef, t[1].EtsTempRef,
+                  t[2].EtsTempRef, t[3].EtsTempRef),
+        EtsFormat("!etstempco %d %.2lf %.2lf %.2lf %.2lf\r?err\r", slot, t[0].EtsTempCo, t[1].EtsTempCo,
+                  t[2].EtsTempCo, t[3].EtsTempCo),
+        EtsFormat("!etstemppos %d %.4lf %.4lf %.4lf %.4lf\r?err\r", slot, t[0].EtsTempPos, t[1].EtsTempPos,
+                  t[2].EtsTempPos, t[3].EtsTempPos),
+        EtsFormat("!etstempadr %d %02X %02X %02X %02X\r?err\r", slot, t[0].EtsTempAdr, t[1].EtsTempAdr,
+                  t[2].EtsTempAdr, t[3].EtsTempAdr),
+        EtsFormat("!etstempfract %d %d %d %d %d\r?err\r", slot, t[0].EtsTempFract, t[1].EtsTempFract,
+                  t[2].EtsTempFract, t[3].EtsTempFract),
+    };
+    bool failed = false;
+    const auto zero = [](const std::optional<std::string>& reply) {
+        long values[5] = {};
+        return reply && ScanInts(*reply, values) >= 1 && values[0] == 0;
+    };
+    for (const std::string& command : commands) {
+        if (!zero(AskEts(command, 256, 250))) failed = true;
+    }
+    if (!zero(AskEts(EtsFormat("!etssave %d %d\r?err\r", slot, kMaskTempComp), 256, 2500))) failed = true;
+    return failed;
+}

@@ -1,0 +1,51 @@
+#pragma once
+// The correction data of the current stage-memory slot between the controller and a
+// .cor file, one command-language exchange per value: the export, the three import
+// passes (1D tables, 2D table, temperature compensation), the store-and-wait exchange,
+// and the temperature compensation between the controller and the ETS image. None of
+// this shows anything; the correction page and the batch mode report the results.
+#include <array>
+#include <string>
+
+// What an export wrote, for the summary and the page's state texts.
+struct CorrExportReport {
+    bool wrote1D = false;
+    bool wrote2D = false;
+    bool wroteTemp = false;
+    std::array<int, 4> points{};  // N per axis (the highest point index), 0 when left out
+    int areaX = 0;                // AcCountX and AcCountY of the 2D table
+    int areaY = 0;
+    bool areaZ = false;  // a cell held a Z value
+};
+
+// Exports slot's correction data into the file at path (written as a whole, so a
+// failed export keeps the previous file): 1 on success, 0 on failure or a slot
+// outside 0 to 3.
+int CorrExportFile(const std::string& path, int slot, CorrExportReport* report);
+
+// "X Axis:  %3d <what>" with n + 1 when n is above 0, else "X Axis:  No <what>" (the
+// axis letter of axis 0 to 3).
+std::string CorrAxisCountText(int axis, int n, const char* what);
+
+// The export summary the message box shows.
+std::string CorrExportSummary(int slot, const CorrExportReport& report);
+
+// One import pass over the file (1 1D tables, 2 the 2D table, 3 the temperature
+// compensation into slot's records), as the correction page's import runs it; result
+// is the pass's int[4]. 1 when the pass met a section of its own and nothing failed,
+// or when it is skipped for this controller; 0 otherwise. failed, when given, tells a
+// pass that failed (a refused value, a count check, a store, a table cut short, a file
+// that cannot be read) from one that found nothing of its own in the file.
+int CorrImportPass(const std::string& path, int slot, int* result, int pass, bool* failed = nullptr);
+
+// Sends a store or erase command and waits up to seconds for its error number: 1 when
+// accepted (0 or less, 27, 29, 94), 0 when refused or when no answer came.
+int CorrSendAndWaitError(const std::string& command, int seconds);
+
+// The slot's four temperature-compensation records and flags to the defaults, then,
+// with readController and a controller that keeps them, read from it. True when a
+// query failed.
+bool CorrReadTempComp(int slot, bool readController);
+// Sends slot's temperature-compensation records and stores them in the stage memory.
+// True when a command failed (nothing is sent without the capability).
+bool CorrWriteTempComp(int slot);

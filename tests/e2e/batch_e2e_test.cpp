@@ -1,0 +1,287 @@
+// Kelvane started by a script: one transfer named on the command line against the
+// simulated controller, no display, one result line on stdout and its code as the exit
+// status.
+#include <gtest/gtest.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+
+#include <cstdio>
+#include <fstream>
+#include <memory>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "common/program_test.h"
+#include "common/test_sim.h"
+#include "common/wait_bounds.h"
+#include "link/morva_driver.h"
+#include "platform/clock.h"
+#include "sim/server.h"
+
+extern char** environ;
+
+namespace {
+
+struct RunResult {
+    int exit = -1;  // -1: killed after the time-out
+    std::string out;
+};
+
+class BatchE2e : public ProgramTest {
+  protected:
+    void SetUp() override {
+        ProgramTest::SetUp();
+        workDir_ = settingsDir_.path().toStdString() + "/work/";
+        ASSERT_EQ(::mkdir(workDir_.c_str(), 0700), 0);
+    }
+
+    // The program run as a script runs it: from the work folder, without a display.
+    RunResult Run(const std::vector<std::string>& words, int tcpPort) {
+        const std::string settings = settingsDir_.path().toStdString();
+        std::vector<std::string> env;
+        for (char** e = environ; *e != nullptr; ++e) {
+            const std::string entry = *e;
+            if (entry.rfind("DISPLAY=", 0) == 0 || entry.rfind("WAYLAND_DISPLAY=", 0) == 0 ||
+                entry.rfind("QT_QPA_PLATFORM=", 0) == 0 || entry.rfind("MORVA_TCP_PORT=", 0) == 0)
+                continue;
+            env.push_back(entry);
+        }
+        env.push_back("KELVANE_SETTINGS_DIR=" + settings);
+        env.push_back("KELVANE_PORT_MAP=" + settings + "/ports.map");
+        env.push_back("MORVA_TCP_PORT=" + std::to_string(tcpPort));
+        std::vector<char*> envp;
+        for (auto& e : env) envp.push_back(e.data());
+        envp.push_back(nullptr);
+        std::string exe = KELVANE_EXE;
+        std::vector<std::string> args{exe};
+        args.insert(args.end(), words.begin(), words.end());
+        std::vector<char*> argv;
+        for (auto& a : args) argv.push_back(a.data());
+        argv.push_back(nullptr);
+
+        const std::string outPath = settings + "/stdout.txt";
+        posix_spawn_file_actions_t actions;
+        posix_spawn_file_actions_init(&actions);
+        posix_spawn_file_actions_addopen(&actions, 1, outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+        posix_spawn_file_actions_addchdir_np(&actions, workDir_.c_str());
+        pid_t pid = -1;
+        const int spawned = posix_spawn(&pid, exe.c_str(), &actions, nullptr, argv.data(), envp.data());
+        posix_spawn_file_actions_destroy(&actions);
+        RunResult result;
+        if (spawned != 0) {
+            ADD_FAILURE() << "could not start " << exe;
+            return result;
+        }
+        const steady::Deadline deadline(waits::Scaled(90000));
+        int status = 0;
+        while (::waitpid(pid, &status, WNOHANG) != pid) {
+            if (deadline.expired()) {
+                ::kill(pid, SIGKILL);
+                ::waitpid(pid, &status, 0);
+                ADD_FAILURE() << "the batch run did not end";
+                return result;
+            }
+            steady::sleepMs(20);
+        }
+        result.exit = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+        result.out = ReadFile(outPath);
+        return result;
+    }
+
+    // Commands sent to the simulator before the run, through a connection of the test's own.
+    static void Prepare(const TestSim& sim, const std::vector<std::string>& commands) {
+        CMorvaDriver driver;
+        ASSERT_EQ(sim.ConnectDriver(driver), 0);
+        for (const std::string& command : commands) {
+            char reply[256] = {};
+            driver.TVQ_SendString((command + "\r").c_str(), reply, sizeof reply - 1, 1, 500);
+        }
+        driver.TVQ_Disconnect();
+    }
+
+    static bool Journaled(sim::Server& sim, const std::string& prefix) {
+        for (const sim::JournalEntry& e : sim.journal())
+            if (e.line.rfind(prefix, 0) == 0) return true;
+        return false;
+    }
+
+    static std::string Slurp(const std::string& path) {
+        std::ifstream in(path, std::ios::binary);
+        std::stringstream text;
+        text << in.rdbuf();
+        return text.str();
+    }
+
+    static bool Exists(const std::string& path) { return std::ifstream(path).good(); }
+
+    std::string workDir_;
+};
+
+// Read from the controller into MORVA_READOUT.ini, then stored back from that file.
+TEST_F(BatchE2e, ReadsTheParametersAndStoresThemBackByAddress) {
+    const std::unique_ptr<TestSim> sim = TestSim::Start(SimSetup::Tcp());
+    ASSERT_TRUE(sim);
+    Prepare(*sim, {"!vel x 17.25"});
+    WriteFile(workDir_ + "MORVA_READOUT.ini", "stale");
+
+    RunResult run = Run({"READ", "127.0.0.1"}, sim->TcpPort());
+    EXPECT_EQ(run.out, "0, Read INI file from MORVA = Successful\n");
+    EXPECT_EQ(run.exit, 0);
+    const std::string readout = Slurp(workDir_ + "MORVA_READOUT.ini");
+    EXPECT_NE(readout.find("17.25"), std::string::npos);
+    EXPECT_EQ(readout.find("stale"), std::string::npos);
+    // A batch run neither reads nor writes the settings file.
+    EXPECT_FALSE(Exists(SettingsPath("Kelvane.ini")));
+
+    Prepare(*sim, {"!vel x 3"});
+    sim->Control().clearJournal();
+    std::rename((workDir_ + "MORVA_READOUT.ini").c_str(), (workDir_ + "stage.ini").c_str());
+    run = Run({"127.0.0.1", workDir_ + "stage.ini"}, sim->TcpPort());
+    EXPECT_EQ(run.out, "0, Store INI file in MORVA = Successful\n");
+    EXPECT_EQ(run.exit, 0);
+    EXPECT_TRUE(Journaled(sim->Control(), "!vel x 17.25"));
+    EXPECT_TRUE(Journaled(sim->Control(), "!save"));
+}
+
+TEST_F(BatchE2e, AFailureEndsWithItsLineAnEmptyLineAndCodeOne) {
+    const std::string kelvaneIni = "[Common]\r\nLastDialog=3\r\n";
+    WriteFile(SettingsPath("Kelvane.ini"), kelvaneIni);
+    WriteFile(workDir_ + "x.ini", "[Common]\r\n");
+    int deadPort = 0;
+    {
+        const std::unique_ptr<TestSim> gone = TestSim::Start(SimSetup::Tcp());
+        ASSERT_TRUE(gone);
+        deadPort = gone->TcpPort();
+    }
+    RunResult run = Run({"127.0.0.1", workDir_ + "x.ini"}, deadPort);
+    EXPECT_EQ(run.out, "1, Store INI file in MORVA = ERROR: COM port not connected.\n\n");
+    EXPECT_EQ(run.exit, 1);
+
+    // Lines that cannot be run end before any connection.
+    const std::unique_ptr<TestSim> sim = TestSim::Start(SimSetup::Tcp());
+    ASSERT_TRUE(sim);
+    WriteFile(workDir_ + "x.ets", "[ETS]\r\n");
+    QTemporaryDir noIni;
+    WriteFile(noIni.path().toStdString() + "/x.ets", "[ETS]\r\n");
+    run = Run({"INI", "127.0.0.1", noIni.path().toStdString() + "/x.ets"}, sim->TcpPort());
+    EXPECT_EQ(run.out, "1, No command line mode ERROR: File error, Command Line mode not valid.\n\n");
+    EXPECT_EQ(run.exit, 1);
+
+    const std::string longName(70, 'n');
+    WriteFile(workDir_ + longName.substr(0, 63), "keep");
+    run = Run({"READ", "127.0.0.1", workDir_ + longName}, sim->TcpPort());
+    EXPECT_EQ(run.out, "1, Read INI file from MORVA = ERROR: File error.\n\n");
+    EXPECT_EQ(run.exit, 1);
+    EXPECT_EQ(Slurp(workDir_ + longName.substr(0, 63)), "keep");
+    EXPECT_EQ(sim->Control().counters().bytesIn, 0);
+    EXPECT_EQ(ReadFile(SettingsPath("Kelvane.ini")), kelvaneIni);
+}
+
+TEST_F(BatchE2e, AnEtsFileGoesToTheFirstPresentSlotAndASlotIsReadBack) {
+    const std::unique_ptr<TestSim> sim = TestSim::Start(SimSetup::Tcp());
+    ASSERT_TRUE(sim);
+    Prepare(*sim, {"!simets 0101"});
+    sim->Control().clearJournal();
+    RunResult run = Run({"ETS#", "127.0.0.1", std::string(KELVANE_FIXTURES_DIR) + "/ets/stage.ets"}, sim->TcpPort());
+    EXPECT_EQ(run.out, "0, Store ETS file in ETS1 = Successful\n");
+    EXPECT_EQ(run.exit, 0);
+    EXPECT_TRUE(Journaled(sim->Control(), "!etssave 1"));
+    EXPECT_FALSE(Journaled(sim->Control(), "!etssave 3"));
+
+    run = Run({"READ", "ETS1", "127.0.0.1", "slot1"}, sim->TcpPort());
+    EXPECT_EQ(run.out, "0, Read ETS1 file from MORVA = Successful\n");
+    EXPECT_EQ(run.exit, 0);
+    EXPECT_NE(Slurp(workDir_ + "slot1.ets").find("["), std::string::npos);
+
+    run = Run({"ETS2", "127.0.0.1", std::string(KELVANE_FIXTURES_DIR) + "/ets/stage.ets"}, sim->TcpPort());
+    EXPECT_EQ(run.out, "1, Store ETS file in ETS2 = ERROR: ETS error.\n\n");
+    EXPECT_EQ(run.exit, 1);
+}
+
+TEST_F(BatchE2e, AnIniFileWithTheEtsFileBesideIt) {
+    const std::unique_ptr<TestSim> sim = TestSim::Start(SimSetup::Tcp());
+    ASSERT_TRUE(sim);
+    ASSERT_EQ(Run({"READ", "127.0.0.1", workDir_ + "stage.ini"}, sim->TcpPort()).exit, 0);
+    WriteFile(workDir_ + "stage.ets", Slurp(std::string(KELVANE_FIXTURES_DIR) + "/ets/stage.ets"));
+    sim->Control().clearJournal();
+    const RunResult run = Run({"ETS0", "127.0.0.1", workDir_ + "stage.ini"}, sim->TcpPort());
+    EXPECT_EQ(run.out, "0, Store INI and ETS0 files = Successful\n");
+    EXPECT_EQ(run.exit, 0);
+    EXPECT_TRUE(Journaled(sim->Control(), "!save"));
+    EXPECT_TRUE(Journaled(sim->Control(), "!etssave 0"));
+}
+
+TEST_F(BatchE2e, UserDataGoesToTheSlotAndTheAxisLocksComeBack) {
+    const std::unique_ptr<TestSim> sim = TestSim::Start(SimSetup::Tcp("xj"));
+    ASSERT_TRUE(sim);
+    ASSERT_EQ(Run({"READ", "127.0.0.1", workDir_ + "stage.ini"}, sim->TcpPort()).exit, 0);
+    Prepare(*sim, {"!simets 1000", "!lockaxis 1 0 1"});
+    sim->Control().clearJournal();
+    const RunResult run = Run({"USER0", "127.0.0.1", workDir_ + "stage.ini"}, sim->TcpPort());
+    EXPECT_EQ(run.out.rfind("0, Store INI file in ETS0 = Successful", 0), 0u) << run.out;
+    EXPECT_NE(run.exit, 1);
+    std::vector<std::string> locks;
+    for (const sim::JournalEntry& e : sim->Control().journal())
+        if (e.line.rfind("!lockaxis", 0) == 0) locks.push_back(e.line);
+    EXPECT_EQ(locks, (std::vector<std::string>{"!lockaxis 0 0 0 0", "!lockaxis 1 0 1 0"}));
+}
+
+constexpr const char* kMacroFile = "mstart 1\r\n!vel x 5\r\n?pos x\r\nmend\r\n";
+
+TEST_F(BatchE2e, MacrosAreSentReadAndDeleted) {
+    const std::unique_ptr<TestSim> sim = TestSim::Start(SimSetup::Tcp());
+    ASSERT_TRUE(sim);
+    WriteFile(workDir_ + "demo.mac", kMacroFile);
+    RunResult run = Run({"MAC3", "127.0.0.1", workDir_ + "demo.mac"}, sim->TcpPort());
+    EXPECT_EQ(run.out, "0, Store MAC file in MORVA = Successful\n");
+    EXPECT_EQ(run.exit, 0);
+    EXPECT_TRUE(Journaled(sim->Control(), "mstart 3"));
+
+    run = Run({"READ", "MAC3", "127.0.0.1", "back"}, sim->TcpPort());
+    EXPECT_EQ(run.out, "0, Read macro 3 from MORVA = Successful\n");
+    EXPECT_EQ(Slurp(workDir_ + "back.mac"), "!vel x 5\r\n?pos x\r\n#\r\n");
+
+    sim->Control().clearJournal();
+    run = Run({"MACCLR3", "127.0.0.1"}, sim->TcpPort());
+    EXPECT_EQ(run.out, "0, Delete MORVA macro 3 = Successful\n");
+    EXPECT_TRUE(Journaled(sim->Control(), "!mac 3 -1"));
+    run = Run({"MACCLR0", "127.0.0.1"}, sim->TcpPort());
+    EXPECT_EQ(run.out, "0, Delete all MORVA macros = Successful\n");
+    EXPECT_EQ(run.exit, 0);
+    EXPECT_TRUE(Journaled(sim->Control(), "!mac -1"));
+}
+
+TEST_F(BatchE2e, AMacroFileOnAControllerWithoutMacros) {
+    const std::unique_ptr<TestSim> sim = TestSim::Start(SimSetup::Tcp("qrny-rev3"));
+    ASSERT_TRUE(sim);
+    WriteFile(workDir_ + "demo.mac", kMacroFile);
+    const RunResult run = Run({"127.0.0.1", workDir_ + "demo.mac"}, sim->TcpPort());
+    EXPECT_EQ(run.out,
+              "1, Store MAC file in MORVA = ERROR: Not all tasks completed (should:0x00050000:, "
+              "is:0x00030000).\n\n");
+    EXPECT_EQ(run.exit, 1);
+}
+
+TEST_F(BatchE2e, ByComNameOverThePseudoTerminal) {
+    const std::unique_ptr<TestSim> sim = TestSim::Start(SimSetup::Pty("COM7"));
+    ASSERT_TRUE(sim);
+    const RunResult run = Run({"READ", "COM7"}, 1);
+    EXPECT_EQ(run.out, "0, Read INI file from MORVA = Successful\n");
+    EXPECT_EQ(run.exit, 0);
+    EXPECT_TRUE(Exists(workDir_ + "MORVA_READOUT.ini"));
+}
+
+TEST_F(BatchE2e, HelpNamesTheFormsAndExitsZero) {
+    const RunResult run = Run({"--help"}, 1);
+    EXPECT_EQ(run.exit, 0);
+    EXPECT_EQ(run.out.rfind("Usage: kelvane", 0), 0u);
+    EXPECT_NE(run.out.find("MACCLR"), std::string::npos);
+    EXPECT_NE(run.out.find("MORVA_TCP_PORT"), std::string::npos);
+}
+
+}  // namespace

@@ -1,0 +1,105 @@
+// The correction acquisition's point jobs against the simulated controller: a point is
+// read twice and kept when it lies within a third of a step of its place, and a step
+// moves the axis to the place of the current point.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <string>
+
+#include "core/parameter_image.h"
+#include "link/corr_points.h"
+#include "pages/ets/correction_page.h"
+#include "platform/ui/prompter.h"
+#include "program_on_sim.h"
+#include "sim/server.h"
+
+namespace {
+
+class CorrectionPointsE2e : public ProgramOnSim {
+  protected:
+    void SetUp() override {
+        ProgramOnSim::SetUp();
+        StartSim(SimSetup::Tcp("workbay"));
+        ProgramTest::Start();
+        Connect("127.0.0.1");
+        ASSERT_EQ(g_Connected, 1);
+        QuietWorker();
+        Send("!secvel x 200\r!accel x 20\r");
+        CorrAcquisition = CorrAcquisitionRecord{};
+        CorrAcquisition.Axis = 0;
+        CorrAcquisition.StepSize = 1.0;
+        CorrAcquisition.PossibleLength = 100.0;
+    }
+
+    void TearDown() override {
+        ProgramOnSim::TearDown();
+        CorrAcquisition = CorrAcquisitionRecord{};
+        ResetParameterImage(-1);
+    }
+
+    // The technician's joystick: the axis stands at the position.
+    void StandAt(double position) {
+        char reply[64] = {};
+        ASSERT_EQ(g_Driver->TVQ_SendString(("!moa x " + std::to_string(position) + "\r").c_str(), reply, 63,
+                                           1, 10000),
+                  0);
+    }
+
+    void SetPoint(int index) {
+        CorrAcquisition.PointIndex = index;
+        const std::uint64_t posted = g_WorkerThread->PostedCount() + 1;
+        g_WorkerThread->PostThreadMessage(WM_TASK_CORR_SET_POINT, 0, 0);
+        ASSERT_TRUE(
+            pumpUntil([posted] { return g_WorkerThread->HandledThrough(posted); }, waits::Exchange()));
+        ASSERT_TRUE(pumpUntil([] { return g_PollingSuspended.load() == 0; }, waits::Ui()));
+        // The page takes the answer.
+        bool taken = false;
+        ui::postCall([&taken] { taken = true; });
+        ASSERT_TRUE(pumpUntil([&taken] { return taken; }, waits::Ui()));
+    }
+};
+
+TEST_F(CorrectionPointsE2e, PointsAreKeptWithinAThirdOfAStep) {
+    StandAt(10.0);
+    SetPoint(0);
+    EXPECT_NEAR(CorrAcquisition.Measured[0], 10.0, 1e-6);
+    EXPECT_EQ(CorrAcquisition.LastSetIndex, 0);
+
+    StandAt(13.4);
+    ui::prompter().scriptAnswer(ui::Answer::Ok);
+    SetPoint(3);
+    EXPECT_EQ(CorrAcquisition.Measured[3], kCorrNotMeasured);
+    ASSERT_FALSE(ui::prompter().messages().empty());
+    EXPECT_EQ(ui::prompter().messages().back().caption, "Set Point error");
+
+    StandAt(13.3);
+    SetPoint(3);
+    EXPECT_NEAR(CorrAcquisition.Measured[3], 13.3, 1e-6);
+    EXPECT_EQ(CorrAcquisition.LastSetIndex, 3);
+
+    Send("nn\r");
+    int start = 0;
+    int later = 0;
+    for (const std::string& line : Journal()) {
+        start += line == "!encpos 0" ? 1 : 0;
+        later += line == "!encpos 1" ? 1 : 0;
+    }
+    EXPECT_EQ(start, 2);  // the start point, read twice
+    EXPECT_EQ(later, 4);
+}
+
+TEST_F(CorrectionPointsE2e, AStepMovesToThePlaceOfThePoint) {
+    StandAt(10.0);
+    SetPoint(0);
+    CorrAcquisition.PointIndex = 2;
+    const std::uint64_t posted = g_WorkerThread->PostedCount() + 1;
+    g_WorkerThread->PostThreadMessage(WM_TASK_CORR_STEP, 0, 1);
+    ASSERT_TRUE(pumpUntil([posted] { return g_WorkerThread->HandledThrough(posted); }, waits::Motion()));
+    char reply[64] = {};
+    ASSERT_EQ(g_Driver->TVQ_SendString("?pos x\r", reply, 63, 1, 500), 0);
+    EXPECT_NEAR(std::stod(reply), 12.0, 1e-3);
+    ASSERT_TRUE(pumpUntil([] { return g_DialogCorrection.Window()->itemText(1033) == "Pos: 12.0000 mm"; },
+                          waits::Ui()));
+}
+
+}  // namespace

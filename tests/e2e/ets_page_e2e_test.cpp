@@ -1,0 +1,241 @@
+// The ETS editor page in service mode on the simulated controller: scanning a slot into
+// the overview, programming a changed cell, the serial-number question, clearing the
+// slot, the overview's erase menus, and filling a grid column from the controller's
+// limits and settings.
+#include <gtest/gtest.h>
+
+#include <QAbstractButton>
+#include <QLabel>
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "app/page_state.h"
+#include "app/page_tree_plan.h"
+#include "core/ets_image.h"
+#include "core/parameter_image.h"
+#include "core/settings.h"
+#include "link/controller_identity.h"
+#include "pages/ets/ets_grid.h"
+#include "pages/ets/ets_page.h"
+#include "platform/ui/input.h"
+#include "platform/ui/messages.h"
+#include "platform/ui/prompter.h"
+#include "platform/ui/result_word.h"
+#include "program_on_sim.h"
+#include "res/pictures.h"
+#include "sim/server.h"
+#include "sync/load_save_page.h"
+#include "sync/parameter_read.h"
+
+namespace {
+
+class EtsPageE2e : public ProgramOnSim {
+  protected:
+    void SetUp() override {
+        ProgramOnSim::SetUp();
+        ui::setResultWordObserver([this](int, const std::string& word) { words_.push_back(word); });
+    }
+    void TearDown() override {
+        ui::setResultWordObserver({});
+        ProgramOnSim::TearDown();
+    }
+
+    // Service mode, connected with the stage memory of slot 0 scanned, the slot's page shown.
+    void OpenSlot0() {
+        StartSim(SimSetup::Tcp("workbay"));
+        Start();
+        g_ServiceFile = 1;
+        g_ScanEtsOnConnect = 1;
+        Connect("127.0.0.1");
+        ASSERT_EQ(g_Connected, 1);
+        QuietWorker();
+        Send("!simets 1000\r");
+        ASSERT_EQ(g_DialogLoadSave.ScanEts(1, 0), 1);
+        dlg_->RefreshAll(1, 1);
+        dlg_->SelectNode(kNodeFirstEtsSlot);
+        ASSERT_EQ(g_CurrentPage, &g_DialogEts);
+        Quiet();
+    }
+
+    // The ETS page shows no axis states: polling stopped and the worker idle is enough.
+    void Quiet() {
+        g_PollingSuspended = 1;
+        EXPECT_TRUE(pumpUntil([] { return g_WorkerThread == nullptr || g_WorkerThread->m_bIdle.load() != 0; },
+                              waits::Exchange()));
+    }
+
+    ui::Page& Page() { return *g_DialogEts.Window(); }
+
+    // Presses a side-panel button as the user does.
+    void Press(int button) {
+        dlg_->check(button, true);
+        dlg_->OnActionButton(button);
+    }
+
+    std::vector<std::string> Lines(const std::string& prefix) {
+        std::vector<std::string> lines;
+        for (const sim::JournalEntry& e : Sim().journal())
+            if (e.line.rfind(prefix, 0) == 0) lines.push_back(e.line);
+        return lines;
+    }
+
+    void RightClickAt(int id) {
+        ui::setCursorPos(Page().itemScreenRect(id).center());
+        Page().dispatchMessage(ui::kMsgRButtonDown, 0, 0);
+    }
+
+    bool Present(int id) {
+        return Page().itemAs<QLabel>(id)->pixmap().toImage() == Picture(kPicEtsPresent).toImage();
+    }
+
+    std::vector<std::string> words_;
+};
+
+TEST_F(EtsPageE2e, ScanProgramAskAndClear) {
+    OpenSlot0();
+    g_EtsImage.Header[0].StageSN = "";
+    g_DialogEts.RefreshOverview();
+    Press(IDC_READ);
+    EXPECT_EQ(words_.back(), ">OK<");
+    dlg_->SelectNode(kNodeFirstEtsSlot);
+    EXPECT_EQ(Page().itemText(IDC_ETS_SERIAL), "240312010");
+    EXPECT_EQ(Page().itemText(IDC_ETS_NAME), "SCAN 130x85");
+    EXPECT_EQ(Page().itemText(EtsCellId(0, 0)), "2.0000");
+    EXPECT_TRUE(Present(IDC_ETS_FACTORY_X));
+    EXPECT_FALSE(Present(IDC_ETS_FACTORY_X + 2));
+
+    // A changed cell with its apply box ticked reaches the stored memory and survives a rescan.
+    g_EtsImage.Axis[0][2].Apply = 1;
+    g_DialogEts.RefreshOverview();
+    Page().itemAs<QAbstractButton>(EtsApplyCheckId(6, 2))->click();
+    Page().setItemText(EtsCellId(6, 2), "123.5");
+    Quiet();
+    Sim().clearJournal();
+    Press(IDC_STORE);
+    EXPECT_EQ(words_.back(), ">OK<");
+    EXPECT_FALSE(Lines("!etssave 0").empty());
+    ASSERT_FALSE(Lines("!etsclear").empty());
+    EXPECT_EQ(Lines("!etsclear").back(), "!etsclear   0 4");  // user data not written: erased
+    g_EtsImage.Axis[0][2].VelMax = 0;
+    ASSERT_EQ(g_DialogLoadSave.ScanEts(1, 0), 1);
+    EXPECT_DOUBLE_EQ(g_EtsImage.Axis[0][2].VelMax, 123.5);
+    EXPECT_NE(g_EtsImage.Axis[0][2].AssignWord() & 0x40, 0u);
+
+    // The start-up serial number asks; Cancel sends nothing.
+    dlg_->SelectNode(kNodeFirstEtsSlot);
+    Page().setItemText(IDC_ETS_SERIAL, "--------");
+    Quiet();
+    Sim().clearJournal();
+    ui::prompter().scriptAnswer(ui::Answer::Cancel);
+    Press(IDC_STORE);
+    EXPECT_EQ(ui::prompter().messages().back().caption, "Warning: No Serial Number");
+    EXPECT_EQ(words_.back(), ">ERROR!<");
+    EXPECT_TRUE(Lines("!ets").empty());
+    EXPECT_FALSE(dlg_->isChecked(IDC_STORE));
+
+    // "Clear ETS" erases the whole slot.
+    Sim().clearJournal();
+    ui::prompter().scriptAnswer(ui::Answer::Yes);
+    Press(IDC_DEFAULTS);
+    EXPECT_EQ(Lines("!etsclear"), std::vector<std::string>{"!etsclear 0"});
+    EXPECT_EQ(words_.back(), ">OK<");
+    EXPECT_EQ(g_EtsImage.Header[0].StageSN.str(), "--------");
+    EXPECT_EQ(g_EtsImage.Header[0].FixFlags[0], 0);
+}
+
+TEST_F(EtsPageE2e, OverviewEraseItemsSendTheirAxisAndMask) {
+    OpenSlot0();
+    Send("!simetsdata 0 corr x\r!simetsdata 0 corr z\r!simetsdata 0 table2d\r!simetsdata 0 loader\r");
+    ASSERT_EQ(g_DialogLoadSave.ScanEts(1, 0), 1);
+    dlg_->SelectNode(kNodeFirstEtsSlot);
+    ASSERT_TRUE(Present(IDC_ETS_CORR1D_X + 2));
+    ASSERT_TRUE(Present(IDC_ETS_CORR2D_X));
+    ASSERT_TRUE(Present(IDC_ETS_LOADER));
+    struct Case {
+        int area;
+        int command;
+        const char* line;
+        int cleared;  // the picture that shows absent afterwards
+    };
+    const Case cases[] = {
+        {IDC_ETS_CORR1D_X + 2, ID_ETS_ERASE_CORR1D_X + 2, "!etsclear z 0 8", IDC_ETS_CORR1D_X + 2},
+        {IDC_ETS_CORR1D_X, ID_ETS_ERASE_CORR1D, "!etsclear   0 8", IDC_ETS_CORR1D_X},
+        {IDC_ETS_CORR2D_X + 1, ID_ETS_ERASE_CORR2D, "!etsclear y 0 32", IDC_ETS_CORR2D_X},
+        {IDC_ETS_LOADER, ID_ETS_ERASE_LOADER, "!etsclear x 0 32", IDC_ETS_LOADER},
+        {IDC_ETS_DESCRIPTOR_X, ID_ETS_ERASE_DESCRIPTOR_X, "!etsclear x 0 16", IDC_ETS_DESCRIPTOR_X},
+        {IDC_ETS_FACTORY_X + 1, ID_ETS_ERASE_FACTORY_X + 1, "!etsclear y 0 2", IDC_ETS_FACTORY_X + 1},
+        {IDC_ETS_FACTORY_X, ID_ETS_ERASE_FACTORY, "!etsclear   0 2", IDC_ETS_FACTORY_X},
+    };
+    for (const Case& c : cases) {
+        Quiet();
+        Sim().clearJournal();
+        ui::prompter().scriptPopup(c.command);
+        RightClickAt(c.area);
+        EXPECT_EQ(Lines("!etsclear"), std::vector<std::string>{c.line}) << c.line;
+        EXPECT_FALSE(Present(c.cleared)) << c.line;
+    }
+    Quiet();
+    ui::prompter().scriptPopup(ID_ETS_ERASE_SERIAL);
+    RightClickAt(IDC_ETS_SERIAL);
+    EXPECT_EQ(Page().itemText(IDC_ETS_SERIAL), "--------");
+}
+
+TEST_F(EtsPageE2e, LimitsToAxisLengthAfterCalAndRangeMeasureAndSettingsToEts) {
+    OpenSlot0();
+    Send("!secvel x 200\r!accel x 20\r!calvel x 200 50\r!rmvel x 200 50\r");
+    Page().itemAs<QAbstractButton>(IDC_ETS_TAB_OVERVIEW + 1)->click();
+    ui::setCursorPos(QPoint(Page().itemScreenRect(EtsColumnCheckId(0)).center().x(),
+                            Page().itemScreenRect(EtsCellId(0, 0)).center().y()));
+
+    // Without RM: the error box, nothing changed.
+    Send("!cal x\r");
+    ASSERT_TRUE(pumpUntil(
+        [] {
+            char status[64] = {};
+            return g_Driver->TVQ_GetStatusLimit(status, 63) == 0 && status[0] == 'A';
+        },
+        waits::Motion()));
+    const double before = g_EtsImage.Axis[0][0].AxLen;
+    ui::prompter().scriptPopup(ID_ETS_LIMITS_TO_AXLEN);
+    ui::prompter().scriptAnswer(ui::Answer::Ok);
+    Page().dispatchMessage(ui::kMsgRButtonDown, 0, 0);
+    EXPECT_EQ(ui::prompter().messages().back().text,
+              "Error: Axis must be calibrated and range measured for this option.");
+    EXPECT_DOUBLE_EQ(g_EtsImage.Axis[0][0].AxLen, before);
+
+    Send("!rm x\r");
+    ASSERT_TRUE(pumpUntil(
+        [] {
+            char status[64] = {};
+            return g_Driver->TVQ_GetStatusLimit(status, 63) == 0 && status[4] == 'D';
+        },
+        waits::Motion()));
+    char reply[64] = {};
+    ASSERT_EQ(g_Driver->TVQ_SendString("?lim x\r", reply, 63, 1, 150), 0);
+    double lower = 0, upper = 0;
+    ASSERT_EQ(std::sscanf(reply, "%lf %lf", &lower, &upper), 2);
+    g_EtsImage.Axis[0][0].Apply = 0;
+    g_EtsImage.Axis[0][0].SetAssignWord(0);
+    ui::prompter().scriptPopup(ID_ETS_LIMITS_TO_AXLEN);
+    Page().dispatchMessage(ui::kMsgRButtonDown, 0, 0);
+    const EtsAxisData& x = g_EtsImage.Axis[0][0];
+    EXPECT_NEAR(x.AxLen, upper - lower, 1e-6);
+    EXPECT_EQ(x.AssignWord(), 1u << 20);
+    EXPECT_EQ(x.Apply, 1u);
+    EXPECT_TRUE(Page().isChecked(EtsColumnCheckId(0)));
+    EXPECT_TRUE(Page().isChecked(EtsApplyCheckId(19, 0)));
+
+    // The controller's settings of every axis, with the motor values of "?motcp".
+    Send("!pitch y 2.5\r!motorsteps y 400\r");
+    Sim().clearJournal();
+    ui::prompter().scriptPopup(ID_ETS_CONTROLLER_TO_ETS);
+    Page().dispatchMessage(ui::kMsgRButtonDown, 0, 0);
+    EXPECT_FALSE(Lines("?motcp y").empty());
+    EXPECT_DOUBLE_EQ(g_EtsImage.Axis[0][1].PitchDefault, 2.5);
+    EXPECT_EQ(g_EtsImage.Axis[0][1].MotorSteps, 400u);
+    EXPECT_EQ(g_EtsImage.Axis[0][1].AssignWord() & 0x4B283F9Du, 0x4B283F9Du);
+    EXPECT_EQ(g_ReadMotCP, 0);
+}
+
+}  // namespace
