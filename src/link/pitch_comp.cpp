@@ -6,12 +6,12 @@
 
 #include "core/format_text.h"
 #include "core/parameter_image.h"
+#include "link/cal_learn_job.h"
 #include "link/controller_identity.h"
 #include "link/identification.h"
 #include "link/morva_driver.h"
 #include "link/morva_thread.h"
 #include "link/worker_exchange.h"
-#include "link/cal_learn_job.h"
 #include "platform/clock.h"
 #include "sync/position_units.h"
 #include "sync/reply_patterns.h"
