@@ -1,6 +1,7 @@
 // Motion and switches: moves, jogs, calibration and range measurement in time, the
 // positions and status characters, soft limits, amplifiers and the STOP input.
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstdio>
 #include <optional>
@@ -42,6 +43,7 @@ class MotionArea : public Area {
     }
 
     void tick() override { s_.advance(); }
+    void restart() override { calRuns_ = {}; }
     bool holdsInput() const override { return s_.holdingInput(); }
 
     bool interrupt(const Command& cmd) override {
@@ -51,6 +53,8 @@ class MotionArea : public Area {
     }
 
   private:
+    std::array<unsigned, kMaxAxes> calRuns_{};
+
     // Axes named by the arguments, or every axis when none is named; nullopt after
     // setting the error.
     std::optional<std::vector<int>> namedAxes(const Command& cmd) {
@@ -148,14 +152,27 @@ class MotionArea : public Area {
 
     void onCal(const Command& cmd) {
         const auto axes = startSeeks(cmd, true);
-        if (cmd.keyword != "callrn") return;
         for (int a : axes) {
-            const double low = s_.mech[a].lowSwitch;
-            s_.params.setAxisValues("callrnpos", a, {std::to_string(std::lround(low * 10000))});
-            s_.params.setAxisValues(
-                "callrnposmot", a,
-                {std::to_string(std::lround(low * s_.params.axisNumber("motorsteps", a)))});
+            const long scatter = runScatter(a);
+            const long enc = wrapped(s_.params.axisNumber("simcallrnpos", a) + scatter, 65536);
+            const long mot = wrapped(s_.params.axisNumber("simcallrnposmot", a) + scatter / 4, 16384);
+            s_.params.setAxisValues("calposmot", a, {std::to_string(mot)});
+            if (cmd.keyword != "callrn") continue;
+            s_.params.setAxisValues("callrnpos", a, {std::to_string(enc)});
+            s_.params.setAxisValues("callrnposmot", a, {std::to_string(mot)});
         }
+    }
+
+    // The switch is found a little apart each run: 0, +s, -s, +s/2, -s/2, then again.
+    long runScatter(int a) {
+        static constexpr double kSteps[] = {0.0, 1.0, -1.0, 0.5, -0.5};
+        const double s = s_.params.globalNumber("simcallrnscatter");
+        return std::lround(s * kSteps[calRuns_[static_cast<std::size_t>(a)]++ % 5]);
+    }
+
+    static long wrapped(double value, long period) {
+        const long v = std::lround(value) % period;
+        return v < 0 ? v + period : v;
     }
 
     void onRm(const Command& cmd) { startSeeks(cmd, false); }

@@ -13,7 +13,7 @@
 #include "link/morva_thread.h"
 #include "link/worker_messages.h"
 #include "pages/axis/encoder_info_page.h"
-#include "pages/ets/cal_learn_task.h"
+#include "link/cal_learn_job.h"
 #include "pages/tools/meander_page.h"
 #include "pages/tools/ovra_page.h"
 #include "pages/tools/position_list_page.h"
@@ -53,7 +53,7 @@ void CKelvaneDlg::StopAll() {
     g_Driver->TVQ_StopAxes();
     if (g_CurrentPage == &g_DialogOvra) {
         g_Driver->TVQ_SendString("\rxa\r", nullptr, 0, 0, 200);
-    } else if (CalLearnTask::WindowOpen == 0 && worker != nullptr) {
+    } else if (g_CalLearnJob.WindowOpen == 0 && worker != nullptr) {
         worker->PostThreadMessage(WM_TASK_READ_POSITIONS);
     }
     if (g_CurrentPage == &g_Dialog3 && g_ToolPageHooks.holdTerminalReplyRead)

@@ -3,6 +3,7 @@
 // inside the frame the worker puts around that work (the frame's own steps still run).
 #include <algorithm>
 
+#include "link/cal_learn_job.h"
 #include "link/cal_rm_run.h"
 #include "link/corr_points.h"
 #include "link/firmware_download.h"
@@ -34,7 +35,7 @@ constexpr WorkerTaskEntry kTasks[] = {
     {WM_TASK_RUN_POSLIST, RunPositionListTask},
     {WM_TASK_CALIBRATE, CalibrateTask<RunCalibration>},
     {WM_TASK_RANGE_MEASURE, RangeMeasureTask<RunRangeMeasure>},
-    {WM_TASK_CAL_LEARN, nullptr},                                   // Cal Learn job
+    {WM_TASK_CAL_LEARN, RunCalLearnJob},
     {WM_TASK_READ_ENCODER_INFO, ReadEncoderInfoTask},
     {WM_TASK_READ_ENCODER_NOISE, ReadEncoderNoiseTask},
     {WM_TASK_READ_HDI_ANALOG, ReadAnalogHdiInfo},

@@ -6,12 +6,12 @@
 
 #include "core/format_text.h"
 #include "core/parameter_image.h"
+#include "link/cal_learn_job.h"
 #include "link/controller_identity.h"
 #include "link/identification.h"
 #include "link/morva_driver.h"
 #include "link/morva_thread.h"
 #include "link/worker_exchange.h"
-#include "pages/ets/cal_learn_task.h"
 #include "platform/clock.h"
 #include "sync/position_units.h"
 #include "sync/reply_patterns.h"
@@ -182,7 +182,7 @@ int PreparePitchCompXY(CMorvaThread& worker) {
 WorkerTarget PitchCompReportTarget(const CMorvaThread& worker) {
     // The Cal Learn window is no worker target yet; its job reports to the Manual Move page.
     if (worker.m_nCurrentMsg.load() == static_cast<int>(WM_TASK_CAL_LEARN) &&
-        CalLearnTask::WindowOpen.load() != 0)
+        g_CalLearnJob.WindowOpen.load() != 0)
         g_PitchCompCompromise = 1;
     return WorkerTarget::ManualMovePage;
 }

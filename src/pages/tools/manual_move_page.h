@@ -4,6 +4,7 @@
 // are set; the home position is edited and captured; limit markers show the end switches.
 // Its lower part is the cursor joystick: arrows that jog the axes with the mouse or the
 // keyboard, continuously or by steps (cursor_joystick.cpp).
+#include <atomic>
 #include <cstdint>
 #include <map>
 #include <string>
@@ -129,6 +130,10 @@ class CDialog1 : public PageBase {
     bool AxisUsable(int axis) const { return m_bUsable[axis]; }
 
     int m_nDisplayCache = -1;  // reset at every page switch
+    // The last calibration positions of the Cal Learn job per axis, in micrometres;
+    // written by the worker.
+    std::atomic<double> m_dCalPosEnc[4] = {};
+    std::atomic<double> m_dCalPosMot[4] = {};
 
   protected:
     void OnInitDialog() override;

@@ -1,6 +1,6 @@
 // Measure Pitch of the Manual Move page: the controller measures the spindle pitches
 // during a CAL of the checked axes; the user keeps the new pitches, or gets the old ones
-// back. Also the page's entry points of the Cal Learn window.
+// back.
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -293,7 +293,3 @@ void CDialog1::WriteBackOldPitches() {
     }
     if (lock == 1) Command("!lock 0 1\r", kLockTimeoutMs);
 }
-
-// The Cal Learn window is not built yet: Alt+C and "CalLrn + PComp" open nothing.
-void CDialog1::OnOpenCalLearn() {}
-void CDialog1::OnCalLrnPComp() {}

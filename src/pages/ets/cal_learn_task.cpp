@@ -1,3 +1,0 @@
-#include "pages/ets/cal_learn_task.h"
-
-std::atomic<int> CalLearnTask::WindowOpen{0};
