@@ -9,6 +9,7 @@
 
 #include "app/batch_line.h"
 #include "app/kelvane_app.h"
+#include "link/cal_learn_job.h"
 #include "app/main_window_layout.h"
 #include "app/page_base.h"
 #include "app/page_list.h"
@@ -335,6 +336,8 @@ ui::Dialog* CKelvaneDlg::window(WorkerTarget target) {
             return g_DialogOvra.Window();
         case WorkerTarget::HdiInfoPage:
             return g_HdiInfo.Window();
+        case WorkerTarget::CalLearnWindow:
+            return g_CalLrnWindow.load();
         case WorkerTarget::EncoderInfoPage:
             return g_EncoderInfo.Window();
     }

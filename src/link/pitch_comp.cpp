@@ -180,10 +180,11 @@ int PreparePitchCompXY(CMorvaThread& worker) {
 }
 
 WorkerTarget PitchCompReportTarget(const CMorvaThread& worker) {
-    // The Cal Learn window is no worker target yet; its job reports to the Manual Move page.
     if (worker.m_nCurrentMsg.load() == static_cast<int>(WM_TASK_CAL_LEARN) &&
-        g_CalLearnJob.WindowOpen.load() != 0)
+        g_CalLearnJob.WindowOpen.load() != 0) {
         g_PitchCompCompromise = 1;
+        return WorkerTarget::CalLearnWindow;
+    }
     return WorkerTarget::ManualMovePage;
 }
 

@@ -18,6 +18,7 @@ enum class WorkerTarget {
     MeanderPage,
     OvraPage,
     HdiInfoPage,
+    CalLearnWindow,  // while it is open
     EncoderInfoPage,
 };
 

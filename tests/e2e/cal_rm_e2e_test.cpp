@@ -253,6 +253,8 @@ TEST_F(MeasurePitchE2e, NoWritesTheOldPitchOfTheMeasuredAxisBackThroughTheOpened
     ASSERT_TRUE(MeasureEnded());
     ASSERT_EQ(Boxes().size(), 1u);
     EXPECT_EQ(Boxes()[0].text, Result(" 1.2500", true));
+    // The old pitch is written back after the answer: wait until the simulator has it all.
+    pumpUntil([this] { return Lines({"?lock", "!lock", "!pitch", "!save"}).size() >= 5; }, waits::Motion());
     EXPECT_EQ(Lines({"?lock", "!lock", "!pitch", "!save"}),
               (std::vector<std::string>{"!lock 0 1", "?lock 0", "!lock 0 0", "!pitch x 1", "!lock 0 1"}));
     EXPECT_EQ(std::stod(SimPitch(Sim(), 'x')), 1.0);
