@@ -355,4 +355,41 @@ TEST_F(CalLearnE2e, PitchCompensationIntoTheControllerOnlyIsRefused) {
     EXPECT_FALSE(JournalHas("!callrn"));
 }
 
+// The pitch step is the pitch compensation's own measurement, run inside the job after the
+// learn passes and reported to the job's log.
+class CalLearnPitchE2e : public CalLearnE2e {
+  protected:
+    void SetUp() override {
+        CalLearnE2e::SetUp();
+        Send("!rmvel x 200 50\r!enc x 1\r");
+        g_AxisParams[0].Encoder = 1;
+    }
+};
+
+TEST_F(CalLearnPitchE2e, ThePitchStepRunsThePitchMeasurementOfX) {
+    ASSERT_NE(g_EtsPresentMask & 1, 0);
+    ui::prompter().scriptAnswer(ui::Answer::Ok);
+    std::string report;
+    WithWindow([&] {
+        Tick({IDC_CL_DEFAULT_X, IDC_CL_MOTOR, IDC_CL_PITCH, IDC_CL_STORE_ETS0});
+        Sim().clearJournal();
+        Click(IDC_CL_START);
+        ASSERT_TRUE(JobEnded());
+        report = g_CalLearnJob.JobLog;
+    });
+    const std::size_t learned = report.find("Cal Learn X, dir 0 Mot=OK  ");
+    const std::size_t pitch = report.find("PitchComp X=");
+    ASSERT_NE(learned, std::string::npos) << report;
+    ASSERT_NE(pitch, std::string::npos) << report;
+    EXPECT_LT(learned, pitch);
+    // The measurement's own settings reached the controller, after the learn passes' restore.
+    const std::vector<std::string> journal = Journal();
+    const auto at = [&journal](const std::string& line) {
+        return std::find(journal.begin(), journal.end(), line) - journal.begin();
+    };
+    ASSERT_LT(at("!pitchcomp x 0"), static_cast<long>(journal.size()));
+    EXPECT_LT(at("!enc 0 0 0 0"), at("!pitchcomp x 0"));
+    EXPECT_LT(at("!pitchcomp x 0"), at("!dim x 9"));
+}
+
 }  // namespace
