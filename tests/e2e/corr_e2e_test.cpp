@@ -212,6 +212,8 @@ TEST_F(CorrE2e, AnExportedSlotIsWrittenByteForByteAndItsImportRestoresTheStoredT
          {"!corrdata x 1 99\r", "!corrcount x 5\r", "!corrname x Other\r", "!corrsave x 2 0\r",
           "!acdata 1 1 0 0 0\r", "!acsave 0 0\r", "!etstempco 0 3 0 0 0\r", "!etssave 0 3904\r"})
         Send(line);
+    // One exchange behind them: every store is done before the power cycle.
+    Ask("?err\r");
     ASSERT_NE(StoredTables(), original);
 
     Sim().clearJournal();
