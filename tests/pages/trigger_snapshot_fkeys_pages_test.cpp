@@ -463,13 +463,14 @@ TEST_F(TriggerSnapshotFKeysTest, CommandListTypingRules) {
         bool changed;
     };
     const std::string full(63, 'a');
+    const std::string cut(62, 'a');
     const Case cases[] = {
         {"!vel 0,5", 7, "!vel 0.5", 7, true},
         {"!vel 0,5 0,5", 12, "!vel 0.5 0,5", 12, true},
         {"?pos", 1, "pos", 0, true},
         {"!vel 1?", 7, "!vel 1", 6, true},
         {"?po?s", 5, "pos", 3, true},
-        {full.c_str(), 63, std::string(62, 'a').c_str(), 62, true},
+        {full.c_str(), 63, cut.c_str(), 62, true},
         {"!accel 0.2\r\n!vel 3", 18, "!accel 0.2\r\n!vel 3", 18, false},
     };
     for (const Case& c : cases) {
