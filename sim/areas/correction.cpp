@@ -202,7 +202,14 @@ class CorrectionArea : public Area {
         if (t == nullptr) return;
         const auto index = integerArg(cmd, 1);
         if (!index) return;
-        if (*index < 0 || *index > t->count) return s_.fail(kErrRange);
+        if (*index < 0 || *index >= kMaxPoints) return s_.fail(kErrRange);
+        // Writing a point past the end grows the table up to it; reading or adding to one
+        // there is refused.
+        if (*index > t->count) {
+            if (cmd.keyword != "corrdata" || cmd.kind != '!') return s_.fail(kErrRange);
+            t->count = *index;
+            t->points.resize(static_cast<std::size_t>(*index + 1), 0);
+        }
         long& point = t->points[static_cast<std::size_t>(*index)];
         if (cmd.kind == '?') return s_.emit(std::to_string(point));
         if (cmd.args.size() != 3) return s_.fail(kErrArgCount);

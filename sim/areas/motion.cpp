@@ -31,6 +31,7 @@ class MotionArea : public Area {
         on("speed", kAll, &MotionArea::onSpeed);
         on("sp", kAction, &MotionArea::onSpeed);
         on("pos", kAll, &MotionArea::onPos);
+        on("posclr", kSet, &MotionArea::onPosClr);
         on("statusaxis", kRead, &MotionArea::onStatusAxis);
         on("statuslimit", kRead, &MotionArea::onStatusLimit);
         on("sta", kRead, &MotionArea::onSta);
@@ -208,6 +209,13 @@ class MotionArea : public Area {
             return;
         }
         for (const auto& [a, v] : axisValues(cmd)) s_.zero[a] = s_.axes[a].motor - v / s_.unitPerRev(a);
+    }
+
+    // Clears the named axes' positions to 0 where they stand.
+    void onPosClr(const Command& cmd) {
+        const auto axes = namedAxes(cmd);
+        if (!axes) return;
+        for (int a : *axes) s_.zero[a] = s_.axes[a].motor;
     }
 
     // With "encpos" on the axis reports its encoder's reading, which the spindle error

@@ -64,6 +64,15 @@ bool Ask(const std::string& command, std::string& reply, int size, int timeoutMs
     return result == 0;
 }
 
+// A move answers with its auto-status line once it has ended, which is the reply to judge
+// (a 'T' or 'E' in it tells a failed calibration), so it is not skipped as a query's is.
+bool Move(const std::string& command, std::string& reply, int timeoutMs) {
+    char buffer[kReplySize + 2] = {};
+    const int result = g_Driver->TVQ_SendString(command.c_str(), buffer, kReplySize, 1, timeoutMs);
+    reply = buffer;
+    return result == 0;
+}
+
 bool MicrometreAxis(int axis) {
     const int dim = g_AxisParams[axis].Dimension;
     return dim == 1 || dim == 10;
@@ -102,7 +111,7 @@ bool RunMoves(CMorvaThread& worker, int mask) {
                 break;
         }
         std::string reply;
-        if (!Ask(command, reply, kReplySize, timeoutMs)) return false;
+        if (!Move(command, reply, timeoutMs)) return false;
         if (bit < 4 && reply.find_first_of("TE") != std::string::npos) return false;
     }
     if (Usable(worker) && g_AxisParams[axis].CalMode == 1)

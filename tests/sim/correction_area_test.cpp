@@ -9,12 +9,15 @@ namespace {
 using namespace std::chrono_literals;
 using simtest::Sim;
 
-TEST(SimCorrectionArea, TablesAreKeptPerAxisAndRefuseIndexesBeyondTheirCount) {
+TEST(SimCorrectionArea, TablesAreKeptPerAxisGrowWhenWrittenPastTheEndAndRefuseOtherIndexesBeyond) {
     Sim sim;
     EXPECT_EQ(sim.send("?corrcount x\r?corrsave\r?account\r"), "0\r-1 -1 -1 -1\r0 0\r");
     sim.send("!corrcount y 2\r!corrdata y 2 -35\r!corrdelta y 2 5\r!corrscal y 0.5\r!corrname y  My Table\r");
     EXPECT_EQ(sim.send("?corrdata y 2\r?corrscal y\r?corrname y\r"), "-30\r0.5\rMy Table\r");
-    EXPECT_EQ(sim.send("!corrdata y 3 1\r?err\r"), "5\r");
+    EXPECT_EQ(sim.send("?corrdata y 3\r?err\r!corrdelta y 3 1\r?err\r"), "5\r5\r");
+    // A point written past the end grows the table up to it.
+    EXPECT_EQ(sim.send("!corrdata y 5 1\r?err\r?corrcount y\r?corrdata y 4\r?corrdata y 5\r"),
+              "0\r5\r0\r1\r");
     sim.send("!account x 1\r!account y 0\r!acdata 1 0 4 5\r");
     EXPECT_EQ(sim.send("?acdata 1 0\r?acinfo 6\r"), "4 5\r0\r");
     sim.send("!acdata 0 0 1 2 3\r");
