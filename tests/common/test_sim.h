@@ -6,6 +6,7 @@
 // clears MORVA_TCP_PORT; it stops when the handle goes.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstdlib>
 #include <memory>
 #include <string>
@@ -40,6 +41,12 @@ struct SimSetup {
     SimSetup& Clock(sim::NowFn clock) {
         now = std::move(clock);
         return *this;
+    }
+
+    // The simulator's time running factor times as fast as the real one.
+    SimSetup& Faster(int factor) {
+        const auto start = std::chrono::steady_clock::now();
+        return Clock([start, factor] { return start + (std::chrono::steady_clock::now() - start) * factor; });
     }
 
     std::string profile = "workbay";

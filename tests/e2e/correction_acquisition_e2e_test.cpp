@@ -42,9 +42,7 @@ class CorrectionAcquisitionE2e : public ProgramOnSim {
     void SetUp() override {
         ProgramOnSim::SetUp();
         // The simulator's time runs ten times as fast for the CAL run to the switch.
-        const auto start = std::chrono::steady_clock::now();
-        StartSim(SimSetup::Tcp("workbay").Clock(
-            [start] { return start + (std::chrono::steady_clock::now() - start) * 10; }));
+        StartSim(SimSetup::Tcp("workbay").Faster(10));
         Start();
         Connect("127.0.0.1");
         ASSERT_EQ(g_Connected, 1);

@@ -36,9 +36,7 @@ class PitchCompE2e : public ProgramOnSim {
         ProgramOnSim::SetUp();
         // The simulator's time runs ten times as fast: the measurement calibrates and
         // range-measures each axis twice and makes over a thousand small moves.
-        const auto start = std::chrono::steady_clock::now();
-        StartSim(SimSetup::Tcp("workbay").Clock(
-            [start] { return start + (std::chrono::steady_clock::now() - start) * 10; }));
+        StartSim(SimSetup::Tcp("workbay").Faster(10));
         ProgramTest::Start();
         Connect("127.0.0.1");
         ASSERT_EQ(g_Connected, 1);
