@@ -132,6 +132,40 @@ TEST_F(AxisSetupActions, SoftLimitsReadSendAndRefuse) {
     EXPECT_EQ(g_AxisParams[0].LimitMin, -7.5);
 }
 
+// A garbled reply for Y is named by its axis; Y shows no old value as if it had been read,
+// OK keeps Y's limits as they were, and Send leaves the controller's own.
+TEST_F(AxisSetupActions, AGarbledSoftLimitReplyNamesItsAxisAndShowsNoOldValue) {
+    ConnectAndShow("workbay", kNodeFirstLimits);
+    Send("!lim x -5 5\r");
+    g_AxisParams[1].LimitMin = -9.0;
+    g_AxisParams[1].LimitMax = 9.0;
+    int asked = 0;
+    for (const std::string& line : Journal()) asked += line.rfind("?lim", 0) == 0 ? 1 : 0;
+    ASSERT_TRUE(Sim().addFault("?lim@" + std::to_string(asked + 2) + ":garbage:once"));
+    CDialogSwLimits dialog(&Page2());
+    dialog.ShowLimits();
+    EXPECT_EQ(dialog.itemText(IDC_SWLIM_MIN_X + 1), "-9.0000");
+    ui::prompter().scriptAnswer(ui::Answer::Ok);
+    dialog.itemAs<QAbstractButton>(IDC_SWLIM_READ)->click();
+    ASSERT_FALSE(ui::prompter().messages().empty());
+    EXPECT_EQ(ui::prompter().messages().back().text, "Error [Y]: Error while reading from Morva Controller!");
+    EXPECT_EQ(dialog.itemText(IDC_SWLIM_MAX_X), "5.0000");
+    EXPECT_EQ(dialog.itemText(IDC_SWLIM_MIN_X + 1), "");
+    EXPECT_EQ(dialog.itemText(IDC_SWLIM_MAX_X + 1), "");
+    EXPECT_NE(dialog.itemText(IDC_SWLIM_MAX_X + 2), "");
+
+    Sim().clearJournal();
+    dialog.itemAs<QAbstractButton>(IDC_SWLIM_SEND)->click();
+    const std::vector<std::string> sent = Journal();
+    EXPECT_TRUE(std::any_of(sent.begin(), sent.end(),
+                            [](const std::string& l) { return l.rfind("!lim x", 0) == 0; }));
+    for (const std::string& line : sent) EXPECT_NE(line.rfind("!lim y", 0), 0u) << line;
+    dialog.itemAs<QAbstractButton>(IDC_SWLIM_OK)->click();
+    EXPECT_EQ(g_AxisParams[1].LimitMin, -9.0);
+    EXPECT_EQ(g_AxisParams[1].LimitMax, 9.0);
+    EXPECT_EQ(g_AxisParams[0].LimitMax, 5.0);
+}
+
 TEST_F(AxisSetupActions, ASilentControllerStopsTheSoftLimitsAfterX) {
     ConnectAndShow("workbay", kNodeFirstLimits);
     CDialogSwLimits dialog(&Page2());
