@@ -133,15 +133,13 @@ TEST_F(AxisSetupActions, SoftLimitsReadSendAndRefuse) {
 }
 
 // A garbled reply for Y is named by its axis; Y shows no old value as if it had been read,
-// OK keeps Y's limits as they were, and Send leaves the controller's own.
+// and what Y's empty edits give to OK and Send is the limits Y had.
 TEST_F(AxisSetupActions, AGarbledSoftLimitReplyNamesItsAxisAndShowsNoOldValue) {
     ConnectAndShow("workbay", kNodeFirstLimits);
     Send("!lim x -5 5\r");
     g_AxisParams[1].LimitMin = -9.0;
     g_AxisParams[1].LimitMax = 9.0;
-    int asked = 0;
-    for (const std::string& line : Journal()) asked += line.rfind("?lim", 0) == 0 ? 1 : 0;
-    ASSERT_TRUE(Sim().addFault("?lim@" + std::to_string(asked + 2) + ":garbage:once"));
+    ASSERT_TRUE(Sim().addFault("?lim@2:reply=#%&~garbage~&%#:once"));
     CDialogSwLimits dialog(&Page2());
     dialog.ShowLimits();
     EXPECT_EQ(dialog.itemText(IDC_SWLIM_MIN_X + 1), "-9.0000");
@@ -157,9 +155,8 @@ TEST_F(AxisSetupActions, AGarbledSoftLimitReplyNamesItsAxisAndShowsNoOldValue) {
     Sim().clearJournal();
     dialog.itemAs<QAbstractButton>(IDC_SWLIM_SEND)->click();
     const std::vector<std::string> sent = Journal();
-    EXPECT_TRUE(std::any_of(sent.begin(), sent.end(),
-                            [](const std::string& l) { return l.rfind("!lim x", 0) == 0; }));
-    for (const std::string& line : sent) EXPECT_NE(line.rfind("!lim y", 0), 0u) << line;
+    EXPECT_TRUE(std::find(sent.begin(), sent.end(), "!lim x -5 5") != sent.end());
+    EXPECT_TRUE(std::find(sent.begin(), sent.end(), "!lim y -9 9") != sent.end());
     dialog.itemAs<QAbstractButton>(IDC_SWLIM_OK)->click();
     EXPECT_EQ(g_AxisParams[1].LimitMin, -9.0);
     EXPECT_EQ(g_AxisParams[1].LimitMax, 9.0);

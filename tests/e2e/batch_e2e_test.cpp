@@ -189,6 +189,33 @@ INSTANTIATE_TEST_SUITE_P(
                                "slot0.cor",
                                "1, Read COR0 file from MORVA = ERROR: ETS error."}));
 
+// A controller of old firmware has no store counter ("?save"), but stores with "!save".
+TEST_F(BatchE2e, AnOldFirmwareStoresTheParameters) {
+    const std::unique_ptr<TestSim> sim = TestSim::Start(SimSetup::Tcp("qrn-160"));
+    ASSERT_TRUE(sim);
+    Prepare(*sim, {"!vel x 7.25"});
+    RunResult run = Run({"READ", "127.0.0.1", workDir_ + "old.ini"}, sim->TcpPort());
+    EXPECT_EQ(run.out, "0, Read INI file from MORVA = Successful\n");
+    Prepare(*sim, {"!vel x 3"});
+    run = Run({"127.0.0.1", workDir_ + "old.ini"}, sim->TcpPort());
+    EXPECT_EQ(run.out, "0, Store INI file in MORVA = Successful\n");
+    EXPECT_EQ(run.exit, 0);
+    EXPECT_TRUE(Journaled(sim->Control(), "!save"));
+    EXPECT_NE(sim->Control().control("stored").find("vel x 7.25"), std::string::npos);
+}
+
+// A controller that runs the QUIRA set is switched only after a question, which a batch
+// run never asks: it stays unconnected and keeps its set.
+TEST_F(BatchE2e, AControllerInTheQuiraSetIsNotConnected) {
+    const std::unique_ptr<TestSim> sim = TestSim::Start(SimSetup::Tcp("workbay-quira"));
+    ASSERT_TRUE(sim);
+    const RunResult run = Run({"READ", "127.0.0.1"}, sim->TcpPort());
+    EXPECT_EQ(run.out, "1, Read INI file from MORVA = ERROR: COM port not connected.\n\n");
+    EXPECT_EQ(run.exit, 1);
+    for (const sim::JournalEntry& e : sim->Control().journal())
+        EXPECT_EQ(e.line.find("setipreter"), std::string::npos) << e.line;
+}
+
 TEST_F(BatchE2e, AFailureEndsWithItsLineAnEmptyLineAndCodeOne) {
     const std::string kelvaneIni = "[Common]\r\nLastDialog=3\r\n";
     WriteFile(SettingsPath("Kelvane.ini"), kelvaneIni);

@@ -205,9 +205,9 @@ TEST_F(PalloraPage, FilesRoundTripAndAWrongFileChangesNothing) {
 }
 
 TEST_F(PalloraPage, AFileWithAValueThatIsNoNumberIsRefusedByName) {
-    ShowLoader(0x1000100, 1.85, 1.85, 1);
     g_LoaderParams.Par3_Xmax = 44.5;
     g_LoaderParams.Par15_Maga_Size = 25;
+    ShowLoader(0x1000100, 1.85, 1.85, 1);
     WriteFile(Path("bad.pq"),
               "FileVersion=2.24\r\n\r\n[PALLORA]\r\n\r\nPar0_Xcenter=12.5\r\nPar3_Xmax=4x5\r\n"
               "Par15_Maga_Size=lots\r\n");

@@ -170,11 +170,6 @@ void CDialogSwLimits::ReadLimitEdits() {
     }
 }
 
-bool CDialogSwLimits::LeftUnread(int axis) const {
-    return m_bUnread[axis] && itemText(IDC_SWLIM_MIN_X + axis).empty() &&
-           itemText(IDC_SWLIM_MAX_X + axis).empty();
-}
-
 bool CDialogSwLimits::TakeButton(int id, int otherId) {
     if (!isChecked(id) || isChecked(otherId)) return false;
     if (g_Connected == 0 || g_Driver == nullptr) {
@@ -246,8 +241,6 @@ void CDialogSwLimits::OnSendClicked() {
     {
         const PollingPause pause;
         for (int axis = 0; axis < AxesPresent(); ++axis) {
-            // Limits never read and not typed are not sent: the controller keeps its own.
-            if (LeftUnread(axis)) continue;
             const AxisParams& p = g_AxisParams[axis];
             int error = 0;
             int set = g_Driver->TVQ_SetLimit(axis + 1, p.LimitMin, p.LimitMax);

@@ -46,8 +46,6 @@ class CDialogSwLimits : public ui::Dialog {
     bool TakeButton(int id, int otherId);
     void ReleaseButtonText(int id, const char* text);
     static void ShowError(const std::string& text);
-    // The axis's limits were not read by the last Read and the user typed none since.
-    bool LeftUnread(int axis) const;
-
+    // The last Read did not read the axis's limits.
     bool m_bUnread[4] = {};
 };

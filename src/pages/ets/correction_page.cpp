@@ -120,11 +120,14 @@ void PostJob(WorkerMsgId task, int wParam, int lParam) {
 // the point.
 bool PointAccepted(const std::string& command, int point) {
     std::string reply;
-    const auto error = Query(command, reply, 127) ? OneInt(reply) : std::nullopt;
+    if (!Query(command, reply, 127)) return false;
+    const auto error = OneInt(reply);
+    // The count's line is taken also after a refusal: left waiting, it would pass for the
+    // reply to the next question.
+    const auto count = Query(std::string(), reply, 127) ? OneInt(reply) : std::nullopt;
     if (!error) return false;
     for (int refused : {1, 2, 3, 4, 6, 7, 10})
         if (*error == refused) return false;
-    const auto count = Query(std::string(), reply, 127) ? OneInt(reply) : std::nullopt;
     return count && *count >= point;
 }
 
