@@ -217,6 +217,20 @@ std::vector<Profile> makeProfiles() {
         "1.69";
     list.push_back(qrnyPallora);
 
+    Profile korvinel = qrny;
+    korvinel.name = "qrny-korvinel";
+    korvinel.versionLine = "MORVA-QRNY, Version 1.810, Jun 03 2018, 14:20:00";
+    korvinel.firmware = "1.810";
+    korvinel.verText = "MORVA-QRNY 1.810";
+    korvinel.serial = "1806B0251";
+    korvinel.loader = 1;
+    korvinel.loaderFlags = "0010";
+    korvinel.encSearchDirProbe = 6;
+    korvinel.summary =
+        "QRNY 1.810 with a slide loader configured, probes 0010: Korvinel 0x5000004, sub-type 0x2000, "
+        "firmware capped at 1.69";
+    list.push_back(korvinel);
+
     Profile qrn;
     qrn.name = "qrn-160";
     qrn.versionLine = "MORVA-QRN, Version 1.600, Nov 05 2013, 16:40:00";
@@ -233,7 +247,7 @@ std::vector<Profile> makeProfiles() {
     qrn.temperature = "30.5";
     qrn.unknownKeywords = {"sta",      "jerk",     "keyfunc",   "keyfunclock",  "keyfunctext",
                            "blsmooth", "precdist", "precmode",  "motortype",    "configcompat",
-                           "boottime", "posshift", "brakemode", "encsearchdir", "save"};
+                           "boottime", "posshift", "brakemode", "encsearchdir", "?save"};
     qrn.summary = "QRN 1.600 built Nov 2013 (runs as 1.61), 2 axes, serial with '-': old-firmware paths";
     list.push_back(qrn);
 

@@ -33,7 +33,8 @@ struct Profile {
     // The stage memories keep only backlash, angle correction, axis length, lock position and
     // the descriptor sets (the 0x8 and 0x10 families).
     bool compactEts = false;
-    std::vector<std::string> unknownKeywords;  // keywords this firmware does not have
+    // Keywords this firmware does not have; "?save" lacks only the query form.
+    std::vector<std::string> unknownKeywords;
     // What the controller measures of itself: analog channels by name ("v26" in volts,
     // "c13" in raw counts; others read 5.00 V and 512 counts), the temperatures, the
     // 24 V auxiliary supply, the Z wheel and the input device.

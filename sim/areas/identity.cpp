@@ -25,10 +25,16 @@ class IdentityArea : public Area {
     }
 
     // A line without a keyword, or one this firmware lacks, is an unknown keyword
-    // whatever area would otherwise answer it.
+    // whatever area would otherwise answer it. An entry with '?' or '!' in front is
+    // unknown in that form only.
     bool handle(const Command& cmd) override {
         const auto& unknown = s_.profile.unknownKeywords;
-        if (cmd.keyword.empty() || std::find(unknown.begin(), unknown.end(), cmd.keyword) != unknown.end()) {
+        const bool lacking = std::any_of(unknown.begin(), unknown.end(), [&](const std::string& entry) {
+            if (entry == cmd.keyword) return true;
+            return !entry.empty() && entry[0] == cmd.kind &&
+                   entry.compare(1, std::string::npos, cmd.keyword) == 0;
+        });
+        if (cmd.keyword.empty() || lacking) {
             s_.fail(kErrUnknownKeyword);
             return true;
         }

@@ -60,6 +60,16 @@ std::size_t DottedAddressAt(const std::string& text, std::size_t at) {
     return length <= kMaxAddress ? length : 0;
 }
 
+// Where the folder of a path ends: its last '/' or '\\', else the ':' of a drive in front
+// ("C:name.ini", the letter upper case as Windows writes drives). Any other ':' is part
+// of a Linux file name ("/data/r:1", "x:y.ini").
+std::size_t FolderSeparator(const std::string& path) {
+    const std::size_t slash = path.find_last_of("/\\");
+    if (slash != std::string::npos) return slash;
+    const bool drive = path.size() >= 2 && path[0] >= 'A' && path[0] <= 'Z' && path[1] == ':';
+    return drive ? 1 : std::string::npos;
+}
+
 // The first file of the folder whose name ends in the extension (case-blind), by name.
 std::string FirstFileWithExtension(const std::string& folder, const std::string& extension) {
     std::vector<std::string> names;
@@ -266,7 +276,7 @@ unsigned ParseBatchLine(const std::string& line, const BatchParseEnv& env, bool*
     std::string path = start == std::string::npos ? std::string() : rest.substr(start);
     path = path.substr(0, path.find('"'));
     bool nameTooLong = path.size() > kMaxPath;
-    const std::size_t separator = path.find_last_of("/\\:");
+    const std::size_t separator = FolderSeparator(path);
     if (separator == std::string::npos) {
         args.IniFile = path;
     } else {

@@ -164,13 +164,7 @@ void CKelvaneDlg::RunBatch() {
     if ((action & kBatchWriteCor) != 0) BatchWriteCorFile();
     if (action == kBatchReadCor && !BatchReadCorFile()) return EndBatchRun();
     if ((action & kBatchUserData) != 0 && !BatchWriteUserData()) return EndBatchRun();
-    if (action == kBatchReadIni) {
-        SelectBatchPage(kNodeSync);
-        g_DialogLoadSave.Window()->check(IDC_LOADSAVE_SHOW_PROTOCOL, true);
-        g_BatchStatus |= WriteIniFile(PathOf(g_BatchArguments.IniFile), 0) != 0 ? kBatchConnected | kBatchWritten
-                                                                                 : kBatchFileError;
-        if (Failed()) return EndBatchRun();
-    }
+    if (action == kBatchReadIni && !BatchReadIniFile()) return EndBatchRun();
     if (action == kBatchReadEts && !BatchReadEtsFile()) return EndBatchRun();
     EndBatchRun();
 }
@@ -200,6 +194,20 @@ bool CKelvaneDlg::BatchStoreIni() {
     } else {
         g_BatchStatus |= kBatchIniNotRead | kBatchFileError;
     }
+    return !Failed();
+}
+
+// The parameters the connect sequence read go into the file; a read that failed writes
+// none, since a store from it would give the controller values it never held.
+bool CKelvaneDlg::BatchReadIniFile() {
+    SelectBatchPage(kNodeSync);
+    g_DialogLoadSave.Window()->check(IDC_LOADSAVE_SHOW_PROTOCOL, true);
+    if (g_DialogConnect.SetupTransferResult() != 1) {
+        g_BatchStatus |= kBatchIniNotRead;
+        return false;
+    }
+    g_BatchStatus |= WriteIniFile(PathOf(g_BatchArguments.IniFile), 0) != 0 ? kBatchConnected | kBatchWritten
+                                                                            : kBatchFileError;
     return !Failed();
 }
 
@@ -343,7 +351,11 @@ bool CKelvaneDlg::BatchReadEtsFile() {
         g_BatchStatus |= kBatchEtsError;
         return false;
     }
-    g_DialogLoadSave.ReadEts(slot);
+    // A slot that was not read whole is no file: its gaps would hold the defaults.
+    if (g_DialogLoadSave.ReadEts(slot) == 0) {
+        g_BatchStatus |= kBatchEtsError;
+        return false;
+    }
     enableItem(IDC_SAVE_ETS, false);
     check(IDC_SAVE_ETS, true);
     g_BatchStatus |= WriteEtsFile(PathOf(g_BatchArguments.EtsFile), slot) ? kBatchConnected | kBatchWritten

@@ -90,7 +90,10 @@ bool CKelvaneDlg::BatchReadCorFile() {
         g_BatchStatus |= kBatchEtsError;
         return false;
     }
-    g_DialogLoadSave.ReadEts(slot);
+    if (g_DialogLoadSave.ReadEts(slot) == 0) {
+        g_BatchStatus |= kBatchEtsError;
+        return false;
+    }
     ui::Page* page = g_CorrDlg.WindowExists() ? g_CorrDlg.Window() : nullptr;
     if (page != nullptr) {
         page->enableItem(IDC_CORR_ETS_TO_FILE, false);

@@ -82,16 +82,24 @@ bool FirmwareTaskRuns() {
 
 // Takes a dropped firmware file as the selected one; the user starts the update. Never
 // counts as loaded. The firmware buffer must not change under a running firmware task.
+// A file that does not load leaves the previous file selected: its names and its data
+// stay together.
 int SelectDroppedFirmware(CKelvaneDlg&, const DroppedFile& file) {
     if (FirmwareTaskRuns()) return 0;
     std::string filter;
     g_FirmwareUpdate.GetFirmwareFilter(filter);
     if (g_FirmwareUpdate.MatchFileFilter(file.path, filter) == 0) return 0;
+    const std::string folder = g_FirmwareFolder, name = g_FirmwareFileName, path = g_FirmwarePath;
     const std::size_t cut = file.path.find_last_of('/');
     g_FirmwareFolder = file.path.substr(0, cut + 1);
     g_FirmwareFileName = file.path.substr(cut + 1, 127);
     g_FirmwarePath = file.path;
-    if (g_FirmwareUpdate.LoadFirmwareFile() == 0) return 0;
+    if (g_FirmwareUpdate.LoadFirmwareFile() == 0) {
+        g_FirmwareFolder = folder;
+        g_FirmwareFileName = name;
+        g_FirmwarePath = path;
+        return 0;
+    }
     ui::Page* page = g_FirmwareUpdate.Window();
     page->setItemText(IDC_FIRMWARE_FILE, g_FirmwareFileName);
     page->setItemText(IDC_FIRMWARE_STATUS, g_TextFirmware[26]);
@@ -116,7 +124,7 @@ const DropRow kDropRows[] = {
     {".QPL", AnyPageShown,
      [](CKelvaneDlg&, const DroppedFile& f) {
          const int loaded = g_PositionListPage.LoadPositionListFile(f.path);
-         g_QplFile = f.path;
+         if (loaded != 0) g_QplFile = f.path;
          return loaded;
      },
      Flash::Always},

@@ -129,6 +129,7 @@ class CKelvaneDlg : public ui::Dialog, public WorkerUi {
     void EndBatchRun();
     void ConnectForBatch();
     bool BatchStoreIni();
+    bool BatchReadIniFile();
     void ScanEtsForBatch();
     void BatchWriteEtsFile();
     void BatchWriteCorFile();

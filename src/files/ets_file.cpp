@@ -275,6 +275,7 @@ int AxisOf(const std::string& value) {
 bool SectionHeader(const std::string& key, EtsReadState& state) {
     static const char* const kSections[] = {"[ETS]", "[ETS_OPTION1]", "[ETS_BRAKE]", "[ETS_WHEEL]",
                                             "[ETS_XY_PIEZO]"};
+    if (state.section == 1 && IniContains(key, "[")) state.leftEts = true;
     for (int i = 0; i < 5; ++i) {
         if (!IniContains(key, kSections[i])) continue;
         state.section = i + 1;
@@ -311,6 +312,7 @@ void ReadEtsSection(const std::string& key, const std::string& value, EtsReadSta
     EtsSlotHeader& header = g_EtsImage.Header[slot];
     if (key == "CurrentAxis") {
         state.axis = AxisOf(value);
+        if (state.axis >= 0) state.axisBlocks |= 1 << state.axis;
     } else if (key == "PartName") {
         header.PartName = value;
     } else if (key == "PartNo") {
@@ -483,20 +485,26 @@ void ParseEtsLine(const std::string& key, const std::string& value, EtsReadState
     }
 }
 
-int ReadEtsFile(const std::string& path, int slot) {
-    std::string bytes;
-    if (!ValidSlot(slot) || !ReadIniBytes(path, bytes)) return 0;
-    const SlotRecords before = SlotRecords::Of(slot);
+EtsReadState ReadEtsText(const std::string& bytes, int slot) {
+    EtsReadState state;
+    if (!ValidSlot(slot)) return state;
     ResetEtsSlot(slot);
     ResetEtsOptionData(slot);
     ResetEtsPiezoData(slot);
-    EtsReadState state;
     for (const std::string& piece : LinePieces(bytes)) {
         const IniLine line = ParseIniLine(piece);
         ParseEtsLine(line.key, cp1252::truncateChars(line.value, kKeyValueChars), state, slot);
     }
-    if (state.sections > 0) return 1;
-    // Not a stage-memory file: the slot keeps what it held.
+    return state;
+}
+
+int ReadEtsFile(const std::string& path, int slot) {
+    std::string bytes;
+    if (!ValidSlot(slot) || !ReadIniBytes(path, bytes)) return 0;
+    const SlotRecords before = SlotRecords::Of(slot);
+    const EtsReadState state = ReadEtsText(bytes, slot);
+    if (state.sections > 0 && state.WholeStage()) return 1;
+    // Not a stage-memory file, or a cut one: the slot keeps what it held.
     before.RestoreTo(slot);
     return 0;
 }

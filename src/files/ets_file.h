@@ -11,6 +11,12 @@ struct EtsReadState {
     int section = 0;
     int axis = -1;
     int sections = 0;
+    int axisBlocks = 0;    // bit 0 (X) to bit 3 (A): the axes [ETS] began a block for
+    bool leftEts = false;  // a section header followed [ETS]
+
+    // The file holds what the program's writer always writes of the stage: the four axis
+    // blocks of [ETS], and a section after them, so that no block was cut off.
+    bool WholeStage() const { return axisBlocks == 0xF && leftEts; }
 };
 
 // The text of the slot (0 to 3) as the file holds it, lines ended by "\n". With
@@ -23,11 +29,15 @@ std::string EtsFileText(int slot);
 int WriteEtsFileChecked(const std::string& path, int slot);
 bool WriteEtsFile(const std::string& path, int slot);
 
-// Reads a file into the slot: 1 when it could be read and held at least one known
-// section header. The slot's axis, descriptor, brake, wheel and piezo records are reset
-// first and filled from the file; a file that cannot be read, or holds no known
-// section, leaves the slot (and "WriteUserData") as it was and gives 0.
+// Reads a file into the slot: 1 when it could be read and holds the whole stage
+// (EtsReadState::WholeStage). The slot's axis, descriptor, brake, wheel and piezo records
+// are reset first and filled from the file; a file that cannot be read, holds no known
+// section, or was cut before the end of its axis blocks, leaves the slot (and
+// "WriteUserData") as it was and gives 0: axes it lacks would be programmed unassigned.
 int ReadEtsFile(const std::string& path, int slot);
+// The line reading of ReadEtsFile on a file's bytes: the slot's records reset, then
+// every line handed to the line handler; the state it ended in. Nothing is put back.
+EtsReadState ReadEtsText(const std::string& bytes, int slot);
 
 // One line of the file: its key (at most 63 characters, never empty) and value (at most
 // 63 characters, ended before the first '['). Every line is accepted.

@@ -143,6 +143,8 @@ HexFileSurvey SurveyHexFile(const std::vector<std::string>& lines) {
             if (!ended) wellFormed = false;
             continue;
         }
+        // The boot loader ends at the end record: records behind it would never be sent.
+        if (ended) wellFormed = false;
         if (!IsValidHexRecord(line)) wellFormed = false;
         if (line.size() >= 9 && line.substr(7, 2) == "01") ended = true;
     }

@@ -15,10 +15,14 @@ struct LoaderFileReader {
     LoaderParameters params;  // starts at all 0, as a read starts
     int sections = 0;         // "[PALLORA]" lines seen
     bool inSection = false;
+    // The first parameter key whose value is no number (an integer parameter's also when
+    // it lies outside the 32-bit range); empty when every value was one.
+    std::string badKey;
 
     // One key and value: "[PALLORA]" in the key opens the section, any other "[" closes
     // it; inside, an exact parameter key with a non-empty value sets the parameter (reals
-    // by ParseDecimal, integers by ParseRounded). Always 1.
+    // by ParseDecimal, integers by ParseRounded), or notes the key in badKey when the value
+    // is no decimal number (blanks around it allowed, a comma as decimal point). Always 1.
     int ParseLine(const std::string& key, std::string value);
 };
 

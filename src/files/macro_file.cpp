@@ -1,11 +1,6 @@
 #include "files/macro_file.h"
 
-#include <algorithm>
-
 namespace {
-
-// Longest piece a line-by-line read of a text file takes at once.
-constexpr std::size_t kPieceChars = 255;
 
 // Text-file reading turns CR LF into LF.
 std::string WithoutCrBeforeLf(std::string_view bytes) {
@@ -20,18 +15,25 @@ std::string WithoutCrBeforeLf(std::string_view bytes) {
 
 }  // namespace
 
-std::vector<std::string> MacroFileCommands(std::string_view bytes) {
+std::vector<std::string> MacroFileCommands(std::string_view bytes, std::vector<int>* longLines) {
     const std::string text = WithoutCrBeforeLf(bytes);
     std::vector<std::string> commands;
     std::size_t pos = 0;
+    int number = 0;
     while (pos < text.size()) {
         const std::size_t lineEnd = text.find('\n', pos);
         const std::size_t end = lineEnd == std::string::npos ? text.size() : lineEnd + 1;
-        const std::size_t length = std::min(end - pos, kPieceChars);
-        const std::string_view piece(text.data() + pos, length);
-        pos += length;
-        if (piece.size() <= 1) continue;
-        std::string command = CleanMacroLine(piece);
+        const std::string_view line(text.data() + pos, end - pos);
+        pos = end;
+        ++number;
+        if (line.size() <= 1) continue;
+        // The rest of a cut line would reach the controller as a command of its own.
+        const std::size_t chars = line.back() == '\n' ? line.size() - 1 : line.size();
+        if (chars > kMacroLineChars) {
+            if (longLines != nullptr) longLines->push_back(number);
+            continue;
+        }
+        std::string command = CleanMacroLine(line);
         if (!command.empty()) commands.push_back(std::move(command));
     }
     return commands;

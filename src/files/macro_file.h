@@ -5,11 +5,16 @@
 #include <string_view>
 #include <vector>
 
+// The longest line of a macro file, without its line end, that is sent.
+inline constexpr std::size_t kMacroLineChars = 255;
+
 // The commands a file holds, in order, as they are sent to the controller. The file is
-// read line by line as a text file, at most 255 characters at a time; a piece of at most
-// one character (a bare line end, or a last character without one) is passed over, every
-// other piece is cleaned (CleanMacroLine) and kept when something is left.
-std::vector<std::string> MacroFileCommands(std::string_view bytes);
+// read line by line as a text file; a line of at most one character with its line end (a
+// bare line end, or a last character without one) is passed over, every other line is
+// cleaned (CleanMacroLine) and kept when something is left. A line longer than
+// kMacroLineChars is left out whole, never cut into commands: its number (from 1) goes
+// to longLines when given.
+std::vector<std::string> MacroFileCommands(std::string_view bytes, std::vector<int>* longLines = nullptr);
 
 // A line cut at its first carriage return or line feed, without a ";" or "//" comment
 // and without blanks and tabs at its end.

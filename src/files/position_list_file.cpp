@@ -81,32 +81,78 @@ std::string FormatRow(const PositionListCells& row, const ListFileFormat& format
     return line + sep + " " + time;
 }
 
-}  // namespace
-
-ListFileRow ParsePositionListLine(std::string line) {
+// The separators of a line made blanks: with a ';' the ',' are decimal commas.
+std::string WithBlankSeparators(std::string line) {
     if (line.find(';') != std::string::npos) {
         Replace(line, ';', ' ');
         Replace(line, ',', '.');
     } else {
         Replace(line, ',', ' ');
     }
+    return line;
+}
+
+bool HoldsControlCharacters(const std::string& line) {
+    return std::any_of(line.begin(), line.end(), [](char c) {
+        const auto u = static_cast<unsigned char>(c);
+        return (u < 0x20 && c != '\t') || u == 0x7F;
+    });
+}
+
+// The line's first values, up to four, are each one whole number of a sensible size.
+bool IsListRow(const std::string& blanked) {
+    const char* p = blanked.c_str();
+    for (int i = 0; i < 4; ++i) {
+        while (IsBlank(*p)) ++p;
+        if (*p == '\0') return i > 0;
+        double value = 0.0;
+        if (!ReadNumber(p, value) || !(*p == '\0' || IsBlank(*p)) || std::fabs(value) >= kListValueLimit)
+            return false;
+    }
+    return true;
+}
+
+// What one line of a file is.
+enum class ListLine { Empty, Heading, Row, Bad };
+
+ListLine KindOfLine(const std::string& line, bool headingAllowed) {
+    const std::string blanked = WithBlankSeparators(line);
+    const char* p = blanked.c_str();
+    while (IsBlank(*p)) ++p;
+    if (*p == '\0') return ListLine::Empty;
+    if (NumberStartsAt(p)) return IsListRow(blanked) ? ListLine::Row : ListLine::Bad;
+    return headingAllowed && !HoldsControlCharacters(line) ? ListLine::Heading : ListLine::Bad;
+}
+
+}  // namespace
+
+ListFileRow ParsePositionListLine(std::string line) {
+    line = WithBlankSeparators(std::move(line));
     ListFileRow row;
     const char* p = line.c_str();
     while (row.count < 4 && ReadNumber(p, row.values[row.count])) ++row.count;
     return row;
 }
 
-std::vector<ListFileRow> ParsePositionListFile(std::string_view bytes) {
+std::vector<ListFileRow> ParsePositionListFile(std::string_view bytes, int* badLine) {
     std::vector<ListFileRow> rows;
+    if (badLine != nullptr) *badLine = 0;
+    bool headingAllowed = true;
+    int number = 0;
     std::size_t start = 0;
     while (start < bytes.size()) {
         std::size_t end = bytes.find('\n', start);
         if (end == std::string_view::npos) end = bytes.size();
-        std::string_view line = bytes.substr(start, end - start);
-        if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
-        const ListFileRow row = ParsePositionListLine(cp1252::lineFromFile(line));
-        if (row.count > 0) rows.push_back(row);
+        std::string_view raw = bytes.substr(start, end - start);
         start = end + 1;
+        ++number;
+        if (!raw.empty() && raw.back() == '\r') raw.remove_suffix(1);
+        const std::string line = cp1252::lineFromFile(raw);
+        const ListLine kind = KindOfLine(line, headingAllowed);
+        if (kind == ListLine::Bad && badLine != nullptr && *badLine == 0) *badLine = number;
+        if (kind != ListLine::Empty) headingAllowed = false;
+        const ListFileRow row = ParsePositionListLine(line);
+        if (row.count > 0) rows.push_back(row);
     }
     return rows;
 }

@@ -24,9 +24,17 @@ struct ListFileRow {
 // reading stops at the first text that is no (finite) number.
 ListFileRow ParsePositionListLine(std::string line);
 
+// Values of a list file are below this in magnitude: a billion units lies beyond every
+// stage's travel in every unit.
+inline constexpr double kListValueLimit = 1e9;
+
 // The rows of a list file's content: every line that yields at least one number, in
-// file order. A line may be of any length.
-std::vector<ListFileRow> ParsePositionListFile(std::string_view bytes);
+// file order. A line may be of any length. badLine, when given, gets the number (from 1)
+// of the first line that is no row of the list, 0 when there is none: a line is empty,
+// a heading (text without control characters, only as the first line that is not
+// empty), or a row whose first values, up to four, are each a whole number below
+// kListValueLimit (what follows them, such as the time column, is not read).
+std::vector<ListFileRow> ParsePositionListFile(std::string_view bytes, int* badLine = nullptr);
 
 // The save types the Save button remembers.
 inline constexpr int kSaveTypeQpl = 1;

@@ -31,8 +31,9 @@ enum ConnectControl : int {
 // Steps of the connect sequence that come with the parameter engines; empty until then.
 struct ConnectHooks {
     std::function<void()> scanEts;
-    // true: send the setup to the controller; false: read it from the controller.
-    std::function<void(bool send)> transferSetup;
+    // true: send the setup to the controller; false: read it from the controller. True
+    // when it was transferred without a failure.
+    std::function<bool(bool send)> transferSetup;
 };
 extern ConnectHooks g_ConnectHooks;
 
@@ -61,6 +62,9 @@ class CDialogConnect : public PageBase {
     // Repeats a store in the QUIRA set; 1 when nothing was to do or it succeeded.
     int SaveWithQuiraInterpreter();
     int ClearErrorAndSync();
+    // The setup transfer of the last connect sequence: 1 done without a failure, 0 failed,
+    // -1 none ran.
+    int SetupTransferResult() const { return m_nSetupTransfer; }
 
     int m_nTimer1 = 0;  // id of page timer 1 while it runs
     int m_bShowSteps = 0;
@@ -75,6 +79,7 @@ class CDialogConnect : public PageBase {
     const char* ForwardedAltKeys() const override { return "DKLOPRSTU"; }
 
   private:
+    int m_nSetupTransfer = -1;
     void CreateControls();
     void ConnectNotifications();
     void OnPortTextChanged();

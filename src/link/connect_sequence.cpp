@@ -78,6 +78,7 @@ void CDialogConnect::ConnectSucceeded(int wParam) {
     SetStatusDisplay(2);
     wnd->check(IDC_CONNECT_BUTTON, true);
     bool transferred = false;
+    m_nSetupTransfer = -1;
     if (g_BootLoaderMode == 0 && g_TerminalMode == 0) {
         if (g_ScanEtsOnConnect != 0 && g_BatchAction == 0 && g_ConnectHooks.scanEts) {
             SetConnectStatusText("ETS ...", 2);
@@ -87,7 +88,8 @@ void CDialogConnect::ConnectSucceeded(int wParam) {
             SetConnectStatusText("Parameter ...", 2);
             const int showErrors = g_Settings.ShowErrorProtocol;
             g_Settings.ShowErrorProtocol = 0;
-            if (g_ConnectHooks.transferSetup) g_ConnectHooks.transferSetup(g_SendSetupOnConnect != 0);
+            if (g_ConnectHooks.transferSetup)
+                m_nSetupTransfer = g_ConnectHooks.transferSetup(g_SendSetupOnConnect != 0) ? 1 : 0;
             g_Settings.ShowErrorProtocol = showErrors;
             transferred = true;
         }

@@ -246,7 +246,6 @@ void CorrStepTask(CMorvaThread&, std::int32_t, std::int32_t direction) {
         if (moved) ShowPosition(FormatText("Pos: %.4lf mm", target));
     }
     PostToPage(WM_CORR_STEPPED, moved ? 0 : -1, direction);
-    g_PollingSuspended = 1;
 }
 
 void CorrSetPointTask(CMorvaThread&, std::int32_t, std::int32_t) {

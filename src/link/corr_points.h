@@ -36,6 +36,11 @@ struct CorrAcquisitionRecord {
     std::int32_t RetryCalibrate = 0;
     std::int32_t HintsShown = 0;
     char DateText[40] = "";
+    // Axis whose active correction a New Correction switched off, to be switched on again
+    // when the acquisition ends without writing a table; -1 none.
+    std::int32_t SavedCorrAxis = -1;
+    // The page posted a preparation that has not answered yet.
+    std::int32_t PreparationPosted = 0;
 
     static std::array<double, kCorrMaxPoints> InitialMeasured() {
         std::array<double, kCorrMaxPoints> m{};

@@ -203,12 +203,9 @@ void CDialogLoadSave::OnInitDialog() {
 
     g_ConnectHooks.scanEts = [this] { ScanEts(0, 0); };
     g_ConnectHooks.transferSetup = [this](bool send) {
-        if (!send) {
-            ReadAllParameters();
-            return;
-        }
+        if (!send) return ReadAllParameters() != 0;
         ReadEts(-1);
-        SendParameters(1);
+        return SendParameters(1) == 0;
     };
 }
 

@@ -132,6 +132,37 @@ TEST_F(AxisSetupActions, SoftLimitsReadSendAndRefuse) {
     EXPECT_EQ(g_AxisParams[0].LimitMin, -7.5);
 }
 
+// A garbled reply for Y is named by its axis; Y shows no old value as if it had been read,
+// and what Y's empty edits give to OK and Send is the limits Y had.
+TEST_F(AxisSetupActions, AGarbledSoftLimitReplyNamesItsAxisAndShowsNoOldValue) {
+    ConnectAndShow("workbay", kNodeFirstLimits);
+    Send("!lim x -5 5\r");
+    g_AxisParams[1].LimitMin = -9.0;
+    g_AxisParams[1].LimitMax = 9.0;
+    ASSERT_TRUE(Sim().addFault("?lim@2:reply=#%&~garbage~&%#:once"));
+    CDialogSwLimits dialog(&Page2());
+    dialog.ShowLimits();
+    EXPECT_EQ(dialog.itemText(IDC_SWLIM_MIN_X + 1), "-9.0000");
+    ui::prompter().scriptAnswer(ui::Answer::Ok);
+    dialog.itemAs<QAbstractButton>(IDC_SWLIM_READ)->click();
+    ASSERT_FALSE(ui::prompter().messages().empty());
+    EXPECT_EQ(ui::prompter().messages().back().text, "Error [Y]: Error while reading from Morva Controller!");
+    EXPECT_EQ(dialog.itemText(IDC_SWLIM_MAX_X), "5.0000");
+    EXPECT_EQ(dialog.itemText(IDC_SWLIM_MIN_X + 1), "");
+    EXPECT_EQ(dialog.itemText(IDC_SWLIM_MAX_X + 1), "");
+    EXPECT_NE(dialog.itemText(IDC_SWLIM_MAX_X + 2), "");
+
+    Sim().clearJournal();
+    dialog.itemAs<QAbstractButton>(IDC_SWLIM_SEND)->click();
+    const std::vector<std::string> sent = Journal();
+    EXPECT_TRUE(std::find(sent.begin(), sent.end(), "!lim x -5 5") != sent.end());
+    EXPECT_TRUE(std::find(sent.begin(), sent.end(), "!lim y -9 9") != sent.end());
+    dialog.itemAs<QAbstractButton>(IDC_SWLIM_OK)->click();
+    EXPECT_EQ(g_AxisParams[1].LimitMin, -9.0);
+    EXPECT_EQ(g_AxisParams[1].LimitMax, 9.0);
+    EXPECT_EQ(g_AxisParams[0].LimitMax, 5.0);
+}
+
 TEST_F(AxisSetupActions, ASilentControllerStopsTheSoftLimitsAfterX) {
     ConnectAndShow("workbay", kNodeFirstLimits);
     CDialogSwLimits dialog(&Page2());

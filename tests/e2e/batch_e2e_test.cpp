@@ -148,6 +148,74 @@ TEST_F(BatchE2e, ReadsTheParametersAndStoresThemBackByAddress) {
     EXPECT_TRUE(Journaled(sim->Control(), "!save"));
 }
 
+// A read the controller did not answer whole writes no file: a store from it would give
+// the controller values it never held. The stale target is gone all the same.
+struct FailedRead {
+    const char* fault;
+    std::vector<std::string> words;
+    const char* target;
+    const char* line;
+};
+
+class BatchFailedRead : public BatchE2e, public testing::WithParamInterface<FailedRead> {};
+
+TEST_P(BatchFailedRead, EndsWithTheFailureAndNoFile) {
+    const FailedRead& c = GetParam();
+    const std::unique_ptr<TestSim> sim = TestSim::Start(SimSetup::Tcp().Fault(c.fault));
+    ASSERT_TRUE(sim);
+    WriteFile(workDir_ + c.target, "stale");
+    const RunResult run = Run(c.words, sim->TcpPort());
+    EXPECT_EQ(run.out, std::string(c.line) + "\n\n");
+    EXPECT_EQ(run.exit, 1);
+    EXPECT_FALSE(Exists(workDir_ + c.target));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Faults, BatchFailedRead,
+    testing::Values(FailedRead{"?vel:none",
+                               {"READ", "127.0.0.1"},
+                               "MORVA_READOUT.ini",
+                               "1, Read INI file from MORVA = ERROR: INI file could not be read."},
+                    FailedRead{"?accel:lost",
+                               {"READ", "127.0.0.1", "lost"},
+                               "lost.ini",
+                               "1, Read INI file from MORVA = ERROR: INI file could not be read."},
+                    FailedRead{"?etsmaxcur:lost",
+                               {"READ", "ETS0", "127.0.0.1", "slot0"},
+                               "slot0.ets",
+                               "1, Read ETS0 file from MORVA = ERROR: ETS error."},
+                    FailedRead{"?etsmaxcur:lost",
+                               {"READ", "COR0", "127.0.0.1", "slot0"},
+                               "slot0.cor",
+                               "1, Read COR0 file from MORVA = ERROR: ETS error."}));
+
+// A controller of old firmware has no store counter ("?save"), but stores with "!save".
+TEST_F(BatchE2e, AnOldFirmwareStoresTheParameters) {
+    const std::unique_ptr<TestSim> sim = TestSim::Start(SimSetup::Tcp("qrn-160"));
+    ASSERT_TRUE(sim);
+    Prepare(*sim, {"!vel x 7.25"});
+    RunResult run = Run({"READ", "127.0.0.1", workDir_ + "old.ini"}, sim->TcpPort());
+    EXPECT_EQ(run.out, "0, Read INI file from MORVA = Successful\n");
+    Prepare(*sim, {"!vel x 3"});
+    run = Run({"127.0.0.1", workDir_ + "old.ini"}, sim->TcpPort());
+    EXPECT_EQ(run.out, "0, Store INI file in MORVA = Successful\n");
+    EXPECT_EQ(run.exit, 0);
+    EXPECT_TRUE(Journaled(sim->Control(), "!save"));
+    EXPECT_NE(sim->Control().control("stored").find("vel x 7.25"), std::string::npos);
+}
+
+// A controller that runs the QUIRA set is switched only after a question, which a batch
+// run never asks: it stays unconnected and keeps its set.
+TEST_F(BatchE2e, AControllerInTheQuiraSetIsNotConnected) {
+    const std::unique_ptr<TestSim> sim = TestSim::Start(SimSetup::Tcp("workbay-quira"));
+    ASSERT_TRUE(sim);
+    const RunResult run = Run({"READ", "127.0.0.1"}, sim->TcpPort());
+    EXPECT_EQ(run.out, "1, Read INI file from MORVA = ERROR: COM port not connected.\n\n");
+    EXPECT_EQ(run.exit, 1);
+    for (const sim::JournalEntry& e : sim->Control().journal())
+        EXPECT_EQ(e.line.find("setipreter"), std::string::npos) << e.line;
+}
+
 TEST_F(BatchE2e, AFailureEndsWithItsLineAnEmptyLineAndCodeOne) {
     const std::string kelvaneIni = "[Common]\r\nLastDialog=3\r\n";
     WriteFile(SettingsPath("Kelvane.ini"), kelvaneIni);
@@ -182,6 +250,21 @@ TEST_F(BatchE2e, AFailureEndsWithItsLineAnEmptyLineAndCodeOne) {
     EXPECT_EQ(ReadFile(SettingsPath("Kelvane.ini")), kelvaneIni);
 }
 
+// A ':' in a Linux name is part of the name, not the mark of a Windows drive.
+TEST_F(BatchE2e, AColonBelongsToTheFileName) {
+    const std::unique_ptr<TestSim> sim = TestSim::Start(SimSetup::Tcp());
+    ASSERT_TRUE(sim);
+    RunResult run = Run({"READ", "127.0.0.1", workDir_ + "r:1"}, sim->TcpPort());
+    EXPECT_EQ(run.out, "0, Read INI file from MORVA = Successful\n");
+    EXPECT_TRUE(Exists(workDir_ + "r:1.ini"));
+    EXPECT_FALSE(Exists(workDir_ + "r:\\1.ini"));
+
+    std::rename((workDir_ + "r:1.ini").c_str(), (workDir_ + "x:y.ini").c_str());
+    run = Run({"127.0.0.1", "x:y.ini"}, sim->TcpPort());
+    EXPECT_EQ(run.out, "0, Store INI file in MORVA = Successful\n");
+    EXPECT_EQ(run.exit, 0);
+}
+
 TEST_F(BatchE2e, AnEtsFileGoesToTheFirstPresentSlotAndASlotIsReadBack) {
     const std::unique_ptr<TestSim> sim = TestSim::Start(SimSetup::Tcp());
     ASSERT_TRUE(sim);
@@ -201,6 +284,23 @@ TEST_F(BatchE2e, AnEtsFileGoesToTheFirstPresentSlotAndASlotIsReadBack) {
     run = Run({"ETS2", "127.0.0.1", std::string(KELVANE_FIXTURES_DIR) + "/ets/stage.ets"}, sim->TcpPort());
     EXPECT_EQ(run.out, "1, Store ETS file in ETS2 = ERROR: ETS error.\n\n");
     EXPECT_EQ(run.exit, 1);
+}
+
+// A file cut inside its axis blocks would program the axes it lacks unassigned.
+TEST_F(BatchE2e, ACutEtsFileIsNotProgrammed) {
+    const std::unique_ptr<TestSim> sim = TestSim::Start(SimSetup::Tcp());
+    ASSERT_TRUE(sim);
+    const std::string whole = Slurp(std::string(KELVANE_FIXTURES_DIR) + "/ets/stage.ets");
+    WriteFile(workDir_ + "cut.ets", whole.substr(0, whole.find("VelMax", whole.find("CurrentAxis=Z"))));
+    sim->Control().clearJournal();
+    const RunResult run = Run({"ETS0", "127.0.0.1", workDir_ + "cut.ets"}, sim->TcpPort());
+    EXPECT_EQ(run.out, "1, Store ETS file in ETS0 = ERROR: File error.\n\n");
+    EXPECT_EQ(run.exit, 1);
+    // The scan's "!etsmode" is all that reached the stage memory.
+    for (const sim::JournalEntry& e : sim->Control().journal()) {
+        if (e.line.rfind("!etsmode", 0) == 0) continue;
+        EXPECT_NE(e.line.rfind("!ets", 0), 0u) << e.line;
+    }
 }
 
 TEST_F(BatchE2e, AnIniFileWithTheEtsFileBesideIt) {
@@ -278,6 +378,26 @@ TEST_F(BatchE2e, MacrosAreSentReadAndDeleted) {
     EXPECT_EQ(run.out, "0, Delete all MORVA macros = Successful\n");
     EXPECT_EQ(run.exit, 0);
     EXPECT_TRUE(Journaled(sim->Control(), "!mac -1"));
+}
+
+// A line too long to be read whole is left out: no tail of it reaches the controller as a
+// command of its own, and the run does not pass for a success.
+TEST_F(BatchE2e, AMacroLineOverTheLimitIsNotSent) {
+    const std::unique_ptr<TestSim> sim = TestSim::Start(SimSetup::Tcp());
+    ASSERT_TRUE(sim);
+    WriteFile(workDir_ + "long.mac", "mstart 1\r\n!vel x 5 ;" + std::string(250, ' ') +
+                                         "n !moa 0 0 to go home\r\n?pos x\r\nmend\r\n");
+    const RunResult run = Run({"MAC3", "127.0.0.1", workDir_ + "long.mac"}, sim->TcpPort());
+    EXPECT_EQ(run.out,
+              "1, Store MAC file in MORVA = ERROR: Not all tasks completed (should:0x00050000:, "
+              "is:0x00030000).\n\n");
+    EXPECT_EQ(run.exit, 1);
+    EXPECT_TRUE(Journaled(sim->Control(), "mstart 3"));
+    EXPECT_TRUE(Journaled(sim->Control(), "?pos x"));
+    for (const sim::JournalEntry& e : sim->Control().journal()) {
+        EXPECT_EQ(e.line.find("!moa"), std::string::npos) << e.line;
+        EXPECT_EQ(e.line.find("!vel"), std::string::npos) << e.line;
+    }
 }
 
 TEST_F(BatchE2e, AMacroFileOnAControllerWithoutMacros) {

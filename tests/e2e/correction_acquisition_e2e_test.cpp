@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "app/main_window_ids.h"
 #include "app/page_state.h"
 #include "app/page_tree_plan.h"
 #include "core/program_folders.h"
@@ -171,6 +172,62 @@ TEST_F(CorrectionAcquisitionE2e, ANewCorrectionWritesLeadingZerosAndTheMeasuredV
     const char* const old[] = {"4", "5", "-7", "9"};
     for (int point = 0; point <= 3; ++point)
         EXPECT_EQ(Ask("?corrdata x " + std::to_string(point) + "\r"), old[point]) << point;
+}
+
+// A New Correction switches the active correction off; one that ends without its table,
+// however it ends, switches it on again.
+TEST_F(CorrectionAcquisitionE2e, ANewCorrectionEndedWithoutItsTableGivesTheCorrectionBack) {
+    // X chosen for a New Correction, CAL of X alone pressed; the preparation then runs.
+    const auto calibrate = [this] {
+        Click(IDC_CORR_AXIS_X);
+        ui::prompter().scriptAnswer(ui::Answer::Ok);  // the hint on the kind
+        Click(IDC_CORR_NEW);
+        Page().setItemText(IDC_CORR_STEP, "1");
+        Page().check(IDC_CORR_CAL_AND_RM, false);
+        Page().check(IDC_CORR_STAGE_MODE, false);
+        ui::prompter().scriptAnswer(ui::Answer::Ok);  // "CAL will be executed on the X axis."
+        Click(IDC_CORR_CALIBRATE);
+    };
+    const auto ended = [] { return CorrAcquisition.PageState == 0 && g_WorkerThread->m_bIdle.load() != 0; };
+
+    // Cancelled once calibrated.
+    ui::prompter().scriptAnswer(ui::Answer::Ok);  // "Calibrated."
+    calibrate();
+    ASSERT_TRUE(pumpUntil([] { return CorrAcquisition.PageState == 3; }, waits::Motion()));
+    EXPECT_EQ(Ask("?corr x\r"), "0");
+    Click(IDC_CORR_CANCEL);
+    EXPECT_EQ(Ask("?corr x\r"), "1") << "cancelled";
+
+    // Stopped while the preparation runs: a slow CAL from far off.
+    ASSERT_EQ(g_Driver->TVQ_MoveAbsSingleAxis(1, 60.0, 1), 0);
+    Send("!secvel x 0.5\r!calvel x 0.5 0.5\r");
+    Sim().clearJournal();
+    calibrate();
+    ASSERT_TRUE(pumpUntil([this] { return !JournalLines("!cal x").empty(); }, waits::Exchange()));
+    dlg_->itemAs<QAbstractButton>(IDC_STOP)->click();
+    ASSERT_TRUE(pumpUntil(ended, waits::Motion()));
+    EXPECT_EQ(Ask("?corr x\r"), "1") << "stopped";
+    Send("!secvel x 200\r!calvel x 200 50\r");
+
+    // A preparation that fails.
+    ASSERT_TRUE(Sim().addFault("?lim:none"));
+    ui::prompter().scriptAnswer(ui::Answer::Ok);  // "Error while Calibrating!"
+    calibrate();
+    ASSERT_TRUE(pumpUntil(ended, waits::Motion()));
+    Sim().clearFaults();
+    EXPECT_EQ(ui::prompter().messages().back().text, "Error while Calibrating!");
+    EXPECT_EQ(Ask("?corr x\r"), "1") << "failed preparation";
+
+    // A write the controller refuses, not kept for another try.
+    Acquire(IDC_CORR_NEW);
+    EXPECT_EQ(Ask("?corr x\r"), "0");
+    ASSERT_TRUE(Sim().addFault("!corrdata:error=4"));
+    ui::prompter().scriptAnswer(ui::Answer::Ok);      // "Write the Correction Data to the MORVA?"
+    ui::prompter().scriptAnswer(ui::Answer::Cancel);  // "Error while sending data. Retry?"
+    Click(IDC_CORR_WRITE);
+    Sim().clearFaults();
+    EXPECT_EQ(CorrAcquisition.PageState, 0);
+    EXPECT_EQ(Ask("?corr x\r"), "1") << "failed write";
 }
 
 TEST_F(CorrectionAcquisitionE2e, AReCorrectionAddsInterpolatedDeltasToTheActiveTable) {

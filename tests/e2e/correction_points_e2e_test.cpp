@@ -9,6 +9,7 @@
 #include "core/parameter_image.h"
 #include "link/corr_points.h"
 #include "pages/ets/correction_page.h"
+#include "platform/clock.h"
 #include "platform/ui/prompter.h"
 #include "program_on_sim.h"
 #include "sim/server.h"
@@ -99,6 +100,24 @@ TEST_F(CorrectionPointsE2e, AStepMovesToThePlaceOfThePoint) {
     ASSERT_EQ(g_Driver->TVQ_SendString("?pos x\r", reply, 63, 1, 500), 0);
     EXPECT_NEAR(std::stod(reply), 12.0, 1e-3);
     ASSERT_TRUE(pumpUntil([] { return g_DialogCorrection.Window()->itemText(1033) == "Pos: 12.0000 mm"; },
+                          waits::Ui()));
+}
+
+// The page takes the step's answer and lets the polling go on: the job itself leaves the
+// polling as it found it. Waited for without serving the page, so that the job's end is
+// seen before the page's answer.
+TEST_F(CorrectionPointsE2e, AStepLeavesThePollingAsItFoundIt) {
+    StandAt(10.0);
+    SetPoint(0);
+    CorrAcquisition.PointIndex = 1;
+    g_PollingSuspended = 0;
+    const std::uint64_t posted = g_WorkerThread->PostedCount() + 1;
+    g_WorkerThread->PostThreadMessage(WM_TASK_CORR_STEP, 0, 1);
+    const steady::Deadline deadline(waits::Motion());
+    while (!g_WorkerThread->HandledThrough(posted) && !deadline.expired()) steady::sleepMs(5);
+    ASSERT_TRUE(g_WorkerThread->HandledThrough(posted));
+    EXPECT_EQ(g_PollingSuspended.load(), 0);
+    ASSERT_TRUE(pumpUntil([] { return g_DialogCorrection.Window()->itemText(1033) == "Pos: 11.0000 mm"; },
                           waits::Ui()));
 }
 

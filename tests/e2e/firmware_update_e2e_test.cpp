@@ -163,22 +163,28 @@ TEST_F(FirmwareUpdateE2e, ThreeRefusalsOrAFatalOneAbortTheUpdate) {
 
 TEST_F(FirmwareUpdateE2e, FaultyFileNeverReachesTheController) {
     Open(SimSetup::Tcp());
-    auto lines = hex_image::Lines({});
-    lines[200].back() = lines[200].back() == '0' ? '1' : '0';
-    const std::string path = dir_.filePath("MORVA-Workbay-Appl-1.860.hex").toStdString();
-    WriteFile(path, hex_image::Join(lines));
-    ui::prompter().scriptFile(path);
-    ui::prompter().scriptAnswer(ui::Answer::Ok);
-    ui::prompter().scriptAnswer(ui::Answer::Ok);
-    ui::Page& page = *g_FirmwareUpdate.Window();
-    page.check(IDC_FIRMWARE_OPEN, true);
-    g_FirmwareUpdate.OnOpenFirmwareFile();
-    const auto& messages = ui::prompter().messages();
-    ASSERT_GE(messages.size(), 2u);
-    EXPECT_EQ(messages[messages.size() - 2].text, "Error: File content invalid.");
-    EXPECT_EQ(messages.back().text, "Errors occured while opening firmware file!");
-    pumpFor(200);
-    EXPECT_FALSE(JournalHolds("firmwareupdate"));
+    auto badSum = hex_image::Lines({});
+    badSum[200].back() = badSum[200].back() == '0' ? '1' : '0';
+    // The loader would end at the end record and report the update done with half an image.
+    auto endHalfWay = hex_image::Lines({.records = 6000});
+    endHalfWay.insert(endHalfWay.begin() + 3000, hex_image::kEndRecord);
+    for (const auto& lines : {badSum, endHalfWay}) {
+        ui::prompter().reset();
+        const std::string path = dir_.filePath("MORVA-Workbay-Appl-1.860.hex").toStdString();
+        WriteFile(path, hex_image::Join(lines));
+        ui::prompter().scriptFile(path);
+        ui::prompter().scriptAnswer(ui::Answer::Ok);
+        ui::prompter().scriptAnswer(ui::Answer::Ok);
+        ui::Page& page = *g_FirmwareUpdate.Window();
+        page.check(IDC_FIRMWARE_OPEN, true);
+        g_FirmwareUpdate.OnOpenFirmwareFile();
+        const auto& messages = ui::prompter().messages();
+        ASSERT_GE(messages.size(), 2u);
+        EXPECT_EQ(messages[messages.size() - 2].text, "Error: File content invalid.");
+        EXPECT_EQ(messages.back().text, "Errors occured while opening firmware file!");
+        pumpFor(200);
+        EXPECT_FALSE(JournalHolds("firmwareupdate"));
+    }
 }
 
 TEST_F(FirmwareUpdateE2e, PseudoTerminalFindsTheNewFirmwareAtTheOtherBaudRate) {

@@ -118,6 +118,13 @@ TEST_F(IdentificationE2e, QrnyWithTrayLoaderIsCappedAt169) {
     EXPECT_EQ(g_CapEtsExtended, 0);
 }
 
+TEST_F(IdentificationE2e, QrnyWithKorvinelLoaderIsCappedAt169WithoutBacklashSmoothing) {
+    Identify("qrny-korvinel");
+    ExpectIdentity({0x5000004, 1.69, 1.81, 3, 1});
+    EXPECT_EQ(g_LoaderSubType, 0x2000);
+    EXPECT_EQ(g_FeatBacklashSmooth, 0);
+}
+
 TEST_F(IdentificationE2e, Qrn160OfLateBuildRunsAs161) {
     Identify("qrn-160");
     ExpectIdentity({0x2, 1.61, 1.6, 2, 4});

@@ -142,11 +142,29 @@ TEST_F(PalloraE2e, ReadErrorsAreListedInTheProtocol) {
 
 TEST_F(PalloraE2e, AControllerThatDoesNotAnswerCostsTwoQueries) {
     Start("workbay-pallora");
+    Type(0, "12,5");
+    Type(15, "3");
     Sim().addFault("?pqpar:none");
     SidePanel(IDC_READ);
     EXPECT_EQ(LastWord(IDC_READ), ">ERROR!<");
     EXPECT_TRUE(Received("?pqpar 1"));
     EXPECT_FALSE(Received("?pqpar 2"));
+    // Nothing was read, so nothing the user typed is replaced: not by the read, not by the
+    // read-back after a send, and a file saved afterwards holds the typed values.
+    EXPECT_EQ(Page().itemText(kLoaderRows[0].edit), "12,5");
+    Sim().clearJournal();
+    SidePanel(IDC_SEND);
+    EXPECT_EQ(LastWord(IDC_SEND), ">ERROR!<");
+    EXPECT_TRUE(Received("!pqpar 0 12.500000"));
+    EXPECT_EQ(g_LoaderParams.Par0_Xcenter, 12.5);
+    EXPECT_EQ(g_LoaderParams.Par15_Maga_Size, 3);
+    EXPECT_EQ(Page().itemText(kLoaderRows[0].edit), "12.5000");
+    const std::string path = SettingsPath("typed.pq");
+    ui::prompter().scriptFile(path);
+    Click(IDC_PQ_SAVE_FILE);
+    const std::string saved = ReadFile(path);
+    EXPECT_NE(saved.find("Par0_Xcenter=12.5\r\n"), std::string::npos) << saved;
+    EXPECT_NE(saved.find("Par15_Maga_Size=3\r\n"), std::string::npos) << saved;
 }
 
 TEST_F(PalloraE2e, AnEraseWithoutStageMemoryShowsNoEts) {

@@ -299,7 +299,7 @@ std::function<bool(const std::string&)> Delete(int n) {
 
 const MacroCase kMacroCases[] = {
     {"SendComplete", "workbay", "", Send, true, 0x60000, "--> Macro send complete.", "mend"},
-    {"SendWithoutMacroSupport", "qrny-rev3", "", Send, true, 0x20000, "--> Macro send complete.", "mend"},
+    {"SendWithoutMacroSupport", "qrny-rev3", "", Send, false, 0x20000, "--> Macro send error!", "mend"},
     {"SendMissingFile", "workbay", "", SendMissing, false, 0x10008, "[could not open the .mac file]", ""},
     {"SendSerialUnanswered", "workbay", "?readsn:none", Send, false, 0x1, "[communication error]", "?readsn"},
     {"SendLinkLost", "workbay", "mstart:lost", SendLong, false, 0x20000, "--> Macro send error!", "mstart 1"},
@@ -322,12 +322,16 @@ INSTANTIATE_TEST_SUITE_P(Macros, TerminalMacroStatus, testing::ValuesIn(kMacroCa
                              return std::string(info.param.name);
                          });
 
-TEST_F(TerminalE2e, SendWithoutMacroSupportWarnsAndStillSendsEveryLine) {
+// Dropped on the terminal: every line still goes out, but the page says that the controller
+// holds no macro, and the drop confirms no loaded file.
+TEST_F(TerminalE2e, SendWithoutMacroSupportWarnsSendsEveryLineAndFails) {
     Start("qrny-rev3");
     WriteFile(Path("demo.mac"), kMacroFile);
-    ASSERT_TRUE(g_Dialog3.SendMacroFile(Path("demo.mac")));
+    const QString title = dlg_->windowTitle();
+    dlg_->OnDropFiles({Path("demo.mac")});
+    EXPECT_EQ(dlg_->windowTitle(), title);
     EXPECT_EQ(Protocol(),
-              (std::vector<std::string>{"[This MORVA does not support macros]", "--> Macro send complete."}));
+              (std::vector<std::string>{"[This MORVA does not support macros]", "--> Macro send error!"}));
     EXPECT_EQ(Journal(), (std::vector<std::string>{"?readsn", "mstart 1", "!vel x 5", "?pos x", "mend"}));
 }
 

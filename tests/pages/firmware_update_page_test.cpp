@@ -155,9 +155,11 @@ TEST_F(FirmwareUpdatePageTest, FaultyContentIsRefusedAndTheDataKept) {
     noEnd.pop_back();
     const auto short4999 = hex_image::Lines({.records = 4996});
     ASSERT_EQ(short4999.size(), 4999u);
+    auto endInside = hex_image::Lines({.records = 6000});
+    endInside.insert(endInside.begin() + 3000, hex_image::kEndRecord);
     const std::pair<std::string, std::vector<std::string>> cases[] = {
         {"bad checksum", badSum}, {"type 07", type7},        {"empty line inside", gap},
-        {"no end record", noEnd}, {"4999 lines", short4999},
+        {"no end record", noEnd}, {"4999 lines", short4999}, {"end record inside", endInside},
     };
     for (const auto& [name, lines] : cases) {
         EXPECT_EQ(Refusal(hex_image::Join(lines)), invalid) << name;
@@ -177,6 +179,33 @@ TEST_F(FirmwareUpdatePageTest, FaultyContentIsRefusedAndTheDataKept) {
     EXPECT_EQ(Load(mixed(201)), 1) << "no generation check without a known type";
     g_ControllerType = 2;
     EXPECT_EQ(Refusal(hex_image::Text({})), generation) << "sixteen-byte records for a 32-byte family";
+}
+
+// A dropped file that does not load leaves the file dropped before selected: its folder,
+// name and path with its data.
+TEST_F(FirmwareUpdatePageTest, ADroppedFileThatDoesNotLoadKeepsThePreviousFile) {
+    dlg_->ShowPage(&g_FirmwareUpdate, 0);
+    ASSERT_EQ(g_CurrentPage, &g_FirmwareUpdate);
+    const std::string good = WriteHex("MORVA-Workbay-Appl.hex", hex_image::Text({}));
+    dlg_->OnDropFiles({good});
+    ASSERT_EQ(g_FirmwarePath, good);
+    ASSERT_TRUE(g_FirmwareData);
+    const std::string* kept = g_FirmwareData.get();
+    const std::string folder = g_FirmwareFolder;
+
+    ASSERT_TRUE(QDir(dir_.path()).mkdir("other"));
+    auto endInside = hex_image::Lines({.records = 6000});
+    endInside.insert(endInside.begin() + 3000, hex_image::kEndRecord);
+    const std::string bad = WriteHex("other/MORVA-Workbay-Appl-2.hex", hex_image::Join(endInside));
+    ui::prompter().scriptAnswer(ui::Answer::Ok);
+    dlg_->OnDropFiles({bad});
+    ASSERT_EQ(ui::prompter().messages().size(), 1u);
+    EXPECT_EQ(ui::prompter().messages()[0].text, "Error: File content invalid.");
+    EXPECT_EQ(g_FirmwarePath, good);
+    EXPECT_EQ(g_FirmwareFolder, folder);
+    EXPECT_EQ(g_FirmwareFileName, "MORVA-Workbay-Appl.hex");
+    EXPECT_EQ(g_FirmwareData.get(), kept);
+    EXPECT_EQ(Text(IDC_FIRMWARE_FILE), "MORVA-Workbay-Appl.hex");
 }
 
 TEST_F(FirmwareUpdatePageTest, UpdateIsRefusedWithoutItsInputs) {

@@ -204,6 +204,25 @@ TEST_F(PalloraPage, FilesRoundTripAndAWrongFileChangesNothing) {
     EXPECT_EQ(dialogs[1].filter, "Pallora files (*.pq) |*.pq|All files (*.*) |*.*||");
 }
 
+TEST_F(PalloraPage, AFileWithAValueThatIsNoNumberIsRefusedByName) {
+    g_LoaderParams.Par3_Xmax = 44.5;
+    g_LoaderParams.Par15_Maga_Size = 25;
+    ShowLoader(0x1000100, 1.85, 1.85, 1);
+    WriteFile(Path("bad.pq"),
+              "FileVersion=2.24\r\n\r\n[PALLORA]\r\n\r\nPar0_Xcenter=12.5\r\nPar3_Xmax=4x5\r\n"
+              "Par15_Maga_Size=lots\r\n");
+    ui::prompter().scriptFile(Path("bad.pq"));
+    ui::prompter().scriptAnswer(ui::Answer::Ok);
+    Click(IDC_PQ_LOAD_FILE);
+    ASSERT_EQ(ui::prompter().messages().size(), 1u);
+    EXPECT_EQ(ui::prompter().messages()[0].text, "Error: the value of Par3_Xmax is not a number.");
+    EXPECT_EQ(words_, (std::vector<std::string>{">ERROR!<"}));
+    EXPECT_EQ(g_LoaderParams.Par0_Xcenter, 0.0);
+    EXPECT_EQ(g_LoaderParams.Par3_Xmax, 44.5);
+    EXPECT_EQ(g_LoaderParams.Par15_Maga_Size, 25);
+    EXPECT_EQ(Text(kLoaderRows[3].edit), "44.5000");
+}
+
 TEST_F(PalloraPage, ScreenshotsInServiceModeInThreeLanguages) {
     const char* languages[] = {"en", "de", "fr"};
     g_LoaderParams.Par10_Maga_X3 = 101.25;

@@ -810,6 +810,47 @@ INSTANTIATE_TEST_SUITE_P(Cases, PositionListFileEdges, testing::ValuesIn(kFileEd
                              return name;
                          });
 
+// A file with a line that is no row of positions is refused by its line number; the list
+// loaded before stays, and so does the file the settings name.
+TEST_F(PositionListPage, AFileWithALineThatIsNoRowKeepsTheLoadedList) {
+    g_AxisCount = 2;
+    const std::string good = TempPath("good.qpl");
+    WriteFile(good, "1.5 2.5\r\n3\r\n");
+    ui::prompter().scriptFile(good);
+    Click(IDC_POSLIST_LOAD);
+    ASSERT_EQ(Values(), (Rows{{"1.5", "2.5", "", ""}, {"3", "", "", ""}}));
+
+    std::string noise;
+    for (int i = 0; i < 600; ++i) noise += static_cast<char>((i * 7919 + 13) % 256);
+    struct Case {
+        const char* name;
+        std::string bytes;
+        int line;
+    };
+    const Case cases[] = {
+        {"noise.qpl", noise, 1},
+        {"garbage.csv", "X;Y\r\n1,5;2,5\r\n4;abc\r\n6;7\r\n", 3},
+        {"second_heading.csv", "X;Y\r\n1,5;2,5\r\nend\r\n", 3},
+        {"huge.qpl", "1 2\r\n\r\n99999999999999999999 1\r\n", 3},
+        {"glued.qpl", "1.5-2\r\n", 1},
+    };
+    for (const Case& c : cases) {
+        const std::string path = TempPath(c.name);
+        WriteFile(path, c.bytes);
+        ui::prompter().reset();
+        ui::prompter().scriptFile(path);
+        ui::prompter().scriptAnswer(ui::Answer::Ok);
+        Click(IDC_POSLIST_LOAD);
+        ASSERT_EQ(ui::prompter().messages().size(), 1u) << c.name;
+        EXPECT_EQ(ui::prompter().messages()[0].text, "The list was not loaded: line " +
+                                                         std::to_string(c.line) +
+                                                         " of the file is no row of positions.")
+            << c.name;
+        EXPECT_EQ(Values(), (Rows{{"1.5", "2.5", "", ""}, {"3", "", "", ""}})) << c.name;
+        EXPECT_EQ(g_QplFile, good) << c.name;
+    }
+}
+
 // After a load and a restart the settings name the file and the list is loaded again; a
 // file gone by then is forgotten.
 TEST_F(PositionListPage, ListFileIsLoadedAgainAfterARestart) {

@@ -45,6 +45,10 @@ TEST(BatchLine, FormsAndWhatTheyAskFor) {
         {"COM3 C:\\data\\STAGE.INI", 1, 0, "3", "", "C:\\data\\", "STAGE.INI"},
         {"COM3 /data/stage.vrx", 1, 0, "3", "", "/data/", "stage.vrx"},
         {"COM3 C:stage.ini", 1, 0, "3", "", "C:\\", "stage.ini"},
+        // Only an upper-case letter in front makes a ':' a drive; elsewhere it is a name's.
+        {"COM3 x:y.ini", 1, 0, "3", "", "", "x:y.ini"},
+        {"COM3 /data/C:y.ini", 1, 0, "3", "", "/data/", "C:y.ini"},
+        {"COM3 ab:y.ini", 1, 0, "3", "", "", "ab:y.ini"},
         {"COM3 stage.ini", 1, 0, "3", "", "", "stage.ini"},
         {"USER1 COM3 C:\\data\\stage.ini", 16, 1, "3", "", "C:\\data\\", "stage.ini"},
         // Behind the port a keyword is part of the path.

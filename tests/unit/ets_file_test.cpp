@@ -40,6 +40,9 @@ class EtsFileTest : public ini_test::IniTest {
 
     // Reads the text (LF or CR LF lines) as a file into slot 1.
     int Read(const std::string& text) { return ReadEtsFile(File("t.ets", text).string(), 1); }
+    // Hands the text's lines to the line handler, slot 1 reset first: 1 when it met a
+    // known section.
+    static int ReadLines(const std::string& text) { return ReadEtsText(text, 1).sections > 0 ? 1 : 0; }
 };
 
 // The records of slot 1, which the reader tests fill.
@@ -199,11 +202,11 @@ TEST_F(EtsFileTest, TheReaderTakesTheLinesAsTheWindowsProgramDoes) {
         g_EtsImage.Header[1].PartName = "Old";
         g_EtsImage.Wheel[1].WheelNumPos = 9;
         g_EtsImage.TempComp[1][2].EtsTempCo = 4.5;
-        EXPECT_EQ(Read(c.text), 1) << c.name;
+        EXPECT_EQ(ReadLines(c.text), 1) << c.name;
         c.check();
     }
     g_ReadBacklashAngleCorr = 0;
-    Read(x + "AssignBits=0x8000\nMotorSteps=200\n");
+    ReadLines(x + "AssignBits=0x8000\nMotorSteps=200\n");
     EXPECT_EQ(Axis(0).AssignWord(), 0u);
 }
 
@@ -215,13 +218,38 @@ TEST_F(EtsFileTest, AFileWithoutAStageMemorySectionLeavesTheSlotAlone) {
     EXPECT_EQ(Read("[Common]\nWriteUserData=0\n[ETS\nCurrentAxis=X\nMotorSteps=1\n"), 0);
     EXPECT_EQ(ReadEtsFile((dir_ / "missing.ets").string(), 1), 0);
     EXPECT_EQ(ReadEtsFile(dir_.string(), 1), 0);
-    EXPECT_EQ(Read("[ETS]\n"), 1);
-    EXPECT_EQ(g_EtsImage.Axis[1][0].MotorSteps, 200u);
-    g_EtsImage.Axis[1][0].MotorSteps = 1234;
     EXPECT_EQ(Read("FileVersion=2.24\n"), 0);
     EXPECT_EQ(g_EtsImage.Axis[1][0].MotorSteps, 1234u);
     EXPECT_EQ(WriteUserData, 1);
     EXPECT_EQ(ReadEtsFile(EtsFixture("stage.ets").string(), 7), 0);
+}
+
+// A file cut before the end of its axis blocks would program the axes it lacks as
+// unassigned: it is refused, and the slot keeps what it held.
+TEST_F(EtsFileTest, AFileCutBeforeTheEndOfItsAxisBlocksLeavesTheSlotAlone) {
+    const std::string whole = Bytes(EtsFixture("stage.ets"));
+    const std::size_t option = whole.find("[ETS_OPTION1]");
+    ASSERT_NE(option, std::string::npos);
+    const struct {
+        const char* name;
+        std::string text;
+    } cases[] = {
+        {"before the first axis", whole.substr(0, whole.find("CurrentAxis=X"))},
+        {"inside the Y block", whole.substr(0, whole.find("VelMax", whole.find("CurrentAxis=Y")))},
+        {"inside the A block, mid-line", whole.substr(0, option - 12)},
+        {"the Z block left out",
+         whole.substr(0, whole.find("CurrentAxis=Z")) + whole.substr(whole.find("CurrentAxis=A"))},
+    };
+    for (const auto& c : cases) {
+        InitEtsImageDefaults();
+        g_EtsImage.Axis[1][3].MotorSteps = 1234;
+        g_EtsImage.Axis[1][3].Apply = 1;
+        EXPECT_EQ(Read(c.text), 0) << c.name;
+        EXPECT_EQ(g_EtsImage.Axis[1][3].MotorSteps, 1234u) << c.name;
+        EXPECT_EQ(g_EtsImage.Axis[1][3].Apply, 1) << c.name;
+    }
+    // Cut after the axis blocks, the file still holds every axis.
+    EXPECT_EQ(Read(whole.substr(0, option + 14)), 1);
 }
 
 TEST_F(EtsFileTest, TheDialogsAddTheExtensionAndReportAFileThatCannotBeSaved) {

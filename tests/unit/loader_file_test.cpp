@@ -84,6 +84,26 @@ TEST(LoaderFile, ReaderTakesOnlyExactKeysWithValuesInsideTheSection) {
     EXPECT_EQ(reader.params.Par5_Maga_Y0, 0.0);
 }
 
+TEST(LoaderFile, AValueThatIsNoNumberNamesItsKey) {
+    struct Case {
+        const char* line;
+        bool number;
+    };
+    const Case cases[] = {
+        {"Par0_Xcenter= 12.5 ", true},   {"Par0_Xcenter=-1,25", true},   {"Par0_Xcenter=+.5", true},
+        {"Par0_Xcenter=5.", true},       {"Par0_Xcenter=1e-3", true},    {"Par15_Maga_Size=2.6", true},
+        {"Par0_Xcenter=abc", false},     {"Par0_Xcenter=12.5mm", false}, {"Par0_Xcenter=0x10", false},
+        {"Par0_Xcenter=nan", false},     {"Par0_Xcenter=inf", false},    {"Par0_Xcenter=1e", false},
+        {"Par0_Xcenter=.", false},       {"Par0_Xcenter=1 2", false},    {"Par0_Xcenter=--1", false},
+        {"Par15_Maga_Size=1e12", false},
+    };
+    for (const Case& c : cases) {
+        const LoaderFileReader reader = Read(std::string("[PALLORA]\n") + c.line + "\nPar1_Ycenter=x\n");
+        const std::string key = std::string(c.line).substr(0, std::string(c.line).find('='));
+        EXPECT_EQ(reader.badKey, c.number ? "Par1_Ycenter" : key) << c.line;
+    }
+}
+
 TEST(LoaderFile, AFileWithoutTheSectionCountsNone) {
     const LoaderFileReader reader = Read("[OTHER]\r\nPar0_Xcenter=5\r\n");
     EXPECT_EQ(reader.sections, 0);

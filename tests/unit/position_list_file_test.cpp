@@ -181,7 +181,10 @@ TEST(PositionListFileLines, NumbersOfALine) {
 
 TEST(PositionListFileLines, FileSkipsLinesWithoutNumbersAndTakesLongLinesWhole) {
     const std::string text = "X;Y;Z\r\n1;2;3\r\n\r\n" + std::string(200, ' ') + "4 5\n6\r\nend";
-    const std::vector<ListFileRow> rows = ParsePositionListFile(text);
+    int badLine = -1;
+    const std::vector<ListFileRow> rows = ParsePositionListFile(text, &badLine);
+    // Only the first line may be a heading: the text at the end is no row.
+    EXPECT_EQ(badLine, 6);
     ASSERT_EQ(rows.size(), 3u);
     EXPECT_EQ(rows[0].count, 3);
     EXPECT_EQ(rows[1].count, 2);

@@ -104,14 +104,17 @@ TEST(MacroFile, LinesAreCleanedOfCommentsAndBlanks) {
     EXPECT_EQ(CleanMacroLine("a\rb"), "a");
 }
 
-TEST(MacroFile, LineFeedsAloneAndLongLinesAreReadInPieces) {
+TEST(MacroFile, LineFeedsAloneAndLinesOverTheLimitAreLeftOutWhole) {
     EXPECT_EQ(MacroFileCommands("?pos\nxy\n\n"), (std::vector<std::string>{"?pos", "xy"}));
-    // A line of 300 characters is taken as 255 and then 45 (with its line end).
-    const std::string longLine(300, 'a');
-    const std::vector<std::string> pieces = MacroFileCommands(longLine + "\r\n");
-    ASSERT_EQ(pieces.size(), 2u);
-    EXPECT_EQ(pieces[0].size(), 255u);
-    EXPECT_EQ(pieces[1].size(), 45u);
+    // 255 characters are one command; from 256 on the line is no command at all, and no
+    // part of it becomes one.
+    const std::string fits(255, 'a');
+    const std::string over = "!vel x 5 ;" + std::string(250, ' ') + "n !moa 0 0";
+    std::vector<int> longLines;
+    const std::vector<std::string> commands = MacroFileCommands(
+        "mstart 1\r\n" + fits + "\r\n" + over + "\r\n" + std::string(256, 'b') + "\nmend", &longLines);
+    EXPECT_EQ(commands, (std::vector<std::string>{"mstart 1", fits, "mend"}));
+    EXPECT_EQ(longLines, (std::vector<int>{3, 4}));
 }
 
 TEST(MacroFile, TheBatchNumberReplacesTheMacroDigit) {

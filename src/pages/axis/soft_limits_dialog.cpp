@@ -152,15 +152,21 @@ void CDialogSwLimits::ShowLimits() {
         const AxisParams& p = g_AxisParams[axis];
         setItemText(IDC_SWLIM_UNIT_MIN_X + axis, UnitName(p.Dimension));
         setItemText(IDC_SWLIM_UNIT_MAX_X + axis, UnitName(p.Dimension));
-        setItemText(IDC_SWLIM_MIN_X + axis, FormatAxisValue(AxisValue::SoftLimit, p.LimitMin, p.Dimension));
-        setItemText(IDC_SWLIM_MAX_X + axis, FormatAxisValue(AxisValue::SoftLimit, p.LimitMax, p.Dimension));
+        const bool unread = m_bUnread[axis];
+        setItemText(IDC_SWLIM_MIN_X + axis,
+                    unread ? "" : FormatAxisValue(AxisValue::SoftLimit, p.LimitMin, p.Dimension));
+        setItemText(IDC_SWLIM_MAX_X + axis,
+                    unread ? "" : FormatAxisValue(AxisValue::SoftLimit, p.LimitMax, p.Dimension));
     }
 }
 
 void CDialogSwLimits::ReadLimitEdits() {
     for (int axis = 0; axis < 4; ++axis) {
-        g_AxisParams[axis].LimitMin = ParseWindowDouble(*this, IDC_SWLIM_MIN_X + axis);
-        g_AxisParams[axis].LimitMax = ParseWindowDouble(*this, IDC_SWLIM_MAX_X + axis);
+        for (const auto& [id, limit] : {std::pair{IDC_SWLIM_MIN_X + axis, &AxisParams::LimitMin},
+                                        {IDC_SWLIM_MAX_X + axis, &AxisParams::LimitMax}}) {
+            if (m_bUnread[axis] && itemText(id).empty()) continue;
+            g_AxisParams[axis].*limit = ParseWindowDouble(*this, id);
+        }
     }
 }
 
@@ -190,9 +196,14 @@ void CDialogSwLimits::ShowError(const std::string& text) {
 
 void CDialogSwLimits::OnReadClicked() {
     if (!TakeButton(IDC_SWLIM_READ, IDC_SWLIM_SEND)) return;
+    std::string report;
     {
         const PollingPause pause;
+        bool stopped = false;
         for (int axis = 0; axis < AxesPresent(); ++axis) {
+            // An axis not read (also after a time-out ended the read) shows no old value.
+            m_bUnread[axis] = true;
+            if (stopped) continue;
             double lower = 0.0;
             double upper = 0.0;
             int error = 0;
@@ -201,15 +212,23 @@ void CDialogSwLimits::OnReadClicked() {
             if (limit == 0 && query == 0 && error == 0) {
                 g_AxisParams[axis].LimitMin = lower;
                 g_AxisParams[axis].LimitMax = upper;
+                m_bUnread[axis] = false;
                 continue;
             }
-            setItemText(IDC_SWLIM_READ, g_TextResult[1]);
-            const bool timeout = (limit | query) == MORVA_ERR_TIMEOUT;
-            if (timeout) ShowError("Timeout while reading from Morva Controller!");
-            if (!timeout && error != 0) ShowError("Error while reading from Morva Controller!");
-            setItemText(IDC_SWLIM_READ, g_TextAxisSetup[82]);
-            if (timeout) break;
+            if (!report.empty()) report += "\n";
+            stopped = (limit | query) == MORVA_ERR_TIMEOUT;
+            if (stopped) {
+                report += "Timeout while reading from Morva Controller!";
+            } else {
+                report +=
+                    std::string("Error [") + AxisLetter(axis) + "]: " +
+                    (error != 0 ? SoftLimitErrorText(error) : "Error while reading from Morva Controller!");
+            }
         }
+    }
+    if (!report.empty()) {
+        setItemText(IDC_SWLIM_READ, g_TextResult[1]);
+        ShowError(report);
     }
     ShowLimits();
     ReleaseButtonText(IDC_SWLIM_READ, g_TextAxisSetup[82]);

@@ -27,9 +27,11 @@ class CDialogSwLimits : public ui::Dialog {
     explicit CDialogSwLimits(QWidget* parent);
 
     int DoModal();
-    // Texts in the current language and every limit with its unit's decimals.
+    // Texts in the current language and every limit with its unit's decimals; the edits of
+    // an axis whose last read failed stay empty, so that no old value passes for one read.
     void ShowLimits();
-    // The eight edits into the records; an empty or unreadable edit gives 0.
+    // The eight edits into the records; an empty or unreadable edit gives 0, except an
+    // empty edit of an axis whose last read failed, which keeps the record's value.
     void ReadLimitEdits();
     void OnReadClicked();
     void OnSendClicked();
@@ -44,4 +46,6 @@ class CDialogSwLimits : public ui::Dialog {
     bool TakeButton(int id, int otherId);
     void ReleaseButtonText(int id, const char* text);
     static void ShowError(const std::string& text);
+    // The last Read did not read the axis's limits.
+    bool m_bUnread[4] = {};
 };

@@ -120,11 +120,14 @@ void PostJob(WorkerMsgId task, int wParam, int lParam) {
 // the point.
 bool PointAccepted(const std::string& command, int point) {
     std::string reply;
-    const auto error = Query(command, reply, 127) ? OneInt(reply) : std::nullopt;
+    if (!Query(command, reply, 127)) return false;
+    const auto error = OneInt(reply);
+    // The count's line is taken also after a refusal: left waiting, it would pass for the
+    // reply to the next question.
+    const auto count = Query(std::string(), reply, 127) ? OneInt(reply) : std::nullopt;
     if (!error) return false;
     for (int refused : {1, 2, 3, 4, 6, 7, 10})
         if (*error == refused) return false;
-    const auto count = Query(std::string(), reply, 127) ? OneInt(reply) : std::nullopt;
     return count && *count >= point;
 }
 
@@ -229,6 +232,7 @@ void CDialogCorrection::SetState(int state) {
             wnd->enableItem(IDC_CORR_STEP, true);
             wnd->enableItem(IDC_CORR_SAVE, true);
             RestoreAxisSetup();
+            RestoreCorrection();
             c.Measured.fill(kCorrNotMeasured);
             c.PointIndex = -1;
             c.HighestIndex = 0;
@@ -500,6 +504,7 @@ void CDialogCorrection::OnCalibrate() {
     if (c.RetryCalibrate != 0) {
         c.RetryCalibrate = 0;
         wnd->check(IDC_CORR_CALIBRATE, false);
+        c.PreparationPosted = 1;
         return PostJob(WM_TASK_CORR_CALIBRATE, c.Axis, 0);
     }
     c.NewCorrection = wnd->isChecked(IDC_CORR_NEW) ? 1 : 0;
@@ -537,11 +542,26 @@ void CDialogCorrection::OnCalibrate() {
         g_PollingSuspended = 0;
         return;
     }
+    // The preparation switches an active correction off for a new one; an acquisition
+    // that ends without its table switches it on again.
+    if (c.NewCorrection != 0 && (c.CorrStatus & kCorrActive) != 0 && c.SavedCorrAxis < 0)
+        c.SavedCorrAxis = c.Axis;
+    c.PreparationPosted = 1;
     PostJob(WM_TASK_CORR_CALIBRATE, c.Axis, mask);
+}
+
+void CDialogCorrection::RestoreCorrection() {
+    CorrAcquisitionRecord& c = CorrAcquisition;
+    // A preparation still running switches the correction off at its start; its answer
+    // comes back here.
+    if (c.PreparationPosted != 0 || c.SavedCorrAxis < 0 || c.SavedCorrAxis > 3) return;
+    if (ControllerReachable()) SendOnly(FormatText("!corr %c 1\r", kAxisLetters[c.SavedCorrAxis]));
+    c.SavedCorrAxis = -1;
 }
 
 void CDialogCorrection::OnCalibrated(int result) {
     CorrAcquisitionRecord& c = CorrAcquisition;
+    c.PreparationPosted = 0;
     c.RetryCalibrate = 0;
     g_PollingSuspended = 0;
     Window()->check(IDC_CORR_CALIBRATE, false);
@@ -781,7 +801,10 @@ void CDialogCorrection::WriteCorrection() {
         std::string reply;
         ok = Query(FormatText("!corrsave %c 1\r", letter), reply, 127, kSaveMs) &&
              reply.find("OK") != std::string::npos;
-        if (ok) SendOnly(FormatText("!corr %c 1\r", letter));
+        if (ok) {
+            SendOnly(FormatText("!corr %c 1\r", letter));
+            c.SavedCorrAxis = -1;
+        }
     }
     EndWrite(ok);
 }

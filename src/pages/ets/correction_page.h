@@ -39,6 +39,9 @@ class CDialogCorrection : public PageBase {
     void CheckSetup(int axis);
     void ReadStepSize(int read);
     void RestoreAxisSetup();
+    // Switches on the correction a New Correction switched off, once its preparation has
+    // answered.
+    void RestoreCorrection();
     void WriteCorrection();
     void OnKind(int id);
     void OnCalibrate();

@@ -10,6 +10,7 @@
 #include "app/page_helpers.h"
 #include "app/page_state.h"
 #include "core/ets_image.h"
+#include "core/language.h"
 #include "core/loader_params.h"
 #include "core/settings.h"
 #include "files/ini_format.h"
@@ -121,6 +122,14 @@ int CDialogPallora::LoadLoaderParameterSet(const std::string& path) {
     // Parsed into a copy: a file without the loader's section changes nothing.
     LoaderFileReader reader;
     ParseLoaderParameterSet(text, reader);
+    // A value that is no number would load as 0: the file is refused, the parameters stay.
+    if (!reader.badKey.empty()) {
+        const bool german = g_Language == 1;
+        AskLoader((german ? "Fehler: Der Wert von " : "Error: the value of ") + reader.badKey +
+                      (german ? " ist keine Zahl." : " is not a number."),
+                  ui::Icon::Error, ui::Buttons::Ok, 0, "ERROR");
+        return 0;
+    }
     if (reader.sections > 0) g_LoaderParams = reader.params;
     RefreshPage();
     return reader.sections > 0 ? 1 : 0;
@@ -177,7 +186,10 @@ void CDialogPallora::AddProtocolLine(ErrorProtocolWindow* window, const std::str
 
 int CDialogPallora::ReadLoaderParameters(int quiet) {
     if (IsLoaderUsable() == 0) return 1;
-    ResetLoaderParameters();
+    // Read into a copy that starts at 0, as the controller's values replace every
+    // parameter; a read that failed leaves the parameters (and what the user typed) as
+    // they were.
+    LoaderParameters read;
     ErrorProtocolWindow* protocol = nullptr;
     if (quiet == 0) {
         if (!PrepareTransfer()) return 0;
@@ -200,9 +212,9 @@ int CDialogPallora::ReadLoaderParameters(int quiet) {
         const int count = ScanReply(reply, info.integer != nullptr, value);
         if (count == 1) {
             if (info.integer != nullptr) {
-                g_LoaderParams.*info.integer = static_cast<int>(value);
+                read.*info.integer = static_cast<int>(value);
             } else {
-                g_LoaderParams.*info.real = value;
+                read.*info.real = value;
             }
             continue;
         }
@@ -215,7 +227,9 @@ int CDialogPallora::ReadLoaderParameters(int quiet) {
         m_ErrorProtocol.Finish(protocol, errors != 0 && g_Settings.ShowErrorProtocol != 0, g_TextLoader[17],
                                errors);
     }
-    return errors == 0 ? 1 : 0;
+    if (errors != 0) return 0;
+    g_LoaderParams = read;
+    return 1;
 }
 
 int CDialogPallora::WriteLoaderParameters() {
@@ -271,7 +285,8 @@ void CDialogPallora::OnPageRead() {
         PollingPause polling;
         EnableFunctionButtons(0);
         result = ReadLoaderParameters(0);
-        RefreshPage();
+        // A failed read changed nothing: the fields keep what the user typed.
+        if (result != 0) RefreshPage();
         EnableFunctionButtons(1);
     }
     FinishAction(IDC_READ, 0, g_TextResult[result != 0 ? 0 : 1]);

@@ -1,6 +1,7 @@
 // The Position List page's list files: loading one into the list, and the Load and Save
 // buttons with their file dialogs. The format itself is in files/position_list_file.h.
 #include <cerrno>
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -105,15 +106,35 @@ void ShowWriteFailed() {
         ui::Buttons::Ok, ui::Icon::Error, 0);
 }
 
+void ShowUnreadableLine(int line) {
+    if (g_BatchAction != 0) return;
+    char text[160];
+    std::snprintf(text, sizeof text,
+                  German()
+                      ? "Die Liste wurde nicht geladen: Zeile %d der Datei ist keine Zeile mit Positionen."
+                      : "The list was not loaded: line %d of the file is no row of positions.",
+                  line);
+    Ask(text, ui::Buttons::Ok, ui::Icon::Error, 0);
+}
+
 }  // namespace
 
 int CDialog5::LoadPositionListFile(std::string path) {
     if (path.empty() || path.find('.') == std::string::npos) return 0;
-    const std::optional<std::string> bytes = ReadWholeFile(path);
+    std::optional<std::string> bytes = ReadWholeFile(path);
+    int badLine = 0;
+    const std::vector<ListFileRow> rows =
+        bytes ? ParsePositionListFile(*bytes, &badLine) : std::vector<ListFileRow>{};
+    // A file with a line that is no row is no list (or a damaged one): the list loaded
+    // before stays.
+    if (badLine != 0) {
+        ShowUnreadableLine(badLine);
+        bytes.reset();
+    }
     if (bytes) {
         m_list.DeleteAllItems();
         g_QplFile.clear();
-        for (const ListFileRow& row : ParsePositionListFile(*bytes))
+        for (const ListFileRow& row : rows)
             SetPositionRow(0, m_list.GetItemCount(), row.count, row.values[0], row.values[1], row.values[2],
                            row.values[3]);
     }

@@ -191,9 +191,15 @@ bool CDialog3::SendMacroFile(const std::string& path) {
         AddProtocolLine("[This MORVA does not support macros]", 0);
         g_MacroStatus |= kMacroFailed;
     }
+    std::vector<int> longLines;
+    const std::vector<std::string> commands = MacroFileCommands(bytes, &longLines);
+    for (int line : longLines)
+        AddProtocolLine(Format("[line %d is longer than %d characters, not sent]", line,
+                               static_cast<int>(kMacroLineChars)),
+                        0);
     if (SwitchTransferMode(kTransferMode) != 0) g_MacroStatus |= kMacroNotConnected;
     bool failed = false;
-    for (const std::string& command : MacroFileCommands(bytes)) {
+    for (const std::string& command : commands) {
         IdleCountdown = 1;
         const std::string line = SetMacroNumber(command, g_BatchMacroNumber) + "\r";
         if (SwitchesInterpreter(line)) g_QuiraUserChanged = 1;
@@ -202,15 +208,18 @@ bool CDialog3::SendMacroFile(const std::string& path) {
         if (failed) break;
     }
     g_PollingSuspended = 0;
-    if (failed) {
+    // A controller without macros, or a file with lines left out, holds no macro as the
+    // file defines it: that is no success, also where every line went out.
+    const bool complete = !failed && supported && longLines.empty();
+    if (complete) {
+        g_MacroStatus |= kMacroSucceeded;
+        AddProtocolLine("--> Macro send complete.", 0);
+    } else {
         g_MacroStatus |= kMacroFailed;
         AddProtocolLine("--> Macro send error!", 0);
-    } else {
-        if (supported) g_MacroStatus |= kMacroSucceeded;
-        AddProtocolLine("--> Macro send complete.", 0);
     }
     SwitchTransferMode(kNormalMode);
-    return !failed;
+    return complete;
 }
 
 bool CDialog3::DeleteMacro(int macroNumber) {
