@@ -22,6 +22,7 @@
 #include "core/program_folders.h"
 #include "core/settings.h"
 #include "link/connect_page.h"
+#include "link/controller_exchange.h"
 #include "link/controller_identity.h"
 #include "link/controller_serial.h"
 #include "link/info_page.h"
@@ -375,6 +376,7 @@ void CKelvaneDlg::onTimer(unsigned id) {
         if (m_nTimer2 == 2) RunBatch();
         return;
     }
+    if (id == 1 && g_Connected != 0 && DriverLinkLost()) g_DialogConnect.OnLinkLost();
     PollingTick(id);
 }
 
