@@ -74,11 +74,10 @@ bool asksRestart(const std::string& lower) {
     while (start < lower.size()) {
         std::size_t end = lower.find_first_of("\r\n", start);
         if (end == std::string::npos) end = lower.size();
-        const std::size_t first = lower.find_first_not_of(' ', start);
-        const std::size_t last = lower.find_last_not_of(' ', end - 1);
-        if (first < end && last != std::string::npos && last >= first &&
-            lower.compare(first, last - first + 1, "reset") == 0)
-            return true;
+        std::string_view command(lower.data() + start, end - start);
+        command.remove_prefix(std::min(command.size(), command.find_first_not_of(' ')));
+        command = command.substr(0, command.find_last_not_of(' ') + 1);
+        if (command == "reset") return true;
         start = end + 1;
     }
     return false;

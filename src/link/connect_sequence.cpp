@@ -175,22 +175,24 @@ void CDialogConnect::ConnectFailed(int result) {
     wnd->enableItem(IDC_CONNECT_BAUD_DETECT, true);
     wnd->enableItem(IDC_CONNECT_DISCONNECT, false);
     SetStatusDisplay(0);
-    const bool driverOrPortText = result >= -4 && result <= -1;
-    if (g_BatchAction != 0) {
+    if (g_BatchAction == 0) {
+        if (result >= -4 && result <= -1) {
+            AskUser(g_TextConnect[12 + (-result - 1)], "Kelvane", ui::Buttons::Ok, ui::Icon::Error);
+        } else {
+            std::string reply;
+            int value = 0;
+            if (g_BootLoaderMode == 0 && SendQuery("getipreter\r", reply, 127, 250) == 0)
+                value = LeadingInt(reply, 0);
+            if (value == 2) {
+                OfferQuiraSwitch();
+            } else {
+                AskUser(FormatConnectError(result, g_PortName.str()), "Kelvane", ui::Buttons::Ok,
+                        ui::Icon::Error);
+            }
+        }
+    } else {
         // The result line says only that nothing is connected: the reason goes beside it.
         ReportOnStandardError(FailureText(result));
-    } else if (driverOrPortText) {
-        AskUser(FailureText(result), "Kelvane", ui::Buttons::Ok, ui::Icon::Error);
-    } else {
-        std::string reply;
-        int value = 0;
-        if (g_BootLoaderMode == 0 && SendQuery("getipreter\r", reply, 127, 250) == 0)
-            value = LeadingInt(reply, 0);
-        if (value == 2) {
-            OfferQuiraSwitch();
-        } else {
-            AskUser(FailureText(result), "Kelvane", ui::Buttons::Ok, ui::Icon::Error);
-        }
     }
     if (g_Driver != nullptr) g_Driver->TVQ_Disconnect();
     EnableTree(false);
