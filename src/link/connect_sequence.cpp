@@ -276,7 +276,7 @@ void CDialogConnect::OnLinkLost() {
     // The page tree stays, so that the Connect page and its Disconnect can be reached.
     if (m_pMainDlg != nullptr) m_pMainDlg->SetSidePanel(g_SidePanelMask, g_SidePanelType.load());
     ShowControllerVersionLine(LinkLostText(g_PortName.str()));
-    qCDebug(logLink) << "link lost:" << QString::fromStdString(g_PortName.str()) << "no longer answers";
+    qCDebug(logLink) << "link lost:" << QString::fromStdString(g_PortName.str());
 }
 
 int CDialogConnect::ClearErrorAndSync() {
