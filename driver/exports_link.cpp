@@ -92,6 +92,15 @@ int TVQ_StopAxes(int id) {
     return withSession(id, [](Session& s) { return s.stopAxes(); });
 }
 
+int TVQ_GetLinkState(int id, int* state) {
+    if (state == nullptr) return MORVA_ERR_DRIVER;
+    *state = MORVA_LINK_CLOSED;
+    return withSession(id, [&](Session& s) {
+        *state = s.linkState();
+        return MORVA_OK;
+    });
+}
+
 int TVQ_SendString(int id, const char* command, char* reply, int size, int read, int timeoutMs) {
     return withSession(id, [&](Session& s) { return s.sendString(command, reply, size, read, timeoutMs); });
 }

@@ -68,6 +68,21 @@ int countRepliesAsked(const std::string& lower) {
     return n;
 }
 
+// A bare "reset" among the commands of a text (in lower case): the controller restarts.
+bool asksRestart(const std::string& lower) {
+    std::size_t start = 0;
+    while (start < lower.size()) {
+        std::size_t end = lower.find_first_of("\r\n", start);
+        if (end == std::string::npos) end = lower.size();
+        std::string_view command(lower.data() + start, end - start);
+        command.remove_prefix(std::min(command.size(), command.find_first_not_of(' ')));
+        command = command.substr(0, command.find_last_not_of(' ') + 1);
+        if (command == "reset") return true;
+        start = end + 1;
+    }
+    return false;
+}
+
 // The QUIRA set answers its bare "version" with a short number, the native set with
 // its long version line.
 constexpr std::size_t kNativeVersionLength = 21;
@@ -127,6 +142,7 @@ void Exchange::takeIn() {
         s_.loseLink("the controller closed the connection");
         return;
     }
+    heard_ = true;
     s_.noteHeard();
     for (std::size_t i = 0; i < n; ++i) {
         const char c = buffer[i];
@@ -186,6 +202,7 @@ int Exchange::readLine(std::string* line, long long timeoutMs, bool skipStatusLi
             // The reply of a command may still come, in front of the next ones.
             if (!sent_) return r;
             s_.outOfStep_ = true;
+            if (r == MORVA_ERR_TIMEOUT && s_.repliesOwed_ + s_.syncRepliesOwed_ > 0) unanswered_ = true;
             return s_.logged(r == MORVA_ERR_TIMEOUT ? "time-out" : "aborted", r);
         }
         if (r != 0) return r;
@@ -233,7 +250,8 @@ int Exchange::resync() {
     // A controller that does not know the question, or one that answers nothing at all:
     // go on with what there is.
     s_.syncRepliesOwed_ = 0;
-    if (!heard) s_.noteSilence();
+    // A serial line counts its silent calls instead (finish).
+    if (!heard && !s_.serialLink_) s_.noteSilence();
     s_.log("resynchronisation unanswered");
     return MORVA_OK;
 }
@@ -258,6 +276,19 @@ int Exchange::pause(long long ms) {
         s_.consumeWake();
     }
     return s_.logged("aborted", MORVA_ERR_ABORTED);
+}
+
+int Exchange::finish(int result) {
+    if (heard_) {
+        s_.silentCalls_ = 0;
+        s_.restarting_ = false;
+        return result;
+    }
+    const bool watched = s_.serialLink_ && !s_.bootLoaderLink_ && !s_.quira_ && !s_.restarting_;
+    if (!watched || result != MORVA_ERR_TIMEOUT || !unanswered_) return result;
+    if (++s_.silentCalls_ < Session::kSilentCallsLost) return result;
+    s_.loseLink("the controller does not answer");
+    return MORVA_ERR_COMM;
 }
 
 void Exchange::flush() {
@@ -363,6 +394,7 @@ void Session::noteCommand(const std::string& lower) {
     if (bootLoaderLink_) return;
     syncRepliesOwed_ += countSyncQueries(lower);
     repliesOwed_ += countRepliesAsked(lower);
+    if (asksRestart(lower)) restarting_ = true;
     if (lower.find("1 setipreter") != std::string::npos) {
         // The foreign set never answered the questions it was asked.
         quira_ = false;
@@ -371,6 +403,11 @@ void Session::noteCommand(const std::string& lower) {
                lower.find("2 setipreter") != std::string::npos) {
         quira_ = true;
     }
+}
+
+int Session::linkState() {
+    if (!currentLink()) return MORVA_LINK_CLOSED;
+    return broken_.load() ? MORVA_LINK_LOST : MORVA_LINK_UP;
 }
 
 void Session::setAxisCount(int count) {
@@ -477,6 +514,7 @@ int Session::connect(int type, const char* port, int baud, int protocolLevel) {
         return logged("connect " + name + " failed: " + std::to_string(r), r);
     {
         std::lock_guard lock(linkMutex_);
+        serialLink_ = opened->isSerial();
         link_ = std::move(opened);
         broken_ = false;
         silent_ = false;
@@ -509,6 +547,8 @@ int Session::disconnect() {
     repliesOwed_ = 0;
     quira_ = false;
     bootLoaderLink_ = false;
+    silentCalls_ = 0;
+    restarting_ = false;
     if (!currentLink()) return MORVA_OK;
     log("disconnected");
     dropLink();

@@ -19,6 +19,13 @@
 // ("@@@@.") met on the way stay queued for the callers that wait for them. Lines read without a command (the
 // terminal's reader, the further lines of a multi-line reply) neither put the session out of step when none
 // comes nor cause a resynchronisation.
+//
+// A link is lost when the peer closes it or sending fails. A serial line has no such
+// sign when the controller is switched off or its cable pulled: there three calls in a
+// row that waited in vain for a reply their commands asked for, without a single byte
+// arriving, mean the link is lost (not while the boot loader or the foreign QUIRA set
+// is spoken, nor after a bare "reset" until the controller is heard again). A lost link
+// stays lost until the next connect: every call ends at once.
 #include <atomic>
 #include <condition_variable>
 #include <cstdint>
@@ -66,6 +73,9 @@ class Exchange {
     void dropStatusLines();
     bool aborted() const;
     Session& session() { return s_; }
+    // The call's result, after the call has been judged for the silence of a serial line:
+    // the call that makes the line count as lost ends with 4004.
+    int finish(int result);
 
   private:
     void takeIn();
@@ -79,6 +89,10 @@ class Exchange {
     std::uint64_t generation_;
     // A command that expects replies went out in this exchange.
     bool sent_ = false;
+    // A byte arrived during this exchange.
+    bool heard_ = false;
+    // A wait for a reply the controller owed ran out.
+    bool unanswered_ = false;
 };
 
 class Session {
@@ -86,6 +100,9 @@ class Session {
     static constexpr long long kQueryTimeoutMs = 500;
     // How long a resynchronisation waits for its reply.
     static constexpr long long kResyncWaitMs = 1000;
+    // Calls in a row that a serial controller leaves without a byte of reply before its
+    // link counts as lost.
+    static constexpr int kSilentCallsLost = 3;
 
     explicit Session(int id);
     ~Session();
@@ -110,7 +127,7 @@ class Session {
         auto link = currentLink();
         if (!link) return 4006;
         Exchange x(*this, std::move(link), generation);
-        return f(x);
+        return x.finish(f(x));
     }
 
     // The protocol: the level of TVQ_SetShowProt (0 off; 1 lines with the time of day,
@@ -123,6 +140,9 @@ class Session {
     // One protocol line, unless the protocol is off or the link has gone quiet.
     void log(std::string_view text);
     int logged(std::string_view text, int result);
+
+    // MORVA_LINK_CLOSED, MORVA_LINK_UP or MORVA_LINK_LOST.
+    int linkState();
 
     int axisCount() const { return axisCount_.load(); }
     void setAxisCount(int count);
@@ -183,6 +203,12 @@ class Session {
     std::deque<std::string> lines_;
     std::string partial_;
     bool outOfStep_ = false;
+    // The link is a serial line, where silence is the only sign of a lost link.
+    std::atomic<bool> serialLink_{false};
+    // Calls in a row the controller left without a byte of reply.
+    int silentCalls_ = 0;
+    // A bare "reset" went out: the controller restarts and is silent until it is heard.
+    bool restarting_ = false;
     // A type-5 link: the boot loader (or the firmware just after it) speaks no command
     // language to resynchronise with, so replies are neither counted nor resynchronised.
     bool bootLoaderLink_ = false;

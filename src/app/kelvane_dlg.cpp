@@ -1,5 +1,7 @@
 #include "app/kelvane_dlg.h"
 
+#include <dlfcn.h>
+
 #include <QCoreApplication>
 #include <QGuiApplication>
 #include <QLabel>
@@ -19,9 +21,11 @@
 #include "app/program_reset.h"
 #include "app/settings_file.h"
 #include "app/startup_rules.h"
+#include "core/log.h"
 #include "core/program_folders.h"
 #include "core/settings.h"
 #include "link/connect_page.h"
+#include "link/controller_exchange.h"
 #include "link/controller_identity.h"
 #include "link/controller_serial.h"
 #include "link/info_page.h"
@@ -53,6 +57,14 @@ constexpr const char* kProgramName = "Kelvane";
 void KeepDriverForTheWorker(CMorvaDriver* driver) {
     static auto* kept = new std::vector<CMorvaDriver*>;
     kept->push_back(driver);
+}
+
+// The file the driver library was loaded from, for the link log; empty without one.
+std::string DriverFile(const CMorvaDriver& driver) {
+    Dl_info info{};
+    const auto entry = reinterpret_cast<void*>(driver.TVQ_SendString.entry);
+    if (entry == nullptr || ::dladdr(entry, &info) == 0 || info.dli_fname == nullptr) return {};
+    return info.dli_fname;
 }
 
 constexpr int kActionIds[] = {IDC_READ, IDC_SEND, IDC_STORE, IDC_DEFAULTS, IDC_OPEN_ETS, IDC_SAVE_ETS};
@@ -303,6 +315,8 @@ void CKelvaneDlg::NoteWindowPlacement() {
 void CKelvaneDlg::StartDriver() {
     g_Driver = new CMorvaDriver;
     ReadDllVersion(*g_Driver);
+    qCDebug(logLink) << "driver" << QString::fromStdString(DriverFile(*g_Driver)) << "status"
+                     << g_Driver->m_nStatus << "version" << g_DllVersion;
     OpenProtocolWindow(*g_Driver, this);
 }
 
@@ -375,6 +389,7 @@ void CKelvaneDlg::onTimer(unsigned id) {
         if (m_nTimer2 == 2) RunBatch();
         return;
     }
+    if (id == 1 && g_Connected != 0 && DriverLinkLost()) g_DialogConnect.OnLinkLost();
     PollingTick(id);
 }
 

@@ -134,7 +134,7 @@ bool CKelvaneDlg::OnAltShortcut(const ui::KeyMessage& message) {
             ConnectAndReadSetup();
             return true;
         case 'D':
-            if (g_Connected != 0) {
+            if (g_Connected != 0 || g_LinkLost != 0) {
                 PressConnectButton(IDC_CONNECT_DISCONNECT);
                 g_PollingSuspended = 1;
                 g_DialogConnect.Disconnect();

@@ -52,6 +52,8 @@ void CKelvaneDlg::SpoilStatusCells() {
 }
 
 void CKelvaneDlg::SetSidePanel(int mask, int type) {
+    // Positions of a lost link are no live values.
+    if (g_LinkLost != 0 && type == kDisplayLive) type = kDisplayGreyed;
     if (mask == kSidePanelReset) {
         SpoilStatusCells();
         mask = kPanelUncheckAll;

@@ -183,6 +183,7 @@ void CDialogConnect::SetCaptions() {
     wnd->setItemText(IDC_CONNECT_SEND_SETUP, g_TextConnect[11]);
     wnd->check(IDC_CONNECT_SHOW_PROT, g_ShowProtocolWindow != 0);
     if (g_Connected == 0) SetStatusDisplay(0);
+    if (g_LinkLost != 0) ShowControllerVersionLine(LinkLostText(g_PortName.str()));
 }
 
 void CDialogConnect::ScanComPorts() {

@@ -59,6 +59,9 @@ class CDialogConnect : public PageBase {
     // The connect sequence, handler of WM_CONNECT_REQUEST.
     void OnConnectRequest(int wParam, int lParam);
     void Disconnect();
+    // The driver found the link of the connection lost: the program shows it and counts
+    // itself unconnected until Disconnect or the next connect.
+    void OnLinkLost();
     // Repeats a store in the QUIRA set; 1 when nothing was to do or it succeeded.
     int SaveWithQuiraInterpreter();
     int ClearErrorAndSync();

@@ -1,4 +1,6 @@
 // The connect sequence after the port is open, the offline mode and the disconnect.
+#include <cstdio>
+
 #include "app/kelvane_dlg.h"
 #include "app/page_list.h"
 #include "app/page_state.h"
@@ -32,6 +34,19 @@ namespace {
 
 constexpr const char* kQuiraCaption = "QUIRA INTERPRETER";
 
+// Why a connect failed: the texts of the driver binding and the port text, else the
+// text of the driver's result for the port.
+std::string FailureText(int result) {
+    if (result >= -4 && result <= -1) return g_TextConnect[12 + (-result - 1)];
+    return FormatConnectError(result, g_PortName.str());
+}
+
+void ReportOnStandardError(const std::string& text) {
+    const std::size_t end = text.find_last_not_of('\n');
+    std::fprintf(stderr, "kelvane: %s\n", text.substr(0, end == std::string::npos ? 0 : end + 1).c_str());
+    std::fflush(stderr);
+}
+
 }  // namespace
 
 void CDialogConnect::OnConnectRequest(int wParam, int lParam) {
@@ -42,6 +57,7 @@ void CDialogConnect::OnConnectRequest(int wParam, int lParam) {
         return;
     }
     g_Connecting = 1;
+    g_LinkLost = 0;
     g_PollingSuspended = 1;
     g_ControllerType = 0;
     g_BootLoaderMode = lParam != 0 ? 1 : 0;
@@ -95,6 +111,12 @@ void CDialogConnect::ConnectSucceeded(int wParam) {
         }
     }
     if (!transferred && g_BatchAction != 0) ReadEtsPresence();
+    // A controller that fell silent or went away after it was identified: no response.
+    if (DriverLinkLost()) {
+        qCDebug(logLink) << "link lost while connecting";
+        ConnectFailed(MORVA_ERR_COMM);
+        return;
+    }
     UpdateCapabilityFlags();
     if (m_pMainDlg != nullptr) m_pMainDlg->RefreshAll(1, 0);
     SelectFirstPage();
@@ -148,7 +170,12 @@ void CDialogConnect::SelectFirstPage() {
 
 void CDialogConnect::ConnectFailed(int result) {
     g_Connected = 0;
-    Window()->check(IDC_CONNECT_BUTTON, false);
+    ui::Page* wnd = Window();
+    wnd->check(IDC_CONNECT_BUTTON, false);
+    // A connect that fails after the identification had set the page up as connected.
+    wnd->enableItem(IDC_CONNECT_BUTTON, true);
+    wnd->enableItem(IDC_CONNECT_BAUD_DETECT, true);
+    wnd->enableItem(IDC_CONNECT_DISCONNECT, false);
     SetStatusDisplay(0);
     if (g_BatchAction == 0) {
         if (result >= -4 && result <= -1) {
@@ -165,6 +192,9 @@ void CDialogConnect::ConnectFailed(int result) {
                         ui::Icon::Error);
             }
         }
+    } else {
+        // The result line says only that nothing is connected: the reason goes beside it.
+        ReportOnStandardError(FailureText(result));
     }
     if (g_Driver != nullptr) g_Driver->TVQ_Disconnect();
     EnableTree(false);
@@ -218,6 +248,7 @@ void CDialogConnect::Disconnect() {
     if (g_QuiraSwitched != 0) RestoreQuiraSet();
     EnableTree(false);
     g_Connected = 0;
+    g_LinkLost = 0;
     if (g_Driver != nullptr) g_Driver->TVQ_Disconnect();
     if (WindowExists()) {
         ui::Page* wnd = Window();
@@ -235,6 +266,19 @@ void CDialogConnect::Disconnect() {
     // Every page shows that nothing is connected any more (the Info page its "---").
     if (m_pMainDlg != nullptr) m_pMainDlg->RefreshAll(1, 0);
     qCDebug(logLink) << "disconnected";
+}
+
+void CDialogConnect::OnLinkLost() {
+    if (g_Connected == 0 || g_Connecting != 0) return;
+    g_LinkLost = 1;
+    g_Connected = 0;
+    // A task under way ends at its next exchange, which fails at once anyway.
+    if (g_WorkerThread != nullptr) g_WorkerThread->m_bAbort = 1;
+    SetStatusDisplay(0);
+    // The page tree stays, so that the Connect page and its Disconnect can be reached.
+    if (m_pMainDlg != nullptr) m_pMainDlg->SetSidePanel(g_SidePanelMask, g_SidePanelType.load());
+    ShowControllerVersionLine(LinkLostText(g_PortName.str()));
+    qCDebug(logLink) << "link lost:" << QString::fromStdString(g_PortName.str());
 }
 
 int CDialogConnect::ClearErrorAndSync() {

@@ -1,8 +1,5 @@
 #include "link/connect_target.h"
 
-#include <fcntl.h>
-#include <unistd.h>
-
 #include <cerrno>
 #include <cstdio>
 
@@ -40,22 +37,28 @@ ConnectTarget ParseAddressText(const std::string& text) {
     return {0, true, text};
 }
 
-enum class PortFault { Missing, InUse, NotOpenable };
+enum class PortFault { Missing, InUse, NoPermission, NotOpenable };
 
 // Opens the port's device once more to tell a missing port from one held by another
-// program; the driver holds its ports exclusively, as other serial programs do.
+// program (the driver holds its ports exclusively, as other serial programs do) and
+// from one this user may not open.
 PortFault TrialOpen(const std::string& port) {
     const std::string device = portmap::resolve(port);
     if (device.empty()) return PortFault::Missing;
-    const int fd = ::open(device.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
-    if (fd < 0) {
-        if (errno == ENOENT || errno == ENOTDIR || errno == ENXIO || errno == ENODEV)
+    switch (portmap::trialOpen(device)) {
+        case ENOENT:
+        case ENOTDIR:
+        case ENXIO:
+        case ENODEV:
             return PortFault::Missing;
-        if (errno == EBUSY || errno == EACCES) return PortFault::InUse;
-        return PortFault::NotOpenable;
+        case EBUSY:
+            return PortFault::InUse;
+        case EACCES:
+        case EPERM:
+            return PortFault::NoPermission;
+        default:
+            return PortFault::NotOpenable;
     }
-    ::close(fd);
-    return PortFault::NotOpenable;
 }
 
 // The seven connection-failure texts, English, German, French.
@@ -103,15 +106,52 @@ const char* const kCaseTexts[3][7] = {
     },
 };
 
+// A port this user may not open, with the way to the right to open it. "%s" is one port
+// or several, each with its device.
+const char* const kPermissionTexts[3] = {
+    "Permission denied on %s: this user account may not open serial ports.\n\n"
+    "On Debian, join the group \"dialout\" (sudo adduser $USER dialout), then log out and "
+    "log in again.",
+    "Zugriff verweigert auf %s: dieses Benutzerkonto darf keine seriellen Schnittstellen "
+    "öffnen.\n\nUnter Debian der Gruppe \"dialout\" beitreten (sudo adduser $USER dialout), "
+    "dann ab- und wieder anmelden.",
+    "Permission refusée sur %s : ce compte utilisateur n'a pas le droit d'ouvrir les ports "
+    "série.\n\nSous Debian, rejoindre le groupe \"dialout\" (sudo adduser $USER dialout), puis "
+    "fermer la session et se reconnecter.",
+};
+
+const char* const kPermissionShortTexts[3] = {
+    "%s: permission denied",
+    "%s: Zugriff verweigert",
+    "%s : permission refusée",
+};
+
+// The message line while the link of a connection is lost.
+const char* const kLinkLostTexts[3] = {
+    "The link to %s was lost. Disconnect and connect again (or Alt+R).",
+    "Die Verbindung zu %s ist verloren. Trennen und neu verbinden (oder Alt+R).",
+    "La liaison avec %s est perdue. Déconnecter et reconnecter (ou Alt+R).",
+};
+
+std::string WithPort(const char* pattern, const std::string& port) {
+    const std::string text = pattern;
+    const std::size_t at = text.find("%s");
+    return text.substr(0, at) + port + text.substr(at + 2);
+}
+
 std::string CaseText(Case which, const std::string& port) {
-    const std::string pattern = kCaseTexts[TextRow(g_Language)][which];
-    const std::size_t at = pattern.find("%s");
-    return pattern.substr(0, at) + port + pattern.substr(at + 2);
+    return WithPort(kCaseTexts[TextRow(g_Language)][which], port);
 }
 
 Case FaultCase(PortFault fault) {
     if (fault == PortFault::Missing) return kPortMissing;
     return fault == PortFault::InUse ? kPortInUse : kPortNotOpenable;
+}
+
+std::string OpenFailureText(const std::string& port) {
+    const PortFault fault = TrialOpen(port);
+    if (fault == PortFault::NoPermission) return PermissionDeniedText(PortWithDevice(port));
+    return CaseText(FaultCase(fault), port);
 }
 
 bool StartsWithCom(const std::string& port) {
@@ -133,12 +173,33 @@ std::string FormatConnectError(int result, const std::string& port) {
         case MORVA_ERR_SEND:
             return CaseText(comPort ? kTimeoutCom : kTimeoutAddress, port);
         case MORVA_ERR_OPEN:
-            return CaseText(comPort ? FaultCase(TrialOpen(port)) : kUnreachable, port);
+            return comPort ? OpenFailureText(port) : CaseText(kUnreachable, port);
         case MORVA_ERR_RANGE:
             return CaseText(kOutOfRange, port);
         default:
             return g_TextConnect[16];
     }
+}
+
+bool PortPermissionDenied(const std::string& port) {
+    return TrialOpen(port) == PortFault::NoPermission;
+}
+
+std::string PortWithDevice(const std::string& port) {
+    const std::string device = portmap::resolve(port);
+    return device.empty() ? port : port + " (" + device + ")";
+}
+
+std::string PermissionDeniedText(const std::string& ports) {
+    return WithPort(kPermissionTexts[TextRow(g_Language)], ports);
+}
+
+std::string PermissionDeniedLine(const std::string& port) {
+    return WithPort(kPermissionShortTexts[TextRow(g_Language)], port);
+}
+
+std::string LinkLostText(const std::string& port) {
+    return WithPort(kLinkLostTexts[TextRow(g_Language)], port);
 }
 
 ui::Answer AskUser(const std::string& text, const char* caption, ui::Buttons buttons, ui::Icon icon,

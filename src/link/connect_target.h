@@ -18,6 +18,18 @@ ConnectTarget ParsePortText(const std::string& text);
 // The text shown when connecting to the port or address failed with the driver's result.
 std::string FormatConnectError(int result, const std::string& port);
 
+// True when the COM port's device is there but this user may not open it.
+bool PortPermissionDenied(const std::string& port);
+// "COM9 (/dev/ttyUSB0)": the COM name with the device it stands for.
+std::string PortWithDevice(const std::string& port);
+// Permission denied on the ports (one or several, each as PortWithDevice gives it), and
+// how a user gets the right to open them; in the current language.
+std::string PermissionDeniedText(const std::string& ports);
+// The same in a few words, for a line of a port list: "COM9: permission denied".
+std::string PermissionDeniedLine(const std::string& port);
+// The message line while the link to the port or address is lost.
+std::string LinkLostText(const std::string& port);
+
 // A message box of the connect page through the program's prompter.
 ui::Answer AskUser(const std::string& text, const char* caption, ui::Buttons buttons, ui::Icon icon,
                    int defaultButton = 0);

@@ -47,6 +47,12 @@ int LastLinkLoss() {
     return g_lastLinkLoss.load();
 }
 
+bool DriverLinkLost() {
+    if (!DriverReady()) return false;
+    int state = MORVA_LINK_CLOSED;
+    return g_Driver->TVQ_GetLinkState(&state) == 0 && state == MORVA_LINK_LOST;
+}
+
 int LeadingInt(const std::string& reply, int fallback) {
     const char* start = reply.c_str();
     char* end = nullptr;

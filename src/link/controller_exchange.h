@@ -20,5 +20,10 @@ int SendCommand(const char* command, int timeoutMs);
 int LinkLossCount();
 int LastLinkLoss();
 
+// True when the driver found the link of the connection lost (driver/README.md, "A lost
+// link"): the controller closed it, sending failed, or a serial controller stopped
+// answering. False without a driver, a connection, or a driver that cannot tell.
+bool DriverLinkLost();
+
 // Integer at the start of a reply (after blanks), or the fallback when there is none.
 int LeadingInt(const std::string& reply, int fallback);

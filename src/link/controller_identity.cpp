@@ -4,6 +4,7 @@
 
 std::atomic<int> g_Connected{0};
 int g_Connecting = 0;
+int g_LinkLost = 0;
 int g_TerminalMode = 0;
 int g_OfflineMode = 0;
 std::string g_LastPortName;
@@ -65,6 +66,7 @@ void ResetControllerIdentity() {
     g_SaveCounter = -1;
     g_LastPortName.clear();
     g_ControllerVersionText.clear();
+    g_LinkLost = 0;
     for (int* flag :
          {&g_Connecting,         &g_TerminalMode,     &g_OfflineMode,         &g_QuiraSwitched,
           &g_QuiraUserChanged,   &g_LoaderSubType,    &g_AxisCount,           &g_EncoderConfig,

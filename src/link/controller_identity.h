@@ -6,6 +6,9 @@
 
 extern std::atomic<int> g_Connected;  // read by the worker thread
 extern int g_Connecting;
+// 1 from the moment the program found the link of its connection lost (g_Connected is 0
+// then) until the next connect or the disconnect.
+extern int g_LinkLost;
 extern int g_TerminalMode;
 extern int g_OfflineMode;
 // A typed port or address that connected and was not in the port list yet.

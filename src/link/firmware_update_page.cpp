@@ -13,6 +13,7 @@
 #include "core/settings.h"
 #include "files/hex_file.h"
 #include "link/connect_page.h"
+#include "link/connect_target.h"
 #include "link/controller_identity.h"
 #include "link/controller_serial.h"
 #include "link/identification.h"
@@ -752,10 +753,14 @@ void CFirmwareUpdate::ScanPortsForUpdate(int mode) {
     connect->check(IDC_CONNECT_BUTTON, true);
     // Ports beyond the table are skipped: entry 16 belongs to the initial connection.
     const int ports = std::min(connect->count(IDC_CONNECT_PORT), FirmwareScanTable::kInitial);
+    // Ports this user may not open, each with its device.
+    std::string denied;
     for (int i = 0; i < ports; ++i) {
         connect->setCurSel(IDC_CONNECT_PORT, i);
         const int r = g_DialogConnect.OpenConnection(0);
         m_Scan.port[i] = ComNumber(g_PortName.c_str());
+        const bool noPermission = r == MORVA_ERR_OPEN && PortPermissionDenied(g_PortName.str());
+        if (noPermission) denied += (denied.empty() ? "" : ", ") + PortWithDevice(g_PortName.str());
         if (r == 0 && QueryControllerVersion() == 0) {
             m_Scan.type[i] = static_cast<int>(g_ControllerType);
             m_Scan.version[i] = g_FirmwareVersion;
@@ -768,11 +773,12 @@ void CFirmwareUpdate::ScanPortsForUpdate(int mode) {
         if (m_Scan.type[i] == -1) {
             char line[32];
             std::snprintf(line, sizeof line, "COM%d: ---", m_Scan.port[i]);
-            SetScanResult(i, line);
+            SetScanResult(i, noPermission ? PermissionDeniedLine(g_PortName.str()) : std::string(line));
             continue;
         }
         const char* format = m_Scan.compatible[i] != 0 ? "COM%d: %s v%lf" : "[COM%d: %s] v%lf";
         SetScanResult(i, ScanLineText(format, m_Scan.port[i], static_cast<unsigned>(m_Scan.type[i]),
                                       m_Scan.version[i]));
     }
+    if (!denied.empty()) ShowBox(PermissionDeniedText(denied), ui::Icon::Warning);
 }

@@ -36,6 +36,18 @@ bool writable(const std::string& dir) {
     return writableCheck()(dir);
 }
 
+// An installed copy (cmake --install leaves this mark beside the program) never keeps
+// settings in its own folder, whoever runs it.
+bool installed(const std::string& dir) {
+    std::error_code ec;
+    return fs::exists(fs::path(dir) / kInstalledMark, ec);
+}
+
+// The settings stay beside the program.
+bool settingsBeside(const std::string& dir) {
+    return writable(dir) && !installed(dir);
+}
+
 }  // namespace
 
 void setWritableCheck(WritableCheck check) {
@@ -51,7 +63,7 @@ static bool makeDir(const fs::path& dir) {
 bool settingsRedirected(const std::string& programDir) {
     const char* env = std::getenv("KELVANE_SETTINGS_DIR");
     if (env != nullptr && *env != '\0') return false;
-    return !writable(programDir);
+    return !settingsBeside(programDir);
 }
 
 std::string settingsDirFor(const std::string& programDir) {
@@ -62,7 +74,7 @@ std::string settingsDirFor(const std::string& programDir) {
         makeDir(env);
         return withSlash(env);
     }
-    if (writable(programDir)) return programDir;
+    if (settingsBeside(programDir)) return programDir;
     fs::path base;
     if (const char* xdg = std::getenv("XDG_CONFIG_HOME"); xdg != nullptr && *xdg != '\0') {
         base = xdg;

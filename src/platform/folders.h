@@ -8,14 +8,19 @@ namespace folders {
 // Folder of the running executable, ending in '/'; "/" when it cannot be found.
 std::string programDir();
 
+// The mark an install leaves in the program folder.
+inline constexpr const char* kInstalledMark = "Kelvane.installed";
+
 // Settings folder for a program folder, ending in '/': KELVANE_SETTINGS_DIR when set
 // (created when missing; kept even when it cannot be made, so the caller can report
-// it), else the program folder when it is writable, else ~/.config/Kelvane/ (created).
-// Returns the program folder when no other can be made.
+// it), else the program folder when it is writable and no installed copy (no
+// kInstalledMark in it), else ~/.config/Kelvane/ (created). Returns the program folder
+// when no other can be made.
 std::string settingsDirFor(const std::string& programDir);
 
-// True when the settings folder differs from the program folder because the
-// program folder is not writable (the Linux counterpart of the VirtualStore rule).
+// True when the settings folder differs from the program folder because the program
+// folder is not writable or holds an installed copy (the Linux counterpart of the
+// VirtualStore rule).
 bool settingsRedirected(const std::string& programDir);
 
 // Whether the program may write into a folder. Tests replace the check, since they run

@@ -1,7 +1,11 @@
 #include "platform/port_map.h"
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <cctype>
+#include <cerrno>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -109,6 +113,30 @@ std::vector<std::pair<std::string, std::string>> list() {
     std::vector<std::pair<std::string, std::string>> out;
     for (const auto& [n, dev] : all) out.emplace_back("COM" + std::to_string(n), dev);
     return out;
+}
+
+namespace {
+
+int openAndClose(const std::string& device) {
+    const int fd = ::open(device.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) return errno;
+    ::close(fd);
+    return 0;
+}
+
+TrialOpen& trialOpenFunction() {
+    static TrialOpen open = openAndClose;
+    return open;
+}
+
+}  // namespace
+
+int trialOpen(const std::string& device) {
+    return trialOpenFunction()(device);
+}
+
+void setTrialOpen(TrialOpen open) {
+    trialOpenFunction() = open ? std::move(open) : TrialOpen(openAndClose);
 }
 
 bool registerPort(const std::string& comName, const std::string& device) {

@@ -1,6 +1,7 @@
 #pragma once
 // Serial ports keep their "COMn" names; this maps them to devices.
 // Plain C++ without Qt: the driver library and the simulator use it too.
+#include <functional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -28,5 +29,15 @@ bool unregisterPort(const std::string& comName);
 
 // Number of a COM name ("com12" -> 12), 0 when it is none.
 int comNumber(const std::string& comName);
+
+// Opens the device for reading and writing, as the driver opens a serial port, and
+// closes it again: 0 when it opened, else the errno of the failed open (EACCES for a
+// port this user may not open, EBUSY for one another program holds).
+int trialOpen(const std::string& device);
+
+// Replaces the open of trialOpen (tests give the errno a user without the right to a
+// port would get); an empty function restores the real one.
+using TrialOpen = std::function<int(const std::string& device)>;
+void setTrialOpen(TrialOpen open);
 
 }  // namespace portmap

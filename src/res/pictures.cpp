@@ -140,17 +140,6 @@ QPixmap Splash() {
     return pm;
 }
 
-QPixmap ProgramIconPicture() {
-    QPixmap pm = Blank(32, 32);
-    QPainter p(&pm);
-    p.setRenderHint(QPainter::Antialiasing);
-    p.setBrush(QColor(22, 32, 43));
-    p.setPen(Qt::NoPen);
-    p.drawRoundedRect(QRectF(1, 1, 30, 30), 6, 6);
-    Text(p, pm.rect(), "K", QColor(158, 196, 238), 22);
-    return pm;
-}
-
 QPixmap Led(const QColor& colour) {
     QPixmap pm = Blank(16, 16);
     QPainter p(&pm);
@@ -181,7 +170,7 @@ QPixmap Draw(int id) {
         case 235:
             return Led(QColor(240, 200, 0));
         case 128:
-            return ProgramIconPicture();
+            return ProgramIconPicture(32);
         case 168:
             return Stop();
         case 195:
@@ -271,6 +260,21 @@ QPixmap Picture(int id) {
 
 void RegisterPicture(int id, PictureDraw draw) {
     Registered()[id] = draw;
+}
+
+// Drawn on a grid of 32 units, scaled to the size asked for.
+QPixmap ProgramIconPicture(int size) {
+    constexpr double kGrid = 32.0;
+    QPixmap pm = Blank(size, size);
+    QPainter p(&pm);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setRenderHint(QPainter::TextAntialiasing);
+    p.scale(size / kGrid, size / kGrid);
+    p.setBrush(QColor(22, 32, 43));
+    p.setPen(Qt::NoPen);
+    p.drawRoundedRect(QRectF(1, 1, 30, 30), 6, 6);
+    Text(p, QRect(0, 0, 32, 32), "K", QColor(158, 196, 238), 22);
+    return pm;
 }
 
 QIcon ProgramIcon() {

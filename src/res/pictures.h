@@ -16,6 +16,9 @@ using PictureDraw = QPixmap (*)();
 void RegisterPicture(int id, PictureDraw draw);
 
 QIcon ProgramIcon();
+// The program icon drawn size by size pixels (the window's is 32; the desktop's icon
+// theme takes it in several sizes).
+QPixmap ProgramIconPicture(int size);
 
 // Picture numbers used by the main window.
 enum PictureId : int {

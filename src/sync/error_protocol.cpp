@@ -37,7 +37,14 @@ const char* AccessoryPrefix(int code) {
 }
 
 void Append(ProtocolTarget target, const std::string& line) {
-    if (target.Window() != nullptr) target.Window()->AddLine(cp1252::truncateChars(line, kMaxLineChars));
+    ErrorProtocolWindow* window = target.Window();
+    if (window == nullptr) return;
+    // Once the link is lost every further row fails alike: one line says why.
+    if (DriverLinkLost()) {
+        window->NoteLinkLost();
+        return;
+    }
+    window->AddLine(cp1252::truncateChars(line, kMaxLineChars));
 }
 
 }  // namespace
@@ -53,8 +60,15 @@ void ErrorProtocolWindow::AddLine(const std::string& line) {
     addString(kListId, line);
 }
 
+void ErrorProtocolWindow::NoteLinkLost() {
+    if (m_bLinkLostNoted) return;
+    m_bLinkLostNoted = true;
+    AddLine("Link lost: the remaining parameters were skipped");
+}
+
 void ErrorProtocolWindow::Clear() {
     resetContent(kListId);
+    m_bLinkLostNoted = false;
 }
 
 std::vector<std::string> ErrorProtocolWindow::Lines() const {

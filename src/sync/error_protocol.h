@@ -17,6 +17,8 @@ class ErrorProtocolWindow : public ui::Dialog {
     explicit ErrorProtocolWindow(QWidget* owner);
 
     void AddLine(const std::string& line);
+    // The line that says the link was lost, once until the window is cleared.
+    void NoteLinkLost();
     void Clear();
     std::vector<std::string> Lines() const;
     // False once the user closed the window: it is then replaced at the next transfer.
@@ -27,6 +29,7 @@ class ErrorProtocolWindow : public ui::Dialog {
 
   private:
     bool m_bClosedByUser = false;
+    bool m_bLinkLostNoted = false;
 };
 
 // Where the lines of one transfer go: a window, nowhere (no window), or nowhere while

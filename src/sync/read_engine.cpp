@@ -7,6 +7,7 @@
 #include "core/program_folders.h"
 #include "core/settings.h"
 #include "link/controller_exchange.h"
+#include "link/controller_identity.h"
 #include "link/identification.h"
 #include "link/morva_driver.h"
 #include "link/morva_thread.h"
@@ -179,5 +180,7 @@ int CDialogLoadSave::ReadAllParameters() {
 
 void CDialogLoadSave::ShowBusyPicture(bool busy) {
     if (m_pMainDlg == nullptr) return;
-    m_pMainDlg->SetItemPicture(IDC_LAMP, busy ? kPicLampConnecting : kPicLampConnected);
+    // A link lost meanwhile keeps its lamp off.
+    const int idle = g_LinkLost != 0 ? kPicLampOff : kPicLampConnected;
+    m_pMainDlg->SetItemPicture(IDC_LAMP, busy ? kPicLampConnecting : idle);
 }

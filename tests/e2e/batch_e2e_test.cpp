@@ -21,6 +21,7 @@
 #include "common/wait_bounds.h"
 #include "link/morva_driver.h"
 #include "platform/clock.h"
+#include "platform/port_map.h"
 #include "sim/server.h"
 
 extern char** environ;
@@ -30,6 +31,7 @@ namespace {
 struct RunResult {
     int exit = -1;  // -1: killed after the time-out
     std::string out;
+    std::string err;
 };
 
 class BatchE2e : public ProgramTest {
@@ -40,8 +42,9 @@ class BatchE2e : public ProgramTest {
         ASSERT_EQ(::mkdir(workDir_.c_str(), 0700), 0);
     }
 
-    // The program run as a script runs it: from the work folder, without a display.
-    RunResult Run(const std::vector<std::string>& words, int tcpPort) {
+    // The program run as a script runs it: from the work folder, without a display; with
+    // asUser, as that user (the test runs as root then).
+    RunResult Run(const std::vector<std::string>& words, int tcpPort, const std::string& asUser = {}) {
         const std::string settings = settingsDir_.path().toStdString();
         std::vector<std::string> env;
         for (char** e = environ; *e != nullptr; ++e) {
@@ -59,15 +62,22 @@ class BatchE2e : public ProgramTest {
         envp.push_back(nullptr);
         std::string exe = KELVANE_EXE;
         std::vector<std::string> args{exe};
+        if (!asUser.empty()) {
+            args = {"--reuid=" + asUser, "--regid=" + asUser, "--clear-groups", "--", exe};
+            exe = "/usr/bin/setpriv";
+            args.insert(args.begin(), exe);
+        }
         args.insert(args.end(), words.begin(), words.end());
         std::vector<char*> argv;
         for (auto& a : args) argv.push_back(a.data());
         argv.push_back(nullptr);
 
         const std::string outPath = settings + "/stdout.txt";
+        const std::string errPath = settings + "/stderr.txt";
         posix_spawn_file_actions_t actions;
         posix_spawn_file_actions_init(&actions);
         posix_spawn_file_actions_addopen(&actions, 1, outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+        posix_spawn_file_actions_addopen(&actions, 2, errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
         posix_spawn_file_actions_addchdir_np(&actions, workDir_.c_str());
         pid_t pid = -1;
         const int spawned = posix_spawn(&pid, exe.c_str(), &actions, nullptr, argv.data(), envp.data());
@@ -90,6 +100,7 @@ class BatchE2e : public ProgramTest {
         }
         result.exit = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
         result.out = ReadFile(outPath);
+        result.err = ReadFile(errPath);
         return result;
     }
 
@@ -418,6 +429,43 @@ TEST_F(BatchE2e, ByComNameOverThePseudoTerminal) {
     EXPECT_EQ(run.out, "0, Read INI file from MORVA = Successful\n");
     EXPECT_EQ(run.exit, 0);
     EXPECT_TRUE(Exists(workDir_ + "MORVA_READOUT.ini"));
+}
+
+// The result line says only that nothing is connected; standard error says why.
+TEST_F(BatchE2e, AFailedConnectGivesItsReasonOnStandardError) {
+    const RunResult run = Run({"READ", "COM250"}, 1);
+    EXPECT_EQ(run.out, "1, Read INI file from MORVA = ERROR: COM port not connected.\n\n");
+    EXPECT_EQ(run.exit, 1);
+    EXPECT_NE(run.err.find("kelvane: COM250 does not exist (port not present).\n"), std::string::npos)
+        << run.err;
+}
+
+// A serial port this user may not open, as on Debian before the user joins "dialout": as
+// root the run drops to the user nobody, for whom the port's mode 0600 closes it; anyone
+// else closes it to himself with mode 0.
+TEST_F(BatchE2e, APortThisUserMayNotOpenIsSaidOnStandardError) {
+    const std::unique_ptr<TestSim> sim = TestSim::Start(SimSetup::Pty("COM7"));
+    ASSERT_TRUE(sim);
+    const std::string device = portmap::resolve("COM7");
+    const bool root = ::geteuid() == 0;
+    ASSERT_EQ(::chmod(device.c_str(), root ? 0600 : 0), 0);
+    std::string user;
+    if (root) {
+        // The other user reads the port map and writes the result file.
+        user = "65534";
+        for (const std::string& dir : {settingsDir_.path().toStdString(), workDir_})
+            ASSERT_EQ(::chmod(dir.c_str(), 0777), 0);
+        ASSERT_EQ(::chmod(portmap::mapFilePath().c_str(), 0644), 0);
+    }
+    const RunResult run = Run({"READ", "COM7"}, 1, user);
+    EXPECT_EQ(run.out, "1, Read INI file from MORVA = ERROR: COM port not connected.\n\n");
+    EXPECT_EQ(run.exit, 1);
+    EXPECT_NE(run.err.find("kelvane: Permission denied on COM7 (" + device +
+                           "): this user account may not open serial ports.\n\nOn Debian, join the group "
+                           "\"dialout\" (sudo adduser $USER dialout), then log out and log in again.\n"),
+              std::string::npos)
+        << run.err;
+    EXPECT_EQ(sim->Control().counters().bytesIn, 0);
 }
 
 TEST_F(BatchE2e, HelpNamesTheFormsAndExitsZero) {

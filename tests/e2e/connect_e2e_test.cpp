@@ -9,6 +9,7 @@
 #include <QMouseEvent>
 #include <QTemporaryDir>
 #include <QTreeWidget>
+#include <cerrno>
 #include <cstdlib>
 #include <fstream>
 #include <memory>
@@ -17,6 +18,7 @@
 #include "app/kelvane_dlg.h"
 #include "app/page_state.h"
 #include "common/event_pump.h"
+#include "common/faked_open.h"
 #include "common/program_test.h"
 #include "common/test_sim.h"
 #include "core/ets_image.h"
@@ -210,6 +212,37 @@ TEST_F(ConnectE2e, MissingPortIsReported) {
     EXPECT_TRUE(Page().isItemEnabled(IDC_CONNECT_PORT));
     EXPECT_FALSE(Page().isChecked(IDC_CONNECT_BUTTON));
     EXPECT_EQ(MainText(IDC_CONNECTION_LINE), "Not connected.");
+}
+
+TEST_F(ConnectE2e, APortThisUserMayNotOpenIsSaidPlainlyAndOneInUseAsBefore) {
+    // No such device: the driver cannot open it, and the trial open says why.
+    const std::string device = SettingsPath("ttyUSB1");
+    ASSERT_TRUE(portmap::registerPort("COM34", device));
+    FakedOpen open(device);
+    struct Case {
+        int error;
+        std::string text;
+    };
+    const Case cases[] = {
+        {EACCES,
+         "Permission denied on COM34 (" + device +
+             "): this user account may not open serial ports.\n\nOn Debian, join the group \"dialout\" "
+             "(sudo adduser $USER dialout), then log out and log in again."},
+        {EBUSY, "COM34 is already in use (by another application)."},
+    };
+    Start();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.error);
+        open.Fails(c.error);
+        ui::prompter().reset();
+        Answer({ui::Answer::Ok, ui::Answer::Ok});
+        ConnectThroughPage("COM34");
+        Page().setItemText(IDC_CONNECT_PORT, "COM34");
+        Click(IDC_CONNECT_BAUD_DETECT);
+        EXPECT_EQ(g_Connected, 0);
+        EXPECT_EQ(Shown(), (std::vector<std::string>{c.text, c.text}));
+        EXPECT_TRUE(Page().isItemEnabled(IDC_CONNECT_BAUD_DETECT));
+    }
 }
 
 TEST_F(ConnectE2e, SilentControllerGivesTheNoResponseTexts) {

@@ -3,16 +3,21 @@
 // the reconnect with the new version; the loader's refusals and the baud fallback.
 #include <gtest/gtest.h>
 
+#include <QCoreApplication>
+#include <QDir>
 #include <QTemporaryDir>
 #include <algorithm>
+#include <cerrno>
 
 #include "../common/hex_image.h"
 #include "app/page_state.h"
 #include "app/page_tree_plan.h"
+#include "common/faked_open.h"
 #include "core/settings.h"
 #include "files/ini_writer.h"
 #include "link/firmware_update_page.h"
 #include "link/identification.h"
+#include "platform/port_map.h"
 #include "platform/ui/prompter.h"
 #include "program_on_sim.h"
 #include "texts/text_tables.h"
@@ -44,9 +49,11 @@ class FirmwareUpdateE2e : public ProgramOnSim {
     }
 
     // Open Firmware File pressed with the file chosen in the dialog; the status line and
-    // the progress bar recorded until the job has ended.
-    Seen Update(const std::string& path) {
+    // the progress bar recorded until the job has ended. Boxes the port scan shows before
+    // the job are answered too.
+    Seen Update(const std::string& path, int scanBoxes = 0) {
         ui::prompter().scriptFile(path);
+        for (int i = 0; i < scanBoxes; ++i) ui::prompter().scriptAnswer(ui::Answer::Ok);
         // The box at the end: the report, or the failure.
         ui::prompter().scriptAnswer(ui::Answer::Ok);
         ui::Page& page = *g_FirmwareUpdate.Window();
@@ -279,6 +286,31 @@ TEST_F(FirmwareUpdateE2e, MultiUpdateServesEveryCompatiblePort) {
                                                  "COM8: OK --> " + model + " v1.86"}));
     for (sim::Server* server : {&Sim(), &second->Control()})
         EXPECT_EQ(server->control("bootloader records"), std::to_string(RecordsPrepared()) + "\nok\n");
+    ExpectReconnectedAs(1.86);
+}
+
+TEST_F(FirmwareUpdateE2e, TheMultiUpdateScanSaysWhichPortsThisUserMayNotOpen) {
+    // No such device: the driver cannot open it, and the trial open says this user may not.
+    const std::string device = dir_.filePath("ttyUSB3").toStdString();
+    ASSERT_TRUE(portmap::registerPort("COM36", device));
+    FakedOpen open(device);
+    open.Fails(EACCES);
+    Open(SimSetup::Pty("COM7"));
+    ui::Page& page = *g_FirmwareUpdate.Window();
+    page.check(IDC_FIRMWARE_MULTI, true);
+    Update(WriteImage({}), 1);
+    std::vector<std::string> texts;
+    for (const ui::MessageRequest& m : ui::prompter().messages()) texts.push_back(m.text);
+    const std::string denied = "Permission denied on COM36 (" + device +
+                               "): this user account may not open serial ports.\n\nOn Debian, join the group "
+                               "\"dialout\" (sudo adduser $USER dialout), then log out and log in again.";
+    EXPECT_NE(std::find(texts.begin(), texts.end(), denied), texts.end()) << testing::PrintToString(texts);
+    std::vector<std::string> lines;
+    for (int id : {1656, 1660, 1661, 1662, 1663, 1664, 1665, 1666, 1667})
+        if (page.itemText(id).rfind("COM36", 0) == 0) lines.push_back(page.itemText(id));
+    EXPECT_EQ(lines, std::vector<std::string>{"COM36: permission denied"});
+    EXPECT_TRUE(page.grab().save(
+        QDir(QCoreApplication::applicationDirPath()).filePath("firmware_scan_permission_en.png")));
     ExpectReconnectedAs(1.86);
 }
 

@@ -214,13 +214,19 @@ TEST_F(LinkE2e, ALinkLostDuringTheIdentificationFailsTheConnect) {
 }
 
 TEST_F(LinkE2e, ALinkLostWhilePollingIsShownAndANewConnectionWorks) {
-    // Lost after some read-outs: the identification needs fewer lines.
-    StartSim(Workbay(0, 60));
+    StartSim(Workbay());
     StartProgram(true);
     Connect();
     ASSERT_EQ(g_Connected, 1);
-    EXPECT_TRUE(pumpUntil([this] { return Text(kStatusWordId) == "[TIMEOUT]"; }, waits::Scaled(15000)))
-        << Text(kStatusWordId);
+    // The controller closes the connection after its next reply.
+    ASSERT_TRUE(Sim().addFault("*:lost"));
+    // The lamp leaves green, the positions grey, the message line says why.
+    EXPECT_TRUE(
+        pumpUntil([this] { return dlg_->ItemPicture(IDC_LAMP) == kPicLampOff; }, waits::Scaled(15000)));
+    EXPECT_EQ(g_Connected, 0);
+    EXPECT_FALSE(dlg_->isItemEnabled(kPositionIds[0]));
+    EXPECT_EQ(Text(IDC_MESSAGE_LINE),
+              "The link to 127.0.0.1 was lost. Disconnect and connect again (or Alt+R).");
     ASSERT_TRUE(pumpUntil([this] { return Log().find("link lost") != std::string::npos; }));
     // Polling goes on quietly.
     const std::string lost = Log();
@@ -233,8 +239,10 @@ TEST_F(LinkE2e, ALinkLostWhilePollingIsShownAndANewConnectionWorks) {
     Connect();
     ASSERT_EQ(g_Connected, 1);
     EXPECT_TRUE(Shown().empty());
+    EXPECT_EQ(dlg_->ItemPicture(IDC_LAMP), kPicLampConnected);
     EXPECT_TRUE(
         pumpUntil([this] { return Shows("0.0000", "0.0000", "0.0000", "0.0000"); }, waits::Exchange()));
+    EXPECT_TRUE(dlg_->isItemEnabled(kPositionIds[0]));
     EXPECT_TRUE(pumpUntil([this] { return Text(kStatusWordId) == "OK"; }, waits::Exchange()));
 }
 

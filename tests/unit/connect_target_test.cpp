@@ -4,8 +4,14 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+
 #include "core/language.h"
 #include "link/start_port.h"
+#include "platform/port_map.h"
 
 namespace {
 
@@ -58,6 +64,77 @@ TEST(ConnectTarget, FailureTextsByResultAndKindOfPort) {
     EXPECT_EQ(FormatConnectError(4002, "1.2.3.4"), "1.2.3.4 est invalide (port/adresse hors plage).");
     EXPECT_EQ(FormatConnectError(4001, "COM5").rfind("Erreur connexion contrôleur.", 0), 0u);
     g_Language = 0;
+}
+
+// The port map and the trial open of a test's own: COM9 is /dev/ttyUSB8's stand-in.
+class PortOpenFailure : public testing::Test {
+  protected:
+    void SetUp() override {
+        mapFile_ = testing::TempDir() + "connect_target_ports.map";
+        setenv("KELVANE_PORT_MAP", mapFile_.c_str(), 1);
+        ASSERT_TRUE(portmap::registerPort("COM9", "/dev/ttyUSB8"));
+    }
+    void TearDown() override {
+        portmap::setTrialOpen({});
+        std::remove(mapFile_.c_str());
+        unsetenv("KELVANE_PORT_MAP");
+        g_Language = 0;
+    }
+    std::string mapFile_;
+};
+
+TEST_F(PortOpenFailure, TheReasonTheSystemGaveIsSaid) {
+    struct Case {
+        int error;
+        const char* text;
+    };
+    const Case cases[] = {
+        {EACCES,
+         "Permission denied on COM9 (/dev/ttyUSB8): this user account may not open serial ports.\n\n"
+         "On Debian, join the group \"dialout\" (sudo adduser $USER dialout), then log out and log in "
+         "again."},
+        {EPERM,
+         "Permission denied on COM9 (/dev/ttyUSB8): this user account may not open serial ports.\n\n"
+         "On Debian, join the group \"dialout\" (sudo adduser $USER dialout), then log out and log in "
+         "again."},
+        {EBUSY, "COM9 is already in use (by another application)."},
+        {ENOENT, "COM9 does not exist (port not present)."},
+        {ENXIO, "COM9 does not exist (port not present)."},
+        {EIO, "COM9 could not be opened (not present or in use)."},
+        // It opens now: what failed before cannot be told.
+        {0, "COM9 could not be opened (not present or in use)."},
+    };
+    for (const Case& c : cases) {
+        portmap::setTrialOpen(
+            [&c](const std::string& device) { return device == "/dev/ttyUSB8" ? c.error : ENOENT; });
+        EXPECT_EQ(FormatConnectError(4005, "COM9"), c.text) << c.error;
+        EXPECT_EQ(PortPermissionDenied("COM9"), c.error == EACCES || c.error == EPERM) << c.error;
+    }
+}
+
+TEST_F(PortOpenFailure, PermissionTextsInEveryLanguage) {
+    portmap::setTrialOpen([](const std::string&) { return EACCES; });
+    g_Language = 1;
+    EXPECT_EQ(FormatConnectError(4005, "COM9"),
+              "Zugriff verweigert auf COM9 (/dev/ttyUSB8): dieses Benutzerkonto darf keine seriellen "
+              "Schnittstellen öffnen.\n\nUnter Debian der Gruppe \"dialout\" beitreten (sudo adduser $USER "
+              "dialout), dann ab- und wieder anmelden.");
+    EXPECT_EQ(PermissionDeniedLine("COM9"), "COM9: Zugriff verweigert");
+    EXPECT_EQ(LinkLostText("COM9"),
+              "Die Verbindung zu COM9 ist verloren. Trennen und neu verbinden (oder Alt+R).");
+    g_Language = 2;
+    EXPECT_EQ(
+        PermissionDeniedText("COM1 (/dev/ttyS0), COM9 (/dev/ttyUSB8)"),
+        "Permission refusée sur COM1 (/dev/ttyS0), COM9 (/dev/ttyUSB8) : ce compte utilisateur n'a pas le "
+        "droit d'ouvrir les ports série.\n\nSous Debian, rejoindre le groupe \"dialout\" (sudo adduser "
+        "$USER dialout), puis fermer la session et se reconnecter.");
+    EXPECT_EQ(PermissionDeniedLine("COM9"), "COM9 : permission refusée");
+    EXPECT_EQ(LinkLostText("192.168.0.10"),
+              "La liaison avec 192.168.0.10 est perdue. Déconnecter et reconnecter (ou Alt+R).");
+    g_Language = 0;
+    EXPECT_EQ(PermissionDeniedLine("COM9"), "COM9: permission denied");
+    EXPECT_EQ(LinkLostText("COM9"), "The link to COM9 was lost. Disconnect and connect again (or Alt+R).");
+    EXPECT_EQ(PortWithDevice("COM9"), "COM9 (/dev/ttyUSB8)");
 }
 
 TEST(StartPort, AddressOrComNameWithoutBatchAction) {

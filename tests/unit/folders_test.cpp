@@ -1,5 +1,5 @@
-// The settings-folder rule: the program folder while it is writable, else
-// ~/.config/Kelvane; KELVANE_SETTINGS_DIR over both. Tests run as a user that may write
+// The settings-folder rule: the program folder while it is writable and no installed
+// copy, else ~/.config/Kelvane; KELVANE_SETTINGS_DIR over both. Tests run as a user that may write
 // everywhere, so the writability check is replaced.
 #include "platform/folders.h"
 
@@ -70,6 +70,14 @@ TEST_F(SettingsFolderRule, AProgramFolderThatIsNotWritableSendsThemToTheUsersCon
     unsetenv("XDG_CONFIG_HOME");
     unsetenv("HOME");
     EXPECT_EQ(folders::settingsDirFor(program_), program_) << "no other place to go";
+}
+
+TEST_F(SettingsFolderRule, AnInstalledCopyKeepsThemInTheUsersConfigurationEvenWhereItMayWrite) {
+    ProgramFolderWritable(true);
+    setenv("HOME", root_.c_str(), 1);
+    std::ofstream(fs::path(program_) / folders::kInstalledMark) << "installed";
+    EXPECT_EQ(folders::settingsDirFor(program_), (root_ / ".config" / "Kelvane").string() + "/");
+    EXPECT_TRUE(folders::settingsRedirected(program_));
 }
 
 TEST_F(SettingsFolderRule, TheEnvironmentNamesTheFolderEvenWhenItCannotBeOne) {

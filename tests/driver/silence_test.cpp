@@ -1,0 +1,155 @@
+// A serial controller that falls silent: calls in a row that get not a byte of the
+// replies they asked for lose the link, which then ends every call at once until the
+// next connect. A byte in between, calls that asked for nothing, a restart and the
+// foreign instruction set keep the link.
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "driver_session.h"
+#include "fake_controller.h"
+#include "morva_exports.h"
+
+namespace {
+
+using drivertest::Clock;
+using drivertest::msSince;
+using fake::Controller;
+
+class Silence : public drivertest::DriverSession {
+  protected:
+    void SetUp() override {
+        DriverSession::SetUp();
+        std::ofstream(dir_ / "ports.map") << "COM9=" << c_.ptyPath() << '\n';
+        c_.setHandler([](const std::string& line) -> std::string {
+            if (line.rfind("?echo ", 0) == 0) return line.substr(6) + "\r";
+            return fake::nativeReply(line);
+        });
+    }
+
+    void Connect() {
+        c_.setSilent(false);
+        // Protocol level 3: the log without times.
+        ASSERT_EQ(TVQ_ConnectSimple(id_, 2, "COM9", 57600, 3), 0);
+    }
+
+    int State() {
+        int state = -1;
+        EXPECT_EQ(TVQ_GetLinkState(id_, &state), 0);
+        return state;
+    }
+
+    // One step a user's program makes, the controller silent unless the step says it
+    // answers: its result code, 0 when a line came.
+    int Step(char step) {
+        char reply[64] = {};
+        switch (step) {
+            case 'S':  // a query the controller leaves unanswered
+                c_.setSilent(true);
+                return TVQ_SendString(id_, "?echo s\r", reply, 63, 1, 50);
+            case 'A':  // a query the controller answers
+                c_.setSilent(false);
+                return TVQ_SendString(id_, "?echo a\r", reply, 63, 1, 2000);
+            case 'W':  // a setting read after in vain: it asked for nothing
+                c_.setSilent(true);
+                return TVQ_SendString(id_, "!pos 1 2\r", reply, 63, 1, 50);
+            case 'R':  // a read without a command, as the terminal's reader makes
+                c_.setSilent(true);
+                return TVQ_SendString(id_, nullptr, reply, 63, 1, 50);
+            case 'X':  // the controller restarts and says nothing meanwhile
+                c_.setSilent(true);
+                return TVQ_SendString(id_, "\rreset\r", nullptr, 0, 0, 150);
+            case 'Q':  // the controller is switched to the foreign set
+                c_.setSilent(true);
+                return TVQ_SendString(id_, "\r!ipreter 2\r", nullptr, 0, 0, 150);
+            default:
+                ADD_FAILURE() << "no step " << step;
+                return -1;
+        }
+    }
+
+    std::string Log() const {
+        std::stringstream text;
+        text << std::ifstream(dir_ / "Morva_DLL.log").rdbuf();
+        return text.str();
+    }
+
+    static int Count(const std::string& text, const std::string& what) {
+        int n = 0;
+        for (auto at = text.find(what); at != std::string::npos; at = text.find(what, at + 1)) ++n;
+        return n;
+    }
+
+    Controller c_{Controller::Transport::Pty, 57600};
+};
+
+TEST_F(Silence, ThreeUnansweredCallsInARowLoseTheLinkUntilTheNextConnect) {
+    EXPECT_EQ(State(), MORVA_LINK_CLOSED);
+    Connect();
+    EXPECT_EQ(State(), MORVA_LINK_UP);
+    EXPECT_EQ(Step('S'), MORVA_ERR_TIMEOUT);
+    EXPECT_EQ(Step('S'), MORVA_ERR_TIMEOUT);
+    EXPECT_EQ(State(), MORVA_LINK_UP);
+    EXPECT_EQ(Step('S'), MORVA_ERR_COMM);
+    EXPECT_EQ(State(), MORVA_LINK_LOST);
+
+    // Every later call ends at once, even with the controller answering again.
+    const auto start = Clock::now();
+    for (int i = 0; i < 10; ++i) EXPECT_EQ(Step('A'), MORVA_ERR_SEND);
+    EXPECT_LT(msSince(start), 1000);
+    const std::string log = Log();
+    EXPECT_EQ(Count(log, "link lost: the controller does not answer"), 1) << log;
+
+    Connect();
+    EXPECT_EQ(State(), MORVA_LINK_UP);
+    EXPECT_EQ(Step('A'), 0);
+    TVQ_Disconnect(id_);
+    EXPECT_EQ(State(), MORVA_LINK_CLOSED);
+}
+
+struct Script {
+    const char* name;
+    const char* steps;
+    // The step whose call finds the link lost (index into steps), -1 for none.
+    int lostAt;
+};
+
+class SilenceScripts : public Silence, public testing::WithParamInterface<Script> {};
+
+TEST_P(SilenceScripts, OnlyUnansweredQuestionsInARowCount) {
+    const Script& script = GetParam();
+    Connect();
+    const std::string steps = script.steps;
+    for (int i = 0; i < static_cast<int>(steps.size()); ++i) {
+        SCOPED_TRACE(std::string("step ") + std::to_string(i) + " '" + steps[i] + "'");
+        const int result = Step(steps[static_cast<std::size_t>(i)]);
+        if (i == script.lostAt) {
+            EXPECT_EQ(result, MORVA_ERR_COMM);
+            EXPECT_EQ(State(), MORVA_LINK_LOST);
+            return;
+        }
+        EXPECT_NE(result, MORVA_ERR_COMM);
+        EXPECT_NE(result, MORVA_ERR_SEND);
+        EXPECT_EQ(State(), MORVA_LINK_UP);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Steps, SilenceScripts,
+                         testing::Values(
+                             // A byte of reply in between starts the count again.
+                             Script{"AnswerInBetween", "SSASSS", 5},
+                             // A setting and a read without a command asked for nothing: they neither count
+                             // nor start the count again.
+                             Script{"NothingAsked", "SWRSS", 4},
+                             // A restarting controller is silent until it is heard again.
+                             Script{"Restart", "XSSSASSS", 7},
+                             // The foreign set is not judged by silence.
+                             Script{"ForeignSet", "QSSSS", -1}),
+                         [](const testing::TestParamInfo<Script>& info) {
+                             return std::string(info.param.name);
+                         });
+
+}  // namespace
