@@ -9,6 +9,7 @@
 #include <fcntl.h>
 #include <sys/stat.h>
 
+#include <cctype>
 #include <cstdio>
 #include <fstream>
 #include <memory>
@@ -187,10 +188,11 @@ INSTANTIATE_TEST_SUITE_P(
                                {"READ", "127.0.0.1"},
                                "MORVA_READOUT.ini",
                                "1, Read INI file from MORVA = ERROR: INI file could not be read."},
+                    // A link lost during the connect's own read fails the connect.
                     FailedRead{"?accel:lost",
                                {"READ", "127.0.0.1", "lost"},
                                "lost.ini",
-                               "1, Read INI file from MORVA = ERROR: INI file could not be read."},
+                               "1, Read INI file from MORVA = ERROR: COM port not connected."},
                     FailedRead{"?etsmaxcur:lost",
                                {"READ", "ETS0", "127.0.0.1", "slot0"},
                                "slot0.ets",
@@ -198,7 +200,13 @@ INSTANTIATE_TEST_SUITE_P(
                     FailedRead{"?etsmaxcur:lost",
                                {"READ", "COR0", "127.0.0.1", "slot0"},
                                "slot0.cor",
-                               "1, Read COR0 file from MORVA = ERROR: ETS error."}));
+                               "1, Read COR0 file from MORVA = ERROR: ETS error."}),
+    [](const testing::TestParamInfo<FailedRead>& info) {
+        std::string name = info.param.target;
+        for (char& c : name)
+            if (!std::isalnum(static_cast<unsigned char>(c))) c = '_';
+        return name + "_" + std::to_string(info.index);
+    });
 
 // A controller of old firmware has no store counter ("?save"), but stores with "!save".
 TEST_F(BatchE2e, AnOldFirmwareStoresTheParameters) {
