@@ -57,7 +57,10 @@ TEST_F(SimWorkerTest, TheSerialNumberIsReadWhileTheWorkerWritesIt) {
             pumpFor(1);
         }
     }
-    ASSERT_TRUE(pumpUntil([] { return g_WorkerThread->m_bIdle.load() == 1; }, waits::Exchange()));
+    // A check the loop above did not see start may still be queued: the last one
+    // (posted with "OTHER0001") ends with the controller's own number.
+    ASSERT_TRUE(pumpUntil([] { return g_WorkerThread->m_bIdle.load() == 1 && g_SerialNumber == "2412C0457"; },
+                          waits::Exchange()));
     EXPECT_EQ(g_PreviousSerialNumber, "OTHER0001");
     EXPECT_EQ(g_SerialNumber, "2412C0457");
 }
