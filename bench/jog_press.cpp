@@ -1,21 +1,22 @@
-// The user-interface thread's time for one press and release of the cursor joystick's
-// right arrow on the Manual Move page, against an idle simulated controller (the worker
-// idle too), and the time of the three bare TVQ_SendString sends without reply that the
-// two make. The thread's time is its CPU time, which other processes on the machine do
-// not stretch; medians, minima and the wall time are printed. Prints the ratio of the
-// medians, which should stay within 2; exits with 1 when it does not.
-#include <benchmark/benchmark.h>
-#include <time.h>
-
+// Time from a press on the cursor joystick's right arrow of the Manual Move page to the
+// arrival of its speed command at the simulated controller, while the main window polls
+// the controller as it does whenever the page is shown: a press may find the worker in
+// the middle of a read-out, which it stops and then waits for with WaitForThreadIdle,
+// whose one step is a 50 ms sleep, before it sends; most presses find it idle. The
+// presses come at random moments of the polling; the median, the 90th percentile and
+// the longest are printed. Exits with 1 when the 90th percentile is above 10 ms or the
+// longest above 75 ms (the one 50 ms step and a margin).
 #include <QAbstractButton>
 #include <QApplication>
 #include <QTemporaryDir>
 #include <algorithm>
-#include <array>
+#include <atomic>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
+#include <optional>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -24,8 +25,6 @@
 #include "core/program_folders.h"
 #include "link/connect_page.h"
 #include "link/controller_identity.h"
-#include "link/morva_driver.h"
-#include "link/morva_thread.h"
 #include "pages/tools/manual_move_page.h"
 #include "platform/clock.h"
 #include "platform/ui/input.h"
@@ -33,95 +32,70 @@
 
 namespace {
 
-constexpr int kDebounceMs = 50;
-constexpr int kIterations = 100;
-constexpr double kRatioLimit = 2.0;
+using Clock = std::chrono::steady_clock;
 
-// The runs' times; medians, so that a run the machine preempted or slowed counts no more
-// than any other.
-struct Timing {
-    std::vector<double> cpu;
-    std::vector<double> wall;
-    static double median(std::vector<double> values) {
-        if (values.empty()) return 0.0;
-        std::sort(values.begin(), values.end());
-        return values[values.size() / 2];
-    }
-    double medianCpu() const { return median(cpu); }
-    double medianWall() const { return median(wall); }
-};
-Timing g_press;
-Timing g_sends;
+constexpr int kPresses = 100;
+constexpr double kPercentile90LimitMs = 10.0;
+constexpr double kLongestLimitMs = 75.0;
+// Between presses: the page ignores a press within 50 ms of the last one; the rest of
+// the pause, at random, places the next press anywhere in the 200 ms polling period.
+constexpr int kDebounceMs = 60;
+constexpr int kPollingPeriodMs = 200;
 
-double ThreadCpuSeconds() {
-    timespec t{};
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
-    return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) / 1e9;
+// The simulator's clock is the steady clock; its journal counts from its first reading.
+std::atomic<bool> g_clockRead{false};
+Clock::time_point g_simStart;
+Clock::time_point SimNow() {
+    const Clock::time_point now = Clock::now();
+    if (!g_clockRead.exchange(true)) g_simStart = now;
+    return now;
 }
 
-// Measures one run of the user-interface thread's work.
-class Stopwatch {
-  public:
-    Stopwatch() : wall_(std::chrono::steady_clock::now()), cpu_(ThreadCpuSeconds()) {}
-    // Adds the time so far to the timing; the CPU seconds.
-    double addTo(Timing& timing) const {
-        const double cpu = ThreadCpuSeconds() - cpu_;
-        timing.cpu.push_back(cpu);
-        timing.wall.push_back(
-            std::chrono::duration<double>(std::chrono::steady_clock::now() - wall_).count());
-        return cpu;
-    }
-
-  private:
-    std::chrono::steady_clock::time_point wall_;
-    double cpu_;
-};
-
-// Between two runs, outside the measured time: the worker finishes the read-outs a
-// release posts, and the page's 50 ms debounce passes. The user-interface thread spins
-// meanwhile and handles no events, so that every run, of either kind, finds the processor
-// as its previous run left it and the figures compare the work of the runs alone.
-void SettleBetweenRuns() {
-    while (g_WorkerThread != nullptr && g_WorkerThread->m_bIdle == 0) {
-    }
-    const steady::Deadline debounce(kDebounceMs + 5);
-    while (!debounce.expired()) {
-    }
+void ServeEventsFor(int ms) {
+    const steady::Deadline deadline(ms);
+    while (!deadline.expired()) QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
 }
 
-// One press and release, timed.
-double PressAndRelease(benchmark::State& state) {
-    const Stopwatch watch;
-    g_Dialog1.StartCursorJoystickMove();
-    const bool pressed = g_Dialog1.PressedArrow() == IDC_ARROW_RIGHT;
-    g_Dialog1.StopCursorJoystickMove();
-    const double cpu = watch.addTo(g_press);
-    if (!pressed) state.SkipWithError("the arrow did not go down");
-    return cpu;
+bool IsSpeedCommand(const std::string& line) {
+    return line.rfind("!speed", 0) == 0 || line.rfind("sp ", 0) == 0;
 }
 
-// The three sends of a press and release, bare, timed.
-double ThreeBareSends(const std::string& start) {
-    const Stopwatch watch;
-    g_Driver->TVQ_SendString(start.c_str(), nullptr, 0, 0, 100);
-    g_Driver->TVQ_SendString("\r", nullptr, 0, 0, 150);
-    g_Driver->TVQ_SendString(CursorStopCommand(), nullptr, 0, 0, 150);
-    return watch.addTo(g_sends);
+// When the first speed command of the journal arrived; nothing when none came in time.
+std::optional<Clock::time_point> SpeedCommandArrival(sim::Server& server) {
+    const steady::Deadline deadline(1000);
+    do {
+        for (const sim::JournalEntry& e : server.journal()) {
+            if (IsSpeedCommand(e.line)) return g_simStart + e.at;
+        }
+    } while (!deadline.expired());
+    return std::nullopt;
 }
 
-// The two alternate, so that both meet the machine in the same state.
-void ArrowPressAndRelease(benchmark::State& state) {
-    ui::setCursorPos(g_Dialog1.Window()->itemScreenRect(IDC_ARROW_RIGHT).center());
-    const std::array<double, 4> speeds = {10.0, 0.0, 0.0, 0.0};
-    const std::string start = CursorSpeedCommand(speeds.data());
-    for (auto _ : state) {
-        SettleBetweenRuns();
-        state.SetIterationTime(PressAndRelease(state));
-        SettleBetweenRuns();
-        ThreeBareSends(start);
+double Percentile(std::vector<double> values, double share) {
+    std::sort(values.begin(), values.end());
+    return values[static_cast<std::size_t>(share * static_cast<double>(values.size() - 1))];
+}
+
+// The presses and releases, each press's time to its command in milliseconds; empty
+// when a press did not go down or sent nothing.
+std::vector<double> PressAtRandomMoments(sim::Server& server) {
+    ui::Page& page = *g_Dialog1.Window();
+    ui::setCursorPos(page.itemScreenRect(IDC_ARROW_RIGHT).center());
+    std::mt19937 random(48);
+    std::uniform_int_distribution<int> phase(0, kPollingPeriodMs);
+    std::vector<double> times;
+    for (int i = 0; i < kPresses; ++i) {
+        ServeEventsFor(kDebounceMs + phase(random));
+        server.clearJournal();
+        const Clock::time_point pressed = Clock::now();
+        page.dispatchMessage(ui::kMsgLButtonDown, 0, 0);
+        const bool down = g_Dialog1.PressedArrow() == IDC_ARROW_RIGHT;
+        const auto arrival = SpeedCommandArrival(server);
+        page.dispatchMessage(ui::kMsgLButtonUp, 0, 0);
+        if (!down || !arrival) return {};
+        times.push_back(std::chrono::duration<double, std::milli>(*arrival - pressed).count());
     }
-    state.counters["sends_us"] = 1e6 * g_sends.medianCpu();
-    state.counters["ratio"] = g_sends.medianCpu() > 0.0 ? g_press.medianCpu() / g_sends.medianCpu() : 0.0;
+    return times;
 }
 
 }  // namespace
@@ -136,7 +110,7 @@ int main(int argc, char** argv) {
 
     sim::ServerOptions options;
     options.port = 0;
-    sim::Server simulator(options);
+    sim::Server simulator(options, SimNow);
     std::string error;
     if (!simulator.start(&error)) {
         std::fprintf(stderr, "the simulator did not start: %s\n", error.c_str());
@@ -148,41 +122,28 @@ int main(int argc, char** argv) {
     ui::Page& connect = *g_DialogConnect.Window();
     connect.setItemText(IDC_CONNECT_PORT, "127.0.0.1");
     connect.itemAs<QAbstractButton>(IDC_CONNECT_BUTTON)->click();
+    int status = 1;
     if (g_Connected == 0 || g_CurrentPage != &g_Dialog1) {
         std::fprintf(stderr, "no controller answered\n");
-        return 1;
+    } else {
+        // What the connection left to do settles; the polling goes on.
+        ServeEventsFor(1000);
+        const std::vector<double> times = PressAtRandomMoments(simulator);
+        if (times.empty()) {
+            std::fprintf(stderr, "a press did not send its speed command\n");
+        } else {
+            const double p90 = Percentile(times, 0.9);
+            const double longest = Percentile(times, 1.0);
+            std::printf(
+                "press to speed command with polling on, %d presses: median %.2f ms, 90th percentile %.2f "
+                "ms (limit %.0f), longest %.2f ms (limit %.0f)\n",
+                kPresses, Percentile(times, 0.5), p90, kPercentile90LimitMs, longest, kLongestLimitMs);
+            status = p90 <= kPercentile90LimitMs && longest <= kLongestLimitMs ? 0 : 1;
+        }
     }
-    // No polling: the worker stays idle, as it is between two read-outs. What the
-    // connection left to do settles first.
-    dlg->KillAllTimers();
-    const steady::Deadline settle(1000);
-    while (!settle.expired()) QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-
-    benchmark::Initialize(&argc, argv);
-    benchmark::RegisterBenchmark("ArrowPressAndRelease", ArrowPressAndRelease)
-        ->UseManualTime()
-        ->Iterations(kIterations)
-        ->Unit(benchmark::kMicrosecond);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-
-    const double ratio = g_sends.medianCpu() > 0.0 ? g_press.medianCpu() / g_sends.medianCpu() : 0.0;
-    std::printf(
-        "user-interface thread CPU, medians: press and release %.1f us, three bare sends %.1f us: "
-        "ratio %.2f (limit %.1f)\n",
-        1e6 * g_press.medianCpu(), 1e6 * g_sends.medianCpu(), ratio, kRatioLimit);
-    const auto lowest = [](const std::vector<double>& v) {
-        return v.empty() ? 0.0 : *std::min_element(v.begin(), v.end());
-    };
-    std::printf("user-interface thread CPU, minima: press and release %.1f us, three bare sends %.1f us\n",
-                1e6 * lowest(g_press.cpu), 1e6 * lowest(g_sends.cpu));
-    std::printf("wall time, medians: press and release %.1f us, three bare sends %.1f us: ratio %.2f\n",
-                1e6 * g_press.medianWall(), 1e6 * g_sends.medianWall(),
-                g_sends.medianWall() > 0.0 ? g_press.medianWall() / g_sends.medianWall() : 0.0);
-
     dlg->OnCancel();
     dlg->OnDestroy();
     dlg.reset();
     simulator.stop();
-    return ratio > 0.0 && ratio <= kRatioLimit ? 0 : 1;
+    return status;
 }

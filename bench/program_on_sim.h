@@ -57,10 +57,11 @@ inline void RunEventLoopFor(int ms) {
 // Settings in a folder of their own, the simulator started and the program connected
 // to it; then ready() sets up what is measured (false ends the run), the CPU time per
 // second of wall time is measured and report() prints it. The process's exit status.
-// The simulator runs the named profile, else its default.
+// The simulator runs the named profile, else its default; measuring() runs when the
+// measured time begins, after the warm-up.
 inline int MeasureConnected(int argc, char** argv, const std::function<bool(CKelvaneDlg&)>& ready,
                             const std::function<int(CKelvaneDlg&, double cpuPerSecond)>& report,
-                            const char* profile = nullptr) {
+                            const char* profile = nullptr, const std::function<void()>& measuring = {}) {
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     QTemporaryDir dir;
@@ -85,6 +86,7 @@ inline int MeasureConnected(int argc, char** argv, const std::function<bool(CKel
         std::fprintf(stderr, "no controller answered\n");
     } else if (ready(*dlg)) {
         RunEventLoopFor(kWarmUpMs);
+        if (measuring) measuring();
         const auto wallStart = std::chrono::steady_clock::now();
         const double cpuStart = CpuSeconds();
         RunEventLoopFor(kMeasureMs);

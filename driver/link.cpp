@@ -2,6 +2,7 @@
 
 #include <poll.h>
 #include <sys/ioctl.h>
+#include <termios.h>
 
 #include <asio.hpp>
 #include <cctype>
@@ -76,6 +77,9 @@ int openSerial(const std::string& comName, int baud, std::unique_ptr<Link>& link
     serial->stream_.set_option(base::stop_bits(base::stop_bits::one), ec);
     serial->stream_.set_option(base::flow_control(base::flow_control::none), ec);
     if (ec) return MORVA_ERR_OPEN;
+    // Bytes the port holds from before it was opened (a pseudo-terminal keeps what came
+    // while nobody listened) belong to nobody's question.
+    ::tcflush(serial->handle(), TCIOFLUSH);
     link = std::move(serial);
     return MORVA_OK;
 }

@@ -46,6 +46,7 @@ void Controller::newConnection() {
     lines_.clear();
     replies_.clear();
     state_.takeOutput();
+    state_.takeAnswers();
     faults_.newConnection();
     linkLost_ = false;
 }
@@ -80,6 +81,7 @@ void Controller::record(std::string text) {
 
 void Controller::tick() {
     for (const auto& area : areas_) area->tick();
+    for (auto& [text, asked] : state_.takeAnswers()) pushLater(std::move(text), asked, true);
     flushUnsolicited();
     processLines();
 }
@@ -169,9 +171,15 @@ void Controller::shape(const Fault& fault, Reply& reply) {
 void Controller::flushUnsolicited() {
     std::string text = state_.takeOutput();
     if (text.empty()) return;
+    pushLater(std::move(text), state_.now(), false);
+}
+
+// Output that arises while time passes, not while a line is run: only the faults for
+// every line reach it.
+void Controller::pushLater(std::string text, TimePoint asked, bool answersLine) {
     const auto fault = faults_.unsolicited();
     if (fault && fault->kind == FaultKind::NoReply) return;
-    Reply reply{std::move(text), {}, state_.now(), false, false};
+    Reply reply{std::move(text), {}, asked, answersLine, false};
     if (fault) reply.delay = std::chrono::milliseconds(fault->value);
     replies_.push_back(std::move(reply));
 }

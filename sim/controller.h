@@ -103,6 +103,7 @@ class Controller {
     void finishLine(const PendingLine& line);
     void shape(const Fault& fault, Reply& reply);
     void flushUnsolicited();
+    void pushLater(std::string text, TimePoint asked, bool answersLine);
     void restart();
 
     ControllerState state_;

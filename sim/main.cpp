@@ -11,7 +11,7 @@
 namespace {
 
 const char* kUsage =
-    "usage: morva-sim [--port N] [--pty COMn] [--profile NAME] [--baud N] [--control N]\n"
+    "usage: morva-sim [--port N] [--pty COMn] [--profile NAME] [--baud N] [--pace N] [--control N]\n"
     "                 [--fault MATCH:KIND[=VALUE][:TIMES]]...\n"
     "                 [--silent] [--delay MS] [--garbage] [--drop-after N]\n"
     "                 [--refuse KEYWORD[=ERROR]]... [--list-profiles]\n";
@@ -34,17 +34,19 @@ bool addRefusal(const std::string& arg, sim::ServerOptions& options) {
     return true;
 }
 
-// Options that take a number.
-bool numberOption(const std::string& name, const char* value, sim::ServerOptions& o) {
+// Options that take a number. The pace follows --baud unless --pace sets it.
+bool numberOption(const std::string& name, const char* value, sim::ServerOptions& o, int& pace) {
     if (name == "--port") return parseInt(value, o.port);
     if (name == "--control") return parseInt(value, o.controlPort);
     if (name == "--baud") return parseInt(value, o.baud);
+    if (name == "--pace") return parseInt(value, pace);
     if (name == "--delay") return parseInt(value, o.delayMs);
     if (name == "--drop-after") return parseInt(value, o.dropAfter);
     return false;
 }
 
 bool parseArgs(int argc, char** argv, sim::ServerOptions& o) {
+    int pace = -1;
     for (int i = 1; i < argc; ++i) {
         const std::string a = argv[i];
         if (a == "--silent") {
@@ -61,10 +63,11 @@ bool parseArgs(int argc, char** argv, sim::ServerOptions& o) {
             o.faults.emplace_back(argv[++i]);
         } else if (a == "--refuse") {
             if (!addRefusal(argv[++i], o)) return false;
-        } else if (!numberOption(a, argv[++i], o)) {
+        } else if (!numberOption(a, argv[++i], o, pace)) {
             return false;
         }
     }
+    o.pace = pace >= 0 ? pace : o.baud;
     return true;
 }
 

@@ -14,6 +14,7 @@
 #include <future>
 #include <optional>
 #include <set>
+#include <string_view>
 #include <thread>
 
 #include "platform/port_map.h"
@@ -40,6 +41,84 @@ std::optional<speed_t> speedOf(int baud) {
     }
     return std::nullopt;
 }
+
+using Steady = std::chrono::steady_clock;
+
+// A paced wake-up comes this much early and waits out the rest on the processor, since
+// the system's timers are late by about as much as a byte lasts at 115200 baud.
+constexpr auto kSpinMargin = std::chrono::microseconds(200);
+
+// Ten bit times a byte: start bit, eight data bits, stop bit.
+std::chrono::nanoseconds byteTimeAt(int baud) {
+    return std::chrono::nanoseconds(10'000'000'000LL / baud);
+}
+
+// One direction of a serial line: bytes leave it one after the other, each once its ten
+// bit times on the line are over. A byte starts when the one before it has ended, or
+// when it is handed in, whichever is later.
+class PacedWire {
+  public:
+    explicit PacedWire(asio::io_context& io) : timer(io) {}
+
+    // Bytes handed in now at the line's rate; their time on the line.
+    std::chrono::nanoseconds add(std::string_view bytes, std::chrono::nanoseconds byteTime) {
+        const Steady::time_point start = std::max(Steady::now(), end_);
+        pieces_.push_back({std::string(bytes), start, byteTime});
+        const auto took = byteTime * static_cast<long long>(bytes.size());
+        end_ = start + took;
+        bytes_ += bytes.size();
+        return took;
+    }
+
+    // The bytes whose time on the line is over, in order; `late` grows by how long after
+    // the end of the last of them they were taken.
+    std::string take(std::chrono::microseconds& late) {
+        const Steady::time_point now = Steady::now();
+        std::string out;
+        Steady::time_point lastEnd{};
+        while (!pieces_.empty()) {
+            Piece& p = pieces_.front();
+            const auto done = now < p.start ? 0 : static_cast<std::size_t>((now - p.start) / p.byteTime);
+            const std::size_t n = std::min(done, p.bytes.size());
+            if (n == 0) break;
+            out.append(p.bytes, 0, n);
+            p.bytes.erase(0, n);
+            p.start += p.byteTime * static_cast<long long>(n);
+            lastEnd = p.start;
+            if (!p.bytes.empty()) break;
+            pieces_.pop_front();
+        }
+        bytes_ -= out.size();
+        if (!out.empty()) late += std::chrono::duration_cast<std::chrono::microseconds>(now - lastEnd);
+        return out;
+    }
+
+    // When the next piece worth handing on is through: the end of the next line (its CR)
+    // or of the bytes there are; nothing when none wait.
+    std::optional<Steady::time_point> nextDue() const {
+        if (pieces_.empty()) return std::nullopt;
+        for (const Piece& p : pieces_) {
+            const auto cr = p.bytes.find('\r');
+            if (cr != std::string::npos) return p.start + p.byteTime * static_cast<long long>(cr + 1);
+        }
+        return end_;
+    }
+
+    std::size_t bytes() const { return bytes_; }
+
+    asio::steady_timer timer;
+    bool armed = false;
+
+  private:
+    struct Piece {
+        std::string bytes;
+        Steady::time_point start;  // when bytes[0] begins on the line
+        std::chrono::nanoseconds byteTime;
+    };
+    std::deque<Piece> pieces_;
+    Steady::time_point end_{};
+    std::size_t bytes_ = 0;
+};
 
 // Bytes waiting for a link, written one piece after the other.
 struct Outgoing {
@@ -137,6 +216,9 @@ struct Server::Impl {
     asio::posix::stream_descriptor ptyMaster{io};
     std::array<char, 1024> ptyBuffer{};
     Outgoing ptyOut;
+    // The pseudo-terminal's two directions when it is paced.
+    PacedWire ptyIn{io};
+    PacedWire ptyOutWire{io};
     int ptySlave = -1;
     std::string ptyPath;
     std::unique_ptr<Controller> controller;
@@ -157,12 +239,17 @@ struct Server::Impl {
     void take(tcp::socket s);
     void readTcp(std::shared_ptr<TcpClient> c);
     void readPty();
+    std::chrono::nanoseconds ptyByteTime() const;
+    void arm(PacedWire& wire, void (Impl::*handOn)(std::string));
+    void ptyInputDue(std::string bytes);
+    void ptyOutputDue(std::string bytes);
     void newConnection();
     bool ptyBaudMatches();
     void received(Link link, std::string_view bytes);
     void deliver();
     void sendDue();
     void write(const std::string& text);
+    void writePty(const std::string& text);
     void drop();
     void scheduleTick();
     void acceptControl();
@@ -268,9 +355,48 @@ void Server::Impl::readTcp(std::shared_ptr<TcpClient> c) {
 void Server::Impl::readPty() {
     ptyMaster.async_read_some(asio::buffer(ptyBuffer), [this](asio::error_code ec, std::size_t n) {
         if (ec == asio::error::operation_aborted || stopping) return;
-        if (!ec) received(Link::Pty, std::string_view(ptyBuffer.data(), n));
+        if (!ec) {
+            const std::string_view bytes(ptyBuffer.data(), n);
+            if (options.pace > 0) {
+                counters.wireTime += ptyIn.add(bytes, ptyByteTime());
+                arm(ptyIn, &Impl::ptyInputDue);
+            } else {
+                received(Link::Pty, bytes);
+            }
+        }
         readPty();
     });
+}
+
+// The paced line runs at the controller's own rate once it switched one (the boot loader).
+std::chrono::nanoseconds Server::Impl::ptyByteTime() const {
+    return byteTimeAt(controller->linkBaud() != 0 ? controller->linkBaud() : options.pace);
+}
+
+// Wakes when the wire's next piece is through and hands it on; one wake-up at a time, and
+// each arms the next.
+void Server::Impl::arm(PacedWire& wire, void (Impl::*handOn)(std::string)) {
+    const auto due = wire.nextDue();
+    if (wire.armed || !due) return;
+    wire.armed = true;
+    wire.timer.expires_at(*due - kSpinMargin);
+    wire.timer.async_wait([this, &wire, handOn, due = *due](asio::error_code ec) {
+        wire.armed = false;
+        if (ec || stopping) return;
+        while (Steady::now() < due) {
+        }
+        std::string bytes = wire.take(counters.wireLateness);
+        if (!bytes.empty()) (this->*handOn)(std::move(bytes));
+        arm(wire, handOn);
+    });
+}
+
+void Server::Impl::ptyInputDue(std::string bytes) {
+    received(Link::Pty, bytes);
+}
+
+void Server::Impl::ptyOutputDue(std::string bytes) {
+    writePty(bytes);
 }
 
 void Server::Impl::newConnection() {
@@ -327,25 +453,42 @@ void Server::Impl::sendDue() {
     if (lost) drop();
 }
 
-void Server::Impl::write(const std::string& text) {
-    const bool tcp = active == Link::Tcp && client;
-    const bool pty = active == Link::Pty && !ptyDropped;
-    if (!tcp && !pty) return;
-    Outgoing& out = tcp ? client->out : ptyOut;
-    if (out.bytes + text.size() > kMaxQueuedBytes) {
-        counters.bytesDiscarded += static_cast<long long>(text.size());
-        return;
-    }
-    // What waits behind a write under way joins the next one.
+namespace {
+
+// What waits behind a write under way joins the next one.
+void enqueue(Outgoing& out, const std::string& text) {
     if (out.queue.size() > 1 || (!out.queue.empty() && !out.writing)) {
         out.queue.back() += text;
     } else {
         out.queue.push_back(text);
     }
     out.bytes += text.size();
+}
+
+}  // namespace
+
+void Server::Impl::write(const std::string& text) {
+    const bool tcp = active == Link::Tcp && client;
+    const bool pty = active == Link::Pty && !ptyDropped;
+    if (!tcp && !pty) return;
+    const std::size_t waiting = tcp ? client->out.bytes : ptyOut.bytes + ptyOutWire.bytes();
+    if (waiting + text.size() > kMaxQueuedBytes) {
+        counters.bytesDiscarded += static_cast<long long>(text.size());
+        return;
+    }
     counters.bytesOut += static_cast<long long>(text.size());
-    if (tcp) return pump(client->socket, out, client);
-    pump(ptyMaster, out, nullptr);
+    if (tcp) {
+        enqueue(client->out, text);
+        return pump(client->socket, client->out, client);
+    }
+    if (options.pace == 0) return writePty(text);
+    counters.wireTime += ptyOutWire.add(text, ptyByteTime());
+    arm(ptyOutWire, &Impl::ptyOutputDue);
+}
+
+void Server::Impl::writePty(const std::string& text) {
+    enqueue(ptyOut, text);
+    pump(ptyMaster, ptyOut, nullptr);
 }
 
 // A pseudo-terminal cannot be hung up from this side without losing its name, so
@@ -479,9 +622,11 @@ std::string Server::Impl::control(const std::string& command) {
         char buf[256];
         std::snprintf(buf, sizeof buf,
                       "bytes-in %lld\nbytes-out %lld\nbytes-discarded %lld\nreplies %lld\n"
-                      "reply-ms-total %.3f\nreply-ms-max %.3f\nok\n",
+                      "reply-ms-total %.3f\nreply-ms-max %.3f\nwire-ms %.3f\nwire-late-ms %.3f\nok\n",
                       counters.bytesIn, counters.bytesOut, counters.bytesDiscarded, counters.replies,
-                      ms(counters.replyTimeTotal), ms(counters.replyTimeMax));
+                      ms(counters.replyTimeTotal), ms(counters.replyTimeMax),
+                      std::chrono::duration<double, std::milli>(counters.wireTime).count(),
+                      ms(counters.wireLateness));
         return buf;
     }
     if (verb == "params" && arg.empty()) {
@@ -507,6 +652,8 @@ void Server::Impl::shutdown() {
     stopping = true;
     asio::error_code ignored;
     timer.cancel();
+    ptyIn.timer.cancel();
+    ptyOutWire.timer.cancel();
     acceptor.close(ignored);
     controlAcceptor.close(ignored);
     if (client) client->socket.close(ignored);

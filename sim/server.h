@@ -19,6 +19,10 @@ struct ServerOptions {
     int controlPort = -1;  // control channel on 127.0.0.1; 0 = ephemeral, -1 = none
     std::string pty;       // COM name for a pseudo-terminal; empty = none
     int baud = 0;          // baud the pseudo-terminal speaks; 0 = any
+    // The pseudo-terminal's pace as a serial line at this many baud: every byte takes ten
+    // bit times on its way in and out (at the controller's own rate once it switched
+    // one); 0 = as fast as the pseudo-terminal carries it.
+    int pace = 0;
     // Faults from the start, in the written form of sim/README.md.
     std::vector<std::string> faults;
     // The older fault flags, each one of those faults.
@@ -37,6 +41,10 @@ struct Counters {
     long long replies = 0;                        // replies to lines (status lines not counted)
     std::chrono::microseconds replyTimeTotal{0};  // line arrival to its reply leaving
     std::chrono::microseconds replyTimeMax{0};
+    std::chrono::nanoseconds wireTime{0};  // bytes in and out at the paced line's rate
+    // How much later than their time on the paced line bytes were handed on, in all:
+    // the simulator's own delay, which no real line has.
+    std::chrono::microseconds wireLateness{0};
 };
 
 class Server {

@@ -40,6 +40,14 @@ std::string ControllerState::takeOutput() {
     return std::exchange(output_, {});
 }
 
+void ControllerState::answer(const std::string& line, TimePoint asked) {
+    answers_.emplace_back(line + '\r', asked);
+}
+
+std::vector<std::pair<std::string, TimePoint>> ControllerState::takeAnswers() {
+    return std::exchange(answers_, {});
+}
+
 void ControllerState::apply(const Outcome& o) {
     if (o.error != 0) pendingError = o.error;
     if (o.reply) emit(*o.reply);

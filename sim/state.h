@@ -35,6 +35,10 @@ class ControllerState {
     // Queues one reply or status line; the CR is added here.
     void emit(const std::string& line);
     std::string takeOutput();
+    // Queues the reply to a line that arrived at `asked` and is answered only now, after
+    // time passed (an ETS bus scan); it counts as that line's reply.
+    void answer(const std::string& line, TimePoint asked);
+    std::vector<std::pair<std::string, TimePoint>> takeAnswers();
 
     // ---- error register ----
     void fail(int error) { pendingError = error; }
@@ -156,6 +160,7 @@ class ControllerState {
     NowFn now_;
     TimePoint last_;
     std::string output_;
+    std::vector<std::pair<std::string, TimePoint>> answers_;
     std::set<int> activeGroups_;
     int nextGroup_ = 1;
     int holdGroup_ = 0;

@@ -318,7 +318,7 @@ class EtsArea : public Area {
             slot.present = slot.plugged;
             if (slot.present) slot.working = slot.stored;
         }
-        if (scanReply_) s_.emit(presence());
+        if (scanReply_) s_.answer(presence(), scanAsked_);
     }
 
   private:
@@ -355,6 +355,7 @@ class EtsArea : public Area {
     void onScan(const Command& cmd) {
         scanning_ = true;
         scanReply_ = cmd.kind == '?';
+        scanAsked_ = s_.now();
         busyFor(kScanTime);
     }
 
@@ -741,6 +742,7 @@ class EtsArea : public Area {
     TimePoint busyUntil_{};
     bool scanning_ = false;
     bool scanReply_ = false;
+    TimePoint scanAsked_{};
 };
 
 const AreaRegistration registered{"ets", kRankKeywords, makeArea<EtsArea>};

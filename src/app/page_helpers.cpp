@@ -1,9 +1,5 @@
 #include "app/page_helpers.h"
 
-#include <QAbstractItemView>
-#include <QComboBox>
-#include <QScrollBar>
-#include <QStyle>
 #include <algorithm>
 #include <chrono>
 #include <cmath>
@@ -18,17 +14,7 @@
 #include "texts/text_tables.h"
 
 void FitComboDropWidth(ui::Dialog& dialog, int comboId) {
-    auto* combo = dialog.itemAs<QComboBox>(comboId);
-    if (!combo) return;
-    const QFontMetrics metrics(combo->font());
-    int widest = 0;
-    for (int i = 0; i < combo->count(); ++i)
-        widest = std::max(widest, metrics.horizontalAdvance(combo->itemText(i)));
-    const int frame = combo->style()->pixelMetric(QStyle::PM_DefaultFrameWidth, nullptr, combo);
-    int width = widest + 2 * frame + 4;
-    if (combo->count() > combo->maxVisibleItems())
-        width += combo->style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, combo);
-    combo->view()->setMinimumWidth(std::max(width, combo->width()));
+    dialog.fitDropWidth(comboId);
 }
 
 std::string TrimmedDouble(double value, int decimals, bool trim) {

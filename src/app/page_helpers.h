@@ -6,8 +6,9 @@ namespace ui {
 class Dialog;
 }
 
-// Widens a combo box's drop-down list to its widest item in the control's font, plus twice
-// the frame width and 4 pixels, plus a scroll bar's width when not all items fit at once.
+// Widens a combo box's drop-down list, whenever it drops, to its widest item in the
+// control's font, plus twice the frame width and 4 pixels, plus a scroll bar's width when
+// not all items fit at once.
 void FitComboDropWidth(ui::Dialog& dialog, int comboId);
 
 // The value with |decimals| decimals; with trim and at least one decimal, trailing zeros and

@@ -5,6 +5,7 @@
 #include "core/init_defaults.h"
 #include "core/loader_params.h"
 #include "link/controller_identity.h"
+#include "link/firmware_download.h"
 #include "link/firmware_update_page.h"
 #include "link/morva_thread.h"
 #include "pages/io/hdi_info_page.h"
@@ -13,6 +14,7 @@ void ResetProgramState() {
     ResetControllerIdentity();
     ResetPageState();
     ResetFirmwareSelection();
+    g_FirmwareWaitSecondMs = 1000;
     g_SerialCheckTicks = 0;
     g_PollingSuspended = 0;
     g_WorkerBusy = 0;

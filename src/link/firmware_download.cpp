@@ -43,8 +43,8 @@ constexpr int kIpType = 6;
 constexpr double kFirstFirmwareWithReset = 1.526;
 constexpr double kFirstFirmwareWithBootTime = 1.839;
 constexpr double kMaxBootTime = 60.0;
-constexpr int kEraseWaitMs = 15000;
-constexpr int kRecordReplyWaitMs = 10000;
+constexpr int kEraseWaitSeconds = 15;
+constexpr int kRecordReplyWaitSeconds = 10;
 constexpr int kRecordRepeats = 2;
 constexpr std::size_t kMaxRecord = 509;
 constexpr int kProgressEveryMs = 100;
@@ -69,6 +69,11 @@ enum DownloadText : std::size_t {
 
 void Sleep(int ms) {
     std::this_thread::sleep_for(std::chrono::milliseconds(ms));
+}
+
+// A wait of the job counted in seconds.
+std::chrono::milliseconds WaitSeconds(int seconds) {
+    return std::chrono::milliseconds(static_cast<long long>(seconds) * g_FirmwareWaitSecondMs.load());
 }
 
 int ConnectFlags() {
@@ -169,6 +174,8 @@ int AbortLoader() {
 
 int WaitForEraseDone(CMorvaThread& worker, int records) {
     const auto start = Clock::now();
+    const long long limit = WaitSeconds(kEraseWaitSeconds).count();
+    const long long second = WaitSeconds(1).count();
     for (;;) {
         if (worker.m_bAbort != 0) return AbortLoader();
         if (worker.m_bExit != 0) return 0;
@@ -177,8 +184,8 @@ int WaitForEraseDone(CMorvaThread& worker, int records) {
         if (std::strstr(reply, "send") != nullptr) return 1;
         const auto elapsed =
             std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - start).count();
-        if (elapsed > kEraseWaitMs) return 0;
-        Progress(static_cast<int>(std::max<long long>(0, (elapsed - 1000) * records / kEraseWaitMs)));
+        if (elapsed > limit) return 0;
+        Progress(static_cast<int>(std::max<long long>(0, (elapsed - second) * records / limit)));
     }
 }
 
@@ -269,7 +276,7 @@ int RestartAfterDone(CMorvaThread& worker, const std::string& doneReply) {
     waitStatus();
     bool found = WaitForBootLoader(worker, 0, wait) != 0;
     if (!found) {
-        Sleep(1000);
+        std::this_thread::sleep_for(WaitSeconds(1));
         g_Driver->TVQ_FlushBuffer(0);
         waitStatus();
         found = WaitForBootLoader(worker, 0, wait) != 0;
@@ -302,7 +309,7 @@ std::string AskVersion() {
         g_Driver->TVQ_FlushBuffer(0);
     }
     if (g_Driver->TVQ_SendString("version\r", reply, 127, 1, 3000) == 0) return reply;
-    Sleep(2000);
+    std::this_thread::sleep_for(WaitSeconds(2));
     if (g_Driver->TVQ_SendString("\r", nullptr, 0, 0, 100) == 0) {
         Sleep(150);
         g_Driver->TVQ_FlushBuffer(0);
@@ -474,6 +481,8 @@ int ResultOf(const FirmwareReport& report) {
 
 }  // namespace
 
+std::atomic<int> g_FirmwareWaitSecondMs{1000};
+
 double ParseBootTime(const std::string& reply) {
     const char* text = reply.c_str();
     char* end = nullptr;
@@ -509,13 +518,13 @@ int WaitForBootLoader(CMorvaThread& worker, int loaderFlag, int seconds) {
     Progress(0);
     Sleep(100);
     const auto start = Clock::now();
-    const auto limit = std::chrono::seconds(seconds);
+    const auto limit = WaitSeconds(seconds);
     bool found = false;
     for (int poll = 1; !found && Clock::now() - start < limit; ++poll) {
         if (StoppedOrGone(worker)) return 0;
         const auto elapsed =
             std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - start).count();
-        Progress(static_cast<int>(elapsed * records / (seconds * 1000LL)));
+        Progress(static_cast<int>(elapsed * records / limit.count()));
         char reply[92] = {};
         if (loaderFlag != 0) {
             g_Driver->TVQ_SendString(kEsc, reply, 91, 1, 150);
@@ -547,7 +556,7 @@ int SendFirmwareRecord(CMorvaThread& worker, const std::string& record) {
     const auto start = Clock::now();
     while (std::strlen(reply) < 2) {
         if (StoppedOrGone(worker)) return kRecordFatal;
-        if (Clock::now() - start > std::chrono::milliseconds(kRecordReplyWaitMs)) return kRecordFatal;
+        if (Clock::now() - start > WaitSeconds(kRecordReplyWaitSeconds)) return kRecordFatal;
         if (g_Driver->TVQ_SendString(nullptr, reply, 127, 1, 250) != 0) Sleep(10);
     }
     const std::string text = TrimLeading(reply);

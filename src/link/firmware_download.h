@@ -3,10 +3,17 @@
 // prepared records (link/firmware_update_page.h) sent one by one, the new firmware
 // found again, then the optional INI and virtual ETS file and one report. The page is
 // reached only through calls handed to the user-interface thread.
+#include <atomic>
 #include <cstdint>
 #include <string>
 
 class CMorvaThread;
+
+// The length in milliseconds of one second of the job's long waits for the controller:
+// the boot loader and the restarted firmware (at least 10 s each), the erase (15 s), a
+// record's reply (10 s) and the pauses counted in seconds. Tests shorten it; the short
+// pauses and the driver's time-outs keep their lengths.
+extern std::atomic<int> g_FirmwareWaitSecondMs;
 
 // Results of SendFirmwareRecord.
 enum FirmwareRecordResult : int {

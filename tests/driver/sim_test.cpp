@@ -1,5 +1,8 @@
 // The driver library against the simulated controller, over TCP and a pseudo-terminal.
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/ioctl.h>
+#include <unistd.h>
 
 #include <chrono>
 #include <cstdlib>
@@ -10,6 +13,7 @@
 #include <string>
 #include <thread>
 
+#include "common/wait_bounds.h"
 #include "driver_session.h"
 #include "morva_exports.h"
 #include "sim/server.h"
@@ -83,6 +87,33 @@ TEST_F(Sim, SerialPortAtTheRightBaudRateOnly) {
     EXPECT_EQ(TVQ_ConnectSimple(id_, 2, "COM7", 9600, 0), MORVA_ERR_TIMEOUT);
     EXPECT_EQ(TVQ_ConnectSimple(id_, 2, "COM7", 57600, 0), 0);
     EXPECT_EQ(ask("?err\r"), "0");
+}
+
+// A pseudo-terminal keeps what the controller sent while nobody had the port open; a
+// serial port holds nothing from before it was opened, so the connect's questions get
+// their own answers: the three axes of a U2 from "?det".
+TEST_F(Sim, SerialPortHoldsNothingFromBeforeItWasOpened) {
+    sim::ServerOptions options = tcp("u2");
+    options.port = -1;
+    options.pty = "COM7";
+    serve(options);
+    ASSERT_EQ(TVQ_ConnectSimple(id_, 2, "COM7", 57600, 0), 0);
+    ASSERT_EQ(TVQ_Disconnect(id_), 0);
+    server_->pushLine("0 0 0 0");
+    // The line waits in the port.
+    const int port = ::open(server_->ptyDevice().c_str(), O_RDONLY | O_NOCTTY | O_NONBLOCK);
+    ASSERT_GE(port, 0);
+    int waiting = 0;
+    const auto start = Clock::now();
+    while ((::ioctl(port, FIONREAD, &waiting) != 0 || waiting < 8) && msSince(start) < waits::Exchange())
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    ::close(port);
+    ASSERT_EQ(waiting, 8);
+    ASSERT_EQ(TVQ_ConnectSimple(id_, 2, "COM7", 57600, 0), 0);
+    server_->clearJournal();
+    EXPECT_EQ(TVQ_SetVel(id_, 1, 2, 3, 4), 0);
+    ASSERT_FALSE(server_->journal().empty());
+    EXPECT_EQ(server_->journal().front().line, "!vel 1 2 3");
 }
 
 TEST_F(Sim, MissingSerialPort) {

@@ -105,14 +105,16 @@ class BatchE2e : public ProgramTest {
         return result;
     }
 
-    // Commands sent to the simulator before the run, through a connection of the test's own.
+    // Settings sent to the simulator before the run, through a connection of the test's
+    // own; the answer to the "?err" behind them says they have all been carried out.
     static void Prepare(const TestSim& sim, const std::vector<std::string>& commands) {
         CMorvaDriver driver;
         ASSERT_EQ(sim.ConnectDriver(driver), 0);
-        for (const std::string& command : commands) {
-            char reply[256] = {};
-            driver.TVQ_SendString((command + "\r").c_str(), reply, sizeof reply - 1, 1, 500);
-        }
+        for (const std::string& command : commands)
+            ASSERT_EQ(driver.TVQ_SendString((command + "\r").c_str(), nullptr, 0, 0, 500), 0) << command;
+        char reply[256] = {};
+        EXPECT_EQ(driver.TVQ_SendString("?err\r", reply, sizeof reply - 1, 1, waits::Exchange()), 0);
+        EXPECT_STREQ(reply, "0");
         driver.TVQ_Disconnect();
     }
 

@@ -15,6 +15,7 @@
 #include "common/faked_open.h"
 #include "core/settings.h"
 #include "files/ini_writer.h"
+#include "link/firmware_download.h"
 #include "link/firmware_update_page.h"
 #include "link/identification.h"
 #include "platform/port_map.h"
@@ -197,6 +198,9 @@ TEST_F(FirmwareUpdateE2e, FaultyFileNeverReachesTheController) {
 TEST_F(FirmwareUpdateE2e, PseudoTerminalFindsTheNewFirmwareAtTheOtherBaudRate) {
     Open(SimSetup::Pty("COM7", 57600));
     ASSERT_EQ(Sim().control("bootloader baud 115200"), "ok\n");
+    // The job's two waits of at least ten seconds for the new firmware at the old rate
+    // run out in a fifth of that.
+    g_FirmwareWaitSecondMs = 200;
     Update(WriteImage({}));
     const ui::MessageRequest& report = ui::prompter().messages().back();
     EXPECT_NE(report.text.find("Version 1.860"), std::string::npos) << report.text;

@@ -95,6 +95,15 @@ TEST_F(LinkE2e, RepliesLateBy100msStillGiveTheControllerAndItsValues) {
     // The loader probe's 100 ms are missed; every later reply must still be its own.
     StartSim(Workbay(100));
     StartProgram();
+    // The identification and the read-outs after the connect hear late replies; the
+    // setup read between them, some five hundred exchanges each waiting a reply well
+    // inside its time-out, hears them on time.
+    const auto readSetup = g_ConnectHooks.transferSetup;
+    g_ConnectHooks.transferSetup = [this, readSetup](bool send) {
+        Sim().clearFaults();
+        readSetup(send);
+        ASSERT_TRUE(Sim().addFault("*:late=100"));
+    };
     ConnectToTheWorkbay();
     ASSERT_EQ(g_Connected, 1);
     EXPECT_EQ(g_SaveCounter, 0);

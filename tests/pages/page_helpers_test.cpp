@@ -46,9 +46,13 @@ TEST_F(PageHelpers, TheDropDownListTakesTheWidthOfItsWidestItem) {
     dialog.addString(1001, "1");
     dialog.addString(1001, "A rather long entry of a drop-down list");
     FitComboDropWidth(dialog, 1001);
+    dialog.addString(1001, "An entry added later, longer than every other entry");
     auto* combo = dialog.itemAs<QComboBox>(1001);
-    const int text = QFontMetrics(combo->font()).horizontalAdvance("A rather long entry of a drop-down list");
-    EXPECT_GE(combo->view()->minimumWidth(), text + 4);
+    combo->showPopup();
+    const int text =
+        QFontMetrics(combo->font()).horizontalAdvance("An entry added later, longer than every other entry");
+    EXPECT_GE(combo->view()->width(), text + 4);
+    combo->hidePopup();
 }
 
 TEST_F(PageHelpers, ControlNumbersAcceptACommaAndSetTrimmedTexts) {

@@ -1,8 +1,10 @@
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <poll.h>
 #include <signal.h>
 #include <spawn.h>
 #include <sys/wait.h>
+#include <termios.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -230,6 +232,49 @@ TEST(SimExecutable, ClientThatDoesNotReadBlocksNothing) {
     EXPECT_EQ(counter("bytes-in"), sent);
     EXPECT_EQ(sim.terminate(kReply), 0);
     ::close(link);
+}
+
+// --baud paces the pseudo-terminal at that rate and answers only a client at it; --pace
+// paces without asking the client's rate; the control channel's counters give the time
+// on the line.
+TEST(SimExecutable, BaudAndPaceSetTheLinesRate) {
+    struct Case {
+        std::vector<std::string> options;
+        speed_t clientSpeed;
+        const char* wireMs;  // "?err\r" and "0\r": 7 bytes
+    };
+    const Case cases[] = {
+        {{"--baud", "9600"}, B9600, "wire-ms 7.292\n"},
+        {{"--baud", "9600", "--pace", "0"}, B9600, "wire-ms 0.000\n"},
+        {{"--pace", "19200"}, B57600, "wire-ms 3.646\n"},
+    };
+    const auto dir = std::filesystem::temp_directory_path() / ("sim-exe-pace-" + std::to_string(::getpid()));
+    std::filesystem::create_directories(dir);
+    ::setenv("KELVANE_PORT_MAP", (dir / "ports.map").c_str(), 1);
+    for (const Case& c : cases) {
+        std::vector<std::string> args = {"--pty", "COM52", "--control", "0"};
+        args.insert(args.end(), c.options.begin(), c.options.end());
+        SimProcess sim(args);
+        const int controlPort = sim.announced("control");
+        ASSERT_GT(controlPort, 0) << c.options[1];
+        ASSERT_EQ(sim.readLine().rfind("pty COM52 ", 0), 0u);
+        const int port = ::open(portmap::resolve("COM52").c_str(), O_RDWR | O_NOCTTY);
+        ASSERT_GE(port, 0);
+        termios t{};
+        ::tcgetattr(port, &t);
+        ::cfmakeraw(&t);
+        ::cfsetispeed(&t, c.clientSpeed);
+        ::cfsetospeed(&t, c.clientSpeed);
+        ::tcsetattr(port, TCSANOW, &t);
+        ASSERT_EQ(::write(port, "?err\r", 5), 5);
+        EXPECT_EQ(readLine(port), "0\r") << c.options[1];
+        Control control(controlPort);
+        EXPECT_NE(control("counters").find(c.wireMs), std::string::npos) << c.options[1] << " " << c.wireMs;
+        ::close(port);
+        EXPECT_EQ(sim.terminate(), 0);
+    }
+    ::unsetenv("KELVANE_PORT_MAP");
+    std::filesystem::remove_all(dir);
 }
 
 TEST(SimExecutable, RefusesAPortOutsideItsRange) {

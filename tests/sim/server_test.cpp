@@ -5,6 +5,7 @@
 #include <termios.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
@@ -227,6 +228,17 @@ TEST(SimServer, JournalAndCountersSeeWhatCrossedTheLink) {
     EXPECT_EQ(server->control("journal"), "ok\n");
 }
 
+// The controller's own time for a bus scan is its reply time, as for any late answer.
+TEST(SimServer, ScanAnswerCountsAsTheReplyToItsQuestion) {
+    const auto server = startTcp();
+    const Fd c(connectTcp(server->port()));
+    send(c.get(), "?etsscan\r");
+    EXPECT_EQ(readLines(c.get(), 1, kReply).data, "1000\r");
+    const sim::Counters n = server->counters();
+    EXPECT_EQ(n.replies, 1);
+    EXPECT_GE(n.replyTimeTotal, 300ms);
+}
+
 TEST(SimServer, ControlChannelListsTheParametersAndTakesFaultsWithBlanks) {
     const auto server = startTcp();
     const Fd c(connectTcp(server->port()));
@@ -315,6 +327,46 @@ TEST_F(SimPty, ClientAtAnotherBaudRateGetsNoAnswer) {
     const Fd right(openPort("COM48", B57600));
     send(right.get(), "?err\r");
     EXPECT_EQ(readLines(right.get(), 1, kReply).data, "0\r");
+}
+
+// A paced line as a serial line at 9600 baud: every byte takes ten bit times on its way
+// to the controller and back. Both ways run at once, so the last reply comes no sooner
+// than every byte sent and then its own bytes took; the counters hold the time of all.
+TEST_F(SimPty, PacedLineTakesTenBitTimesAByteEachWay) {
+    struct Case {
+        const char* sent;
+        const char* replies;
+    };
+    const Case cases[] = {
+        {"?readsn\r", "2412C0457\r"},
+        {"?err\r!vel x 3\r?vel x\r", "0\r3\r"},
+    };
+    sim::ServerOptions o;
+    o.pty = "COM49";
+    o.pace = 9600;
+    sim::Server server(o);
+    std::string error;
+    ASSERT_TRUE(server.start(&error)) << error;
+    const Fd port(openPort("COM49", B9600));
+    ASSERT_GE(port.get(), 0);
+    const std::chrono::nanoseconds byte(10'000'000'000LL / 9600);
+    for (const Case& c : cases) {
+        const std::string sent = c.sent;
+        const std::string replies = c.replies;
+        const long long bytes = static_cast<long long>(sent.size() + replies.size());
+        server.clearCounters();
+        const auto start = Clock::now();
+        send(port.get(), sent);
+        const std::size_t lines = static_cast<std::size_t>(std::count(replies.begin(), replies.end(), '\r'));
+        EXPECT_EQ(readLines(port.get(), lines, kReply).data, replies) << sent;
+        const std::size_t before = replies.rfind('\r', replies.size() - 2);
+        const std::size_t lastReply =
+            before == std::string::npos ? replies.size() : replies.size() - before - 1;
+        EXPECT_GE(Clock::now() - start, byte * static_cast<long long>(sent.size() + lastReply)) << sent;
+        const sim::Counters n = server.counters();
+        EXPECT_EQ(n.bytesIn + n.bytesOut, bytes) << sent;
+        EXPECT_EQ(n.wireTime, byte * bytes) << sent;
+    }
 }
 
 TEST(SimServerStart, UnknownProfilePortOrFaultIsReported) {

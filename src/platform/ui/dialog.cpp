@@ -224,8 +224,34 @@ QString buttonText(const QAbstractButton& button) {
     return button.text();
 }
 
+constexpr const char* kFitDropWidthProperty = "kelvaneFitDropWidth";
+
+// A combo box that measures its items for the width of its dropped list only when the
+// list drops: measuring every list of every page at start-up cost more than all else
+// the pages did.
+class DropListCombo : public QComboBox {
+  public:
+    using QComboBox::QComboBox;
+    void showPopup() override {
+        if (property(kFitDropWidthProperty).toBool()) fitDropWidth();
+        QComboBox::showPopup();
+    }
+
+  private:
+    void fitDropWidth() {
+        const QFontMetrics metrics(font());
+        int widest = 0;
+        for (int i = 0; i < count(); ++i) widest = std::max(widest, metrics.horizontalAdvance(itemText(i)));
+        const int frame = style()->pixelMetric(QStyle::PM_DefaultFrameWidth, nullptr, this);
+        int width = widest + 2 * frame + 4;
+        if (count() > maxVisibleItems())
+            width += style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, this);
+        view()->setMinimumWidth(std::max(width, this->width()));
+    }
+};
+
 QComboBox* makeCombo(const Control& c, QWidget* parent) {
-    auto* combo = new QComboBox(parent);
+    auto* combo = new DropListCombo(parent);
     combo->setEditable(c.style & style::DropDown);
     // What is typed goes into the list only when the program puts it there.
     combo->setInsertPolicy(QComboBox::NoInsert);
@@ -318,7 +344,15 @@ void Dialog::setSizeDlu(int cx, int cy) {
 }
 
 QRect Dialog::toPixels(const DluRect& rect) const {
-    return dluToPixels(QRect(rect.x, rect.y, rect.cx, rect.cy), dialogBaseUnits(font()));
+    // Every control converts its rectangle: measuring the font each time was most of the
+    // time the pages took to build.
+    if (baseUnits_.isEmpty()) baseUnits_ = dialogBaseUnits(font());
+    return dluToPixels(QRect(rect.x, rect.y, rect.cx, rect.cy), baseUnits_);
+}
+
+void Dialog::changeEvent(QEvent* event) {
+    if (event->type() == QEvent::FontChange) baseUnits_ = QSize();
+    QWidget::changeEvent(event);
 }
 
 void Dialog::createControls(std::span<const Control> table) {
@@ -831,6 +865,10 @@ void Dialog::setTopIndex(int id, int index) {
     auto* list = itemAs<QListWidget>(id);
     if (list == nullptr || index < 0 || index >= list->count()) return;
     list->scrollToItem(list->item(index), QAbstractItemView::PositionAtTop);
+}
+
+void Dialog::fitDropWidth(int id) {
+    if (auto* combo = itemAs<QComboBox>(id)) combo->setProperty(kFitDropWidthProperty, true);
 }
 
 int Dialog::selCount(int id) const {

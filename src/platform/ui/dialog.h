@@ -112,6 +112,10 @@ class Dialog : public QWidget {
     int findStringExact(int id, const std::string& text) const;
     int topIndex(int id) const;  // list box
     void setTopIndex(int id, int index);
+    // A combo box's dropped list becomes as wide as its widest item in the control's font,
+    // plus twice the frame width and 4 pixels, plus a scroll bar's width when not all items
+    // fit at once; measured each time it drops, so items added later count too.
+    void fitDropWidth(int id);
 
     // List boxes with style::ExtendedSel: the chosen lines and the caret line (the one
     // with the focus frame, -1 when none). Changes made here raise no notification.
@@ -197,6 +201,7 @@ class Dialog : public QWidget {
     void mouseMoveEvent(QMouseEvent* event) override;
     void mouseDoubleClickEvent(QMouseEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
+    void changeEvent(QEvent* event) override;
 
   private:
     class Quiet;
@@ -219,6 +224,8 @@ class Dialog : public QWidget {
     QButtonGroup* radioGroup_ = nullptr;
     int quiet_ = 0;
     QEventLoop* modalLoop_ = nullptr;
+    // The dialog font's base units, measured once per font.
+    mutable QSize baseUnits_;
 };
 
 // A page: a child window of the main window, hidden until it is shown, that
