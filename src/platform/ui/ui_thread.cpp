@@ -12,6 +12,7 @@
 #include <thread>
 
 #include "platform/clock.h"
+#include "platform/ui/held_work.h"
 
 namespace ui {
 namespace {
@@ -42,10 +43,16 @@ class Inbox {
         QObject::connect(notifier_, &QSocketNotifier::activated, [this] { drain(); });
     }
 
+    // Inside held work only the calls are carried out; the deliveries wait for its end.
     void drain() {
         std::uint64_t count = 0;
         [[maybe_unused]] const auto got = read(wake_, &count, sizeof count);
-        while (auto fn = take(false)) (*fn)();
+        while (auto fn = take(insideHeldWork())) (*fn)();
+    }
+
+    void resume() {
+        std::lock_guard lock(mutex_);
+        if (!entries_.empty()) signal();
     }
 
     void serveCalls() {
@@ -162,18 +169,22 @@ bool runWaiting(std::function<void()> fn, const std::atomic<int>& exitFlag) {
     return true;
 }
 
+void serveQueuedCalls() {
+    inbox().serveCalls();
+}
+
+void awaitQueuedCall(std::chrono::milliseconds slice) {
+    inbox().awaitCall(slice);
+}
+
+void resumeDeliveries() {
+    inbox().resume();
+}
+
 }  // namespace detail
 
 bool waitWhileServing(const std::function<bool()>& done, std::chrono::milliseconds timeout) {
-    const steady::Deadline deadline(timeout.count());
-    const bool serve = isUiThread();
-    for (;;) {
-        if (serve) inbox().serveCalls();
-        if (done()) return true;
-        if (deadline.expired()) return false;
-        inbox().awaitCall(
-            std::min<std::chrono::milliseconds>(2ms, std::chrono::milliseconds(deadline.remainingMs())));
-    }
+    return waitHeld(done, timeout);
 }
 
 }  // namespace ui

@@ -44,15 +44,21 @@ auto callOnUiThread(Fn fn, const std::atomic<int>& exitFlag) {
 }
 
 // On the user-interface thread: waits until done() holds or timeout has passed,
-// carrying out the calls other threads queue meanwhile (messages posted to
-// windows, timers and user input wait). Returns done()'s last value. On another
-// thread it only waits.
+// carrying out the calls other threads queue meanwhile; it is held work
+// (held_work.h): the windows keep painting, messages posted to windows and the
+// program's timers wait, and of the user's input only the way out acts.
+// Returns done()'s last value. On another thread it only waits.
 bool waitWhileServing(const std::function<bool()>& done, std::chrono::milliseconds timeout);
 
 namespace detail {
 // Queues a posted window message's delivery; it keeps its place among the
-// calls but is not carried out by waitWhileServing.
+// calls but is not carried out by waitWhileServing nor inside held work.
 void postDelivery(std::function<void()> deliver);
+// For held work: carries out the queued calls, waits up to slice for one to
+// arrive, and wakes the event loop for the deliveries held back.
+void serveQueuedCalls();
+void awaitQueuedCall(std::chrono::milliseconds slice);
+void resumeDeliveries();
 }  // namespace detail
 
 }  // namespace ui
