@@ -219,7 +219,11 @@ class HeldInputFilter : public QObject {
     bool eventFilter(QObject* watched, QEvent* event) override {
         if (held().depth == 0) return false;
         const QEvent::Type type = event->type();
-        if (type == QEvent::Close) return holdClose(watched);
+        if (type == QEvent::Close) {
+            if (!holdClose(watched)) return false;
+            event->ignore();
+            return true;
+        }
         if (!isInput(type)) return false;
         QWidget* target = watched->isWindowType() ? windowTarget(static_cast<QWindow*>(watched), event)
                                                   : qobject_cast<QWidget*>(watched);
