@@ -108,7 +108,9 @@ int WorkProgress::Done() const {
 }
 
 void WorkProgress::Completed() {
-    if (speaks_) Totals()[Key()] = Done();
+    // An aborted transfer left rows out: its count is no measure of the next one.
+    if (!speaks_ || ui::heldWorkAborted()) return;
+    Totals()[Key()] = Done();
 }
 
 std::string WorkProgress::Key() const {

@@ -31,11 +31,13 @@ int g_ReadMotCP = 0;
 namespace {
 
 constexpr int kReadControllerText = 4;
-// What a read needs before the first one of its kind has been counted: the exchanges of
-// a read on the simulated controller.
-constexpr int kReadEstimateBase = 60;
-constexpr int kReadEstimatePerAxis = 100;
-constexpr int kReadAllEstimateBase = 120;
+// What a read needs before the first one of its kind has been counted, about the
+// exchanges of reads on the simulated controllers: per read, per axis, for the stage
+// memories, and the whole image's groups besides.
+constexpr int kReadEstimateBase = 80;
+constexpr int kReadEstimatePerAxis = 52;
+constexpr int kReadEstimateEts = 130;
+constexpr int kReadAllEstimateGroups = 40;
 
 void RefreshAxisPagesFor(int axis) {
     g_CurrentAxis = axis;
@@ -152,7 +154,8 @@ int CDialogLoadSave::ReadParameters(int firstAxis, int lastAxis, int withEts) {
     if (axes <= 0) return 0;
     g_AxisCount = axes;
     WorkProgress progress(WorkProgress::Count::ReadingParameters, TransferKey(firstAxis, lastAxis, withEts),
-                          kReadEstimateBase + kReadEstimatePerAxis * (lastAxis - firstAxis + 1));
+                          kReadEstimateBase + kReadEstimatePerAxis * (lastAxis - firstAxis + 1) +
+                              (withEts != 0 ? kReadEstimateEts : 0));
 
     g_LastInternalError = 0;
     ErrorProtocolWindow* protocol = OpenErrorProtocol();
@@ -178,8 +181,9 @@ int CDialogLoadSave::ReadParameters(int firstAxis, int lastAxis, int withEts) {
 }
 
 int CDialogLoadSave::ReadAllParameters() {
-    WorkProgress progress(WorkProgress::Count::ReadingParameters, TransferKey(-1, g_AxisCount - 1, 1),
-                          kReadAllEstimateBase + kReadEstimatePerAxis * g_AxisCount);
+    WorkProgress progress(
+        WorkProgress::Count::ReadingParameters, TransferKey(-1, g_AxisCount - 1, 1),
+        kReadEstimateBase + kReadEstimatePerAxis * g_AxisCount + kReadEstimateEts + kReadAllEstimateGroups);
     int result = ReadParameters(0, g_AxisCount - 1, 1);
     result &= ReadTriggerParameters();
     result &= ReadSnapshotParameters();

@@ -19,10 +19,10 @@ namespace {
 constexpr int kIgnoredError = 71;
 constexpr int kWriteToControllerText = 5;
 constexpr double kUnitTolerance = 0.0001;
-// What a send needs before the first one has been counted: the exchanges of a send to
-// the simulated controller.
-constexpr int kSendEstimateBase = 60;
-constexpr int kSendEstimatePerAxis = 100;
+// What a send needs before the first one has been counted, about the exchanges of sends
+// to the simulated controllers.
+constexpr int kSendEstimateBase = 30;
+constexpr int kSendEstimatePerAxis = 135;
 
 }  // namespace
 

@@ -9,6 +9,7 @@
 #include <QDir>
 #include <QTimer>
 #include <algorithm>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -66,8 +67,8 @@ class StopE2e : public ProgramOnSim {
     }
     std::size_t Queries() {
         const std::vector<std::string> lines = Journal();
-        return static_cast<std::size_t>(
-            std::count_if(lines.begin(), lines.end(), [](const std::string& l) { return l.rfind('?', 0) == 0; }));
+        return static_cast<std::size_t>(std::count_if(
+            lines.begin(), lines.end(), [](const std::string& l) { return l.rfind('?', 0) == 0; }));
     }
 
     QWidget* StopButton() { return dlg_->item(IDC_STOP); }
@@ -82,6 +83,18 @@ struct StopCase {
     Page page;
     Way way;
 };
+
+std::string Name(const StopCase& c) {
+    const char* page = c.page == Page::Meander ? "Meander" : "PositionList";
+    const char* way = c.way == Way::StopButton  ? "StopButton"
+                      : c.way == Way::EscHotKey ? "EscHotKey"
+                                                : "EscInWindow";
+    return std::string(page) + way;
+}
+
+void PrintTo(const StopCase& c, std::ostream* out) {
+    *out << Name(c);
+}
 
 class StopOnOperatingPage : public StopE2e, public testing::WithParamInterface<StopCase> {
   protected:
@@ -148,14 +161,6 @@ TEST_P(StopOnOperatingPage, StopsTheRunningMoveAfterASetupPage) {
     EXPECT_TRUE(pumpUntil([] { return !Running(); }, waits::Exchange()));
 }
 
-std::string CaseName(const testing::TestParamInfo<StopCase>& info) {
-    const char* page = info.param.page == Page::Meander ? "Meander" : "PositionList";
-    const char* way = info.param.way == Way::StopButton  ? "StopButton"
-                      : info.param.way == Way::EscHotKey ? "EscHotKey"
-                                                         : "EscInWindow";
-    return std::string(page) + way;
-}
-
 INSTANTIATE_TEST_SUITE_P(Pages, StopOnOperatingPage,
                          testing::Values(StopCase{Page::Meander, Way::StopButton},
                                          StopCase{Page::Meander, Way::EscHotKey},
@@ -163,7 +168,7 @@ INSTANTIATE_TEST_SUITE_P(Pages, StopOnOperatingPage,
                                          StopCase{Page::PositionList, Way::StopButton},
                                          StopCase{Page::PositionList, Way::EscHotKey},
                                          StopCase{Page::PositionList, Way::EscInWindow}),
-                         CaseName);
+                         [](const testing::TestParamInfo<StopCase>& info) { return Name(info.param); });
 
 // ---- STOP during work held on the user-interface thread ----------------------------------
 
@@ -228,7 +233,9 @@ TEST_P(StopDuringARead, TheReadEndsAtItsNextExchange) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Ways, StopDuringARead, testing::Values(Way::StopButton, Way::EscHotKey),
-                         [](const auto& info) { return std::string(info.param == Way::StopButton ? "Stop" : "Esc"); });
+                         [](const auto& info) {
+                             return std::string(info.param == Way::StopButton ? "Stop" : "Esc");
+                         });
 
 TEST_F(StopE2e, OtherInputWaitsOutTheWorkAndCloseAbortsIt) {
     Open();
@@ -244,7 +251,11 @@ TEST_F(StopE2e, OtherInputWaitsOutTheWorkAndCloseAbortsIt) {
     dlg_->itemAs<QAbstractButton>(IDC_READ)->click();
     Sim().clearFaults();
     EXPECT_FALSE(send->isChecked());
-    EXPECT_FALSE(ReceivedStarting("!"));
+    // Nothing was sent but the read's own error reset and the stop.
+    for (const std::string& line : Journal()) {
+        if (line.rfind('!', 0) != 0) continue;
+        EXPECT_TRUE(line == "!a" || line.rfind("!err", 0) == 0) << line;
+    }
     EXPECT_TRUE(pumpUntil([this] { return Received("!a"); }, waits::Exchange()));
 }
 

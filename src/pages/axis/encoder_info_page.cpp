@@ -405,7 +405,8 @@ void CEncoderInfo::OnJogButton(int axis, int id, int direction) {
 void CEncoderInfo::Jog(int axis, int direction) {
     if (axis < 0 || axis > 3 || g_Driver == nullptr) return;
     m_bBusy = 1;
-    ui::waitWhileServing([] { return WorkerIdle(); }, std::chrono::milliseconds(kIdleWaitSteps * kIdleWaitStepMs));
+    ui::waitWhileServing([] { return WorkerIdle(); },
+                         std::chrono::milliseconds(kIdleWaitSteps * kIdleWaitStepMs));
     const char letter = kAxisLetters[axis];
     char command[64];
     bool restore = false;

@@ -353,8 +353,8 @@ bool waitHeld(const std::function<bool()>& done, std::chrono::milliseconds timeo
     if (!heldHere()) {
         while (!done()) {
             if (deadline.expired()) return false;
-            std::this_thread::sleep_for(std::min<std::chrono::milliseconds>(2ms, std::chrono::milliseconds(
-                                                                                    deadline.remainingMs())));
+            std::this_thread::sleep_for(
+                std::min<std::chrono::milliseconds>(2ms, std::chrono::milliseconds(deadline.remainingMs())));
         }
         return true;
     }
@@ -395,7 +395,8 @@ bool heldStretchRunning() {
 
 int heldStretchMs() {
     if (!heldStretchRunning()) return 0;
-    return static_cast<int>(std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - held().begun).count());
+    return static_cast<int>(
+        std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - held().begun).count());
 }
 
 void setHeldWorkInput(HeldWorkInput input) {
