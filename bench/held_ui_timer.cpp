@@ -5,6 +5,7 @@
 // 100 ms. Prints the figure; exits with 1 when it is missed; not a test.
 #include <QAbstractButton>
 #include <QApplication>
+#include <QEventLoop>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QTimer>
@@ -26,6 +27,7 @@ namespace {
 using Clock = std::chrono::steady_clock;
 
 constexpr int kTickMs = 10;
+constexpr int kSettleMs = 500;
 constexpr double kTargetMs = 100.0;
 constexpr const char* kReplyDelayMs = "5";
 
@@ -59,6 +61,10 @@ int main(int argc, char** argv) {
     setenv("MORVA_TCP_PORT", std::to_string(port).c_str(), 1);
     auto dlg = std::make_unique<CKelvaneDlg>();
     dlg->OnInitDialog();
+    // The window shows as it does before the user clicks Connect.
+    QEventLoop settle;
+    QTimer::singleShot(kSettleMs, &settle, &QEventLoop::quit);
+    settle.exec();
 
     ui::Page& page = *g_DialogConnect.Window();
     page.setItemText(IDC_CONNECT_PORT, "127.0.0.1");
