@@ -119,6 +119,8 @@ TEST_F(PitchCompE2e, EscStopsARunningMeasurementAndEndsTheWindow) {
             return false;
         },
         waits::Exchange()));
+    // The Manual Move page reports the measurement's end.
+    ui::prompter().scriptAnswer(ui::Answer::Ok);
     PressKey(window_.get(), Qt::Key_Escape);
     EXPECT_FALSE(window_->isVisible());
     EXPECT_TRUE(pumpUntil(
@@ -128,6 +130,7 @@ TEST_F(PitchCompE2e, EscStopsARunningMeasurementAndEndsTheWindow) {
         },
         waits::Exchange()));
     EXPECT_TRUE(pumpUntil([] { return g_WorkerThread->m_bIdle.load() != 0; }, waits::Motion()));
+    EXPECT_TRUE(pumpUntil([] { return !ui::prompter().messages().empty(); }, waits::Ui()));
 }
 
 TEST_F(PitchCompE2e, MeasuresWritesToTheStageMemoryAndClears) {
