@@ -49,8 +49,14 @@ class MainDialog : public ui::Dialog {
         setSizeDlu(200, 80);
         createControls(kControls);
     }
+    bool preTranslateKey(const ui::KeyMessage& message) override {
+        if (message.key == ui::VK_RIGHT) keys.push_back(message.keyDown() ? "down" : "up");
+        return false;
+    }
+
     int cancels = 0;
     int ticks = 0;
+    std::vector<std::string> keys;
 
   protected:
     void onCancel() override { ++cancels; }
@@ -145,6 +151,22 @@ TEST_F(HeldWork, OnlyTheWayOutTakesInput) {
     EXPECT_TRUE(window.isChecked(kBox));
 }
 
+// What a press began before the work (a jog) ends with its release, which comes after it.
+TEST_F(HeldWork, ReleasesDuringTheWorkArriveAfterIt) {
+    QWidget* box = window.item(kBox);
+    const QPoint onBox = box->mapTo(&window, QPoint(6, box->height() / 2));
+    HoldKey(window.item(kEdit), Qt::Key_Right);
+    QTest::mousePress(window.windowHandle(), Qt::LeftButton, Qt::NoModifier, onBox);
+    WhileHeld([&] {
+        ReleaseKey(window.item(kEdit), Qt::Key_Right);
+        QTest::mouseRelease(window.windowHandle(), Qt::LeftButton, Qt::NoModifier, onBox);
+    });
+    EXPECT_EQ(window.keys, (std::vector<std::string>{"down"}));
+    EXPECT_FALSE(window.isChecked(kBox));
+    EXPECT_TRUE(pumpUntil([this] { return window.keys.size() == 2 && window.isChecked(kBox); }));
+    EXPECT_EQ(window.keys, (std::vector<std::string>{"down", "up"}));
+}
+
 TEST_F(HeldWork, ADisabledStopButtonStillStopsTheWork) {
     window.enableItem(kStop, false);
     WhileHeld([this] { ClickAsUser(window.item(kStop)); });
@@ -190,16 +212,32 @@ TEST_F(HeldWork, PostedMessagesAndTheProgramsTimersWaitForTheEndOfTheWork) {
     window.killTimer(1);
 }
 
-TEST_F(HeldWork, CallsOfOtherThreadsAreServedMeanwhile) {
-    std::atomic<bool> served{false};
+// A call of another thread waits for the end of a held driver call, as it always did;
+// a held wait serves it.
+TEST_F(HeldWork, CallsOfOtherThreadsWaitForACallButAreServedByAWait) {
+    std::vector<std::string> order;
+    std::atomic<bool> asking{false};
     std::thread worker([&] {
         const std::atomic<int> never{0};
-        served = ui::callOnUiThread([] { return true; }, never).value_or(false);
+        asking = true;
+        ui::callOnUiThread([&] { order.push_back("served"); }, never);
+    });
+    while (!asking.load()) steady::sleepMs(1);
+    steady::sleepMs(5);
+    QTimer::singleShot(0, [&] {
+        pumpFor(30);
         release = true;
     });
     HeldCall();
-    worker.join();
-    EXPECT_TRUE(served.load());
+    order.push_back("call over");
+    std::atomic<bool> done{false};
+    std::thread waiter([&] {
+        worker.join();
+        done = true;
+    });
+    EXPECT_TRUE(ui::waitHeld([&] { return done.load(); }, std::chrono::milliseconds(waits::Ui())));
+    waiter.join();
+    EXPECT_EQ(order, (std::vector<std::string>{"call over", "served"}));
 }
 
 TEST_F(HeldWork, AfterStopTheWorksLaterCallsEndAsAbortedUntilItHasEnded) {

@@ -9,8 +9,10 @@
 #include <QWidget>
 #include <QWindow>
 #include <condition_variable>
+#include <memory>
 #include <mutex>
 #include <thread>
+#include <utility>
 
 #include "platform/clock.h"
 #include "platform/ui/hot_keys.h"
@@ -33,6 +35,7 @@ constexpr auto kWatchEvery = 100ms;
 // Everything here lives on the user-interface thread.
 struct HeldState {
     int depth = 0;
+    int heldCalls = 0;  // runHeld waiting
     int calls = 0;
     bool stretch = false;
     bool aborted = false;
@@ -41,6 +44,8 @@ struct HeldState {
     Clock::time_point lastPump;
     Clock::time_point lastWatch;
     QPointer<QWidget> modalAtStart;
+    // Releases of keys and buttons held off, delivered when the stretch ends.
+    std::vector<std::pair<QPointer<QObject>, std::unique_ptr<QEvent>>> releases;
     HeldWorkInput input;
     std::function<void(int)> waiting;
     std::function<void()> ended;
@@ -235,6 +240,10 @@ class HeldInputFilter : public QObject {
         } else if (isMouse(type) && (isWayOut(target) || stopButtonClick(target, event))) {
             return false;
         }
+        // A release ends what its press began before the work (a jog by key or mouse): it
+        // comes when the work is over, never lost.
+        if (type == QEvent::KeyRelease || type == QEvent::MouseButtonRelease)
+            held().releases.emplace_back(watched, event->clone());
         if (type == QEvent::DragEnter || type == QEvent::DragMove || type == QEvent::Drop)
             static_cast<QDropEvent*>(event)->setDropAction(Qt::IgnoreAction);
         event->ignore();
@@ -268,6 +277,11 @@ void endStretch() {
     s.aborted = false;
     if (s.busyCursor) QApplication::restoreOverrideCursor();
     s.busyCursor = false;
+    auto releases = std::move(s.releases);
+    s.releases.clear();
+    for (auto& [receiver, release] : releases) {
+        if (!receiver.isNull()) QCoreApplication::postEvent(receiver.data(), release.release());
+    }
     if (s.ended) s.ended();
 }
 
@@ -333,6 +347,7 @@ int runHeld(int abortedResult, int (*call)(void*), void* context) {
     ++held().calls;
     if (held().aborted && held().stretch) return abortedResult;
     Section section;
+    ++held().heldCalls;
     Helper& h = helper();
     h.start(call, context);
     // Most exchanges are over before a thread switch twice more would matter.
@@ -343,7 +358,12 @@ int runHeld(int abortedResult, int (*call)(void*), void* context) {
         }
     }
     pump();
+    --held().heldCalls;
     return h.result();
+}
+
+bool heldServesCalls() {
+    return held().heldCalls == 0;
 }
 
 }  // namespace detail

@@ -10,7 +10,9 @@
 // thread next handles events outside held work (the work has returned to an event
 // loop). During its first moments nothing changes for the user, so that short
 // exchanges leave the user's input queued as before; after that the windows are served
-// and the mouse pointer shows that the program is busy.
+// and the mouse pointer shows that the program is busy. Input held off then is dropped,
+// except the releases of keys and mouse buttons: they arrive when the stretch ends, so
+// that what a press began before the work (a jog) always ends.
 #include <QPointer>
 #include <chrono>
 #include <functional>
@@ -23,10 +25,14 @@ namespace ui {
 
 namespace detail {
 int runHeld(int abortedResult, int (*call)(void*), void* context);
+// False while a held call waits on the controller: the calls other threads queue
+// wait for its end then, as before.
+bool heldServesCalls();
 }  // namespace detail
 
 // Runs call and gives its result. On the user-interface thread, outside other held work,
-// call runs on a helper thread while this thread waits held; once the work is aborted it
+// call runs on a helper thread while this thread waits held (the calls other threads queue
+// wait for its end, urgent ones excepted); once the work is aborted it
 // gives abortedResult without calling, until the stretch has ended. Elsewhere, and inside
 // held work (STOP's own calls), call runs at once on the calling thread.
 template <class Fn>

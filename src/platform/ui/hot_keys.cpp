@@ -105,7 +105,7 @@ bool post(const HotKey& hotKey) {
     const std::uint64_t serial = Dialog::liveSerial(owner);
     if (serial == 0) return false;
     const auto id = static_cast<WParam>(hotKey.id);
-    postCall([owner, serial, id] {
+    detail::postUrgentCall([owner, serial, id] {
         if (Dialog::liveSerial(owner) == serial) owner->dispatchMessage(WM_HOTKEY, id, 0);
     });
     return true;

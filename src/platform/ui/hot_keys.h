@@ -1,7 +1,7 @@
 #pragma once
 // Hot keys: a key pressed without modifiers that is delivered to one window as WM_HOTKEY
 // (wParam the hot key's id) whichever window has the focus, and reaches no window as a
-// key press. The delivery is queued as a call (ui_thread.h), so that it also gets
+// key press. The delivery is queued as an urgent call (ui_thread.h), so that it gets
 // through work that holds the window (held_work.h). On X11 the key is grabbed for the
 // whole display, so that it also acts while another program has the focus and that
 // program does not receive it; where the display server offers no such grab (Wayland,

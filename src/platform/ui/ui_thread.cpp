@@ -19,6 +19,11 @@ namespace {
 
 using namespace std::chrono_literals;
 
+// What an entry is: a posted message's delivery waits for the event loop, a call is
+// also carried out by the waits (and the waits of held work), an urgent call also while
+// held work waits on the controller.
+enum class Rank { Delivery, Call, Urgent };
+
 // Everything other threads hand to the user-interface thread, in one queue so
 // that control writes, calls and posted messages keep the order they were made
 // in. Its own mutex (rather than Qt's event queue) keeps the hand-over visible
@@ -27,10 +32,10 @@ class Inbox {
   public:
     Inbox() : wake_(eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK)) {}
 
-    void push(std::function<void()> fn, bool servable) {
+    void push(std::function<void()> fn, Rank rank) {
         {
             std::lock_guard lock(mutex_);
-            entries_.push_back({std::move(fn), servable});
+            entries_.push_back({std::move(fn), rank});
         }
         arrived_.notify_all();
         signal();
@@ -43,11 +48,15 @@ class Inbox {
         QObject::connect(notifier_, &QSocketNotifier::activated, [this] { drain(); });
     }
 
-    // Inside held work only the calls are carried out; the deliveries wait for its end.
+    // Inside held work the deliveries wait for its end, and the calls too while it waits
+    // on the controller.
     void drain() {
         std::uint64_t count = 0;
         [[maybe_unused]] const auto got = read(wake_, &count, sizeof count);
-        while (auto fn = take(insideHeldWork())) (*fn)();
+        const Rank least = !insideHeldWork()           ? Rank::Delivery
+                           : detail::heldServesCalls() ? Rank::Call
+                                                       : Rank::Urgent;
+        while (auto fn = take(least)) (*fn)();
     }
 
     void resume() {
@@ -56,33 +65,33 @@ class Inbox {
     }
 
     void serveCalls() {
-        while (auto fn = take(true)) (*fn)();
+        while (auto fn = take(Rank::Call)) (*fn)();
     }
 
-    // Waits up to slice for a servable entry to arrive.
+    // Waits up to slice for a call to arrive.
     void awaitCall(std::chrono::milliseconds slice) {
         std::unique_lock lock(mutex_);
-        arrived_.wait_for(lock, slice, [this] { return findServable() != entries_.end(); });
+        arrived_.wait_for(lock, slice, [this] { return find(Rank::Call) != entries_.end(); });
     }
 
   private:
     struct Entry {
         std::function<void()> fn;
-        bool servable;
+        Rank rank;
     };
 
-    std::deque<Entry>::iterator findServable() {
+    std::deque<Entry>::iterator find(Rank least) {
         auto it = entries_.begin();
-        while (it != entries_.end() && !it->servable) ++it;
+        while (it != entries_.end() && it->rank < least) ++it;
         return it;
     }
 
-    // Takes the oldest entry (the oldest servable one when onlyServable). While
-    // more remain the loop is woken again, so that a handler that runs a local
-    // event loop (a message box, a result word) does not hold up the rest.
-    std::optional<std::function<void()>> take(bool onlyServable) {
+    // Takes the oldest entry of at least the rank. While more remain the loop is
+    // woken again, so that a handler that runs a local event loop (a message box, a
+    // result word) does not hold up the rest.
+    std::optional<std::function<void()>> take(Rank least) {
         std::lock_guard lock(mutex_);
-        const auto it = onlyServable ? findServable() : entries_.begin();
+        const auto it = find(least);
         if (it == entries_.end()) return std::nullopt;
         auto fn = std::move(it->fn);
         entries_.erase(it);
@@ -130,13 +139,17 @@ bool isUiThread() {
 }
 
 void postCall(std::function<void()> fn) {
-    inbox().push(std::move(fn), true);
+    inbox().push(std::move(fn), Rank::Call);
 }
 
 namespace detail {
 
 void postDelivery(std::function<void()> deliver) {
-    inbox().push(std::move(deliver), false);
+    inbox().push(std::move(deliver), Rank::Delivery);
+}
+
+void postUrgentCall(std::function<void()> fn) {
+    inbox().push(std::move(fn), Rank::Urgent);
 }
 
 bool runWaiting(std::function<void()> fn, const std::atomic<int>& exitFlag) {
