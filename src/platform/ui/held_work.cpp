@@ -8,6 +8,7 @@
 #include <QPointer>
 #include <QWidget>
 #include <QWindow>
+#include <algorithm>
 #include <condition_variable>
 #include <memory>
 #include <mutex>
@@ -350,7 +351,7 @@ int runHeld(int abortedResult, int (*call)(void*), void* context) {
     ++held().heldCalls;
     Helper& h = helper();
     h.start(call, context);
-    // Most exchanges are over before a thread switch twice more would matter.
+    // A quick exchange is over before the first look at the windows would be worth it.
     if (!h.finished(200us)) {
         for (;;) {
             pump();
