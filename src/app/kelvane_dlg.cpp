@@ -41,6 +41,7 @@
 #include "pages/tools/ovra_page.h"
 #include "pages/tools/position_list_page.h"
 #include "platform/clock.h"
+#include "platform/ui/held_work.h"
 #include "res/pictures.h"
 #include "texts/text_tables.h"
 
@@ -125,6 +126,7 @@ int CKelvaneDlg::ItemPicture(int id) const {
 // ---- Start-up -------------------------------------------------------------------------
 
 bool CKelvaneDlg::OnInitDialog() {
+    InstallHeldWorkInput();
     g_StatusWordCtrl = nullptr;
     g_BusyWindow = nullptr;
     g_CurrentPage = nullptr;
@@ -400,6 +402,11 @@ void CKelvaneDlg::onCancel() {
 }
 
 void CKelvaneDlg::OnCancel() {
+    // Held work still runs further up this thread's stack: it is aborted and ends first.
+    if (ui::insideHeldWork()) {
+        CloseWhenFree();
+        return;
+    }
     KillAllTimers();
     if (g_WorkerThread != nullptr) g_WorkerThread->m_bAbort = 1;
     delete g_BusyWindow;
@@ -437,6 +444,7 @@ void CKelvaneDlg::OnDestroy() {
         WriteSettingsFile();
     }
     RemoveIniHooks();
+    RemoveHeldWorkInput();
     g_CurrentPage = nullptr;
     g_StatusWordCtrl = nullptr;
     g_BusyWindow = nullptr;

@@ -35,6 +35,11 @@ class CKelvaneDlg : public ui::Dialog, public WorkerUi {
     // Start-up and shut-down.
     bool OnInitDialog();
     void OnCancel();
+    // Closes as the Close button does once nothing holds the window: work the program
+    // holds it for is aborted first (as STOP does), a question on the screen is put away,
+    // and every later question takes its default answer. For a close request from outside
+    // (a signal) and the close asked for during held work.
+    void CloseWhenFree();
     void KillAllTimers();
     void OnDestroy();
 
@@ -95,6 +100,9 @@ class CKelvaneDlg : public ui::Dialog, public WorkerUi {
     void StopAll();
     void OnStop();
     void OnHotKey();
+    // STOP during work the program holds the window for (held_work.h): the work always
+    // ends, also where the page keeps the STOP button disabled; the button keeps its state.
+    void StopHeldWork();
     // Takes the Esc hot key or gives it back when ESCkeyMode changed.
     void RegisterEscHotKey();
     void OnDrawItem(const ui::DrawItem& item);
@@ -179,6 +187,8 @@ class CKelvaneDlg : public ui::Dialog, public WorkerUi {
     void UnlockPage(int& unlocked, bool allowed);
     bool ExecuteCommandFile(const std::string& path);
     void ShowDropConfirmation();
+    void InstallHeldWorkInput();
+    void RemoveHeldWorkInput();
 
     std::map<int, int> m_pictures;
     QTreeWidget* m_tree = nullptr;
@@ -193,6 +203,7 @@ class CKelvaneDlg : public ui::Dialog, public WorkerUi {
     int m_nEscKeyMode = -99;   // the ESCkeyMode the Esc hot key follows
     QString m_droppedCaption;  // the caption while "File loaded." shows; empty otherwise
     bool m_destroyed = false;
+    bool m_closePending = false;  // CloseWhenFree tries again shortly
 };
 
 // Waits until the worker is idle: 1 when idle (or there is no worker), 0 after the

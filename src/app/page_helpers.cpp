@@ -7,9 +7,9 @@
 
 #include "core/number_input.h"
 #include "platform/ui/dialog.h"
+#include "platform/ui/held_work.h"
 #include "platform/ui/input.h"
 #include "platform/ui/prompter.h"
-#include "platform/ui/ui_thread.h"
 #include "sync/load_save_page.h"
 #include "texts/text_tables.h"
 
@@ -76,5 +76,5 @@ int RunSetupPagePopup() {
 }
 
 void PauseServing(int ms) {
-    ui::waitWhileServing([] { return false; }, std::chrono::milliseconds(ms));
+    ui::pauseHeld(std::chrono::milliseconds(ms));
 }

@@ -44,5 +44,6 @@ int RunSetupPagePopup();
 void RunImageMenuCommand(int command, int readId, int sendId, int storeId);
 
 // Pauses ms milliseconds on the user-interface thread, carrying out the calls other
-// threads queue meanwhile (the worker's included), as the pages' short waits do.
+// threads queue meanwhile (the worker's included), as the pages' short waits do. It is
+// held work (platform/ui/held_work.h) and ends early once STOP aborted that work.
 void PauseServing(int ms);

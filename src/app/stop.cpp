@@ -18,6 +18,7 @@
 #include "pages/tools/ovra_page.h"
 #include "pages/tools/position_list_page.h"
 #include "pages/tools/terminal_page.h"
+#include "platform/ui/held_work.h"
 #include "platform/ui/hot_keys.h"
 
 namespace {
@@ -43,6 +44,8 @@ ToolPageHooks g_ToolPageHooks;
 
 void CKelvaneDlg::StopAll() {
     if (g_Driver == nullptr) return;
+    // Work that holds the window (a transfer, a loader sequence) ends at its next exchange.
+    ui::abortHeldWork();
     g_PollingSuspended = 1;
     CancelRunningRun();
     g_EncoderInfo.ReleaseJogButtons(0, -1, 1);
@@ -68,10 +71,19 @@ void CKelvaneDlg::OnStop() {
     enableItem(IDC_STOP, true);
 }
 
-// Pages disable STOP where it makes no sense; the hot key respects that.
+// Pages disable STOP where it makes no sense; the hot key respects that, except that held
+// work always ends on it.
 void CKelvaneDlg::OnHotKey() {
-    if (!isItemEnabled(IDC_STOP)) return;
+    if (!isItemEnabled(IDC_STOP)) {
+        if (ui::insideHeldWork()) StopHeldWork();
+        return;
+    }
     OnStop();
+}
+
+void CKelvaneDlg::StopHeldWork() {
+    if (g_Connected == 0) return;
+    StopAll();
 }
 
 void CKelvaneDlg::RegisterEscHotKey() {

@@ -364,18 +364,17 @@ std::string CDialogConnect::ConnectionLine() const {
     return g_PortName.str() + ": " + std::to_string(g_BaudRate) + " Baud";
 }
 
+// The steps show while the connect waits on the controller, which keeps the window painting
+// (held work): the changed controls are painted then, and a repaint of the whole window
+// here would only hold it up longer.
 void CDialogConnect::SetMainLine(const std::string& text) {
     if (m_pMainDlg == nullptr) return;
     m_pMainDlg->setItemText(IDC_CONNECTION_LINE, text);
-    if (m_bShowSteps != 0) m_pMainDlg->repaint();
 }
 
 void CDialogConnect::SetPictures(int pagePicture, int mainPicture) {
     if (pagePicture >= 0 && WindowExists()) Window()->setItemImage(IDC_CONNECT_STATUS, Picture(pagePicture));
     if (mainPicture >= 0 && m_pMainDlg != nullptr) m_pMainDlg->SetItemPicture(IDC_LAMP, mainPicture);
-    if (m_bShowSteps == 0) return;
-    if (WindowExists()) Window()->repaint();
-    if (m_pMainDlg != nullptr) m_pMainDlg->repaint();
 }
 
 void CDialogConnect::ResetAxisPictures() {

@@ -2,6 +2,7 @@
 // The binding of the controller driver library: loads Morva_DLL.so at run time and
 // binds every TVQ_ export by name.
 #include "../../driver/morva_exports.h"
+#include "platform/ui/held_work.h"
 
 // One bound export: its entry point and the call through it with the driver id in front.
 template <class Fn>
@@ -13,8 +14,14 @@ class MorvaOperation<int (*)(int, Args...)> {
     using Entry = int (*)(int, Args...);
     explicit MorvaOperation(const int* sessionId) : sessionId_(sessionId) {}
 
-    // The export's result unchanged, or -1 without a call when the export is missing.
-    int operator()(Args... args) const { return entry == nullptr ? -1 : entry(*sessionId_, args...); }
+    // The export's result unchanged, or -1 without a call when the export is missing. On
+    // the user-interface thread the call is held work (platform/ui/held_work.h): the
+    // window keeps painting meanwhile, STOP gets through, and once STOP aborted the
+    // work its later calls end at once as aborted.
+    int operator()(Args... args) const {
+        if (entry == nullptr) return -1;
+        return ui::runHeld(MORVA_ERR_ABORTED, [&] { return entry(*sessionId_, args...); });
+    }
 
     // Address of the export; null when it is missing or the library was not loaded.
     Entry entry = nullptr;

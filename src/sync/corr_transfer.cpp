@@ -14,6 +14,7 @@
 #include "link/morva_thread.h"
 #include "platform/clock.h"
 #include "platform/codepage.h"
+#include "platform/ui/held_work.h"
 #include "sync/ets_transfer.h"
 
 namespace {
@@ -600,7 +601,7 @@ int CorrSendAndWaitError(const std::string& command, int seconds) {
     const bool askError = (g_ControllerType & 0x2) != 0;
     PauseWorker();
     if (SendCommand((askError ? command : command + "err\r").c_str(), 50) != 0) return 0;
-    if (askError) steady::sleepMs(500);
+    if (askError) ui::pauseHeld(std::chrono::milliseconds(500));
     steady::sleepMs(10);
     const steady::Deadline deadline(seconds * 1000LL);
     std::string reply;

@@ -13,6 +13,7 @@
 #include "link/morva_driver.h"
 #include "link/morva_thread.h"
 #include "platform/codepage.h"
+#include "platform/ui/held_work.h"
 #include "sync/controller_queries.h"
 #include "sync/ets_transfer.h"
 #include "sync/load_save_page.h"
@@ -90,7 +91,7 @@ void SelectSlotForRead(const EtsRead& read) {
     const bool askError = (g_ControllerType & 0x2) != 0;
     if (!askError) command += "err\r";
     if (SendCommand(command.c_str(), 150) != 0) return;
-    if (askError) steady::sleepMs(500);
+    if (askError) ui::pauseHeld(std::chrono::milliseconds(500));
     ShowEtsBusy(kEtsBusyTransfer);
     steady::sleepMs(10);
     WaitForEtsAction(steady::Deadline(kEtsActionMs));

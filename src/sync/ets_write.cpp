@@ -14,6 +14,7 @@
 #include "link/morva_driver.h"
 #include "link/morva_thread.h"
 #include "platform/codepage.h"
+#include "platform/ui/held_work.h"
 #include "sync/ets_transfer.h"
 #include "sync/load_save_page.h"
 #include "texts/text_tables.h"
@@ -280,7 +281,7 @@ bool SlotPresent(int slot) {
 // of the 0x2 family are asked with "?err", the others answer the "err" sent with the
 // command.
 std::optional<std::string> AwaitEtsAction(const steady::Deadline& deadline) {
-    if (TypeHas(0x2)) steady::sleepMs(500);
+    if (TypeHas(0x2)) ui::pauseHeld(std::chrono::milliseconds(500));
     steady::sleepMs(10);
     return WaitForEtsAction(deadline);
 }

@@ -4,6 +4,7 @@
 
 #include "app/kelvane_dlg.h"
 #include "app/page_state.h"
+#include "app/work_progress.h"
 #include "core/program_folders.h"
 #include "core/settings.h"
 #include "link/controller_exchange.h"
@@ -31,6 +32,13 @@ int g_ReadMotCP = 0;
 namespace {
 
 constexpr int kReadControllerText = 4;
+// What a read needs before the first one of its kind has been counted, about the
+// exchanges of reads on the simulated controllers: per read, per axis, for the stage
+// memories, and the whole image's groups besides.
+constexpr int kReadEstimateBase = 80;
+constexpr int kReadEstimatePerAxis = 52;
+constexpr int kReadEstimateEts = 130;
+constexpr int kReadAllEstimateGroups = 40;
 
 void RefreshAxisPagesFor(int axis) {
     g_CurrentAxis = axis;
@@ -146,6 +154,9 @@ int CDialogLoadSave::ReadParameters(int firstAxis, int lastAxis, int withEts) {
     const int axes = QueryDetConfiguration(nullptr);
     if (axes <= 0) return 0;
     g_AxisCount = axes;
+    WorkProgress progress(WorkProgress::Count::ReadingParameters, TransferKey(firstAxis, lastAxis, withEts),
+                          kReadEstimateBase + kReadEstimatePerAxis * (lastAxis - firstAxis + 1) +
+                              (withEts != 0 ? kReadEstimateEts : 0));
 
     g_LastInternalError = 0;
     ErrorProtocolWindow* protocol = OpenErrorProtocol();
@@ -166,16 +177,28 @@ int CDialogLoadSave::ReadParameters(int firstAxis, int lastAxis, int withEts) {
     const int failures = read.Failures();
     const bool show = (failures != 0 || g_LastInternalError != 0) && g_Settings.ShowErrorProtocol != 0;
     m_ErrorProtocol.Finish(protocol, show, g_TextLoadSave[kReadControllerText], failures);
+    progress.Completed();
     return failures == 0 ? 1 : 0;
 }
 
 int CDialogLoadSave::ReadAllParameters() {
+    WorkProgress progress(
+        WorkProgress::Count::ReadingParameters, TransferKey(-1, g_AxisCount - 1, 1),
+        kReadEstimateBase + kReadEstimatePerAxis * g_AxisCount + kReadEstimateEts + kReadAllEstimateGroups);
     int result = ReadParameters(0, g_AxisCount - 1, 1);
     result &= ReadTriggerParameters();
     result &= ReadSnapshotParameters();
     result &= g_DialogPallora.ReadLoaderParameters(1);
     if (g_CapOvraModule != 0) result &= ReadOvraParameters();
+    progress.Completed();
     return result;
+}
+
+std::string TransferKey(int firstAxis, int lastAxis, int withEts) {
+    char key[128];
+    std::snprintf(key, sizeof key, "%d-%d/%d/%d/%x/%.4f/%d", firstAxis, lastAxis, withEts, g_AxisCount,
+                  g_ControllerType, g_FirmwareVersion, static_cast<int>(g_CapOvraModule));
+    return key;
 }
 
 void CDialogLoadSave::ShowBusyPicture(bool busy) {

@@ -4,6 +4,7 @@
 #include <cstdarg>
 #include <cstdio>
 
+#include "app/work_progress.h"
 #include "core/settings.h"
 #include "link/controller_exchange.h"
 #include "link/identification.h"
@@ -18,6 +19,10 @@ namespace {
 constexpr int kIgnoredError = 71;
 constexpr int kWriteToControllerText = 5;
 constexpr double kUnitTolerance = 0.0001;
+// What a send needs before the first one has been counted, about the exchanges of sends
+// to the simulated controllers.
+constexpr int kSendEstimateBase = 30;
+constexpr int kSendEstimatePerAxis = 135;
 
 }  // namespace
 
@@ -168,6 +173,8 @@ int CDialogLoadSave::SendParameters(int pauseWorker) {
         return -1;
     }
     g_AxisCount = axes;
+    WorkProgress progress(WorkProgress::Count::SendingParameters, TransferKey(0, axes - 1, 0),
+                          kSendEstimateBase + kSendEstimatePerAxis * axes);
     ShowBusyPicture(true);
     ClearControllerError();
     // An error still pending in the controller is shown; it is no refusal of this send.
@@ -183,5 +190,6 @@ int CDialogLoadSave::SendParameters(int pauseWorker) {
     const bool show = anything && (g_Settings.ShowErrorProtocol != 0 || send.secVelReduced);
     m_ErrorProtocol.Finish(protocol, show, g_TextLoadSave[kWriteToControllerText], failures);
     ShowBusyPicture(false);
+    progress.Completed();
     return failures;
 }

@@ -8,6 +8,7 @@
 #include "link/controller_exchange.h"
 #include "link/controller_identity.h"
 #include "platform/clock.h"
+#include "platform/ui/held_work.h"
 #include "sync/load_save_page.h"
 #include "sync/parameter_send.h"
 #include "texts/text_tables.h"
@@ -79,7 +80,7 @@ int CDialogLoadSave::StoreSentParameters(int sent) {
         if (g_StatusWordCtrl != nullptr) g_StatusWordCtrl->setText(QString::fromStdString(reply));
         SetStatus(reply);
         if (reply.find("OK") != std::string::npos) return;
-        steady::sleepMs(kPauseAfterFailedStoreMs);
+        ui::pauseHeld(std::chrono::milliseconds(kPauseAfterFailedStoreMs));
         result = kStoreNotOk;
     };
     // An error left from the send would be taken for the store's.

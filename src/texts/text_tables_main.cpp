@@ -1054,3 +1054,31 @@ const TextTable<2> g_TextSettingsFile = {
             "enregistrés.",  // 1
         },
     }}};
+
+// The message line while held work runs longer than about a second; 4 follows the others.
+const TextTable<5> g_TextProgress = {{{
+    // English
+    {
+        "Reading parameters: %d of %d",      // 0
+        "Sending parameters: %d of %d",      // 1
+        "%s: %d s (at most %d s)",           // 2
+        "Waiting for the controller: %d s",  // 3
+        " – STOP aborts",                    // 4
+    },
+    // German
+    {
+        "Parameter lesen: %d von %d",       // 0
+        "Parameter senden: %d von %d",      // 1
+        "%s: %d s (höchstens %d s)",        // 2
+        "Warten auf den Controller: %d s",  // 3
+        " – STOP bricht ab",                // 4
+    },
+    // French
+    {
+        "Lecture des paramètres : %d sur %d",  // 0
+        "Envoi des paramètres : %d sur %d",    // 1
+        "%s : %d s (au plus %d s)",            // 2
+        "Attente du contrôleur : %d s",        // 3
+        " – STOP interrompt",                  // 4
+    },
+}}};

@@ -2,10 +2,12 @@
 // Runs the Qt event loop of the test's thread until a condition holds.
 #include <QCoreApplication>
 #include <QEventLoop>
+#include <QTimer>
 #include <functional>
 
 #include "common/wait_bounds.h"
 #include "platform/clock.h"
+#include "platform/ui/held_work.h"
 
 inline bool pumpUntil(const std::function<bool()>& done, int timeoutMs = waits::Ui()) {
     const steady::Deadline deadline(timeoutMs);
@@ -19,4 +21,17 @@ inline bool pumpUntil(const std::function<bool()>& done, int timeoutMs = waits::
 // Runs the event loop for about ms milliseconds.
 inline void pumpFor(int ms) {
     pumpUntil([] { return false; }, ms);
+}
+
+// Runs fn once ms have passed and the user-interface thread waits outside held work
+// (the wait of a result word, the event loop): a test's look at what an action shows
+// after its exchanges, which held work would otherwise let it take in between.
+inline void AfterHeldWork(int ms, std::function<void()> fn) {
+    QTimer::singleShot(ms, [fn = std::move(fn)]() mutable {
+        if (ui::insideHeldWork()) {
+            AfterHeldWork(5, std::move(fn));
+            return;
+        }
+        fn();
+    });
 }

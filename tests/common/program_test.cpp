@@ -7,9 +7,11 @@
 
 #include "app/kelvane_dlg.h"
 #include "app/program_reset.h"
+#include "common/event_pump.h"
 #include "core/program_folders.h"
 #include "link/connect_page.h"
 #include "link/morva_driver.h"
+#include "platform/ui/held_work.h"
 
 ProgramTest::ProgramTest() = default;
 ProgramTest::~ProgramTest() = default;
@@ -23,6 +25,8 @@ void ProgramTest::SetUp() {
     g_ProgramDirOverride = programDir_.path().toStdString();
     // The program's command line is the test's own; the test binary's is none of its business.
     CKelvaneDlg::s_commandLine = std::vector<std::string>{};
+    // Work an earlier test held the window for (and a STOP that aborted it) is over.
+    pumpUntil([] { return !ui::heldStretchRunning(); });
     ResetProgramState();
 }
 

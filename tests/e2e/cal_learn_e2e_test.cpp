@@ -57,11 +57,11 @@ class CalLearnE2e : public ProgramOnSim {
     static CDialogCalLrn& Window() { return *static_cast<CDialogCalLrn*>(g_CalLrnWindow.load()); }
     static void Click(int id) { Window().itemAs<QAbstractButton>(id)->click(); }
 
-    // Opens the window with Alt+C on Manual Move and runs the steps while it is open;
-    // EXIT closes it afterwards.
+    // Opens the window with Alt+C on Manual Move and runs the steps while it is open
+    // (outside the waits before it opens); EXIT closes it afterwards.
     void WithWindow(const std::function<void()>& steps) {
         bool ran = false;
-        ui::postCall([&] {
+        AfterHeldWork(0, [&] {
             ASSERT_TRUE(pumpUntil([] { return g_CalLrnWindow.load() != nullptr && Window().isVisible(); }));
             steps();
             ran = true;

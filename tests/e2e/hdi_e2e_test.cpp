@@ -4,7 +4,6 @@
 #include <gtest/gtest.h>
 
 #include <QAbstractButton>
-#include <QTimer>
 #include <algorithm>
 #include <functional>
 #include <sstream>
@@ -87,7 +86,7 @@ class HdiE2e : public ProgramOnSim {
 
     std::string Flash(ui::Dialog& wnd, int id, const std::function<void()>& action) {
         std::string seen;
-        QTimer::singleShot(100, [&] { seen = wnd.itemText(id); });
+        AfterHeldWork(100, [&] { seen = wnd.itemText(id); });
         action();
         return seen;
     }

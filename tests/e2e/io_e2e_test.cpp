@@ -4,7 +4,6 @@
 #include <gtest/gtest.h>
 
 #include <QAbstractButton>
-#include <QTimer>
 #include <algorithm>
 #include <sstream>
 #include <string>
@@ -195,7 +194,7 @@ TEST_F(IoE2e, SendIpSendsTheThreeAddressesAndRefusesOthers) {
     ui::Page& page = *g_DialogIoSetup.Window();
     page.setItemText(IDC_IOSET_IP_ADDRESS, "192.168.5.17");
     std::string flashed;
-    QTimer::singleShot(100, [&] { flashed = page.itemText(IDC_IOSET_SEND_IP); });
+    AfterHeldWork(100, [&] { flashed = page.itemText(IDC_IOSET_SEND_IP); });
     Click(page, IDC_IOSET_SEND_IP);
     EXPECT_EQ(flashed, " < OK > ");
     EXPECT_EQ(SimValue("ipaddr"), "192.168.5.17");
@@ -206,7 +205,7 @@ TEST_F(IoE2e, SendIpSendsTheThreeAddressesAndRefusesOthers) {
     Sim().clearJournal();
     g_CtrlParams.IPaddr = "10.0.0.300";
     dlg_->RefreshAll(0, 0);
-    QTimer::singleShot(100, [&] { flashed = page.itemText(IDC_IOSET_SEND_IP); });
+    AfterHeldWork(100, [&] { flashed = page.itemText(IDC_IOSET_SEND_IP); });
     Click(page, IDC_IOSET_SEND_IP);
     EXPECT_EQ(flashed, " < ERROR! > ");
     EXPECT_TRUE(Lines("!ipaddr").empty());
@@ -226,7 +225,7 @@ TEST_F(IoE2e, StoreShowsItsResultWords) {
     dlg_->SelectNode(kNodeIoSettings);
     const auto store = [this] {
         std::string seen;
-        QTimer::singleShot(100, [&] { seen = dlg_->itemText(IDC_STORE); });
+        AfterHeldWork(100, [&] { seen = dlg_->itemText(IDC_STORE); });
         dlg_->check(IDC_STORE, true);
         dlg_->OnActionButton(IDC_STORE);
         EXPECT_FALSE(dlg_->isChecked(IDC_STORE));

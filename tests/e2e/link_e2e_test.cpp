@@ -68,7 +68,9 @@ class LinkE2e : public ProgramOnSim {
     void ConnectToTheWorkbay() {
         Connect();
         ASSERT_EQ(g_Connected, 1) << ::testing::PrintToString(Shown());
-        EXPECT_EQ(Text(IDC_MESSAGE_LINE), kVersionLine);
+        // A long connect showed its progress on the line until it was back in the event loop.
+        EXPECT_TRUE(pumpUntil([this] { return Text(IDC_MESSAGE_LINE) == kVersionLine; }))
+            << Text(IDC_MESSAGE_LINE);
         EXPECT_EQ(g_ControllerType, 0x100u);
         EXPECT_EQ(g_AxisCount, 4);
         EXPECT_EQ(g_SerialNumber, "2412C0457");

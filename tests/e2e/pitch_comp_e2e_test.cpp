@@ -6,6 +6,7 @@
 
 #include <QAbstractButton>
 #include <QDir>
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <cstdlib>
@@ -14,9 +15,12 @@
 #include <string>
 #include <vector>
 
+#include "common/key_press.h"
 #include "core/ets_image.h"
 #include "core/language.h"
 #include "core/parameter_image.h"
+#include "core/settings.h"
+#include "link/morva_thread.h"
 #include "link/pitch_comp.h"
 #include "pages/ets/pitch_comp_page.h"
 #include "pages/tools/manual_move_page.h"
@@ -99,6 +103,35 @@ class PitchCompE2e : public ProgramOnSim {
 
     std::unique_ptr<CDialogPitchComp> window_;
 };
+
+// Esc inside the window (Esc is STOP in Kelvane's windows) stops the measurement and
+// ends the window, as its close box does.
+TEST_F(PitchCompE2e, EscStopsARunningMeasurementAndEndsTheWindow) {
+    g_Settings.ESCkeyMode = 1;
+    dlg_->RegisterEscHotKey();
+    Open();
+    Sim().clearJournal();
+    Click(IDC_PITCHCOMP_MEASURE);
+    ASSERT_TRUE(pumpUntil(
+        [this] {
+            for (const std::string& line : Journal())
+                if (line.rfind("!cal", 0) == 0) return true;
+            return false;
+        },
+        waits::Exchange()));
+    // The Manual Move page reports the measurement's end.
+    ui::prompter().scriptAnswer(ui::Answer::Ok);
+    PressKey(window_.get(), Qt::Key_Escape);
+    EXPECT_FALSE(window_->isVisible());
+    EXPECT_TRUE(pumpUntil(
+        [this] {
+            const std::vector<std::string> lines = Journal();
+            return std::find(lines.begin(), lines.end(), "!a") != lines.end();
+        },
+        waits::Exchange()));
+    EXPECT_TRUE(pumpUntil([] { return g_WorkerThread->m_bIdle.load() != 0; }, waits::Motion()));
+    EXPECT_TRUE(pumpUntil([] { return !ui::prompter().messages().empty(); }, waits::Ui()));
+}
 
 TEST_F(PitchCompE2e, MeasuresWritesToTheStageMemoryAndClears) {
     const auto before = AxisSettings();

@@ -1,5 +1,6 @@
 // Kelvane run as a process of its own, connected to a simulated controller and asked to
-// end by a signal, as a desktop session, a terminal or a service manager does.
+// end by a signal, as a desktop session, a terminal or a service manager does, also in
+// the middle of a long parameter read.
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <spawn.h>
@@ -67,6 +68,7 @@ class KelvaneProcess {
 };
 
 class TerminationE2e : public ProgramTest, public testing::WithParamInterface<int> {};
+class TerminationE2eSlowController : public ProgramTest {};
 
 TEST_P(TerminationE2e, ASignalClosesTheConnectedProgramLikeItsCloseButton) {
     const std::string settings = settingsDir_.path().toStdString();
@@ -94,6 +96,29 @@ TEST_P(TerminationE2e, ASignalClosesTheConnectedProgramLikeItsCloseButton) {
     CMorvaDriver next;
     EXPECT_EQ(sim->ConnectDriver(next, 0), 0);
     next.TVQ_Disconnect();
+}
+
+// The parameter read at connect asks one parameter after another; with every reply
+// 100 ms late it would take most of a minute. A signal in the middle of it aborts the
+// read and closes the program at once, the settings written.
+TEST_F(TerminationE2eSlowController, ASignalDuringTheReadAtConnectEndsTheProgramAtOnce) {
+    WriteFile(SettingsPath("Kelvane.ini"), "[Connect]\r\nShowProt=1\r\n");
+    const std::unique_ptr<TestSim> sim = TestSim::Start(SimSetup::Tcp().Fault("*:late=100"));
+    ASSERT_TRUE(sim);
+
+    KelvaneProcess kelvane(settingsDir_.path().toStdString(), sim->TcpPort());
+    ASSERT_TRUE(kelvane.started());
+    const std::string log = settingsDir_.path().toStdString() + "/Morva_DLL.log";
+    // The read at connect has begun once the axis parameters are asked.
+    ASSERT_TRUE(pumpUntil([&] { return ReadFile(log).find("> ?swpol x") != std::string::npos; },
+                          waits::Scaled(30000)))
+        << ReadFile(log);
+    kelvane.signal(SIGTERM);
+    EXPECT_EQ(kelvane.waitForExit(waits::Scaled(2000)), 0);
+
+    const std::string ini = ReadFile(SettingsPath("Kelvane.ini"));
+    EXPECT_NE(ini.find("[Common]\r\nFileVersion=2.24\r\n"), std::string::npos) << ini.substr(0, 200);
+    EXPECT_NE(ini.find("\r\nShowProt=1\r\n"), std::string::npos);
 }
 
 INSTANTIATE_TEST_SUITE_P(Signals, TerminationE2e, testing::Values(SIGTERM, SIGINT, SIGHUP),

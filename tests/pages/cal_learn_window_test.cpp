@@ -7,7 +7,9 @@
 #include <string>
 #include <vector>
 
+#include "common/key_press.h"
 #include "core/parameter_image.h"
+#include "core/settings.h"
 #include "link/cal_learn_job.h"
 #include "main_window_fixture.h"
 #include "pages/ets/cal_learn_dialog.h"
@@ -151,6 +153,19 @@ TEST_F(CalLearnWindow, DirectionBoxesFollowTheLockAndTheFixedCalDirection) {
     EXPECT_FALSE(window.item(2196)->isVisible());
     EXPECT_FALSE(window.item(2200)->isVisible());
     EXPECT_FALSE(window.item(2219)->isVisible());
+}
+
+// With Esc as STOP inside Kelvane's windows, Esc in this window ends it as its close box
+// does; its keys do not reach the main window.
+TEST_F(CalLearnWindow, EscEndsTheWindow) {
+    g_Settings.ESCkeyMode = 1;
+    dlg_->RegisterEscHotKey();
+    CDialogCalLrn window(g_Dialog1.Window());
+    window.OnInitDialog();
+    window.show();
+    ASSERT_TRUE(window.isVisible());
+    PressKey(&window, Qt::Key_Escape);
+    EXPECT_FALSE(window.isVisible());
 }
 
 }  // namespace

@@ -16,6 +16,7 @@
 #include "pages/axis/encoder_amp.h"
 #include "platform/clock.h"
 #include "platform/ui/input.h"
+#include "platform/ui/ui_thread.h"
 #include "sync/parameter_read.h"
 #include "texts/text_tables.h"
 
@@ -404,7 +405,8 @@ void CEncoderInfo::OnJogButton(int axis, int id, int direction) {
 void CEncoderInfo::Jog(int axis, int direction) {
     if (axis < 0 || axis > 3 || g_Driver == nullptr) return;
     m_bBusy = 1;
-    for (int i = 0; i < kIdleWaitSteps && !WorkerIdle(); ++i) steady::sleepMs(kIdleWaitStepMs);
+    ui::waitWhileServing([] { return WorkerIdle(); },
+                         std::chrono::milliseconds(kIdleWaitSteps * kIdleWaitStepMs));
     const char letter = kAxisLetters[axis];
     char command[64];
     bool restore = false;

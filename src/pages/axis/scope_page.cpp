@@ -549,7 +549,9 @@ void CDialogScope::OnRunFinished() {
     wnd->setItemFocus(IDC_SCOPE_START);
 }
 
+// A distance run moves an axis: STOP is there for it, however the page was reached.
 void CDialogScope::OnPageShown() {
+    m_pMainDlg->enableItem(IDC_STOP, true);
     RefreshPage();
     m_pMainDlg->SetSidePanel(kPanelUncheckAll, kDisplayLive);
     g_PollState = 2;

@@ -183,8 +183,14 @@ int CDialogCalLrn::DoModal() {
     return runModal();
 }
 
-// Alt+P belongs to the main window; everything else is the dialog's.
+// Alt+P belongs to the main window; Esc ends the window as its close box does (a run is
+// aborted and stopped first: this window hides the STOP button); everything else is the
+// dialog's.
 bool CDialogCalLrn::preTranslateKey(const ui::KeyMessage& message) {
+    if (message.key == ui::VK_ESCAPE) {
+        if (message.keyDown() && !message.repeat()) onCancel();
+        return true;
+    }
     if (message.message != ui::WM_SYSKEYDOWN || message.key != 'P') return false;
     ui::postMessage(dynamic_cast<ui::Dialog*>(m_pOwner), message.message, message.key, message.data);
     return true;

@@ -183,6 +183,7 @@ void CDialogCorrection::OnPageShown() {
         SetState(-1);
     else if (CorrAcquisition.PageState < 0)
         SetState(0);
+    m_pMainDlg->enableItem(IDC_STOP, true);
     m_pMainDlg->SetSidePanel(kPanelUncheckAll, kDisplayLive);
     m_nDisplayType = kDisplayLive;
     CorrAcquisition.PollWanted = 1;

@@ -182,11 +182,26 @@ void CDialogPitchComp::OnInitDialog() {
 }
 
 // Enter does nothing here; Esc and the close box end the window, Alt+P belongs to the owner.
+// Esc stops a running measurement first, as STOP does: this window hides the STOP button.
 bool CDialogPitchComp::preTranslateKey(const ui::KeyMessage& message) {
     if (message.key == ui::VK_RETURN) return true;
+    if (message.key == ui::VK_ESCAPE) {
+        if (message.keyDown() && !message.repeat()) OnEscape();
+        return true;
+    }
     if (message.message != ui::WM_SYSKEYDOWN || message.key != 'P') return false;
     ui::postMessage(dynamic_cast<ui::Dialog*>(parentWidget()), message.message, message.key, message.data);
     return true;
+}
+
+void CDialogPitchComp::OnEscape() {
+    QWidget* parent = parentWidget();
+    auto* owner = dynamic_cast<CKelvaneDlg*>(parent != nullptr ? parent->window() : nullptr);
+    if (WorkerRuns(WM_TASK_PITCH_COMP)) {
+        g_WorkerThread->m_bAbort = 1;
+        if (owner != nullptr) owner->StopAll();
+    }
+    onCancel();
 }
 
 bool CDialogPitchComp::Allowed(int id) {

@@ -50,6 +50,7 @@ class CDialogPitchComp : public ui::Dialog {
     bool preTranslateKey(const ui::KeyMessage& message) override;
 
   private:
+    void OnEscape();
     // False (and the box unticked) when not connected or another action box is ticked.
     bool Allowed(int id);
     bool WriteEtsValues();

@@ -11,6 +11,7 @@
 
 #include "app/kelvane_dlg.h"
 #include "app/page_state.h"
+#include "app/work_progress.h"
 #include "core/number_input.h"
 #include "core/parameter_image.h"
 #include "core/settings.h"
@@ -37,6 +38,8 @@ namespace style = ui::style;
 constexpr unsigned kPush = style::PushLike;
 constexpr unsigned kRight = style::AlignRight;
 constexpr int kMoveBackWaitMs = 500;
+// How long the driver waits at most for a move with wait to end.
+constexpr int kMoveBackTimeoutMs = 120000;
 
 // Template 153.
 constexpr ui::Control kControls[] = {
@@ -491,6 +494,7 @@ void CDialog4::ReturnToStartNow() {
     if (m_bStartPosKnown == 0 || g_Driver == nullptr) return;
     g_PollingSuspended = 1;
     WaitForThreadIdle(kMoveBackWaitMs);
+    WorkProgress progress(g_TextMeander[kTextReturnNow], kMoveBackTimeoutMs);
     g_Driver->TVQ_MoveAbs(m_StartPos[0], m_StartPos[1], m_StartPos[2], m_StartPos[3], 1);
     g_PollingSuspended = 0;
     if (g_WorkerThread != nullptr) g_WorkerThread->PostThreadMessage(WM_TASK_READ_POSITIONS);
@@ -500,7 +504,7 @@ void CDialog4::ReturnToStartNow() {
 
 void CDialog4::OnPageShown() {
     m_bStartPosKnown = 0;
-    m_pMainDlg->enableItem(IDC_POS_A, true);
+    m_pMainDlg->enableItem(IDC_STOP, true);
     RefreshPage();
     if (g_CurrentPage == this) m_pMainDlg->SetSidePanel(kPanelUncheckAll, kDisplayGreyed);
     g_PollState = 0;

@@ -9,6 +9,7 @@
 #include "app/kelvane_dlg.h"
 #include "app/page_helpers.h"
 #include "app/page_state.h"
+#include "app/work_progress.h"
 #include "core/language.h"
 #include "core/loader_params.h"
 #include "link/controller_exchange.h"
@@ -25,6 +26,7 @@ namespace {
 constexpr int kResultWordMs = 750;
 constexpr int kFunctionReplyChars = 64;
 constexpr int kSensorReplyChars = 512;
+constexpr int kSensorZTimeoutMs = 120000;
 
 // The controller's "?err" answer behind a loader command: the number 0.
 bool ReadsAsZero(int result, const std::string& reply) {
@@ -91,6 +93,7 @@ void CDialogPallora::RunLoaderCommand(int id, int textEntry, const std::string& 
         return;
     }
     std::string reply;
+    WorkProgress progress(caption, timeoutMs);
     const int result = SendQuery(command.c_str(), reply, kFunctionReplyChars, timeoutMs);
     const bool ok = init ? InitSucceeded(result, reply) : ReadsAsZero(result, reply);
     const std::string word = g_TextResult[ok ? 0 : 1];
@@ -182,7 +185,8 @@ void CDialogPallora::OnSensorZ() {
     }
     wnd->setItemText(IDC_PQ_SENSORZ, "...");
     std::string reply;
-    const int measured = SendQuery("!sensorz\r?err\r", reply, kSensorReplyChars, 120000);
+    WorkProgress progress(caption, kSensorZTimeoutMs);
+    const int measured = SendQuery("!sensorz\r?err\r", reply, kSensorReplyChars, kSensorZTimeoutMs);
     std::string report;
     if (!ReadsAsZero(measured, reply) || !ReadSensorReport(report)) {
         ReleaseBox(IDC_PQ_SENSORZ, caption, &error);

@@ -23,9 +23,9 @@
 #include "link/morva_thread.h"
 #include "pages/tools/pallora_page.h"
 #include "platform/clock.h"
+#include "platform/ui/held_work.h"
 #include "platform/ui/prompter.h"
 #include "platform/ui/result_word.h"
-#include "platform/ui/ui_thread.h"
 #include "res/pictures.h"
 #include "sync/load_save_page.h"
 #include "texts/text_tables.h"
@@ -110,7 +110,7 @@ bool PrepareTransfer() {
 }  // namespace
 
 void LoaderPause(int ms) {
-    ui::waitWhileServing([] { return false; }, std::chrono::milliseconds(ms));
+    ui::pauseHeld(std::chrono::milliseconds(ms));
 }
 
 // ---- Parameter-set files ---------------------------------------------------------------

@@ -497,7 +497,7 @@ void CDialog5::OnIoOptions() {
 // ---- Showing and hiding -------------------------------------------------------------------
 
 void CDialog5::OnPageShown() {
-    m_pMainDlg->enableItem(IDC_POS_A, true);
+    m_pMainDlg->enableItem(IDC_STOP, true);
     RefreshPage();
     m_pMainDlg->SetSidePanel(kPanelUncheckAll, kDisplayGreyed);
     if (g_Connected == 0 || g_CurrentPage != this) return;

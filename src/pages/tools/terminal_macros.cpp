@@ -21,6 +21,7 @@
 #include "pages/tools/terminal_commands.h"
 #include "pages/tools/terminal_page.h"
 #include "platform/safe_write.h"
+#include "platform/ui/held_work.h"
 #include "platform/ui/ui_thread.h"
 
 std::uint32_t g_MacroStatus = 0;
@@ -35,7 +36,7 @@ constexpr int kMaxListingLines = 2000;
 constexpr unsigned kMacroFamilies = 0x1F00;
 
 void Wait(int ms) {
-    ui::waitWhileServing([] { return false; }, std::chrono::milliseconds(ms));
+    ui::pauseHeld(std::chrono::milliseconds(ms));
 }
 
 std::string Format(const char* format, int value) {

@@ -36,6 +36,7 @@
 #include <unordered_map>
 
 #include "platform/ui/dialog_units.h"
+#include "platform/ui/held_work.h"
 #include "platform/ui/input.h"
 #include "platform/ui/keys.h"
 
@@ -1029,6 +1030,8 @@ bool Dialog::timerRunning(unsigned id) const {
 }
 
 void Dialog::timerEvent(QTimerEvent* event) {
+    // The program's timers would start work inside the held work; they tick again after it.
+    if (insideHeldWork()) return;
     for (const auto& [id, qtId] : timers_) {
         if (qtId == event->timerId()) {
             onTimer(id);

@@ -13,6 +13,7 @@
 #include "platform/ui/dialog.h"
 #include "platform/ui/keys.h"
 #include "platform/ui/messages.h"
+#include "platform/ui/ui_thread.h"
 
 namespace ui {
 namespace {
@@ -97,8 +98,17 @@ std::vector<HotKey>& hotKeys() {
     return keys;
 }
 
+// Queued as a call rather than a posted message: a hot key stops work the program holds
+// the window for, so it does not wait for that work to end.
 bool post(const HotKey& hotKey) {
-    return postMessage(hotKey.owner, WM_HOTKEY, static_cast<WParam>(hotKey.id), 0);
+    Dialog* owner = hotKey.owner;
+    const std::uint64_t serial = Dialog::liveSerial(owner);
+    if (serial == 0) return false;
+    const auto id = static_cast<WParam>(hotKey.id);
+    detail::postUrgentCall([owner, serial, id] {
+        if (Dialog::liveSerial(owner) == serial) owner->dispatchMessage(WM_HOTKEY, id, 0);
+    });
+    return true;
 }
 
 // The grabbed keys arrive as X events, while another program has the focus too.

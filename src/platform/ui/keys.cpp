@@ -7,6 +7,7 @@
 #include <QWindow>
 
 #include "platform/ui/dialog.h"
+#include "platform/ui/held_work.h"
 #include "platform/ui/hot_keys.h"
 
 namespace ui {
@@ -71,6 +72,8 @@ class KeyRouter : public QObject {
     bool eventFilter(QObject* watched, QEvent* event) override {
         const bool press = event->type() == QEvent::KeyPress;
         if ((!press && event->type() != QEvent::KeyRelease) || !watched->isWindowType()) return false;
+        // Held work lets through only the keys that stop it.
+        if (insideHeldWork()) return false;
         const auto* key = static_cast<const QKeyEvent*>(event);
         // A held key's automatic repeats come as release and press pairs on some displays:
         // only the press counts.

@@ -12,11 +12,17 @@
 #include <thread>
 
 #include "platform/clock.h"
+#include "platform/ui/held_work.h"
 
 namespace ui {
 namespace {
 
 using namespace std::chrono_literals;
+
+// What an entry is: a posted message's delivery waits for the event loop, a call is
+// also carried out by the waits (and the waits of held work), an urgent call also while
+// held work waits on the controller.
+enum class Rank { Delivery, Call, Urgent };
 
 // Everything other threads hand to the user-interface thread, in one queue so
 // that control writes, calls and posted messages keep the order they were made
@@ -26,10 +32,10 @@ class Inbox {
   public:
     Inbox() : wake_(eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK)) {}
 
-    void push(std::function<void()> fn, bool servable) {
+    void push(std::function<void()> fn, Rank rank) {
         {
             std::lock_guard lock(mutex_);
-            entries_.push_back({std::move(fn), servable});
+            entries_.push_back({std::move(fn), rank});
         }
         arrived_.notify_all();
         signal();
@@ -42,40 +48,50 @@ class Inbox {
         QObject::connect(notifier_, &QSocketNotifier::activated, [this] { drain(); });
     }
 
+    // Inside held work the deliveries wait for its end, and the calls too while it waits
+    // on the controller.
     void drain() {
         std::uint64_t count = 0;
         [[maybe_unused]] const auto got = read(wake_, &count, sizeof count);
-        while (auto fn = take(false)) (*fn)();
+        const Rank least = !insideHeldWork()           ? Rank::Delivery
+                           : detail::heldServesCalls() ? Rank::Call
+                                                       : Rank::Urgent;
+        while (auto fn = take(least)) (*fn)();
+    }
+
+    void resume() {
+        std::lock_guard lock(mutex_);
+        if (!entries_.empty()) signal();
     }
 
     void serveCalls() {
-        while (auto fn = take(true)) (*fn)();
+        while (auto fn = take(Rank::Call)) (*fn)();
     }
 
-    // Waits up to slice for a servable entry to arrive.
+    // Waits up to slice for a call to arrive.
     void awaitCall(std::chrono::milliseconds slice) {
         std::unique_lock lock(mutex_);
-        arrived_.wait_for(lock, slice, [this] { return findServable() != entries_.end(); });
+        arrived_.wait_for(lock, slice, [this] { return find(Rank::Call) != entries_.end(); });
     }
 
   private:
     struct Entry {
         std::function<void()> fn;
-        bool servable;
+        Rank rank;
     };
 
-    std::deque<Entry>::iterator findServable() {
+    std::deque<Entry>::iterator find(Rank least) {
         auto it = entries_.begin();
-        while (it != entries_.end() && !it->servable) ++it;
+        while (it != entries_.end() && it->rank < least) ++it;
         return it;
     }
 
-    // Takes the oldest entry (the oldest servable one when onlyServable). While
-    // more remain the loop is woken again, so that a handler that runs a local
-    // event loop (a message box, a result word) does not hold up the rest.
-    std::optional<std::function<void()>> take(bool onlyServable) {
+    // Takes the oldest entry of at least the rank. While more remain the loop is
+    // woken again, so that a handler that runs a local event loop (a message box, a
+    // result word) does not hold up the rest.
+    std::optional<std::function<void()>> take(Rank least) {
         std::lock_guard lock(mutex_);
-        const auto it = onlyServable ? findServable() : entries_.begin();
+        const auto it = find(least);
         if (it == entries_.end()) return std::nullopt;
         auto fn = std::move(it->fn);
         entries_.erase(it);
@@ -123,13 +139,17 @@ bool isUiThread() {
 }
 
 void postCall(std::function<void()> fn) {
-    inbox().push(std::move(fn), true);
+    inbox().push(std::move(fn), Rank::Call);
 }
 
 namespace detail {
 
 void postDelivery(std::function<void()> deliver) {
-    inbox().push(std::move(deliver), false);
+    inbox().push(std::move(deliver), Rank::Delivery);
+}
+
+void postUrgentCall(std::function<void()> fn) {
+    inbox().push(std::move(fn), Rank::Urgent);
 }
 
 bool runWaiting(std::function<void()> fn, const std::atomic<int>& exitFlag) {
@@ -162,18 +182,22 @@ bool runWaiting(std::function<void()> fn, const std::atomic<int>& exitFlag) {
     return true;
 }
 
+void serveQueuedCalls() {
+    inbox().serveCalls();
+}
+
+void awaitQueuedCall(std::chrono::milliseconds slice) {
+    inbox().awaitCall(slice);
+}
+
+void resumeDeliveries() {
+    inbox().resume();
+}
+
 }  // namespace detail
 
 bool waitWhileServing(const std::function<bool()>& done, std::chrono::milliseconds timeout) {
-    const steady::Deadline deadline(timeout.count());
-    const bool serve = isUiThread();
-    for (;;) {
-        if (serve) inbox().serveCalls();
-        if (done()) return true;
-        if (deadline.expired()) return false;
-        inbox().awaitCall(
-            std::min<std::chrono::milliseconds>(2ms, std::chrono::milliseconds(deadline.remainingMs())));
-    }
+    return waitHeld(done, timeout);
 }
 
 }  // namespace ui

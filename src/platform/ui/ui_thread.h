@@ -18,7 +18,9 @@ namespace ui {
 bool isUiThread();
 
 // Queues fn to run on the user-interface thread, after everything queued before
-// it (calls and posted messages alike). Fire and forget; any thread.
+// it (calls and posted messages alike). Fire and forget; any thread. Waits on
+// the user-interface thread carry calls out meanwhile; held work that waits on
+// the controller leaves them for after the call.
 void postCall(std::function<void()> fn);
 
 namespace detail {
@@ -44,15 +46,24 @@ auto callOnUiThread(Fn fn, const std::atomic<int>& exitFlag) {
 }
 
 // On the user-interface thread: waits until done() holds or timeout has passed,
-// carrying out the calls other threads queue meanwhile (messages posted to
-// windows, timers and user input wait). Returns done()'s last value. On another
-// thread it only waits.
+// carrying out the calls other threads queue meanwhile; it is held work
+// (held_work.h): the windows keep painting, messages posted to windows and the
+// program's timers wait, and of the user's input only the way out acts.
+// Returns done()'s last value. On another thread it only waits.
 bool waitWhileServing(const std::function<bool()>& done, std::chrono::milliseconds timeout);
 
 namespace detail {
 // Queues a posted window message's delivery; it keeps its place among the
-// calls but is not carried out by waitWhileServing.
+// calls but is not carried out by waitWhileServing nor inside held work.
 void postDelivery(std::function<void()> deliver);
+// A call that also runs while held work waits on the controller (a hot key that
+// stops it); the user-interface thread's own, queued from any thread.
+void postUrgentCall(std::function<void()> fn);
+// For held work: carries out the queued calls, waits up to slice for one to
+// arrive, and wakes the event loop for the deliveries held back.
+void serveQueuedCalls();
+void awaitQueuedCall(std::chrono::milliseconds slice);
+void resumeDeliveries();
 }  // namespace detail
 
 }  // namespace ui

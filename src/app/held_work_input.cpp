@@ -1,0 +1,61 @@
+// What gets through while the program holds the window for work it runs on the
+// user-interface thread (platform/ui/held_work.h): STOP, Esc, Close and the close box;
+// and the close that waits for that work to end.
+#include <QApplication>
+#include <QDialog>
+#include <QTimer>
+
+#include "app/kelvane_dlg.h"
+#include "app/work_progress.h"
+#include "core/settings.h"
+#include "platform/ui/held_work.h"
+#include "platform/ui/prompter.h"
+
+namespace {
+
+constexpr int kCloseRetryMs = 50;
+
+}  // namespace
+
+void CKelvaneDlg::InstallHeldWorkInput() {
+    ui::HeldWorkInput input;
+    input.stopButton = item(IDC_STOP);
+    input.stop = [this] { StopHeldWork(); };
+    input.buttons = {item(IDC_CLOSE)};
+    // Esc in mode 1 is STOP inside the program's windows; mode 2 takes it as the hot key.
+    input.escape = [this] {
+        if (g_Settings.ESCkeyMode == 1) OnHotKey();
+    };
+    input.mainWindow = this;
+    ui::setHeldWorkInput(std::move(input));
+    InstallWorkProgress(*this);
+}
+
+void CKelvaneDlg::RemoveHeldWorkInput() {
+    ui::setHeldWorkInput({});
+    RemoveWorkProgress();
+}
+
+void CKelvaneDlg::CloseWhenFree() {
+    if (m_destroyed) return;
+    ui::prompter().setMode(ui::Prompter::Mode::Batch);
+    QWidget* modal = QApplication::activeModalWidget();
+    const bool held = ui::insideHeldWork();
+    if (held) {
+        if (!ui::heldWorkAborted()) StopAll();
+    } else if (auto* question = qobject_cast<QDialog*>(modal)) {
+        question->reject();
+    } else if (modal != nullptr) {
+        modal->close();
+    }
+    if (held || modal != nullptr || !inModalLoop()) {
+        if (m_closePending) return;
+        m_closePending = true;
+        QTimer::singleShot(kCloseRetryMs, this, [this] {
+            m_closePending = false;
+            CloseWhenFree();
+        });
+        return;
+    }
+    OnCancel();
+}

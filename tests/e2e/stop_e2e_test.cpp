@@ -1,0 +1,291 @@
+// STOP and Esc as the user gives them, against the simulated controller: on the operating
+// pages whatever page was shown before, and during work the program runs on the
+// user-interface thread (a slide-loader sequence, a parameter read), which they abort at
+// its next exchange while the window goes on showing how far the work is.
+#include <gtest/gtest.h>
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QDir>
+#include <QTimer>
+#include <algorithm>
+#include <ostream>
+#include <string>
+#include <vector>
+
+#include "app/page_state.h"
+#include "app/page_tree_plan.h"
+#include "common/event_pump.h"
+#include "common/key_press.h"
+#include "common/mouse_click.h"
+#include "core/settings.h"
+#include "link/morva_thread.h"
+#include "pages/axis/axis_setup_page.h"
+#include "pages/tools/meander_page.h"
+#include "pages/tools/pallora_page.h"
+#include "pages/tools/position_list_page.h"
+#include "platform/clock.h"
+#include "platform/ui/held_work.h"
+#include "platform/ui/prompter.h"
+#include "platform/ui/result_word.h"
+#include "program_on_sim.h"
+#include "texts/text_tables.h"
+
+namespace {
+
+// A move long enough to be running still when the user stops it (10 s at the
+// simulator's speed).
+constexpr double kLongMoveMm = 100.0;
+
+class StopE2e : public ProgramOnSim {
+  protected:
+    void TearDown() override {
+        ui::setResultWordObserver(nullptr);
+        ProgramOnSim::TearDown();
+        static_cast<MeanderOptions&>(g_MeanderSettings) = MeanderOptions{};
+        static_cast<PositionListOptions&>(g_PositionListSettings) = PositionListOptions{};
+        g_ServiceFile = 0;
+    }
+
+    void Open(SimSetup setup = SimSetup::Tcp("workbay")) {
+        StartSim(std::move(setup));
+        Start();
+        Connect("127.0.0.1");
+        ASSERT_EQ(g_Connected, 1);
+        QuietWorker();
+        QApplication::setActiveWindow(dlg_.get());
+    }
+
+    bool Received(const std::string& line) {
+        const std::vector<std::string> lines = Journal();
+        return std::find(lines.begin(), lines.end(), line) != lines.end();
+    }
+    bool ReceivedStarting(const std::string& start) {
+        for (const std::string& line : Journal())
+            if (line.rfind(start, 0) == 0) return true;
+        return false;
+    }
+    std::size_t Queries() {
+        const std::vector<std::string> lines = Journal();
+        return static_cast<std::size_t>(std::count_if(
+            lines.begin(), lines.end(), [](const std::string& l) { return l.rfind('?', 0) == 0; }));
+    }
+
+    QWidget* StopButton() { return dlg_->item(IDC_STOP); }
+};
+
+// ---- STOP and Esc on the operating pages, reached from a setup page ----------------------
+
+enum class Page { Meander, PositionList };
+enum class Way { StopButton, EscHotKey, EscInWindow };
+
+struct StopCase {
+    Page page;
+    Way way;
+};
+
+std::string Name(const StopCase& c) {
+    const char* page = c.page == Page::Meander ? "Meander" : "PositionList";
+    const char* way = c.way == Way::StopButton  ? "StopButton"
+                      : c.way == Way::EscHotKey ? "EscHotKey"
+                                                : "EscInWindow";
+    return std::string(page) + way;
+}
+
+void PrintTo(const StopCase& c, std::ostream* out) {
+    *out << Name(c);
+}
+
+class StopOnOperatingPage : public StopE2e, public testing::WithParamInterface<StopCase> {
+  protected:
+    static ui::Page& Shown() {
+        return GetParam().page == Page::Meander ? *g_MeanderPage.Window() : *g_PositionListPage.Window();
+    }
+    static bool Running() {
+        return GetParam().page == Page::Meander ? g_MeanderPage.Window()->isChecked(IDC_MEANDER_START)
+                                                : g_PositionListPage.Window()->isChecked(IDC_POSLIST_START);
+    }
+
+    // A run whose first move is long: a meander line or a list row 100 mm away.
+    void StartLongRun() {
+        if (GetParam().page == Page::Meander) {
+            MeanderOptions o;
+            o.CountX = 1;
+            o.LenX = kLongMoveMm;
+            o.UpdateStatusPos = 0;
+            static_cast<MeanderOptions&>(g_MeanderSettings) = o;
+            g_MeanderPage.RefreshPage();
+            Shown().itemAs<QAbstractButton>(IDC_MEANDER_START)->click();
+        } else {
+            g_PositionListPage.SetPositionRow(0, -1, 2, kLongMoveMm, 0, 0, 0);
+            PositionListOptions o;
+            o.Loops = 1;
+            static_cast<PositionListOptions&>(g_PositionListSettings) = o;
+            g_PositionListPage.ShowSettings();
+            Shown().itemAs<QAbstractButton>(IDC_POSLIST_START)->click();
+        }
+    }
+
+    void Stop() {
+        switch (GetParam().way) {
+            case Way::StopButton:
+                ClickAsUser(StopButton());
+                break;
+            case Way::EscHotKey:
+                PressKey(&Shown(), Qt::Key_Escape);
+                break;
+            case Way::EscInWindow:
+                g_Settings.ESCkeyMode = 1;
+                dlg_->RegisterEscHotKey();
+                PressKey(&Shown(), Qt::Key_Escape);
+                break;
+        }
+    }
+};
+
+TEST_P(StopOnOperatingPage, StopsTheRunningMoveAfterASetupPage) {
+    Open();
+    dlg_->SelectNode(kNodeFirstAxis);
+    ASSERT_FALSE(dlg_->isItemEnabled(IDC_STOP));
+    dlg_->SelectNode(GetParam().page == Page::Meander ? kNodeMeander : kNodePositionList);
+    EXPECT_TRUE(dlg_->isItemEnabled(IDC_STOP));
+    g_PollingSuspended = 1;
+    ASSERT_TRUE(pumpUntil([] { return g_WorkerThread->m_bIdle.load() != 0; }, waits::Exchange()));
+    Sim().clearJournal();
+    g_PollingSuspended = 0;
+
+    StartLongRun();
+    ASSERT_TRUE(pumpUntil([this] { return ReceivedStarting("!mo"); }, waits::Exchange()));
+    Stop();
+    EXPECT_TRUE(pumpUntil([this] { return Received("!a"); }, waits::Exchange()));
+    EXPECT_TRUE(pumpUntil([] { return !Running(); }, waits::Exchange()));
+}
+
+INSTANTIATE_TEST_SUITE_P(Pages, StopOnOperatingPage,
+                         testing::Values(StopCase{Page::Meander, Way::StopButton},
+                                         StopCase{Page::Meander, Way::EscHotKey},
+                                         StopCase{Page::Meander, Way::EscInWindow},
+                                         StopCase{Page::PositionList, Way::StopButton},
+                                         StopCase{Page::PositionList, Way::EscHotKey},
+                                         StopCase{Page::PositionList, Way::EscInWindow}),
+                         [](const testing::TestParamInfo<StopCase>& info) { return Name(info.param); });
+
+// ---- STOP during work held on the user-interface thread ----------------------------------
+
+TEST_F(StopE2e, StopDuringALoaderInitReachesTheControllerAtOnce) {
+    // The INIT's calibration answers only after 20 s.
+    Open(SimSetup::Tcp("workbay-pallora").Fault("cal:late=20000"));
+    g_ServiceFile = 1;
+    dlg_->SelectNode(kNodeLoader);
+    ASSERT_EQ(g_CurrentPage, &g_DialogPallora);
+    std::vector<std::pair<int, std::string>> words;
+    ui::setResultWordObserver([&words](int id, const std::string& word) { words.emplace_back(id, word); });
+    Sim().clearJournal();
+
+    bool clicked = false;
+    bool arrived = false;
+    QTimer::singleShot(300, [&] {
+        ASSERT_TRUE(ReceivedStarting("!cal"));
+        clicked = true;
+        ClickAsUser(StopButton());
+        // The stop command leaves with the click, not after the INIT.
+        const steady::Deadline deadline(waits::Scaled(100));
+        while (!(arrived = Received("!a")) && !deadline.expired()) steady::sleepMs(1);
+    });
+    ui::prompter().scriptAnswer(ui::Answer::Ok);
+    g_DialogPallora.Window()->itemAs<QAbstractButton>(IDC_PQ_INIT)->click();
+    EXPECT_TRUE(clicked);
+    EXPECT_TRUE(arrived);
+    ASSERT_FALSE(words.empty());
+    EXPECT_EQ(words.back(), std::make_pair(static_cast<int>(IDC_PQ_INIT), std::string(g_TextResult[1])));
+    EXPECT_FALSE(g_DialogPallora.Window()->isChecked(IDC_PQ_INIT));
+}
+
+// The setup page keeps STOP disabled; held work ends on it all the same, Esc too.
+class StopDuringARead : public StopE2e, public testing::WithParamInterface<Way> {};
+
+TEST_P(StopDuringARead, TheReadEndsAtItsNextExchange) {
+    Open();
+    dlg_->SelectNode(kNodeFirstAxis);
+    ASSERT_FALSE(dlg_->isItemEnabled(IDC_STOP));
+    const std::size_t fullRead = [&] {
+        Sim().clearJournal();
+        dlg_->itemAs<QAbstractButton>(IDC_READ)->click();
+        return Queries();
+    }();
+    pumpUntil([] { return !ui::heldStretchRunning(); });
+    Sim().addFault("*:late=20");
+    Sim().clearJournal();
+    QTimer::singleShot(300, [this] {
+        if (GetParam() == Way::StopButton) {
+            ClickAsUser(StopButton());
+        } else {
+            PressKey(g_DialogAxisSetup.Window(), Qt::Key_Escape);
+        }
+    });
+    dlg_->itemAs<QAbstractButton>(IDC_READ)->click();
+    Sim().clearFaults();
+    EXPECT_TRUE(pumpUntil([this] { return Received("!a"); }, waits::Exchange()));
+    // The rows after the STOP were not asked.
+    EXPECT_LT(Queries(), fullRead / 2);
+    EXPECT_FALSE(dlg_->isChecked(IDC_READ));
+    EXPECT_FALSE(dlg_->isItemEnabled(IDC_STOP));
+}
+
+INSTANTIATE_TEST_SUITE_P(Ways, StopDuringARead, testing::Values(Way::StopButton, Way::EscHotKey),
+                         [](const auto& info) {
+                             return std::string(info.param == Way::StopButton ? "Stop" : "Esc");
+                         });
+
+TEST_F(StopE2e, OtherInputWaitsOutTheWorkAndCloseAbortsIt) {
+    Open();
+    dlg_->SelectNode(kNodeFirstAxis);
+    Sim().addFault("*:late=20");
+    Sim().clearJournal();
+    QAbstractButton* send = dlg_->itemAs<QAbstractButton>(IDC_SEND);
+    QTimer::singleShot(300, [&] {
+        // A click on another side-panel button starts nothing inside the read.
+        ClickAsUser(send);
+        ClickAsUser(dlg_->item(IDC_CLOSE));
+    });
+    dlg_->itemAs<QAbstractButton>(IDC_READ)->click();
+    Sim().clearFaults();
+    EXPECT_FALSE(send->isChecked());
+    // Nothing was sent but the read's own error reset and the stop.
+    for (const std::string& line : Journal()) {
+        if (line.rfind('!', 0) != 0) continue;
+        EXPECT_TRUE(line == "!a" || line.rfind("!err", 0) == 0) << line;
+    }
+    EXPECT_TRUE(pumpUntil([this] { return Received("!a"); }, waits::Exchange()));
+}
+
+// ---- How far the work is --------------------------------------------------------------------
+
+TEST_F(StopE2e, LongWorkShowsHowFarItIsOnTheMessageLineInEveryLanguage) {
+    Open();
+    dlg_->SelectNode(kNodeFirstAxis);
+    const std::string before = dlg_->itemText(IDC_MESSAGE_LINE);
+    const char* starts[] = {"Reading parameters: ", "Parameter lesen: ", "Lecture des paramètres : "};
+    const char* files[] = {"progress_line_en.png", "progress_line_de.png", "progress_line_fr.png"};
+    for (int language = 0; language < 3; ++language) {
+        g_Language = language;
+        dlg_->RefreshAll(0, 0);
+        pumpUntil([] { return !ui::heldStretchRunning(); });
+        Sim().addFault("*:late=25");
+        std::string shown;
+        QTimer::singleShot(1500, [&] {
+            shown = dlg_->itemText(IDC_MESSAGE_LINE);
+            dlg_->grab().save(QDir(QCoreApplication::applicationDirPath()).filePath(files[language]));
+            ClickAsUser(StopButton());
+        });
+        dlg_->itemAs<QAbstractButton>(IDC_READ)->click();
+        Sim().clearFaults();
+        EXPECT_EQ(shown.rfind(starts[language], 0), 0u) << shown;
+        EXPECT_NE(shown.find("STOP"), std::string::npos) << shown;
+        // Once the work has ended the line shows what it showed before.
+        EXPECT_TRUE(pumpUntil([&] { return dlg_->itemText(IDC_MESSAGE_LINE) == before; }));
+    }
+    g_Language = 0;
+}
+
+}  // namespace
