@@ -1054,3 +1054,10 @@ const TextTable<2> g_TextSettingsFile = {
             "enregistrés.",  // 1
         },
     }}};
+
+// The main window's menu item that opens the About box.
+const TextTable<1> g_TextAbout = {{{
+    {"&About Kelvane..."},        // English
+    {"Inf&o über Kelvane..."},    // German
+    {"À &propos de Kelvane..."},  // French
+}}};

@@ -9,6 +9,7 @@
 #include <fcntl.h>
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <fstream>
 #include <memory>
@@ -30,6 +31,7 @@ namespace {
 struct RunResult {
     int exit = -1;  // -1: killed after the time-out
     std::string out;
+    std::string err;
 };
 
 class BatchE2e : public ProgramTest {
@@ -40,8 +42,9 @@ class BatchE2e : public ProgramTest {
         ASSERT_EQ(::mkdir(workDir_.c_str(), 0700), 0);
     }
 
-    // The program run as a script runs it: from the work folder, without a display.
-    RunResult Run(const std::vector<std::string>& words, int tcpPort) {
+    // The program run as a script runs it: from the work folder, without a display (unless
+    // display names one).
+    RunResult Run(const std::vector<std::string>& words, int tcpPort, const std::string& display = {}) {
         const std::string settings = settingsDir_.path().toStdString();
         std::vector<std::string> env;
         for (char** e = environ; *e != nullptr; ++e) {
@@ -54,6 +57,7 @@ class BatchE2e : public ProgramTest {
         env.push_back("KELVANE_SETTINGS_DIR=" + settings);
         env.push_back("KELVANE_PORT_MAP=" + settings + "/ports.map");
         env.push_back("MORVA_TCP_PORT=" + std::to_string(tcpPort));
+        if (!display.empty()) env.push_back("DISPLAY=" + display);
         std::vector<char*> envp;
         for (auto& e : env) envp.push_back(e.data());
         envp.push_back(nullptr);
@@ -65,9 +69,11 @@ class BatchE2e : public ProgramTest {
         argv.push_back(nullptr);
 
         const std::string outPath = settings + "/stdout.txt";
+        const std::string errPath = settings + "/stderr.txt";
         posix_spawn_file_actions_t actions;
         posix_spawn_file_actions_init(&actions);
         posix_spawn_file_actions_addopen(&actions, 1, outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+        posix_spawn_file_actions_addopen(&actions, 2, errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
         posix_spawn_file_actions_addchdir_np(&actions, workDir_.c_str());
         pid_t pid = -1;
         const int spawned = posix_spawn(&pid, exe.c_str(), &actions, nullptr, argv.data(), envp.data());
@@ -90,6 +96,7 @@ class BatchE2e : public ProgramTest {
         }
         result.exit = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
         result.out = ReadFile(outPath);
+        result.err = ReadFile(errPath);
         return result;
     }
 
@@ -306,6 +313,25 @@ TEST_F(BatchE2e, HelpNamesTheFormsAndExitsZero) {
     EXPECT_EQ(run.out.rfind("Usage: kelvane", 0), 0u);
     EXPECT_NE(run.out.find("MACCLR"), std::string::npos);
     EXPECT_NE(run.out.find("MORVA_TCP_PORT"), std::string::npos);
+}
+
+TEST_F(BatchE2e, TheWindowWithoutADisplaySaysSoInOneLineAndExitsOne) {
+    struct Case {
+        const char* display;
+        const char* says;
+    };
+    const Case cases[] = {
+        {"", "kelvane: no display was found (DISPLAY is not set); "},
+        {":97", "kelvane: the display \":97\" cannot be opened; "},
+    };
+    for (const Case& c : cases) {
+        const RunResult run = Run({}, 1, c.display);
+        EXPECT_EQ(run.exit, 1) << c.display;
+        EXPECT_EQ(run.out, "") << c.display;
+        EXPECT_EQ(run.err.rfind(c.says, 0), 0u) << run.err;
+        EXPECT_NE(run.err.find("kelvane --help"), std::string::npos) << run.err;
+        EXPECT_EQ(std::count(run.err.begin(), run.err.end(), '\n'), 1) << run.err;
+    }
 }
 
 }  // namespace

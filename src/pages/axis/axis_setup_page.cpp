@@ -242,6 +242,7 @@ void CDialogAxisSetup::OnInitDialog() {
     ui::Page* wnd = Window();
     wnd->setSizeDlu(356, 280);
     wnd->createControls(kControls);
+    for (int caption : {IDC_AXIS_JERK_LABEL, IDC_AXIS_JERK_UNIT}) wnd->captionFollows(caption, IDC_AXIS_JERK);
     for (const char* item : kBacklashSmoothItems) wnd->addString(IDC_AXIS_BL_SMOOTH, item);
     for (const char* item : kPrecisionMoveItems) wnd->addString(IDC_AXIS_PREC_MODE, item);
     for (const char* item : kScanModeItems) wnd->addString(IDC_AXIS_SCAN_MODE, item);
@@ -285,7 +286,7 @@ void CDialogAxisSetup::RefreshPage(int setTitle) {
     FillAccelFuncList(p.AccelFunc);
     ShowValues(p);
     ShowXOnlyControls();
-    ApplyEnableRules(p);
+    ApplyEnableRules();
     for (int id : {IDC_AXIS_SCAN_MODE, IDC_AXIS_BL_SMOOTH, IDC_AXIS_PREC_MODE}) FitComboDropWidth(*wnd, id);
 }
 
@@ -357,20 +358,13 @@ void CDialogAxisSetup::ShowXOnlyControls() {
     wnd->setItemText(IDC_AXIS_DELAY_UNIT, x ? "ms" : kAtX);
 }
 
-void CDialogAxisSetup::ApplyEnableRules(const AxisParams& p) {
+void CDialogAxisSetup::ApplyEnableRules() {
     ui::Page* wnd = Window();
     for (const EnableRule& rule : AxisPage1EnableRules(m_nAxis)) wnd->enableItem(rule.id, rule.enabled);
     const bool regulator = g_FeatCurrentLoop != 0;
     for (int id : {IDC_AXIS_REGULATOR_PI_LABEL, IDC_AXIS_CUR_KP, IDC_AXIS_CUR_KI, IDC_AXIS_CUR_KILIM,
                    IDC_AXIS_REGULATOR_KV_LABEL, IDC_AXIS_CUR_KV})
         wnd->showItem(id, regulator);
-    EnableJerkLabels(p.AccelFunc);
-}
-
-void CDialogAxisSetup::EnableJerkLabels(int accelFunc) {
-    const bool on = g_FeatJerk != 0 && accelFunc > 0;
-    Window()->enableItem(IDC_AXIS_JERK_LABEL, on);
-    Window()->enableItem(IDC_AXIS_JERK_UNIT, on);
 }
 
 // The whole list only while the page is shown; numbered entries for a stored mode beyond
@@ -459,7 +453,6 @@ void CDialogAxisSetup::OnAccelFuncSelected() {
     if (index < 0) return;
     Record().AccelFunc = index;
     Window()->setItemText(IDC_AXIS_ACCEL_FUNC_NUMBER, Bracketed(index));
-    EnableJerkLabels(index);
 }
 
 void CDialogAxisSetup::OnGearChanged() {

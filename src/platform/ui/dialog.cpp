@@ -448,6 +448,9 @@ bool Dialog::eventFilter(QObject* watched, QEvent* event) {
         case QEvent::Leave:
             if (mouseOver_) mouseOver_(0);
             break;
+        case QEvent::EnabledChange:
+            followField(id);
+            break;
         case QEvent::MouseButtonRelease:
         case QEvent::MouseButtonDblClick: {
             auto* label = qobject_cast<QLabel*>(watched);
@@ -504,6 +507,14 @@ void Dialog::mouseMoveEvent(QMouseEvent* event) {
 QWidget* Dialog::item(int id) const {
     const auto it = items_.find(id);
     return it == items_.end() ? nullptr : it->second;
+}
+
+std::vector<int> Dialog::itemIds() const {
+    std::vector<int> ids;
+    ids.reserve(items_.size());
+    for (const auto& [id, widget] : items_) ids.push_back(id);
+    std::sort(ids.begin(), ids.end());
+    return ids;
 }
 
 void Dialog::setItemText(int id, const std::string& text) {
@@ -564,7 +575,23 @@ bool Dialog::isChecked(int id) const {
 }
 
 void Dialog::enableItem(int id, bool enabled) {
-    if (QWidget* widget = item(id)) widget->setEnabled(enabled);
+    QWidget* widget = item(id);
+    if (widget == nullptr) return;
+    if (const auto field = captionFields_.find(id); field != captionFields_.end())
+        enabled = isItemEnabled(field->second);
+    widget->setEnabled(enabled);
+}
+
+void Dialog::captionFollows(int captionId, int fieldId) {
+    if (item(captionId) == nullptr || item(fieldId) == nullptr) return;
+    captionFields_[captionId] = fieldId;
+    captions_.emplace(fieldId, captionId);
+    item(captionId)->setEnabled(isItemEnabled(fieldId));
+}
+
+void Dialog::followField(int fieldId) {
+    const auto [first, last] = captions_.equal_range(fieldId);
+    for (auto it = first; it != last; ++it) item(it->second)->setEnabled(isItemEnabled(fieldId));
 }
 
 bool Dialog::isItemEnabled(int id) const {

@@ -65,14 +65,20 @@ Answer showMessageBox(const MessageRequest& request) {
     return it != buttons.end() ? it->second : Answer::Cancel;
 }
 
-// "Text|*.a;*.b|Other|*.c||" as Qt's name filters "Text (*.a *.b)", "Other (*.c)".
+// "Text|*.a;*.b|Other (*.c)|*.c||" as Qt's name filters "Text (*.a *.b) (*.a *.b)" and
+// "Other (*.c) (*.c)". The dialog hides the last parentheses, the patterns it filters by, and
+// shows the rest: a description that names its patterns already is shown as it stands, any
+// other with its patterns added.
 QStringList nameFilters(const std::string& filter) {
     const QStringList parts = QString::fromStdString(filter).split(QLatin1Char('|'));
     QStringList filters;
     for (qsizetype i = 0; i + 1 < parts.size() && !parts[i].isEmpty(); i += 2) {
         QString patterns = parts[i + 1];
         patterns.replace(QLatin1Char(';'), QLatin1Char(' '));
-        filters << QStringLiteral("%1 (%2)").arg(parts[i].trimmed(), patterns.trimmed());
+        patterns = QStringLiteral("(%1)").arg(patterns.trimmed());
+        QString shown = parts[i].trimmed();
+        if (!shown.endsWith(QLatin1Char(')'))) shown += QLatin1Char(' ') + patterns;
+        filters << shown + QLatin1Char(' ') + patterns;
     }
     return filters;
 }
@@ -82,6 +88,7 @@ std::optional<std::string> showFileDialog(const FileRequest& request, int* chose
                        QString::fromStdString(request.initialDir));
     dialog.setAcceptMode(request.save ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
     dialog.setFileMode(request.save ? QFileDialog::AnyFile : QFileDialog::ExistingFile);
+    dialog.setOption(QFileDialog::HideNameFilterDetails);
     const QStringList filters = nameFilters(request.filter);
     dialog.setNameFilters(filters);
     if (request.filterIndex >= 1 && request.filterIndex <= filters.size())
