@@ -173,6 +173,7 @@ void CheckTexts(int id, QWidget& widget, std::vector<FitFinding>& findings) {
 struct Placed {
     int id;
     QRect rect;
+    const QWidget* widget;
     bool group;
 };
 
@@ -210,21 +211,20 @@ bool IsField(const QWidget& widget) {
            qobject_cast<const QCheckBox*>(&widget) != nullptr || qobject_cast<const QRadioButton*>(&widget) != nullptr;
 }
 
-void CheckCaptions(const std::vector<Placed>& placed, const ui::Dialog& window, std::vector<FitFinding>& findings) {
+void CheckCaptions(const std::vector<Placed>& placed, std::vector<FitFinding>& findings) {
     for (const Placed& c : placed) {
-        const auto* caption = qobject_cast<const QLabel*>(window.item(c.id));
+        const auto* caption = qobject_cast<const QLabel*>(c.widget);
         if (caption == nullptr || caption->text().isEmpty() || !caption->pixmap().isNull()) continue;
         const int textEnd = c.rect.left() + QFontMetrics(caption->font()).horizontalAdvance(caption->text());
         const Placed* field = nullptr;
         for (const Placed& f : placed) {
-            const QWidget* widget = window.item(f.id);
-            if (f.id == c.id || !IsField(*widget)) continue;
+            if (f.widget == c.widget || !IsField(*f.widget)) continue;
             const int middle = f.rect.center().y();
             if (middle < c.rect.top() - 4 || middle > c.rect.bottom() + 4) continue;
             if (f.rect.left() < textEnd || f.rect.left() - c.rect.right() > kCaptionGap) continue;
             if (field == nullptr || f.rect.left() < field->rect.left()) field = &f;
         }
-        if (field == nullptr || caption->isEnabled() || !window.item(field->id)->isEnabled()) continue;
+        if (field == nullptr || caption->isEnabled() || !field->widget->isEnabled()) continue;
         findings.push_back({c.id, "greyed caption " + Quoted(caption->text()).toStdString() +
                                       " beside the live field " + std::to_string(field->id)});
     }
@@ -235,14 +235,12 @@ void CheckCaptions(const std::vector<Placed>& placed, const ui::Dialog& window, 
 std::vector<FitFinding> CheckFit(const ui::Dialog& window, const QRect& visible, const FitAllowances& allowances) {
     std::vector<FitFinding> findings;
     std::vector<Placed> placed;
-    for (const int id : window.itemIds()) {
-        QWidget* widget = window.item(id);
-        if (widget == nullptr || !widget->isVisibleTo(&window)) continue;
-        const QRect rect(widget->mapTo(&window, QPoint(0, 0)), widget->size());
-        placed.push_back({id, rect, qobject_cast<QGroupBox*>(widget) != nullptr});
+    for (const auto& [id, widget] : window.controls()) {
+        if (!widget->isVisibleTo(&window)) continue;
+        placed.push_back({id, widget->geometry(), widget, qobject_cast<QGroupBox*>(widget) != nullptr});
         if (!allowances.elides(id)) CheckTexts(id, *widget, findings);
     }
     CheckPlaces(placed, visible, allowances, findings);
-    CheckCaptions(placed, window, findings);
+    CheckCaptions(placed, findings);
     return findings;
 }

@@ -6,6 +6,7 @@
 #include <QApplication>
 #include <QRect>
 #include <QTimer>
+#include <algorithm>
 #include <functional>
 #include <memory>
 #include <set>
@@ -93,12 +94,18 @@ class PageFit : public MainWindowTest {
                     << f.what << "\n";
     }
 
-    // A page as the main window shows it: what lies beyond the main window is not seen.
+    // A page as the main window shows it: between the tree and the side panel, whose
+    // position marks and buttons stand beside the page's right edge.
     void CheckPage(int node) {
         const PageBase& page = *NodePage(node);
         const QWidget* wnd = page.Window();
-        const QRect visible = wnd->rect() & dlg_->rect().translated(-wnd->pos());
-        Check("node " + std::to_string(node) + " " + ClassOf(page), *page.Window(), visible);
+        QRect shown = dlg_->rect();
+        const QRect tree = dlg_->item(IDC_TREE)->geometry();
+        for (const auto& [id, control] : dlg_->controls()) {
+            const QRect r = control->geometry();
+            if (r.left() > tree.right() && r.top() < tree.bottom()) shown.setRight(std::min(shown.right(), r.left() - 1));
+        }
+        Check("node " + std::to_string(node) + " " + ClassOf(page), *page.Window(), shown.translated(-wnd->pos()) & wnd->rect());
     }
 
     static std::string ClassOf(const PageBase& page) {

@@ -33,6 +33,7 @@
 #include <atomic>
 #include <cstdint>
 #include <mutex>
+#include <tuple>
 #include <unordered_map>
 
 #include "platform/ui/dialog_units.h"
@@ -328,6 +329,8 @@ void Dialog::createControls(std::span<const Control> table) {
         // A combo box's rectangle includes its dropped list.
         if (control.kind == ControlKind::ComboBox) pixels.setHeight(widget->sizeHint().height());
         widget->setGeometry(pixels);
+        // A caption of several lines breaks at the width the button now has.
+        if (auto* button = qobject_cast<QAbstractButton*>(widget)) setButtonText(*button, button->text());
         // A picture of fixed size changes its image without asking the dialog for a new
         // layout, which would cost an event each time.
         if (control.kind == ControlKind::Bitmap) widget->setFixedSize(pixels.size());
@@ -509,12 +512,14 @@ QWidget* Dialog::item(int id) const {
     return it == items_.end() ? nullptr : it->second;
 }
 
-std::vector<int> Dialog::itemIds() const {
-    std::vector<int> ids;
-    ids.reserve(items_.size());
-    for (const auto& [id, widget] : items_) ids.push_back(id);
-    std::sort(ids.begin(), ids.end());
-    return ids;
+std::vector<std::pair<int, QWidget*>> Dialog::controls() const {
+    std::vector<std::pair<int, QWidget*>> all;
+    for (QWidget* widget : findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
+        if (const auto it = ids_.find(widget); it != ids_.end()) all.emplace_back(it->second, widget);
+    }
+    const auto key = [](const std::pair<int, QWidget*>& c) { return std::tuple(c.first, c.second->y(), c.second->x()); };
+    std::sort(all.begin(), all.end(), [&key](const auto& a, const auto& b) { return key(a) < key(b); });
+    return all;
 }
 
 void Dialog::setItemText(int id, const std::string& text) {

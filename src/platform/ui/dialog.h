@@ -48,8 +48,8 @@ class Dialog : public QWidget {
 
     // The widget of a control; nullptr for an unknown id.
     QWidget* item(int id) const;
-    // The ids of every control, in ascending order.
-    std::vector<int> itemIds() const;
+    // Every control with its id, ordered by id (controls may share an id).
+    std::vector<std::pair<int, QWidget*>> controls() const;
     template <class W>
     W* itemAs(int id) const {
         return qobject_cast<W*>(item(id));
