@@ -5,6 +5,8 @@
 
 #include <QApplication>
 #include <QComboBox>
+#include <QDialogButtonBox>
+#include <QPushButton>
 #include <QFile>
 #include <QFileDialog>
 #include <QTemporaryDir>
@@ -272,7 +274,7 @@ TEST(PrompterFileDialog, ReportsTheFilterTheUserChose) {
         shown = ShownFilters(dialog);
         dialog.selectNameFilter(dialog.nameFilters().constFirst());
         dialog.selectFile(dir.filePath("stage.vrx"));
-        dialog.accept();
+        dialog.findChild<QDialogButtonBox*>()->button(QDialogButtonBox::Open)->click();
     });
     int chosen = 0;
     EXPECT_EQ(prompter.fileDialog(open, &chosen), dir.filePath("stage.vrx").toStdString());
