@@ -142,7 +142,8 @@ void CKelvaneDlg::BuildPageTree(int quiet) {
         item->setData(0, kNodeRole, n.node);
         item->setFont(0, n.bold ? m_treeBoldFont : m_treeFont);
         // A heading shows no page, so a click never highlights it.
-        if (IsGroupNode(n.node) || n.node == kNodeKelvane) item->setFlags(item->flags() & ~Qt::ItemIsSelectable);
+        if (IsGroupNode(n.node) || n.node == kNodeKelvane)
+            item->setFlags(item->flags() & ~Qt::ItemIsSelectable);
         item->setExpanded(n.expanded || wasExpanded[n.node]);
         m_hNode[n.node] = item;
     }

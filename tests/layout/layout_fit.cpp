@@ -39,7 +39,8 @@ QString Quoted(const QString& text) {
 QSize Needed(const TextRoom& t) {
     const QFontMetrics metrics(t.font);
     if (t.wraps) {
-        return metrics.boundingRect(QRect(0, 0, std::max(1, t.room.width()), 1 << 20), Qt::TextWordWrap, t.text)
+        return metrics
+            .boundingRect(QRect(0, 0, std::max(1, t.room.width()), 1 << 20), Qt::TextWordWrap, t.text)
             .size();
     }
     const QStringList lines = t.text.split(QLatin1Char('\n'));
@@ -117,7 +118,8 @@ QSize EditRoom(const QLineEdit& edit) {
     QStyleOptionFrame option;
     option.initFrom(&edit);
     option.rect = edit.rect();
-    option.lineWidth = edit.hasFrame() ? edit.style()->pixelMetric(QStyle::PM_DefaultFrameWidth, &option, &edit) : 0;
+    option.lineWidth =
+        edit.hasFrame() ? edit.style()->pixelMetric(QStyle::PM_DefaultFrameWidth, &option, &edit) : 0;
     option.midLineWidth = 0;
     option.state |= QStyle::State_Sunken;
     QRect room = edit.style()->subElementRect(QStyle::SE_LineEditContents, &option, &edit);
@@ -185,7 +187,8 @@ void CheckPlaces(const std::vector<Placed>& placed, const QRect& visible, const 
                  std::vector<FitFinding>& findings) {
     for (const Placed& p : placed) {
         if (!visible.contains(p.rect))
-            findings.push_back({p.id, "lies outside the window " + RectText(p.rect) + " in " + RectText(visible)});
+            findings.push_back(
+                {p.id, "lies outside the window " + RectText(p.rect) + " in " + RectText(visible)});
     }
     for (std::size_t i = 0; i < placed.size(); ++i) {
         for (std::size_t j = i + 1; j < placed.size(); ++j) {
@@ -197,7 +200,8 @@ void CheckPlaces(const std::vector<Placed>& placed, const QRect& visible, const 
             if (b.group && b.rect.contains(a.rect)) continue;
             if (allowances.overlays(a.id, b.id) || allowances.overlays(b.id, a.id)) continue;
             const char* how = a.group || b.group ? " crosses the frame of " : " lies over ";
-            findings.push_back({a.id, RectText(a.rect) + how + std::to_string(b.id) + " " + RectText(b.rect)});
+            findings.push_back(
+                {a.id, RectText(a.rect) + how + std::to_string(b.id) + " " + RectText(b.rect)});
         }
     }
 }
@@ -207,8 +211,10 @@ void CheckPlaces(const std::vector<Placed>& placed, const QRect& visible, const 
 constexpr int kCaptionGap = 16;
 
 bool IsField(const QWidget& widget) {
-    return qobject_cast<const QLineEdit*>(&widget) != nullptr || qobject_cast<const QComboBox*>(&widget) != nullptr ||
-           qobject_cast<const QCheckBox*>(&widget) != nullptr || qobject_cast<const QRadioButton*>(&widget) != nullptr;
+    return qobject_cast<const QLineEdit*>(&widget) != nullptr ||
+           qobject_cast<const QComboBox*>(&widget) != nullptr ||
+           qobject_cast<const QCheckBox*>(&widget) != nullptr ||
+           qobject_cast<const QRadioButton*>(&widget) != nullptr;
 }
 
 void CheckCaptions(const std::vector<Placed>& placed, std::vector<FitFinding>& findings) {
@@ -232,7 +238,8 @@ void CheckCaptions(const std::vector<Placed>& placed, std::vector<FitFinding>& f
 
 }  // namespace
 
-std::vector<FitFinding> CheckFit(const ui::Dialog& window, const QRect& visible, const FitAllowances& allowances) {
+std::vector<FitFinding> CheckFit(const ui::Dialog& window, const QRect& visible,
+                                 const FitAllowances& allowances) {
     std::vector<FitFinding> findings;
     std::vector<Placed> placed;
     for (const auto& [id, widget] : window.controls()) {

@@ -90,8 +90,8 @@ class PageFit : public MainWindowTest {
 
     void Check(const std::string& window, const ui::Dialog& dialog, const QRect& visible) {
         for (const FitFinding& f : CheckFit(dialog, visible, AllowancesOf(window)))
-            report_ << kLanguages[g_Language] << ", " << state_ << ", " << window << ", control " << f.id << ": "
-                    << f.what << "\n";
+            report_ << kLanguages[g_Language] << ", " << state_ << ", " << window << ", control " << f.id
+                    << ": " << f.what << "\n";
     }
 
     // A page as the main window shows it: between the tree and the side panel, whose
@@ -103,9 +103,11 @@ class PageFit : public MainWindowTest {
         const QRect tree = dlg_->item(IDC_TREE)->geometry();
         for (const auto& [id, control] : dlg_->controls()) {
             const QRect r = control->geometry();
-            if (r.left() > tree.right() && r.top() < tree.bottom()) shown.setRight(std::min(shown.right(), r.left() - 1));
+            if (r.left() > tree.right() && r.top() < tree.bottom())
+                shown.setRight(std::min(shown.right(), r.left() - 1));
         }
-        Check("node " + std::to_string(node) + " " + ClassOf(page), *page.Window(), shown.translated(-wnd->pos()) & wnd->rect());
+        Check("node " + std::to_string(node) + " " + ClassOf(page), *page.Window(),
+              shown.translated(-wnd->pos()) & wnd->rect());
     }
 
     static std::string ClassOf(const PageBase& page) {
@@ -172,7 +174,8 @@ class PageFit : public MainWindowTest {
         dlg_->SelectNode(kNodeMultiIoPortSetup);
         CEditLabelsDialog labels;
         CheckModal("label editor", labels);
-        CDlg3Find find(g_Dialog3.Window(), [] {}, [] {});
+        CDlg3Find find(
+            g_Dialog3.Window(), [] {}, [] {});
         find.SetCaptions();
         CheckShown("terminal find box", find);
         CEncoderAmp amplitude(0, dlg_.get());

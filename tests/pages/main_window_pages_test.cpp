@@ -465,7 +465,8 @@ TEST_F(PagesTest, AClickOnAHeadingOpensItAndLeavesThePageHighlightingNothing) {
         QTest::mouseClick(tree->viewport(), Qt::LeftButton, {}, tree->visualItemRect(item).center());
     };
     const std::string title = "Kelvane 2.24 [Offline] - Ovra I/O";
-    for (int heading : {kNodeCommands, kNodeSetup, kNodeAxes, kNodeEts, kNodeKelvane, kNodeFKeys, kNodeDiagnosis}) {
+    for (int heading :
+         {kNodeCommands, kNodeSetup, kNodeAxes, kNodeEts, kNodeKelvane, kNodeFKeys, kNodeDiagnosis}) {
         click(dlg_->NodeItem(kNodeOvraIo));
         ASSERT_EQ(g_CurrentPage, NodePage(kNodeOvraIo));
         ASSERT_EQ(dlg_->windowTitle().toStdString(), title);

@@ -171,16 +171,23 @@ TEST_F(TriggerSnapshotFKeysTest, ATypedNumberSetsTheButtonsPictogramsAndForceBut
 // field, and only then.
 TEST_F(TriggerSnapshotFKeysTest, ACaptionGreysWithItsFieldAndOnlyThen) {
     const std::pair<int, int> captions[] = {
-        {IDC_TRIG_AXIS_CAPTION, IDC_TRIG_AXIS},         {IDC_TRIG_ENCODER_CAPTION, IDC_TRIG_ENCODER},
-        {IDC_TRIG_DISTANCE_CAPTION, IDC_TRIG_DISTANCE}, {IDC_TRIG_DISTANCE_UNIT, IDC_TRIG_DISTANCE},
-        {IDC_TRIG_WIDTH_CAPTION, IDC_TRIG_WIDTH},       {IDC_TRIG_FREQ_CAPTION, IDC_TRIG_FREQ},
-        {IDC_TRIG_FREQ_UNIT, IDC_TRIG_FREQ},            {IDC_TRIG_COMP_CAPTION, IDC_TRIG_COMP},
-        {IDC_TRIG_COMP_UNIT, IDC_TRIG_COMP},            {IDC_TRIG_B_WIDTH_CAPTION, IDC_TRIG_B_WIDTH},
-        {IDC_TRIG_B_DELAY_CAPTION, IDC_TRIG_B_DELAY},   {IDC_TRIG_B_FREQ_CAPTION, IDC_TRIG_B_FREQ},
+        {IDC_TRIG_AXIS_CAPTION, IDC_TRIG_AXIS},
+        {IDC_TRIG_ENCODER_CAPTION, IDC_TRIG_ENCODER},
+        {IDC_TRIG_DISTANCE_CAPTION, IDC_TRIG_DISTANCE},
+        {IDC_TRIG_DISTANCE_UNIT, IDC_TRIG_DISTANCE},
+        {IDC_TRIG_WIDTH_CAPTION, IDC_TRIG_WIDTH},
+        {IDC_TRIG_FREQ_CAPTION, IDC_TRIG_FREQ},
+        {IDC_TRIG_FREQ_UNIT, IDC_TRIG_FREQ},
+        {IDC_TRIG_COMP_CAPTION, IDC_TRIG_COMP},
+        {IDC_TRIG_COMP_UNIT, IDC_TRIG_COMP},
+        {IDC_TRIG_B_WIDTH_CAPTION, IDC_TRIG_B_WIDTH},
+        {IDC_TRIG_B_DELAY_CAPTION, IDC_TRIG_B_DELAY},
+        {IDC_TRIG_B_FREQ_CAPTION, IDC_TRIG_B_FREQ},
     };
     const auto expectCaptionsFollow = [&](const std::string& when) {
         for (const auto& [caption, field] : captions)
-            EXPECT_EQ(Trigger().isItemEnabled(caption), Trigger().isItemEnabled(field)) << when << " " << caption;
+            EXPECT_EQ(Trigger().isItemEnabled(caption), Trigger().isItemEnabled(field))
+                << when << " " << caption;
     };
     CKelvaneDlg& dlg = StartOn(kNodeTrigger);
     for (int function : {IDC_TRIG_START_POSITION, IDC_TRIG_HALF_DISTANCE, IDC_TRIG_PERIODIC, IDC_TRIG_FORCED,

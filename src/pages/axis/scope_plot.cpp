@@ -100,7 +100,8 @@ constexpr int kArrowSpacing = 60;
 constexpr int kArrowHalfWidth = 4;
 constexpr int kArrowLength = 6;
 
-void DrawOutsideArrows(QPainter& painter, const Box& box, const QColor& colour, const std::vector<QPoint>& points) {
+void DrawOutsideArrows(QPainter& painter, const Box& box, const QColor& colour,
+                       const std::vector<QPoint>& points) {
     const QRect inside = Interior(box);
     int side = 0;  // -1 above the scale, 1 below, 0 within
     int lastArrow = std::numeric_limits<int>::min() / 2;
@@ -115,7 +116,8 @@ void DrawOutsideArrows(QPainter& painter, const Box& box, const QColor& colour, 
         const int x = std::clamp(p.x(), inside.left() + kArrowHalfWidth, inside.right() - kArrowHalfWidth);
         const int tip = now < 0 ? inside.top() + 1 : inside.bottom() - 1;
         const int base = tip - now * kArrowLength;
-        painter.drawPolygon(QPolygon({QPoint(x, tip), QPoint(x - kArrowHalfWidth, base), QPoint(x + kArrowHalfWidth, base)}));
+        painter.drawPolygon(
+            QPolygon({QPoint(x, tip), QPoint(x - kArrowHalfWidth, base), QPoint(x + kArrowHalfWidth, base)}));
     }
     painter.setBrush(Qt::NoBrush);
 }

@@ -138,10 +138,12 @@ std::vector<ui::Control> ColumnControls() {
         const int x = kPairCol[axis % 2];
         const int dy = (axis / 2) * 14;
         table.push_back({-10 - axis, ControlKind::Static, kAxisLetters[axis], {x, 28 + dy, 8, 8}, 0});
-        table.push_back({kHdiJoyDir[axis], ControlKind::ComboBox, "", {x + 9, 26 + dy, kPairWidth - 9, 100}, 0});
+        table.push_back(
+            {kHdiJoyDir[axis], ControlKind::ComboBox, "", {x + 9, 26 + dy, kPairWidth - 9, 100}, 0});
         table.push_back({-20 - axis, ControlKind::Static, kAxisLetters[axis], {x, 56 + dy, 8, 8}, 0});
         table.push_back({kHdiJoyToAxis[axis], ControlKind::ComboBox, "", {x + 9, 54 + dy, 28, 100}, 0});
-        table.push_back({kHdiJoyCurve[axis], ControlKind::ComboBox, "", {x + 39, 54 + dy, kPairWidth - 39, 100}, 0});
+        table.push_back(
+            {kHdiJoyCurve[axis], ControlKind::ComboBox, "", {x + 39, 54 + dy, kPairWidth - 39, 100}, 0});
         edit(kHdiJoyVel[axis], axis, 120, 0);
         edit(kHdiKeySpeed1[axis], axis, 134, 0);
         edit(kHdiKeySpeed2[axis], axis, 148, 0);

@@ -151,7 +151,8 @@ void AddIo(std::vector<ui::Control>& c) {
     for (int row = 0; row < 3; ++row) {
         const auto [first, firstText] = bitLabels[2 * row];
         const auto [last, lastText] = bitLabels[2 * row + 1];
-        c.push_back({first, ControlKind::Static, firstText, {235, 50 + 8 * row, 10, kLed}, style::AlignRight});
+        c.push_back(
+            {first, ControlKind::Static, firstText, {235, 50 + 8 * row, 10, kLed}, style::AlignRight});
         c.push_back({last, ControlKind::Static, lastText, {338, 50 + 8 * row, 12, kLed}, 0});
         for (int bit = 0; bit < 8; ++bit) {
             const auto i = static_cast<std::size_t>(8 * row + bit);

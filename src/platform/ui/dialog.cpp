@@ -517,7 +517,9 @@ std::vector<std::pair<int, QWidget*>> Dialog::controls() const {
     for (QWidget* widget : findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
         if (const auto it = ids_.find(widget); it != ids_.end()) all.emplace_back(it->second, widget);
     }
-    const auto key = [](const std::pair<int, QWidget*>& c) { return std::tuple(c.first, c.second->y(), c.second->x()); };
+    const auto key = [](const std::pair<int, QWidget*>& c) {
+        return std::tuple(c.first, c.second->y(), c.second->x());
+    };
     std::sort(all.begin(), all.end(), [&key](const auto& a, const auto& b) { return key(a) < key(b); });
     return all;
 }

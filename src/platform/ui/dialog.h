@@ -217,7 +217,7 @@ class Dialog : public QWidget {
     std::unordered_map<int, QWidget*> items_;
     std::unordered_map<const QObject*, int> ids_;
     std::unordered_multimap<int, int> captions_;  // field id -> caption ids
-    std::unordered_map<int, int> captionFields_;   // caption id -> field id
+    std::unordered_map<int, int> captionFields_;  // caption id -> field id
     std::map<std::pair<int, Notify>, std::function<void()>> handlers_;
     std::unordered_map<int, std::function<void(const DrawItem&)>> drawHandlers_;
     std::function<void(const std::vector<std::string>&)> dropHandler_;
