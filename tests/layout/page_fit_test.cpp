@@ -21,6 +21,7 @@
 #include "app/page_list.h"
 #include "app/page_state.h"
 #include "app/page_tree_plan.h"
+#include "core/parameter_image.h"
 #include "core/settings.h"
 #include "layout_fit.h"
 #include "link/controller_identity.h"
@@ -207,6 +208,8 @@ TEST_F(PageFit, EveryPageAndWindowReadsWellInThreeLanguages) {
     state_ = "every feature";
     g_FeatJerk = g_FeatJerkControl = g_FeatCurrentLoop = g_FeatBacklashSmooth = 1;
     g_PiezoStage = 1;
+    // Velocities as fast as the fields take them.
+    for (AxisParams& axis : g_AxisParams) axis.Vel = axis.SecVel = 1e9;
     CheckInEveryLanguage();
     EXPECT_TRUE(report_.str().empty()) << "what does not read well:\n" << report_.str();
 }
