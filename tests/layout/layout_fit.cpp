@@ -13,6 +13,7 @@
 #include <QStyle>
 #include <QStyleOption>
 #include <QTreeWidget>
+#include <QTreeWidgetItemIterator>
 #include <algorithm>
 #include <optional>
 
@@ -130,7 +131,24 @@ QSize EditRoom(const QLineEdit& edit) {
 // The frame of a group box leaves its title this much room on either side.
 constexpr int kGroupTitleIndent = 8;
 
-void CheckTexts(int id, QWidget& widget, std::vector<FitFinding>& findings) {
+// The captions of a tree's shown items beside their indentation; one that is cut on
+// purpose must show its whole text as its tooltip.
+void CheckTreeItems(int id, QTreeWidget& tree, bool elides, std::vector<FitFinding>& findings) {
+    const int margin = 2 * (tree.style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, &tree) + 1);
+    for (QTreeWidgetItemIterator it(&tree); *it != nullptr; ++it) {
+        const QTreeWidgetItem& item = **it;
+        const QRect rect = tree.visualItemRect(&item);
+        if (rect.isEmpty()) continue;
+        const TextRoom caption{item.text(0), {tree.viewport()->width() - rect.left() - margin, rect.height()},
+                               item.font(0)};
+        const auto misfit = Misfit(caption);
+        if (!misfit || (elides && item.toolTip(0) == item.text(0))) continue;
+        findings.push_back({id, "item " + *misfit + (elides ? " and no tooltip shows it whole" : "")});
+    }
+}
+
+void CheckTexts(int id, QWidget& widget, bool elides, std::vector<FitFinding>& findings) {
+    if (elides && qobject_cast<QTreeWidget*>(&widget) == nullptr) return;
     auto report = [&](const TextRoom& t, const char* what = "") {
         if (const auto misfit = Misfit(t)) findings.push_back({id, what + *misfit});
     };
@@ -161,7 +179,7 @@ void CheckTexts(int id, QWidget& widget, std::vector<FitFinding>& findings) {
         const QFontMetrics metrics(font);
         report({group->title(), {group->width() - 2 * kGroupTitleIndent, group->height()}, font}, "title ");
     } else if (auto* view = qobject_cast<QTreeWidget*>(&widget)) {
-        if (view->isHeaderHidden()) return;
+        if (view->isHeaderHidden()) return CheckTreeItems(id, *view, elides, findings);
         const QHeaderView* header = view->header();
         const int margin = view->style()->pixelMetric(QStyle::PM_HeaderMargin, nullptr, header);
         for (int column = 0; column < view->columnCount(); ++column) {
@@ -245,7 +263,7 @@ std::vector<FitFinding> CheckFit(const ui::Dialog& window, const QRect& visible,
     for (const auto& [id, widget] : window.controls()) {
         if (!widget->isVisibleTo(&window)) continue;
         placed.push_back({id, widget->geometry(), widget, qobject_cast<QGroupBox*>(widget) != nullptr});
-        if (!allowances.elides(id)) CheckTexts(id, *widget, findings);
+        CheckTexts(id, *widget, allowances.elides(id), findings);
     }
     CheckPlaces(placed, visible, allowances, findings);
     CheckCaptions(placed, findings);

@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <QTreeWidget>
+
 #include <functional>
 #include <string>
 #include <vector>
@@ -26,6 +28,7 @@ enum : int {
     kFramed,
     kWrapped,
     kTwoLines,
+    kTree,
 };
 
 const ui::Control kPage[] = {
@@ -38,6 +41,7 @@ const ui::Control kPage[] = {
     {kFramed, ControlKind::Static, "inside", {10, 60, 40, 8}, 0},
     {kWrapped, ControlKind::Static, "two words", {60, 56, 60, 16}, 0},
     {kTwoLines, ControlKind::Button, "Read from Controller", {170, 8, 60, 24}, ui::style::MultiLine},
+    {kTree, ControlKind::TreeView, "", {170, 40, 60, 50}, 0},
 };
 
 class FitCheck : public testing::Test {
@@ -48,6 +52,10 @@ class FitCheck : public testing::Test {
         page_.addString(kCombo, "Linear");
         page_.addString(kCombo, "S-Curve");
         page_.setCurSel(kCombo, 0);
+        auto* tree = page_.itemAs<QTreeWidget>(kTree);
+        tree->addTopLevelItem(new QTreeWidgetItem(QStringList{"Setup"}));
+        tree->topLevelItem(0)->addChild(new QTreeWidgetItem(QStringList{"Axes"}));
+        tree->expandAll();
         page_.show();
     }
 
@@ -150,6 +158,18 @@ TEST_F(FitCheck, ACaptionGreyBesideALiveFieldIsFoundAndGreyWithItsFieldIsNot) {
     EXPECT_TRUE(Mentions(About(kCaption), "greyed caption \"Speed:\" beside the live field"));
     page_.enableItem(kEdit, false);
     EXPECT_TRUE(About(kCaption).empty());
+}
+
+// A tree's caption may be cut on purpose only where its tooltip shows it whole.
+TEST_F(FitCheck, ATreeCaptionCutOnPurposeShowsItselfWholeAsItsTooltip) {
+    QTreeWidgetItem* item = page_.itemAs<QTreeWidget>(kTree)->topLevelItem(0)->child(0);
+    item->setText(0, "Synchronize Settings of the Program");
+    FitAllowances cutOnPurpose;
+    cutOnPurpose.elides = [](int id) { return id == kTree; };
+    EXPECT_TRUE(Mentions(About(kTree), "item text \"Synchronize"));
+    EXPECT_TRUE(Mentions(About(kTree, cutOnPurpose), "no tooltip shows it whole"));
+    item->setToolTip(0, item->text(0));
+    EXPECT_TRUE(About(kTree, cutOnPurpose).empty());
 }
 
 TEST_F(FitCheck, WhatAPageDoesOnPurposeIsLeftAlone) {
