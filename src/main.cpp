@@ -11,6 +11,40 @@
 #include "link/morva_thread.h"
 #include "link/start_port.h"
 
+namespace {
+
+// What Qt says while it looks for the display. Without one it ends the process from within
+// with a page of plug-in text; the program says in one line what is missing instead, and
+// shows Qt's other messages only once a display was found.
+struct StartMessage {
+    QtMsgType type;
+    QString text;
+};
+std::vector<StartMessage> g_StartMessages;
+
+void HoldStartMessage(QtMsgType type, const QMessageLogContext&, const QString& text) {
+    if (type != QtFatalMsg) {
+        g_StartMessages.push_back({type, text});
+        return;
+    }
+    const char* display = std::getenv("DISPLAY");
+    const std::string where = display != nullptr && *display != '\0'
+                                  ? std::string("the display \"") + display + "\" cannot be opened"
+                                  : "no display was found (DISPLAY is not set)";
+    std::fprintf(stderr,
+                 "kelvane: %s; the window needs one, batch mode runs without (e.g. kelvane READ COM3, "
+                 "see kelvane --help)\n",
+                 where.c_str());
+    std::_Exit(1);
+}
+
+void ShowStartMessages() {
+    for (const StartMessage& m : g_StartMessages) qt_message_output(m.type, QMessageLogContext(), m.text);
+    g_StartMessages.clear();
+}
+
+}  // namespace
+
 int main(int argc, char** argv) {
     const std::vector<std::string> words(argv + (argc > 0 ? 1 : 0), argv + argc);
     if (words.size() == 1 && (words[0] == "--help" || words[0] == "-h")) {
@@ -21,7 +55,10 @@ int main(int argc, char** argv) {
     // A batch run shows nothing: without a display it needs none.
     if (batch && std::getenv("DISPLAY") == nullptr && std::getenv("WAYLAND_DISPLAY") == nullptr)
         setenv("QT_QPA_PLATFORM", "offscreen", 0);
+    const QtMessageHandler handler = qInstallMessageHandler(HoldStartMessage);
     QApplication app(argc, argv);
+    qInstallMessageHandler(handler);
+    ShowStartMessages();
     if (!batch) {
         std::vector<std::string> remaining;
         for (const QString& argument : QCoreApplication::arguments().mid(1))

@@ -8,6 +8,7 @@
 #include "app/page_state.h"
 #include "platform/ui/prompter.h"
 #include "res/pictures.h"
+#include "texts/text_tables.h"
 
 namespace {
 
@@ -24,8 +25,6 @@ constexpr ui::Control kControls[] = {
 
 constexpr const char* kProgramName = "Kelvane";
 constexpr const char* kProgramVersion = "2.24";
-// The window menu's item, as the program has always shown it, in every language.
-constexpr const char* kAboutItem = "Inf&o über Kelvane...";
 
 }  // namespace
 
@@ -67,6 +66,6 @@ void CKelvaneDlg::contextMenuEvent(QContextMenuEvent* event) {
     ui::PopupRequest menu;
     menu.x = event->globalPos().x();
     menu.y = event->globalPos().y();
-    menu.items.push_back({IDM_ABOUTBOX, kAboutItem, true, false, false});
+    menu.items.push_back({IDM_ABOUTBOX, g_TextAbout[0], true, false, false});
     if (ui::prompter().popupMenu(menu) == IDM_ABOUTBOX) OnSysCommand(IDM_ABOUTBOX);
 }

@@ -3,6 +3,7 @@
 #include <QPainter>
 #include <QStyledItemDelegate>
 #include <QTreeWidget>
+#include <array>
 
 #include "app/help_pages.h"
 #include "app/kelvane_dlg.h"
@@ -126,6 +127,10 @@ void InstallTreeDrawing(QTreeWidget* tree) {
 void CKelvaneDlg::BuildPageTree(int quiet) {
     g_TreeBuilding = quiet;
     const int lastDialog = g_Settings.LastDialog;
+    // The nodes the user opened stay open; the rules open theirs as well.
+    std::array<bool, kTreeNodeCount> wasExpanded{};
+    for (int node = 0; node < kTreeNodeCount; ++node)
+        wasExpanded[node] = m_hNode[node] != nullptr && m_hNode[node]->isExpanded();
     for (auto& item : m_hNode) item = nullptr;
     m_tree->setUpdatesEnabled(false);
     // With quiet 0 the rebuild's own selection shows the page of LastDialog again.
@@ -136,7 +141,10 @@ void CKelvaneDlg::BuildPageTree(int quiet) {
             n.parent == kNodeRoot ? new QTreeWidgetItem(m_tree) : new QTreeWidgetItem(m_hNode[n.parent]);
         item->setData(0, kNodeRole, n.node);
         item->setFont(0, n.bold ? m_treeBoldFont : m_treeFont);
-        item->setExpanded(n.expanded);
+        // A heading shows no page, so a click never highlights it.
+        if (IsGroupNode(n.node) || n.node == kNodeKelvane)
+            item->setFlags(item->flags() & ~Qt::ItemIsSelectable);
+        item->setExpanded(n.expanded || wasExpanded[n.node]);
         m_hNode[n.node] = item;
     }
     m_tree->setCurrentItem(nullptr);
@@ -210,7 +218,10 @@ void CKelvaneDlg::OnPageSelected() {
     if (const int axis = NodeAxis(node); axis >= 0) g_CurrentAxis = axis;
     if (const int fkey = NodeFKey(node); fkey > 0) g_CurrentFKey = fkey;
     const int slot = NodeEtsSlot(node);
-    if (item != nullptr) item->setSelected(true);
+    if (item != nullptr) {
+        m_tree->clearSelection();
+        item->setSelected(true);
+    }
     g_TitleEtsSlot = slot;
     UpdateTitle(1);
     // The driver's protocol window starts empty on the new page, except for the Connect page.
@@ -247,8 +258,8 @@ void CKelvaneDlg::UpdateTitle(int withPage, const char* text) {
     std::string pagePart;
     if (withPage != 0 && text != nullptr && *text != '\0') {
         pagePart = text;
-    } else if (withPage != 0 && m_tree->currentItem() != nullptr) {
-        const std::string caption = m_tree->currentItem()->text(0).toStdString();
+    } else if (withPage != 0 && !m_tree->selectedItems().isEmpty()) {
+        const std::string caption = m_tree->selectedItems().constFirst()->text(0).toStdString();
         const int slot = g_TitleEtsSlot;
         const bool etsSlot = slot >= 0 && slot < 4;
         pagePart = TitlePagePart(caption, etsSlot ? g_EtsImage.Header[slot].EtsFirmware : 0,

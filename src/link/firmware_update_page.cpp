@@ -86,7 +86,8 @@ constexpr ui::Control ScanLine(int id, int column, int row) {
 
 constexpr ui::Control kControls[] = {
     {IDC_FIRMWARE_GROUP, ControlKind::GroupBox, "Firmware Update", {0, 0, 355, 195}, 0},
-    {0, ControlKind::GroupBox, "", {0, 190, 355, 140}, 0},
+    // Below the first frame rather than across its lower edge, and inside the page.
+    {0, ControlKind::GroupBox, "", {0, 197, 355, 132}, 0},
     Check(IDC_FIRMWARE_RESET_USER, "Reset User Data to Defaults", 20, style::Hidden),
     Check(IDC_FIRMWARE_ASSIGN_INI, "Assign INI File", 30),
     Check(IDC_FIRMWARE_FIND_INI, "INI / Virtual ETS Find in Folder", 40),

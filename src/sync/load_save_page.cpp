@@ -30,7 +30,7 @@ using ui::ControlKind;
 namespace style = ui::style;
 
 const ui::Control kControls[] = {
-    {IDC_LOADSAVE_FRAME, ControlKind::GroupBox, "Load/Save/Transmit", {0, 0, 355, 330}, 0},
+    {IDC_LOADSAVE_FRAME, ControlKind::GroupBox, "Load/Save/Transmit", {0, 0, 355, 329}, 0},
     {IDC_LOADSAVE_CONTROLLER_GROUP, ControlKind::GroupBox, "Controller", {15, 15, 325, 80}, 0},
     {IDC_LOADSAVE_FILE_GROUP, ControlKind::GroupBox, "File I/O", {15, 105, 325, 80}, 0},
     {IDC_LOADSAVE_CONTROLLER_PICTURE, ControlKind::Bitmap, "", {21, 30, 75, 35}, 0},
@@ -41,7 +41,7 @@ const ui::Control kControls[] = {
     {IDC_LOADSAVE_SHOW_PROTOCOL,
      ControlKind::CheckBox,
      "Show Error Protocol",
-     {21, 70, 80, 20},
+     {21, 70, 90, 20},
      style::MultiLine},
     {IDC_LOADSAVE_LOAD_INI, ControlKind::Button, "Load INI", {115, 120, 110, 15}, 0},
     {IDC_LOADSAVE_SAVE_INI, ControlKind::Button, "Save INI", {115, 140, 110, 15}, 0},

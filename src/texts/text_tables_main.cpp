@@ -1082,3 +1082,10 @@ const TextTable<5> g_TextProgress = {{{
         " – STOP interrompt",                  // 4
     },
 }}};
+
+// The main window's menu item that opens the About box.
+const TextTable<1> g_TextAbout = {{{
+    {"&About Kelvane..."},        // English
+    {"Inf&o über Kelvane..."},    // German
+    {"À &propos de Kelvane..."},  // French
+}}};

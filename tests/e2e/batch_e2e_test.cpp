@@ -10,6 +10,7 @@
 #include <sys/stat.h>
 
 #include <cctype>
+#include <algorithm>
 #include <cstdio>
 #include <fstream>
 #include <memory>
@@ -43,9 +44,10 @@ class BatchE2e : public ProgramTest {
         ASSERT_EQ(::mkdir(workDir_.c_str(), 0700), 0);
     }
 
-    // The program run as a script runs it: from the work folder, without a display; with
-    // asUser, as that user (the test runs as root then).
-    RunResult Run(const std::vector<std::string>& words, int tcpPort, const std::string& asUser = {}) {
+    // The program run as a script runs it: from the work folder, without a display (unless
+    // display names one); with asUser, as that user (the test runs as root then).
+    RunResult Run(const std::vector<std::string>& words, int tcpPort, const std::string& asUser = {},
+                  const std::string& display = {}) {
         const std::string settings = settingsDir_.path().toStdString();
         std::vector<std::string> env;
         for (char** e = environ; *e != nullptr; ++e) {
@@ -58,6 +60,7 @@ class BatchE2e : public ProgramTest {
         env.push_back("KELVANE_SETTINGS_DIR=" + settings);
         env.push_back("KELVANE_PORT_MAP=" + settings + "/ports.map");
         env.push_back("MORVA_TCP_PORT=" + std::to_string(tcpPort));
+        if (!display.empty()) env.push_back("DISPLAY=" + display);
         std::vector<char*> envp;
         for (auto& e : env) envp.push_back(e.data());
         envp.push_back(nullptr);
@@ -484,6 +487,25 @@ TEST_F(BatchE2e, HelpNamesTheFormsAndExitsZero) {
     EXPECT_EQ(run.out.rfind("Usage: kelvane", 0), 0u);
     EXPECT_NE(run.out.find("MACCLR"), std::string::npos);
     EXPECT_NE(run.out.find("MORVA_TCP_PORT"), std::string::npos);
+}
+
+TEST_F(BatchE2e, TheWindowWithoutADisplaySaysSoInOneLineAndExitsOne) {
+    struct Case {
+        const char* display;
+        const char* says;
+    };
+    const Case cases[] = {
+        {"", "kelvane: no display was found (DISPLAY is not set); "},
+        {":97", "kelvane: the display \":97\" cannot be opened; "},
+    };
+    for (const Case& c : cases) {
+        const RunResult run = Run({}, 1, {}, c.display);
+        EXPECT_EQ(run.exit, 1) << c.display;
+        EXPECT_EQ(run.out, "") << c.display;
+        EXPECT_EQ(run.err.rfind(c.says, 0), 0u) << run.err;
+        EXPECT_NE(run.err.find("kelvane --help"), std::string::npos) << run.err;
+        EXPECT_EQ(std::count(run.err.begin(), run.err.end(), '\n'), 1) << run.err;
+    }
 }
 
 }  // namespace

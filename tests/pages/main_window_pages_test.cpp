@@ -1,9 +1,12 @@
 #include <QAbstractButton>
 #include <QLabel>
+#include <QtTest/QTest>
 #include <algorithm>
 #include <vector>
 
 #include "app/page_list.h"
+#include "app/page_tree_plan.h"
+#include "common/key_press.h"
 #include "core/parameter_image.h"
 #include "core/settings.h"
 #include "link/connect_page.h"
@@ -453,14 +456,68 @@ TEST_F(PagesTest, LoaderNodeNamesTheAccessory) {
     EXPECT_EQ(dlg_->NodeItem(31)->text(0).toStdString(), "Pallora");
 }
 
-TEST_F(PagesTest, GroupNodesExpandAndShowNoPage) {
-    dlg_->SelectNode(75);
-    dlg_->NodeItem(70)->setExpanded(false);
-    dlg_->SelectNode(70);
-    EXPECT_TRUE(dlg_->NodeItem(70)->isExpanded());
-    EXPECT_FALSE(dlg_->NodeItem(70)->isSelected());
-    EXPECT_EQ(g_CurrentPage, &g_DialogConnect) << "the page stays";
-    EXPECT_EQ(g_Settings.LastDialog, 75);
+// A heading shows no page: a click on it opens it and highlights nothing, and the page on
+// screen stays; the offline tree has every heading.
+TEST_F(PagesTest, AClickOnAHeadingOpensItAndLeavesThePageHighlightingNothing) {
+    auto* tree = dlg_->itemAs<QTreeWidget>(IDC_TREE);
+    const auto click = [tree](QTreeWidgetItem* item) {
+        tree->scrollToItem(item);
+        QTest::mouseClick(tree->viewport(), Qt::LeftButton, {}, tree->visualItemRect(item).center());
+    };
+    const std::string title = "Kelvane 2.24 [Offline] - Ovra I/O";
+    for (int heading :
+         {kNodeCommands, kNodeSetup, kNodeAxes, kNodeEts, kNodeKelvane, kNodeFKeys, kNodeDiagnosis}) {
+        click(dlg_->NodeItem(kNodeOvraIo));
+        ASSERT_EQ(g_CurrentPage, NodePage(kNodeOvraIo));
+        ASSERT_EQ(dlg_->windowTitle().toStdString(), title);
+        dlg_->NodeItem(heading)->setExpanded(false);
+        click(dlg_->NodeItem(heading));
+        EXPECT_TRUE(tree->selectedItems().isEmpty()) << heading;
+        EXPECT_EQ(dlg_->NodeItem(heading)->isExpanded(), heading != kNodeKelvane) << heading;
+        EXPECT_EQ(g_CurrentPage, NodePage(kNodeOvraIo)) << heading;
+        EXPECT_EQ(g_Settings.LastDialog, kNodeOvraIo) << heading;
+        EXPECT_EQ(dlg_->windowTitle().toStdString(), title) << heading;
+        click(dlg_->NodeItem(heading));
+        EXPECT_TRUE(tree->selectedItems().isEmpty()) << heading << " clicked again";
+    }
+}
+
+TEST_F(PagesTest, ArrowKeysPassOverAHeadingToThePagesBelowIt) {
+    dlg_->SelectNode(kNodeSnapshot);
+    QWidget* tree = dlg_->item(IDC_TREE);
+    PressKey(tree, Qt::Key_Down);
+    EXPECT_EQ(CurrentNode(), kNodeSetup);
+    EXPECT_TRUE(dlg_->itemAs<QTreeWidget>(IDC_TREE)->selectedItems().isEmpty());
+    EXPECT_EQ(g_CurrentPage, NodePage(kNodeSnapshot));
+    PressKey(tree, Qt::Key_Down);
+    PressKey(tree, Qt::Key_Down);
+    EXPECT_EQ(CurrentNode(), kNodeFirstAxis);
+    EXPECT_EQ(g_CurrentPage, NodePage(kNodeFirstAxis));
+    EXPECT_TRUE(dlg_->NodeItem(kNodeFirstAxis)->isSelected());
+}
+
+// Alt+K, Alt+U and Alt+O add their nodes by a rebuild of the tree, which leaves open what
+// the user opened and opens what the rules open.
+TEST_F(PagesTest, ARebuildKeepsTheNodesTheUserOpened) {
+    g_ServiceFile = 0;
+    dlg_->RefreshAll(1, 0);
+    dlg_->SelectNode(kNodeFirstAxis + 1);
+    QWidget* tree = dlg_->item(IDC_TREE);
+    PressKey(tree, Qt::Key_Right);
+    ASSERT_TRUE(dlg_->NodeItem(kNodeFirstAxis + 1)->isExpanded());
+    dlg_->NodeItem(kNodeFirstEtsSlot)->setExpanded(true);
+    for (Qt::Key key : {Qt::Key_K, Qt::Key_U, Qt::Key_O}) {
+        PressKey(tree, key, Qt::AltModifier);
+        EXPECT_TRUE(dlg_->NodeItem(kNodeFirstAxis + 1)->isExpanded()) << key;
+        EXPECT_TRUE(dlg_->NodeItem(kNodeFirstEtsSlot)->isExpanded()) << key;
+        for (int node : {kNodeCommands, kNodeSetup, kNodeAxes, kNodeDiagnosis})
+            EXPECT_TRUE(dlg_->NodeItem(node)->isExpanded()) << key << " " << node;
+        EXPECT_FALSE(dlg_->NodeItem(kNodeFirstAxis + 2)->isExpanded()) << key;
+        EXPECT_EQ(CurrentNode(), kNodeFirstAxis + 1) << key;
+    }
+    EXPECT_NE(dlg_->NodeItem(kNodeCorrection), nullptr);
+    EXPECT_NE(dlg_->NodeItem(kNodeFirmwareUpdate), nullptr);
+    EXPECT_NE(dlg_->NodeItem(kNodeScope), nullptr);
 }
 
 TEST_F(PagesTest, RebuildSelectsTheRememberedNode) {

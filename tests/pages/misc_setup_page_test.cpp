@@ -235,7 +235,6 @@ TEST_F(MiscSetupPageTest, ALimitFieldThatHoldsNoNumberStoresZero) {
 
 TEST_F(MiscSetupPageTest, ARightClickOnTheWindowsFreeAreaOffersTheAboutBox) {
     CKelvaneDlg& dlg = StartOnPage();
-    ui::prompter().scriptPopup(0);
     const auto rightClickAt = [&dlg](QPoint pos) {
         QContextMenuEvent event(QContextMenuEvent::Mouse, pos, dlg.mapToGlobal(pos));
         QApplication::sendEvent(&dlg, &event);
@@ -243,12 +242,18 @@ TEST_F(MiscSetupPageTest, ARightClickOnTheWindowsFreeAreaOffersTheAboutBox) {
     rightClickAt(dlg.item(IDC_TREE)->geometry().center());
     rightClickAt(Page().geometry().center());
     EXPECT_TRUE(ui::prompter().popups().empty());
-    rightClickAt(QPoint(dlg.width() - 3, dlg.height() - 3));
-    ASSERT_EQ(ui::prompter().popups().size(), 1u);
-    const auto& items = ui::prompter().popups()[0].items;
-    ASSERT_EQ(items.size(), 1u);
-    EXPECT_EQ(items[0].id, IDM_ABOUTBOX);
-    EXPECT_EQ(items[0].text, "Inf&o über Kelvane...");
+    const char* expected[] = {"&About Kelvane...", "Inf&o über Kelvane...", "À &propos de Kelvane..."};
+    for (int language = 0; language < 3; ++language) {
+        g_Language = language;
+        dlg.RefreshAll(0, 0);
+        ui::prompter().scriptPopup(0);
+        rightClickAt(QPoint(dlg.width() - 3, dlg.height() - 3));
+        ASSERT_EQ(ui::prompter().popups().size(), language + 1u);
+        const auto& items = ui::prompter().popups()[language].items;
+        ASSERT_EQ(items.size(), 1u);
+        EXPECT_EQ(items[0].id, IDM_ABOUTBOX);
+        EXPECT_EQ(items[0].text, expected[language]) << language;
+    }
 }
 
 TEST_F(MiscSetupPageTest, ScreenshotsOfThePageAndTheAboutBoxInThreeLanguages) {

@@ -3,6 +3,15 @@
 #include <gtest/gtest-spi.h>
 #include <gtest/gtest.h>
 
+#include <QApplication>
+#include <QComboBox>
+#include <QDialogButtonBox>
+#include <QFile>
+#include <QFileDialog>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QTimer>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -200,6 +209,77 @@ TEST_F(PrompterTest, BeepsAreCountedUntilReset) {
     EXPECT_EQ(prompter.beeps(), 2);
     prompter.reset();
     EXPECT_EQ(prompter.beeps(), 0);
+}
+
+}  // namespace
+
+namespace {
+
+// Runs what the user does in the next file dialog once it is open.
+void InFileDialog(std::function<void(QFileDialog&)> user) {
+    QTimer::singleShot(0, [user] {
+        for (QWidget* w : QApplication::topLevelWidgets()) {
+            auto* dialog = qobject_cast<QFileDialog*>(w);
+            if (dialog != nullptr && dialog->isVisible()) return user(*dialog);
+        }
+        ADD_FAILURE() << "no file dialog open";
+    });
+}
+
+QStringList ShownFilters(const QFileDialog& dialog) {
+    QStringList shown;
+    const auto* types = dialog.findChild<QComboBox*>(QStringLiteral("fileTypeCombo"));
+    for (int i = 0; types != nullptr && i < types->count(); ++i) shown << types->itemText(i);
+    return shown;
+}
+
+TEST(PrompterFileDialog, ShowsEachFilterOnceWithItsPatterns) {
+    struct Case {
+        const char* filter;
+        QStringList shown;
+    };
+    const Case cases[] = {
+        {"INI files (*.ini) |*.ini||", {"INI files (*.ini)"}},
+        {"MORVA Position List File (*.qpl) |*.qpl|Excel File (*.csv) |*.csv||",
+         {"MORVA Position List File (*.qpl)", "Excel File (*.csv)"}},
+        {"Macro files|*.mac;*.txt||", {"Macro files (*.mac *.txt)"}},
+    };
+    Prompter prompter;
+    for (const Case& c : cases) {
+        FileRequest open;
+        open.filter = c.filter;
+        QStringList shown;
+        InFileDialog([&shown](QFileDialog& dialog) {
+            shown = ShownFilters(dialog);
+            dialog.reject();
+        });
+        EXPECT_EQ(prompter.fileDialog(open), std::nullopt);
+        EXPECT_EQ(shown, c.shown) << c.filter;
+    }
+}
+
+TEST(PrompterFileDialog, ReportsTheFilterTheUserChose) {
+    QTemporaryDir dir;
+    for (const char* name : {"stage.vrx", "notes.txt"}) {
+        QFile file(dir.filePath(name));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    }
+    FileRequest open;
+    open.filter = "INI files (*.ini, *.ins)|*.ini;*.ins;*.vrx|All files (*.*)|*.*||";
+    open.initialDir = dir.path().toStdString();
+    open.filterIndex = 2;
+    Prompter prompter;
+    QStringList shown;
+    InFileDialog([&](QFileDialog& dialog) {
+        shown = ShownFilters(dialog);
+        dialog.selectNameFilter(dialog.nameFilters().constFirst());
+        dialog.selectFile(dir.filePath("stage.vrx"));
+        dialog.findChild<QDialogButtonBox*>()->button(QDialogButtonBox::Open)->click();
+    });
+    int chosen = 0;
+    EXPECT_EQ(prompter.fileDialog(open, &chosen), dir.filePath("stage.vrx").toStdString());
+    EXPECT_EQ(shown, (QStringList{"INI files (*.ini, *.ins)", "All files (*.*)"}));
+    EXPECT_EQ(chosen, 1);
 }
 
 }  // namespace

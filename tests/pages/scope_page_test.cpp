@@ -218,6 +218,70 @@ TEST_F(ScopePage, PlotShowsStateColoursAndTheZeroLine) {
     EXPECT_TRUE(blue);
 }
 
+namespace {
+
+// The plot of the page as it paints into a picture of its own.
+QImage PaintedPlot() {
+    QImage image(400, 300, QImage::Format_RGB32);
+    QPainter painter(&image);
+    g_DialogScope.PaintPlot(painter, QRect(0, 0, 400, 300));
+    return image;
+}
+
+// Pixels of text or of a trace: darker than the plot's background and grid.
+int DarkPixels(const QImage& image, const QRect& area) {
+    int dark = 0;
+    for (int y = area.top(); y <= area.bottom(); ++y) {
+        for (int x = area.left(); x <= area.right(); ++x) dark += qGray(image.pixel(x, y)) < 128 ? 1 : 0;
+    }
+    return dark;
+}
+
+bool HasColour(const QImage& image, const QRect& area, const QColor& colour) {
+    for (int y = area.top(); y <= area.bottom(); ++y) {
+        for (int x = area.left(); x <= area.right(); ++x) {
+            if (image.pixelColor(x, y) == colour) return true;
+        }
+    }
+    return false;
+}
+
+}  // namespace
+
+// The default scale of -1 to 1: the labels of both ends stand whole inside the frame, the
+// top one under its line, the bottom one above the frame's lower edge.
+TEST_F(ScopePage, TheScalesEndLabelsStandWholeInsideTheFrame) {
+    ASSERT_EQ(g_ScopeSettings.YMin, -1.0);
+    ASSERT_EQ(g_ScopeSettings.YMax, 1.0);
+    const QImage plot = PaintedPlot();
+    EXPECT_GT(DarkPixels(plot, QRect(1, 1, 60, 16)), 20) << "1.000 at the top";
+    EXPECT_GT(DarkPixels(plot, QRect(1, 282, 60, 16)), 20) << "-1.000 at the bottom";
+    EXPECT_EQ(DarkPixels(plot, QRect(0, 0, 60, 1)), 0) << "nothing on the frame's upper edge";
+    EXPECT_EQ(DarkPixels(plot, QRect(0, 298, 60, 2)), 0) << "nothing on the frame's lower edge";
+}
+
+// A signal beyond the default scale, AUTO off: arrows at the edge where the curve runs.
+TEST_F(ScopePage, ACurveBeyondTheScaleShowsArrowsAtTheEdgeItRunsAlong) {
+    const QColor curve(32, 128, 228);
+    const QRect underTop(20, 2, 360, 8);
+    const QRect overBottom(20, 288, 360, 8);
+    StartTimeRun(5, "1.0");
+    FinishRun({85.0, 85.0, 85.0, 85.0, 85.0, 85.0}, 2000);
+    QImage plot = PaintedPlot();
+    EXPECT_TRUE(HasColour(plot, underTop, curve));
+    EXPECT_FALSE(HasColour(plot, overBottom, curve));
+    StartTimeRun(5, "1.0");
+    FinishRun({-85.0, -85.0, -85.0, -85.0, -85.0, -85.0}, 2000);
+    plot = PaintedPlot();
+    EXPECT_TRUE(HasColour(plot, overBottom, curve));
+    EXPECT_FALSE(HasColour(plot, underTop, curve));
+    StartTimeRun(5, "1.0");
+    FinishRun({-0.5, 0.5, -0.5, 0.5}, 3000);
+    plot = PaintedPlot();
+    EXPECT_FALSE(HasColour(plot, underTop, curve)) << "a curve within the scale has no arrow";
+    EXPECT_FALSE(HasColour(plot, overBottom, curve));
+}
+
 TEST_F(ScopePage, CsvOfThreeSamplesIsByteExact) {
     g_ControllerVersionText = "MORVA-WORKBAY, Version 1.850, 2024";
     StartTimeRun(5, "1.000");

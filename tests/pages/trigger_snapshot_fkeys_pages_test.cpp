@@ -167,27 +167,46 @@ TEST_F(TriggerSnapshotFKeysTest, ATypedNumberSetsTheButtonsPictogramsAndForceBut
     EXPECT_FALSE(Trigger().isItemEnabled(IDC_TRIG_FORCE));
 }
 
-TEST_F(TriggerSnapshotFKeysTest, TheParameterLabelsFollowTheFunction) {
-    StartOn(kNodeTrigger);
-    struct Case {
-        int mode;
-        bool distance, axis, frequency;
+// The parameters stay editable whatever the function; a caption or unit greys with its
+// field, and only then.
+TEST_F(TriggerSnapshotFKeysTest, ACaptionGreysWithItsFieldAndOnlyThen) {
+    const std::pair<int, int> captions[] = {
+        {IDC_TRIG_AXIS_CAPTION, IDC_TRIG_AXIS},
+        {IDC_TRIG_ENCODER_CAPTION, IDC_TRIG_ENCODER},
+        {IDC_TRIG_DISTANCE_CAPTION, IDC_TRIG_DISTANCE},
+        {IDC_TRIG_DISTANCE_UNIT, IDC_TRIG_DISTANCE},
+        {IDC_TRIG_WIDTH_CAPTION, IDC_TRIG_WIDTH},
+        {IDC_TRIG_FREQ_CAPTION, IDC_TRIG_FREQ},
+        {IDC_TRIG_FREQ_UNIT, IDC_TRIG_FREQ},
+        {IDC_TRIG_COMP_CAPTION, IDC_TRIG_COMP},
+        {IDC_TRIG_COMP_UNIT, IDC_TRIG_COMP},
+        {IDC_TRIG_B_WIDTH_CAPTION, IDC_TRIG_B_WIDTH},
+        {IDC_TRIG_B_DELAY_CAPTION, IDC_TRIG_B_DELAY},
+        {IDC_TRIG_B_FREQ_CAPTION, IDC_TRIG_B_FREQ},
     };
-    const Case cases[] = {{0, true, true, false},     {9, true, true, false},    {100, false, false, true},
-                          {103, false, false, false}, {104, false, true, false}, {20, true, true, false},
-                          {21, true, true, false},    {50, true, true, true}};
-    for (const Case& c : cases) {
-        SetMode(c.mode);
-        for (int id :
-             {IDC_TRIG_DISTANCE_CAPTION, IDC_TRIG_DISTANCE_UNIT, IDC_TRIG_COMP_CAPTION, IDC_TRIG_COMP_UNIT})
-            EXPECT_EQ(Trigger().isItemEnabled(id), c.distance) << c.mode << " " << id;
-        EXPECT_EQ(Trigger().isItemEnabled(IDC_TRIG_AXIS_CAPTION), c.axis) << c.mode;
-        EXPECT_EQ(Trigger().isItemEnabled(IDC_TRIG_FREQ_CAPTION), c.frequency) << c.mode;
-        EXPECT_EQ(Trigger().isItemEnabled(IDC_TRIG_FREQ_UNIT), c.frequency) << c.mode;
-        EXPECT_TRUE(Trigger().isItemEnabled(IDC_TRIG_WIDTH_CAPTION));
-        for (int id : {IDC_TRIG_DISTANCE, IDC_TRIG_WIDTH, IDC_TRIG_FREQ, IDC_TRIG_AXIS})
-            EXPECT_TRUE(Trigger().isItemEnabled(id)) << c.mode;
+    const auto expectCaptionsFollow = [&](const std::string& when) {
+        for (const auto& [caption, field] : captions)
+            EXPECT_EQ(Trigger().isItemEnabled(caption), Trigger().isItemEnabled(field))
+                << when << " " << caption;
+    };
+    CKelvaneDlg& dlg = StartOn(kNodeTrigger);
+    for (int function : {IDC_TRIG_START_POSITION, IDC_TRIG_HALF_DISTANCE, IDC_TRIG_PERIODIC, IDC_TRIG_FORCED,
+                         IDC_TRIG_POSITION_REACHED}) {
+        Click(Trigger(), function);
+        for (int id : {IDC_TRIG_DISTANCE, IDC_TRIG_WIDTH, IDC_TRIG_FREQ, IDC_TRIG_AXIS, IDC_TRIG_B_WIDTH,
+                       IDC_TRIG_B_DELAY, IDC_TRIG_B_FREQ})
+            EXPECT_TRUE(Trigger().isItemEnabled(id)) << function << " " << id;
+        expectCaptionsFollow("function " + std::to_string(function));
     }
+    for (int option : {IDC_TRIG_PRECISE_WIDTH, IDC_TRIG_PRECISE_DELAY, IDC_TRIG_PRECISE_FREQ}) {
+        Click(Trigger(), option);
+        expectCaptionsFollow("option " + std::to_string(option));
+    }
+    // Firmware without compensation greys the field, and its caption and unit with it.
+    g_FirmwareVersion = 1.567;
+    dlg.RefreshAll(0, 0);
+    EXPECT_FALSE(Trigger().isItemEnabled(IDC_TRIG_COMP));
+    expectCaptionsFollow("firmware 1.567");
 }
 
 TEST_F(TriggerSnapshotFKeysTest, ACheckedEncoderBoxStaysClearableUntilTheNextLabelUpdate) {
@@ -197,11 +216,12 @@ TEST_F(TriggerSnapshotFKeysTest, ACheckedEncoderBoxStaysClearableUntilTheNextLab
     g_CtrlParams.TriggerEncoder = 1;
     dlg.RefreshAll(0, 0);
     EXPECT_TRUE(Trigger().isItemEnabled(IDC_TRIG_ENCODER));
-    EXPECT_FALSE(Trigger().isItemEnabled(IDC_TRIG_ENCODER_CAPTION));
+    EXPECT_TRUE(Trigger().isItemEnabled(IDC_TRIG_ENCODER_CAPTION));
     Click(Trigger(), IDC_TRIG_ENCODER);
     EXPECT_TRUE(Trigger().isItemEnabled(IDC_TRIG_ENCODER));
     SetMode(1);
     EXPECT_FALSE(Trigger().isItemEnabled(IDC_TRIG_ENCODER));
+    EXPECT_FALSE(Trigger().isItemEnabled(IDC_TRIG_ENCODER_CAPTION));
     Trigger().setCurSel(IDC_TRIG_AXIS, 0);
     g_DialogTriggerSetup.OnAxisSelected();
     EXPECT_TRUE(Trigger().isItemEnabled(IDC_TRIG_ENCODER));
@@ -232,8 +252,8 @@ TEST_F(TriggerSnapshotFKeysTest, OutputOptionsFollowThePinControllerAndFirmware)
         for (int id : {IDC_TRIG_PRECISE_WIDTH, IDC_TRIG_PRECISE_DELAY, IDC_TRIG_PRECISE_FREQ})
             EXPECT_EQ(Trigger().isItemEnabled(id), c.precise) << c.type << " " << c.firmware << " " << id;
     }
-    // The own delay and width of the second trigger open with their box; a precise option's
-    // label opens with its radio, and the choice lands in bits 0xC.
+    // The own delay and width of the second trigger open with their box, and the choice of a
+    // precise option lands in bits 0xC.
     g_ControllerType = 0x100;
     g_FirmwareVersion = 9.99;
     g_CtrlParams.TriggerOutput = 0x3;
@@ -245,8 +265,6 @@ TEST_F(TriggerSnapshotFKeysTest, OutputOptionsFollowThePinControllerAndFirmware)
     EXPECT_TRUE(Trigger().isItemEnabled(IDC_TRIG_SECOND_WIDTH_UNIT));
     Click(Trigger(), IDC_TRIG_PRECISE_DELAY);
     EXPECT_EQ(g_CtrlParams.TriggerOutput, 0x3 | 0x8);
-    EXPECT_TRUE(Trigger().isItemEnabled(IDC_TRIG_B_DELAY_CAPTION));
-    EXPECT_FALSE(Trigger().isItemEnabled(IDC_TRIG_B_WIDTH_CAPTION));
     EXPECT_FALSE(Trigger().isChecked(IDC_TRIG_SECOND_1_1));
     EXPECT_FALSE(Trigger().isItemEnabled(IDC_TRIG_SECOND_DELAY));
     Click(Trigger(), IDC_TRIG_PIN_SECOND);

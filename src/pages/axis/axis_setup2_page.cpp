@@ -143,7 +143,6 @@ constexpr CheckField kCheckFields[] = {
 constexpr double kLimModeFirmware = 1.73;
 constexpr double kCalDirectionFirmware = 1.72993;
 constexpr double kCalRequiredFirmware = 1.526;
-constexpr double kKeepRmFirmware = 1.734;
 constexpr int kAbsoluteEncoderType = 3;
 
 std::string Printed(const char* format, double value) {
@@ -178,6 +177,8 @@ void CDialogAxisSetup2::OnInitDialog() {
     ui::Page* wnd = Window();
     wnd->setSizeDlu(356, 232);
     wnd->createControls(kControls);
+    wnd->captionFollows(IDC_LIMITS_CAL_REQUIRED_LABEL, IDC_LIMITS_CAL_REQUIRED);
+    wnd->captionFollows(IDC_LIMITS_KEEP_RM_LABEL, IDC_LIMITS_KEEP_RM);
     for (int id : {IDC_LIMITS_CAL_SWITCH, IDC_LIMITS_RM_SWITCH}) {
         for (const char* item : kSwitchItems) wnd->addString(id, item);
     }
@@ -236,10 +237,7 @@ void CDialogAxisSetup2::SetLanguageTexts() {
     for (const LabelText& label : kLabelTexts)
         wnd->setItemText(label.id, g_TextAxisSetup[static_cast<std::size_t>(label.entry)]);
     wnd->setItemText(IDC_LIMITS_SWAP, BoxText(g_TextAxisSetup[64]));
-    const bool calRequired = g_FirmwareVersion > kCalRequiredFirmware;
-    wnd->enableItem(IDC_LIMITS_CAL_REQUIRED_LABEL, calRequired);
     ShowCalLabel(Record());
-    wnd->enableItem(IDC_LIMITS_KEEP_RM_LABEL, g_FirmwareVersion >= kKeepRmFirmware);
     for (int id : {IDC_LIMITS_CAL_SWITCH, IDC_LIMITS_RM_SWITCH}) FitComboDropWidth(*wnd, id);
 }
 

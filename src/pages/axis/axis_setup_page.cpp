@@ -28,96 +28,98 @@ constexpr unsigned kRight = st::AlignRight;
 // Fixed English labels the page never rewrites.
 constexpr int kFixedLabel = -1;
 
-// Template 199. Left: axis, unit, mechanics and motor; right: motion, start-up and scan.
+// Template 199. Left: axis, unit, mechanics and motor; right: motion and the current
+// regulator; below both, full width, the lists whose entries are long sentences.
 constexpr ui::Control kControls[] = {
     {IDC_AXIS_TITLE, ControlKind::Static, "", {8, 6, 180, 10}, 0},
     {IDC_AXIS_COPY, ControlKind::Button, "", {218, 4, 64, 14}, 0},
     {IDC_AXIS_LIMITS_PAGE, ControlKind::Button, "", {286, 4, 64, 14}, 0},
     // Left column.
     {IDC_AXIS_ACTIVE_LABEL, ControlKind::Static, "", {8, 26, 74, 8}, 0},
-    {IDC_AXIS_ACTIVE, ControlKind::ComboBox, "", {84, 24, 64, 80}, 0},
-    {IDC_AXIS_ACTIVE_NUMBER, ControlKind::Static, "", {151, 26, 22, 8}, 0},
+    {IDC_AXIS_ACTIVE, ControlKind::ComboBox, "", {84, 24, 56, 80}, 0},
+    {IDC_AXIS_ACTIVE_NUMBER, ControlKind::Static, "", {143, 26, 22, 8}, 0},
     {IDC_AXIS_UNIT_LABEL, ControlKind::Static, "", {8, 41, 74, 8}, 0},
-    {IDC_AXIS_UNIT, ControlKind::ComboBox, "", {84, 39, 64, 120}, 0},
-    {IDC_AXIS_UNIT_NUMBER, ControlKind::Static, "", {151, 41, 22, 8}, 0},
+    {IDC_AXIS_UNIT, ControlKind::ComboBox, "", {84, 39, 56, 120}, 0},
+    {IDC_AXIS_UNIT_NUMBER, ControlKind::Static, "", {143, 41, 22, 8}, 0},
     {IDC_AXIS_PITCH_LABEL, ControlKind::Static, "", {8, 56, 74, 8}, 0},
-    {IDC_AXIS_PITCH, ControlKind::Edit, "", {84, 54, 64, 12}, kRight},
-    {IDC_AXIS_PITCH_UNIT, ControlKind::Static, "", {151, 56, 24, 8}, 0},
+    {IDC_AXIS_PITCH, ControlKind::Edit, "", {84, 54, 56, 12}, kRight},
+    {IDC_AXIS_PITCH_UNIT, ControlKind::Static, "", {143, 56, 22, 8}, 0},
     {IDC_AXIS_GEAR_LABEL, ControlKind::Static, "", {8, 71, 74, 8}, 0},
-    {IDC_AXIS_GEAR, ControlKind::Edit, "", {84, 69, 64, 12}, kRight},
-    {IDC_AXIS_GEAR_UNIT, ControlKind::Static, "", {151, 71, 24, 8}, 0},
+    {IDC_AXIS_GEAR, ControlKind::Edit, "", {84, 69, 56, 12}, kRight},
+    {IDC_AXIS_GEAR_UNIT, ControlKind::Static, "", {143, 71, 22, 8}, 0},
     {IDC_AXIS_DIRECTION_LABEL, ControlKind::Static, "", {8, 86, 74, 8}, 0},
-    {IDC_AXIS_REVERSED, ControlKind::CheckBox, "", {84, 85, 90, 10}, 0},
+    {IDC_AXIS_REVERSED, ControlKind::CheckBox, "", {84, 85, 81, 10}, 0},
     {IDC_AXIS_MOTOR_CURRENT_LABEL + 3, ControlKind::Static, "", {8, 101, 74, 8}, 0},
-    {IDC_AXIS_MOTOR_STEPS, ControlKind::Edit, "", {84, 99, 64, 12}, kRight},
-    {IDC_AXIS_MOTOR_STEPS_UNIT, ControlKind::Static, "", {151, 101, 24, 8}, 0},
+    {IDC_AXIS_MOTOR_STEPS, ControlKind::Edit, "", {84, 99, 56, 12}, kRight},
+    {IDC_AXIS_MOTOR_STEPS_UNIT, ControlKind::Static, "", {143, 101, 22, 8}, 0},
     {IDC_AXIS_MOTOR_TABLE_LABEL, ControlKind::Static, "", {8, 116, 74, 8}, 0},
-    {IDC_AXIS_MOTOR_TABLE, ControlKind::Edit, "", {84, 114, 64, 12}, kRight},
+    {IDC_AXIS_MOTOR_TABLE, ControlKind::Edit, "", {84, 114, 56, 12}, kRight},
     {IDC_AXIS_MOTOR_CURRENT_LABEL, ControlKind::Static, "", {8, 131, 74, 8}, 0},
-    {IDC_AXIS_MOTOR_CURRENT, ControlKind::Edit, "", {84, 129, 64, 12}, kRight},
-    {kFixedLabel, ControlKind::Static, "A", {151, 131, 24, 8}, 0},
-    {IDC_AXIS_MAX_CUR, ControlKind::Static, "", {84, 143, 90, 8}, 0},
+    {IDC_AXIS_MOTOR_CURRENT, ControlKind::Edit, "", {84, 129, 56, 12}, kRight},
+    {kFixedLabel, ControlKind::Static, "A", {143, 131, 22, 8}, 0},
+    {IDC_AXIS_MAX_CUR, ControlKind::Static, "", {84, 143, 81, 8}, 0},
     {IDC_AXIS_MOTOR_CURRENT_LABEL + 1, ControlKind::Static, "", {8, 156, 74, 8}, 0},
-    {IDC_AXIS_REDUCTION, ControlKind::Edit, "", {84, 154, 64, 12}, kRight},
-    {kFixedLabel, ControlKind::Static, "%", {151, 156, 24, 8}, 0},
+    {IDC_AXIS_REDUCTION, ControlKind::Edit, "", {84, 154, 56, 12}, kRight},
+    {kFixedLabel, ControlKind::Static, "%", {143, 156, 22, 8}, 0},
     {IDC_AXIS_MOTOR_CURRENT_LABEL + 2, ControlKind::Static, "", {8, 171, 74, 8}, 0},
-    {IDC_AXIS_REDUCTION_DELAY, ControlKind::Edit, "", {84, 169, 64, 12}, kRight},
-    {kFixedLabel, ControlKind::Static, "ms", {151, 171, 24, 8}, 0},
+    {IDC_AXIS_REDUCTION_DELAY, ControlKind::Edit, "", {84, 169, 56, 12}, kRight},
+    {kFixedLabel, ControlKind::Static, "ms", {143, 171, 22, 8}, 0},
     {IDC_AXIS_ECO_MOVE_LABEL, ControlKind::Static, "Eco Move Level:", {8, 186, 74, 8}, 0},
-    {IDC_AXIS_ECO_MOVE, ControlKind::Edit, "", {84, 184, 64, 12}, kRight},
-    {kFixedLabel, ControlKind::Static, "%", {151, 186, 24, 8}, 0},
+    {IDC_AXIS_ECO_MOVE, ControlKind::Edit, "", {84, 184, 56, 12}, kRight},
+    {kFixedLabel, ControlKind::Static, "%", {143, 186, 22, 8}, 0},
     {IDC_AXIS_RESOLUTION_LABEL, ControlKind::Static, "", {8, 201, 74, 8}, 0},
-    {IDC_AXIS_RESOLUTION, ControlKind::Edit, "", {84, 199, 64, 12}, kRight},
-    {IDC_AXIS_RESOLUTION_UNIT, ControlKind::Static, "", {151, 201, 24, 8}, 0},
+    {IDC_AXIS_RESOLUTION, ControlKind::Edit, "", {84, 199, 56, 12}, kRight},
+    {IDC_AXIS_RESOLUTION_UNIT, ControlKind::Static, "", {143, 201, 22, 8}, 0},
     {IDC_AXIS_EXT_MODE_LABEL, ControlKind::Static, "", {8, 216, 74, 8}, 0},
-    {IDC_AXIS_EXT_MODE, ControlKind::CheckBox, "", {84, 215, 90, 10}, 0},
-    {IDC_AXIS_REGULATOR_LABEL, ControlKind::Static, "Current Regulator", {8, 234, 166, 8}, 0},
-    {IDC_AXIS_REGULATOR_PI_LABEL, ControlKind::Static, "P, I, lim:", {8, 249, 74, 8}, 0},
-    {IDC_AXIS_CUR_KP, ControlKind::Edit, "", {84, 247, 28, 12}, kRight},
-    {IDC_AXIS_CUR_KI, ControlKind::Edit, "", {114, 247, 28, 12}, kRight},
-    {IDC_AXIS_CUR_KILIM, ControlKind::Edit, "", {144, 247, 30, 12}, kRight},
-    {IDC_AXIS_REGULATOR_KV_LABEL, ControlKind::Static, "Feed f (kv):", {8, 264, 74, 8}, 0},
-    {IDC_AXIS_CUR_KV, ControlKind::Edit, "", {84, 262, 28, 12}, kRight},
+    {IDC_AXIS_EXT_MODE, ControlKind::CheckBox, "", {84, 215, 81, 10}, 0},
     // Right column.
-    {IDC_AXIS_VEL_LABEL, ControlKind::Static, "", {184, 26, 74, 8}, 0},
-    {IDC_AXIS_VEL, ControlKind::Edit, "", {260, 24, 60, 12}, kRight},
-    {IDC_AXIS_VEL_UNIT, ControlKind::Static, "", {323, 26, 30, 8}, 0},
-    {IDC_AXIS_SECVEL_LABEL, ControlKind::Static, "", {184, 41, 74, 8}, 0},
-    {IDC_AXIS_SECVEL, ControlKind::Edit, "", {260, 39, 60, 12}, kRight},
-    {IDC_AXIS_SECVEL_UNIT, ControlKind::Static, "", {323, 41, 30, 8}, 0},
-    {IDC_AXIS_ACCEL_LABEL, ControlKind::Static, "", {184, 56, 74, 14}, 0},  // two lines where needed
-    {IDC_AXIS_ACCEL, ControlKind::Edit, "", {260, 54, 29, 12}, kRight},
-    {IDC_AXIS_STOP_ACCEL, ControlKind::Edit, "", {291, 54, 29, 12}, kRight},
-    {IDC_AXIS_ACCEL_UNIT, ControlKind::Static, "", {323, 56, 30, 8}, 0},
-    {kFixedLabel, ControlKind::Static, "Accel Function:", {184, 71, 74, 8}, 0},
-    {IDC_AXIS_ACCEL_FUNC, ControlKind::ComboBox, "", {260, 69, 60, 80}, 0},
-    {IDC_AXIS_ACCEL_FUNC_NUMBER, ControlKind::Static, "", {323, 71, 30, 8}, 0},
-    {IDC_AXIS_JERK_LABEL, ControlKind::Static, "", {184, 86, 74, 8}, 0},
-    {IDC_AXIS_JERK, ControlKind::Edit, "", {260, 84, 60, 12}, kRight},
-    {IDC_AXIS_JERK_UNIT, ControlKind::Static, "", {323, 86, 30, 8}, 0},
-    {IDC_AXIS_BACKLASH_LABEL, ControlKind::Static, "", {184, 101, 74, 8}, 0},
-    {IDC_AXIS_BACKLASH, ControlKind::Edit, "", {260, 99, 60, 12}, kRight},
-    {IDC_AXIS_BACKLASH_UNIT, ControlKind::Static, "", {323, 101, 30, 8}, 0},
-    {IDC_AXIS_BL_SMOOTH, ControlKind::ComboBox, "", {184, 114, 166, 80}, 0},
-    {kFixedLabel, ControlKind::Static, "Precision Move:", {184, 131, 74, 8}, 0},
-    {IDC_AXIS_PREC_MODE, ControlKind::ComboBox, "", {260, 129, 90, 100}, 0},
-    {IDC_AXIS_PREC_DIST, ControlKind::Edit, "", {260, 144, 60, 12}, kRight},
-    {IDC_AXIS_PREC_DIST_UNIT, ControlKind::Static, "", {323, 146, 30, 8}, 0},
-    {kFixedLabel, ControlKind::Static, "CAL Mode:", {184, 161, 74, 8}, 0},
-    {IDC_AXIS_CAL_MODE, ControlKind::ComboBox, "", {260, 159, 90, 100}, 0},
-    {IDC_AXIS_MODULO_LABEL, ControlKind::Static, "Modulo Mode:", {184, 176, 74, 8}, 0},
-    {IDC_AXIS_MODULO, ControlKind::ComboBox, "", {260, 174, 90, 80}, 0},
-    {kFixedLabel, ControlKind::Static, "Scan Mode:", {184, 191, 74, 8}, 0},
-    {IDC_AXIS_SCAN_MODE_NOTE, ControlKind::Static, "", {230, 191, 28, 8}, 0},
-    {IDC_AXIS_SCAN_MODE, ControlKind::ComboBox, "", {260, 189, 90, 80}, 0},
-    {kFixedLabel, ControlKind::Static, "Scan Velocity:", {184, 206, 74, 8}, 0},
-    {IDC_AXIS_SCAN_VEL, ControlKind::Edit, "", {260, 204, 60, 12}, kRight},
-    {IDC_AXIS_SCAN_VEL_UNIT, ControlKind::Static, "", {323, 206, 30, 8}, 0},
-    {kFixedLabel, ControlKind::Static, "Delay | Pause:", {184, 221, 74, 8}, 0},
-    {IDC_AXIS_DELAY, ControlKind::Edit, "", {260, 219, 29, 12}, kRight},
-    {IDC_AXIS_PAUSE, ControlKind::Edit, "", {291, 219, 29, 12}, kRight},
-    {IDC_AXIS_DELAY_UNIT, ControlKind::Static, "", {323, 221, 30, 8}, 0},
-    {IDC_AXIS_AUTOSTATUS, ControlKind::Static, "", {184, 249, 166, 8}, st::Disabled},
+    {IDC_AXIS_VEL_LABEL, ControlKind::Static, "", {170, 26, 96, 8}, 0},
+    {IDC_AXIS_VEL, ControlKind::Edit, "", {268, 24, 64, 12}, kRight},
+    {IDC_AXIS_VEL_UNIT, ControlKind::Static, "", {335, 26, 27, 8}, 0},
+    {IDC_AXIS_SECVEL_LABEL, ControlKind::Static, "", {170, 41, 96, 8}, 0},
+    {IDC_AXIS_SECVEL, ControlKind::Edit, "", {268, 39, 64, 12}, kRight},
+    {IDC_AXIS_SECVEL_UNIT, ControlKind::Static, "", {335, 41, 27, 8}, 0},
+    {IDC_AXIS_ACCEL_LABEL, ControlKind::Static, "", {170, 56, 96, 8}, 0},
+    {IDC_AXIS_ACCEL, ControlKind::Edit, "", {268, 54, 31, 12}, kRight},
+    {IDC_AXIS_STOP_ACCEL, ControlKind::Edit, "", {301, 54, 31, 12}, kRight},
+    {IDC_AXIS_ACCEL_UNIT, ControlKind::Static, "", {335, 56, 27, 8}, 0},
+    {kFixedLabel, ControlKind::Static, "Accel Function:", {170, 71, 96, 8}, 0},
+    {IDC_AXIS_ACCEL_FUNC, ControlKind::ComboBox, "", {268, 69, 64, 80}, 0},
+    {IDC_AXIS_ACCEL_FUNC_NUMBER, ControlKind::Static, "", {335, 71, 27, 8}, 0},
+    {IDC_AXIS_JERK_LABEL, ControlKind::Static, "", {170, 86, 96, 8}, 0},
+    {IDC_AXIS_JERK, ControlKind::Edit, "", {268, 84, 64, 12}, kRight},
+    {IDC_AXIS_JERK_UNIT, ControlKind::Static, "", {335, 86, 27, 8}, 0},
+    {IDC_AXIS_BACKLASH_LABEL, ControlKind::Static, "", {170, 101, 96, 8}, 0},
+    {IDC_AXIS_BACKLASH, ControlKind::Edit, "", {268, 99, 64, 12}, kRight},
+    {IDC_AXIS_BACKLASH_UNIT, ControlKind::Static, "", {335, 101, 27, 8}, 0},
+    {kFixedLabel, ControlKind::Static, "Scan Velocity:", {170, 116, 96, 8}, 0},
+    {IDC_AXIS_SCAN_VEL, ControlKind::Edit, "", {268, 114, 64, 12}, kRight},
+    {IDC_AXIS_SCAN_VEL_UNIT, ControlKind::Static, "", {335, 116, 27, 8}, 0},
+    {kFixedLabel, ControlKind::Static, "Delay | Pause:", {170, 131, 96, 8}, 0},
+    {IDC_AXIS_DELAY, ControlKind::Edit, "", {268, 129, 31, 12}, kRight},
+    {IDC_AXIS_PAUSE, ControlKind::Edit, "", {301, 129, 31, 12}, kRight},
+    {IDC_AXIS_DELAY_UNIT, ControlKind::Static, "", {335, 131, 27, 8}, 0},
+    {IDC_AXIS_REGULATOR_LABEL, ControlKind::Static, "Current Regulator", {170, 149, 164, 8}, 0},
+    {IDC_AXIS_REGULATOR_PI_LABEL, ControlKind::Static, "P, I, lim:", {170, 164, 96, 8}, 0},
+    {IDC_AXIS_CUR_KP, ControlKind::Edit, "", {268, 162, 30, 12}, kRight},
+    {IDC_AXIS_CUR_KI, ControlKind::Edit, "", {300, 162, 30, 12}, kRight},
+    {IDC_AXIS_CUR_KILIM, ControlKind::Edit, "", {332, 162, 30, 12}, kRight},
+    {IDC_AXIS_REGULATOR_KV_LABEL, ControlKind::Static, "Feed f (kv):", {170, 179, 96, 8}, 0},
+    {IDC_AXIS_CUR_KV, ControlKind::Edit, "", {268, 177, 30, 12}, kRight},
+    {IDC_AXIS_AUTOSTATUS, ControlKind::Static, "", {170, 194, 164, 8}, st::Disabled},
+    // Below both columns.
+    {IDC_AXIS_BL_SMOOTH, ControlKind::ComboBox, "", {8, 234, 354, 80}, 0},
+    {kFixedLabel, ControlKind::Static, "Precision Move:", {8, 251, 74, 8}, 0},
+    {IDC_AXIS_PREC_MODE, ControlKind::ComboBox, "", {84, 249, 180, 100}, 0},
+    {IDC_AXIS_PREC_DIST, ControlKind::Edit, "", {268, 249, 64, 12}, kRight},
+    {IDC_AXIS_PREC_DIST_UNIT, ControlKind::Static, "", {335, 251, 27, 8}, 0},
+    {kFixedLabel, ControlKind::Static, "CAL Mode:", {8, 266, 74, 8}, 0},
+    {IDC_AXIS_CAL_MODE, ControlKind::ComboBox, "", {84, 264, 248, 100}, 0},
+    {IDC_AXIS_MODULO_LABEL, ControlKind::Static, "Modulo Mode:", {8, 281, 74, 8}, 0},
+    {IDC_AXIS_MODULO, ControlKind::ComboBox, "", {84, 279, 180, 80}, 0},
+    {kFixedLabel, ControlKind::Static, "Scan Mode:", {8, 296, 44, 8}, 0},
+    {IDC_AXIS_SCAN_MODE_NOTE, ControlKind::Static, "", {54, 296, 28, 8}, 0},
+    {IDC_AXIS_SCAN_MODE, ControlKind::ComboBox, "", {84, 294, 180, 80}, 0},
 };
 
 constexpr const char* kBacklashSmoothItems[] = {
@@ -242,6 +244,7 @@ void CDialogAxisSetup::OnInitDialog() {
     ui::Page* wnd = Window();
     wnd->setSizeDlu(356, 280);
     wnd->createControls(kControls);
+    for (int caption : {IDC_AXIS_JERK_LABEL, IDC_AXIS_JERK_UNIT}) wnd->captionFollows(caption, IDC_AXIS_JERK);
     for (const char* item : kBacklashSmoothItems) wnd->addString(IDC_AXIS_BL_SMOOTH, item);
     for (const char* item : kPrecisionMoveItems) wnd->addString(IDC_AXIS_PREC_MODE, item);
     for (const char* item : kScanModeItems) wnd->addString(IDC_AXIS_SCAN_MODE, item);
@@ -285,7 +288,7 @@ void CDialogAxisSetup::RefreshPage(int setTitle) {
     FillAccelFuncList(p.AccelFunc);
     ShowValues(p);
     ShowXOnlyControls();
-    ApplyEnableRules(p);
+    ApplyEnableRules();
     for (int id : {IDC_AXIS_SCAN_MODE, IDC_AXIS_BL_SMOOTH, IDC_AXIS_PREC_MODE}) FitComboDropWidth(*wnd, id);
 }
 
@@ -357,20 +360,13 @@ void CDialogAxisSetup::ShowXOnlyControls() {
     wnd->setItemText(IDC_AXIS_DELAY_UNIT, x ? "ms" : kAtX);
 }
 
-void CDialogAxisSetup::ApplyEnableRules(const AxisParams& p) {
+void CDialogAxisSetup::ApplyEnableRules() {
     ui::Page* wnd = Window();
     for (const EnableRule& rule : AxisPage1EnableRules(m_nAxis)) wnd->enableItem(rule.id, rule.enabled);
     const bool regulator = g_FeatCurrentLoop != 0;
     for (int id : {IDC_AXIS_REGULATOR_PI_LABEL, IDC_AXIS_CUR_KP, IDC_AXIS_CUR_KI, IDC_AXIS_CUR_KILIM,
                    IDC_AXIS_REGULATOR_KV_LABEL, IDC_AXIS_CUR_KV})
         wnd->showItem(id, regulator);
-    EnableJerkLabels(p.AccelFunc);
-}
-
-void CDialogAxisSetup::EnableJerkLabels(int accelFunc) {
-    const bool on = g_FeatJerk != 0 && accelFunc > 0;
-    Window()->enableItem(IDC_AXIS_JERK_LABEL, on);
-    Window()->enableItem(IDC_AXIS_JERK_UNIT, on);
 }
 
 // The whole list only while the page is shown; numbered entries for a stored mode beyond
@@ -459,7 +455,6 @@ void CDialogAxisSetup::OnAccelFuncSelected() {
     if (index < 0) return;
     Record().AccelFunc = index;
     Window()->setItemText(IDC_AXIS_ACCEL_FUNC_NUMBER, Bracketed(index));
-    EnableJerkLabels(index);
 }
 
 void CDialogAxisSetup::OnGearChanged() {

@@ -105,11 +105,10 @@ class CDialogAxisSetup : public AxisPageBase {
     void SetLanguageTexts();
     void ShowValues(const AxisParams& p);
     void ShowXOnlyControls();
-    void ApplyEnableRules(const AxisParams& p);
+    void ApplyEnableRules();
     void FillCalModeList(bool rebuild, int calMode);
     void FillAccelFuncList(int accelFunc);
     void UpdateUnitLabels(int unit);
-    void EnableJerkLabels(int accelFunc);
     void OnActiveSelected();
     void OnUnitSelected();
     void OnAccelFuncSelected();

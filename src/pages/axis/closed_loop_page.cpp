@@ -29,7 +29,8 @@ namespace {
 using ui::ControlKind;
 namespace style = ui::style;
 
-constexpr int kColumnDlu = 88;
+constexpr int kGroupWidth = 178;
+constexpr int kGroupHeight = 124;
 constexpr int IDC_CL_GENERAL = 2610;
 constexpr int IDC_CL_TIMEOUT_LABEL = 2611;
 constexpr int IDC_CL_TIMEOUT_UNIT = 2612;
@@ -42,45 +43,49 @@ constexpr int kFactorDecimals = 6;
 const char* const kGroupCaptions[4] = {"Closed Loop 1 (X)", "Closed Loop 2 (Y)", "Closed Loop 3 (Z)",
                                        "Closed Loop 4 (A)"};
 
+// One group per axis, two by two; in a group the lock-in list spans its width, so that its
+// entries read whole, and the other settings stand in two columns.
 std::vector<ui::Control> ColumnControls(int axis) {
     const ClosedLoopColumnIds& c = kClosedLoopColumns[axis];
-    const int g = 4 + axis * kColumnDlu;
-    const int x = g + 5;
+    const int gx = 4 + (axis % 2) * (kGroupWidth + 2);
+    const int gy = 2 + (axis / 2) * (kGroupHeight + 4);
+    const int l = gx + 5;   // left column
+    const int r = gx + 90;  // right column
     return {
-        {c.group, ControlKind::GroupBox, kGroupCaptions[axis], {g, 4, kColumnDlu - 4, 192}, 0},
-        {c.modeLine, ControlKind::Static, "Mode", {x, 16, 74, 9}, 0},
-        {c.mode, ControlKind::ComboBox, "", {x, 26, 74, 100}, 0},
-        {c.factorLabel, ControlKind::Static, "Factor", {x, 46, 21, 9}, 0},
-        {c.moveLabel, ControlKind::Static, "@ move", {x + 23, 46, 31, 9}, 0},
-        {c.factor, ControlKind::Edit, "", {x + 54, 44, 21, 12}, style::AlignRight},
-        {c.idleLabel, ControlKind::Static, "@ idle", {x + 23, 62, 31, 9}, 0},
-        {c.factor2, ControlKind::Edit, "", {x + 54, 60, 21, 12}, style::AlignRight},
-        {c.windowLabel, ControlKind::Static, "Target Window", {x, 78, 74, 9}, 0},
-        {c.window, ControlKind::Edit, "", {x, 88, 48, 12}, style::AlignRight},
-        {c.windowUnit, ControlKind::Static, "", {x + 51, 90, 23, 9}, 0},
-        {c.delayLabel, ControlKind::Static, "Target Win. Delay", {x, 106, 74, 9}, 0},
-        {c.delay, ControlKind::Edit, "", {x, 116, 48, 12}, style::AlignRight | style::Number},
-        {c.delayUnit, ControlKind::Static, "ms", {x + 51, 118, 23, 9}, 0},
-        {c.lockInLabel, ControlKind::Static, "Lock-In Behavior", {x, 134, 74, 9}, 0},
-        {c.lockIn, ControlKind::ComboBox, "", {x, 144, 74, 100}, 0},
-        {c.stepsLabel, ControlKind::Static, "Lock-In Range", {x, 162, 74, 9}, 0},
-        {c.steps, ControlKind::Edit, "", {x, 172, 48, 12}, style::AlignRight},
-        {c.stepsUnit, ControlKind::Static, "", {x + 51, 174, 23, 9}, 0},
+        {c.group, ControlKind::GroupBox, kGroupCaptions[axis], {gx, gy, kGroupWidth, kGroupHeight}, 0},
+        {c.modeLine, ControlKind::Static, "Mode", {l, gy + 12, 84, 9}, 0},
+        {c.mode, ControlKind::ComboBox, "", {l, gy + 22, 84, 100}, 0},
+        {c.factorLabel, ControlKind::Static, "Factor", {r, gy + 14, 26, 9}, 0},
+        {c.moveLabel, ControlKind::Static, "@ move", {r + 28, gy + 14, 31, 9}, 0},
+        {c.factor, ControlKind::Edit, "", {r + 60, gy + 12, 24, 12}, style::AlignRight},
+        {c.idleLabel, ControlKind::Static, "@ idle", {r + 28, gy + 30, 31, 9}, 0},
+        {c.factor2, ControlKind::Edit, "", {r + 60, gy + 28, 24, 12}, style::AlignRight},
+        {c.windowLabel, ControlKind::Static, "Target Window", {l, gy + 42, 84, 9}, 0},
+        {c.window, ControlKind::Edit, "", {l, gy + 52, 52, 12}, style::AlignRight},
+        {c.windowUnit, ControlKind::Static, "", {l + 55, gy + 54, 28, 9}, 0},
+        {c.delayLabel, ControlKind::Static, "Target Win. Delay", {r, gy + 42, 84, 9}, 0},
+        {c.delay, ControlKind::Edit, "", {r, gy + 52, 52, 12}, style::AlignRight | style::Number},
+        {c.delayUnit, ControlKind::Static, "ms", {r + 55, gy + 54, 28, 9}, 0},
+        {c.lockInLabel, ControlKind::Static, "Lock-In Behavior", {l, gy + 70, 84, 9}, 0},
+        {c.lockIn, ControlKind::ComboBox, "", {l, gy + 80, kGroupWidth - 10, 100}, 0},
+        {c.stepsLabel, ControlKind::Static, "Lock-In Range", {l, gy + 97, 84, 9}, 0},
+        {c.steps, ControlKind::Edit, "", {l, gy + 107, 52, 12}, style::AlignRight},
+        {c.stepsUnit, ControlKind::Static, "", {l + 55, gy + 109, 28, 9}, 0},
     };
 }
 
 constexpr ui::Control kGeneralControls[] = {
-    {IDC_CL_GENERAL, ControlKind::GroupBox, "General Settings", {4, 200, 348, 46}, 0},
+    {IDC_CL_GENERAL, ControlKind::GroupBox, "General Settings", {4, 260, 358, 46}, 0},
     {IDC_CL_TIMEOUT_LABEL,
      ControlKind::Static,
      "Target Window Timeout (max. total delay time)",
-     {12, 214, 180, 9},
+     {12, 274, 180, 9},
      0},
-    {IDC_CL_TIMEOUT, ControlKind::Edit, "", {196, 212, 48, 12}, style::AlignRight | style::Number},
-    {IDC_CL_TIMEOUT_UNIT, ControlKind::Static, "ms", {248, 214, 20, 9}, 0},
-    {IDC_CL_CALL_LABEL, ControlKind::Static, "Closed Loop Call Interval", {12, 230, 180, 9}, 0},
-    {IDC_CL_CALL, ControlKind::Edit, "", {196, 228, 48, 12}, style::AlignRight | style::Number},
-    {IDC_CL_CALL_UNIT, ControlKind::Static, "ms", {248, 230, 20, 9}, 0},
+    {IDC_CL_TIMEOUT, ControlKind::Edit, "", {196, 272, 48, 12}, style::AlignRight | style::Number},
+    {IDC_CL_TIMEOUT_UNIT, ControlKind::Static, "ms", {248, 274, 20, 9}, 0},
+    {IDC_CL_CALL_LABEL, ControlKind::Static, "Closed Loop Call Interval", {12, 290, 180, 9}, 0},
+    {IDC_CL_CALL, ControlKind::Edit, "", {196, 288, 48, 12}, style::AlignRight | style::Number},
+    {IDC_CL_CALL_UNIT, ControlKind::Static, "ms", {248, 290, 20, 9}, 0},
 };
 
 int UnitOf(int axis) {

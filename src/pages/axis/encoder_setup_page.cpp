@@ -28,7 +28,8 @@ constexpr int kLockPeriod = 0x100;
 constexpr int kLockShift = 0x40000;
 // The highest type number the list grows to for a stored type beyond its items.
 constexpr int kHighestType = 63;
-constexpr int kColumnDlu = 88;
+constexpr int kGroupWidth = 178;
+constexpr int kGroupHeight = 154;
 
 }  // namespace
 
@@ -45,32 +46,36 @@ namespace {
 
 const char* const kGroupCaptions[4] = {"Encoder 1 (X)", "Encoder 2 (Y)", "Encoder 3 (Z)", "Encoder 4 (A)"};
 
+// One group per encoder, two by two; in a group the two lists span its width, so that
+// their long entries read whole, and the other settings stand in two columns.
 std::vector<ui::Control> ColumnControls(int axis) {
     const EncoderColumnIds& c = kEncoderColumns[axis];
-    const int g = 4 + axis * kColumnDlu;
-    const int x = g + 5;
+    const int gx = 4 + (axis % 2) * (kGroupWidth + 2);
+    const int gy = 2 + (axis / 2) * (kGroupHeight + 4);
+    const int l = gx + 5;   // left column
+    const int r = gx + 90;  // right column
     return {
-        {c.group, ControlKind::GroupBox, kGroupCaptions[axis], {g, 4, kColumnDlu - 4, 236}, 0},
-        {c.active, ControlKind::CheckBox, "ACTIVE", {x, 16, 74, 14}, style::PushLike},
-        {c.typeLabel, ControlKind::Static, "Type", {x, 34, 74, 9}, 0},
-        {c.type, ControlKind::ComboBox, "", {x, 44, 74, 120}, 0},
-        {c.periodLabel, ControlKind::Static, "Signal Period", {x, 62, 74, 9}, 0},
-        {c.period, ControlKind::Edit, "", {x, 72, 52, 12}, style::AlignRight},
-        {c.periodUnit, ControlKind::Static, "mm", {x + 55, 74, 19, 9}, 0},
-        {c.dir, ControlKind::CheckBox, "Counting Direction", {x, 90, 78, 10}, 0},
-        {c.nas, ControlKind::CheckBox, "NAS Error Signal", {x, 102, 78, 10}, 0},
-        {c.velLabel, ControlKind::Static, "EncVel", {x, 118, 23, 9}, 0},
-        {c.vel, ControlKind::Edit, "", {x + 24, 116, 26, 12}, style::AlignRight},
-        {c.velUnit, ControlKind::Static, "mm/s", {x + 52, 118, 24, 9}, 0},
-        {c.refLabel, ControlKind::Static, "Referencing", {x, 134, 74, 9}, 0},
-        {c.ref, ControlKind::ComboBox, "", {x, 144, 74, 120}, 0},
-        {c.refSpeedLabel, ControlKind::Static, "Search Velocity", {x, 162, 74, 9}, 0},
-        {c.refSpeed, ControlKind::Edit, "", {x, 172, 44, 12}, style::AlignRight},
-        {c.refSpeedUnit, ControlKind::Static, "rev/s", {x + 47, 174, 27, 9}, 0},
-        {c.searchDir, ControlKind::CheckBox, "Search Reversed", {x, 190, 78, 10}, 0},
-        {c.shiftLabel, ControlKind::Static, "Position Shift", {x, 206, 74, 9}, 0},
-        {c.shift, ControlKind::Edit, "", {x, 216, 52, 12}, style::AlignRight},
-        {c.shiftUnit, ControlKind::Static, "", {x + 55, 218, 19, 9}, 0},
+        {c.group, ControlKind::GroupBox, kGroupCaptions[axis], {gx, gy, kGroupWidth, kGroupHeight}, 0},
+        {c.active, ControlKind::CheckBox, "ACTIVE", {l, gy + 12, 74, 14}, style::PushLike},
+        {c.typeLabel, ControlKind::Static, "Type", {l, gy + 30, 84, 9}, 0},
+        {c.type, ControlKind::ComboBox, "", {l, gy + 40, kGroupWidth - 10, 120}, 0},
+        {c.periodLabel, ControlKind::Static, "Signal Period", {l, gy + 57, 84, 9}, 0},
+        {c.period, ControlKind::Edit, "", {l, gy + 67, 52, 12}, style::AlignRight},
+        {c.periodUnit, ControlKind::Static, "mm", {l + 55, gy + 69, 24, 9}, 0},
+        {c.velLabel, ControlKind::Static, "EncVel", {r, gy + 57, 84, 9}, 0},
+        {c.vel, ControlKind::Edit, "", {r, gy + 67, 44, 12}, style::AlignRight},
+        {c.velUnit, ControlKind::Static, "mm/s", {r + 47, gy + 69, 27, 9}, 0},
+        {c.dir, ControlKind::CheckBox, "Counting Direction", {l, gy + 83, 84, 10}, 0},
+        {c.nas, ControlKind::CheckBox, "NAS Error Signal", {r, gy + 83, 84, 10}, 0},
+        {c.refLabel, ControlKind::Static, "Referencing", {l, gy + 99, 84, 9}, 0},
+        {c.searchDir, ControlKind::CheckBox, "Search Reversed", {r, gy + 97, 84, 10}, 0},
+        {c.ref, ControlKind::ComboBox, "", {l, gy + 109, kGroupWidth - 10, 120}, 0},
+        {c.refSpeedLabel, ControlKind::Static, "Search Velocity", {l, gy + 126, 84, 9}, 0},
+        {c.refSpeed, ControlKind::Edit, "", {l, gy + 136, 44, 12}, style::AlignRight},
+        {c.refSpeedUnit, ControlKind::Static, "rev/s", {l + 47, gy + 138, 32, 9}, 0},
+        {c.shiftLabel, ControlKind::Static, "Position Shift", {r, gy + 126, 84, 9}, 0},
+        {c.shift, ControlKind::Edit, "", {r, gy + 136, 52, 12}, style::AlignRight},
+        {c.shiftUnit, ControlKind::Static, "", {r + 55, gy + 138, 24, 9}, 0},
     };
 }
 

@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstdio>
 #include <limits>
+#include <vector>
 
 #include "core/settings.h"
 #include "core/theme.h"
@@ -69,6 +70,56 @@ QPen Pen(const QColor& colour, Qt::PenStyle style = Qt::SolidLine) {
 
 void Line(QPainter& painter, int x0, int y0, int x1, int y1) {
     painter.drawLine(QPoint(x0, y0), QPoint(x1, y1));
+}
+
+// Inside the frame, which the drawing counts from left, top to right - 2, bottom - 2.
+QRect Interior(const Box& box) {
+    return QRect(QPoint(box.left + 1, box.top + 1), QPoint(box.right - 3, box.bottom - 3));
+}
+
+// A value label stands above its grid line; the top one, which has no room there, stands
+// below it. Either way it stays whole inside the frame.
+bool LabelBelow(const Box& box, int y, int textHeight) {
+    return y - 1 - Interior(box).top() < textHeight;
+}
+
+QRect GridLabelRect(const Box& box, int y, int textHeight) {
+    const QRect inside = Interior(box);
+    if (LabelBelow(box, y, textHeight)) return QRect(QPoint(inside.left(), y + 1), inside.bottomRight());
+    return QRect(inside.topLeft(), QPoint(inside.right(), std::min(y - 1, inside.bottom())));
+}
+
+int GridLabelAlignment(const Box& box, int y, int textHeight) {
+    const int vertical = LabelBelow(box, y, textHeight) ? Qt::AlignTop : Qt::AlignBottom;
+    return Qt::AlignLeft | vertical | Qt::TextSingleLine;
+}
+
+// A curve beyond the value scale runs along the plot's edge, where the frame hides it.
+// Arrows at the edge show where it leaves the scale, and again along a long stretch outside.
+constexpr int kArrowSpacing = 60;
+constexpr int kArrowHalfWidth = 4;
+constexpr int kArrowLength = 6;
+
+void DrawOutsideArrows(QPainter& painter, const Box& box, const QColor& colour,
+                       const std::vector<QPoint>& points) {
+    const QRect inside = Interior(box);
+    int side = 0;  // -1 above the scale, 1 below, 0 within
+    int lastArrow = std::numeric_limits<int>::min() / 2;
+    painter.setPen(Pen(colour));
+    painter.setBrush(colour);
+    for (const QPoint& p : points) {
+        const int now = p.y() < box.top ? -1 : p.y() > box.bottom - 1 ? 1 : 0;
+        const bool due = now != 0 && (now != side || p.x() - lastArrow >= kArrowSpacing);
+        side = now;
+        if (!due) continue;
+        lastArrow = p.x();
+        const int x = std::clamp(p.x(), inside.left() + kArrowHalfWidth, inside.right() - kArrowHalfWidth);
+        const int tip = now < 0 ? inside.top() + 1 : inside.bottom() - 1;
+        const int base = tip - now * kArrowLength;
+        painter.drawPolygon(
+            QPolygon({QPoint(x, tip), QPoint(x - kArrowHalfWidth, base), QPoint(x + kArrowHalfWidth, base)}));
+    }
+    painter.setBrush(Qt::NoBrush);
 }
 
 }  // namespace
@@ -145,8 +196,8 @@ void CDialogScope::PaintPlot(QPainter& painter, const QRect& area) {
         if (k == 0) timeLabelsFrom = box.left + 1 + painter.fontMetrics().horizontalAdvance(label) + 4;
         painter.setPen(textColour);
         painter.setBackgroundMode(Qt::OpaqueMode);
-        painter.drawText(QRect(QPoint(box.left + 1, box.top + 1), QPoint(box.right, y - 1)),
-                         Qt::AlignLeft | Qt::AlignBottom | Qt::TextSingleLine, label);
+        const int textHeight = painter.fontMetrics().height();
+        painter.drawText(GridLabelRect(box, y, textHeight), GridLabelAlignment(box, y, textHeight), label);
         painter.setBackgroundMode(Qt::TransparentMode);
     }
 
@@ -178,9 +229,9 @@ void CDialogScope::PaintPlot(QPainter& painter, const QRect& area) {
                 if (x - 1 - painter.fontMetrics().horizontalAdvance(label) < timeLabelsFrom) continue;
                 painter.setPen(textColour);
                 painter.setBackgroundMode(Qt::OpaqueMode);
-                painter.drawText(
-                    QRect(QPoint(x - static_cast<int>(px), box.bottom - 20), QPoint(x - 1, box.bottom - 1)),
-                    Qt::AlignRight | Qt::AlignBottom | Qt::TextSingleLine, label);
+                painter.drawText(QRect(QPoint(x - static_cast<int>(px), box.bottom - 20),
+                                       QPoint(x - 1, Interior(box).bottom())),
+                                 Qt::AlignRight | Qt::AlignBottom | Qt::TextSingleLine, label);
                 painter.setBackgroundMode(Qt::TransparentMode);
             }
         }
@@ -225,6 +276,18 @@ void CDialogScope::PaintPlot(QPainter& painter, const QRect& area) {
         };
         const QPen running = Pen(kRunning), standing = Pen(kStanding), after = Pen(kAfterMove);
         const QPen pen2 = Pen(kSecondTrace), pen3 = Pen(kThirdTrace);
+        // Where the samples of the value-scale traces lie before they are held to the plot.
+        auto unclamped = [&](double v) { return box.bottom - static_cast<int>((v - yMin) * m_dYScale); };
+        std::vector<QPoint> outside1;
+        std::vector<QPoint> outside2;
+        std::vector<QPoint> outside3;
+        const bool trace2OnScale = traces >= 2 && !m_bSeparate2 && !m_bDualScale;
+        const bool trace3OnScale = traces == 3 && !m_bSeparate3;
+        for (int i = 0; i < n; ++i) {
+            outside1.emplace_back(xOf(i), unclamped(m_Buffer.Trace1[i]));
+            if (trace2OnScale) outside2.emplace_back(xOf(i), unclamped(m_Buffer.Trace2[i]));
+            if (trace3OnScale) outside3.emplace_back(xOf(i), unclamped(m_Buffer.Trace3[i]));
+        }
         for (int i = 1; i < n; ++i) {
             const int xa = xOf(i - 1);
             const int xb = xOf(i);
@@ -258,6 +321,9 @@ void CDialogScope::PaintPlot(QPainter& painter, const QRect& area) {
                      xb, sep ? onSeparate(m_Buffer.Trace3[i]) : onAxis(m_Buffer.Trace3[i]));
             }
         }
+        DrawOutsideArrows(painter, box, kRunning, outside1);
+        DrawOutsideArrows(painter, box, kSecondTrace, outside2);
+        DrawOutsideArrows(painter, box, kThirdTrace, outside3);
     }
     m_bDrawing = false;
 }

@@ -85,32 +85,33 @@ std::vector<ui::Control> Build() {
     std::vector<ui::Control> t;
     t.push_back({1998, ControlKind::GroupBox, "Axis and Direction to compensate", {7, 5, 170, 74}, 0});
     for (int axis = 0; axis < 4; ++axis) AddAxisColumn(t, axis);
-    t.push_back({2238, ControlKind::GroupBox, "Tasks to perform", {7, 82, 170, 100}, 0});
-    t.push_back({2145, ControlKind::CheckBox, "Cal Learn (Encoder)", {14, 94, 84, 10}, 0});
-    t.push_back({2167, ControlKind::Static, "", {100, 95, 74, 9}, 0});
-    t.push_back({2146, ControlKind::CheckBox, "Cal Learn (Motor)", {14, 107, 84, 10}, 0});
-    t.push_back({2166, ControlKind::Static, "", {100, 108, 74, 9}, 0});
-    t.push_back({2147, ControlKind::CheckBox, "Pitch Compensation", {14, 120, 150, 10}, 0});
-    t.push_back({-1, ControlKind::Static, "[of X and/or Y at default direction]", {24, 131, 150, 9}, 0});
-    t.push_back({2155, ControlKind::CheckBox, "Run a Test only", {14, 145, 120, 14}, kPush});
-    t.push_back({2165, ControlKind::CheckBox, "and Force Encref Mode 2 or 3", {14, 162, 120, 14}, kPush});
-    t.push_back({2239, ControlKind::GroupBox, "Store in", {7, 185, 170, 50}, 0});
-    t.push_back({2148, ControlKind::CheckBox, "MORVA", {14, 197, 50, 14}, kPush});
-    t.push_back({2149, ControlKind::CheckBox, "ETS [default]", {68, 197, 102, 14}, kPush});
+    // The periods of the last run stand under their tasks, where they have the whole width.
+    t.push_back({2238, ControlKind::GroupBox, "Tasks to perform", {7, 82, 170, 118}, 0});
+    t.push_back({2145, ControlKind::CheckBox, "Cal Learn (Encoder)", {14, 94, 150, 10}, 0});
+    t.push_back({2167, ControlKind::Static, "", {24, 105, 150, 9}, 0});
+    t.push_back({2146, ControlKind::CheckBox, "Cal Learn (Motor)", {14, 117, 150, 10}, 0});
+    t.push_back({2166, ControlKind::Static, "", {24, 128, 150, 9}, 0});
+    t.push_back({2147, ControlKind::CheckBox, "Pitch Compensation", {14, 140, 150, 10}, 0});
+    t.push_back({-1, ControlKind::Static, "[of X and/or Y at default direction]", {24, 151, 150, 9}, 0});
+    t.push_back({2155, ControlKind::CheckBox, "Run a Test only", {14, 163, 120, 14}, kPush});
+    t.push_back({2165, ControlKind::CheckBox, "and Force Encref Mode 2 or 3", {14, 180, 120, 14}, kPush});
+    t.push_back({2239, ControlKind::GroupBox, "Store in", {7, 203, 170, 50}, 0});
+    t.push_back({2148, ControlKind::CheckBox, "MORVA", {14, 215, 50, 14}, kPush});
+    t.push_back({2149, ControlKind::CheckBox, "ETS [default]", {68, 215, 102, 14}, kPush});
     for (int slot = 0; slot < 4; ++slot)
         t.push_back({2151 + slot,
                      ControlKind::CheckBox,
                      Keep("ETS " + std::to_string(slot)),
-                     {14 + slot * 40, 215, 36, 14},
+                     {14 + slot * 40, 233, 36, 14},
                      kPush});
-    t.push_back({-1, ControlKind::GroupBox, "Execute", {7, 238, 170, 78}, 0});
-    t.push_back({1339, ControlKind::CheckBox, "< START >", {14, 250, 76, 16}, kPush});
-    t.push_back({1032, ControlKind::Button, "EXIT Window", {94, 250, 76, 16}, 0});
-    t.push_back({2150, ControlKind::CheckBox, "Clear Buttons", {14, 270, 76, 16}, kPush});
-    t.push_back({1345, ControlKind::CheckBox, "Show MORVA Data", {94, 270, 76, 16}, kPush});
-    t.push_back({1346, ControlKind::CheckBox, "Read ETS-->MORVA", {14, 290, 76, 20}, kPush});
+    t.push_back({-1, ControlKind::GroupBox, "Execute", {7, 256, 170, 78}, 0});
+    t.push_back({1339, ControlKind::CheckBox, "< START >", {14, 268, 76, 16}, kPush});
+    t.push_back({1032, ControlKind::Button, "EXIT Window", {94, 268, 76, 16}, 0});
+    t.push_back({2150, ControlKind::CheckBox, "Clear Buttons", {14, 288, 76, 16}, kPush});
+    t.push_back({1345, ControlKind::CheckBox, "Show MORVA Data", {94, 288, 76, 16}, kPush});
+    t.push_back({1346, ControlKind::CheckBox, "Read ETS-->MORVA", {14, 308, 76, 20}, kPush});
     t.push_back(
-        {1628, ControlKind::CheckBox, "Delete in\nMORVA and ETS", {94, 290, 76, 20}, kPush | st::MultiLine});
+        {1628, ControlKind::CheckBox, "Delete in\nMORVA and ETS", {94, 308, 76, 20}, kPush | st::MultiLine});
     t.push_back({-1, ControlKind::GroupBox, "Results", {kResultsX, 5, 232, 196}, 0});
     for (int axis = 0; axis < 4; ++axis) {
         const int b = kCalLrnLrnBase[axis];

@@ -5,7 +5,7 @@
 #include "platform/ui/control.h"
 
 inline constexpr int kCalLrnWidth = 424;
-inline constexpr int kCalLrnHeight = 322;
+inline constexpr int kCalLrnHeight = 340;
 
 // LRN fields: encoder dir 0, dir 1, motor dir 0, dir 1 from the axis's base.
 inline constexpr int kCalLrnLrnBase[4] = {2156, 2180, 2188, 2196};

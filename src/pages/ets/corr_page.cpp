@@ -69,7 +69,7 @@ const ui::Control kControls[] = {
      "Erase ETS\nCorr Data",
      {14, 122, 102, 28},
      style::PushLike | style::MultiLine},
-    {IDC_CORR_STATE_GROUP, ControlKind::GroupBox, "State", {130, 44, 230, 116}, 0},
+    {IDC_CORR_STATE_GROUP, ControlKind::GroupBox, "State", {130, 44, 234, 116}, 0},
     {IDC_CORR_STATUS, ControlKind::Static, "", {138, 58, 216, 9}, 0},
     {IDC_CORR_STATE_SPARE, ControlKind::Static, "", {138, 71, 216, 9}, 0},
     {IDC_CORR_STATE_X, ControlKind::Static, "", {138, 84, 216, 9}, 0},
@@ -78,14 +78,14 @@ const ui::Control kControls[] = {
     {IDC_CORR_STATE_A, ControlKind::Static, "", {138, 123, 216, 9}, 0},
     {IDC_CORR_STATE_2D, ControlKind::Static, "", {138, 136, 216, 9}, 0},
     {IDC_CORR_PROGRESS, ControlKind::ProgressBar, "", {138, 148, 216, 8}, style::Hidden},
-    {IDC_CORR_TEMP_GROUP, ControlKind::GroupBox, "", {6, 166, 354, 118}, 0},
-    {-1, ControlKind::Static, "Axis", {12, 182, 30, 9}, 0},
-    {-1, ControlKind::Static, "Mode", {46, 182, 100, 9}, 0},
-    {-1, ControlKind::Static, "Ref. \u00b0C", {150, 182, 36, 9}, 0},
-    {-1, ControlKind::Static, "\u00b5m/m/K", {190, 182, 36, 9}, 0},
-    {-1, ControlKind::Static, "Pos. mm", {230, 182, 42, 9}, 0},
-    {-1, ControlKind::Static, "Adr.", {276, 182, 20, 9}, 0},
-    {-1, ControlKind::Static, "Fract. bits", {300, 182, 56, 9}, 0},
+    {IDC_CORR_TEMP_GROUP, ControlKind::GroupBox, "", {6, 166, 358, 118}, 0},
+    {-1, ControlKind::Static, "Axis", {12, 182, 28, 9}, 0},
+    {-1, ControlKind::Static, "Mode", {42, 182, 82, 9}, 0},
+    {-1, ControlKind::Static, "Ref. \u00b0C", {127, 182, 32, 9}, 0},
+    {-1, ControlKind::Static, "\u00b5m/m/K", {160, 182, 36, 9}, 0},
+    {-1, ControlKind::Static, "Pos. mm", {197, 182, 40, 9}, 0},
+    {-1, ControlKind::Static, "Adr.", {238, 182, 22, 9}, 0},
+    {-1, ControlKind::Static, "Fract. bits", {261, 182, 99, 9}, 0},
     {IDC_CORR_TEMP_READ, ControlKind::CheckBox, "Read", {12, 262, 56, 16}, style::PushLike},
     {IDC_CORR_TEMP_WRITE, ControlKind::CheckBox, "Write", {72, 262, 56, 16}, style::PushLike},
     {IDC_CORR_TC_CALC, ControlKind::Button, "C", {132, 262, 16, 16}, 0},
@@ -93,13 +93,13 @@ const ui::Control kControls[] = {
 
 void AddRow(std::vector<ui::Control>& table, int a) {
     const int y = kRowTop + a * kRowPitch;
-    table.push_back({IDC_CORR_ROW_LABEL + a, ControlKind::Static, "", {12, y + 2, 30, 9}, 0});
-    table.push_back({IDC_CORR_MODE + a, ControlKind::ComboBox, "", {46, y, 100, 120}, 0});
-    table.push_back({IDC_CORR_REF + 5 * a, ControlKind::Edit, "", {150, y, 36, 12}, style::AlignRight});
-    table.push_back({IDC_CORR_CO + 5 * a, ControlKind::Edit, "", {190, y, 36, 12}, style::AlignRight});
-    table.push_back({IDC_CORR_POS + 5 * a, ControlKind::Edit, "", {230, y, 42, 12}, style::AlignRight});
-    table.push_back({IDC_CORR_ADR + 5 * a, ControlKind::Edit, "", {276, y, 20, 12}, style::AlignRight});
-    table.push_back({IDC_CORR_FRACT + a, ControlKind::ComboBox, "", {300, y, 54, 140}, 0});
+    table.push_back({IDC_CORR_ROW_LABEL + a, ControlKind::Static, "", {12, y + 2, 28, 9}, 0});
+    table.push_back({IDC_CORR_MODE + a, ControlKind::ComboBox, "", {42, y, 82, 120}, 0});
+    table.push_back({IDC_CORR_REF + 5 * a, ControlKind::Edit, "", {127, y, 30, 12}, style::AlignRight});
+    table.push_back({IDC_CORR_CO + 5 * a, ControlKind::Edit, "", {160, y, 34, 12}, style::AlignRight});
+    table.push_back({IDC_CORR_POS + 5 * a, ControlKind::Edit, "", {197, y, 38, 12}, style::AlignRight});
+    table.push_back({IDC_CORR_ADR + 5 * a, ControlKind::Edit, "", {238, y, 20, 12}, style::AlignRight});
+    table.push_back({IDC_CORR_FRACT + a, ControlKind::ComboBox, "", {261, y, 99, 140}, 0});
 }
 
 bool SlotValid() {

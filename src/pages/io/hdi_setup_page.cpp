@@ -68,60 +68,65 @@ constexpr const char* kKeyModeItems[] = {"0 [Disabled]", "1 [Preset to KeySpeed1
                                          "2 [Preset to KeySpeed2]"};
 constexpr const char* kWheelAxisItems[] = {"X", "Y", "Z", "A"};
 
-constexpr int kCol[4] = {96, 158, 220, 282};
-constexpr int kColWidth = 58;
+// The number rows stand in one column per axis; the lists of the joystick function and
+// characteristic, whose entries are longer than such a column, two axes to a row.
+constexpr int kCol[4] = {84, 153, 222, 291};
+constexpr int kColWidth = 67;
+constexpr int kPairCol[2] = {84, 224};
+constexpr int kPairWidth = 136;
+constexpr const char* kAxisLetters[4] = {"X", "Y", "Z", "A"};
 
 constexpr ui::Control kControls[] = {
-    {1451, ControlKind::GroupBox, "", {4, 2, 348, 148}, 0},
-    {1374, ControlKind::Static, "", {10, 14, 84, 8}, 0},
-    {IDC_HDI_JOY_MODE, ControlKind::ComboBox, "", {96, 12, 136, 100}, 0},
-    {IDC_HDI_SWAP_XY, ControlKind::CheckBox, "", {238, 13, 52, 10}, 0},
-    {IDC_HDI_SWAP_YZ, ControlKind::CheckBox, "", {292, 13, 56, 10}, 0},
-    {-1, ControlKind::Static, "X", {96, 28, 58, 8}, st::AlignCenter},
-    {-2, ControlKind::Static, "Y", {158, 28, 58, 8}, st::AlignCenter},
-    {-3, ControlKind::Static, "Z", {220, 28, 58, 8}, st::AlignCenter},
-    {-4, ControlKind::Static, "A", {282, 28, 58, 8}, st::AlignCenter},
-    {1375, ControlKind::Static, "", {10, 40, 84, 8}, 0},
-    {1426, ControlKind::Static, "", {10, 56, 84, 8}, 0},
-    {1377, ControlKind::Static, "", {10, 72, 84, 8}, 0},
-    {1376, ControlKind::Static, "", {10, 88, 84, 8}, 0},
-    {IDC_HDI_JOY_WINDOW, ControlKind::Edit, "", {96, 86, 40, 12}, st::AlignRight | st::Number},
-    {IDC_HDI_AXIS_SELECT, ControlKind::CheckBox, "Axis Select", {158, 87, 80, 10}, 0},
-    {-5, ControlKind::Static, "Key Mode:", {10, 104, 84, 8}, 0},
-    {IDC_HDI_KEY_MODE, ControlKind::ComboBox, "", {96, 102, 120, 100}, 0},
-    {IDC_HDI_KEY_TOGGLE, ControlKind::CheckBox, "Toggle Mode", {222, 103, 120, 10}, 0},
-    {1447, ControlKind::Static, "", {10, 120, 84, 8}, 0},
-    {1465, ControlKind::Static, "", {10, 136, 84, 8}, 0},
-    {1453, ControlKind::GroupBox, "", {4, 152, 348, 62}, 0},
-    {1436, ControlKind::Static, "", {10, 164, 84, 8}, 0},
-    {IDC_HDI_ZW_MIRROR1, ControlKind::Edit, "", {220, 162, 58, 12}, st::AlignRight},
-    {1477, ControlKind::Static, "", {10, 180, 84, 8}, 0},
-    {IDC_HDI_ZW_MIRROR3, ControlKind::Edit, "", {220, 178, 58, 12}, st::AlignRight},
-    {1439, ControlKind::Static, "", {10, 198, 84, 8}, 0},
-    {IDC_HDI_HW_FILTER, ControlKind::CheckBox, "", {96, 197, 12, 10}, 0},
-    {IDC_HDI_WHEEL_TOGGLE, ControlKind::CheckBox, "", {158, 197, 12, 10}, 0},
-    {1481, ControlKind::Static, "Toggle Mode", {171, 198, 48, 8}, 0},
-    {IDC_HDI_Z_KNOB_TO_A, ControlKind::CheckBox, "", {220, 197, 120, 10}, 0},
-    {-6, ControlKind::GroupBox, "Trackball", {4, 216, 348, 44}, 0},
-    {1440, ControlKind::Static, "", {10, 228, 84, 8}, 0},
-    {IDC_HDI_Y_TO_Z, ControlKind::CheckBox, "", {96, 243, 60, 10}, 0},
-    {IDC_HDI_X_SYNC, ControlKind::CheckBox, "X sync to XY", {158, 243, 60, 10}, 0},
-    {1461, ControlKind::GroupBox, "", {4, 262, 170, 46}, 0},
-    {1443, ControlKind::Static, "", {10, 275, 66, 8}, 0},
-    {IDC_HDI_ZW_TRAVEL1, ControlKind::Edit, "", {78, 273, 30, 12}, st::AlignRight},
-    {IDC_HDI_ZW_TRAVEL2, ControlKind::Edit, "", {110, 273, 30, 12}, st::AlignRight},
-    {IDC_HDI_ZW_TRAVEL3, ControlKind::Edit, "", {142, 273, 30, 12}, st::AlignRight},
-    {1483, ControlKind::Static, "", {10, 291, 66, 8}, 0},
-    {IDC_HDI_ZW_AXIS, ControlKind::ComboBox, "", {78, 289, 40, 100}, 0},
-    {IDC_HDI_LAMP_GROUP, ControlKind::GroupBox, "NORLUME", {178, 262, 174, 46}, 0},
-    {IDC_HDI_LAMP_ON, ControlKind::CheckBox, "", {184, 272, 72, 10}, 0},
-    {IDC_HDI_LAMP_FINE, ControlKind::CheckBox, "", {260, 272, 88, 10}, 0},
-    {IDC_HDI_LAMP_MAIN, ControlKind::CheckBox, "", {184, 284, 164, 10}, 0},
-    {IDC_HDI_CONFLICT, ControlKind::Static, "Not possible! F1 = Help.", {184, 297, 164, 8}, st::Hidden},
-    {IDC_HDI_QUICK, ControlKind::CheckBox, "Quick", {10, 313, 50, 10}, 0},
-    {IDC_HDI_REDIRECT, ControlKind::CheckBox, "Redirect to DRN3", {62, 313, 90, 10}, 0},
-    {IDC_HDI_Z_AUTO_DISABLE, ControlKind::CheckBox, "", {158, 313, 90, 10}, 0},
-    {IDC_HDI_XY_AUTO_DISABLE, ControlKind::CheckBox, "XY auto-disable", {252, 313, 96, 10}, 0},
+    {1451, ControlKind::GroupBox, "", {4, 2, 358, 162}, 0},
+    {1374, ControlKind::Static, "", {10, 14, 72, 8}, 0},
+    {IDC_HDI_JOY_MODE, ControlKind::ComboBox, "", {84, 12, 136, 100}, 0},
+    {IDC_HDI_SWAP_XY, ControlKind::CheckBox, "", {228, 13, 60, 10}, 0},
+    {IDC_HDI_SWAP_YZ, ControlKind::CheckBox, "", {294, 13, 62, 10}, 0},
+    {1375, ControlKind::Static, "", {10, 28, 72, 8}, 0},
+    {1377, ControlKind::Static, "", {10, 56, 72, 8}, 0},
+    {1376, ControlKind::Static, "", {10, 84, 72, 8}, 0},
+    {IDC_HDI_JOY_WINDOW, ControlKind::Edit, "", {84, 82, 40, 12}, st::AlignRight | st::Number},
+    {IDC_HDI_AXIS_SELECT, ControlKind::CheckBox, "Axis Select", {153, 83, 80, 10}, 0},
+    {-5, ControlKind::Static, "Key Mode:", {10, 98, 72, 8}, 0},
+    {IDC_HDI_KEY_MODE, ControlKind::ComboBox, "", {84, 96, 132, 100}, 0},
+    {IDC_HDI_KEY_TOGGLE, ControlKind::CheckBox, "Toggle Mode", {222, 97, 120, 10}, 0},
+    {-1, ControlKind::Static, "X", {84, 111, 67, 8}, st::AlignCenter},
+    {-2, ControlKind::Static, "Y", {153, 111, 67, 8}, st::AlignCenter},
+    {-3, ControlKind::Static, "Z", {222, 111, 67, 8}, st::AlignCenter},
+    {-4, ControlKind::Static, "A", {291, 111, 67, 8}, st::AlignCenter},
+    {1426, ControlKind::Static, "", {10, 122, 72, 8}, 0},
+    {1447, ControlKind::Static, "", {10, 136, 72, 8}, 0},
+    {1465, ControlKind::Static, "", {10, 150, 72, 8}, 0},
+    {1453, ControlKind::GroupBox, "", {4, 166, 358, 54}, 0},
+    {1436, ControlKind::Static, "", {10, 178, 72, 8}, 0},
+    {IDC_HDI_ZW_MIRROR1, ControlKind::Edit, "", {222, 176, 67, 12}, st::AlignRight},
+    {1477, ControlKind::Static, "", {10, 192, 72, 8}, 0},
+    {IDC_HDI_ZW_MIRROR3, ControlKind::Edit, "", {222, 190, 67, 12}, st::AlignRight},
+    {1439, ControlKind::Static, "", {10, 206, 72, 8}, 0},
+    {IDC_HDI_HW_FILTER, ControlKind::CheckBox, "", {84, 205, 12, 10}, 0},
+    {IDC_HDI_WHEEL_TOGGLE, ControlKind::CheckBox, "", {153, 205, 12, 10}, 0},
+    {1481, ControlKind::Static, "Toggle Mode", {166, 206, 54, 8}, 0},
+    {IDC_HDI_Z_KNOB_TO_A, ControlKind::CheckBox, "", {222, 205, 120, 10}, 0},
+    {-6, ControlKind::GroupBox, "Trackball", {4, 222, 358, 42}, 0},
+    {1440, ControlKind::Static, "", {10, 234, 72, 8}, 0},
+    {IDC_HDI_Y_TO_Z, ControlKind::CheckBox, "", {84, 248, 66, 10}, 0},
+    {IDC_HDI_X_SYNC, ControlKind::CheckBox, "X sync to XY", {153, 248, 66, 10}, 0},
+    {1461, ControlKind::GroupBox, "", {4, 266, 172, 42}, 0},
+    {1443, ControlKind::Static, "", {10, 278, 66, 8}, 0},
+    {IDC_HDI_ZW_TRAVEL1, ControlKind::Edit, "", {78, 276, 30, 12}, st::AlignRight},
+    {IDC_HDI_ZW_TRAVEL2, ControlKind::Edit, "", {110, 276, 30, 12}, st::AlignRight},
+    {IDC_HDI_ZW_TRAVEL3, ControlKind::Edit, "", {142, 276, 30, 12}, st::AlignRight},
+    {1483, ControlKind::Static, "", {10, 292, 66, 8}, 0},
+    {IDC_HDI_ZW_AXIS, ControlKind::ComboBox, "", {78, 290, 40, 100}, 0},
+    {IDC_HDI_LAMP_GROUP, ControlKind::GroupBox, "NORLUME", {180, 266, 182, 42}, 0},
+    {IDC_HDI_LAMP_ON, ControlKind::CheckBox, "", {186, 276, 80, 10}, 0},
+    {IDC_HDI_LAMP_FINE, ControlKind::CheckBox, "", {268, 276, 90, 10}, 0},
+    {IDC_HDI_LAMP_MAIN, ControlKind::CheckBox, "", {186, 287, 172, 10}, 0},
+    {IDC_HDI_CONFLICT, ControlKind::Static, "Not possible! F1 = Help.", {186, 298, 172, 8}, st::Hidden},
+    {IDC_HDI_QUICK, ControlKind::CheckBox, "Quick", {10, 312, 50, 10}, 0},
+    {IDC_HDI_REDIRECT, ControlKind::CheckBox, "Redirect to DRN3", {62, 312, 92, 10}, 0},
+    {IDC_HDI_Z_AUTO_DISABLE, ControlKind::CheckBox, "", {157, 312, 98, 10}, 0},
+    {IDC_HDI_XY_AUTO_DISABLE, ControlKind::CheckBox, "XY auto-disable", {258, 312, 100, 10}, 0},
 };
 
 std::vector<ui::Control> ColumnControls() {
@@ -130,18 +135,22 @@ std::vector<ui::Control> ColumnControls() {
         table.push_back({id, ControlKind::Edit, "", {kCol[axis], y, kColWidth, 12}, st::AlignRight | style});
     };
     for (int axis = 0; axis < 4; ++axis) {
-        const int x = kCol[axis];
-        table.push_back({kHdiJoyDir[axis], ControlKind::ComboBox, "", {x, 38, kColWidth, 100}, 0});
-        edit(kHdiJoyVel[axis], axis, 54, 0);
-        table.push_back({kHdiJoyToAxis[axis], ControlKind::ComboBox, "", {x, 70, 24, 100}, 0});
+        const int x = kPairCol[axis % 2];
+        const int dy = (axis / 2) * 14;
+        table.push_back({-10 - axis, ControlKind::Static, kAxisLetters[axis], {x, 28 + dy, 8, 8}, 0});
         table.push_back(
-            {kHdiJoyCurve[axis], ControlKind::ComboBox, "", {x + 26, 70, kColWidth - 26, 100}, 0});
-        edit(kHdiKeySpeed1[axis], axis, 118, 0);
-        edit(kHdiKeySpeed2[axis], axis, 134, 0);
+            {kHdiJoyDir[axis], ControlKind::ComboBox, "", {x + 9, 26 + dy, kPairWidth - 9, 100}, 0});
+        table.push_back({-20 - axis, ControlKind::Static, kAxisLetters[axis], {x, 56 + dy, 8, 8}, 0});
+        table.push_back({kHdiJoyToAxis[axis], ControlKind::ComboBox, "", {x + 9, 54 + dy, 28, 100}, 0});
+        table.push_back(
+            {kHdiJoyCurve[axis], ControlKind::ComboBox, "", {x + 39, 54 + dy, kPairWidth - 39, 100}, 0});
+        edit(kHdiJoyVel[axis], axis, 120, 0);
+        edit(kHdiKeySpeed1[axis], axis, 134, 0);
+        edit(kHdiKeySpeed2[axis], axis, 148, 0);
         const unsigned coaxial = axis >= 2 ? st::Hidden : 0;
-        edit(kHdiHwFactor[axis], axis, 162, coaxial);
-        edit(kHdiHwFactorB[axis], axis, 178, coaxial);
-        edit(kHdiTbFactor[axis], axis, 226, axis == 3 ? st::Hidden : 0);
+        edit(kHdiHwFactor[axis], axis, 176, coaxial);
+        edit(kHdiHwFactorB[axis], axis, 190, coaxial);
+        edit(kHdiTbFactor[axis], axis, 232, axis == 3 ? st::Hidden : 0);
     }
     return table;
 }

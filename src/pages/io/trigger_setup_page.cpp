@@ -7,6 +7,7 @@
 #include <limits>
 #include <optional>
 #include <string>
+#include <utility>
 
 #include "app/kelvane_dlg.h"
 #include "app/page_helpers.h"
@@ -106,6 +107,18 @@ constexpr ui::Control kControls[] = {
     {IDC_TRIG_B_FREQ_CAPTION, ControlKind::Static, "", {190, 264, 70, 8}, 0},
     {IDC_TRIG_B_FREQ, ControlKind::Edit, "", {262, 262, 54, 12}, st::AlignRight | st::Disabled},
     {IDC_TRIG_B_FREQ_UNIT, ControlKind::Static, "Hz", {318, 264, 28, 8}, st::Disabled},
+};
+
+// Captions and units that grey with their fields, and only then.
+constexpr std::pair<int, int> kFieldCaptions[] = {
+    {IDC_TRIG_AXIS_CAPTION, IDC_TRIG_AXIS},         {IDC_TRIG_ENCODER_CAPTION, IDC_TRIG_ENCODER},
+    {IDC_TRIG_DISTANCE_CAPTION, IDC_TRIG_DISTANCE}, {IDC_TRIG_DISTANCE_UNIT, IDC_TRIG_DISTANCE},
+    {IDC_TRIG_WIDTH_CAPTION, IDC_TRIG_WIDTH},       {IDC_TRIG_WIDTH_UNIT, IDC_TRIG_WIDTH},
+    {IDC_TRIG_FREQ_CAPTION, IDC_TRIG_FREQ},         {IDC_TRIG_FREQ_UNIT, IDC_TRIG_FREQ},
+    {IDC_TRIG_COMP_CAPTION, IDC_TRIG_COMP},         {IDC_TRIG_COMP_UNIT, IDC_TRIG_COMP},
+    {IDC_TRIG_B_WIDTH_CAPTION, IDC_TRIG_B_WIDTH},   {IDC_TRIG_B_WIDTH_UNIT, IDC_TRIG_B_WIDTH},
+    {IDC_TRIG_B_DELAY_CAPTION, IDC_TRIG_B_DELAY},   {IDC_TRIG_B_DELAY_UNIT, IDC_TRIG_B_DELAY},
+    {IDC_TRIG_B_FREQ_CAPTION, IDC_TRIG_B_FREQ},     {IDC_TRIG_B_FREQ_UNIT, IDC_TRIG_B_FREQ},
 };
 
 constexpr int kFunctionRadios[] = {IDC_TRIG_START_POSITION, IDC_TRIG_HALF_DISTANCE, IDC_TRIG_PERIODIC,
@@ -379,6 +392,7 @@ void CDialogTriggerSetup::OnInitDialog() {
     ui::Page* wnd = Window();
     wnd->setSizeDlu(356, 282);
     wnd->createControls(kControls);
+    for (const auto& [caption, field] : kFieldCaptions) wnd->captionFollows(caption, field);
     wnd->setItemImage(IDC_TRIG_ACTIVE_HIGH, Picture(kPicTrigIconHigh));
     wnd->setItemImage(IDC_TRIG_ACTIVE_LOW, Picture(kPicTrigIconLow));
     wnd->setItemImage(IDC_TRIG_POSITIVE, Picture(kPicTrigIconPositive));
@@ -489,35 +503,16 @@ void CDialogTriggerSetup::ShowTriggerModePicture(int notRecognised) {
     UpdateParameterLabels();
 }
 
+// Which parameters apply to the function decides whether the encoder may measure the
+// distance. The fields stay live for every function, and so do their captions, which grey
+// only with their fields.
 void CDialogTriggerSetup::UpdateParameterLabels() {
     ui::Page* wnd = Window();
-    bool distance = true;
-    bool axis = true;
-    bool frequency = true;
-    const int mode = g_CtrlParams.TriggerMode;
-    if (wnd->isChecked(IDC_TRIG_START_POSITION) || wnd->isChecked(IDC_TRIG_HALF_DISTANCE)) {
-        frequency = false;
-    } else if (wnd->isChecked(IDC_TRIG_PERIODIC)) {
-        distance = axis = false;
-    } else if (wnd->isChecked(IDC_TRIG_FORCED)) {
-        distance = axis = frequency = false;
-    } else if (wnd->isChecked(IDC_TRIG_POSITION_REACHED)) {
-        distance = frequency = false;
-    } else if (wnd->isChecked(IDC_TRIG_POSITION_LIST) || mode == 20 || mode == 21) {
-        frequency = false;
-    }
-    for (int id :
-         {IDC_TRIG_DISTANCE_CAPTION, IDC_TRIG_DISTANCE_UNIT, IDC_TRIG_COMP_CAPTION, IDC_TRIG_COMP_UNIT})
-        wnd->enableItem(id, distance);
-    wnd->enableItem(IDC_TRIG_AXIS_CAPTION, axis);
-    wnd->enableItem(IDC_TRIG_FREQ_CAPTION, frequency);
-    wnd->enableItem(IDC_TRIG_FREQ_UNIT, frequency);
-    wnd->enableItem(IDC_TRIG_WIDTH_CAPTION, true);
-    wnd->enableItem(IDC_TRIG_WIDTH_UNIT, true);
+    const bool distance = !wnd->isChecked(IDC_TRIG_PERIODIC) && !wnd->isChecked(IDC_TRIG_FORCED) &&
+                          !wnd->isChecked(IDC_TRIG_POSITION_REACHED);
     const bool encoder =
         distance && g_FirmwareVersion >= 1.534 && !OlderFamily() && wnd->curSel(IDC_TRIG_AXIS) < 3;
     wnd->enableItem(IDC_TRIG_ENCODER, wnd->isChecked(IDC_TRIG_ENCODER) || encoder);
-    wnd->enableItem(IDC_TRIG_ENCODER_CAPTION, encoder);
 }
 
 // ---- Output options ------------------------------------------------------------------------
@@ -536,13 +531,8 @@ void CDialogTriggerSetup::UpdatePreciseOptions(int enable) {
     wnd->setItemText(IDC_TRIG_SECOND_DELAY, std::to_string(g_CtrlParams.TriggerSecondDelay));
     wnd->setItemText(IDC_TRIG_SECOND_WIDTH, std::to_string(g_CtrlParams.TriggerSecondWidth));
     const bool p = e && TypeHas(0xD26) && g_FirmwareVersion >= 1.568;
-    const std::pair<int, int> options[] = {{IDC_TRIG_PRECISE_WIDTH, IDC_TRIG_B_WIDTH_CAPTION},
-                                           {IDC_TRIG_PRECISE_FREQ, IDC_TRIG_B_FREQ_CAPTION},
-                                           {IDC_TRIG_PRECISE_DELAY, IDC_TRIG_B_DELAY_CAPTION}};
-    for (const auto& [radio, caption] : options) {
+    for (int radio : {IDC_TRIG_PRECISE_WIDTH, IDC_TRIG_PRECISE_FREQ, IDC_TRIG_PRECISE_DELAY})
         wnd->enableItem(radio, p);
-        wnd->enableItem(caption, p && wnd->isChecked(radio));
-    }
 }
 
 void CDialogTriggerSetup::ReadPreciseOption() {
@@ -620,15 +610,12 @@ void CDialogTriggerSetup::RefreshPage() {
     ShowThreeDecimals(*wnd, IDC_TRIG_FREQ, c.TriggerFreq);
 
     const bool compensation = !OlderFamily() && g_FirmwareVersion > 1.5671;
-    for (int id : {IDC_TRIG_COMP_CAPTION, IDC_TRIG_COMP, IDC_TRIG_COMP_UNIT})
-        wnd->enableItem(id, compensation);
+    wnd->enableItem(IDC_TRIG_COMP, compensation);
     wnd->setItemText(IDC_TRIG_COMP_CAPTION, g_TextTrigger[kTextCompensation]);
     wnd->setItemText(IDC_TRIG_COMP, std::to_string(c.TriggerComp));
 
     if (!TypeHas(0x2012D9) && g_FirmwareVersion >= 1.568) {
-        for (int id : {IDC_TRIG_B_WIDTH, IDC_TRIG_B_WIDTH_UNIT, IDC_TRIG_B_DELAY, IDC_TRIG_B_DELAY_UNIT,
-                       IDC_TRIG_B_FREQ, IDC_TRIG_B_FREQ_UNIT})
-            wnd->enableItem(id, true);
+        for (int id : {IDC_TRIG_B_WIDTH, IDC_TRIG_B_DELAY, IDC_TRIG_B_FREQ}) wnd->enableItem(id, true);
     }
     wnd->setItemText(IDC_TRIG_B_WIDTH_CAPTION, g_TextTrigger[kTextBWidth]);
     wnd->setItemText(IDC_TRIG_B_DELAY_CAPTION, g_TextTrigger[kTextBDelay]);

@@ -147,10 +147,13 @@ void AddIo(std::vector<ui::Control>& c) {
     Label(c, 2060, "Pin Change:", 235, 74, 80);
     const std::pair<int, const char*> bitLabels[] = {{2063, "0"},  {2064, "7"},  {2065, "8"},
                                                      {2066, "15"}, {2067, "16"}, {2068, "23"}};
+    // The bit numbers stand one LED row high, so that the rows do not overlap.
     for (int row = 0; row < 3; ++row) {
-        Label(c, bitLabels[2 * row].first, bitLabels[2 * row].second, 235, 50 + 8 * row, 10,
-              style::AlignRight);
-        Label(c, bitLabels[2 * row + 1].first, bitLabels[2 * row + 1].second, 338, 50 + 8 * row, 12);
+        const auto [first, firstText] = bitLabels[2 * row];
+        const auto [last, lastText] = bitLabels[2 * row + 1];
+        c.push_back(
+            {first, ControlKind::Static, firstText, {235, 50 + 8 * row, 10, kLed}, style::AlignRight});
+        c.push_back({last, ControlKind::Static, lastText, {338, 50 + 8 * row, 12, kLed}, 0});
         for (int bit = 0; bit < 8; ++bit) {
             const auto i = static_cast<std::size_t>(8 * row + bit);
             Led(c, kEmvIo1StateIds[i], 248 + 11 * bit, 50 + 8 * row);
@@ -185,7 +188,7 @@ void AddIo(std::vector<ui::Control>& c) {
     }
     Led(c, IDC_EMV_TRIGGER_IN, 312, 199);
     Label(c, -1, "TrIn", 322, 199, 24);
-    Label(c, 2069, "ETS IN", 235, 223, 30);
+    Label(c, 2069, "ETS IN", 235, 223, 26);
     Label(c, 2073, "St.", 235, 233, 24);
     Label(c, 2074, "Ch", 235, 243, 24);
     const char* inputs[] = {"0", "1", "2"};

@@ -43,7 +43,7 @@ constexpr int kMoveBackTimeoutMs = 120000;
 
 // Template 153.
 constexpr ui::Control kControls[] = {
-    {IDC_MEANDER_GROUP, ControlKind::GroupBox, "Meander", {5, 2, 360, 322}, 0},
+    {IDC_MEANDER_GROUP, ControlKind::GroupBox, "Meander", {5, 2, 358, 322}, 0},
     {IDC_MEANDER_STANDARD, ControlKind::Radio, "Standard", {12, 14, 90, 10}, style::Group},
     {IDC_MEANDER_UNIDIR, ControlKind::Radio, "Unidirectional", {110, 14, 100, 10}, 0},
     {IDC_MEANDER_PIC_STANDARD, ControlKind::Bitmap, "", {12, 28, 90, 72}, 0},

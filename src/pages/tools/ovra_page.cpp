@@ -58,9 +58,9 @@ std::vector<ui::Control> PageControls() {
         {2703, ControlKind::Static, "E0", {302, 14, 14, 9}, style::AlignCenter},
         {2704, ControlKind::Static, "STATE", {316, 14, 24, 9}, style::AlignCenter},
         {2705, ControlKind::Static, "EE", {340, 14, 14, 9}, style::AlignCenter},
-        {2720, ControlKind::GroupBox, "Module Status", {4, 116, 350, 52}, 0},
+        {2720, ControlKind::GroupBox, "Module Status", {4, 116, 358, 52}, 0},
         {IDC_OVRA_STOP0, ControlKind::Button, "STOP=0", {4, 176, 44, 14}, 0},
-        {IDC_OVRA_VERSION, ControlKind::Static, "", {220, 179, 134, 9}, style::AlignRight},
+        {IDC_OVRA_VERSION, ControlKind::Static, "", {228, 179, 134, 9}, style::AlignRight},
     };
     static const char* const kAxisNames[3] = {"Axis 1", "Axis 2", "Axis 3"};
     for (int n = 0; n < 3; ++n) {
@@ -82,7 +82,7 @@ std::vector<ui::Control> PageControls() {
         controls.push_back({r.upper, ControlKind::Bitmap, "", {342, y, 10, 10}, 0});
     }
     for (int i = 0; i < 8; ++i) {
-        const int x = 12 + (i % 4) * 86;
+        const int x = 10 + (i % 4) * 87;
         const int y = 130 + (i / 4) * 18;
         controls.push_back({kOvraLamps[i].id, ControlKind::Bitmap, "", {x, y, 10, 10}, 0});
         controls.push_back({2730 + i, ControlKind::Static, kLampNames[i], {x + 13, y + 1, 72, 9}, 0});

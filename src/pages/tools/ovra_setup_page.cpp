@@ -107,8 +107,8 @@ constexpr int kRowCount = static_cast<int>(std::size(kRows));
 constexpr int kRowDlu = 13;
 constexpr int kTop = 20;
 constexpr int kLabelX = 4;
-constexpr int kColumnX = 80;
-constexpr int kColumnDlu = 78;
+constexpr int kColumnX = 76;
+constexpr int kColumnDlu = 84;
 constexpr int kUnitX = kColumnX + 3 * kColumnDlu + 2;
 
 const char* const kActiveItems[] = {"Switched Off", "Disabled", "On"};
@@ -135,20 +135,20 @@ std::vector<ui::Control> PageControls() {
     for (int r = 0; r < kRowCount; ++r) {
         const Row& row = kRows[r];
         const int y = kTop + r * kRowDlu;
-        controls.push_back({2810 + r * 2, ControlKind::Static, row.label, {kLabelX, y + 2, 74, 9}, 0});
-        controls.push_back({2811 + r * 2, ControlKind::Static, row.unit, {kUnitX, y + 2, 34, 9}, 0});
+        controls.push_back({2810 + r * 2, ControlKind::Static, row.label, {kLabelX, y + 2, 70, 9}, 0});
+        controls.push_back({2811 + r * 2, ControlKind::Static, row.unit, {kUnitX, y + 2, 33, 9}, 0});
         for (int n = 0; n < 3; ++n) {
             const C& c = kOvraAxisColumns[n];
             const int x = kColumnX + n * kColumnDlu;
             switch (row.kind) {
                 case Field::Combo:
-                    controls.push_back({c.*row.first, ControlKind::ComboBox, "", {x, y, 72, 100}, 0});
+                    controls.push_back({c.*row.first, ControlKind::ComboBox, "", {x, y, 81, 100}, 0});
                     break;
                 case Field::Check:
                     controls.push_back({c.*row.first,
                                         ControlKind::CheckBox,
                                         CheckCaption(row.first),
-                                        {x, y + 1, 72, 10},
+                                        {x, y + 1, 81, 10},
                                         0});
                     break;
                 case Field::Int:

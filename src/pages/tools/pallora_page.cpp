@@ -81,10 +81,10 @@ void AddRowControls(std::vector<ui::Control>& table, int n) {
 constexpr int kBottomY = kFirstRowY + kRowsLeft * kRowPitch + 4;
 
 const std::array<ui::Control, 17> kControls = {{
-    {IDC_PQ_FILE_GROUP, ControlKind::GroupBox, "File", {12, kBottomY, 70, 60}, 0},
+    {IDC_PQ_FILE_GROUP, ControlKind::GroupBox, "File", {12, kBottomY, 70, 68}, 0},
     {IDC_PQ_LOAD_FILE, ControlKind::CheckBox, "Load File", {18, kBottomY + 13, 58, 16}, style::PushLike},
     {IDC_PQ_SAVE_FILE, ControlKind::CheckBox, "Save File", {18, kBottomY + 35, 58, 16}, style::PushLike},
-    {IDC_PQ_FUNCTIONS_GROUP, ControlKind::GroupBox, "Pallora Functions", {88, kBottomY, 178, 60}, 0},
+    {IDC_PQ_FUNCTIONS_GROUP, ControlKind::GroupBox, "Pallora Functions", {88, kBottomY, 178, 68}, 0},
     {IDC_PQ_INIT, ControlKind::CheckBox, "INIT Sequence", {94, kBottomY + 13, 80, 16}, style::PushLike},
     {IDC_PQ_EJECT, ControlKind::CheckBox, "Eject", {180, kBottomY + 13, 80, 16}, style::PushLike},
     {IDC_PQ_PUT_SLIDE, ControlKind::CheckBox, "Put Slide", {94, kBottomY + 35, 80, 16}, style::PushLike},
@@ -93,7 +93,7 @@ const std::array<ui::Control, 17> kControls = {{
     {IDC_PQ_COL, ControlKind::Edit, "1", {197, kBottomY + 51, 20, 12}, style::Number | style::AlignRight},
     {IDC_PQ_ROW_LABEL, ControlKind::Static, "ROW", {221, kBottomY + 53, 18, 9}, 0},
     {IDC_PQ_ROW, ControlKind::Edit, "1", {240, kBottomY + 51, 20, 12}, style::Number | style::AlignRight},
-    {IDC_PQ_ETS_TEXT, ControlKind::Static, "", {12, kBottomY + 66, 120, 9}, 0},
+    {IDC_PQ_ETS_TEXT, ControlKind::Static, "", {12, kBottomY + 72, 120, 9}, 0},
     {IDC_PQ_SENSORZ, ControlKind::CheckBox, "!SensorZ", {272, kBottomY + 4, 50, 16}, style::PushLike},
     {IDC_PQ_ADJUST,
      ControlKind::CheckBox,
@@ -104,7 +104,7 @@ const std::array<ui::Control, 17> kControls = {{
     {IDC_PQ_ETS_GROUP,
      ControlKind::GroupBox,
      "ETS Info",
-     {140, kBottomY + 64, 60, 14},
+     {140, kBottomY + 70, 60, 14},
      style::Hidden | style::Disabled},
 }};
 
@@ -179,7 +179,7 @@ void CDialogPallora::OnInitDialog() {
 
 void CDialogPallora::CreateControls() {
     std::vector<ui::Control> table;
-    table.push_back({IDC_PQ_GROUP, ControlKind::GroupBox, "Pallora", {6, 4, 354, kBottomY + 80}, 0});
+    table.push_back({IDC_PQ_GROUP, ControlKind::GroupBox, "Pallora", {6, 4, 354, kBottomY + 86}, 0});
     for (int n = 0; n < kLoaderParamCount; ++n) AddRowControls(table, n);
     table.insert(table.end(), kControls.begin(), kControls.end());
     ui::Page* wnd = Window();

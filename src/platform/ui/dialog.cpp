@@ -33,6 +33,7 @@
 #include <atomic>
 #include <cstdint>
 #include <mutex>
+#include <tuple>
 #include <unordered_map>
 
 #include "platform/ui/dialog_units.h"
@@ -363,6 +364,8 @@ void Dialog::createControls(std::span<const Control> table) {
         // A combo box's rectangle includes its dropped list.
         if (control.kind == ControlKind::ComboBox) pixels.setHeight(widget->sizeHint().height());
         widget->setGeometry(pixels);
+        // A caption of several lines breaks at the width the button now has.
+        if (auto* button = qobject_cast<QAbstractButton*>(widget)) setButtonText(*button, button->text());
         // A picture of fixed size changes its image without asking the dialog for a new
         // layout, which would cost an event each time.
         if (control.kind == ControlKind::Bitmap) widget->setFixedSize(pixels.size());
@@ -483,6 +486,9 @@ bool Dialog::eventFilter(QObject* watched, QEvent* event) {
         case QEvent::Leave:
             if (mouseOver_) mouseOver_(0);
             break;
+        case QEvent::EnabledChange:
+            followField(id);
+            break;
         case QEvent::MouseButtonRelease:
         case QEvent::MouseButtonDblClick: {
             auto* label = qobject_cast<QLabel*>(watched);
@@ -539,6 +545,18 @@ void Dialog::mouseMoveEvent(QMouseEvent* event) {
 QWidget* Dialog::item(int id) const {
     const auto it = items_.find(id);
     return it == items_.end() ? nullptr : it->second;
+}
+
+std::vector<std::pair<int, QWidget*>> Dialog::controls() const {
+    std::vector<std::pair<int, QWidget*>> all;
+    for (QWidget* widget : findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
+        if (const auto it = ids_.find(widget); it != ids_.end()) all.emplace_back(it->second, widget);
+    }
+    const auto key = [](const std::pair<int, QWidget*>& c) {
+        return std::tuple(c.first, c.second->y(), c.second->x());
+    };
+    std::sort(all.begin(), all.end(), [&key](const auto& a, const auto& b) { return key(a) < key(b); });
+    return all;
 }
 
 void Dialog::setItemText(int id, const std::string& text) {
@@ -599,7 +617,23 @@ bool Dialog::isChecked(int id) const {
 }
 
 void Dialog::enableItem(int id, bool enabled) {
-    if (QWidget* widget = item(id)) widget->setEnabled(enabled);
+    QWidget* widget = item(id);
+    if (widget == nullptr) return;
+    if (const auto field = captionFields_.find(id); field != captionFields_.end())
+        enabled = isItemEnabled(field->second);
+    widget->setEnabled(enabled);
+}
+
+void Dialog::captionFollows(int captionId, int fieldId) {
+    if (item(captionId) == nullptr || item(fieldId) == nullptr) return;
+    captionFields_[captionId] = fieldId;
+    captions_.emplace(fieldId, captionId);
+    item(captionId)->setEnabled(isItemEnabled(fieldId));
+}
+
+void Dialog::followField(int fieldId) {
+    const auto [first, last] = captions_.equal_range(fieldId);
+    for (auto it = first; it != last; ++it) item(it->second)->setEnabled(isItemEnabled(fieldId));
 }
 
 bool Dialog::isItemEnabled(int id) const {

@@ -48,6 +48,8 @@ class Dialog : public QWidget {
 
     // The widget of a control; nullptr for an unknown id.
     QWidget* item(int id) const;
+    // Every control with its id, ordered by id (controls may share an id).
+    std::vector<std::pair<int, QWidget*>> controls() const;
     template <class W>
     W* itemAs(int id) const {
         return qobject_cast<W*>(item(id));
@@ -62,6 +64,9 @@ class Dialog : public QWidget {
     bool isChecked(int id) const;
     void enableItem(int id, bool enabled = true);
     bool isItemEnabled(int id) const;
+    // The caption of a field greys with its field, and only then: from now on it follows the
+    // field, and enabling or disabling the caption itself changes nothing.
+    void captionFollows(int captionId, int fieldId);
     void showItem(int id, bool shown = true);
     // False once hidden by showItem, whether or not the dialog itself is shown.
     bool isItemShown(int id) const;
@@ -211,9 +216,13 @@ class Dialog : public QWidget {
     void connectNotifications(int id, QWidget* widget);
     void notify(int id, Notify code);
     bool mouseMessage(unsigned id, QMouseEvent* event);
+    // Gives the captions of a field the field's state.
+    void followField(int fieldId);
 
     std::unordered_map<int, QWidget*> items_;
     std::unordered_map<const QObject*, int> ids_;
+    std::unordered_multimap<int, int> captions_;  // field id -> caption ids
+    std::unordered_map<int, int> captionFields_;  // caption id -> field id
     std::map<std::pair<int, Notify>, std::function<void()>> handlers_;
     std::unordered_map<int, std::function<void(const DrawItem&)>> drawHandlers_;
     std::function<void(const std::vector<std::string>&)> dropHandler_;

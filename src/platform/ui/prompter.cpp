@@ -65,16 +65,36 @@ Answer showMessageBox(const MessageRequest& request) {
     return it != buttons.end() ? it->second : Answer::Cancel;
 }
 
-// "Text|*.a;*.b|Other|*.c||" as Qt's name filters "Text (*.a *.b)", "Other (*.c)".
-QStringList nameFilters(const std::string& filter) {
-    const QStringList parts = QString::fromStdString(filter).split(QLatin1Char('|'));
+// "Text|*.a;*.b|Other (*.c)|*.c||" as Qt's name filters "Text (*.a *.b) (*.a *.b)" and
+// "Other (*.c) (*.c)" with what the dialog shows of them, "Text (*.a *.b)" and "Other (*.c)":
+// the dialog hides the last parentheses, the patterns it filters by, and shows the rest. A
+// description that names its patterns already is shown as it stands, any other with its
+// patterns added.
+struct NameFilters {
     QStringList filters;
+    QStringList shown;
+};
+
+NameFilters nameFilters(const std::string& filter) {
+    const QStringList parts = QString::fromStdString(filter).split(QLatin1Char('|'));
+    NameFilters result;
     for (qsizetype i = 0; i + 1 < parts.size() && !parts[i].isEmpty(); i += 2) {
         QString patterns = parts[i + 1];
         patterns.replace(QLatin1Char(';'), QLatin1Char(' '));
-        filters << QStringLiteral("%1 (%2)").arg(parts[i].trimmed(), patterns.trimmed());
+        patterns = QStringLiteral("(%1)").arg(patterns.trimmed());
+        QString shown = parts[i].trimmed();
+        if (!shown.endsWith(QLatin1Char(')'))) shown += QLatin1Char(' ') + patterns;
+        result.filters << shown + QLatin1Char(' ') + patterns;
+        result.shown << shown;
     }
-    return filters;
+    return result;
+}
+
+// The filter the dialog reports as chosen, counted from 1; it names it in full or as shown.
+int chosenFilterOf(const NameFilters& filters, const QString& selected) {
+    qsizetype index = filters.filters.indexOf(selected);
+    if (index < 0) index = filters.shown.indexOf(selected);
+    return static_cast<int>(index) + 1;
 }
 
 std::optional<std::string> showFileDialog(const FileRequest& request, int* chosenFilter) {
@@ -82,18 +102,18 @@ std::optional<std::string> showFileDialog(const FileRequest& request, int* chose
                        QString::fromStdString(request.initialDir));
     dialog.setAcceptMode(request.save ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
     dialog.setFileMode(request.save ? QFileDialog::AnyFile : QFileDialog::ExistingFile);
-    const QStringList filters = nameFilters(request.filter);
-    dialog.setNameFilters(filters);
-    if (request.filterIndex >= 1 && request.filterIndex <= filters.size())
-        dialog.selectNameFilter(filters[request.filterIndex - 1]);
+    dialog.setOption(QFileDialog::HideNameFilterDetails);
+    const NameFilters filters = nameFilters(request.filter);
+    dialog.setNameFilters(filters.filters);
+    if (request.filterIndex >= 1 && request.filterIndex <= filters.filters.size())
+        dialog.selectNameFilter(filters.filters[request.filterIndex - 1]);
     QString suffix = QString::fromStdString(request.defaultExt);
     if (suffix.startsWith(QLatin1Char('.'))) suffix.remove(0, 1);
     dialog.setDefaultSuffix(suffix);
     dialog.setOption(QFileDialog::DontConfirmOverwrite, !request.promptOverwrite);
     if (!request.initialName.empty()) dialog.selectFile(QString::fromStdString(request.initialName));
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return std::nullopt;
-    if (chosenFilter != nullptr)
-        *chosenFilter = static_cast<int>(filters.indexOf(dialog.selectedNameFilter())) + 1;
+    if (chosenFilter != nullptr) *chosenFilter = chosenFilterOf(filters, dialog.selectedNameFilter());
     return dialog.selectedFiles().constFirst().toStdString();
 }
 

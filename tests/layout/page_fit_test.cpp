@@ -1,0 +1,217 @@
+// Every page of the tree and every window of the program, in English, German and French at
+// the main window's size: each visible control's text fits it, each control lies inside
+// what the user sees, no two controls lie over each other unless the table below says
+// they do so on purpose, and no caption is grey beside a live field. A failure lists what
+// does not fit by page, control and language.
+#include <QApplication>
+#include <QRect>
+#include <QTimer>
+#include <algorithm>
+#include <functional>
+#include <memory>
+#include <set>
+#include <sstream>
+#include <string>
+#include <typeinfo>
+
+#include "app/about_dlg.h"
+#include "app/kelvane_dlg.h"
+#include "app/main_window_ids.h"
+#include "app/page_base.h"
+#include "app/page_list.h"
+#include "app/page_state.h"
+#include "app/page_tree_plan.h"
+#include "core/parameter_image.h"
+#include "core/settings.h"
+#include "layout_fit.h"
+#include "link/controller_identity.h"
+#include "link/protocol_window.h"
+#include "pages/axis/axis_setup2_page.h"
+#include "pages/axis/encoder_amp.h"
+#include "pages/axis/soft_limits_dialog.h"
+#include "pages/ets/cal_learn_dialog.h"
+#include "pages/ets/corr_page_tc_calc.h"
+#include "pages/ets/pitch_comp_page.h"
+#include "pages/io/io_labels_dialog.h"
+#include "pages/main_window_fixture.h"
+#include "pages/tools/cal_rm_dialog.h"
+#include "pages/tools/home_pos_dialog.h"
+#include "pages/tools/manual_move_page.h"
+#include "pages/tools/meander_page.h"
+#include "pages/tools/run_io_options_dialog.h"
+#include "pages/tools/terminal_find_box.h"
+#include "pages/tools/terminal_page.h"
+#include "sync/error_protocol.h"
+
+namespace {
+
+// What a window does on purpose, in one place: a control whose text is cut and can be read
+// another way, and two controls laid over each other. window names the page or window.
+struct OnPurpose {
+    const char* window;
+    int id;
+    int other;  // 0: the control's text is cut on purpose
+    const char* why;
+};
+
+const OnPurpose kOnPurpose[] = {
+    {"main window", IDC_TREE, 0, "a caption too long for the tree is cut and shown whole as its tooltip"},
+};
+
+FitAllowances AllowancesOf(const std::string& window) {
+    FitAllowances allowances;
+    allowances.elides = [window](int id) {
+        for (const OnPurpose& p : kOnPurpose) {
+            if (window == p.window && p.id == id && p.other == 0) return true;
+        }
+        return false;
+    };
+    allowances.overlays = [window](int first, int second) {
+        for (const OnPurpose& p : kOnPurpose) {
+            if (window == p.window && p.id == first && p.other == second) return true;
+        }
+        return false;
+    };
+    return allowances;
+}
+
+const char* const kLanguages[] = {"English", "German", "French"};
+
+class PageFit : public MainWindowTest {
+  protected:
+    void SetUp() override {
+        MainWindowTest::SetUp();
+        Start();
+        FullyEquipped();
+        g_ServiceFile = 1;
+        g_ServiceRestricted = 0;
+        g_ShowCorrectionPage = g_ShowFirmwarePage = g_ShowScopePage = 1;
+        EnableTreeAndRebuild();
+    }
+
+    void Check(const std::string& window, const ui::Dialog& dialog, const QRect& visible) {
+        for (const FitFinding& f : CheckFit(dialog, visible, AllowancesOf(window)))
+            report_ << kLanguages[g_Language] << ", " << state_ << ", " << window << ", control " << f.id
+                    << ": " << f.what << "\n";
+    }
+
+    // A page as the main window shows it: between the tree and the side panel, whose
+    // position marks and buttons stand beside the page's right edge.
+    void CheckPage(int node) {
+        const PageBase& page = *NodePage(node);
+        const QWidget* wnd = page.Window();
+        QRect shown = dlg_->rect();
+        const QRect tree = dlg_->item(IDC_TREE)->geometry();
+        for (const auto& [id, control] : dlg_->controls()) {
+            const QRect r = control->geometry();
+            if (r.left() > tree.right() && r.top() < tree.bottom())
+                shown.setRight(std::min(shown.right(), r.left() - 1));
+        }
+        Check("node " + std::to_string(node) + " " + ClassOf(page), *page.Window(),
+              shown.translated(-wnd->pos()) & wnd->rect());
+    }
+
+    static std::string ClassOf(const PageBase& page) {
+        for (const PageEntry& entry : PageList()) {
+            if (entry.page == &page) return entry.className;
+        }
+        return {};
+    }
+
+    void CheckEveryPage() {
+        for (const int node : TreeNodes()) {
+            if (NodePage(node) == nullptr) continue;
+            dlg_->SelectNode(node);
+            CheckPage(node);
+        }
+        // The two pages the tree never shows.
+        for (const int node : {kNodeProgrammedMove, kNodeEmi}) {
+            dlg_->ShowPage(NodePage(node), -1);
+            CheckPage(node);
+        }
+        dlg_->SelectNode(kNodeConnect);
+        Check("main window", *dlg_, dlg_->rect());
+    }
+
+    // A dialog checked while it runs modally, as the user sees it.
+    template <class Dialog>
+    void CheckModal(const std::string& window, Dialog& dialog) {
+        QTimer::singleShot(0, [&] {
+            Check(window, dialog, dialog.rect());
+            dialog.endDialog(0);
+        });
+        dialog.DoModal();
+    }
+
+    template <class Window>
+    void CheckShown(const std::string& window, Window& shown) {
+        shown.show();
+        Check(window, shown, shown.rect());
+        shown.hide();
+    }
+
+    void CheckEveryWindow() {
+        QWidget* manualMove = g_Dialog1.Window();
+        CAboutDlg about(dlg_.get());
+        CheckModal("About box", about);
+        dlg_->SelectNode(kNodeFirstLimits);
+        CDialogSwLimits softLimits(g_DialogAxisSetup2.Window());
+        CheckModal("soft limits", softLimits);
+        dlg_->SelectNode(kNodeManualMove);
+        CDialogCalRm calRm(manualMove);
+        CheckModal("CAL/RM sequence", calRm);
+        CDialogHomePos homePos(manualMove);
+        CheckModal("home positions", homePos);
+        CDialogPitchComp pitchComp(manualMove);
+        CheckModal("pitch compensation", pitchComp);
+        CDialogCalLrn calLearn(manualMove);
+        CheckModal("Cal Learn", calLearn);
+        dlg_->SelectNode(kNodeMeander);
+        CMeanderIoOptions runOptions(g_MeanderPage.Window());
+        CheckModal("run I/O options", runOptions);
+        dlg_->SelectNode(kNodeFirstEtsCorrData);
+        CDialogTcCalc tcCalc(NodePage(kNodeFirstEtsCorrData)->Window());
+        CheckModal("temperature coefficients", tcCalc);
+        dlg_->SelectNode(kNodeMultiIoPortSetup);
+        CEditLabelsDialog labels;
+        CheckModal("label editor", labels);
+        CDlg3Find find(
+            g_Dialog3.Window(), [] {}, [] {});
+        find.SetCaptions();
+        CheckShown("terminal find box", find);
+        CEncoderAmp amplitude(0, dlg_.get());
+        CheckShown("encoder amplitude", amplitude);
+        ErrorProtocolWindow errors(dlg_.get());
+        CheckShown("error protocol", errors);
+        CProtocolWindow protocol(dlg_.get());
+        CheckShown("driver protocol", protocol);
+    }
+
+    // What every language is checked in: the offline mode's controller, then one that has
+    // every feature the setup pages show controls for.
+    void CheckInEveryLanguage() {
+        for (int language = 0; language < 3; ++language) {
+            g_Language = language;
+            dlg_->RefreshAll(1, 0);
+            CheckEveryPage();
+            CheckEveryWindow();
+        }
+    }
+
+    std::string state_;
+    std::ostringstream report_;
+};
+
+TEST_F(PageFit, EveryPageAndWindowReadsWellInThreeLanguages) {
+    state_ = "offline";
+    CheckInEveryLanguage();
+    state_ = "every feature";
+    g_FeatJerk = g_FeatJerkControl = g_FeatCurrentLoop = g_FeatBacklashSmooth = 1;
+    g_PiezoStage = 1;
+    // Velocities as fast as the fields take them.
+    for (AxisParams& axis : g_AxisParams) axis.Vel = axis.SecVel = 1e9;
+    CheckInEveryLanguage();
+    EXPECT_TRUE(report_.str().empty()) << "what does not read well:\n" << report_.str();
+}
+
+}  // namespace
