@@ -46,6 +46,7 @@ extern const TextTable<32> g_TextMisc;         // language names, display and pr
 extern const TextTable<49> g_TextFirmware;     // Firmware Update page and controller model names
 extern const TextTable<13> g_TextEtsStatus;    // file and ETS error and progress messages
 extern const TextTable<2> g_TextSettingsFile;  // a settings folder or file the program cannot use
+extern const TextTable<2> g_TextNumberFields;  // a number field an action refuses to read
 
 // Axis and encoder setup.
 extern const TextTable<6> g_TextStartupModes;        // closed-loop and CAL start-up modes

@@ -1054,3 +1054,22 @@ const TextTable<2> g_TextSettingsFile = {
             "enregistrés.",  // 1
         },
     }}};
+
+const TextTable<2> g_TextNumberFields = {
+    {{
+        // English
+        {
+            "%s: \"%s\" is not a number.\n\nNothing was done. Please enter a number.",  // 0
+            "This field",                                                              // 1
+        },
+        // German
+        {
+            "%s: „%s“ ist keine Zahl.\n\nEs wurde nichts ausgeführt. Bitte geben Sie eine Zahl ein.",  // 0
+            "Dieses Feld",  // 1
+        },
+        // French
+        {
+            "%s : « %s » n'est pas un nombre.\n\nRien n'a été exécuté. Veuillez saisir un nombre.",  // 0
+            "Ce champ",  // 1
+        },
+    }}};

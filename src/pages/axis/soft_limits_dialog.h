@@ -29,8 +29,10 @@ class CDialogSwLimits : public ui::Dialog {
     int DoModal();
     // Texts in the current language and every limit with its unit's decimals.
     void ShowLimits();
-    // The eight edits into the records; an empty or unreadable edit gives 0.
+    // The eight edits into the records; an edit that holds no number keeps its limit.
     void ReadLimitEdits();
+    // False, with the refusal shown, when a limit edit the user can reach holds no number.
+    bool LimitEditsHoldNumbers();
     void OnReadClicked();
     void OnSendClicked();
     void OnOK();

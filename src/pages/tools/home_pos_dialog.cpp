@@ -1,6 +1,7 @@
 #include "pages/tools/home_pos_dialog.h"
 
 #include <QLineEdit>
+#include <vector>
 
 #include "app/page_helpers.h"
 #include "core/parameter_image.h"
@@ -81,8 +82,9 @@ void CDialogHomePos::ShowValues() {
 }
 
 void CDialogHomePos::OnOK() {
-    for (int axis = 0; axis < 4; ++axis)
-        g_ManualMoveSettings.HomePos[axis] = ParseWindowDouble(*this, IDC_HOME_X + axis);
+    if (!ReachableFieldsHoldNumbers(*this, std::vector<int>{IDC_HOME_X, IDC_HOME_X + 1, IDC_HOME_X + 2, IDC_HOME_X + 3}))
+        return;
+    for (int axis = 0; axis < 4; ++axis) StoreWindowNumber(*this, IDC_HOME_X + axis, g_ManualMoveSettings.HomePos[axis]);
     endDialog(1);
 }
 

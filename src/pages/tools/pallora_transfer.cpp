@@ -150,6 +150,10 @@ void CDialogPallora::OnLoadFile() {
 void CDialogPallora::OnSaveFile() {
     ui::Page* wnd = Window();
     if (!wnd->isChecked(IDC_PQ_SAVE_FILE)) return;
+    if (!NumberFieldsReady()) {
+        ReleaseBox(IDC_PQ_SAVE_FILE, g_TextLoader[10], nullptr);
+        return;
+    }
     wnd->enableItem(IDC_PQ_SAVE_FILE, false);
     StorePage();
     ui::FileRequest request;
@@ -278,6 +282,7 @@ void CDialogPallora::OnPageRead() {
 }
 
 void CDialogPallora::OnPageSend() {
+    if (!NumberFieldsReady(IDC_SEND)) return;
     int result = 0;
     if (IsLoaderUsable() != 0) {
         PollingPause polling;
@@ -305,6 +310,7 @@ int CDialogPallora::StoreInEts() {
 }
 
 void CDialogPallora::OnPageStore() {
+    if (!NumberFieldsReady(IDC_STORE)) return;
     int result = 0;
     if (IsLoaderUsable() != 0) {
         PollingPause polling;

@@ -547,6 +547,61 @@ std::string Dialog::itemText(int id) const {
     return {};
 }
 
+namespace {
+
+// The text a control shows as a name: labels with a text, check boxes and radios.
+QString NamingText(const QWidget* widget) {
+    if (auto* label = qobject_cast<const QLabel*>(widget)) return label->text();
+    if (qobject_cast<const QCheckBox*>(widget) || qobject_cast<const QRadioButton*>(widget))
+        return buttonText(*qobject_cast<const QAbstractButton*>(widget));
+    return {};
+}
+
+QString CleanCaption(QString text) {
+    text.replace('&', QString()).replace('\r', ' ').replace('\n', ' ');
+    text = text.simplified();
+    while (text.endsWith(':')) text.chop(1);
+    return text.trimmed();
+}
+
+bool InRow(const QRect& name, const QRect& field) {
+    const int middle = name.center().y();
+    return middle >= field.top() - 2 && middle <= field.bottom() + 2 && name.right() <= field.left() + 2;
+}
+
+bool JustAbove(const QRect& name, const QRect& field) {
+    const bool overlaps = name.left() <= field.right() && name.right() >= field.left();
+    const int gap = field.top() - name.bottom();
+    return overlaps && gap >= -2 && gap <= 2 * field.height();
+}
+
+}  // namespace
+
+std::string Dialog::itemCaption(int id) const {
+    const QWidget* field = item(id);
+    if (field == nullptr) return {};
+    const QRect at = field->geometry();
+    const QWidget* left = nullptr;
+    const QWidget* above = nullptr;
+    const QGroupBox* group = nullptr;
+    for (const QWidget* other : findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
+        if (other == field || other->isHidden()) continue;
+        const QRect r = other->geometry();
+        if (auto* box = qobject_cast<const QGroupBox*>(other)) {
+            const bool inner = group == nullptr || r.width() * r.height() < group->width() * group->height();
+            if (r.contains(at.center()) && inner) group = box;
+            continue;
+        }
+        if (CleanCaption(NamingText(other)).isEmpty()) continue;
+        if (InRow(r, at) && (left == nullptr || r.right() > left->geometry().right())) left = other;
+        if (JustAbove(r, at) && (above == nullptr || r.bottom() > above->geometry().bottom())) above = other;
+    }
+    QStringList parts;
+    if (group != nullptr && !CleanCaption(group->title()).isEmpty()) parts << CleanCaption(group->title());
+    if (const QWidget* name = left != nullptr ? left : above) parts << CleanCaption(NamingText(name));
+    return fromQ(parts.join(", "));
+}
+
 void Dialog::check(int id, bool checked) {
     auto* button = itemAs<QAbstractButton>(id);
     if (button == nullptr) return;

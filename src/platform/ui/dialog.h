@@ -58,6 +58,11 @@ class Dialog : public QWidget {
     // takes them separated by CR LF.
     void setItemText(int id, const std::string& text);
     std::string itemText(int id) const;
+    // The name a user reads for a control: the text of the nearest label or check box left
+    // of it in its row (other controls between them skipped), else of the label just above
+    // it, after the caption of the group box around it ("Encoder 2 (Y), Signal Period").
+    // Line breaks read as blanks and a closing colon is dropped; empty when nothing names it.
+    std::string itemCaption(int id) const;
     void check(int id, bool checked = true);
     bool isChecked(int id) const;
     void enableItem(int id, bool enabled = true);
