@@ -16,7 +16,6 @@
 #include "app/page_tree_plan.h"
 #include "core/parameter_image.h"
 #include "core/settings.h"
-#include "files/ini_reader.h"
 #include "files/ini_writer.h"
 #include "main_window_fixture.h"
 #include "pages/axis/axis_setup2_page.h"
@@ -656,10 +655,14 @@ class OfflineCloseTest : public AxisSetupPageTest {
         EXPECT_EQ(WriteIniFile(path, 0), 1);
         return ReadFile(path);
     }
-    // Closes the program and reads the image back from the settings file it wrote.
+    // Closes the program and starts it again, which reads the image back from the settings
+    // file the close wrote.
     std::string ImageAfterClose() {
         Close();
-        EXPECT_EQ(LoadIniFile(0, SettingsPath("Kelvane.ini"), 0), 1);
+        ResetParameterImage(-1);
+        Start();
+        dlg_->KillAllTimers();
+        FullyEquipped();
         return ImageFile("after.ini");
     }
 };

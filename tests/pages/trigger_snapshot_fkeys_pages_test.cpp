@@ -397,7 +397,7 @@ TEST_F(TriggerSnapshotFKeysTest, PositionsShowTheUnitsDecimalsAndStoreDecimalCom
     Snapshot().setItemText(IDC_SNS_FILTER, "abc");
     g_DialogSnapshotSetup.StorePage();
     EXPECT_DOUBLE_EQ(g_CtrlParams.SnapshotJump[3], 0.75);
-    EXPECT_EQ(g_CtrlParams.SnapshotFilter, 0);
+    EXPECT_EQ(g_CtrlParams.SnapshotFilter, 10);  // no number: the value stays
 }
 
 TEST_F(TriggerSnapshotFKeysTest, BelowTheirFirmwareTheWrapAndPresetBoxesCloseOnStore) {

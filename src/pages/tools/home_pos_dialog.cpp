@@ -82,8 +82,12 @@ void CDialogHomePos::ShowValues() {
 }
 
 void CDialogHomePos::OnOK() {
-    if (!ReachableFieldsHoldNumbers(*this, std::vector<int>{IDC_HOME_X, IDC_HOME_X + 1, IDC_HOME_X + 2, IDC_HOME_X + 3}))
-        return;
+    // The axes the controller has need numbers; the others keep what they had.
+    std::vector<int> present;
+    for (int axis = 0; axis < 4; ++axis) {
+        if (axis == 0 || g_AxisCount > axis) present.push_back(IDC_HOME_X + axis);
+    }
+    if (!ReachableFieldsHoldNumbers(*this, present)) return;
     for (int axis = 0; axis < 4; ++axis) StoreWindowNumber(*this, IDC_HOME_X + axis, g_ManualMoveSettings.HomePos[axis]);
     endDialog(1);
 }

@@ -564,15 +564,54 @@ QString CleanCaption(QString text) {
     return text.trimmed();
 }
 
-bool InRow(const QRect& name, const QRect& field) {
-    const int middle = name.center().y();
-    return middle >= field.top() - 2 && middle <= field.bottom() + 2 && name.right() <= field.left() + 2;
+bool Names(const QWidget* widget) {
+    return !CleanCaption(NamingText(widget)).isEmpty();
 }
 
-bool JustAbove(const QRect& name, const QRect& field) {
-    const bool overlaps = name.left() <= field.right() && name.right() >= field.left();
-    const int gap = field.top() - name.bottom();
-    return overlaps && gap >= -2 && gap <= 2 * field.height();
+// The innermost group box around a rectangle's centre; nullptr when none.
+const QGroupBox* GroupAround(const QList<const QWidget*>& controls, const QRect& rect) {
+    const QGroupBox* group = nullptr;
+    for (const QWidget* control : controls) {
+        auto* box = qobject_cast<const QGroupBox*>(control);
+        if (box == nullptr || !box->geometry().contains(rect.center())) continue;
+        if (group == nullptr || box->width() * box->height() < group->width() * group->height()) group = box;
+    }
+    return group;
+}
+
+bool InRow(const QRect& other, const QRect& field) {
+    const int middle = other.center().y();
+    return middle >= field.top() - 2 && middle <= field.bottom() + 2;
+}
+
+// The label that names a field from the left: the nearest control left of it in its row,
+// over other fields of that row (a row of several fields shares one label); crossedFields
+// tells whether it had to. nullptr when a wide gap comes first.
+const QWidget* RowLabel(const QList<const QWidget*>& row, const QRect& field, bool& crossedFields) {
+    QRect current = field;
+    crossedFields = false;
+    for (const QWidget* other : row) {
+        const QRect r = other->geometry();
+        if (r.right() > current.left() + 2) continue;
+        if (current.left() - r.right() > 2 * field.height()) return nullptr;
+        if (Names(other)) return other;
+        current = r;
+        crossedFields = true;
+    }
+    return nullptr;
+}
+
+// The label just above a field, overlapping it, such as a column's header.
+const QWidget* LabelAbove(const QList<const QWidget*>& controls, const QRect& field) {
+    const QWidget* above = nullptr;
+    for (const QWidget* other : controls) {
+        const QRect r = other->geometry();
+        const bool overlaps = r.left() <= field.right() && r.right() >= field.left();
+        const int gap = field.top() - r.bottom();
+        if (!overlaps || gap < -2 || gap > 2 * field.height() || !Names(other)) continue;
+        if (above == nullptr || r.bottom() > above->geometry().bottom()) above = other;
+    }
+    return above;
 }
 
 }  // namespace
@@ -581,24 +620,29 @@ std::string Dialog::itemCaption(int id) const {
     const QWidget* field = item(id);
     if (field == nullptr) return {};
     const QRect at = field->geometry();
-    const QWidget* left = nullptr;
-    const QWidget* above = nullptr;
-    const QGroupBox* group = nullptr;
+    QList<const QWidget*> shown;
     for (const QWidget* other : findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
-        if (other == field || other->isHidden()) continue;
-        const QRect r = other->geometry();
-        if (auto* box = qobject_cast<const QGroupBox*>(other)) {
-            const bool inner = group == nullptr || r.width() * r.height() < group->width() * group->height();
-            if (r.contains(at.center()) && inner) group = box;
-            continue;
-        }
-        if (CleanCaption(NamingText(other)).isEmpty()) continue;
-        if (InRow(r, at) && (left == nullptr || r.right() > left->geometry().right())) left = other;
-        if (JustAbove(r, at) && (above == nullptr || r.bottom() > above->geometry().bottom())) above = other;
+        if (other != field && !other->isHidden()) shown.push_back(other);
     }
+    // Only what lies in the field's own group box names it.
+    const QGroupBox* group = GroupAround(shown, at);
+    QList<const QWidget*> candidates;
+    QList<const QWidget*> row;
+    for (const QWidget* other : shown) {
+        if (qobject_cast<const QGroupBox*>(other) || GroupAround(shown, other->geometry()) != group) continue;
+        candidates.push_back(other);
+        if (InRow(other->geometry(), at)) row.push_back(other);
+    }
+    std::sort(row.begin(), row.end(),
+              [](const QWidget* a, const QWidget* b) { return a->geometry().right() > b->geometry().right(); });
+    bool crossedFields = false;
+    const QWidget* left = RowLabel(row, at, crossedFields);
+    const QWidget* above = LabelAbove(candidates, at);
     QStringList parts;
     if (group != nullptr && !CleanCaption(group->title()).isEmpty()) parts << CleanCaption(group->title());
-    if (const QWidget* name = left != nullptr ? left : above) parts << CleanCaption(NamingText(name));
+    if (left != nullptr) parts << CleanCaption(NamingText(left));
+    // A field in a row of several is told apart by its column's header.
+    if (above != nullptr && (left == nullptr || crossedFields)) parts << CleanCaption(NamingText(above));
     return fromQ(parts.join(", "));
 }
 
