@@ -268,7 +268,8 @@ TEST_F(MeanderRun, StepsOrLengthsThatAreNoNumbersStartNoRun) {
         Page().setItemText(field, shown);
     }
     EXPECT_EQ(ui::prompter().messages()[0].text,
-              "Amount of steps in X: \"ab\" is not a number.\n\nNothing was done. Please enter a number.");
+              "Meander, Amount of steps in X: \"ab\" is not a number.\n\nNothing was done. Please enter a "
+              "number.");
     Click(IDC_MEANDER_START);
     WaitEnd();
     EXPECT_EQ(Moves(), (Lines{"!mor x 0.25", "!mor x 0.25"}));

@@ -592,7 +592,8 @@ const QWidget* RowLabel(const QList<const QWidget*>& row, const QRect& field, bo
     crossedFields = false;
     for (const QWidget* other : row) {
         const QRect r = other->geometry();
-        if (r.right() > current.left() + 2) continue;
+        // A label may reach under the field it names; it still lies mostly left of it.
+        if (r.center().x() >= current.left()) continue;
         if (current.left() - r.right() > 2 * field.height()) return nullptr;
         if (Names(other)) return other;
         current = r;
