@@ -11,6 +11,7 @@
 #include "app/page_state.h"
 #include "core/ets_image.h"
 #include "core/loader_params.h"
+#include "core/number_input.h"
 #include "core/settings.h"
 #include "files/ini_format.h"
 #include "files/loader_file.h"
@@ -75,7 +76,7 @@ std::optional<int> QueryEtsResult(int replyChars) {
         return std::nullopt;
     double value = 0.0;
     if (ScanReply(reply, true, value) != 1) return std::nullopt;
-    return static_cast<int>(value);
+    return TruncateToInt(value);
 }
 
 void SetActivity(CKelvaneDlg* mainDlg, bool busy) {
@@ -204,7 +205,7 @@ int CDialogPallora::ReadLoaderParameters(int quiet) {
         const int count = ScanReply(reply, info.integer != nullptr, value);
         if (count == 1) {
             if (info.integer != nullptr) {
-                g_LoaderParams.*info.integer = static_cast<int>(value);
+                g_LoaderParams.*info.integer = TruncateToInt(value);
             } else {
                 g_LoaderParams.*info.real = value;
             }
