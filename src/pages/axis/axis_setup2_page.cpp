@@ -182,6 +182,8 @@ void CDialogAxisSetup2::OnInitDialog() {
         for (const char* item : kSwitchItems) wnd->addString(id, item);
     }
     m_nAxis = ClampAxis(g_CurrentAxis);
+    // A new window has none of its texts yet, whatever language the page object loaded last.
+    m_nLanguage = -1;
     ConnectNotifications();
     RefreshPage(1);
 }

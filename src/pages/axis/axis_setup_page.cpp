@@ -246,6 +246,8 @@ void CDialogAxisSetup::OnInitDialog() {
     for (const char* item : kPrecisionMoveItems) wnd->addString(IDC_AXIS_PREC_MODE, item);
     for (const char* item : kScanModeItems) wnd->addString(IDC_AXIS_SCAN_MODE, item);
     m_nAxis = ClampAxis(g_CurrentAxis);
+    // A new window has none of its texts yet, whatever language the page object loaded last.
+    m_nLanguage = -1;
     FillCalModeList(true, Record().CalMode);
     ConnectNotifications();
     RefreshPage(1);
