@@ -71,12 +71,14 @@ std::vector<Profile> makeProfiles() {
     piezo.firmware = "1.845";
     piezo.verText = "MORVA-WORKBAY-PIEZO 1.845";
     piezo.serial = "2311B0102";
-    piezo.det = axes(1) | kEncUniversal | kDisplay | kEts;
-    piezo.motorTypes = "6";
-    piezo.encTypesFound = "2";
-    piezo.maxCur = "1.0";
+    // A Z-only controller counts the X and Y channels it does not drive: its one axis is Z.
+    piezo.det = axes(3) | kEncUniversal | kDisplay | kEts;
+    piezo.motorTypes = "6 6 6";
+    piezo.encTypesFound = "2 2 2";
+    piezo.maxCur = "1.0 1.0 1.0";
     piezo.configZOnly = 1;
-    piezo.summary = "Workbay piezo variant, 1 Z-only axis, universal encoder interface, motor types 6";
+    piezo.summary = "Workbay piezo variant, Z-only (three axis channels, Z driven), universal encoder interface, "
+                    "motor types 6";
     list.push_back(piezo);
 
     Profile krd = workbay;

@@ -413,6 +413,9 @@ void CKelvaneDlg::OnCancel() {
     g_BusyWindow = nullptr;
     if (g_Connected != 0) {
         if (g_BatchAction != 0) StopAll();
+        // The disconnect shows the image on every page: what the page shown holds goes
+        // into the image first.
+        if (g_BatchAction == 0) StorePages();
         g_DialogConnect.Disconnect();
     }
     endDialog(2);

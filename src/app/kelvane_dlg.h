@@ -164,6 +164,7 @@ class CKelvaneDlg : public ui::Dialog, public WorkerUi {
     void StopDriver(bool workerEnded);
     void ConnectAtStart();
     void LoadPositionListAtStart();
+    // The store hook of the page shown (the others stored themselves when they were hidden).
     void StorePages();
     void KillPageTimers();
     void ReadScreenMetrics();

@@ -254,11 +254,10 @@ void CDialogMiscSetup::StoreSettings() {
     g_Settings.TimeStamp = wnd->isChecked(IDC_MISC_TIME_STAMP) ? 1 : 0;
     for (FlagBox& box : kFlagBoxes) box.setting = wnd->isChecked(box.id) ? 1 : 0;
     StoreProtocolMode();
+    // A field that holds no number keeps its limit.
     for (int axis = 0; axis < 4; ++axis) {
-        std::string vmax = wnd->itemText(IDC_MISC_VMAX_X + axis);
-        std::string amax = wnd->itemText(IDC_MISC_AMAX_X + axis);
-        g_AxisParams[axis].VMax = ParseDecimal(vmax);
-        g_AxisParams[axis].AMax = ParseDecimal(amax);
+        StoreWindowNumber(*wnd, IDC_MISC_VMAX_X + axis, g_AxisParams[axis].VMax);
+        StoreWindowNumber(*wnd, IDC_MISC_AMAX_X + axis, g_AxisParams[axis].AMax);
     }
     StoreEscKeyMode();
 }

@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "app/kelvane_dlg.h"
+#include "app/page_helpers.h"
 #include "core/settings.h"
 #include "platform/ui/messages.h"
 #include "platform/ui/result_word.h"
@@ -100,6 +101,16 @@ void PageBase::ReleaseButton(int buttonId) {
     if (m_pMainDlg == nullptr) return;
     m_pMainDlg->check(buttonId, false);
     m_pMainDlg->enableItem(buttonId, true);
+}
+
+bool PageBase::NumberFieldsReady() {
+    return !WindowExists() || ReachableFieldsHoldNumbers(*m_wnd, NumberFields());
+}
+
+bool PageBase::NumberFieldsReady(int buttonId) {
+    if (NumberFieldsReady()) return true;
+    ReleaseButton(buttonId);
+    return false;
 }
 
 void PageBase::FinishAction(int buttonId, bool ok, const std::string& failWord, int failMs) {

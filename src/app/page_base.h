@@ -4,6 +4,7 @@
 // panel, and answers to the side-panel messages.
 #include <QPointer>
 #include <string>
+#include <vector>
 
 #include "app/page_messages.h"
 #include "platform/ui/dialog.h"
@@ -57,6 +58,14 @@ class PageBase {
 
     // Unchecks and enables a side-panel button of the main window.
     void ReleaseButton(int buttonId);
+    // The number edits the page's actions read into the image.
+    virtual std::vector<int> NumberFields() const { return {}; }
+    // True when every number edit the user can reach (shown and enabled) holds a number;
+    // otherwise the first one that does not is refused (FieldsHoldNumbers) and an action
+    // that would read them stops. Edits out of the user's reach keep the image's value.
+    bool NumberFieldsReady();
+    // NumberFieldsReady for a side-panel action: false with the button released.
+    bool NumberFieldsReady(int buttonId);
     // The end of a Read, Send or Store: "OK." on the button for 250 ms after success; after a
     // failure, while the error protocol is switched on, failWord (">ERROR!<" when empty) for
     // failMs; then every page refreshed and the button released.

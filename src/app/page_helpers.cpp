@@ -4,8 +4,11 @@
 #include <chrono>
 #include <cmath>
 #include <cstdio>
+#include <vector>
 
+#include "core/format_text.h"
 #include "core/number_input.h"
+#include "platform/codepage.h"
 #include "platform/ui/dialog.h"
 #include "platform/ui/held_work.h"
 #include "platform/ui/input.h"
@@ -37,6 +40,58 @@ void FormatTrimmedDouble(ui::Dialog& dialog, int id, double value, int decimals,
 double ParseWindowDouble(const ui::Dialog& dialog, int id) {
     std::string text = dialog.itemText(id).substr(0, 31);
     return ParseDecimal(text);
+}
+
+std::optional<double> WindowNumber(const ui::Dialog& dialog, int id) {
+    return ParseNumber(dialog.itemText(id));
+}
+
+void StoreWindowNumber(const ui::Dialog& dialog, int id, double& value) {
+    if (const std::optional<double> number = WindowNumber(dialog, id)) value = *number;
+}
+
+void StoreWindowNumber(const ui::Dialog& dialog, int id, int& value) {
+    if (const std::optional<double> number = WindowNumber(dialog, id)) value = RoundToInt(*number);
+}
+
+void StoreWindowTruncated(const ui::Dialog& dialog, int id, int& value) {
+    if (const std::optional<double> number = WindowNumber(dialog, id)) value = TruncateToInt(*number);
+}
+
+bool FieldsHoldNumbers(ui::Dialog& dialog, std::initializer_list<int> ids) {
+    return FieldsHoldNumbers(dialog, std::span<const int>(ids.begin(), ids.size()));
+}
+
+bool FieldsHoldNumbers(ui::Dialog& dialog, std::span<const int> ids) {
+    for (int id : ids) {
+        if (WindowNumber(dialog, id)) continue;
+        RefuseNumberField(dialog, id);
+        return false;
+    }
+    return true;
+}
+
+bool ReachableFieldsHoldNumbers(ui::Dialog& dialog, std::span<const int> ids) {
+    std::vector<int> reachable;
+    for (int id : ids) {
+        if (dialog.isItemShown(id) && dialog.isItemEnabled(id)) reachable.push_back(id);
+    }
+    return FieldsHoldNumbers(dialog, reachable);
+}
+
+void RefuseNumberField(ui::Dialog& dialog, int id) {
+    ShowNotANumber(dialog.itemCaption(id), dialog.itemText(id));
+    dialog.setItemFocus(id);
+    dialog.selectAllText(id);
+}
+
+void ShowNotANumber(const std::string& name, const std::string& text) {
+    const std::string shown = name.empty() ? std::string(g_TextNumberFields[1]) : name;
+    ui::MessageRequest box;
+    box.text = FormatText(g_TextNumberFields[0], shown.c_str(), cp1252::truncateChars(text, 31).c_str());
+    box.caption = "Kelvane";
+    box.icon = ui::Icon::Warning;
+    ui::prompter().messageBox(box);
 }
 
 std::string TwoLineCaption(const std::string& text) {

@@ -1,5 +1,8 @@
 #pragma once
 // Small helpers the setup and monitor pages share.
+#include <initializer_list>
+#include <optional>
+#include <span>
 #include <string>
 
 namespace ui {
@@ -19,6 +22,29 @@ void FormatTrimmedDouble(ui::Dialog& dialog, int id, double value, int decimals,
 
 // A control's text (its first 31 characters) read as a decimal number, comma or point.
 double ParseWindowDouble(const ui::Dialog& dialog, int id);
+
+// The number a control's text holds (ParseNumber); nullopt when it holds none.
+std::optional<double> WindowNumber(const ui::Dialog& dialog, int id);
+// A page's store: the number a field holds into its value, rounded for an integer (held at
+// the ends of the int range). A field that holds no number leaves the value as it was, so
+// that text typed by mistake never becomes 0 in the image.
+void StoreWindowNumber(const ui::Dialog& dialog, int id, double& value);
+void StoreWindowNumber(const ui::Dialog& dialog, int id, int& value);
+// The same for an integer whose fraction is cut off (toward zero).
+void StoreWindowTruncated(const ui::Dialog& dialog, int id, int& value);
+
+// What an action checks before it reads number fields: true when each holds a number. The
+// first one that does not refuses the action: a message box names the field and quotes its
+// text, and the field gets the focus with its text selected.
+bool FieldsHoldNumbers(ui::Dialog& dialog, std::initializer_list<int> ids);
+bool FieldsHoldNumbers(ui::Dialog& dialog, std::span<const int> ids);
+// FieldsHoldNumbers for the fields the user can reach (shown and enabled); the others are
+// no input of the user's and keep the value they stand for.
+bool ReachableFieldsHoldNumbers(ui::Dialog& dialog, std::span<const int> ids);
+// The refusal of FieldsHoldNumbers for one field.
+void RefuseNumberField(ui::Dialog& dialog, int id);
+// Its message box for a value that is not a number, named by the caller.
+void ShowNotANumber(const std::string& name, const std::string& text);
 
 // A caption for the main window's two-line side-panel buttons: the blank nearest the
 // middle of a one-line text becomes a line break ("Read from Controller" gives "Read

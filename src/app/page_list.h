@@ -1,9 +1,9 @@
 #pragma once
 // The pages of the program, one entry each in app/page_list.cpp. The main window
 // creates the windows in list order, the tree shows a page for the nodes of its entry,
-// RefreshAll and the exit store pass call the hooks the entry names in the places it
-// gives, and KillAllTimers stops the page timers it lists. A new page is one entry
-// there plus its own files.
+// RefreshAll calls the refresh hooks the entry names in the places it gives, the shut-down
+// calls the store hook of the page shown, and KillAllTimers stops the page timers it lists.
+// A new page is one entry there plus its own files.
 #include <array>
 #include <span>
 #include <string>
@@ -33,7 +33,7 @@ struct PageRefresh {
 };
 
 struct PageStore {
-    int place = 0;  // order in the exit store pass, from 1; 0: not called at exit
+    int place = 0;  // order of the store hooks, from 1; 0: no store hook at exit
     PageHook hook;
 };
 
@@ -52,7 +52,7 @@ std::span<const PageEntry> PageList();
 // The page a tree node shows; null for group nodes, node 53 and unknown nodes.
 PageBase* NodePage(int node);
 
-// The entries of one refresh pass, or of the exit store pass, in their order.
+// The entries of one refresh pass, or those with a store hook, in their order.
 std::vector<const PageEntry*> RefreshPassEntries(RefreshPass pass);
 std::vector<const PageEntry*> StorePassEntries();
 

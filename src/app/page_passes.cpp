@@ -1,5 +1,6 @@
 // The passes of the main window over every page: the refresh hooks of RefreshAll, the
-// exit store pass and the page timers stopped at shut-down, all read from the page list.
+// store of the page shown at shut-down and the page timers stopped then, all read from the
+// page list.
 #include "app/kelvane_dlg.h"
 #include "app/page_base.h"
 #include "app/page_list.h"
@@ -47,8 +48,13 @@ void CKelvaneDlg::RefreshPageHooks() {
     RefreshEtsPages(etsPages, slotBefore);
 }
 
+// Only the page shown holds input the image has not taken: every other page stored itself
+// when it was hidden, and its controls may since have fallen behind the image (a unit
+// change, a copied axis, another page's edit of a shared value).
 void CKelvaneDlg::StorePages() {
-    for (const PageEntry* entry : StorePassEntries()) Run(*entry, entry->store.hook);
+    for (const PageEntry* entry : StorePassEntries()) {
+        if (entry->page == g_CurrentPage) Run(*entry, entry->store.hook);
+    }
 }
 
 void CKelvaneDlg::KillPageTimers() {

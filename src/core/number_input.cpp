@@ -68,14 +68,43 @@ double ParseDecimal(std::string& text) {
 }
 
 int32_t ParseRounded(char* text) {
-    const double rounded = std::floor(ParseDecimal(text) + 0.5);
-    if (!(rounded >= static_cast<double>(INT32_MIN) && rounded <= static_cast<double>(INT32_MAX)))
-        return INT32_MIN;
-    return static_cast<int32_t>(rounded);
+    return RoundToInt(ParseDecimal(text));
 }
 
 int32_t ParseRounded(std::string& text) {
     return ParseRounded(text.data());
+}
+
+std::optional<double> ParseNumber(std::string_view text) {
+    std::string copy(text);
+    const char* p = SkipBlanks(copy.c_str());
+    if (*p == '+' || *p == '-') ++p;
+    if (!StartsDecimalNumber(p)) return std::nullopt;
+    // A second separator, letters or a unit after the number make the text no number.
+    bool separator = false;
+    while (IsDigit(*p) || ((*p == '.' || *p == ',') && !separator)) {
+        separator = separator || *p == '.' || *p == ',';
+        ++p;
+    }
+    if (*p == 'e' || *p == 'E') {
+        const char* exponent = p + 1;
+        if (*exponent == '+' || *exponent == '-') ++exponent;
+        if (!IsDigit(*exponent)) return std::nullopt;
+        for (p = exponent; IsDigit(*p);) ++p;
+    }
+    if (*SkipBlanks(p) != '\0') return std::nullopt;
+    return ParseDecimal(copy);
+}
+
+int32_t RoundToInt(double value) {
+    return TruncateToInt(std::floor(value + 0.5));
+}
+
+int32_t TruncateToInt(double value) {
+    if (std::isnan(value)) return 0;
+    if (value >= static_cast<double>(INT32_MAX)) return INT32_MAX;
+    if (value <= static_cast<double>(INT32_MIN)) return INT32_MIN;
+    return static_cast<int32_t>(value);
 }
 
 uint32_t ParseHex(const char* text) {

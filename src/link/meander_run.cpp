@@ -62,6 +62,9 @@ class MeanderRun {
     explicit MeanderRun(CMorvaThread& worker) : w_(worker) {}
 
     void Run();
+    // A run the STOP ended leaves without its end; the joystick it found on is switched on
+    // again all the same, with the values it had.
+    void RestoreJoystickAfterStop();
 
   private:
     bool Prepare();
@@ -346,9 +349,15 @@ void CMorvaThread::EndMeanderRun(int joystickOn, int value, int arg) {
     PostToUi([](WorkerUi&) { g_MeanderPage.OnMeanderFinished(); });
 }
 
+void MeanderRun::RestoreJoystickAfterStop() {
+    if (w_.m_bAbort.load() == 0 || w_.m_bExit.load() != 0 || joyOn_ == 0 || g_Driver == nullptr) return;
+    g_Driver->TVQ_SetJoystickOn(joyValue_, joyArg_);
+}
+
 void CMorvaThread::RunMeander() {
     MeanderRun run(*this);
     run.Run();
+    run.RestoreJoystickAfterStop();
 }
 
 void RunMeanderTask(CMorvaThread& worker, std::int32_t, std::int32_t) {

@@ -179,6 +179,12 @@ bool MoveToListRow(CMorvaThread& w, int row, int decision, int& stopState, int& 
     const PositionListSettings& s = g_PositionListSettings;
     CMorvaThread::PostToUi([row](WorkerUi&) { g_PositionListPage.List().SelectRow(row); });
     const RowTarget target = ReadRow(row);
+    // A row without a value is no target: the stage stays where it is.
+    if (target.axes == 0) {
+        PostListState(w, kListStateArrived);
+        if (s.Pause > 0) w.PauseRun(s.Pause);
+        return true;
+    }
     PostListState(w, kListStateMoving);
     if (s.AttachIO == 1 && s.Io.OptionInput == 2 && s.Io.HdiStopKey > 0 && s.Relative == 0) {
         if (!StopKeyMove(w, target, decision, stopState, lastKeyLevel)) return false;

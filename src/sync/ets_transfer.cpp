@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "app/kelvane_dlg.h"
+#include "core/number_input.h"
 #include "platform/ui/ui_thread.h"
 #include "sync/controller_queries.h"
 #include "sync/reply_patterns.h"
@@ -68,8 +69,5 @@ std::optional<std::array<double, 4>> AskEtsNumbers(int n, const std::string& com
 }
 
 int EtsIntegerPart(double value) {
-    if (std::isnan(value)) return 0;
-    if (value >= static_cast<double>(INT_MAX)) return INT_MAX;
-    if (value <= static_cast<double>(INT_MIN)) return INT_MIN;
-    return static_cast<int>(value);
+    return TruncateToInt(value);
 }

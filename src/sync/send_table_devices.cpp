@@ -6,6 +6,7 @@
 #include "core/settings.h"
 #include "link/morva_driver.h"
 #include "pages/io/hdi_setup2_page.h"
+#include "platform/codepage.h"
 #include "sync/load_save_page.h"
 #include "sync/parameter_send.h"
 
@@ -64,7 +65,8 @@ void SendKeyFunctions(ParameterSend& send) {
                      CommandText("!keyfunc %d %d %d\r", key, hdi.KeyFunc[key - 1], hdi.KeyFuncParam[key - 1]),
                      100);
     }
-    const std::string text = hdi.KeyFuncText.str();
+    // The controller keeps the text in Windows-1252, one byte per character.
+    const std::string text = cp1252::fromUtf8(hdi.KeyFuncText.str());
     send.Command("KeyFuncText",
                  text.empty() || text == "-" ? "!keyfunctext\r" : "!keyfunctext " + text + "\r", 100);
     if (send.keyFunctionsUnlocked)

@@ -1089,3 +1089,22 @@ const TextTable<1> g_TextAbout = {{{
     {"Inf&o über Kelvane..."},    // German
     {"À &propos de Kelvane..."},  // French
 }}};
+
+const TextTable<2> g_TextNumberFields = {
+    {{
+        // English
+        {
+            "%s: \"%s\" is not a number.\n\nNothing was done. Please enter a number.",  // 0
+            "This field",                                                              // 1
+        },
+        // German
+        {
+            "%s: „%s“ ist keine Zahl.\n\nEs wurde nichts ausgeführt. Bitte geben Sie eine Zahl ein.",  // 0
+            "Dieses Feld",  // 1
+        },
+        // French
+        {
+            "%s : « %s » n'est pas un nombre.\n\nRien n'a été exécuté. Veuillez saisir un nombre.",  // 0
+            "Ce champ",  // 1
+        },
+    }}};

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <QAbstractButton>
+#include <QApplication>
 #include <QComboBox>
 #include <QTimer>
 #include <algorithm>
@@ -15,6 +16,7 @@
 #include "app/page_tree_plan.h"
 #include "core/parameter_image.h"
 #include "core/settings.h"
+#include "link/controller_exchange.h"
 #include "pages/axis/axis_setup2_page.h"
 #include "pages/axis/axis_setup_page.h"
 #include "pages/axis/soft_limits_dialog.h"
@@ -161,6 +163,32 @@ TEST_F(AxisSetupActions, AGarbledSoftLimitReplyNamesItsAxisAndShowsNoOldValue) {
     EXPECT_EQ(g_AxisParams[1].LimitMin, -9.0);
     EXPECT_EQ(g_AxisParams[1].LimitMax, 9.0);
     EXPECT_EQ(g_AxisParams[0].LimitMax, 5.0);
+}
+
+// "Write to Controller" takes no text for a number: nothing is sent, the field is named and
+// gets the focus, and leaving the page keeps the velocity the image has.
+TEST_F(AxisSetupActions, AVelocityThatIsNoNumberIsNotSentAndANumberIs) {
+    ConnectAndShow("workbay", kNodeFirstAxis);
+    QApplication::setActiveWindow(dlg_.get());
+    const double before = g_AxisParams[0].Vel;
+    Sim().clearJournal();
+    Page1().setItemText(IDC_AXIS_VEL, "fast");
+    ui::prompter().scriptAnswer(ui::Answer::Ok);
+    EXPECT_FALSE(Flashed(Press(IDC_SEND), "OK."));
+    ASSERT_EQ(ui::prompter().messages().size(), 1u);
+    EXPECT_EQ(ui::prompter().messages()[0].text,
+              "Velocity: \"fast\" is not a number.\n\nNothing was done. Please enter a number.");
+    EXPECT_EQ(Page1().focusedItem(), IDC_AXIS_VEL);
+    for (const std::string& line : Journal()) EXPECT_NE(line.rfind("!vel", 0), 0u) << line;
+    dlg_->SelectNode(kNodeFirstLimits);
+    EXPECT_EQ(g_AxisParams[0].Vel, before);
+
+    dlg_->SelectNode(kNodeFirstAxis);
+    Page1().setItemText(IDC_AXIS_VEL, "12,5");
+    EXPECT_TRUE(Flashed(Press(IDC_SEND), "OK."));
+    std::string reply;
+    ASSERT_EQ(SendQuery("?vel x\r", reply, 63, 500), 0);
+    EXPECT_DOUBLE_EQ(std::stod(reply), 12.5);
 }
 
 TEST_F(AxisSetupActions, ASilentControllerStopsTheSoftLimitsAfterX) {

@@ -66,9 +66,11 @@ TEST_F(IdentificationE2e, WorkbayHasEveryWorkbayGate) {
     EXPECT_EQ(g_CapEtsCorrData, 0);
 }
 
-TEST_F(IdentificationE2e, PiezoWorkbayWithOneAxisAndUniversalEncoder) {
+// A Z-only controller counts the three axis channels up to Z, the one it drives.
+TEST_F(IdentificationE2e, PiezoWorkbayIsZOnlyWithUniversalEncoder) {
     Identify("workbay-piezo");
-    ExpectIdentity({0x100, 1.845, 1.845, 1, 8});
+    ExpectIdentity({0x100, 1.845, 1.845, 3, 8});
+    EXPECT_EQ(g_ZAxisOnly, 1);
     EXPECT_EQ(g_PiezoStage, 1);
     EXPECT_EQ(g_CapUniversalEncoder, 1);
     EXPECT_EQ(g_MotorType23, 1);

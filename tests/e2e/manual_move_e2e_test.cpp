@@ -5,7 +5,9 @@
 #include <gtest/gtest.h>
 
 #include <QAbstractButton>
+#include <QApplication>
 #include <QCoreApplication>
+#include <QTreeWidgetItem>
 #include <QMouseEvent>
 #include <memory>
 #include <string>
@@ -13,6 +15,7 @@
 
 #include "app/kelvane_dlg.h"
 #include "app/page_state.h"
+#include "app/page_tree_plan.h"
 #include "common/event_pump.h"
 #include "common/key_press.h"
 #include "core/parameter_image.h"
@@ -20,8 +23,10 @@
 #include "link/connect_page.h"
 #include "link/controller_identity.h"
 #include "link/morva_driver.h"
+#include "pages/axis/closed_loop_page.h"
 #include "pages/tools/manual_move_page.h"
 #include "platform/ui/input.h"
+#include "platform/ui/prompter.h"
 #include "program_on_sim.h"
 #include "sim/server.h"
 
@@ -229,6 +234,66 @@ TEST_F(ManualMoveE2e, AnAxisOnItsEndSwitchShowsItsMarker) {
     EXPECT_TRUE(XMovesAndStops());
     const double stoppedAt = std::stod(Position(0));
     EXPECT_NEAR(stoppedAt, 80.0, 1.0);
+}
+
+// A target that is no number moves nothing, in any language, and the user learns which
+// field it is; the same field holding a number moves the axis.
+TEST_F(ManualMoveE2e, ATargetThatIsNoNumberMovesNothingAndNamesItsField) {
+    Start();
+    CheckAxes({0});
+    Type(IDC_MM_TARGET_X, "30.12");
+    Click(IDC_MOVE_ABSOLUTE);
+    ASSERT_TRUE(ShowsPositions({"30.1200"}, waits::Motion()));
+    Sim().clearJournal();
+    QApplication::setActiveWindow(dlg_.get());
+    const char* expected[] = {
+        "Active / Position, X: \"abc\" is not a number.\n\nNothing was done. Please enter a number.",
+        "Aktiv / Position, X: „abc“ ist keine Zahl.\n\nEs wurde nichts ausgeführt. Bitte geben Sie eine Zahl ein.",
+        "Actif / Position, X : « abc » n'est pas un nombre.\n\nRien n'a été exécuté. Veuillez saisir un nombre.",
+    };
+    for (int language = 0; language < 3; ++language) {
+        g_Language = language;
+        g_Dialog1.RefreshPage();
+        for (int button : {IDC_MOVE_ABSOLUTE, IDC_MOVE_RELATIVE, IDC_SET_POS}) {
+            Type(IDC_MM_TARGET_X, "abc");
+            Page().setItemFocus(IDC_ARROW_UP);
+            ui::prompter().scriptAnswer(ui::Answer::Ok);
+            Click(button);
+            ASSERT_FALSE(ui::prompter().messages().empty());
+            EXPECT_EQ(ui::prompter().messages().back().text, expected[language]) << button;
+            EXPECT_EQ(ui::prompter().messages().back().icon, ui::Icon::Warning);
+            EXPECT_EQ(Page().focusedItem(), IDC_MM_TARGET_X) << button;
+        }
+    }
+    g_Language = 0;
+    // Lines reach the controller in order: a move sent for "abc" would come first.
+    Type(IDC_MM_TARGET_X, "3");
+    Click(IDC_MOVE_ABSOLUTE);
+    EXPECT_TRUE(ShowsPositions({"3.0000"}, waits::Motion()));
+    EXPECT_EQ(MotionLines(), std::vector<std::string>{"!moa x 3"});
+}
+
+// A Z-only controller counts three axes and drives Z: its Z axis has its tree node and
+// moves, whatever boxes of the axes it does not drive are left checked.
+TEST_F(ManualMoveE2e, AZOnlyControllerMovesItsZAxis) {
+    Start("workbay-piezo");
+    ASSERT_EQ(g_ZAxisOnly, 1);
+    EXPECT_EQ(g_AxisCount, 3);
+    ASSERT_NE(dlg_->NodeItem(kNodeFirstAxis + 2), nullptr);
+    EXPECT_EQ(dlg_->NodeItem(kNodeFirstAxis + 2)->text(0).toStdString(), "[3] Z-Axis");
+    EXPECT_EQ(dlg_->NodeItem(kNodeFirstAxis + 3), nullptr);
+    EXPECT_EQ(Page().itemText(IDC_MM_CHECK_X + 2), "Z");
+    CheckAxes({0, 1, 2});
+    EXPECT_TRUE(Page().isItemEnabled(IDC_MM_TARGET_X + 2));
+    EXPECT_FALSE(Page().isItemEnabled(IDC_MM_TARGET_X));
+    EXPECT_TRUE(g_Dialog1.AxisUsable(2));
+    Type(IDC_MM_TARGET_X + 2, "2");
+    Click(IDC_MOVE_ABSOLUTE);
+    EXPECT_TRUE(pumpUntil([this] { return Position(2) == "2.0000"; }, waits::Motion()));
+    EXPECT_EQ(MotionLines(), std::vector<std::string>{"!moa z 2"});
+
+    dlg_->SelectNode(kNodeClosedLoop);
+    EXPECT_NE(g_DialogClosedLoopSetup.Window()->itemText(kClosedLoopColumns[2].modeLine), "Axis not available.");
 }
 
 TEST_F(ManualMoveE2e, WithoutTheShortCommandAnAxisWithoutJoystickDirectionIsHeldStill) {

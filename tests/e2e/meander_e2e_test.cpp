@@ -9,6 +9,7 @@
 #include <QMouseEvent>
 #include <algorithm>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "app/page_state.h"
@@ -246,6 +247,45 @@ TEST_F(MeanderRun, WithTriggerModeTheOutputIsSetUp) {
     EXPECT_EQ(Count("!trigger"), 2u);
 }
 
+// Steps and lengths that are no numbers start no run; the field is named and gets the focus,
+// and the settings keep their values.
+TEST_F(MeanderRun, StepsOrLengthsThatAreNoNumbersStartNoRun) {
+    Open(Raster(2, 0, 0.25, 0.5));
+    const std::pair<int, const char*> typed[] = {{IDC_MEANDER_COUNT_X, "ab"}, {IDC_MEANDER_LEN_X, "xyz"}};
+    for (const auto& [field, text] : typed) {
+        const std::string shown = Page().itemText(field);
+        Page().setItemText(field, text);
+        ui::prompter().scriptAnswer(ui::Answer::Ok);
+        Click(IDC_MEANDER_START);
+        EXPECT_FALSE(Running());
+        ASSERT_FALSE(ui::prompter().messages().empty());
+        EXPECT_NE(ui::prompter().messages().back().text.find(std::string(": \"") + text + "\" is not a number."),
+                  std::string::npos)
+            << ui::prompter().messages().back().text;
+        EXPECT_EQ(Page().focusedItem(), field);
+        EXPECT_EQ(g_MeanderSettings.CountX, 2);
+        EXPECT_EQ(g_MeanderSettings.LenX, 0.25);
+        Page().setItemText(field, shown);
+    }
+    EXPECT_EQ(ui::prompter().messages()[0].text,
+              "Meander, Amount of steps in X: \"ab\" is not a number.\n\nNothing was done. Please enter a "
+              "number.");
+    Click(IDC_MEANDER_START);
+    WaitEnd();
+    EXPECT_EQ(Moves(), (Lines{"!mor x 0.25", "!mor x 0.25"}));
+}
+
+// The page shows the positions again after a run that showed them, as when it was shown.
+TEST_F(MeanderRun, ARunThatShowedThePositionsLeavesThemShown) {
+    MeanderOptions o = Raster(1, 0, 0.25, 0.5);
+    o.UpdateStatusPos = 1;
+    Open(o);
+    EXPECT_EQ(g_SidePanelType, kDisplayLive);
+    Click(IDC_MEANDER_START);
+    WaitEnd();
+    EXPECT_EQ(g_SidePanelType, kDisplayLive);
+}
+
 // How a waiting run is ended: the page's Abort, the main window's STOP, leaving the page.
 enum class Ending { Abort, Stop, Leave };
 
@@ -266,6 +306,9 @@ TEST_P(MeanderRunEnds, TheRunEndsAndThePageIsReset) {
     EXPECT_FALSE(Page().isItemEnabled(IDC_MEANDER_NEXT));
     EXPECT_TRUE(Page().isItemEnabled(IDC_MEANDER_COUNT_X));
     EXPECT_EQ(Moves().size(), 1u);
+    // The joystick the run found on and switched off is on again, however the run ended.
+    EXPECT_EQ(Count("!joy 0"), 1u);
+    EXPECT_TRUE(pumpUntil([this] { return Count("!joy 2") == 1; }, waits::Exchange()));
 }
 
 std::string EndingName(const ::testing::TestParamInfo<Ending>& info) {

@@ -115,6 +115,37 @@ TEST_F(PalloraE2e, SendReadAndStoreTheParameters) {
     EXPECT_TRUE(Received("!etspqsave"));
 }
 
+// Parameter fields take numbers only, and an integer beyond the int range is held at its
+// end: the controller then judges it as any value out of its range.
+TEST_F(PalloraE2e, FieldsTakeNumbersOnlyAndIntegersStayInTheIntRange) {
+    Start("workbay-pallora");
+    Type(0, "abc");
+    ui::prompter().scriptAnswer(ui::Answer::Ok);
+    SidePanel(IDC_SEND);
+    ASSERT_EQ(Texts().size(), 1u);
+    EXPECT_NE(Texts()[0].find(": \"abc\" is not a number."), std::string::npos) << Texts()[0];
+    for (const std::string& line : Journal()) EXPECT_NE(line.rfind("!pqpar", 0), 0u) << line;
+    EXPECT_FALSE(dlg_->isChecked(IDC_SEND));
+
+    Type(0, "12,5");
+    Type(15, "99999999999");
+    SidePanel(IDC_SEND);
+    EXPECT_TRUE(Received("!pqpar 0 12.500000"));
+    EXPECT_TRUE(Received("!pqpar 15 2147483647"));
+
+    Page().setItemText(IDC_PQ_COL, "99999999999");
+    Page().setItemText(IDC_PQ_ROW, "-99999999999");
+    Click(IDC_PQ_GET_SLIDE);
+    EXPECT_TRUE(Received("!getslide 2147483647 -2147483648"));
+    Page().setItemText(IDC_PQ_ROW, "two");
+    ui::prompter().scriptAnswer(ui::Answer::Ok);
+    Sim().clearJournal();
+    Click(IDC_PQ_GET_SLIDE);
+    EXPECT_FALSE(Page().isChecked(IDC_PQ_GET_SLIDE));
+    for (const std::string& line : Journal()) EXPECT_NE(line.rfind("!getslide", 0), 0u) << line;
+    EXPECT_EQ(Texts().size(), 2u);
+}
+
 TEST_F(PalloraE2e, AQuenbyTransfersTwentyOneParameters) {
     Start("qrny-tray");
     EXPECT_EQ(Page().itemText(IDC_PQ_GROUP), "Quenby");

@@ -15,6 +15,7 @@
 #include "common/event_pump.h"
 #include "core/settings.h"
 #include "link/morva_thread.h"
+#include "pages/position_list_input.h"
 #include "pages/tools/position_list_page.h"
 #include "platform/ui/prompter.h"
 #include "program_on_sim.h"
@@ -281,6 +282,44 @@ TEST_F(PositionListRun, TheStopKeyStopsAMoveOnceAndNextApproachesTheSameRowAgain
         if (line.rfind("!moa", 0) == 0) moves.push_back(line);
     EXPECT_EQ(moves, (std::vector<std::string>{"!moa 5 0 0 0", "!moa 5 0 0 0"}));
     EXPECT_EQ(Count("!autostatus 1"), 2u);
+}
+
+// A row without a value is no target: the run passes it and a double click on it moves
+// nothing, where the rows around it move the stage.
+TEST_F(PositionListRun, ARowWithoutValuesMovesNothing) {
+    PositionListOptions o = Automatic(1);
+    o.MoveOnDoubleClick = 1;
+    Open(0, o);
+    g_PositionListPage.SetPositionRow(0, -1, 1, 0.2, 0, 0, 0);
+    g_PositionListPage.SetPositionRow(0, -1, 0, 0, 0, 0, 0);
+    g_PositionListPage.SetPositionRow(0, -1, 1, 0.4, 0, 0, 0);
+    Click(IDC_POSLIST_START);
+    WaitEnd();
+    EXPECT_EQ(Visited(), (std::vector<int>{1, 2}));
+    poslist_input::DoubleClickRow(1);
+    poslist_input::DoubleClickRow(2);
+    WaitVisits(3);
+    EXPECT_EQ(Visited(), (std::vector<int>{1, 2, 2}));
+}
+
+// While a run reads the list, neither keys nor clicks edit it; once it ended they do again.
+TEST_F(PositionListRun, TheListIsReadOnlyWhileItRuns) {
+    Open(3, Stepping(0));
+    Click(IDC_POSLIST_START);
+    Step(IDC_POSLIST_NEXT);
+    QWidget* list = &poslist_input::List();
+    poslist_input::Key(list, Qt::Key_Insert);
+    poslist_input::Key(list, Qt::Key_Delete);
+    poslist_input::ClickCell(1, 1);
+    EXPECT_EQ(poslist_input::Ctrl().GetItemCount(), 3);
+    EXPECT_EQ(poslist_input::Ctrl().Editor(), nullptr);
+    EXPECT_FALSE(Page().isItemEnabled(IDC_POSLIST_INSERT_ROW));
+    Click(IDC_POSLIST_START);
+    WaitEnd();
+    poslist_input::Key(list, Qt::Key_Delete);
+    EXPECT_EQ(poslist_input::Ctrl().GetItemCount(), 2);
+    poslist_input::ClickCell(0, 1);
+    EXPECT_NE(poslist_input::Ctrl().Editor(), nullptr);
 }
 
 enum class RunEnd { Abort, Stop, LeavePage };

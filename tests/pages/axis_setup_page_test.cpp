@@ -16,6 +16,7 @@
 #include "app/page_tree_plan.h"
 #include "core/parameter_image.h"
 #include "core/settings.h"
+#include "files/ini_writer.h"
 #include "main_window_fixture.h"
 #include "pages/axis/axis_setup2_page.h"
 #include "pages/axis/soft_limits_dialog.h"
@@ -535,6 +536,13 @@ TEST_F(AxisSetupPageTest, SoftLimitDialogShowsAndTakesTheEdits) {
     dialog.setItemText(IDC_SWLIM_MAX_X + 3, "");
     dialog.OnCancel();
     EXPECT_EQ(g_AxisParams[2].LimitMin, -1000.0);
+    // An empty limit is no number: OK takes nothing until it holds one.
+    ui::prompter().scriptAnswer(ui::Answer::Ok);
+    dialog.OnOK();
+    ASSERT_EQ(ui::prompter().messages().size(), 1u);
+    EXPECT_NE(ui::prompter().messages()[0].text.find("\"\" is not a number."), std::string::npos);
+    EXPECT_EQ(g_AxisParams[2].LimitMin, -1000.0);
+    dialog.setItemText(IDC_SWLIM_MAX_X + 3, "0");
     dialog.OnOK();
     EXPECT_DOUBLE_EQ(g_AxisParams[2].LimitMin, 1.5);
     EXPECT_EQ(g_AxisParams[3].LimitMax, 0.0);
@@ -565,6 +573,149 @@ TEST_F(AxisSetupPageTest, DefaultsResetTheAxisAndReleaseTheButton) {
     EXPECT_FALSE(dlg_->isChecked(IDC_DEFAULTS));
     EXPECT_TRUE(dlg_->isItemEnabled(IDC_DEFAULTS));
     g_Connected = 0;
+}
+
+// A pair of switch type and polarity that no entry shows, and a release velocity that a
+// pitch of 0 leaves without a value, are the axis's own: viewing the page changes neither,
+// nor does it show the previous axis's.
+TEST_F(AxisSetupPageTest, ViewingAnAxisKeepsItsOwnSwitchesAndReleaseVelocity) {
+    AxisParams& x = g_AxisParams[0];
+    x.LimitSw0Active = x.LimitSwEndActive = 1;
+    x.LimitSw0Type = x.LimitSwEndType = 0;
+    x.LimitSw0Polarity = x.LimitSwEndPolarity = 1;  // "PD,NO active high"
+    x.Pitch = 2.0;
+    x.CalBSpeed = 50.0;
+    AxisParams& y = g_AxisParams[1];
+    y.LimitSw0Active = y.LimitSwEndActive = 1;
+    y.LimitSw0Type = y.LimitSwEndType = 2;
+    y.LimitSw0Polarity = 0;
+    y.LimitSwEndPolarity = 1;
+    y.Pitch = 0.0;
+    y.CalBSpeed = 30.0;
+    Reshow(kNodeFirstLimits);
+    EXPECT_EQ(Page2().curSel(IDC_LIMITS_CAL_SWITCH), 4);
+    EXPECT_EQ(Page2().itemText(IDC_LIMITS_RELEASE_VEL), "1");
+
+    Show(kNodeFirstLimits + 1);
+    EXPECT_EQ(Page2().curSel(IDC_LIMITS_CAL_SWITCH), -1);
+    EXPECT_EQ(Page2().curSel(IDC_LIMITS_RM_SWITCH), -1);
+    EXPECT_EQ(Page2().itemText(IDC_LIMITS_RELEASE_VEL), "");
+    EXPECT_FALSE(Page2().isItemEnabled(IDC_LIMITS_RELEASE_VEL));
+    Show(kNodeSync);
+    EXPECT_EQ(y.LimitSw0Active, 1);
+    EXPECT_EQ(y.LimitSw0Type, 2);
+    EXPECT_EQ(y.LimitSw0Polarity, 0);
+    EXPECT_EQ(y.LimitSwEndType, 2);
+    EXPECT_EQ(y.LimitSwEndPolarity, 1);
+    EXPECT_EQ(y.CalBSpeed, 30.0);
+    EXPECT_EQ(x.CalBSpeed, 50.0);
+    EXPECT_EQ(x.LimitSw0Type, 0);
+
+    // A choice the user makes is stored as ever.
+    Show(kNodeFirstLimits + 1);
+    Choose(Page2(), IDC_LIMITS_CAL_SWITCH, 3);
+    Show(kNodeSync);
+    EXPECT_EQ(y.LimitSw0Type, 0);
+    EXPECT_EQ(y.LimitSw0Polarity, 0);
+    EXPECT_EQ(y.LimitSwEndType, 2);
+}
+
+// Positions held in the axis unit follow a unit change: the soft limits and the Manual Move
+// page's home position, as the offsets do.
+TEST_F(AxisSetupPageTest, AUnitChangeConvertsTheSoftLimitsAndTheHomePosition) {
+    g_AxisParams[0].LimitMin = -5.0;
+    g_AxisParams[0].LimitMax = 5.0;
+    g_AxisParams[0].CalibOffset = 2.0;
+    g_ManualMoveSettings.HomePos[0] = 12.34;
+    g_ManualMoveSettings.HomePos[1] = 1.0;
+    g_AxisParams[1].LimitMax = 7.0;
+    Reshow(kNodeFirstAxis);
+    Choose(Page1(), IDC_AXIS_UNIT, 1);  // µm
+    EXPECT_EQ(g_AxisParams[0].Dimension, 1);
+    EXPECT_DOUBLE_EQ(g_AxisParams[0].CalibOffset, 2000.0);
+    EXPECT_DOUBLE_EQ(g_AxisParams[0].LimitMin, -5000.0);
+    EXPECT_DOUBLE_EQ(g_AxisParams[0].LimitMax, 5000.0);
+    EXPECT_DOUBLE_EQ(g_ManualMoveSettings.HomePos[0], 12340.0);
+    EXPECT_DOUBLE_EQ(g_ManualMoveSettings.HomePos[1], 1.0);
+    EXPECT_DOUBLE_EQ(g_AxisParams[1].LimitMax, 7.0);
+    Choose(Page1(), IDC_AXIS_UNIT, 2);  // mm again
+    EXPECT_DOUBLE_EQ(g_AxisParams[0].LimitMin, -5.0);
+    EXPECT_DOUBLE_EQ(g_ManualMoveSettings.HomePos[0], 12.34);
+}
+
+// ---- Closing without a controller -------------------------------------------------------
+
+// Each page stores itself when it is left: the settings file written at a close without a
+// controller holds the image as it was, whatever the pages left behind still show.
+class OfflineCloseTest : public AxisSetupPageTest {
+  protected:
+    // The parameter image as a parameter file of its own.
+    std::string ImageFile(const char* name) {
+        const std::string path = SettingsPath(name);
+        EXPECT_EQ(WriteIniFile(path, 0), 1);
+        return ReadFile(path);
+    }
+    // Closes the program and starts it again, which reads the image back from the settings
+    // file the close wrote.
+    std::string ImageAfterClose() {
+        Close();
+        ResetParameterImage(-1);
+        Start();
+        dlg_->KillAllTimers();
+        FullyEquipped();
+        return ImageFile("after.ini");
+    }
+};
+
+TEST_F(OfflineCloseTest, AUnitChangeReadsBackConverted) {
+    g_AxisParams[0].CalibOffset = 2.0;
+    g_AxisParams[0].RmOffset = 3.0;
+    Reshow(kNodeFirstLimits);
+    Show(kNodeEncoder);
+    Show(kNodeClosedLoop);
+    Show(kNodeFirstAxis);
+    Choose(Page1(), IDC_AXIS_UNIT, 1);  // mm to µm
+    Show(kNodeConnect);
+    ASSERT_DOUBLE_EQ(g_AxisParams[0].CalibOffset, 2000.0);
+    const std::string before = ImageFile("before.ini");
+    EXPECT_EQ(ImageAfterClose(), before);
+    EXPECT_EQ(g_AxisParams[0].Dimension, 1);
+    EXPECT_DOUBLE_EQ(g_AxisParams[0].CalibOffset, 2000.0);
+    EXPECT_DOUBLE_EQ(g_AxisParams[0].RmOffset, 3000.0);
+}
+
+TEST_F(OfflineCloseTest, APositionShiftTypedOnTheLimitsPageReadsBack) {
+    Show(kNodeEncoder);
+    Reshow(kNodeFirstLimits);
+    Page2().setItemText(IDC_LIMITS_POS_SHIFT, "1,25");
+    Show(kNodeConnect);
+    ASSERT_DOUBLE_EQ(g_AxisParams[0].PosShift, 1.25);
+    const std::string before = ImageFile("before.ini");
+    EXPECT_EQ(ImageAfterClose(), before);
+    EXPECT_DOUBLE_EQ(g_AxisParams[0].PosShift, 1.25);
+}
+
+TEST_F(OfflineCloseTest, ACopiedAxisReadsBack) {
+    g_AxisParams[1].Vel = 7.0;
+    g_AxisParams[1].CalibOffset = 0.5;
+    Reshow(kNodeFirstAxis);
+    Show(kNodeFirstLimits + 1);
+    ui::prompter().scriptPopup(32804);  // Y onto X
+    Click(Page2(), IDC_LIMITS_COPY);
+    ASSERT_EQ(g_AxisParams[0].Vel, 7.0);
+    Show(kNodeConnect);
+    const std::string before = ImageFile("before.ini");
+    EXPECT_EQ(ImageAfterClose(), before);
+    EXPECT_EQ(g_AxisParams[0].Vel, 7.0);
+    EXPECT_EQ(g_AxisParams[0].CalibOffset, 0.5);
+}
+
+// What is typed on the page shown is kept by the close too.
+TEST_F(OfflineCloseTest, ThePageShownIsStoredAtTheClose) {
+    Reshow(kNodeFirstLimits + 2);
+    Page2().setItemText(IDC_LIMITS_POS_SHIFT, "-0.75");
+    ImageAfterClose();
+    EXPECT_DOUBLE_EQ(g_AxisParams[2].PosShift, -0.75);
 }
 
 TEST_F(AxisSetupPageTest, ScreenshotsInThreeLanguages) {

@@ -13,6 +13,7 @@
 #include "core/settings.h"
 #include "link/cal_rm_run.h"
 #include "main_window_fixture.h"
+#include "platform/ui/prompter.h"
 #include "pages/tools/manual_move_page.h"
 
 namespace {
@@ -86,6 +87,17 @@ TEST_F(CalRmDialog, OkStoresCellsChecksAndValuesAndCancelNothing) {
     EXPECT_EQ(g_ManualMoveSettings.CalibStep[0], 1);
     EXPECT_EQ(g_ManualMoveSettings.VCal[0], 10.0);
     EXPECT_EQ(g_ManualMoveSettings.UseCalRmAccel, 0);
+    // A velocity or acceleration that is no number: OK takes nothing and names the field.
+    ui::prompter().scriptAnswer(ui::Answer::Ok);
+    dialog.OnOK();
+    ASSERT_EQ(ui::prompter().messages().size(), 1u);
+    EXPECT_EQ(ui::prompter().messages()[0].text,
+              "Use special Vel Accel settings, Velocity, Y: \"\" is not a number.\n\nNothing was done. Please "
+              "enter a number.");
+    EXPECT_EQ(g_ManualMoveSettings.CalibStep[0], 1);
+    EXPECT_EQ(g_ManualMoveSettings.VCal[0], 10.0);
+    dialog.setItemText(IDC_CALRM_VCAL_X + 1, "0");
+    dialog.setItemText(IDC_CALRM_ACAL_X + 3, "0");
     dialog.OnOK();
     const ManualMoveSettings& s = g_ManualMoveSettings;
     EXPECT_EQ(s.CalibStep[0], 5);

@@ -261,7 +261,7 @@ TEST_F(EncoderPages, ValuesAreShownInTheirFormatsAndStoredBack) {
     Enc().check(IDC_ENC_NAS_X, true);
     g_EncoderSetup.StorePage();
     EXPECT_DOUBLE_EQ(g_AxisParams[0].EncoderPeriod, 0.04);
-    EXPECT_DOUBLE_EQ(g_AxisParams[0].EncVel, 0.0);
+    EXPECT_DOUBLE_EQ(g_AxisParams[0].EncVel, 10.0);  // no number: the value stays
     EXPECT_EQ(g_AxisParams[0].EncNas, 1);
     g_Language = 1;
     g_EncoderSetup.RefreshPage();
@@ -387,7 +387,7 @@ TEST_F(EncoderPages, AbsoluteEncoderFormatsAndStore) {
     Abs().setItemText(x.ssiShift, "-3");
     Abs().setItemText(x.ackLen, "1,5");
     g_DialogAbsEncoder.StorePage();
-    EXPECT_EQ(g_AxisParams[0].AbsEncoderFormat, 0);
+    EXPECT_EQ(g_AxisParams[0].AbsEncoderFormat, 24);  // no number: the value stays
     EXPECT_EQ(g_AxisParams[0].AbsEncoderSsiShift, -3);
     EXPECT_DOUBLE_EQ(g_AxisParams[0].AbsEncoderAckLen, 1.5);
 }

@@ -117,7 +117,7 @@ TEST_F(EtsSlotPages, TheModeSwitchStoresIntoTheOldModeThenShowsTheNew) {
     EXPECT_EQ(g_DescriptorMode, 2);
     EXPECT_EQ(x.Vel0, 12.5);
     EXPECT_EQ(x.CtrD0, 150);
-    EXPECT_EQ(x.Accel0, 0.0);
+    EXPECT_EQ(x.Accel0, 0.5);  // no number: the value stays
     EXPECT_EQ(x.JoyVel, -150.9);
     EXPECT_TRUE(Page2().isChecked(IDC_ETS2_FAST));
     EXPECT_FALSE(Page2().isChecked(IDC_ETS2_VARIABLE));

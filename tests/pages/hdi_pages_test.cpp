@@ -321,6 +321,15 @@ TEST_F(HdiPagesTest, KeyStoreReadsParametersUnsignedAndCutsTheText) {
     EXPECT_EQ(g_HdiSettings.KeyFuncText.str(), seventy.substr(0, 62));
 }
 
+// The key text is cut after its 62nd letter, never inside one.
+TEST_F(HdiPagesTest, TheKeyTextKeepsItsLetters) {
+    CKelvaneDlg& dlg = StartOn(kNodeHdiKeys, 0x100, 1.826);
+    const std::string part = "Schöne Größe für Tasten! ";  // 25 letters
+    Keys().setItemText(IDC_HDIKEY_TEXT, part + part + part);
+    dlg.SelectNode(kNodeHdiDevices);
+    EXPECT_EQ(g_HdiSettings.KeyFuncText.str(), part + part + "Schöne Größe");
+}
+
 TEST_F(HdiPagesTest, ClearKeysKeepsTextAndLockClearAllResetsThem) {
     CKelvaneDlg& dlg = StartOn(kNodeHdiKeys, 0x100, 1.826);
     g_FeatKeyFunctions = 1;

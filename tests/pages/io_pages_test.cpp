@@ -11,6 +11,7 @@
 #include <QMouseEvent>
 #include <QSlider>
 #include <QTimer>
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <string>
@@ -505,6 +506,23 @@ TEST_F(IoPagesTest, SettingsStoreTheTypedValues) {
     dlg.SelectNode(kNodeIoSettings);
     EXPECT_EQ(page.itemText(IDC_IOSET_BAUD), "250000");
     EXPECT_EQ(page.itemText(IDC_IOSET_V_SWITCH), "24.5");
+}
+
+// Integers beyond the int range are held at its ends, never turned into the other sign, and
+// a field that holds no number keeps the value it shows.
+TEST_F(IoPagesTest, SettingsHoldIntegersInTheirRangeAndKeepWhatIsNoNumber) {
+    CKelvaneDlg& dlg = StartOn(kNodeIoSettings);
+    ui::Page& page = *g_DialogIoSetup.Window();
+    const double voltage = g_CtrlParams.VBrake1;
+    page.setItemText(IDC_IOSET_BRAKE_X, "99999999999");
+    page.setItemText(IDC_IOSET_BRAKE_X + 1, "-99999999999");
+    page.setItemText(IDC_IOSET_HOLD_DELAY, "99999999999");
+    page.setItemText(IDC_IOSET_V_SWITCH, "abc");
+    dlg.SelectNode(kNodeIoPort);
+    EXPECT_EQ(g_AxisParams[0].Brake, INT32_MAX);
+    EXPECT_EQ(g_AxisParams[1].Brake, INT32_MIN);
+    EXPECT_EQ(g_CtrlParams.BrakeDelay, INT32_MAX);
+    EXPECT_EQ(g_CtrlParams.VBrake1, voltage);
 }
 
 TEST_F(IoPagesTest, OnlyOneAuxInputColumnOnTheCurrentLoopFamily) {

@@ -2,6 +2,8 @@
 #include <QLabel>
 #include <QtTest/QTest>
 #include <algorithm>
+#include <string>
+#include <utility>
 #include <vector>
 
 #include "app/page_list.h"
@@ -167,41 +169,30 @@ TEST_F(PagesTest, EveryNodeShowsItsPage) {
     for (int node : {0, 12, 13, 32, 53, 55, 70, -1, 78}) EXPECT_EQ(NodePage(node), nullptr) << node;
 }
 
-TEST_F(PagesTest, ExitStorePassFollowsTheTable) {
-    const std::vector<std::string> expected = {
-        "CDialogAxisSetup::StorePage",
-        "CDialogAxisSetup2::StorePage",
-        "CHdiSetup::StorePage",
-        "CHdiSetup2::StorePage",
-        "CEncoderSetup::StorePage",
-        "CDialogAbsEncoder::StorePage",
-        "CDialogClosedLoopSetup::StorePage",
-        "CDialogIoSetup::StorePage",
-        "CDialogIoCardSetup::StorePage",
-        "CDialogIo2CardSetup::StorePage",
-        "CDialog2::StorePage",
-        "CDialog4::StorePage",
-        "CDialog5::StorePage",
-        "CEncoderInfo::StorePage",
-        "CDialogTriggerSetup::StorePage",
-        "CDialogSnapshotSetup::StorePage",
-        "CDialogFKeysSetup::StorePage",
-        "CDialogMiscSetup::StoreSettings",
-        "CDialogScope::StorePage",
-        "CCorrDlg::StoreTempCompPage",
-        "CDialogPallora::StorePage",
-        "CDialogEMV::StorePage",
-        "CDialogOvra::StorePage",
-        "CDialogOvraSetup::StorePage",
-        "CDialogOvraIoSetup::StorePage",
-        "CDialogCorrection::StorePage",
+// At the close only the page shown stores itself; every other page stored itself when it
+// was left, and what it still shows may have fallen behind the image since.
+TEST_F(PagesTest, TheCloseStoresOnlyThePageShown) {
+    const std::pair<int, std::vector<std::string>> cases[] = {
+        {16, {"CDialogAxisSetup::StorePage"}},  // Z axis page
+        {kNodeEncoder, {"CEncoderSetup::StorePage"}},
+        {kNodeManualMove, {}},
     };
-    std::vector<std::string> called;
-    CKelvaneDlg::s_hookObserver = [&](const char* hook) {
-        if (std::string(hook).find("Store") != std::string::npos) called.emplace_back(hook);
-    };
-    Close();
-    EXPECT_EQ(called, expected);
+    for (const auto& [node, expected] : cases) {
+        if (!dlg_) {
+            Start();
+            FullyEquipped();
+            EnableTreeAndRebuild();
+        }
+        dlg_->SelectNode(node);
+        std::vector<std::string> called;
+        CKelvaneDlg::s_hookObserver = [&](const char* hook) {
+            if (std::string(hook).find("Store") != std::string::npos) called.emplace_back(hook);
+        };
+        Close();
+        CKelvaneDlg::s_hookObserver = nullptr;
+        EXPECT_EQ(called, expected) << node;
+        EXPECT_EQ(dlg_, nullptr);
+    }
 }
 
 TEST_F(PagesTest, RefreshAllCallsThePageHooksInOrderAndRestoresAxisAndSlot) {

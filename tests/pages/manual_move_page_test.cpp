@@ -18,6 +18,7 @@
 #include "main_window_fixture.h"
 #include "pages/tools/home_pos_dialog.h"
 #include "platform/ui/input.h"
+#include "platform/ui/prompter.h"
 #include "platform/ui/ui_thread.h"
 #include "sync/position_units.h"
 
@@ -527,8 +528,24 @@ TEST_F(HomePosition, OkStoresEveryEditAndCancelNothing) {
     dialog.OnOK();
     EXPECT_DOUBLE_EQ(g_ManualMoveSettings.HomePos[0], 1.5);
     EXPECT_DOUBLE_EQ(g_ManualMoveSettings.HomePos[1], -3.25);
-    EXPECT_DOUBLE_EQ(g_ManualMoveSettings.HomePos[2], 0.0);
-    EXPECT_DOUBLE_EQ(g_ManualMoveSettings.HomePos[3], 0.0);
+    // The axes the controller lacks keep their value where the field holds no number.
+    EXPECT_DOUBLE_EQ(g_ManualMoveSettings.HomePos[2], 4.0);
+    EXPECT_DOUBLE_EQ(g_ManualMoveSettings.HomePos[3], 4.0);
+}
+
+// A present axis whose field holds no number: OK takes nothing and names the field.
+TEST_F(HomePosition, OkRefusesAPresentAxisWithoutANumber) {
+    g_AxisCount = 2;
+    CDialogHomePos dialog(&Page());
+    dialog.ShowValues();
+    dialog.setItemText(IDC_HOME_X, "1.5");
+    dialog.setItemText(IDC_HOME_X + 1, "abc");
+    ui::prompter().scriptAnswer(ui::Answer::Ok);
+    dialog.OnOK();
+    ASSERT_EQ(ui::prompter().messages().size(), 1u);
+    EXPECT_EQ(ui::prompter().messages()[0].text,
+              "Home Position, Y: \"abc\" is not a number.\n\nNothing was done. Please enter a number.");
+    EXPECT_EQ(g_ManualMoveSettings.HomePos[0], 0.0);
 }
 
 // The open dialog of a modal run, once it shows.

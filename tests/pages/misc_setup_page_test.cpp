@@ -224,13 +224,17 @@ TEST_F(MiscSetupPageTest, TheEscModeTakesOrGivesBackTheHotKey) {
     EXPECT_TRUE(ui::hotKeyRegistered(&dlg, 1));
 }
 
-TEST_F(MiscSetupPageTest, ALimitFieldThatHoldsNoNumberStoresZero) {
+TEST_F(MiscSetupPageTest, ALimitFieldThatHoldsNoNumberKeepsItsLimit) {
     StartOnPage();
+    g_AxisParams[2].VMax = 80.0;
+    g_AxisParams[0].AMax = 2.0;
     Page().setItemText(IDC_MISC_VMAX_X + 2, "");
     Page().setItemText(IDC_MISC_AMAX_X, "fast");
+    Page().setItemText(IDC_MISC_AMAX_X + 1, "0,5");
     g_DialogMiscSetup.StoreSettings();
-    EXPECT_EQ(g_AxisParams[2].VMax, 0.0);
-    EXPECT_EQ(g_AxisParams[0].AMax, 0.0);
+    EXPECT_EQ(g_AxisParams[2].VMax, 80.0);
+    EXPECT_EQ(g_AxisParams[0].AMax, 2.0);
+    EXPECT_EQ(g_AxisParams[1].AMax, 0.5);
 }
 
 TEST_F(MiscSetupPageTest, ARightClickOnTheWindowsFreeAreaOffersTheAboutBox) {

@@ -150,8 +150,9 @@ TEST_F(OvraPages, AxisPageShowsAndStoresItsFields) {
     Axes().setCurSel(a1.active, 1);
     dlg_->SelectNode(kNodeConnect);
     EXPECT_DOUBLE_EQ(g_OvraAxisParams[1].Vel, 1.5);
-    EXPECT_DOUBLE_EQ(g_OvraAxisParams[0].Gear, 0.0);
-    EXPECT_EQ(g_OvraAxisParams[0].MotorSteps, 0);
+    // Fields that hold no number keep the module's values.
+    EXPECT_DOUBLE_EQ(g_OvraAxisParams[0].Gear, 1.0);
+    EXPECT_EQ(g_OvraAxisParams[0].MotorSteps, 200);
     EXPECT_EQ(g_OvraAxisParams[0].Active, 0);
     EXPECT_EQ(g_OvraAxisParams[1].Active, -1);
     dlg_->SelectNode(kNodeOvraSetup);

@@ -147,7 +147,7 @@ TEST_F(PalloraPage, EditsStoreDecimalsAndTruncatedIntegersAndShowFourDecimals) {
     g_DialogPallora.StorePage();
     EXPECT_EQ(g_LoaderParams.Par0_Xcenter, 12.5);
     EXPECT_EQ(g_LoaderParams.Par15_Maga_Size, 2);
-    EXPECT_EQ(g_LoaderParams.Par1_Ycenter, 0.0);
+    EXPECT_EQ(g_LoaderParams.Par1_Ycenter, 7.0);  // no number: the value stays
 
     g_LoaderParams.Par0_Xcenter = 1.5;
     g_LoaderParams.Par16_Maga_Count = 3;

@@ -415,7 +415,7 @@ TEST_F(TriggerSnapshotFKeysTest, PositionsShowTheUnitsDecimalsAndStoreDecimalCom
     Snapshot().setItemText(IDC_SNS_FILTER, "abc");
     g_DialogSnapshotSetup.StorePage();
     EXPECT_DOUBLE_EQ(g_CtrlParams.SnapshotJump[3], 0.75);
-    EXPECT_EQ(g_CtrlParams.SnapshotFilter, 0);
+    EXPECT_EQ(g_CtrlParams.SnapshotFilter, 10);  // no number: the value stays
 }
 
 TEST_F(TriggerSnapshotFKeysTest, BelowTheirFirmwareTheWrapAndPresetBoxesCloseOnStore) {
@@ -585,6 +585,22 @@ TEST_F(TriggerSnapshotFKeysTest, AKeyNameShowsInTheTreeWhileChosen) {
     Click(FKeys(), IDC_FKEY_USE_NAME);
     EXPECT_EQ(g_FKeys[5].ShowFKeyName, 0);
     EXPECT_EQ(dlg.NodeItem(kNodeFirstFKey + 3)->text(0).toStdString(), "F-5");
+}
+
+// A name is cut after its 23rd letter, never inside one, and comes back whole after a restart.
+TEST_F(TriggerSnapshotFKeysTest, AKeyNameKeepsItsLettersThroughARestart) {
+    const std::string name = "Tasten für schöne Größe";  // 23 letters
+    CKelvaneDlg& dlg = StartOn(kNodeFirstFKey + 3);
+    Click(FKeys(), IDC_FKEY_USE_NAME);
+    FKeys().setItemText(IDC_FKEY_NAME, name + " und mehr");
+    EXPECT_EQ(FKeys().itemText(IDC_FKEY_NAME), name);
+    EXPECT_EQ(g_FKeys[5].FKeyName.str(), name);
+    EXPECT_EQ(dlg.NodeItem(kNodeFirstFKey + 3)->text(0).toStdString(), name);
+    Close();
+    g_FKeys[5] = FKeyRecord{};
+    CKelvaneDlg& again = StartOn(kNodeFirstFKey + 3);
+    EXPECT_EQ(g_FKeys[5].FKeyName.str(), name);
+    EXPECT_EQ(again.NodeItem(kNodeFirstFKey + 3)->text(0).toStdString(), name);
 }
 
 // ---- Screenshots ---------------------------------------------------------------------------

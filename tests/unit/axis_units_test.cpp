@@ -7,6 +7,7 @@
 
 #include "core/language.h"
 #include "core/parameter_image.h"
+#include "core/settings.h"
 #include "link/controller_identity.h"
 
 namespace {
@@ -16,12 +17,14 @@ class AxisUnits : public testing::Test {
   protected:
     void SetUp() override {
         ResetParameterImage(-1);
+        g_ManualMoveSettings = ManualMoveSettings{};
         g_CtrlParams.uSteps = 819200;
         g_FirmwareVersion = 1.85;
         g_Language = 0;
     }
     void TearDown() override {
         ResetParameterImage(-1);
+        g_ManualMoveSettings = ManualMoveSettings{};
         g_CtrlParams.uSteps = savedMicrosteps_;
         g_FirmwareVersion = savedFirmware_;
         g_Language = savedLanguage_;
@@ -40,6 +43,9 @@ class AxisUnits : public testing::Test {
         g_CtrlParams.Prehome[1] = 7.0;
         g_CtrlParams.Home[1] = 8.0;
         g_CtrlParams.SnapshotJump[1] = 9.0;
+        y.LimitMin = 10.0;
+        y.LimitMax = 11.0;
+        g_ManualMoveSettings.HomePos[1] = 12.0;
     }
 
     static std::vector<double> UnitDependentValues(int axis) {
@@ -52,7 +58,10 @@ class AxisUnits : public testing::Test {
                 p.ControllerSteps,
                 g_CtrlParams.Prehome[axis],
                 g_CtrlParams.Home[axis],
-                g_CtrlParams.SnapshotJump[axis]};
+                g_CtrlParams.SnapshotJump[axis],
+                p.LimitMin,
+                p.LimitMax,
+                g_ManualMoveSettings.HomePos[axis]};
     }
 
     static void ExpectScaled(const std::vector<double>& values, double scale) {
@@ -132,9 +141,8 @@ TEST_F(AxisUnits, OtherValuesAndOtherAxesStay) {
     EXPECT_EQ(y.Vel, before.Vel);
     EXPECT_EQ(y.Accel, before.Accel);
     EXPECT_EQ(y.BackLash, before.BackLash);
-    EXPECT_EQ(y.LimitMin, before.LimitMin);
-    EXPECT_EQ(y.LimitMax, before.LimitMax);
     EXPECT_EQ(g_CtrlParams.Home[0], 0.0);
+    EXPECT_EQ(g_ManualMoveSettings.HomePos[0], 0.0);
     EXPECT_EQ(g_AxisParams[0].CalibOffset, 0.0);
 }
 

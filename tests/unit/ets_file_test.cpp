@@ -160,11 +160,13 @@ TEST_F(EtsFileTest, TheReaderTakesTheLinesAsTheWindowsProgramDoes) {
              EXPECT_EQ(Axis(1).EncType, 0);
              EXPECT_EQ(Axis(2).EncType, 1);
          }},
+        // An integer beyond the signed 32-bit range is held at its end, never turned into the
+        // other sign.
         {"comma as decimal point, out-of-range integer",
          x + "PitchDefault=2,5\nMotorSteps=3000000000\nApply=\n",
          [] {
              EXPECT_EQ(Axis(0).PitchDefault, 2.5);
-             EXPECT_EQ(Axis(0).MotorSteps, 0x80000000u);
+             EXPECT_EQ(Axis(0).MotorSteps, 0x7FFFFFFFu);
          }},
         {"Use, and UseX without its block", "[ETS_OPTION1]\nUseZ=1\nUse=1\nCurrentAxis=A\nVel1=7\n",
          [] {

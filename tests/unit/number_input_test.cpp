@@ -4,7 +4,9 @@
 
 #include <cfloat>
 #include <clocale>
+#include <cmath>
 #include <cstdint>
+#include <optional>
 #include <string>
 
 namespace {
@@ -68,10 +70,12 @@ void CheckParseRounded() {
         {"", 0},
         {"2147483647", INT32_MAX},
         {"2147483647.49", INT32_MAX},
-        {"2147483647.5", INT32_MIN},  // rounds to 2^31, outside the range
+        // Outside the 32-bit range: the nearest end, never the other sign.
+        {"2147483647.5", INT32_MAX},
+        {"99999999999", INT32_MAX},
+        {"1e300", INT32_MAX},
         {"-2147483648.5", INT32_MIN},
         {"-2147483649", INT32_MIN},
-        {"1e300", INT32_MIN},
         {"-1e999", INT32_MIN},
         {"nan", 0},
         {"0x7fffffff", 0},
@@ -127,9 +131,54 @@ void CheckRoundDecimals() {
     EXPECT_EQ(RoundDecimals(-DBL_MAX, 2), -DBL_MAX);
 }
 
+// The forms a number field takes, and what makes a text no number.
+void CheckParseNumber() {
+    const struct {
+        const char* text;
+        double value;
+    } numbers[] = {
+        {"3", 3.0},       {"-3", -3.0},       {"+3", 3.0},        {"1,5", 1.5},  {"1.5", 1.5},
+        {" 2e3 ", 2000.0}, {"-.5E-1", -0.05}, {".5", 0.5},        {"5.", 5.0},   {"\t30.12", 30.12},
+        {"2,5e3", 2500.0}, {"1e999", DBL_MAX}, {"-1e999", -DBL_MAX},
+    };
+    for (const auto& c : numbers) {
+        const std::optional<double> value = ParseNumber(c.text);
+        ASSERT_TRUE(value.has_value()) << "'" << c.text << "'";
+        EXPECT_DOUBLE_EQ(*value, c.value) << "'" << c.text << "'";
+    }
+    for (const char* text : {"", " ", "abc", "fast", "-", "+", ".", "3x", "12 mm", "1,234.5", "1.5,3", "1e", "1e+",
+                             "0x1A", "nan", "inf", "- 3", "3 4"})
+        EXPECT_FALSE(ParseNumber(text).has_value()) << "'" << text << "'";
+}
+
+void CheckIntConversions() {
+    const struct {
+        double value;
+        int32_t rounded;
+        int32_t truncated;
+    } cases[] = {
+        {2.5, 3, 2},
+        {-2.5, -2, -2},
+        {-2.51, -3, -2},
+        {7.9, 8, 7},
+        {99999999999.0, INT32_MAX, INT32_MAX},
+        {-99999999999.0, INT32_MIN, INT32_MIN},
+        {2147483647.4, INT32_MAX, INT32_MAX},
+        {DBL_MAX, INT32_MAX, INT32_MAX},
+        {-DBL_MAX, INT32_MIN, INT32_MIN},
+        {NAN, 0, 0},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(RoundToInt(c.value), c.rounded) << c.value;
+        EXPECT_EQ(TruncateToInt(c.value), c.truncated) << c.value;
+    }
+}
+
 void CheckAll() {
     CheckParseDecimal();
     CheckParseRounded();
+    CheckParseNumber();
+    CheckIntConversions();
     CheckParseHex();
     CheckRoundDecimals();
 }

@@ -68,13 +68,6 @@ std::vector<ui::Control> ColumnControls(int axis) {
     return controls;
 }
 
-// A signed decimal integer, 0 when the text is none.
-int SignedInt(const ui::Dialog& dialog, int id) {
-    const std::string text = dialog.itemText(id).substr(0, 31);
-    char* end = nullptr;
-    const long value = std::strtol(text.c_str(), &end, 10);
-    return end == text.c_str() ? 0 : static_cast<int>(value);
-}
 
 }  // namespace
 
@@ -151,11 +144,18 @@ void CDialogAbsEncoder::StorePage() {
     for (int axis = 0; axis < 4; ++axis) {
         const AbsEncoderColumnIds& c = kAbsEncoderColumns[axis];
         AxisParams& p = g_AxisParams[axis];
-        p.AbsEncoderResolution = ParseWindowDouble(*wnd, c.resolution);
-        p.AbsEncoderFormat = SignedInt(*wnd, c.dataBits);
-        p.AbsEncoderMaxFreq = ParseWindowDouble(*wnd, c.maxFreq);
-        p.AbsEncoderTimeout = ParseWindowDouble(*wnd, c.timeout);
-        p.AbsEncoderAckLen = ParseWindowDouble(*wnd, c.ackLen);
-        p.AbsEncoderSsiShift = SignedInt(*wnd, c.ssiShift);
+        StoreWindowNumber(*wnd, c.resolution, p.AbsEncoderResolution);
+        StoreWindowTruncated(*wnd, c.dataBits, p.AbsEncoderFormat);
+        StoreWindowNumber(*wnd, c.maxFreq, p.AbsEncoderMaxFreq);
+        StoreWindowNumber(*wnd, c.timeout, p.AbsEncoderTimeout);
+        StoreWindowNumber(*wnd, c.ackLen, p.AbsEncoderAckLen);
+        StoreWindowTruncated(*wnd, c.ssiShift, p.AbsEncoderSsiShift);
     }
+}
+
+std::vector<int> CDialogAbsEncoder::NumberFields() const {
+    std::vector<int> ids;
+    for (const AbsEncoderColumnIds& c : kAbsEncoderColumns)
+        ids.insert(ids.end(), {c.resolution, c.dataBits, c.maxFreq, c.timeout, c.ackLen, c.ssiShift});
+    return ids;
 }

@@ -21,6 +21,7 @@ class CDialogAbsEncoder : public EncoderSetupBase {
 
     void RefreshPage() override;
     void StorePage() override;
+    std::vector<int> NumberFields() const override;
     void UpdateEnables();
 
   protected:

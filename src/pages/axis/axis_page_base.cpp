@@ -2,6 +2,7 @@
 
 #include "app/kelvane_dlg.h"
 #include "app/page_state.h"
+#include "pages/axis/axis_setup_page.h"
 #include "pages/axis/axis_setup_rules.h"
 #include "sync/load_save_page.h"
 
@@ -29,12 +30,19 @@ void AxisPageBase::OnPageRead() {
     FinishAction(IDC_READ, g_DialogLoadSave.ReadParameters(axis, axis, 1) != 0);
 }
 
+void AxisPageBase::RunCopyAxis() {
+    if (!NumberFieldsReady()) return;
+    RunCopyAxisMenu(ClampAxis(m_nAxis), [this] { StorePage(); });
+}
+
 void AxisPageBase::OnPageSend() {
+    if (!NumberFieldsReady(IDC_SEND)) return;
     StorePage();
     FinishAction(IDC_SEND, g_DialogLoadSave.SendParameters(1) == 0);
 }
 
 void AxisPageBase::OnPageStore() {
+    if (!NumberFieldsReady(IDC_STORE)) return;
     StorePage();
     const int result = g_DialogLoadSave.StoreParameters(1, 1);
     FinishAction(IDC_STORE, result == 0, StoreFailWord(result), StoreFailMs(result));

@@ -21,6 +21,8 @@ class AxisPageBase : public PageBase {
   protected:
     // The record of the page's axis, made the current one.
     AxisParams& Record();
+    // "Copy Axis": the page stored (its number fields checked first), then the copy menu.
+    void RunCopyAxis();
 
     void OnPageShown() override;
     void OnPageHidden() override;

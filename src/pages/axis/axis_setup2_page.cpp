@@ -183,6 +183,8 @@ void CDialogAxisSetup2::OnInitDialog() {
         for (const char* item : kSwitchItems) wnd->addString(id, item);
     }
     m_nAxis = ClampAxis(g_CurrentAxis);
+    // A new window has none of its texts yet, whatever language the page object loaded last.
+    m_nLanguage = -1;
     ConnectNotifications();
     RefreshPage(1);
 }
@@ -204,7 +206,7 @@ void CDialogAxisSetup2::ConnectNotifications() {
     wnd->onNotify(IDC_LIMITS_AXIS_PAGE, ui::Notify::Clicked,
                   [this] { SelectAxisNode(m_pMainDlg, kNodeFirstAxis + ClampAxis(m_nAxis)); });
     wnd->onNotify(IDC_LIMITS_COPY, ui::Notify::Clicked,
-                  [this] { RunCopyAxisMenu(ClampAxis(m_nAxis), [this] { StorePage(); }); });
+                  [this] { RunCopyAxis(); });
 }
 
 void CDialogAxisSetup2::RefreshPage(int setTitle) {
@@ -295,8 +297,10 @@ void CDialogAxisSetup2::ShowValues(const AxisParams& p) {
     wnd->setItemText(IDC_LIMITS_AUTOSTATUS, "Autostatus: " + std::to_string(g_AxisParams[0].Autostatus));
     const int calEntry = SwitchEntry(p.LimitSw0Active, p.LimitSw0Type, p.LimitSw0Polarity);
     const int rmEntry = SwitchEntry(p.LimitSwEndActive, p.LimitSwEndType, p.LimitSwEndPolarity);
-    if (calEntry >= 0) wnd->setCurSel(IDC_LIMITS_CAL_SWITCH, calEntry);
-    if (rmEntry >= 0) wnd->setCurSel(IDC_LIMITS_RM_SWITCH, rmEntry);
+    // A pair that no entry shows leaves the list without a selection, which the store keeps
+    // away from the record, rather than showing (and storing) the previous axis's choice.
+    wnd->setCurSel(IDC_LIMITS_CAL_SWITCH, calEntry);
+    wnd->setCurSel(IDC_LIMITS_RM_SWITCH, rmEntry);
     ShowSwitchPictures();
     wnd->check(IDC_LIMITS_SWAP, p.LimitSwDirection != 0);
     for (const CheckField& box : kCheckFields) wnd->check(box.id, p.*box.field != 0);
@@ -311,11 +315,12 @@ void CDialogAxisSetup2::ShowValues(const AxisParams& p) {
     for (const auto& [id, value] : velocities) wnd->setItemText(id, Printed("%.3f", value));
     // Showing the value is no input: taken back, the rounded text would change CalBSpeed, and
     // below firmware 1.504 X's would overwrite the values read for Y, Z and A.
-    if (const auto shown = ReleaseVelocityShown(p)) {
-        m_bShowingReleaseVelocity = true;
-        wnd->setItemText(IDC_LIMITS_RELEASE_VEL, DoubleMinDecimals(*shown, 6, 0));
-        m_bShowingReleaseVelocity = false;
-    }
+    // Without a usable pitch and gear the value has no velocity to show: the field is empty
+    // (and disabled by the enable rules) rather than showing the previous axis's.
+    const auto shown = ReleaseVelocityShown(p);
+    m_bShowingReleaseVelocity = true;
+    wnd->setItemText(IDC_LIMITS_RELEASE_VEL, shown ? DoubleMinDecimals(*shown, 6, 0) : std::string());
+    m_bShowingReleaseVelocity = false;
     wnd->setItemText(IDC_LIMITS_TIMEOUT, Printed("%.0f", p.CalTimeout));
 }
 
@@ -339,7 +344,8 @@ void CDialogAxisSetup2::ApplyEnableRules(const AxisParams& p) {
         {IDC_LIMITS_CAL_VEL2, calRmVelocities},
         {IDC_LIMITS_RM_VEL1, calRmVelocities},
         {IDC_LIMITS_RM_VEL2, calRmVelocities},
-        {IDC_LIMITS_RELEASE_VEL, (axis == 0 || g_FirmwareVersion >= 1.504) && !calRmVelocities},
+        {IDC_LIMITS_RELEASE_VEL,
+         (axis == 0 || g_FirmwareVersion >= 1.504) && !calRmVelocities && ReleaseVelocityShown(p).has_value()},
     };
     for (const EnableRule& rule : rules) wnd->enableItem(rule.id, rule.enabled);
 }
@@ -365,13 +371,19 @@ void CDialogAxisSetup2::StorePage() {
     p.LimitSwDirection = wnd->isChecked(IDC_LIMITS_SWAP) ? 1 : 0;
     for (const CheckField& box : kCheckFields) p.*box.field = wnd->isChecked(box.id) ? 1 : 0;
     p.NoSetLimit = wnd->isChecked(IDC_LIMITS_NO_SET_LIMIT) ? 0 : 1;
-    for (const DecimalEdit& edit : kDecimalEdits) p.*edit.field = EditDecimal(*wnd, edit.id);
-    p.CalTimeout = EditRounded(*wnd, IDC_LIMITS_TIMEOUT);
+    for (const DecimalEdit& edit : kDecimalEdits) StoreWindowNumber(*wnd, edit.id, p.*edit.field);
+    StoreWindowNumber(*wnd, IDC_LIMITS_TIMEOUT, p.CalTimeout);
     // A list that cannot show the stored value keeps it rather than storing "none".
     if (wnd->curSel(IDC_LIMITS_CAL_DIRECTION) >= 0) p.CalDirection = wnd->curSel(IDC_LIMITS_CAL_DIRECTION);
     const int limMode = wnd->curSel(IDC_LIMITS_LIM_MODE);
     if (limMode < 0) return;
     for (AxisParams& record : g_AxisParams) record.LimMode = limMode;
+}
+
+std::vector<int> CDialogAxisSetup2::NumberFields() const {
+    std::vector<int> ids = {IDC_LIMITS_TIMEOUT};
+    for (const DecimalEdit& edit : kDecimalEdits) ids.push_back(edit.id);
+    return ids;
 }
 
 void CDialogAxisSetup2::OnSwapClicked() {
@@ -391,9 +403,10 @@ void CDialogAxisSetup2::OnSwapClicked() {
 
 void CDialogAxisSetup2::OnReleaseVelocityChanged() {
     const ui::Page* wnd = Window();
-    if (m_bShowingReleaseVelocity || wnd->itemText(IDC_LIMITS_RELEASE_VEL).empty()) return;
+    const std::optional<double> typed = WindowNumber(*wnd, IDC_LIMITS_RELEASE_VEL);
+    if (m_bShowingReleaseVelocity || !typed) return;
     Record();
-    TakeReleaseVelocity(ClampAxis(m_nAxis), EditDecimal(*wnd, IDC_LIMITS_RELEASE_VEL));
+    TakeReleaseVelocity(ClampAxis(m_nAxis), *typed);
 }
 
 void CDialogAxisSetup2::OnEditSoftLimits() {

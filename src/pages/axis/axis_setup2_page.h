@@ -67,7 +67,8 @@ class CDialogAxisSetup2 : public AxisPageBase {
     CDialogAxisSetup2();
 
     void RefreshPage(int setTitle);
-    void StorePage();
+    void StorePage() override;
+    std::vector<int> NumberFields() const override;
 
   protected:
     void OnInitDialog() override;

@@ -249,6 +249,8 @@ void CDialogAxisSetup::OnInitDialog() {
     for (const char* item : kPrecisionMoveItems) wnd->addString(IDC_AXIS_PREC_MODE, item);
     for (const char* item : kScanModeItems) wnd->addString(IDC_AXIS_SCAN_MODE, item);
     m_nAxis = ClampAxis(g_CurrentAxis);
+    // A new window has none of its texts yet, whatever language the page object loaded last.
+    m_nLanguage = -1;
     FillCalModeList(true, Record().CalMode);
     ConnectNotifications();
     RefreshPage(1);
@@ -267,7 +269,7 @@ void CDialogAxisSetup::ConnectNotifications() {
     wnd->onNotify(IDC_AXIS_LIMITS_PAGE, ui::Notify::Clicked,
                   [this] { SelectAxisNode(m_pMainDlg, kNodeFirstLimits + ClampAxis(m_nAxis)); });
     wnd->onNotify(IDC_AXIS_COPY, ui::Notify::Clicked,
-                  [this] { RunCopyAxisMenu(ClampAxis(m_nAxis), [this] { StorePage(); }); });
+                  [this] { RunCopyAxis(); });
 }
 
 void CDialogAxisSetup::RefreshPage(int setTitle) {
@@ -411,20 +413,27 @@ void CDialogAxisSetup::StorePage() {
         if (wnd->curSel(list.id) >= 0) p.*list.field = wnd->curSel(list.id);
     }
     p.AxisDirection = wnd->isChecked(IDC_AXIS_REVERSED) ? 1 : 0;
-    for (const DecimalEdit& edit : kDecimalEdits) p.*edit.field = EditDecimal(*wnd, edit.id);
-    for (const RoundedEdit& edit : kRoundedEdits) p.*edit.field = EditRounded(*wnd, edit.id);
+    for (const DecimalEdit& edit : kDecimalEdits) StoreWindowNumber(*wnd, edit.id, p.*edit.field);
+    for (const RoundedEdit& edit : kRoundedEdits) StoreWindowNumber(*wnd, edit.id, p.*edit.field);
     if (m_nAxis != 0) return;
     const int extMode = wnd->isChecked(IDC_AXIS_EXT_MODE) ? 1 : 0;
     const int scanMode = wnd->curSel(IDC_AXIS_SCAN_MODE);
-    const double scanVel = EditDecimal(*wnd, IDC_AXIS_SCAN_VEL);
+    const std::optional<double> scanVel = WindowNumber(*wnd, IDC_AXIS_SCAN_VEL);
     for (AxisParams& record : g_AxisParams) {
         record.ExtMode = extMode;
         if (scanMode >= 0) record.ScanMode = scanMode;
-        record.ScanVel = scanVel;
+        if (scanVel) record.ScanVel = *scanVel;
     }
-    g_CtrlParams.MoveDelay = EditRounded(*wnd, IDC_AXIS_DELAY);
-    g_CtrlParams.MovePause = EditRounded(*wnd, IDC_AXIS_PAUSE);
-    g_CtrlParams.uSteps = EditRounded(*wnd, IDC_AXIS_RESOLUTION);
+    StoreWindowNumber(*wnd, IDC_AXIS_DELAY, g_CtrlParams.MoveDelay);
+    StoreWindowNumber(*wnd, IDC_AXIS_PAUSE, g_CtrlParams.MovePause);
+    StoreWindowNumber(*wnd, IDC_AXIS_RESOLUTION, g_CtrlParams.uSteps);
+}
+
+std::vector<int> CDialogAxisSetup::NumberFields() const {
+    std::vector<int> ids = {IDC_AXIS_SCAN_VEL, IDC_AXIS_DELAY, IDC_AXIS_PAUSE, IDC_AXIS_RESOLUTION};
+    for (const DecimalEdit& edit : kDecimalEdits) ids.push_back(edit.id);
+    for (const RoundedEdit& edit : kRoundedEdits) ids.push_back(edit.id);
+    return ids;
 }
 
 void CDialogAxisSetup::OnActiveSelected() {

@@ -92,6 +92,7 @@ class CDialogAxisSetup : public AxisPageBase {
     // The controls into the record, and on the X page into all four records and the
     // controller-wide values.
     void StorePage() override;
+    std::vector<int> NumberFields() const override;
 
     // Copies the source record over the target axis (0 to 3) or over all four (-1), with the
     // questions on the switch direction and the A axis's joystick; the image only.

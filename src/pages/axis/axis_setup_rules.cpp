@@ -61,14 +61,6 @@ void SelectAxisNode(CKelvaneDlg* mainDlg, int node) {
     mainDlg->item(IDC_TREE)->setFocus();
 }
 
-double EditDecimal(const ui::Dialog& dialog, int id) {
-    return ParseWindowDouble(dialog, id);
-}
-
-int EditRounded(const ui::Dialog& dialog, int id) {
-    return static_cast<int>(std::floor(ParseWindowDouble(dialog, id) + 0.5));
-}
-
 std::string StoreFailWord(int result) {
     return result == kStoreCancelled ? "---" : "";
 }
@@ -143,9 +135,9 @@ std::vector<EnableRule> AxisPage1EnableRules(int axis) {
 }
 
 std::optional<double> FactorChange(const ui::Dialog& dialog, int id, double& field, double& last) {
-    if (dialog.itemText(id).empty()) return std::nullopt;
-    const double value = EditDecimal(dialog, id);
-    if (value < kMinFactor) return std::nullopt;
+    const std::optional<double> typed = WindowNumber(dialog, id);
+    if (!typed || *typed < kMinFactor) return std::nullopt;
+    const double value = *typed;
     double old = field;
     if (old > kMinFactor) {
         last = old;

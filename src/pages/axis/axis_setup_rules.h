@@ -31,9 +31,6 @@ void SetAxisSidePanelCaptions(CKelvaneDlg* mainDlg);
 // Selects a page-tree node and gives the tree the focus; nothing when the tree lacks it.
 void SelectAxisNode(CKelvaneDlg* mainDlg, int node);
 
-// An edit's text (its first 31 characters) as a decimal number, and rounded to an integer.
-double EditDecimal(const ui::Dialog& dialog, int id);
-int EditRounded(const ui::Dialog& dialog, int id);
 
 // The word and time a failed store shows: "---" for 500 ms when the user cancelled the
 // store question, otherwise the error word.

@@ -3,6 +3,7 @@
 #include <cstdio>
 
 #include "core/parameter_image.h"
+#include "core/settings.h"
 #include "link/controller_identity.h"
 #include "platform/ui/dialog.h"
 #include "platform/ui/prompter.h"
@@ -103,9 +104,10 @@ void ConvertUnitFields(int axis, int oldUnit, int newUnit) {
     if (!from || !to) return;
     const double scale = *from / *to;
     AxisParams& p = g_AxisParams[axis];
-    for (double* value :
-         {&p.CalibOffset, &p.RmOffset, &p.PosShift, &p.PrecDist, &p.TargetWindow, &p.ControllerSteps,
-          &g_CtrlParams.Prehome[axis], &g_CtrlParams.Home[axis], &g_CtrlParams.SnapshotJump[axis]})
+    for (double* value : {&p.CalibOffset, &p.RmOffset, &p.PosShift, &p.PrecDist, &p.TargetWindow,
+                          &p.ControllerSteps, &p.LimitMin, &p.LimitMax, &g_CtrlParams.Prehome[axis],
+                          &g_CtrlParams.Home[axis], &g_CtrlParams.SnapshotJump[axis],
+                          &g_ManualMoveSettings.HomePos[axis]})
         *value *= scale;
 }
 

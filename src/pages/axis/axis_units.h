@@ -48,10 +48,11 @@ std::vector<std::string> UnitListEntries(int storedUnit);
 void FillUnitList(ui::Dialog& dialog, int comboId, int storedUnit);
 
 // Rescales the unit-dependent values of one axis from the old to the new unit: in its
-// record CalibOffset, RmOffset, PosShift, PrecDist, TargetWindow and ControllerSteps, in
-// the controller-wide record its Prehome, Home and SnapshotJump entries. Nothing happens
-// when the units are equal, either is 11 or more, or a factor is undefined (pitch, gear
-// or microsteps 0). Velocities, accelerations, backlash and soft limits stay.
+// record CalibOffset, RmOffset, PosShift, PrecDist, TargetWindow, ControllerSteps and the
+// soft limits, in the controller-wide record its Prehome, Home and SnapshotJump entries,
+// and the Manual Move page's home position. Nothing happens when the units are equal,
+// either is 11 or more, or a factor is undefined (pitch, gear or microsteps 0).
+// Velocities, accelerations and backlash stay.
 void ConvertUnitFields(int axis, int oldUnit, int newUnit);
 
 // True when the controller cannot take that unit: 9 and 10 below firmware 1.279, and 10

@@ -119,10 +119,6 @@ bool DelayPerAxis() {
     return g_FirmwareVersion >= 1.53;
 }
 
-int RoundedText(const ui::Dialog& dialog, int id) {
-    std::string text = dialog.itemText(id).substr(0, 63);
-    return ParseRounded(text);
-}
 
 }  // namespace
 
@@ -243,21 +239,30 @@ void CDialogClosedLoopSetup::UpdateEnables() {
 void CDialogClosedLoopSetup::StorePage() {
     if (!WindowExists()) return;
     ui::Page* wnd = Window();
-    const int sharedDelay = RoundedText(*wnd, kClosedLoopColumns[0].delay);
-    const int timeout = RoundedText(*wnd, IDC_CL_TIMEOUT);
-    const int call = RoundedText(*wnd, IDC_CL_CALL);
+    // A field that holds no number keeps each record's value.
+    const std::optional<double> sharedDelay = WindowNumber(*wnd, kClosedLoopColumns[0].delay);
     for (int axis = 0; axis < 4; ++axis) {
         const ClosedLoopColumnIds& c = kClosedLoopColumns[axis];
         AxisParams& p = g_AxisParams[axis];
         // A list left without a selection keeps the value it could not show.
         if (const int mode = wnd->curSel(c.mode); mode >= 0) p.ControllerMode = mode;
         if (const int behaviour = wnd->curSel(c.lockIn); behaviour >= 0) p.CtrSM = behaviour;
-        p.ControllerFactor = ParseWindowDouble(*wnd, c.factor);
-        p.ControllerFactor2 = ParseWindowDouble(*wnd, c.factor2);
-        p.TargetWindow = ParseWindowDouble(*wnd, c.window);
-        p.ControllerSteps = ParseWindowDouble(*wnd, c.steps);
-        p.ControllerTWDelay = DelayPerAxis() ? RoundedText(*wnd, c.delay) : sharedDelay;
-        p.ControllerTimeout = timeout;
-        p.ControllerCall = call;
+        StoreWindowNumber(*wnd, c.factor, p.ControllerFactor);
+        StoreWindowNumber(*wnd, c.factor2, p.ControllerFactor2);
+        StoreWindowNumber(*wnd, c.window, p.TargetWindow);
+        StoreWindowNumber(*wnd, c.steps, p.ControllerSteps);
+        if (DelayPerAxis())
+            StoreWindowNumber(*wnd, c.delay, p.ControllerTWDelay);
+        else if (sharedDelay)
+            p.ControllerTWDelay = RoundToInt(*sharedDelay);
+        StoreWindowNumber(*wnd, IDC_CL_TIMEOUT, p.ControllerTimeout);
+        StoreWindowNumber(*wnd, IDC_CL_CALL, p.ControllerCall);
     }
+}
+
+std::vector<int> CDialogClosedLoopSetup::NumberFields() const {
+    std::vector<int> ids = {IDC_CL_TIMEOUT, IDC_CL_CALL};
+    for (const ClosedLoopColumnIds& c : kClosedLoopColumns)
+        ids.insert(ids.end(), {c.factor, c.factor2, c.window, c.steps, c.delay});
+    return ids;
 }

@@ -26,6 +26,7 @@ class CDialogClosedLoopSetup : public EncoderSetupBase {
 
     void RefreshPage() override;
     void StorePage() override;
+    std::vector<int> NumberFields() const override;
     void UpdateEnables();
 
   protected:

@@ -34,12 +34,14 @@ void EncoderSetupBase::OnPageRead() {
 }
 
 void EncoderSetupBase::OnPageSend() {
+    if (!NumberFieldsReady(IDC_SEND)) return;
     m_pMainDlg->enableItem(IDC_SEND, false);
     StorePage();
     FinishAction(IDC_SEND, g_DialogLoadSave.WriteToController() == 0, 0);
 }
 
 void EncoderSetupBase::OnPageStore() {
+    if (!NumberFieldsReady(IDC_STORE)) return;
     m_pMainDlg->enableItem(IDC_STORE, false);
     StorePage();
     const int result = g_DialogLoadSave.StoreInController(1, 1);

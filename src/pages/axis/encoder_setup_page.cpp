@@ -294,12 +294,18 @@ void CEncoderSetup::StorePage() {
         // A list left without a selection keeps the value it could not show.
         if (const int type = wnd->curSel(c.type); type >= 0) p.EncType = type;
         if (const int ref = wnd->curSel(c.ref); ref >= 0) p.EncoderRefSignal = ref;
-        p.EncoderPeriod = ParseWindowDouble(*wnd, c.period);
+        StoreWindowNumber(*wnd, c.period, p.EncoderPeriod);
         p.EncDir = wnd->isChecked(c.dir) ? 1 : 0;
         p.EncNas = wnd->isChecked(c.nas) ? 1 : 0;
-        p.EncVel = ParseWindowDouble(*wnd, c.vel);
+        StoreWindowNumber(*wnd, c.vel, p.EncVel);
         p.EncSearchDir = wnd->isChecked(c.searchDir) ? 1 : 0;
-        p.EncoderRefSpeed = ParseWindowDouble(*wnd, c.refSpeed);
-        p.PosShift = ParseWindowDouble(*wnd, c.shift);
+        StoreWindowNumber(*wnd, c.refSpeed, p.EncoderRefSpeed);
+        StoreWindowNumber(*wnd, c.shift, p.PosShift);
     }
+}
+
+std::vector<int> CEncoderSetup::NumberFields() const {
+    std::vector<int> ids;
+    for (const EncoderColumnIds& c : kEncoderColumns) ids.insert(ids.end(), {c.period, c.vel, c.refSpeed, c.shift});
+    return ids;
 }

@@ -46,6 +46,7 @@ class CEncoderSetup : public EncoderSetupBase {
 
     void RefreshPage() override;
     void StorePage() override;
+    std::vector<int> NumberFields() const override;
     void UpdateActiveEnables();
     void UpdateTypeEnables();
     void OnTypeSelected(int axis);

@@ -245,7 +245,8 @@ void CDialogScope::StorePage() {
     if (const int signal = wnd->curSel(IDC_SCOPE_SIGNAL); signal >= 0) s.Function = signal;
     if (const int axis = wnd->curSel(IDC_SCOPE_AXIS); axis >= 0) s.Source = axis;
     s.Measure = wnd->isChecked(IDC_SCOPE_DISTANCE) ? 1 : 0;
-    s.Value = ReadNumber(wnd->itemText(IDC_SCOPE_VALUE));
+    // A field that holds no number keeps the setting's value.
+    StoreWindowNumber(*wnd, IDC_SCOPE_VALUE, s.Value);
     if (s.Measure != 0) {
         s.ValueDist = s.Value;
         s.ValueTime = ReadNumber(m_sTimeText);
@@ -253,8 +254,8 @@ void CDialogScope::StorePage() {
         s.ValueTime = s.Value;
         s.ValueDist = ReadNumber(m_sDistanceText);
     }
-    s.YMax = ReadNumber(wnd->itemText(IDC_SCOPE_MAX));
-    s.YMin = ReadNumber(wnd->itemText(IDC_SCOPE_MIN));
+    StoreWindowNumber(*wnd, IDC_SCOPE_MAX, s.YMax);
+    StoreWindowNumber(*wnd, IDC_SCOPE_MIN, s.YMin);
     s.YAuto = wnd->isChecked(IDC_SCOPE_AUTO) ? 1 : 0;
     s.Return = wnd->isChecked(IDC_SCOPE_RET) ? 1 : 0;
     s.Settling = wnd->isChecked(IDC_SCOPE_SETTLING) ? 1 : 0;
@@ -355,10 +356,14 @@ double CDialogScope::EstimateDistanceRun(int axis, double value) {
     return t + 0.01;
 }
 
+std::vector<int> CDialogScope::NumberFields() const {
+    return {IDC_SCOPE_VALUE, IDC_SCOPE_MAX, IDC_SCOPE_MIN};
+}
+
 bool CDialogScope::StartRun() {
     ui::Page* wnd = Window();
     ScopeSettings& s = g_ScopeSettings;
-    if (wnd->textAt(IDC_SCOPE_SIGNAL, wnd->curSel(IDC_SCOPE_SIGNAL)) == "-") {
+    if (wnd->textAt(IDC_SCOPE_SIGNAL, wnd->curSel(IDC_SCOPE_SIGNAL)) == "-" || !NumberFieldsReady()) {
         wnd->check(IDC_SCOPE_START, false);
         return false;
     }

@@ -46,6 +46,7 @@ class CDialogScope : public PageBase {
 
     void RefreshPage();
     void StorePage();
+    std::vector<int> NumberFields() const override;
     void UpdateModeLabels();
     void UpdateUnitLabels();
     void ClearResults();

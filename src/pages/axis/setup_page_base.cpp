@@ -23,7 +23,10 @@ void SetupPageBase::OnRightButtonDown() {
     const QPoint at = ui::cursorPos();
     menu.x = at.x();
     menu.y = at.y();
-    OnMenuCommand(ui::prompter().popupMenu(menu));
+    const int command = ui::prompter().popupMenu(menu);
+    // Read replaces what the page shows; Send and Store take it and need numbers.
+    if ((command == ID_PAGEMENU_SEND || command == ID_PAGEMENU_STORE) && !NumberFieldsReady()) return;
+    OnMenuCommand(command);
 }
 
 void SetupPageBase::OnPageShown() {

@@ -3,6 +3,7 @@
 #include <QLineEdit>
 #include <cstdio>
 #include <utility>
+#include <vector>
 
 #include "app/kelvane_dlg.h"
 #include "app/page_helpers.h"
@@ -160,13 +161,16 @@ void CDialogSwLimits::ShowLimits() {
     }
 }
 
+bool CDialogSwLimits::LimitEditsHoldNumbers() {
+    std::vector<int> ids;
+    for (int axis = 0; axis < 4; ++axis) ids.insert(ids.end(), {IDC_SWLIM_MIN_X + axis, IDC_SWLIM_MAX_X + axis});
+    return ReachableFieldsHoldNumbers(*this, ids);
+}
+
 void CDialogSwLimits::ReadLimitEdits() {
     for (int axis = 0; axis < 4; ++axis) {
-        for (const auto& [id, limit] : {std::pair{IDC_SWLIM_MIN_X + axis, &AxisParams::LimitMin},
-                                        {IDC_SWLIM_MAX_X + axis, &AxisParams::LimitMax}}) {
-            if (m_bUnread[axis] && itemText(id).empty()) continue;
-            g_AxisParams[axis].*limit = ParseWindowDouble(*this, id);
-        }
+        StoreWindowNumber(*this, IDC_SWLIM_MIN_X + axis, g_AxisParams[axis].LimitMin);
+        StoreWindowNumber(*this, IDC_SWLIM_MAX_X + axis, g_AxisParams[axis].LimitMax);
     }
 }
 
@@ -236,6 +240,10 @@ void CDialogSwLimits::OnReadClicked() {
 
 void CDialogSwLimits::OnSendClicked() {
     if (!TakeButton(IDC_SWLIM_SEND, IDC_SWLIM_READ)) return;
+    if (!LimitEditsHoldNumbers()) {
+        ReleaseButtonText(IDC_SWLIM_SEND, g_TextAxisSetup[83]);
+        return;
+    }
     ReadLimitEdits();
     std::string report;
     {
@@ -271,6 +279,7 @@ void CDialogSwLimits::OnSendClicked() {
 }
 
 void CDialogSwLimits::OnOK() {
+    if (!LimitEditsHoldNumbers()) return;
     ReadLimitEdits();
     endDialog(1);
 }

@@ -30,9 +30,10 @@ class CDialogSwLimits : public ui::Dialog {
     // Texts in the current language and every limit with its unit's decimals; the edits of
     // an axis whose last read failed stay empty, so that no old value passes for one read.
     void ShowLimits();
-    // The eight edits into the records; an empty or unreadable edit gives 0, except an
-    // empty edit of an axis whose last read failed, which keeps the record's value.
+    // The eight edits into the records; an edit that holds no number keeps its limit.
     void ReadLimitEdits();
+    // False, with the refusal shown, when a limit edit the user can reach holds no number.
+    bool LimitEditsHoldNumbers();
     void OnReadClicked();
     void OnSendClicked();
     void OnOK();

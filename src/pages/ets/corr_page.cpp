@@ -259,9 +259,10 @@ void CCorrDlg::StoreTempCompPage() {
     for (int a = 0; a < 4; ++a) {
         EtsTempCompAxis& t = records[a];
         if (t.EtsTempMode == 0) continue;
-        t.EtsTempRef = ParseWindowDouble(*wnd, IDC_CORR_REF + 5 * a);
-        t.EtsTempCo = ParseWindowDouble(*wnd, IDC_CORR_CO + 5 * a);
-        t.EtsTempPos = ParseWindowDouble(*wnd, IDC_CORR_POS + 5 * a);
+        // A field that holds no number keeps the stage memory's value.
+        StoreWindowNumber(*wnd, IDC_CORR_REF + 5 * a, t.EtsTempRef);
+        StoreWindowNumber(*wnd, IDC_CORR_CO + 5 * a, t.EtsTempCo);
+        StoreWindowNumber(*wnd, IDC_CORR_POS + 5 * a, t.EtsTempPos);
         const std::string adr = wnd->itemText(IDC_CORR_ADR + 5 * a).substr(0, 3);
         unsigned value = 0;
         if (std::sscanf(adr.c_str(), "%x", &value) == 1) t.EtsTempAdr = static_cast<int>(value);
@@ -444,7 +445,9 @@ bool CCorrDlg::WriteTempCompToEts() {
 
 void CCorrDlg::OnWriteTempComp() {
     ui::Page* wnd = Window();
-    if (wnd->isChecked(IDC_CORR_TEMP_WRITE) && SlotValid()) {
+    std::vector<int> fields;
+    for (int a = 0; a < 4; ++a) fields.insert(fields.end(), {IDC_CORR_REF + 5 * a, IDC_CORR_CO + 5 * a, IDC_CORR_POS + 5 * a});
+    if (wnd->isChecked(IDC_CORR_TEMP_WRITE) && SlotValid() && ReachableFieldsHoldNumbers(*wnd, fields)) {
         StoreTempCompPage();
         const bool failed = WriteTempCompToEts();
         ui::showResultWord(*wnd, IDC_CORR_TEMP_WRITE, failed ? "< ERR! >" : "< OK >",

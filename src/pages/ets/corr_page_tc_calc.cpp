@@ -2,6 +2,7 @@
 
 #include <cstdio>
 
+#include "app/page_helpers.h"
 #include "core/number_input.h"
 #include "link/controller_identity.h"
 #include "pages/ets/corr_page.h"
@@ -122,12 +123,11 @@ void CDialogTcCalc::OnUseMicrometers() {
 
 void CDialogTcCalc::OnCalculate() {
     double values[8] = {};
-    for (int i = 0; i < 8; ++i) {
-        const std::string text = itemText(kInputIds[i]).substr(0, 63);
-        if (text.empty()) return;
-        std::string number = text.substr(0, 31);
-        values[i] = ParseDecimal(number);
+    for (int id : kInputIds) {
+        if (itemText(id).empty()) return;
     }
+    if (!FieldsHoldNumbers(*this, kInputIds)) return;
+    for (int i = 0; i < 8; ++i) values[i] = WindowNumber(*this, kInputIds[i]).value_or(0.0);
     const TcCalcResult r = CalculateTempComp({values[0], values[1], values[2], values[3], values[4],
                                               values[5], values[6], values[7], isChecked(IDC_TC_USE_UM)});
     if (!r.valid) {

@@ -435,12 +435,8 @@ void CDialogCorrection::ReadStepSize(int read) {
     ui::Page* wnd = Window();
     CorrAcquisitionRecord& c = CorrAcquisition;
     if (read != 0) {
-        std::string text = wnd->itemText(IDC_CORR_STEP).substr(0, 31);
-        const std::size_t comma = text.find(',');
-        if (comma != std::string::npos) text[comma] = '.';
-        char* end = nullptr;
-        const double value = std::strtod(text.c_str(), &end);
-        c.StepSize = end != text.c_str() ? value : -1.0;
+        // A text that is no number (also "3 mm") asks for the step again.
+        c.StepSize = WindowNumber(*wnd, IDC_CORR_STEP).value_or(-1.0);
     }
     if (c.StepSize > 0) {
         wnd->setItemText(IDC_CORR_STEP, FormatCorrStep(c.StepSize));

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "app/kelvane_dlg.h"
+#include "app/page_helpers.h"
 #include "app/page_state.h"
 #include "core/number_input.h"
 #include "pages/ets/ets_slot_actions.h"
@@ -183,15 +184,24 @@ void CDialogEts2::StoreControls() {
                 record.*row.integer[mode] = wnd->isChecked(row.ids[axis]) ? 1 : 0;
                 continue;
             }
-            std::string text = wnd->itemText(row.ids[axis]).substr(0, kValueChars);
-            const double value = ParseDecimal(text);
+            // A field that holds no number keeps the stage memory's value.
+            const std::optional<double> value = WindowNumber(*wnd, row.ids[axis]);
+            if (!value) continue;
             if (row.integer[mode] != nullptr) {
-                record.*row.integer[mode] = EtsIntegerPart(value);
+                record.*row.integer[mode] = EtsIntegerPart(*value);
             } else {
-                record.*row.real[mode] = value;
+                record.*row.real[mode] = *value;
             }
         }
     }
+}
+
+std::vector<int> CDialogEts2::NumberFields() const {
+    std::vector<int> ids;
+    for (const Ets2Row& row : kEts2Rows) {
+        if (!row.checkBox) ids.insert(ids.end(), std::begin(row.ids), std::end(row.ids));
+    }
+    return ids;
 }
 
 void CDialogEts2::OnAxisUseClicked() {

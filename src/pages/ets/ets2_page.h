@@ -44,6 +44,7 @@ class CDialogEts2 : public EtsSlotPageBase {
     // The controls into the slot last refreshed, once the page was refreshed and while
     // it is shown.
     void StoreControls();
+    std::vector<int> NumberFields() const override;
     void EnableControls();
 
     void OnAxisUseClicked();

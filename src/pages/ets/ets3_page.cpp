@@ -381,9 +381,10 @@ void CDialogEts3::StorePage() {
 void CDialogEts3::StoreBrake() {
     ui::Page* wnd = Window();
     EtsBrakeData& b = *m_pBrake;
-    for (int i = 0; i < 4; ++i) b.*kBrakeFields[i] = EtsIntegerPart(ParseWindowDouble(*wnd, kBrakeIds[i]));
-    b.Vbrake1 = ParseWindowDouble(*wnd, IDC_ETS3_VBRAKE1);
-    b.Vbrake2 = ParseWindowDouble(*wnd, IDC_ETS3_VBRAKE2);
+    // A field that holds no number keeps the stage memory's value.
+    for (int i = 0; i < 4; ++i) StoreWindowTruncated(*wnd, kBrakeIds[i], b.*kBrakeFields[i]);
+    StoreWindowNumber(*wnd, IDC_ETS3_VBRAKE1, b.Vbrake1);
+    StoreWindowNumber(*wnd, IDC_ETS3_VBRAKE2, b.Vbrake2);
     b.BrakeDelay = static_cast<std::uint16_t>(ReadSignedInt(*wnd, IDC_ETS3_BRAKE_DELAY));
     b.AssignBrake = wnd->isChecked(IDC_ETS3_ASSIGN_BRAKE) ? 1 : 0;
     if (g_CurrentPage == this) EnableBrakeControls();
@@ -404,9 +405,17 @@ void CDialogEts3::StoreWheel() {
     for (const WheelCombo& f : kWheelCombos) w.*f.field = wnd->curSel(f.id);
     for (const WheelInt& f : kWheelInts) w.*f.field = ReadSignedInt(*wnd, f.id);
     w.WheelEncLines = static_cast<std::uint32_t>(ReadSignedInt(*wnd, IDC_ETS3_ENC_LINES));
-    for (const WheelDouble& f : kWheelDoubles) w.*f.field = ParseWindowDouble(*wnd, f.id);
-    for (int i = 0; i < 8; ++i) w.WheelPosCorr[i] = ParseWindowDouble(*wnd, kEts3PosCorrIds[i]);
+    for (const WheelDouble& f : kWheelDoubles) StoreWindowNumber(*wnd, f.id, w.*f.field);
+    for (int i = 0; i < 8; ++i) StoreWindowNumber(*wnd, kEts3PosCorrIds[i], w.WheelPosCorr[i]);
     w.AssignWheel = wnd->isChecked(IDC_ETS3_ASSIGN_WHEEL) ? 1 : 0;
+}
+
+std::vector<int> CDialogEts3::NumberFields() const {
+    std::vector<int> ids = {IDC_ETS3_VBRAKE1, IDC_ETS3_VBRAKE2};
+    ids.insert(ids.end(), std::begin(kBrakeIds), std::end(kBrakeIds));
+    ids.insert(ids.end(), std::begin(kEts3PosCorrIds), std::end(kEts3PosCorrIds));
+    for (const WheelDouble& f : kWheelDoubles) ids.push_back(f.id);
+    return ids;
 }
 
 void CDialogEts3::SetDlgItemDouble(int id, double value, int decimals, int minDecimals) {

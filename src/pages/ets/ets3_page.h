@@ -72,6 +72,7 @@ class CDialogEts3 : public EtsSlotPageBase {
     void RefreshPage(int) override;
     // The controls into the slot last refreshed, while the page is shown.
     void StorePage();
+    std::vector<int> NumberFields() const override;
     void ShowWheelData();
     void EnableBrakeControls();
     void EnableWheelControls();

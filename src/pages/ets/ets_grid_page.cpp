@@ -2,6 +2,8 @@
 // filled from the ETS image, stored back, and gated by service mode, the column headers
 // and the controller's type and firmware.
 #include <cstdio>
+#include <optional>
+#include <vector>
 
 #include "app/page_helpers.h"
 #include "core/ets_image.h"
@@ -402,7 +404,7 @@ void CDialogEts::StoreCellValue(int p, int a) {
     EtsAxisData& r = Record(a);
     switch (row->Kind) {
         case EtsCellEdit:
-            SetEtsFieldValue(r, EtsGridFieldOf(p, 0), ParseWindowDouble(wnd, EtsCellId(p, a)));
+            StoreEtsCell(wnd, EtsCellId(p, a), r, EtsGridFieldOf(p, 0));
             return;
         case EtsCellCheck:
             r.*EtsCheckFieldOf(p) = wnd.isChecked(EtsCellId(p, a)) ? 1 : 0;
@@ -420,9 +422,26 @@ void CDialogEts::StoreCellValue(int p, int a) {
         }
         default:
             for (int s = 0; s < EtsSubRowCount(row->Kind); ++s)
-                SetEtsFieldValue(r, EtsGridFieldOf(p, s), ParseWindowDouble(wnd, EtsSubEditId(p, a, s)));
+                StoreEtsCell(wnd, EtsSubEditId(p, a, s), r, EtsGridFieldOf(p, s));
             return;
     }
+}
+
+// A cell that holds no number keeps the field's value.
+void CDialogEts::StoreEtsCell(const ui::Dialog& wnd, int id, EtsAxisData& record, const EtsGridField& field) {
+    if (const std::optional<double> value = WindowNumber(wnd, id)) SetEtsFieldValue(record, field, *value);
+}
+
+std::vector<int> CDialogEts::NumberFields() const {
+    std::vector<int> ids;
+    for (const EtsGridRow& row : kEtsGridRows) {
+        for (int a = 0; a < 4; ++a) {
+            if (row.Kind == EtsCellEdit) ids.push_back(EtsCellId(row.Parameter, a));
+            if (row.Kind != EtsCellDirPair && row.Kind != EtsCellFiveRows) continue;
+            for (int s = 0; s < EtsSubRowCount(row.Kind); ++s) ids.push_back(EtsSubEditId(row.Parameter, a, s));
+        }
+    }
+    return ids;
 }
 
 void CDialogEts::ShowApplyChecks() {
@@ -521,7 +540,7 @@ void CDialogEts::TakePosShift() {
     if (!SlotSelected() || (m_nTab != 2 && m_nTab != 3)) return;
     const int p = m_nTab == 2 ? 32 : 33;
     for (int a = 0; a < 4; ++a) {
-        Record(a).PosShift = ParseWindowDouble(*Window(), EtsCellId(p, a));
+        StoreWindowNumber(*Window(), EtsCellId(p, a), Record(a).PosShift);
         ShowCellValue(32, a);
         ShowCellValue(33, a);
     }

@@ -13,6 +13,7 @@
 #include "files/ets_file.h"
 #include "link/controller_identity.h"
 #include "link/identification.h"
+#include "platform/codepage.h"
 #include "pages/ets/ets2_page.h"
 #include "pages/ets/ets3_page.h"
 #include "pages/ets/ets4_page.h"
@@ -364,8 +365,8 @@ void CDialogEts::StoreToImage() {
     // The older firmware keeps eight digits of a nine-digit serial number.
     if (g_FirmwareVersion < 1.403 && serial.size() == 9) serial.erase(6, 1);
     h.StageSN = serial.substr(0, 9);
-    h.PartName = wnd.itemText(IDC_ETS_NAME).substr(0, 27);
-    h.PartNo = wnd.itemText(IDC_ETS_PART_NO).substr(0, 23);
+    h.PartName = cp1252::truncateChars(wnd.itemText(IDC_ETS_NAME), 27);
+    h.PartNo = cp1252::truncateChars(wnd.itemText(IDC_ETS_PART_NO), 23);
     for (const EtsGridRow& row : kEtsGridRows) {
         for (int a = 0; a < 4; ++a) StoreCellValue(row.Parameter, a);
     }
@@ -405,6 +406,7 @@ void CDialogEts::OnPageRead() {
 
 void CDialogEts::OnPageStore() {
     if (!SlotSelected()) return ReleaseButton(IDC_STORE);
+    if (!NumberFieldsReady(IDC_STORE)) return;
     StoreToImage();
     const int slot = CurrentEtsSlot;
     if (g_EtsImage.Header[slot].StageSN.str().find('-') != std::string::npos) {
@@ -464,6 +466,7 @@ void CDialogEts::OnPageOpenEts() {
 
 void CDialogEts::OnPageSaveEts() {
     if (m_pMainDlg->isChecked(IDC_OPEN_ETS) || !SlotSelected()) return ReleaseButton(IDC_SAVE_ETS);
+    if (!NumberFieldsReady(IDC_SAVE_ETS)) return;
     StoreToImage();
     SaveEtsFileDialog(CurrentEtsSlot);
     ReleaseFileButtons();

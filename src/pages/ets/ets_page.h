@@ -95,6 +95,8 @@ class CDialogEts : public PageBase {
     void RefreshOverview();
     // The controls of all four ETS pages into the current slot of the ETS image.
     void StoreToImage();
+    // The grid's number edits.
+    std::vector<int> NumberFields() const override;
     void UpdateServiceControls();
     // Reads an .ets file into the slot's stage memory image and shows it; nonzero when it
     // was read.
@@ -104,6 +106,7 @@ class CDialogEts : public PageBase {
     void BuildParameterGrid();
     void ShowCellValue(int p, int a);
     void StoreCellValue(int p, int a);
+    static void StoreEtsCell(const ui::Dialog& wnd, int id, EtsAxisData& record, const EtsGridField& field);
     void ShowApplyChecks();
     void StoreApplyChecks();
     void UpdateGridEnables();

@@ -31,6 +31,7 @@ void EtsSlotPageBase::OnPageRead() {
 }
 
 void EtsSlotPageBase::OnPageStore() {
+    if (!NumberFieldsReady(IDC_STORE)) return;
     StoreSlot();
     EtsProgramSlot(*m_pMainDlg, m_nSlot, [this] { RefreshPage(0); });
 }

@@ -15,6 +15,7 @@
 #include "core/settings.h"
 #include "link/controller_identity.h"
 #include "pages/axis/axis_units.h"
+#include "platform/codepage.h"
 #include "platform/ui/prompter.h"
 #include "texts/text_tables.h"
 
@@ -28,7 +29,6 @@ namespace st = ui::style;
 constexpr int kCommandListLimit = 63;  // characters the record holds with its terminator
 constexpr std::size_t kMaxNameChars = 23;
 constexpr std::size_t kMaxPathChars = 255;
-constexpr std::size_t kMaxValueChars = 31;
 constexpr int kFirstKeyCaption = 54;  // g_TextTree entry of key 0
 
 enum FKeysText : int {
@@ -129,6 +129,7 @@ void CDialogFKeysSetup::OnInitDialog() {
     wnd->createControls(kControls);
     const std::vector<ui::Control> variable = VariableControls();
     wnd->createControls(variable);
+    wnd->limitText(IDC_FKEY_NAME, static_cast<int>(kMaxNameChars));
     ConnectControls();
     RefreshPage();
 }
@@ -252,9 +253,10 @@ void CDialogFKeysSetup::OnTypeClicked(int type) {
 
 void CDialogFKeysSetup::OnValueChanged(int axis) {
     if (m_bShowing) return;
-    std::string text = Window()->itemText(kFKeyValueEdits[axis]).substr(0, kMaxValueChars);
-    if (text.empty()) return;
-    const double value = ParseDecimal(text);
+    // Text on its way to a number (empty, a lone sign) changes no value.
+    const std::optional<double> typed = WindowNumber(*Window(), kFKeyValueEdits[axis]);
+    if (!typed) return;
+    const double value = *typed;
     FKeyRecord& r = *m_pRecord;
     switch (r.FKeyType) {
         case kKindVelocity:
@@ -273,7 +275,7 @@ void CDialogFKeysSetup::OnValueChanged(int axis) {
 
 void CDialogFKeysSetup::OnNameChanged() {
     if (m_bShowing) return;
-    m_pRecord->FKeyName = Window()->itemText(IDC_FKEY_NAME).substr(0, kMaxNameChars);
+    m_pRecord->FKeyName = cp1252::truncateChars(Window()->itemText(IDC_FKEY_NAME), kMaxNameChars);
     if (Window()->isChecked(IDC_FKEY_USE_NAME)) m_pMainDlg->SetTreeCaptions();
 }
 

@@ -1,5 +1,8 @@
 #include "pages/io/hdi_setup2_page.h"
 
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -7,12 +10,14 @@
 #include "app/kelvane_dlg.h"
 #include "app/page_helpers.h"
 #include "app/page_state.h"
+#include "core/number_input.h"
 #include "core/parameter_image.h"
 #include "link/controller_identity.h"
 #include "link/morva_driver.h"
 #include "link/morva_thread.h"
 #include "pages/io/hdi_rules.h"
 #include "pages/io/io_card_common.h"
+#include "platform/codepage.h"
 #include "platform/ui/result_word.h"
 #include "texts/text_tables.h"
 
@@ -54,12 +59,16 @@ constexpr ui::Control kControls[] = {
     {IDC_HDIKEY_CLEAR_ALL, ControlKind::Button, "Clear All", {116, 121, 70, 14}, 0},
 };
 
-// The edit's text as an unsigned number, 0 when it holds none; the field is signed and
-// takes the bits as they are.
-int UnsignedParam(const std::string& text) {
-    unsigned value = 0;
-    if (std::sscanf(text.c_str(), "%u", &value) != 1) return 0;
-    return static_cast<int>(value);
+// The edit's number as an unsigned 32-bit value, held within its range; the field is signed
+// and takes the bits as they are. A text that holds no number leaves the field alone.
+void StoreUnsignedParam(const ui::Dialog& wnd, int id, int& field) {
+    const std::optional<double> value = WindowNumber(wnd, id);
+    if (!value) return;
+    if (*value < 0) {
+        field = TruncateToInt(*value);
+        return;
+    }
+    field = static_cast<int>(static_cast<std::uint32_t>(std::min(std::trunc(*value), 4294967295.0)));
 }
 
 }  // namespace
@@ -113,9 +122,9 @@ void CHdiSetup2::StorePage() {
         // list's "nothing chosen".
         const int selected = wnd->curSel(kHdiKeyFunction[key]);
         if (selected >= 0) h.KeyFunc[key] = selected - 1;
-        h.KeyFuncParam[key] = UnsignedParam(wnd->itemText(kHdiKeyParam[key]));
+        StoreUnsignedParam(*wnd, kHdiKeyParam[key], h.KeyFuncParam[key]);
     }
-    h.KeyFuncText = wnd->itemText(IDC_HDIKEY_TEXT).substr(0, kKeyTextChars);
+    h.KeyFuncText = cp1252::truncateChars(wnd->itemText(IDC_HDIKEY_TEXT), kKeyTextChars);
     h.KeyFuncLock = wnd->isChecked(IDC_HDIKEY_LOCK) ? 1 : 0;
 }
 
@@ -166,10 +175,16 @@ void CHdiSetup2::OnPageRead() {
     RunWholeImageAction(*m_pMainDlg, IDC_READ, [this] { StorePage(); });
 }
 
+std::vector<int> CHdiSetup2::NumberFields() const {
+    return {kHdiKeyParam[0], kHdiKeyParam[1], kHdiKeyParam[2], kHdiKeyParam[3]};
+}
+
 void CHdiSetup2::OnPageSend() {
+    if (!NumberFieldsReady(IDC_SEND)) return;
     RunWholeImageAction(*m_pMainDlg, IDC_SEND, [this] { StorePage(); });
 }
 
 void CHdiSetup2::OnPageStore() {
+    if (!NumberFieldsReady(IDC_STORE)) return;
     RunWholeImageAction(*m_pMainDlg, IDC_STORE, [this] { StorePage(); });
 }

@@ -21,6 +21,7 @@ class CHdiSetup2 : public PageBase {
 
     void RefreshPage();
     void StorePage();
+    std::vector<int> NumberFields() const override;
     void OnClearAll();
     void OnClearKeys();
     void OnSetKeyFunctionLock();

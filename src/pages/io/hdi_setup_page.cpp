@@ -24,7 +24,6 @@ namespace {
 using ui::ControlKind;
 namespace st = ui::style;
 
-constexpr std::size_t kFieldChars = 39;
 constexpr std::size_t kMirrorChars = 15;
 const QColor kWarningRed(160, 16, 16);
 
@@ -173,10 +172,6 @@ std::string Printed(double value) {
     return text;
 }
 
-double FieldValue(const ui::Dialog& wnd, int id) {
-    std::string text = wnd.itemText(id).substr(0, kFieldChars);
-    return ParseDecimal(text);
-}
 
 // A list shows no selection for a value outside it; the field then keeps that value, so that
 // the next send does not carry the list's "nothing chosen" instead.
@@ -366,9 +361,9 @@ void CHdiSetup::StorePage() {
     ForAllAxes([&](AxisParams& p) { p.AxisSelect = axisSelect; });
     HdiSettings& h = g_HdiSettings;
     if (StoreGates(Controller()).travels) {
-        h.ZwTravel1 = FieldValue(*wnd, IDC_HDI_ZW_TRAVEL1);
-        h.ZwTravel2 = FieldValue(*wnd, IDC_HDI_ZW_TRAVEL2);
-        h.ZwTravel3 = FieldValue(*wnd, IDC_HDI_ZW_TRAVEL3);
+        StoreWindowNumber(*wnd, IDC_HDI_ZW_TRAVEL1, h.ZwTravel1);
+        StoreWindowNumber(*wnd, IDC_HDI_ZW_TRAVEL2, h.ZwTravel2);
+        StoreWindowNumber(*wnd, IDC_HDI_ZW_TRAVEL3, h.ZwTravel3);
     }
     h.ZwAxis = WheelAxisFromIndex(wnd->curSel(IDC_HDI_ZW_AXIS));
 }
@@ -384,11 +379,10 @@ void CHdiSetup::StoreJoystick() {
         p.JoystickDir = JoystickDirFromIndex(wnd->curSel(kHdiJoyDir[axis]));
         if (g.joyCurve) StoreSelection(*wnd, kHdiJoyCurve[axis], p.JoyCurve);
         if (g.joyToAxis) StoreSelection(*wnd, kHdiJoyToAxis[axis], p.JoyToAxis);
-        if (g.joyVel) p.JoyVel = FieldValue(*wnd, kHdiJoyVel[axis]);
+        if (g.joyVel) StoreWindowNumber(*wnd, kHdiJoyVel[axis], p.JoyVel);
     }
-    std::string window = wnd->itemText(IDC_HDI_JOY_WINDOW).substr(0, kFieldChars);
-    if (!window.empty()) {
-        const int value = ParseRounded(window);
+    if (const std::optional<double> window = WindowNumber(*wnd, IDC_HDI_JOY_WINDOW)) {
+        const int value = RoundToInt(*window);
         ForAllAxes([&](AxisParams& p) { p.JoyWindow = value; });
     }
     const int swap = wnd->isChecked(IDC_HDI_SWAP_XY) ? 1 : 0;
@@ -401,16 +395,16 @@ void CHdiSetup::StoreKeysAndFactors() {
     if (g.keySettings) {
         StoreSelection(*wnd, IDC_HDI_KEY_MODE, g_HdiSettings.KeyMode);
         for (int axis = 0; axis < 4; ++axis) {
-            g_AxisParams[axis].KeySpeed1 = FieldValue(*wnd, kHdiKeySpeed1[axis]);
-            g_AxisParams[axis].KeySpeed2 = FieldValue(*wnd, kHdiKeySpeed2[axis]);
+            StoreWindowNumber(*wnd, kHdiKeySpeed1[axis], g_AxisParams[axis].KeySpeed1);
+            StoreWindowNumber(*wnd, kHdiKeySpeed2[axis], g_AxisParams[axis].KeySpeed2);
         }
     }
     if (g.factors) {
         for (int axis = 0; axis < 4; ++axis) {
             AxisParams& p = g_AxisParams[axis];
-            p.HwFactorB = FieldValue(*wnd, kHdiHwFactorB[axis]);
-            p.HwFactor = FieldValue(*wnd, kHdiHwFactor[axis]);
-            p.TbFactor = FieldValue(*wnd, kHdiTbFactor[axis]);
+            StoreWindowNumber(*wnd, kHdiHwFactorB[axis], p.HwFactorB);
+            StoreWindowNumber(*wnd, kHdiHwFactor[axis], p.HwFactor);
+            StoreWindowNumber(*wnd, kHdiTbFactor[axis], p.TbFactor);
         }
     }
     if (g.hwFilter) {
@@ -477,10 +471,20 @@ void CHdiSetup::OnPageRead() {
     RunWholeImageAction(*m_pMainDlg, IDC_READ, [this] { StorePage(); });
 }
 
+std::vector<int> CHdiSetup::NumberFields() const {
+    std::vector<int> ids = {IDC_HDI_ZW_TRAVEL1, IDC_HDI_ZW_TRAVEL2, IDC_HDI_ZW_TRAVEL3, IDC_HDI_JOY_WINDOW};
+    for (int axis = 0; axis < 4; ++axis)
+        ids.insert(ids.end(), {kHdiJoyVel[axis], kHdiKeySpeed1[axis], kHdiKeySpeed2[axis], kHdiHwFactorB[axis],
+                               kHdiHwFactor[axis], kHdiTbFactor[axis]});
+    return ids;
+}
+
 void CHdiSetup::OnPageSend() {
+    if (!NumberFieldsReady(IDC_SEND)) return;
     RunWholeImageAction(*m_pMainDlg, IDC_SEND, [this] { StorePage(); });
 }
 
 void CHdiSetup::OnPageStore() {
+    if (!NumberFieldsReady(IDC_STORE)) return;
     RunWholeImageAction(*m_pMainDlg, IDC_STORE, [this] { StorePage(); });
 }

@@ -72,6 +72,7 @@ class CHdiSetup : public PageBase {
 
     void RefreshPage();
     void StorePage();
+    std::vector<int> NumberFields() const override;
     void CheckLampWheelConflict();
     bool Conflict() const { return m_bConflict; }
 

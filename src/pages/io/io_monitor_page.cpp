@@ -1,10 +1,13 @@
 #include "pages/io/io_monitor_page.h"
 
 #include <cstdio>
+#include <optional>
+#include <span>
 #include <string>
 #include <vector>
 
 #include "app/kelvane_dlg.h"
+#include "app/page_helpers.h"
 #include "app/page_state.h"
 #include "core/number_input.h"
 #include "core/settings.h"
@@ -343,10 +346,8 @@ void CDialog2::StorePage() {
     IoMonitorSettings& s = g_IoMonitorSettings;
     s.AnaSliderLog0 = wnd->isChecked(IDC_IOMON_LOG0) ? 1 : 0;
     s.AnaSliderLog1 = wnd->isChecked(IDC_IOMON_LOG1) ? 1 : 0;
-    std::string value0 = wnd->itemText(IDC_IOMON_ANA_OUT0).substr(0, 15);
-    std::string value1 = wnd->itemText(IDC_IOMON_ANA_OUT1).substr(0, 15);
-    s.AnaOutVal0 = ParseDecimal(value0);
-    s.AnaOutVal1 = ParseDecimal(value1);
+    StoreWindowNumber(*wnd, IDC_IOMON_ANA_OUT0, s.AnaOutVal0);
+    StoreWindowNumber(*wnd, IDC_IOMON_ANA_OUT1, s.AnaOutVal1);
     int mask = 0;
     for (int j = 0; j < m_model.outputs; ++j) mask |= wnd->isChecked(kIoMonOutputs[j]) ? 1 << j : 0;
     (m_model.multi ? s.EDigOutVal : s.DigOutVal) = mask;
@@ -473,9 +474,11 @@ void CDialog2::SetAnalogOutputs(bool preset) {
     if (preset && g_FirmwareVersion < 1.571) return;
     const char* form = preset ? "!anaout p %d %s\r" : "!anaout c %d %s\r";
     const int outputs = Any(kOneAnalogOut) ? 1 : 2;
+    const std::vector<int> edits = {IDC_IOMON_ANA_OUT0, IDC_IOMON_ANA_OUT1};
+    if (!FieldsHoldNumbers(*Window(), std::span<const int>(edits.data(), static_cast<std::size_t>(outputs))))
+        return;
     for (int n = 0; n < outputs; ++n) {
-        std::string text = Window()->itemText(n == 0 ? IDC_IOMON_ANA_OUT0 : IDC_IOMON_ANA_OUT1).substr(0, 15);
-        const double value = ParseDecimal(text);
+        const double value = WindowNumber(*Window(), edits[static_cast<std::size_t>(n)]).value_or(0.0);
         (n == 0 ? g_IoMonitorSettings.AnaOutVal0 : g_IoMonitorSettings.AnaOutVal1) = value;
         char command[64];
         std::snprintf(command, sizeof command, form, n, Percent(value).c_str());
@@ -527,8 +530,9 @@ void CDialog2::MoveSlider(int output, double value) {
 
 void CDialog2::OnAnalogTyped(int edit) {
     if (m_bSliderWriting) return;
-    std::string text = Window()->itemText(edit).substr(0, 15);
-    double value = ParseDecimal(text);
+    const std::optional<double> typed = WindowNumber(*Window(), edit);
+    if (!typed) return;
+    double value = *typed;
     value = value < 0.0 ? 0.0 : (value > 100.0 ? 100.0 : value);
     MoveSlider(edit == IDC_IOMON_ANA_OUT0 ? 0 : 1, value);
 }

@@ -126,10 +126,7 @@ std::string Printed(const char* format, double value) {
     return text;
 }
 
-double ParsedText(const ui::Dialog& wnd, int id, std::size_t maxChars) {
-    std::string text = wnd.itemText(id).substr(0, maxChars);
-    return ParseDecimal(text);
-}
+
 
 // A list field keeps its value while its list shows no selection, so that a value the
 // list cannot show survives a visit of the page.
@@ -327,13 +324,13 @@ void CDialogIoSetup::StorePage() {
         StoreSelection(*wnd, kIoSetInputFunctions[k], p.ADigInFunc[k]);
     }
     StoreSelection(*wnd, IDC_IOSET_ANALOG_MODE, p.AnaMode);
-    p.AnaOutP0 = ParsedText(*wnd, IDC_IOSET_PRESET0, 31);
-    p.AnaOutP1 = ParsedText(*wnd, IDC_IOSET_PRESET1, 31);
-    for (int axis = 0; axis < 4; ++axis)
-        g_AxisParams[axis].Brake = static_cast<int>(ParsedText(*wnd, IDC_IOSET_BRAKE_X + axis, 31));
-    p.VBrake1 = ParsedText(*wnd, IDC_IOSET_V_SWITCH, 31);
-    p.VBrake2 = ParsedText(*wnd, IDC_IOSET_V_HOLD, 31);
-    p.BrakeDelay = static_cast<int>(std::strtol(wnd->itemText(IDC_IOSET_HOLD_DELAY).c_str(), nullptr, 10));
+    // A field that holds no number keeps the image's value.
+    StoreWindowNumber(*wnd, IDC_IOSET_PRESET0, p.AnaOutP0);
+    StoreWindowNumber(*wnd, IDC_IOSET_PRESET1, p.AnaOutP1);
+    for (int axis = 0; axis < 4; ++axis) StoreWindowTruncated(*wnd, IDC_IOSET_BRAKE_X + axis, g_AxisParams[axis].Brake);
+    StoreWindowNumber(*wnd, IDC_IOSET_V_SWITCH, p.VBrake1);
+    StoreWindowNumber(*wnd, IDC_IOSET_V_HOLD, p.VBrake2);
+    StoreWindowTruncated(*wnd, IDC_IOSET_HOLD_DELAY, p.BrakeDelay);
     p.BrakeMode = wnd->isChecked(IDC_IOSET_BRAKE_MODE) ? 1 : 0;
     p.RS232Baud = ClampedBaud(wnd->itemText(IDC_IOSET_BAUD));
     p.IPaddr = wnd->itemText(IDC_IOSET_IP_ADDRESS);
@@ -374,11 +371,18 @@ void CDialogIoSetup::OnPageRead() {
     RunWholeImageAction(*m_pMainDlg, IDC_READ, [this] { StorePage(); });
 }
 
+std::vector<int> CDialogIoSetup::NumberFields() const {
+    return {IDC_IOSET_PRESET0, IDC_IOSET_PRESET1, IDC_IOSET_BRAKE_X,     IDC_IOSET_BRAKE_X + 1, IDC_IOSET_BRAKE_X + 2,
+            IDC_IOSET_BRAKE_X + 3, IDC_IOSET_V_SWITCH, IDC_IOSET_V_HOLD, IDC_IOSET_HOLD_DELAY};
+}
+
 void CDialogIoSetup::OnPageSend() {
+    if (!NumberFieldsReady(IDC_SEND)) return;
     RunWholeImageAction(*m_pMainDlg, IDC_SEND, [this] { StorePage(); });
 }
 
 void CDialogIoSetup::OnPageStore() {
+    if (!NumberFieldsReady(IDC_STORE)) return;
     RunWholeImageAction(*m_pMainDlg, IDC_STORE, [this] { StorePage(); });
 }
 

@@ -51,6 +51,7 @@ class CDialogIoSetup : public PageBase {
 
     void RefreshPage();
     void StorePage();
+    std::vector<int> NumberFields() const override;
     void OnSendIpAddress();
 
   protected:

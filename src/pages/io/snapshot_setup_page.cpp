@@ -117,10 +117,6 @@ std::string ModeRowText(int row, const char* name) {
     return text;
 }
 
-double FieldValue(const ui::Dialog& wnd, int id) {
-    std::string text = wnd.itemText(id).substr(0, kMaxFieldChars);
-    return ParseDecimal(text);
-}
 
 }  // namespace
 
@@ -264,11 +260,12 @@ void CDialogSnapshotSetup::StorePage() {
     ControllerParams& c = g_CtrlParams;
     c.SnapshotMode = ShownMode();
     c.SnapshotLevel = wnd->isChecked(IDC_SNS_HIGH) ? 1 : 0;
-    c.SnapshotFilter = ParseFieldInteger(*wnd, IDC_SNS_FILTER, kMaxFieldChars);
+    // A field that holds no number keeps the image's value.
+    StoreWindowTruncated(*wnd, IDC_SNS_FILTER, c.SnapshotFilter);
     for (int k = 0; k < 4; ++k) {
-        c.Prehome[k] = FieldValue(*wnd, kSnsPrehome[k]);
-        c.SnapshotJump[k] = FieldValue(*wnd, kSnsJump[k]);
-        c.Home[k] = FieldValue(*wnd, kSnsHome[k]);
+        StoreWindowNumber(*wnd, kSnsPrehome[k], c.Prehome[k]);
+        StoreWindowNumber(*wnd, kSnsJump[k], c.SnapshotJump[k]);
+        StoreWindowNumber(*wnd, kSnsHome[k], c.Home[k]);
         c.SnapshotAxis[k] = wnd->isChecked(kSnsAxisBoxes[k]) ? 1 : 0;
     }
     c.SnapshotEnable = wnd->isChecked(IDC_SNS_ENABLE) ? 1 : 0;
@@ -279,6 +276,12 @@ void CDialogSnapshotSetup::StorePage() {
     const bool preset = g_FirmwareVersion >= 1.73;
     wnd->enableItem(IDC_SNS_PRESET, preset);
     if (preset) c.SnapshotPreset = wnd->isChecked(IDC_SNS_PRESET) ? 1 : 0;
+}
+
+std::vector<int> CDialogSnapshotSetup::NumberFields() const {
+    std::vector<int> ids = {IDC_SNS_FILTER};
+    for (int k = 0; k < 4; ++k) ids.insert(ids.end(), {kSnsPrehome[k], kSnsJump[k], kSnsHome[k]});
+    return ids;
 }
 
 // ---- Commands ------------------------------------------------------------------------------
@@ -300,6 +303,7 @@ void CDialogSnapshotSetup::ForceSnapshotKey(int key) {
 }
 
 void CDialogSnapshotSetup::OnSetCounter() {
+    if (!FieldsHoldNumbers(*Window(), {IDC_SNS_COUNTER})) return;
     g_CtrlParams.SnapshotCounter = ParseFieldInteger(*Window(), IDC_SNS_COUNTER, kMaxFieldChars);
     const std::string command = "!snsc " + std::to_string(g_CtrlParams.SnapshotCounter) + "\r";
     SendCommand(command.c_str(), 150);
@@ -333,12 +337,14 @@ void CDialogSnapshotSetup::OnPageRead() {
 }
 
 void CDialogSnapshotSetup::OnPageSend() {
+    if (!NumberFieldsReady(IDC_SEND)) return;
     m_pMainDlg->enableItem(IDC_SEND, false);
     StorePage();
     FlashGroupResult(*m_pMainDlg, IDC_SEND, g_DialogLoadSave.SendSnapshotParameters(0, nullptr) != 0);
 }
 
 void CDialogSnapshotSetup::OnPageStore() {
+    if (!NumberFieldsReady(IDC_STORE)) return;
     m_pMainDlg->enableItem(IDC_STORE, false);
     StorePage();
     FlashGroupResult(*m_pMainDlg, IDC_STORE, g_DialogLoadSave.SendSnapshotParameters(1, nullptr) != 0);

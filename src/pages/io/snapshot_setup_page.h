@@ -41,6 +41,7 @@ class CDialogSnapshotSetup : public PageBase {
 
     void RefreshPage();
     void StorePage();
+    std::vector<int> NumberFields() const override;
 
     void UpdateSnapshotModeControls();
     void ReadSnapshotCounter();

@@ -8,6 +8,7 @@
 #include <optional>
 #include <string>
 #include <utility>
+#include <vector>
 
 #include "app/kelvane_dlg.h"
 #include "app/page_helpers.h"
@@ -166,14 +167,10 @@ bool OlderFamily() {
     return g_ControllerType == 1;
 }
 
-int FieldInt(const ui::Dialog& wnd, int id, std::size_t maxChars = kMaxFieldChars) {
-    return ParseFieldInteger(wnd, id, maxChars);
-}
-
-double FieldDouble(const ui::Dialog& wnd, int id) {
-    std::string text = wnd.itemText(id).substr(0, kMaxFieldChars);
-    return ParseDecimal(text);
-}
+constexpr int kIntegerFields[] = {IDC_TRIG_MODE,         IDC_TRIG_WIDTH, IDC_TRIG_SECOND_DELAY,
+                                   IDC_TRIG_SECOND_WIDTH, IDC_TRIG_COMP,  IDC_TRIG_COUNTER};
+constexpr int kDecimalFields[] = {IDC_TRIG_DISTANCE, IDC_TRIG_FREQ, IDC_TRIG_B_DELAY, IDC_TRIG_B_WIDTH,
+                                  IDC_TRIG_B_FREQ};
 
 // The reference axis 1 to 4 of a combo item; 1 for no selection.
 int AxisOfItem(int item) {
@@ -372,10 +369,7 @@ std::string TriggerDistanceText(double distance, int unitDecimals) {
 
 int ParseFieldInteger(const ui::Dialog& wnd, int id, std::size_t maxChars) {
     std::string text = wnd.itemText(id).substr(0, maxChars);
-    const double value = std::trunc(ParseDecimal(text));
-    if (value >= std::numeric_limits<int>::max()) return std::numeric_limits<int>::max();
-    if (value <= std::numeric_limits<int>::min()) return std::numeric_limits<int>::min();
-    return static_cast<int>(value);
+    return TruncateToInt(ParseDecimal(text));
 }
 
 void FlashGroupResult(ui::Dialog& mainDlg, int buttonId, bool ok) {
@@ -458,7 +452,9 @@ void CDialogTriggerSetup::ComposeTriggerMode() {
 
 void CDialogTriggerSetup::OnTriggerModeEdited() {
     ui::Page* wnd = Window();
-    const int mode = FieldInt(*wnd, IDC_TRIG_MODE);
+    // Text on its way to a number (an empty field, a lone sign) changes no mode.
+    if (!WindowNumber(*wnd, IDC_TRIG_MODE)) return;
+    const int mode = ParseFieldInteger(*wnd, IDC_TRIG_MODE, kMaxFieldChars);
     g_CtrlParams.TriggerMode = mode;
     for (int id : kFunctionRadios) wnd->check(id, false);
     for (int id : {IDC_TRIG_POSITION_LIST, IDC_TRIG_ACTIVE_HIGH, IDC_TRIG_ACTIVE_LOW}) wnd->check(id, false);
@@ -645,31 +641,42 @@ void CDialogTriggerSetup::StorePage() {
     if (g_CapTriggerOutput == 0 || !WindowExists()) return;
     const ui::Page* wnd = Window();
     ControllerParams& c = g_CtrlParams;
-    c.TriggerMode = FieldInt(*wnd, IDC_TRIG_MODE);
+    // A field that holds no number keeps the image's value.
+    StoreWindowTruncated(*wnd, IDC_TRIG_MODE, c.TriggerMode);
     c.TriggerEncoder = wnd->isChecked(IDC_TRIG_ENCODER) ? 1 : 0;
     c.TriggerAxis = AxisOfItem(wnd->curSel(IDC_TRIG_AXIS));
-    c.TriggerDistance = FieldDouble(*wnd, IDC_TRIG_DISTANCE);
-    c.TriggerSignal = FieldInt(*wnd, IDC_TRIG_WIDTH);
+    StoreWindowNumber(*wnd, IDC_TRIG_DISTANCE, c.TriggerDistance);
+    StoreWindowTruncated(*wnd, IDC_TRIG_WIDTH, c.TriggerSignal);
     c.UseTriggerSecondWidthDelay = wnd->isChecked(IDC_TRIG_SECOND_OWN) ? 1 : 0;
-    c.TriggerSecondDelay = FieldInt(*wnd, IDC_TRIG_SECOND_DELAY);
-    c.TriggerSecondWidth = FieldInt(*wnd, IDC_TRIG_SECOND_WIDTH);
-    c.TriggerFreq = FieldDouble(*wnd, IDC_TRIG_FREQ);
-    c.TriggerComp = FieldInt(*wnd, IDC_TRIG_COMP);
+    StoreWindowTruncated(*wnd, IDC_TRIG_SECOND_DELAY, c.TriggerSecondDelay);
+    StoreWindowTruncated(*wnd, IDC_TRIG_SECOND_WIDTH, c.TriggerSecondWidth);
+    StoreWindowNumber(*wnd, IDC_TRIG_FREQ, c.TriggerFreq);
+    StoreWindowTruncated(*wnd, IDC_TRIG_COMP, c.TriggerComp);
     c.TriggerOutput = (c.TriggerOutput & ~0x3) | (wnd->isChecked(IDC_TRIG_PIN_STANDARD) ? 0x1 : 0) |
                       (wnd->isChecked(IDC_TRIG_PIN_SECOND) ? 0x2 : 0);
     ReadPreciseOption();
-    c.TriggerBDelay = FieldDouble(*wnd, IDC_TRIG_B_DELAY);
-    c.TriggerBWidth = FieldDouble(*wnd, IDC_TRIG_B_WIDTH);
-    c.TriggerBFrequ = FieldDouble(*wnd, IDC_TRIG_B_FREQ);
-    g_TriggerCount = FieldInt(*wnd, IDC_TRIG_COUNTER);
+    StoreWindowNumber(*wnd, IDC_TRIG_B_DELAY, c.TriggerBDelay);
+    StoreWindowNumber(*wnd, IDC_TRIG_B_WIDTH, c.TriggerBWidth);
+    StoreWindowNumber(*wnd, IDC_TRIG_B_FREQ, c.TriggerBFrequ);
+    StoreWindowTruncated(*wnd, IDC_TRIG_COUNTER, g_TriggerCount);
     c.Trigger = wnd->isChecked(IDC_TRIG_ON) ? 1 : 0;
+}
+
+std::vector<int> CDialogTriggerSetup::NumberFields() const {
+    std::vector<int> ids(std::begin(kIntegerFields), std::end(kIntegerFields));
+    ids.insert(ids.end(), std::begin(kDecimalFields), std::end(kDecimalFields));
+    return ids;
 }
 
 // ---- Actions -------------------------------------------------------------------------------
 
 void CDialogTriggerSetup::OnTriggerOn() {
-    StorePage();
     ControllerParams& c = g_CtrlParams;
+    if (!NumberFieldsReady()) {
+        Window()->check(IDC_TRIG_ON, c.Trigger != 0);
+        return;
+    }
+    StorePage();
     if (c.Trigger != 0) {
         g_DialogLoadSave.SendTriggerParameters(0, nullptr);
     } else {
@@ -701,7 +708,8 @@ void CDialogTriggerSetup::OnReadCounter() {
 }
 
 void CDialogTriggerSetup::OnSetCounter() {
-    g_TriggerCount = FieldInt(*Window(), IDC_TRIG_COUNTER, kMaxCounterChars);
+    if (!FieldsHoldNumbers(*Window(), {IDC_TRIG_COUNTER})) return;
+    g_TriggerCount = ParseFieldInteger(*Window(), IDC_TRIG_COUNTER, kMaxCounterChars);
     g_DialogLoadSave.SendTrigCount();
 }
 
@@ -719,12 +727,14 @@ void CDialogTriggerSetup::OnPageRead() {
 }
 
 void CDialogTriggerSetup::OnPageSend() {
+    if (!NumberFieldsReady(IDC_SEND)) return;
     m_pMainDlg->enableItem(IDC_SEND, false);
     StorePage();
     FlashGroupResult(*m_pMainDlg, IDC_SEND, g_DialogLoadSave.SendTriggerParameters(0, nullptr) != 0);
 }
 
 void CDialogTriggerSetup::OnPageStore() {
+    if (!NumberFieldsReady(IDC_STORE)) return;
     m_pMainDlg->enableItem(IDC_STORE, false);
     StorePage();
     FlashGroupResult(*m_pMainDlg, IDC_STORE, g_DialogLoadSave.SendTriggerParameters(1, nullptr) != 0);

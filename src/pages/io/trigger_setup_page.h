@@ -107,8 +107,8 @@ int TriggerPolarityPicture(int mode);
 std::string TriggerDistanceText(double distance, int unitDecimals);
 
 // An integer field of the trigger and snapshot pages: the decimal number of its first
-// maxChars characters (comma or point, as on every page), cut to an integer; 0 when the text
-// holds none.
+// maxChars characters (comma or point, as on every page), cut to an integer and held within
+// the int range; 0 when the text holds none.
 int ParseFieldInteger(const ui::Dialog& wnd, int id, std::size_t maxChars);
 
 // The result word of a parameter group's Read, Send or Store on its side-panel button,
@@ -122,6 +122,7 @@ class CDialogTriggerSetup : public PageBase {
 
     void RefreshPage();
     void StorePage();
+    std::vector<int> NumberFields() const override;
 
     void ComposeTriggerMode();
     void OnTriggerModeEdited();

@@ -2,9 +2,10 @@
 
 #include <array>
 #include <string>
+#include <vector>
 
+#include "app/page_helpers.h"
 #include "core/language.h"
-#include "core/number_input.h"
 #include "core/parameter_image.h"
 #include "core/settings.h"
 #include "pages/axis/value_formats.h"
@@ -30,7 +31,6 @@ constexpr int kTextOk = 21;
 constexpr int kTextCancel = 22;
 constexpr int kTextExtMode = 32;
 constexpr int kTextUseSpecial = 33;
-constexpr std::size_t kMaxEditChars = 30;
 
 // Matrix geometry in dialog units: the first cell's corner and the distance of cells.
 constexpr int kCalLeft = 7;
@@ -161,6 +161,9 @@ void CDialogCalRm::UpdateVelAccelEnable() {
 }
 
 void CDialogCalRm::OnOK() {
+    std::vector<int> ids;
+    for (int axis = 0; axis < 4; ++axis) ids.insert(ids.end(), {IDC_CALRM_VCAL_X + axis, IDC_CALRM_ACAL_X + axis});
+    if (!ReachableFieldsHoldNumbers(*this, ids)) return;
     ManualMoveSettings& s = g_ManualMoveSettings;
     for (int step = 0; step < 4; ++step) {
         s.CalibStep[step] = 0;
@@ -173,8 +176,8 @@ void CDialogCalRm::OnOK() {
     s.UseCalRmVel = isChecked(IDC_CALRM_USE_VEL) ? 1 : 0;
     s.UseCalRmAccel = isChecked(IDC_CALRM_USE_ACCEL) ? 1 : 0;
     for (int axis = 0; axis < 4; ++axis) {
-        s.VCal[axis] = ParseEdit(IDC_CALRM_VCAL_X + axis);
-        s.ACal[axis] = ParseEdit(IDC_CALRM_ACAL_X + axis);
+        StoreWindowNumber(*this, IDC_CALRM_VCAL_X + axis, s.VCal[axis]);
+        StoreWindowNumber(*this, IDC_CALRM_ACAL_X + axis, s.ACal[axis]);
     }
     endDialog(1);
 }
@@ -183,7 +186,3 @@ void CDialogCalRm::OnCancel() {
     endDialog(0);
 }
 
-double CDialogCalRm::ParseEdit(int id) const {
-    std::string text = itemText(id).substr(0, kMaxEditChars);
-    return text.empty() ? 0.0 : ParseDecimal(text);
-}

@@ -33,7 +33,6 @@ class CDialogCalRm : public ui::Dialog {
     void UpdateVelAccelEnable();
     void OnOK();
     void OnCancel();
-    double ParseEdit(int id) const;
 
   protected:
     void onCancel() override { OnCancel(); }

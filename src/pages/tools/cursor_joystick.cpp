@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <vector>
 
 #include "app/kelvane_dlg.h"
 #include "app/page_helpers.h"
@@ -130,6 +131,16 @@ const Zone* HitArrow(const ui::Dialog& page, const bool usable[4]) {
         if ((zone.needs & axes) == zone.needs && page.itemRect(zone.picture).contains(pointer)) hit = &zone;
     }
     return hit;
+}
+
+// The speed or step edits of the axes an arrow moves hold numbers; the first that does not
+// is refused.
+bool SpeedsHoldNumbers(ui::Dialog& page, const Zone& zone) {
+    std::vector<int> ids;
+    for (int axis = 0; axis < 4; ++axis) {
+        if (zone.move[axis] != 0) ids.push_back(IDC_JOY_SPEED_X + axis);
+    }
+    return FieldsHoldNumbers(page, ids);
 }
 
 bool IsLeftHandKey(ui::WParam key) {
@@ -309,11 +320,8 @@ void CDialog1::ShowCursorJoystickValues() {
 }
 
 void CDialog1::OnSpeedStepChanged(int axis) {
-    const double value = ParseWindowDouble(*Window(), IDC_JOY_SPEED_X + axis);
-    if (Continuous(*Window()))
-        g_ManualMoveSettings.CurJoySpeed[axis] = value;
-    else
-        g_ManualMoveSettings.CurJoyStep[axis] = value;
+    ManualMoveSettings& s = g_ManualMoveSettings;
+    StoreWindowNumber(*Window(), IDC_JOY_SPEED_X + axis, Continuous(*Window()) ? s.CurJoySpeed[axis] : s.CurJoyStep[axis]);
 }
 
 int CDialog1::UpdateJoystickCaption() {
@@ -345,6 +353,10 @@ void CDialog1::StartCursorJoystickMove() {
         WaitForThreadIdle(kWorkerIdleWaitMs);
     }
     const Zone* hit = HitArrow(*Window(), m_bUsable);
+    if (hit != nullptr && !SpeedsHoldNumbers(*Window(), *hit)) {
+        g_PollingSuspended = suspended;
+        return;
+    }
     if (hit != nullptr && hit->picture != IDC_ARROW_CENTER) {
         // The speed or step of each axis the arrow moves, signed by its direction.
         const bool cont = Continuous(*Window());

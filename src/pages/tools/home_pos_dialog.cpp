@@ -1,6 +1,7 @@
 #include "pages/tools/home_pos_dialog.h"
 
 #include <QLineEdit>
+#include <vector>
 
 #include "app/page_helpers.h"
 #include "core/parameter_image.h"
@@ -81,8 +82,13 @@ void CDialogHomePos::ShowValues() {
 }
 
 void CDialogHomePos::OnOK() {
-    for (int axis = 0; axis < 4; ++axis)
-        g_ManualMoveSettings.HomePos[axis] = ParseWindowDouble(*this, IDC_HOME_X + axis);
+    // The axes the controller has need numbers; the others keep what they had.
+    std::vector<int> present;
+    for (int axis = 0; axis < 4; ++axis) {
+        if (axis == 0 || g_AxisCount > axis) present.push_back(IDC_HOME_X + axis);
+    }
+    if (!ReachableFieldsHoldNumbers(*this, present)) return;
+    for (int axis = 0; axis < 4; ++axis) StoreWindowNumber(*this, IDC_HOME_X + axis, g_ManualMoveSettings.HomePos[axis]);
     endDialog(1);
 }
 

@@ -1,7 +1,9 @@
 #include "pages/tools/manual_move_page.h"
 
+#include <algorithm>
 #include <array>
 #include <chrono>
+#include <vector>
 
 #include "app/kelvane_dlg.h"
 #include "app/page_helpers.h"
@@ -352,7 +354,17 @@ int CDialog1::GetAxisSelection(double* targets) {
         if (targets != nullptr) targets[axis] = ParseWindowDouble(*wnd, IDC_MM_TARGET_X + axis);
         if (g_AxisCount > axis && wnd->isChecked(IDC_MM_CHECK_X + axis)) mask |= 1 << axis;
     }
+    // A Z-only controller moves nothing but Z, whatever boxes were left checked.
+    if (g_ZAxisOnly != 0) mask &= 1 << 2;
     return mask;
+}
+
+bool CDialog1::TargetsHoldNumbers(int mask) {
+    std::vector<int> ids;
+    for (int axis = 0; axis < 4; ++axis) {
+        if ((mask & (1 << axis)) != 0) ids.push_back(IDC_MM_TARGET_X + axis);
+    }
+    return FieldsHoldNumbers(*Window(), ids);
 }
 
 void CDialog1::MoveAxes(int mask, const double* values, int relative) {
@@ -371,9 +383,10 @@ void CDialog1::MoveAxes(int mask, const double* values, int relative) {
 
 void CDialog1::MoveSelectedAxes(int relative) {
     if (!ControllerReachable()) return;
-    g_PollingSuspended = 1;
     double targets[4] = {};
     const int mask = GetAxisSelection(targets);
+    if (!TargetsHoldNumbers(mask)) return;
+    g_PollingSuspended = 1;
     if (mask != 0) g_Driver->TVQ_GetAutoStatus(nullptr);
     MoveAxes(mask, targets, relative);
     g_PollingSuspended = 0;
@@ -419,6 +432,7 @@ void CDialog1::OnSetPos() {
     if (!ControllerReachable()) return;
     double targets[4] = {};
     GetAxisSelection(targets);
+    if (!TargetsHoldNumbers((1 << std::clamp(g_AxisCount, 0, 4)) - 1)) return;
     g_PollingSuspended = 1;
     g_Driver->TVQ_SetPos(targets[0], targets[1], targets[2], targets[3]);
     g_PollingSuspended = 0;

@@ -92,7 +92,7 @@ class CDialog1 : public PageBase {
 
     // Positioning.
     // Reads the four target values when targets is given; the mask of the checked axes
-    // among the present ones (bit 0 X ... bit 3 A).
+    // among the present ones (bit 0 X ... bit 3 A). A Z-only controller has only Z.
     int GetAxisSelection(double* targets);
     void MoveSelectedAxes(int relative);
     void OnMoveAbsolute();
@@ -146,6 +146,8 @@ class CDialog1 : public PageBase {
     void LayOutMarkers();
     bool RefusedWhileCalRm(int buttonId);
     void MoveAxes(int mask, const double* values, int relative);
+    // False, with the refusal shown, when a target edit of an axis in the mask holds no number.
+    bool TargetsHoldNumbers(int mask);
     void SetPicture(int id, int picture);
     void SetAxisArrows(int axis, bool usable, bool blank);
     void ShowJoystickInfo();

@@ -8,8 +8,11 @@
 #include <cstdio>
 #include <cstdlib>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "app/kelvane_dlg.h"
+#include "app/page_helpers.h"
 #include "app/page_state.h"
 #include "app/work_progress.h"
 #include "core/number_input.h"
@@ -130,6 +133,17 @@ void Assign(T& field, T value) {
     if (field != value) field = value;
 }
 
+constexpr std::pair<int, int MeanderOptions::*> kCountFields[] = {
+    {IDC_MEANDER_COUNT_X, &MeanderOptions::CountX},
+    {IDC_MEANDER_COUNT_Y, &MeanderOptions::CountY},
+    {IDC_MEANDER_COUNT_Z, &MeanderOptions::CountZ},
+};
+constexpr std::pair<int, double MeanderOptions::*> kValueFields[] = {
+    {IDC_MEANDER_LEN_X, &MeanderOptions::LenX}, {IDC_MEANDER_LEN_Y, &MeanderOptions::LenY},
+    {IDC_MEANDER_LEN_Z, &MeanderOptions::LenZ}, {IDC_MEANDER_POS_B, &MeanderOptions::PosB},
+    {IDC_MEANDER_PAUSE, &MeanderOptions::Pause},
+};
+
 int AxisDecimals(int axis) {
     return std::abs(UnitDecimals(g_AxisParams[axis].Dimension));
 }
@@ -212,10 +226,7 @@ void CDialog4::ConnectNotifications() {
     wnd->onNotify(IDC_MEANDER_NEXT, ui::Notify::Clicked, [&s] { s.StepRequest = 1; });
     wnd->onNotify(IDC_MEANDER_IO_OPTIONS, ui::Notify::Clicked, [this] { OnIoOptions(); });
     const auto decimal = [wnd](int id, double& field) {
-        wnd->onNotify(id, ui::Notify::TextChanged, [wnd, id, &field] {
-            std::string text = wnd->itemText(id);
-            if (!text.empty()) Assign(field, ParseDecimal(text));
-        });
+        wnd->onNotify(id, ui::Notify::TextChanged, [wnd, id, &field] { StoreWindowNumber(*wnd, id, field); });
     };
     decimal(IDC_MEANDER_PAUSE, s.Pause);
     decimal(IDC_MEANDER_POS_B, s.PosB);
@@ -308,28 +319,20 @@ void CDialog4::StorePage() {
     ui::Page* wnd = Window();
     MeanderSettings& s = g_MeanderSettings;
     Assign(s.Unidir, wnd->isChecked(IDC_MEANDER_UNIDIR) ? 1 : 0);
-    const std::pair<int, int MeanderOptions::*> counts[] = {
-        {IDC_MEANDER_COUNT_X, &MeanderOptions::CountX},
-        {IDC_MEANDER_COUNT_Y, &MeanderOptions::CountY},
-        {IDC_MEANDER_COUNT_Z, &MeanderOptions::CountZ},
-    };
-    for (const auto& [id, field] : counts) {
-        std::string text = wnd->itemText(id);
-        Assign(s.*field, ParseRounded(text));
-    }
-    const std::pair<int, double MeanderOptions::*> values[] = {
-        {IDC_MEANDER_LEN_X, &MeanderOptions::LenX},  {IDC_MEANDER_LEN_Y, &MeanderOptions::LenY},
-        {IDC_MEANDER_LEN_Z, &MeanderOptions::LenZ},  {IDC_MEANDER_POS_B, &MeanderOptions::PosB},
-        {IDC_MEANDER_PAUSE, &MeanderOptions::Pause},
-    };
-    for (const auto& [id, field] : values) {
-        std::string text = wnd->itemText(id);
-        Assign(s.*field, ParseDecimal(text));
-    }
+    // A field that holds no number keeps the value the settings have.
+    for (const auto& [id, field] : kCountFields) StoreWindowNumber(*wnd, id, s.*field);
+    for (const auto& [id, field] : kValueFields) StoreWindowNumber(*wnd, id, s.*field);
     Assign(s.WaitForKey, wnd->isChecked(IDC_MEANDER_MODE_STEP) ? 1 : 0);
     Assign(s.AttachIO, wnd->isChecked(IDC_MEANDER_MODE_ATTACH) ? 1 : 0);
     for (const BoxField& box : kBoxes) Assign(s.*box.field, wnd->isChecked(box.id) ? 1 : 0);
     s.StepRequest = 0;
+}
+
+std::vector<int> CDialog4::NumberFields() const {
+    std::vector<int> ids;
+    for (const auto& [id, field] : kCountFields) ids.push_back(id);
+    for (const auto& [id, field] : kValueFields) ids.push_back(id);
+    return ids;
 }
 
 void CDialog4::ShowPictures(bool running) {
@@ -402,6 +405,11 @@ void CDialog4::EnableMeanderControls(int enable) {
 void CDialog4::OnStartMeander() {
     ui::Page* wnd = Window();
     m_bStartChecked = wnd->isChecked(IDC_MEANDER_START) ? 1 : 0;
+    if (m_bStartChecked != 0 && !NumberFieldsReady()) {
+        m_bStartChecked = 0;
+        CheckRunButton(IDC_MEANDER_START, false);
+        return;
+    }
     if (m_bStartChecked != 0) {
         wnd->enableItem(IDC_MEANDER_HALT, true);
         wnd->enableItem(IDC_MEANDER_ABORT, true);
@@ -420,7 +428,9 @@ void CDialog4::OnStartMeander() {
     wnd->enableItem(IDC_MEANDER_ABORT, false);
     CheckRunButton(IDC_MEANDER_HALT, false);
     CheckRunButton(IDC_MEANDER_ABORT, false);
-    if (g_CurrentPage == this) m_pMainDlg->SetSidePanel(kPanelUncheckAll, kDisplayGreyed);
+    // The page's own display comes back, as when it is shown.
+    if (g_CurrentPage == this)
+        m_pMainDlg->SetSidePanel(kPanelUncheckAll, g_Connected != 0 ? DisplayType() : kDisplayGreyed);
     wnd->enableItem(IDC_MEANDER_NEXT, false);
 }
 

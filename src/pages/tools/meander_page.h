@@ -80,6 +80,7 @@ class CDialog4 : public PageBase {
     void RefreshPage();
     void ShowSettings();
     void StorePage();
+    std::vector<int> NumberFields() const override;
 
     // Presses or releases Start, Halt or Abort, and the mirror the worker reads.
     void CheckRunButton(int id, bool checked);

@@ -214,8 +214,7 @@ void CDialogOvra::StorePage() {
 }
 
 void CDialogOvra::StoreSpeed(int axis) {
-    std::string text = Window()->itemText(kOvraRows[axis].speed).substr(0, 31);
-    if (!text.empty()) *SpeedOf(axis) = ParseDecimal(text);
+    StoreWindowNumber(*Window(), kOvraRows[axis].speed, *SpeedOf(axis));
 }
 
 void CDialogOvra::OnPageShown() {
@@ -256,6 +255,11 @@ void CDialogOvra::OnMoveBox(int axis, int box) {
     switch (box) {
         case kAbs:
         case kRel: {
+            // The target goes out as typed, but only when it is a number.
+            if (!FieldsHoldNumbers(*wnd, {r.target})) {
+                wnd->check(BoxId(r, box), false);
+                return;
+            }
             const char* word = box == kAbs ? "xma" : "xmr";
             SendModuleCommand(word + std::to_string(n) + " " + TargetText(wnd->itemText(r.target)) + "\r");
             break;

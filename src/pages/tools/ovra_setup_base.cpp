@@ -35,6 +35,7 @@ void OvraSetupBase::OnPageRead() {
 }
 
 void OvraSetupBase::OnPageSend() {
+    if (!NumberFieldsReady(IDC_SEND)) return;
     m_pMainDlg->enableItem(IDC_SEND, false);
     StorePage();
     RunSend();
@@ -42,6 +43,7 @@ void OvraSetupBase::OnPageSend() {
 }
 
 void OvraSetupBase::OnPageStore() {
+    if (!NumberFieldsReady(IDC_STORE)) return;
     m_pMainDlg->enableItem(IDC_STORE, false);
     StorePage();
     RunStore();

@@ -178,12 +178,6 @@ std::vector<ui::Control> PageControls() {
     return controls;
 }
 
-// The text of an integer edit read as an unsigned number, 0 when it is none.
-int UnsignedText(const ui::Dialog& dialog, int id) {
-    const std::string text = dialog.itemText(id).substr(0, 31);
-    return static_cast<int>(std::strtoul(text.c_str(), nullptr, 10));
-}
-
 void SetTextIfChanged(ui::Dialog& dialog, int id, const std::string& text) {
     if (dialog.itemText(id) != text) dialog.setItemText(id, text);
 }
@@ -254,7 +248,17 @@ void CDialogOvraSetup::StorePage() {
         p.AxisDirection = wnd->isChecked(c.direction) ? 1 : 0;
         p.SwDir = wnd->isChecked(c.swDir) ? 1 : 0;
         p.SoftLimit = wnd->isChecked(c.softLimit) ? 1 : 0;
-        for (const DoubleField& f : kDoubleFields) p.*f.field = ParseWindowDouble(*wnd, c.*f.control);
-        for (const IntField& f : kIntFields) p.*f.field = UnsignedText(*wnd, c.*f.control);
+        // A field that holds no number keeps the module's value.
+        for (const DoubleField& f : kDoubleFields) StoreWindowNumber(*wnd, c.*f.control, p.*f.field);
+        for (const IntField& f : kIntFields) StoreWindowTruncated(*wnd, c.*f.control, p.*f.field);
     }
+}
+
+std::vector<int> CDialogOvraSetup::NumberFields() const {
+    std::vector<int> ids;
+    for (const auto& c : kOvraAxisColumns) {
+        for (const DoubleField& f : kDoubleFields) ids.push_back(c.*f.control);
+        for (const IntField& f : kIntFields) ids.push_back(c.*f.control);
+    }
+    return ids;
 }

@@ -16,6 +16,7 @@ class CDialogOvraSetup : public OvraSetupBase {
 
     void RefreshPage() override;
     void StorePage() override;
+    std::vector<int> NumberFields() const override;
 
   protected:
     void OnInitDialog() override;

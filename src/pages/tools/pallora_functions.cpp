@@ -12,6 +12,7 @@
 #include "app/work_progress.h"
 #include "core/language.h"
 #include "core/loader_params.h"
+#include "core/number_input.h"
 #include "link/controller_exchange.h"
 #include "link/controller_identity.h"
 #include "link/morva_driver.h"
@@ -114,8 +115,12 @@ void CDialogPallora::OnPutSlide() {
 
 void CDialogPallora::OnGetSlide() {
     ui::Page* wnd = Window();
-    const int column = static_cast<int>(ParseWindowDouble(*wnd, IDC_PQ_COL));
-    const int row = static_cast<int>(ParseWindowDouble(*wnd, IDC_PQ_ROW));
+    if (wnd->isChecked(IDC_PQ_GET_SLIDE) && !FieldsHoldNumbers(*wnd, {IDC_PQ_COL, IDC_PQ_ROW})) {
+        ReleaseBox(IDC_PQ_GET_SLIDE, g_TextLoader[16], nullptr);
+        return;
+    }
+    const int column = TruncateToInt(WindowNumber(*wnd, IDC_PQ_COL).value_or(0.0));
+    const int row = TruncateToInt(WindowNumber(*wnd, IDC_PQ_ROW).value_or(0.0));
     char command[64];
     std::snprintf(command, sizeof command, "!getslide %d %d\r?err\r", column, row);
     RunLoaderCommand(IDC_PQ_GET_SLIDE, 16, command, 75000, false);

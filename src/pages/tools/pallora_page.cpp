@@ -9,6 +9,7 @@
 #include "app/page_state.h"
 #include "core/ets_image.h"
 #include "core/loader_params.h"
+#include "core/number_input.h"
 #include "core/settings.h"
 #include "link/controller_exchange.h"
 #include "link/controller_identity.h"
@@ -286,14 +287,22 @@ void CDialogPallora::StorePage() {
     if (!WindowExists()) return;
     ui::Page* wnd = Window();
     for (int n = 0; n < kLoaderParamCount; ++n) {
-        const double value = ParseWindowDouble(*wnd, kLoaderRows[n].edit);
+        // A field that holds no number keeps the parameter's value.
+        const std::optional<double> value = WindowNumber(*wnd, kLoaderRows[n].edit);
+        if (!value) continue;
         const LoaderParamInfo& info = kLoaderParamTable[n];
         if (info.integer != nullptr) {
-            g_LoaderParams.*info.integer = static_cast<int>(value);
+            g_LoaderParams.*info.integer = TruncateToInt(*value);
         } else {
-            g_LoaderParams.*info.real = value;
+            g_LoaderParams.*info.real = *value;
         }
     }
+}
+
+std::vector<int> CDialogPallora::NumberFields() const {
+    std::vector<int> ids;
+    for (int n = 0; n < kLoaderParamCount; ++n) ids.push_back(kLoaderRows[n].edit);
+    return ids;
 }
 
 void CDialogPallora::EnableParameterEdits(int enable) {

@@ -66,6 +66,7 @@ class CDialogPallora : public PageBase {
 
     void RefreshPage();
     void StorePage();
+    std::vector<int> NumberFields() const override;
     static void ResetLoaderParameters();
     static int IsLoaderUsable();
     void EnableParameterEdits(int enable);

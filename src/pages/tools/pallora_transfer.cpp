@@ -12,6 +12,7 @@
 #include "core/ets_image.h"
 #include "core/language.h"
 #include "core/loader_params.h"
+#include "core/number_input.h"
 #include "core/settings.h"
 #include "files/ini_format.h"
 #include "files/loader_file.h"
@@ -76,7 +77,7 @@ std::optional<int> QueryEtsResult(int replyChars) {
         return std::nullopt;
     double value = 0.0;
     if (ScanReply(reply, true, value) != 1) return std::nullopt;
-    return static_cast<int>(value);
+    return TruncateToInt(value);
 }
 
 void SetActivity(CKelvaneDlg* mainDlg, bool busy) {
@@ -162,6 +163,10 @@ void CDialogPallora::OnLoadFile() {
 void CDialogPallora::OnSaveFile() {
     ui::Page* wnd = Window();
     if (!wnd->isChecked(IDC_PQ_SAVE_FILE)) return;
+    if (!NumberFieldsReady()) {
+        ReleaseBox(IDC_PQ_SAVE_FILE, g_TextLoader[10], nullptr);
+        return;
+    }
     wnd->enableItem(IDC_PQ_SAVE_FILE, false);
     StorePage();
     ui::FileRequest request;
@@ -215,7 +220,7 @@ int CDialogPallora::ReadLoaderParameters(int quiet) {
         const int count = ScanReply(reply, info.integer != nullptr, value);
         if (count == 1) {
             if (info.integer != nullptr) {
-                read.*info.integer = static_cast<int>(value);
+                read.*info.integer = TruncateToInt(value);
             } else {
                 read.*info.real = value;
             }
@@ -296,6 +301,7 @@ void CDialogPallora::OnPageRead() {
 }
 
 void CDialogPallora::OnPageSend() {
+    if (!NumberFieldsReady(IDC_SEND)) return;
     int result = 0;
     if (IsLoaderUsable() != 0) {
         PollingPause polling;
@@ -323,6 +329,7 @@ int CDialogPallora::StoreInEts() {
 }
 
 void CDialogPallora::OnPageStore() {
+    if (!NumberFieldsReady(IDC_STORE)) return;
     int result = 0;
     if (IsLoaderUsable() != 0) {
         PollingPause polling;

@@ -315,7 +315,7 @@ int CMyListCtrl::HitTestCell(const QPoint& point, int* column) {
 }
 
 CInPlaceEdit* CMyListCtrl::EditCell(int row, int column) {
-    if (row < 0 || row >= GetItemCount()) return nullptr;
+    if (m_bReadOnly || row < 0 || row >= GetItemCount()) return nullptr;
     QTreeWidgetItem* item = m_list->topLevelItem(row);
     m_list->scrollToItem(item, QAbstractItemView::EnsureVisible);
     const QRect rowRect = m_list->visualItemRect(item);
@@ -371,7 +371,7 @@ bool CMyListCtrl::eventFilter(QObject* watched, QEvent* event) {
             key == Qt::Key_Insert ? onInsertKey
                                   : (key == Qt::Key_Delete ? onDeleteKey : std::function<void()>());
         if (!handler) return false;
-        handler();
+        if (!m_bReadOnly) handler();
         return true;
     }
     if (watched != m_viewport) return false;

@@ -107,6 +107,10 @@ class CMyListCtrl : public QObject {
     std::function<void()> onInsertKey;
     std::function<void()> onDeleteKey;
 
+    // While a run reads the list it is read-only: no cell editor, no Insert or Delete key.
+    void SetReadOnly(bool readOnly) { m_bReadOnly = readOnly; }
+    bool IsReadOnly() const { return m_bReadOnly; }
+
   protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
@@ -124,4 +128,5 @@ class CMyListCtrl : public QObject {
     QPointer<CInPlaceEdit> m_editor;
     bool m_bLabelEdit = false;
     bool m_inDefaultClick = false;
+    bool m_bReadOnly = false;
 };

@@ -8,6 +8,7 @@
 #include <cstdio>
 
 #include "app/kelvane_dlg.h"
+#include "app/page_helpers.h"
 #include "app/page_state.h"
 #include "core/number_input.h"
 #include "core/program_folders.h"
@@ -177,18 +178,13 @@ void CDialog5::ConnectNotifications() {
     wnd->onNotify(IDC_POSLIST, ui::Notify::DoubleClicked, [this] { MoveToSelectedRow(); });
 
     const auto rounded = [wnd](int id, int& field) {
-        wnd->onNotify(id, ui::Notify::TextChanged, [wnd, id, &field] {
-            std::string text = wnd->itemText(id);
-            field = ParseRounded(text);
-        });
+        wnd->onNotify(id, ui::Notify::TextChanged, [wnd, id, &field] { StoreWindowNumber(*wnd, id, field); });
     };
     rounded(IDC_POSLIST_FROM_VALUE, s.ValFromItem);
     rounded(IDC_POSLIST_TO_VALUE, s.ValToItem);
     wnd->onNotify(IDC_POSLIST_LOOPS, ui::Notify::TextChanged, [this] { OnLoopsChange(); });
-    wnd->onNotify(IDC_POSLIST_PAUSE, ui::Notify::TextChanged, [wnd, &s] {
-        std::string text = wnd->itemText(IDC_POSLIST_PAUSE);
-        if (!text.empty()) s.Pause = ParseDecimal(text);
-    });
+    wnd->onNotify(IDC_POSLIST_PAUSE, ui::Notify::TextChanged,
+                  [wnd, &s] { StoreWindowNumber(*wnd, IDC_POSLIST_PAUSE, s.Pause); });
 
     const auto box = [this, wnd](int id, int& field) {
         wnd->onNotify(id, ui::Notify::Clicked, [this, wnd, id, &field] {
@@ -291,12 +287,9 @@ void CDialog5::StorePage() {
     PositionListSettings& s = g_PositionListSettings;
     s.FromItem = wnd->isChecked(IDC_POSLIST_FROM_ITEM) ? 1 : 0;
     s.ToItem = wnd->isChecked(IDC_POSLIST_TO_ITEM) ? 1 : 0;
-    std::string text = wnd->itemText(IDC_POSLIST_FROM_VALUE);
-    s.ValFromItem = ParseRounded(text);
-    text = wnd->itemText(IDC_POSLIST_TO_VALUE);
-    s.ValToItem = ParseRounded(text);
-    text = wnd->itemText(IDC_POSLIST_LOOPS);
-    s.Loops = ParseRounded(text);
+    StoreWindowNumber(*wnd, IDC_POSLIST_FROM_VALUE, s.ValFromItem);
+    StoreWindowNumber(*wnd, IDC_POSLIST_TO_VALUE, s.ValToItem);
+    StoreWindowNumber(*wnd, IDC_POSLIST_LOOPS, s.Loops);
     if (s.Loops < -1) {
         s.Loops = -1;
         m_bSettingLoops = true;
@@ -308,9 +301,12 @@ void CDialog5::StorePage() {
     s.MoveOnDoubleClick = wnd->isChecked(IDC_POSLIST_MOVE_ON_DBLCLK) ? 1 : 0;
     s.WaitForKey = wnd->isChecked(IDC_POSLIST_MODE_STEP) ? 1 : 0;
     s.AttachIO = wnd->isChecked(IDC_POSLIST_MODE_ATTACH) ? 1 : 0;
-    text = wnd->itemText(IDC_POSLIST_PAUSE);
-    s.Pause = ParseDecimal(text);
+    StoreWindowNumber(*wnd, IDC_POSLIST_PAUSE, s.Pause);
     s.StepRequest = 0;
+}
+
+std::vector<int> CDialog5::NumberFields() const {
+    return {IDC_POSLIST_FROM_VALUE, IDC_POSLIST_TO_VALUE, IDC_POSLIST_LOOPS, IDC_POSLIST_PAUSE};
 }
 
 // Only digits and a leading minus sign stay; below -1 the edit reads -1.
@@ -364,6 +360,7 @@ void CDialog5::EnableModeRadios(bool enable) {
 
 void CDialog5::EnableListEditing(int enable) {
     for (int id : kListButtons) Window()->enableItem(id, enable != 0);
+    m_list.SetReadOnly(enable == 0);
     if (g_CurrentPage != this) return;
     m_pMainDlg->SetSidePanel(kPanelUncheckAll, kDisplayLive);
     if (enable != 0) {
@@ -384,7 +381,7 @@ void CDialog5::OnStartPositionList() {
         OnStartReleased();
         return;
     }
-    if (m_list.GetItemCount() == 0) {
+    if (m_list.GetItemCount() == 0 || !NumberFieldsReady()) {
         CheckRunButton(IDC_POSLIST_START, false);
         return;
     }

@@ -76,6 +76,7 @@ class CDialog5 : public PageBase {
     void RefreshPage();
     void ShowSettings();
     void StorePage();
+    std::vector<int> NumberFields() const override;
 
     // The list and its rows.
     CMyListCtrl& List() { return m_list; }
@@ -145,6 +146,7 @@ class CDialog5 : public PageBase {
     void SetStatePicture(int picture);
     void FlashInsertRowOk();
     void MoveStageToRow(int row);
+    bool RowHoldsTarget(int row);
     bool RunningList() const;
     std::string TimeStampText() const;
 

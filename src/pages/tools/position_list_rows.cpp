@@ -8,6 +8,8 @@
 #include "app/kelvane_dlg.h"
 #include "app/page_helpers.h"
 #include "app/page_state.h"
+#include "core/format_text.h"
+#include "core/number_input.h"
 #include "core/parameter_image.h"
 #include "core/program_folders.h"
 #include "core/settings.h"
@@ -141,11 +143,26 @@ void CDialog5::MoveToSelectedRow() {
     }
 }
 
+// A row is a target when a cell holds a value and every filled cell a number; a cell that
+// holds something else is refused with the message of the number fields.
+bool CDialog5::RowHoldsTarget(int row) {
+    bool filled = false;
+    for (int axis = 0; axis < 4; ++axis) {
+        const std::string cell = m_list.GetItemText(row, axis + 1);
+        if (cell.empty()) continue;
+        filled = true;
+        if (ParseNumber(cell)) continue;
+        ShowNotANumber(FormatText("Nr. %d, %c", row + 1, "XYZA"[axis]), cell);
+        return false;
+    }
+    return filled;
+}
+
 // The Manual Move page moves its checked axes to the row: its four target texts carry the
 // row's values for that move and get their own texts back afterwards.
 void CDialog5::MoveStageToRow(int row) {
     ui::Page* manualMove = g_Dialog1.Window();
-    if (manualMove == nullptr) return;
+    if (manualMove == nullptr || !RowHoldsTarget(row)) return;
     std::string saved[4];
     for (int axis = 0; axis < 4; ++axis) {
         saved[axis] = manualMove->itemText(IDC_MM_TARGET_X + axis);

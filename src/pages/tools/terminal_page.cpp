@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "app/kelvane_dlg.h"
+#include "app/page_helpers.h"
 #include "app/page_state.h"
 #include "app/tool_page_hooks.h"
 #include "core/settings.h"
@@ -109,7 +110,7 @@ void CDialog3::ConnectNotifications() {
         g_TerminalSettings.ProtCommands = Window()->isChecked(IDC_TERMINAL_LOG) ? 1 : 0;
     });
     wnd->onNotify(IDC_TERMINAL_TIMEOUT, ui::Notify::TextChanged, [this] {
-        g_TerminalSettings.Timeout = std::atoi(Window()->itemText(IDC_TERMINAL_TIMEOUT).c_str());
+        StoreWindowTruncated(*Window(), IDC_TERMINAL_TIMEOUT, g_TerminalSettings.Timeout);
     });
     wnd->onNotify(IDC_TERMINAL_READ_POS, ui::Notify::Clicked, [this] { OnReadPos(); });
     wnd->onNotify(IDC_TERMINAL_SAVE, ui::Notify::Clicked, [this] { OnSaveProtocol(); });

@@ -600,6 +600,106 @@ std::string Dialog::itemText(int id) const {
     return {};
 }
 
+namespace {
+
+// The text a control shows as a name: labels with a text, check boxes and radios.
+QString NamingText(const QWidget* widget) {
+    if (auto* label = qobject_cast<const QLabel*>(widget)) return label->text();
+    if (qobject_cast<const QCheckBox*>(widget) || qobject_cast<const QRadioButton*>(widget))
+        return buttonText(*qobject_cast<const QAbstractButton*>(widget));
+    return {};
+}
+
+QString CleanCaption(QString text) {
+    text.replace('&', QString()).replace('\r', ' ').replace('\n', ' ');
+    text = text.simplified();
+    while (text.endsWith(':')) text.chop(1);
+    return text.trimmed();
+}
+
+bool Names(const QWidget* widget) {
+    return !CleanCaption(NamingText(widget)).isEmpty();
+}
+
+// The innermost group box around a rectangle's centre; nullptr when none.
+const QGroupBox* GroupAround(const QList<const QWidget*>& controls, const QRect& rect) {
+    const QGroupBox* group = nullptr;
+    for (const QWidget* control : controls) {
+        auto* box = qobject_cast<const QGroupBox*>(control);
+        if (box == nullptr || !box->geometry().contains(rect.center())) continue;
+        if (group == nullptr || box->width() * box->height() < group->width() * group->height()) group = box;
+    }
+    return group;
+}
+
+bool InRow(const QRect& other, const QRect& field) {
+    const int middle = other.center().y();
+    return middle >= field.top() - 2 && middle <= field.bottom() + 2;
+}
+
+// The label that names a field from the left: the nearest control left of it in its row,
+// over other fields of that row (a row of several fields shares one label); crossedFields
+// tells whether it had to. nullptr when a wide gap comes first.
+const QWidget* RowLabel(const QList<const QWidget*>& row, const QRect& field, bool& crossedFields) {
+    QRect current = field;
+    crossedFields = false;
+    for (const QWidget* other : row) {
+        const QRect r = other->geometry();
+        // A label may reach under the field it names; it still lies mostly left of it.
+        if (r.center().x() >= current.left()) continue;
+        if (current.left() - r.right() > 2 * field.height()) return nullptr;
+        if (Names(other)) return other;
+        current = r;
+        crossedFields = true;
+    }
+    return nullptr;
+}
+
+// The label just above a field, overlapping it, such as a column's header.
+const QWidget* LabelAbove(const QList<const QWidget*>& controls, const QRect& field) {
+    const QWidget* above = nullptr;
+    for (const QWidget* other : controls) {
+        const QRect r = other->geometry();
+        const bool overlaps = r.left() <= field.right() && r.right() >= field.left();
+        const int gap = field.top() - r.bottom();
+        if (!overlaps || gap < -2 || gap > 2 * field.height() || !Names(other)) continue;
+        if (above == nullptr || r.bottom() > above->geometry().bottom()) above = other;
+    }
+    return above;
+}
+
+}  // namespace
+
+std::string Dialog::itemCaption(int id) const {
+    const QWidget* field = item(id);
+    if (field == nullptr) return {};
+    const QRect at = field->geometry();
+    QList<const QWidget*> shown;
+    for (const QWidget* other : findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
+        if (other != field && !other->isHidden()) shown.push_back(other);
+    }
+    // Only what lies in the field's own group box names it.
+    const QGroupBox* group = GroupAround(shown, at);
+    QList<const QWidget*> candidates;
+    QList<const QWidget*> row;
+    for (const QWidget* other : shown) {
+        if (qobject_cast<const QGroupBox*>(other) || GroupAround(shown, other->geometry()) != group) continue;
+        candidates.push_back(other);
+        if (InRow(other->geometry(), at)) row.push_back(other);
+    }
+    std::sort(row.begin(), row.end(),
+              [](const QWidget* a, const QWidget* b) { return a->geometry().right() > b->geometry().right(); });
+    bool crossedFields = false;
+    const QWidget* left = RowLabel(row, at, crossedFields);
+    const QWidget* above = LabelAbove(candidates, at);
+    QStringList parts;
+    if (group != nullptr && !CleanCaption(group->title()).isEmpty()) parts << CleanCaption(group->title());
+    if (left != nullptr) parts << CleanCaption(NamingText(left));
+    // A field in a row of several is told apart by its column's header.
+    if (above != nullptr && (left == nullptr || crossedFields)) parts << CleanCaption(NamingText(above));
+    return fromQ(parts.join(", "));
+}
+
 void Dialog::check(int id, bool checked) {
     auto* button = itemAs<QAbstractButton>(id);
     if (button == nullptr) return;

@@ -60,6 +60,12 @@ class Dialog : public QWidget {
     // takes them separated by CR LF.
     void setItemText(int id, const std::string& text);
     std::string itemText(int id) const;
+    // The name a user reads for a control, from what lies in its own group box: the caption
+    // of that group box, then the label (or check box) left of it in its row, reached over
+    // other fields of the row, and the label just above it when there is no such label or
+    // the row holds several fields ("Encoder 2 (Y), Signal Period"; "Velocity, Y"). Line
+    // breaks read as blanks and a closing colon is dropped; empty when nothing names it.
+    std::string itemCaption(int id) const;
     void check(int id, bool checked = true);
     bool isChecked(int id) const;
     void enableItem(int id, bool enabled = true);
