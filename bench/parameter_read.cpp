@@ -77,9 +77,10 @@ class TimedHooks {
         };
         g_ConnectHooks.transferSetup = [this](bool send) {
             if (!began_) Begin();
-            transfer_(send);
+            const bool read = transfer_(send);
             run_.read = SecondsSince(start_);
             run_.counters = server_.counters();
+            return read;
         };
     }
     ~TimedHooks() {
@@ -104,7 +105,7 @@ class TimedHooks {
 
     sim::Server& server_;
     std::function<void()> scan_;
-    std::function<void(bool)> transfer_;
+    std::function<bool(bool)> transfer_;
     bool began_ = false;
     Clock::time_point start_;
     Run run_;

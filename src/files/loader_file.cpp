@@ -80,9 +80,11 @@ int LoaderFileReader::ParseLine(const std::string& key, std::string value) {
         if (key != info.key) continue;
         bool number = IsDecimalText(value);
         if (number && info.integer != nullptr) {
-            const int32_t rounded = ParseRounded(value);
-            number = rounded != INT32_MIN;
-            params.*info.integer = rounded;
+            // A count beyond the 32-bit range is refused, not clamped.
+            std::string copy = value;
+            const double parsed = ParseDecimal(copy);
+            number = parsed > -2147483648.5 && parsed < 2147483647.5;
+            if (number) params.*info.integer = ParseRounded(value);
         } else if (number) {
             params.*info.real = ParseDecimal(value);
         }

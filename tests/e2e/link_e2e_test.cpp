@@ -103,8 +103,9 @@ TEST_F(LinkE2e, RepliesLateBy100msStillGiveTheControllerAndItsValues) {
     const auto readSetup = g_ConnectHooks.transferSetup;
     g_ConnectHooks.transferSetup = [this, readSetup](bool send) {
         Sim().clearFaults();
-        readSetup(send);
-        ASSERT_TRUE(Sim().addFault("*:late=100"));
+        const bool read = readSetup(send);
+        EXPECT_TRUE(Sim().addFault("*:late=100"));
+        return read;
     };
     ConnectToTheWorkbay();
     ASSERT_EQ(g_Connected, 1);

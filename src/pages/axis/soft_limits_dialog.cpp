@@ -163,7 +163,13 @@ void CDialogSwLimits::ShowLimits() {
 
 bool CDialogSwLimits::LimitEditsHoldNumbers() {
     std::vector<int> ids;
-    for (int axis = 0; axis < 4; ++axis) ids.insert(ids.end(), {IDC_SWLIM_MIN_X + axis, IDC_SWLIM_MAX_X + axis});
+    for (int axis = 0; axis < 4; ++axis) {
+        for (const int id : {IDC_SWLIM_MIN_X + axis, IDC_SWLIM_MAX_X + axis}) {
+            // An axis whose last read failed shows empty edits; they keep its limits.
+            if (m_bUnread[axis] && itemText(id).empty()) continue;
+            ids.push_back(id);
+        }
+    }
     return ReachableFieldsHoldNumbers(*this, ids);
 }
 

@@ -30,7 +30,8 @@ class CDialogSwLimits : public ui::Dialog {
     // Texts in the current language and every limit with its unit's decimals; the edits of
     // an axis whose last read failed stay empty, so that no old value passes for one read.
     void ShowLimits();
-    // The eight edits into the records; an edit that holds no number keeps its limit.
+    // The eight edits into the records; an edit that holds no number keeps its limit (the
+    // empty edits of an axis whose last read failed among them).
     void ReadLimitEdits();
     // False, with the refusal shown, when a limit edit the user can reach holds no number.
     bool LimitEditsHoldNumbers();
