@@ -17,6 +17,7 @@
 #include <memory>
 #include <string>
 
+#include "bench_settings.h"
 #include "app/kelvane_dlg.h"
 #include "core/program_folders.h"
 #include "link/connect_page.h"
@@ -48,9 +49,7 @@ int main(int argc, char** argv) {
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     QTemporaryDir dir;
-    setenv("KELVANE_SETTINGS_DIR", dir.path().toUtf8().constData(), 1);
-    setenv("KELVANE_PORT_MAP", (dir.path() + "/ports.map").toUtf8().constData(), 1);
-    g_ProgramDirOverride = dir.path().toStdString();
+    UseSettingsFolder(dir);
 
     QProcess sim;
     const int port = StartSimulator(sim);

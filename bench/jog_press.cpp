@@ -20,6 +20,7 @@
 #include <string>
 #include <vector>
 
+#include "bench_settings.h"
 #include "app/kelvane_dlg.h"
 #include "app/page_state.h"
 #include "core/program_folders.h"
@@ -104,9 +105,7 @@ int main(int argc, char** argv) {
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     QTemporaryDir dir;
-    setenv("KELVANE_SETTINGS_DIR", dir.path().toUtf8().constData(), 1);
-    setenv("KELVANE_PORT_MAP", (dir.path() + "/ports.map").toUtf8().constData(), 1);
-    g_ProgramDirOverride = dir.path().toStdString();
+    UseSettingsFolder(dir);
 
     sim::ServerOptions options;
     options.port = 0;

@@ -28,6 +28,7 @@
 #include <utility>
 #include <vector>
 
+#include "bench_settings.h"
 #include "app/kelvane_dlg.h"
 #include "core/program_folders.h"
 #include "core/settings.h"
@@ -225,9 +226,7 @@ int main(int argc, char** argv) {
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     QTemporaryDir dir;
-    setenv("KELVANE_SETTINGS_DIR", dir.path().toUtf8().constData(), 1);
-    setenv("KELVANE_PORT_MAP", (dir.path() + "/ports.map").toUtf8().constData(), 1);
-    g_ProgramDirOverride = dir.path().toStdString();
+    UseSettingsFolder(dir);
     // A question nobody is there to answer takes its default answer and is reported.
     ui::prompter().setMode(ui::Prompter::Mode::Batch);
     auto dlg = std::make_unique<CKelvaneDlg>();

@@ -17,6 +17,7 @@
 #include <memory>
 #include <string>
 
+#include "bench_settings.h"
 #include "app/kelvane_dlg.h"
 #include "core/program_folders.h"
 #include "link/connect_page.h"
@@ -65,9 +66,7 @@ inline int MeasureConnected(int argc, char** argv, const std::function<bool(CKel
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     QTemporaryDir dir;
-    setenv("KELVANE_SETTINGS_DIR", dir.path().toUtf8().constData(), 1);
-    setenv("KELVANE_PORT_MAP", (dir.path() + "/ports.map").toUtf8().constData(), 1);
-    g_ProgramDirOverride = dir.path().toStdString();
+    UseSettingsFolder(dir);
 
     QProcess sim;
     const int port = StartSimulator(sim, profile);
