@@ -108,7 +108,10 @@ class Helper {
             lock.lock();
             result_ = result;
             state_ = State::Done;
+            // Woken with the lock still held, the waiting thread would only block on it.
+            lock.unlock();
             done_.notify_all();
+            lock.lock();
         }
     }
 
@@ -313,12 +316,12 @@ void pump() {
     }
 }
 
-// How long to wait before the next look at the windows.
+// How long to wait before the next look at the windows is due: a wait that ends
+// earlier only costs a wake-up.
 std::chrono::microseconds untilPump() {
     const HeldState& s = held();
-    const auto quietLeft = kQuiet - (Clock::now() - s.begun);
-    if (quietLeft > 0ms) return std::chrono::duration_cast<std::chrono::microseconds>(quietLeft);
-    return kPumpEvery;
+    const auto due = std::max(s.begun + kQuiet, s.lastPump + kPumpEvery);
+    return std::max(0us, std::chrono::duration_cast<std::chrono::microseconds>(due - Clock::now()));
 }
 
 // One level of held work on the user-interface thread.
@@ -351,14 +354,9 @@ int runHeld(int abortedResult, int (*call)(void*), void* context) {
     ++held().heldCalls;
     Helper& h = helper();
     h.start(call, context);
-    // A quick exchange is over before the first look at the windows would be worth it.
-    if (!h.finished(200us)) {
-        for (;;) {
-            pump();
-            if (h.finished(untilPump())) break;
-        }
-    }
-    pump();
+    // The windows are looked at only while the call lasts: once it has returned, the work
+    // goes on at once.
+    while (!h.finished(untilPump())) pump();
     --held().heldCalls;
     return h.result();
 }

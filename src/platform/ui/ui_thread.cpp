@@ -57,10 +57,16 @@ class Inbox {
                            : detail::heldServesCalls() ? Rank::Call
                                                        : Rank::Urgent;
         while (auto fn = take(least)) (*fn)();
+        std::lock_guard lock(mutex_);
+        if (!entries_.empty()) heldBack_ = true;
     }
 
+    // What a drain inside held work left behind is looked at again; what nobody drained
+    // yet still has its wake-up.
     void resume() {
         std::lock_guard lock(mutex_);
+        if (!heldBack_) return;
+        heldBack_ = false;
         if (!entries_.empty()) signal();
     }
 
@@ -109,6 +115,7 @@ class Inbox {
     std::mutex mutex_;
     std::condition_variable arrived_;
     std::deque<Entry> entries_;
+    bool heldBack_ = false;
 };
 
 Inbox& inbox() {
