@@ -134,6 +134,28 @@ TEST_F(HeldWork, TimersOtherThanTheProgramsTickWhileACallBlocks) {
     EXPECT_GE(ticks, 3);
 }
 
+// A read is a long run of short exchanges, none of them long enough on its own: the
+// windows are served all the same.
+TEST_F(HeldWork, TimersTickThroughARunOfShortCalls) {
+    int ticks = 0;
+    QTimer timer;
+    timer.setInterval(10);
+    QObject::connect(&timer, &QTimer::timeout, [&] { ++ticks; });
+    timer.start();
+    auto shortCall = [] {
+        steady::sleepMs(1);
+        return 0;
+    };
+    const steady::Deadline deadline(waits::Ui());
+    int calls = 0;
+    while (ticks < 3 && !deadline.expired()) {
+        EXPECT_EQ(ui::runHeld(kAborted, shortCall), 0);
+        ++calls;
+    }
+    EXPECT_GE(ticks, 3);
+    EXPECT_GT(calls, 3);
+}
+
 TEST_F(HeldWork, OnlyTheWayOutTakesInput) {
     EXPECT_EQ(WhileHeld([this] {
                   ClickCheckBoxAsUser(window.item(kBox));
