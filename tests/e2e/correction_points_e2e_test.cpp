@@ -5,6 +5,7 @@
 
 #include <cmath>
 #include <string>
+#include <vector>
 
 #include "core/parameter_image.h"
 #include "link/corr_points.h"
@@ -79,11 +80,15 @@ TEST_F(CorrectionPointsE2e, PointsAreKeptWithinAThirdOfAStep) {
     EXPECT_EQ(CorrAcquisition.LastSetIndex, 3);
 
     Send("nn\r");
+    // A point's read sets the encoder mode right before its resolution; the polling
+    // between the jobs may set the mode back on its own.
     int start = 0;
     int later = 0;
-    for (const std::string& line : Journal()) {
-        start += line == "!encpos 0" ? 1 : 0;
-        later += line == "!encpos 1" ? 1 : 0;
+    const std::vector<std::string> lines = Journal();
+    for (std::size_t i = 0; i + 1 < lines.size(); ++i) {
+        if (lines[i + 1] != "!resolution 6") continue;
+        start += lines[i] == "!encpos 0" ? 1 : 0;
+        later += lines[i] == "!encpos 1" ? 1 : 0;
     }
     EXPECT_EQ(start, 2);  // the start point, read twice
     EXPECT_EQ(later, 4);
