@@ -20,9 +20,9 @@ struct LoaderFileReader {
     std::string badKey;
 
     // One key and value: "[PALLORA]" in the key opens the section, any other "[" closes
-    // it; inside, an exact parameter key with a non-empty value sets the parameter (reals
-    // by ParseDecimal, integers by ParseRounded), or notes the key in badKey when the value
-    // is no decimal number (blanks around it allowed, a comma as decimal point). Always 1.
+    // it; inside, an exact parameter key with a non-empty value sets the parameter (read by
+    // ParseNumber, integers rounded half up), or notes the key in badKey when the value is no
+    // number or an integer beyond the 32-bit range. Always 1.
     int ParseLine(const std::string& key, std::string value);
 };
 
