@@ -19,6 +19,7 @@
 #include "link/morva_driver.h"
 #include "link/morva_thread.h"
 #include "link/worker_messages.h"
+#include "common/result_words.h"
 #include "main_window_fixture.h"
 #include "pages/io/hdi_info_page.h"
 #include "pages/io/hdi_setup2_page.h"
@@ -260,10 +261,9 @@ TEST_F(HdiPagesTest, StoreShowsDashesWhenDeclinedAndRightClickOffersThePopup) {
     g_Connected = 1;
     ui::prompter().scriptAnswer(ui::Answer::Cancel);
     dlg.check(IDC_STORE, true);
-    std::string seen;
-    QTimer::singleShot(100, [&] { seen = dlg.itemText(IDC_STORE); });
+    const ResultWords words;
     ui::sendMessage(g_HdiSetup.Window(), WM_PAGE_STORE);
-    EXPECT_EQ(seen, "---");
+    EXPECT_EQ(words.Last(IDC_STORE), "---");
     EXPECT_FALSE(dlg.isChecked(IDC_STORE));
     EXPECT_TRUE(dlg.isItemEnabled(IDC_STORE));
     for (const std::string& call : driver_->Calls()) EXPECT_NE(call.rfind("SendString", 0), 0u) << call;
@@ -366,10 +366,9 @@ TEST_F(HdiPagesTest, LockButtonNeedsTheCapabilityAndAFailedExchangeFlashesError)
     dlg.RefreshAll(0, 0);
     page.check(IDC_HDIKEY_LOCK, true);
     driver_->sendResult = -1;
-    std::string seen;
-    QTimer::singleShot(100, [&] { seen = page.itemText(IDC_HDIKEY_SET_LOCK); });
+    const ResultWords words;
     g_HdiSetup2.OnSetKeyFunctionLock();
-    EXPECT_EQ(seen, "ERROR!");
+    EXPECT_EQ(words.Last(IDC_HDIKEY_SET_LOCK), "ERROR!");
     EXPECT_EQ(page.itemText(IDC_HDIKEY_SET_LOCK), ">> SET Lock State");
     EXPECT_EQ(driver_->Count("SendString !keyfunclock 1\\r?err\\r 31 1 250"), 1);
     EXPECT_EQ(g_HdiSettings.KeyFuncLock, 1);

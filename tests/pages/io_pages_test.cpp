@@ -20,6 +20,7 @@
 #include "app/page_helpers.h"
 #include "app/page_tree_plan.h"
 #include "common/event_pump.h"
+#include "common/result_words.h"
 #include "core/parameter_image.h"
 #include "core/settings.h"
 #include "link/morva_driver.h"
@@ -79,9 +80,9 @@ class IoPagesTest : public MainWindowTest {
         g_Connected = 1;
         ui::prompter().scriptAnswer(ui::Answer::Cancel);
         dlg_->check(IDC_STORE, true);
-        std::string seen;
-        QTimer::singleShot(100, [&] { seen = dlg_->itemText(IDC_STORE); });
+        const ResultWords words;
         ui::sendMessage(page, WM_PAGE_STORE);
+        const std::string seen = words.Last(IDC_STORE);
         EXPECT_FALSE(dlg_->isChecked(IDC_STORE));
         EXPECT_TRUE(dlg_->isItemEnabled(IDC_STORE));
         EXPECT_TRUE(Sent().empty());
@@ -544,19 +545,18 @@ TEST_F(IoPagesTest, SendIpSendsOnlyDottedAddresses) {
     ui::Page& page = *g_DialogIoSetup.Window();
     Record();
     g_Connected = 1;
-    std::string flashed;
-    QTimer::singleShot(100, [&] { flashed = page.itemText(IDC_IOSET_SEND_IP); });
+    ResultWords words;
     Click(page, IDC_IOSET_SEND_IP);
-    EXPECT_EQ(flashed, " < OK > ");
+    EXPECT_EQ(words.Last(IDC_IOSET_SEND_IP), " < OK > ");
     EXPECT_EQ(page.itemText(IDC_IOSET_SEND_IP), "SEND IP >>");
     EXPECT_EQ(Sent(), (std::vector<std::string>{"!ipaddr 192.168.10.20\\r", "!netmask 255.255.255.0\\r",
                                                 "!gateway 192.168.1.254\\r"}));
     driver_->Clear();
     g_CtrlParams.Gateway = "10.0.0.300";
     dlg.RefreshAll(0, 0);
-    QTimer::singleShot(100, [&] { flashed = page.itemText(IDC_IOSET_SEND_IP); });
+    words.Clear();
     Click(page, IDC_IOSET_SEND_IP);
-    EXPECT_EQ(flashed, " < ERROR! > ");
+    EXPECT_EQ(words.Last(IDC_IOSET_SEND_IP), " < ERROR! > ");
     EXPECT_TRUE(Sent().empty());
 }
 

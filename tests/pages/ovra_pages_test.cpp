@@ -45,12 +45,17 @@ class OvraPages : public MainWindowTest {
     static ui::Page& Io() { return *g_DialogOvraIoSetup.Window(); }
     static ui::Page& Module() { return *g_DialogOvra.Window(); }
 
-    // The image the result picture shows while it is up, taken halfway through.
+    // The image the result picture showed while it was up, looked at every few milliseconds
+    // for as long as the action runs.
     static QImage ResultDuring(ui::Page& page, const std::function<void()>& action) {
         QImage seen;
-        QTimer::singleShot(200, [&] {
-            if (auto* label = page.itemAs<QLabel>(IDC_OVRA_RESULT_PICTURE)) seen = label->pixmap().toImage();
+        QTimer look;
+        QObject::connect(&look, &QTimer::timeout, [&] {
+            auto* label = page.itemAs<QLabel>(IDC_OVRA_RESULT_PICTURE);
+            if (label != nullptr && !label->isHidden() && !label->pixmap().isNull())
+                seen = label->pixmap().toImage();
         });
+        look.start(10);
         action();
         return seen;
     }

@@ -19,6 +19,7 @@
 
 #include "app/page_tree_plan.h"
 #include "common/event_pump.h"
+#include "common/result_words.h"
 #include "core/parameter_image.h"
 #include "core/settings.h"
 #include "link/morva_thread.h"
@@ -661,10 +662,9 @@ class PositionListFileEdges : public PositionListPage, public testing::WithParam
     }
     // The Save button's caption a while into its flash.
     std::string SaveCaptionDuringFlash(const std::string& path, std::vector<ui::Answer> answers = {}) {
-        std::string seen;
-        QTimer::singleShot(100, [&seen] { seen = Page().itemText(IDC_POSLIST_SAVE); });
+        const ResultWords words;
         SaveAs(path, 0, std::move(answers));
-        return seen;
+        return words.Last(IDC_POSLIST_SAVE);
     }
 };
 
