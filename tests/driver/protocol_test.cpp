@@ -128,8 +128,11 @@ TEST_F(Protocol, TheLogKeepsOneOlderFileBelowItsLimit) {
     EXPECT_GT(std::filesystem::file_size(dir_ / "Morva_DLL.log.1"), 1000u);
     EXPECT_LE(std::filesystem::file_size(dir_ / "Morva_DLL.log.1"), 2000u);
     EXPECT_FALSE(std::filesystem::exists(dir_ / "Morva_DLL.log.2"));
+    // The newest lines are in the current file; where the cut fell depends on the lengths of
+    // the lines before it (the link's number among them).
     const std::string last = file("Morva_DLL.log");
-    EXPECT_NE(last.find("> ?echo\\r"), std::string::npos) << last;
+    EXPECT_NE((file("Morva_DLL.log.1") + last).find("> ?echo\\r"), std::string::npos) << last;
+    EXPECT_NE(last.find("< 1"), std::string::npos) << last;
     // The window is emptied, the log kept.
     TVQ_ClearProtocolWindow(id_);
     EXPECT_EQ(file("Morva_DLL.log"), last);

@@ -193,7 +193,14 @@ const GlobalValue kGlobalValues[] = {
 
 class SimDefaults : public testing::Test {
   protected:
-    void SetUp() override { InitDefaults(); }
+    // The image as the program starts with it: a field InitDefaults leaves alone keeps its
+    // initial value, whatever an earlier test in this process put there.
+    void SetUp() override {
+        for (AxisParams& p : g_AxisParams) p = AxisParams{};
+        g_CtrlParams = ControllerParams{};
+        g_HdiSettings = HdiSettings{};
+        InitDefaults();
+    }
 
     sim::ParamStore sim_{4, [](int) { return 4; }};
 };
