@@ -211,7 +211,9 @@ TEST_F(CalLearnE2e, AStoppedJobStartsNothingMoreAndRestoresTheDirections) {
                 Click(IDC_CL_START);
             }
             ASSERT_TRUE(JobEnded());
-            ASSERT_TRUE(pumpUntil([] { return AbortBoxes() >= 1; }, waits::Ui()));
+            // A failed run shows its own box before the job's end shows the second.
+            const std::size_t boxes = c.fault != nullptr ? 2 : 1;
+            ASSERT_TRUE(pumpUntil([boxes] { return AbortBoxes() >= boxes; }, waits::Ui()));
             status = Window().itemText(IDC_CL_STATUS);
             EXPECT_EQ(Window().itemText(IDC_CL_START), "< START >");
             EXPECT_FALSE(Window().isChecked(IDC_CL_START));
