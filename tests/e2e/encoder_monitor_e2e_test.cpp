@@ -135,15 +135,20 @@ TEST_F(EncoderMonitorE2e, NoiseShowsFiguresAfterAboutASecond) {
 
 TEST_F(EncoderMonitorE2e, FastOscReadsOnlyAmplitudesAndSignals) {
     Click(Column(0).fastOsc);
-    // Let a round that began before the switch end.
-    pumpFor(300);
+    const auto tenReads = [this] {
+        return pumpUntil(
+            [this] {
+                const auto lines = Journal();
+                return std::count(lines.begin(), lines.end(), "mrt1") >= 10;
+            },
+            waits::Exchange());
+    };
+    // The rounds asked for before the switch, and the encoder kinds the page asks for until
+    // it has them, are over within the first ten reads, however slow the machine.
     Sim().clearJournal();
-    EXPECT_TRUE(pumpUntil(
-        [this] {
-            const auto lines = Journal();
-            return std::count(lines.begin(), lines.end(), "mrt1") >= 10;
-        },
-        waits::Exchange()));
+    ASSERT_TRUE(tenReads());
+    Sim().clearJournal();
+    EXPECT_TRUE(tenReads());
     // ("?encerr" also belongs to the status read-out, once a second.)
     for (const std::string& line : Journal()) {
         EXPECT_NE(line, "?hwcount");
