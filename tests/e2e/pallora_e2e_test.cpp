@@ -14,6 +14,7 @@
 #include "app/page_state.h"
 #include "app/page_tree_plan.h"
 #include "common/event_pump.h"
+#include "common/result_words.h"
 #include "core/loader_params.h"
 #include "core/settings.h"
 #include "link/connect_page.h"
@@ -22,7 +23,6 @@
 #include "link/morva_driver.h"
 #include "pages/tools/pallora_page.h"
 #include "platform/ui/prompter.h"
-#include "platform/ui/result_word.h"
 #include "program_on_sim.h"
 #include "sim/server.h"
 #include "sync/error_protocol.h"
@@ -40,12 +40,10 @@ class PalloraE2e : public ProgramOnSim {
         g_ServiceFile = 1;
         dlg_->SelectNode(kNodeLoader);
         ASSERT_EQ(g_CurrentPage, &g_DialogPallora);
-        ui::setResultWordObserver([this](int id, const std::string& word) { words_.emplace_back(id, word); });
         Send("!simpqtime 100\r");
         Sim().clearJournal();
     }
     void TearDown() override {
-        ui::setResultWordObserver(nullptr);
         ProgramOnSim::TearDown();
         g_ServiceFile = 0;
         g_Settings.ShowErrorProtocol = 0;
@@ -57,12 +55,7 @@ class PalloraE2e : public ProgramOnSim {
     void SidePanel(int id) { dlg_->itemAs<QAbstractButton>(id)->click(); }
 
     // The word the last action showed on its button.
-    std::string LastWord(int id) const {
-        for (auto it = words_.rbegin(); it != words_.rend(); ++it) {
-            if (it->first == id) return it->second;
-        }
-        return "";
-    }
+    std::string LastWord(int id) const { return words_.Last(id); }
     bool Received(const std::string& line) {
         const std::vector<std::string> lines = Journal();
         return std::find(lines.begin(), lines.end(), line) != lines.end();
@@ -85,7 +78,7 @@ class PalloraE2e : public ProgramOnSim {
         return nullptr;
     }
 
-    std::vector<std::pair<int, std::string>> words_;
+    ResultWords words_;
 };
 
 TEST_F(PalloraE2e, SendReadAndStoreTheParameters) {
