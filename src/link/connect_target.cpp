@@ -1,5 +1,7 @@
 #include "link/connect_target.h"
 
+#include <arpa/inet.h>
+
 #include <algorithm>
 #include <cerrno>
 #include <cstdio>
@@ -7,6 +9,7 @@
 #include "core/language.h"
 #include "link/morva_driver.h"
 #include "platform/port_map.h"
+#include "platform/tcp_port.h"
 #include "texts/text_tables.h"
 
 namespace {
@@ -156,6 +159,14 @@ const char* const kPermissionShortTexts[3] = {
     "%s : permission refusée",
 };
 
+// An address that cannot be reached because MORVA_TCP_PORT names no port: "%s" the
+// address, "%v" the variable's text.
+const char* const kTcpPortTexts[3] = {
+    "%s cannot be reached: MORVA_TCP_PORT is \"%v\", which is no TCP port (1 to 65535).",
+    "%s ist nicht erreichbar: MORVA_TCP_PORT ist \"%v\", kein TCP-Port (1 bis 65535).",
+    "%s n'est pas accessible : MORVA_TCP_PORT vaut \"%v\", ce qui n'est pas un port TCP (1 à 65535).",
+};
+
 // The message line while the link of a connection is lost.
 const char* const kLinkLostTexts[3] = {
     "The link to %s was lost. Disconnect and connect again (or Alt+R).",
@@ -167,6 +178,18 @@ std::string WithPort(const char* pattern, const std::string& port) {
     const std::string text = pattern;
     const std::size_t at = text.find("%s");
     return text.substr(0, at) + port + text.substr(at + 2);
+}
+
+// text with every two-character mark replaced.
+std::string Replaced(std::string text, const char* mark, const std::string& by) {
+    for (std::size_t at = text.find(mark); at != std::string::npos; at = text.find(mark, at + by.size()))
+        text.replace(at, 2, by);
+    return text;
+}
+
+bool IsIpv4Address(const std::string& text) {
+    in_addr address{};
+    return ::inet_pton(AF_INET, text.c_str(), &address) == 1;
 }
 
 std::string CaseText(Case which, const std::string& port) {
@@ -205,6 +228,8 @@ std::string FormatConnectError(int result, const std::string& port) {
         case MORVA_ERR_OPEN:
             return comPort ? OpenFailureText(port) : CaseText(kUnreachable, port);
         case MORVA_ERR_RANGE:
+            if (!comPort && tcpport::fromEnvironment() == 0 && IsIpv4Address(port))
+                return Replaced(WithPort(kTcpPortTexts[TextRow(g_Language)], port), "%v", tcpport::text());
             return CaseText(kOutOfRange, port);
         default:
             return g_TextConnect[16];
@@ -250,12 +275,6 @@ PermissionAdvice AdviceFor(const std::string& port) {
         advice.mode.clear();
     }
     return advice;
-}
-
-std::string Replaced(std::string text, const char* mark, const std::string& by) {
-    for (std::size_t at = text.find(mark); at != std::string::npos; at = text.find(mark, at + by.size()))
-        text.replace(at, 2, by);
-    return text;
 }
 
 }  // namespace

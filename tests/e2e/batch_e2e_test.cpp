@@ -47,7 +47,7 @@ class BatchE2e : public ProgramTest {
 
     // The program run as a script runs it: from the work folder, without a display (unless
     // display names one) and, as under cron, without a runtime folder; with asUser, as that
-    // user (the test runs as root then).
+    // user (the test runs as root then). A tcpPort below 0 leaves MORVA_TCP_PORT to extraEnv_.
     RunResult Run(const std::vector<std::string>& words, int tcpPort, const std::string& asUser = {},
                   const std::string& display = {}) {
         const std::string settings = settingsDir_.path().toStdString();
@@ -62,7 +62,7 @@ class BatchE2e : public ProgramTest {
         }
         env.push_back("KELVANE_SETTINGS_DIR=" + settings);
         env.push_back("KELVANE_PORT_MAP=" + settings + "/ports.map");
-        env.push_back("MORVA_TCP_PORT=" + std::to_string(tcpPort));
+        if (tcpPort >= 0) env.push_back("MORVA_TCP_PORT=" + std::to_string(tcpPort));
         if (!display.empty()) env.push_back("DISPLAY=" + display);
         env.insert(env.end(), extraEnv_.begin(), extraEnv_.end());
         std::vector<char*> envp;
@@ -538,6 +538,19 @@ TEST_F(BatchE2e, ADisplayThatCannotBeOpenedChangesNothing) {
     EXPECT_EQ(run.exit, 0);
     EXPECT_EQ(run.err, "");
     EXPECT_TRUE(Exists(workDir_ + "MORVA_READOUT.ini"));
+}
+
+// A MORVA_TCP_PORT that holds no port is named as the reason, never replaced by the
+// default port.
+TEST_F(BatchE2e, ATcpPortThatIsNoPortIsNamed) {
+    for (const char* value : {"abc", "70000", "0"}) {
+        extraEnv_ = {std::string("MORVA_TCP_PORT=") + value};
+        const RunResult run = Run({"READ", "127.0.0.1"}, -1);
+        EXPECT_EQ(run.out, "1, Read INI file from MORVA = ERROR: COM port not connected.\n\n") << value;
+        EXPECT_EQ(run.exit, 1) << value;
+        EXPECT_EQ(run.err, "kelvane: 127.0.0.1 cannot be reached: MORVA_TCP_PORT is \"" + std::string(value) +
+                               "\", which is no TCP port (1 to 65535).\n");
+    }
 }
 
 TEST_F(BatchE2e, HelpNamesTheFormsAndExitsZero) {

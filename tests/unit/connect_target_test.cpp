@@ -151,6 +151,28 @@ TEST_F(PortOpenFailure, PermissionTextsInEveryLanguage) {
     EXPECT_EQ(PortWithDevice("COM9"), "COM9 (/dev/ttyUSB8)");
 }
 
+// An address the driver refused because MORVA_TCP_PORT holds no port: the variable is the
+// reason, in every language; a refused address that is none stays out of range.
+TEST(ConnectErrorText, ATcpPortThatIsNoPortIsNamed) {
+    setenv("MORVA_TCP_PORT", "70000", 1);
+    EXPECT_EQ(FormatConnectError(4002, "10.1.1.1"),
+              "10.1.1.1 cannot be reached: MORVA_TCP_PORT is \"70000\", which is no TCP port (1 to 65535).");
+    EXPECT_EQ(FormatConnectError(4002, "10.1.1.300"), "10.1.1.300 is invalid (port/address out of range).");
+    EXPECT_EQ(FormatConnectError(4002, "COM5"), "COM5 is invalid (port/address out of range).");
+    g_Language = 1;
+    EXPECT_EQ(FormatConnectError(4002, "10.1.1.1"),
+              "10.1.1.1 ist nicht erreichbar: MORVA_TCP_PORT ist \"70000\", kein TCP-Port (1 bis 65535).");
+    g_Language = 2;
+    EXPECT_EQ(
+        FormatConnectError(4002, "10.1.1.1"),
+        "10.1.1.1 n'est pas accessible : MORVA_TCP_PORT vaut \"70000\", ce qui n'est pas un port TCP (1 à "
+        "65535).");
+    g_Language = 0;
+    setenv("MORVA_TCP_PORT", "50100", 1);
+    EXPECT_EQ(FormatConnectError(4002, "10.1.1.1"), "10.1.1.1 is invalid (port/address out of range).");
+    unsetenv("MORVA_TCP_PORT");
+}
+
 // The way to the right to a port follows the device's own group: dialout only where the
 // group is dialout, another group by its name, and none where no group may open it.
 TEST_F(PortOpenFailure, ThePermissionTextNamesTheDevicesOwnGroup) {
