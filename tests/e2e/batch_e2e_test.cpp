@@ -452,6 +452,20 @@ TEST_F(BatchE2e, ByComNameOverThePseudoTerminal) {
     EXPECT_TRUE(Exists(workDir_ + "MORVA_READOUT.ini"));
 }
 
+// A port map line may name a link, as the stable names under /dev/serial/by-id/ of a USB
+// serial adapter are, whose ttyUSB number follows the order of plugging.
+TEST_F(BatchE2e, ByAComNameMappedToALinkOfTheDevice) {
+    const std::unique_ptr<TestSim> sim = TestSim::Start(SimSetup::Pty("COM7"));
+    ASSERT_TRUE(sim);
+    const std::string link = SettingsPath("usb-Adapter_Serial_A1B2C3-if00-port0");
+    ASSERT_EQ(::symlink(portmap::resolve("COM7").c_str(), link.c_str()), 0);
+    ASSERT_TRUE(portmap::registerPort("COM40", link));
+    const RunResult run = Run({"READ", "COM40"}, 1);
+    EXPECT_EQ(run.out, "0, Read INI file from MORVA = Successful\n");
+    EXPECT_EQ(run.exit, 0);
+    EXPECT_TRUE(Exists(workDir_ + "MORVA_READOUT.ini"));
+}
+
 // The result line says only that nothing is connected; standard error says why.
 TEST_F(BatchE2e, AFailedConnectGivesItsReasonOnStandardError) {
     const RunResult run = Run({"READ", "COM250"}, 1);
