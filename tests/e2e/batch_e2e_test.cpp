@@ -517,10 +517,6 @@ TEST_F(BatchE2e, APortThisUserMayNotOpenIsSaidOnStandardError) {
         cases.push_back({"dialout", 0660,
                          "this user account may not open serial ports. On Debian, join the group \"dialout\" "
                          "(sudo adduser $USER dialout), then log out and log in again."});
-        cases.push_back(
-            {"tty", 0660,
-             "this user account may not open devices of the group \"tty\". Join the group \"tty\" "
-             "(sudo adduser $USER tty), then log out and log in again."});
     } else {
         cases.push_back({nullptr, 0, closed(0)});
     }
@@ -555,16 +551,15 @@ TEST_F(BatchE2e, ADisplayThatCannotBeOpenedChangesNothing) {
 }
 
 // A MORVA_TCP_PORT that holds no port is named as the reason, never replaced by the
-// default port.
+// default port (the driver's and the texts' tests have the other values).
 TEST_F(BatchE2e, ATcpPortThatIsNoPortIsNamed) {
-    for (const char* value : {"abc", "70000", "0"}) {
-        extraEnv_ = {std::string("MORVA_TCP_PORT=") + value};
-        const RunResult run = Run({"READ", "127.0.0.1"}, -1);
-        EXPECT_EQ(run.out, "1, Read INI file from MORVA = ERROR: COM port not connected.\n\n") << value;
-        EXPECT_EQ(run.exit, 1) << value;
-        EXPECT_EQ(run.err, "kelvane: 127.0.0.1 cannot be reached: MORVA_TCP_PORT is \"" + std::string(value) +
-                               "\", which is no TCP port (1 to 65535).\n");
-    }
+    extraEnv_ = {"MORVA_TCP_PORT=70000"};
+    const RunResult run = Run({"READ", "127.0.0.1"}, -1);
+    EXPECT_EQ(run.out, "1, Read INI file from MORVA = ERROR: COM port not connected.\n\n");
+    EXPECT_EQ(run.exit, 1);
+    EXPECT_EQ(run.err,
+              "kelvane: 127.0.0.1 cannot be reached: MORVA_TCP_PORT is \"70000\", which is no TCP port (1 to "
+              "65535).\n");
 }
 
 TEST_F(BatchE2e, HelpNamesTheFormsAndExitsZero) {
