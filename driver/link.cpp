@@ -10,6 +10,7 @@
 
 #include "morva_exports.h"
 #include "platform/port_map.h"
+#include "platform/tcp_port.h"
 
 namespace morva {
 namespace {
@@ -88,9 +89,11 @@ int openTcp(const std::string& address, std::unique_ptr<Link>& link) {
     asio::error_code ec;
     const auto ip = asio::ip::make_address_v4(address, ec);
     if (ec) return MORVA_ERR_RANGE;
+    const int port = tcpPort();
+    if (port == 0) return MORVA_ERR_RANGE;
     auto tcp = std::make_unique<TcpLink>();
     asio::error_code connectError = asio::error::timed_out;
-    tcp->stream_.async_connect({ip, static_cast<unsigned short>(tcpPort())},
+    tcp->stream_.async_connect({ip, static_cast<unsigned short>(port)},
                                [&](const asio::error_code& e) { connectError = e; });
     tcp->io_.run_for(std::chrono::milliseconds(kConnectTimeoutMs));
     if (connectError) return MORVA_ERR_OPEN;
@@ -102,12 +105,7 @@ int openTcp(const std::string& address, std::unique_ptr<Link>& link) {
 }  // namespace
 
 int tcpPort() {
-    const char* env = std::getenv("MORVA_TCP_PORT");
-    if (env == nullptr) return kDefaultTcpPort;
-    char* end = nullptr;
-    const long port = std::strtol(env, &end, 10);
-    if (end == env || *end != '\0' || port < 1 || port > 65535) return kDefaultTcpPort;
-    return static_cast<int>(port);
+    return tcpport::fromEnvironment();
 }
 
 int openLink(const std::string& name, int baud, std::unique_ptr<Link>& link) {

@@ -21,11 +21,12 @@ class Link {
 };
 
 // Opens a COM name ("COM3", "\\.\COM12") as a serial port at the baud rate, or an IPv4
-// address over TCP (port from MORVA_TCP_PORT, else kDefaultTcpPort). Returns 0,
-// MORVA_ERR_RANGE for a name, number or rate out of range, MORVA_ERR_OPEN when opening failed.
+// address over TCP (port from MORVA_TCP_PORT, else 50023). Returns 0, MORVA_ERR_RANGE for
+// a name, number or rate out of range and for a MORVA_TCP_PORT that holds no port,
+// MORVA_ERR_OPEN when opening failed.
 int openLink(const std::string& name, int baud, std::unique_ptr<Link>& link);
 
-constexpr int kDefaultTcpPort = 50023;
+// The TCP port of an address; 0 when MORVA_TCP_PORT holds no port.
 int tcpPort();
 
 enum class Wait { Readable, Woken, TimedOut };

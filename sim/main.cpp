@@ -11,10 +11,33 @@
 namespace {
 
 const char* kUsage =
-    "usage: morva-sim [--port N] [--pty COMn] [--profile NAME] [--baud N] [--pace N] [--control N]\n"
-    "                 [--fault MATCH:KIND[=VALUE][:TIMES]]...\n"
-    "                 [--silent] [--delay MS] [--garbage] [--drop-after N]\n"
-    "                 [--refuse KEYWORD[=ERROR]]... [--list-profiles]\n";
+    "usage: morva-sim [--port N] [--pty COMn] [--profile NAME] [OPTION]... (see morva-sim --help)\n";
+
+// Every option with what it does, for --help.
+const char* kHelp =
+    "usage: morva-sim [OPTION]...\n"
+    "A simulated MORVA controller on a loopback TCP port and/or a pseudo-terminal.\n"
+    "\n"
+    "  --port N            serve TCP on 127.0.0.1:N; 0 takes a free port (printed as \"port N\")\n"
+    "  --pty COMn          serve a pseudo-terminal, registered as COMn in the program's ports.map\n"
+    "  --profile NAME      the controller to simulate (default workbay)\n"
+    "  --list-profiles     list the profiles with what each exercises, and exit\n"
+    "  --baud N            answer the pseudo-terminal only at N baud, paced like a serial line\n"
+    "  --pace N            pace the pseudo-terminal at N baud, every rate answered (0: unpaced)\n"
+    "  --control N         take test commands on 127.0.0.1:N (0: a free port, printed as \"control N\")\n"
+    "  --fault SPEC        inject a fault MATCH[@STEP]:KIND[=VALUE][:TIMES], repeatable;\n"
+    "                      KIND error=N, none, late=MS, garbage, cut, lost or reply=TEXT\n"
+    "  --silent            answer nothing (the fault *:none)\n"
+    "  --delay MS          send every reply MS milliseconds late (*:late=MS)\n"
+    "  --garbage           send a garbage line before the first reply (*@1:garbage)\n"
+    "  --drop-after N      lose the link after N lines (*@N:lost)\n"
+    "  --refuse KW[=ERR]   refuse the keyword KW with error ERR (default 4), repeatable\n"
+    "  --help              show this help, and exit\n"
+    "\n"
+    "Without --port and --pty it serves TCP on a free port. SIGINT, SIGTERM and SIGHUP end it.\n"
+    "The program reaches an address on the TCP port MORVA_TCP_PORT (default 50023), so\n"
+    "\"morva-sim --port 50023\" is what \"kelvane 127.0.0.1\" connects to; with --pty COM7 it is\n"
+    "\"kelvane COM7\".\n";
 
 bool parseInt(const char* text, int& out) {
     char* end = nullptr;
@@ -34,18 +57,32 @@ bool addRefusal(const std::string& arg, sim::ServerOptions& options) {
     return true;
 }
 
-// Options that take a number. The pace follows --baud unless --pace sets it.
-bool numberOption(const std::string& name, const char* value, sim::ServerOptions& o, int& pace) {
-    if (name == "--port") return parseInt(value, o.port);
-    if (name == "--control") return parseInt(value, o.controlPort);
-    if (name == "--baud") return parseInt(value, o.baud);
-    if (name == "--pace") return parseInt(value, pace);
-    if (name == "--delay") return parseInt(value, o.delayMs);
-    if (name == "--drop-after") return parseInt(value, o.dropAfter);
+// Options that take a number: false with the reason when the option is none of them or
+// its value is no number. The pace follows --baud unless --pace sets it.
+bool numberOption(const std::string& name, const char* value, sim::ServerOptions& o, int& pace,
+                  std::string& why) {
+    int* target = nullptr;
+    if (name == "--port") target = &o.port;
+    if (name == "--control") target = &o.controlPort;
+    if (name == "--baud") target = &o.baud;
+    if (name == "--pace") target = &pace;
+    if (name == "--delay") target = &o.delayMs;
+    if (name == "--drop-after") target = &o.dropAfter;
+    if (target == nullptr) {
+        why = "unknown option " + name;
+        return false;
+    }
+    if (parseInt(value, *target)) return true;
+    why = name + " takes a number, not \"" + value + "\"";
     return false;
 }
 
-bool parseArgs(int argc, char** argv, sim::ServerOptions& o) {
+// The options followed by a value.
+const std::string kValueOptions =
+    " --port --pty --profile --baud --pace --control --fault --delay --drop-after --refuse ";
+
+// False with the reason when the command line is no valid one.
+bool parseArgs(int argc, char** argv, sim::ServerOptions& o, std::string& why) {
     int pace = -1;
     for (int i = 1; i < argc; ++i) {
         const std::string a = argv[i];
@@ -53,7 +90,14 @@ bool parseArgs(int argc, char** argv, sim::ServerOptions& o) {
             o.silent = true;
         } else if (a == "--garbage") {
             o.garbage = true;
+        } else if (a == "--list-profiles") {
+            why = "--list-profiles takes no other option";
+            return false;
+        } else if (kValueOptions.find(" " + a + " ") == std::string::npos) {
+            why = a.rfind("--", 0) == 0 ? "unknown option " + a : "unexpected argument \"" + a + "\"";
+            return false;
         } else if (i + 1 >= argc) {
+            why = a + " needs a value";
             return false;
         } else if (a == "--pty") {
             o.pty = argv[++i];
@@ -62,8 +106,11 @@ bool parseArgs(int argc, char** argv, sim::ServerOptions& o) {
         } else if (a == "--fault") {
             o.faults.emplace_back(argv[++i]);
         } else if (a == "--refuse") {
-            if (!addRefusal(argv[++i], o)) return false;
-        } else if (!numberOption(a, argv[++i], o, pace)) {
+            if (!addRefusal(argv[++i], o)) {
+                why = std::string("--refuse takes KEYWORD[=ERROR], not \"") + argv[i] + "\"";
+                return false;
+            }
+        } else if (!numberOption(a, argv[++i], o, pace, why)) {
             return false;
         }
     }
@@ -79,13 +126,20 @@ void listProfiles() {
 }  // namespace
 
 int main(int argc, char** argv) {
+    for (int i = 1; i < argc; ++i) {
+        if (std::string(argv[i]) == "--help" || std::string(argv[i]) == "-h") {
+            std::fputs(kHelp, stdout);
+            return 0;
+        }
+    }
     if (argc == 2 && std::string(argv[1]) == "--list-profiles") {
         listProfiles();
         return 0;
     }
     sim::ServerOptions options;
-    if (!parseArgs(argc, argv, options)) {
-        std::fputs(kUsage, stderr);
+    std::string why;
+    if (!parseArgs(argc, argv, options, why)) {
+        std::fprintf(stderr, "morva-sim: %s\n%s", why.c_str(), kUsage);
         return 2;
     }
     if (options.port < 0 && options.pty.empty()) options.port = 0;

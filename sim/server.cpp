@@ -272,7 +272,7 @@ struct Server::Impl {
 bool Server::Impl::listen(tcp::acceptor& a, int port, int& bound, std::string* error) {
     asio::error_code ec;
     if (port > 65535) {
-        *error = "port " + std::to_string(port) + " lies outside 1-65535";
+        *error = "port " + std::to_string(port) + " lies outside 0-65535";
         return false;
     }
     const tcp::endpoint ep(asio::ip::make_address_v4("127.0.0.1"), static_cast<unsigned short>(port));

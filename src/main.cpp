@@ -2,6 +2,7 @@
 #include <clocale>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -43,6 +44,20 @@ void ShowStartMessages() {
     g_StartMessages.clear();
 }
 
+// A script may take any line on standard error for a failure: a batch run writes only its
+// own "kelvane:" lines there, and the diagnostic lines KELVANE_LOG asks for. What Qt says
+// on its own (a window platform without raise(), the runtime folder) is nothing to act on.
+QtMessageHandler g_QtHandler = nullptr;
+
+void BatchMessage(QtMsgType type, const QMessageLogContext& context, const QString& text) {
+    const bool diagnostic = context.category != nullptr && std::strncmp(context.category, "kelvane.", 8) == 0;
+    if (diagnostic && g_QtHandler != nullptr) {
+        g_QtHandler(type, context, text);
+    } else if (type == QtFatalMsg) {
+        std::fprintf(stderr, "kelvane: %s\n", text.simplified().toLocal8Bit().constData());
+    }
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -52,14 +67,15 @@ int main(int argc, char** argv) {
         return 0;
     }
     const bool batch = IsBatchCommandLine(words);
-    // A batch run shows nothing: without a display it needs none.
-    if (batch && std::getenv("DISPLAY") == nullptr && std::getenv("WAYLAND_DISPLAY") == nullptr)
-        setenv("QT_QPA_PLATFORM", "offscreen", 0);
-    const QtMessageHandler handler = qInstallMessageHandler(HoldStartMessage);
+    // A batch run shows no window, so it needs no display: it runs the same whichever
+    // display the environment names, also one that cannot be opened (a stale one of ssh,
+    // cron or a service).
+    if (batch) setenv("QT_QPA_PLATFORM", "offscreen", 1);
+    g_QtHandler = qInstallMessageHandler(batch ? BatchMessage : HoldStartMessage);
     QApplication app(argc, argv);
-    qInstallMessageHandler(handler);
-    ShowStartMessages();
     if (!batch) {
+        qInstallMessageHandler(g_QtHandler);
+        ShowStartMessages();
         std::vector<std::string> remaining;
         for (const QString& argument : QCoreApplication::arguments().mid(1))
             remaining.push_back(argument.toStdString());

@@ -41,9 +41,20 @@ std::string FailureText(int result) {
     return FormatConnectError(result, g_PortName.str());
 }
 
+// One line, as a script reads a reason: the paragraphs of a box text joined by a blank.
 void ReportOnStandardError(const std::string& text) {
-    const std::size_t end = text.find_last_not_of('\n');
-    std::fprintf(stderr, "kelvane: %s\n", text.substr(0, end == std::string::npos ? 0 : end + 1).c_str());
+    std::string line;
+    bool pendingBreak = false;
+    for (const char c : text) {
+        if (c == '\n' || c == '\r') {
+            pendingBreak = !line.empty();
+            continue;
+        }
+        if (pendingBreak) line += ' ';
+        pendingBreak = false;
+        line += c;
+    }
+    std::fprintf(stderr, "kelvane: %s\n", line.c_str());
     std::fflush(stderr);
 }
 

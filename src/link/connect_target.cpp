@@ -1,11 +1,15 @@
 #include "link/connect_target.h"
 
+#include <arpa/inet.h>
+
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 
 #include "core/language.h"
 #include "link/morva_driver.h"
 #include "platform/port_map.h"
+#include "platform/tcp_port.h"
 #include "texts/text_tables.h"
 
 namespace {
@@ -107,23 +111,60 @@ const char* const kCaseTexts[3][7] = {
 };
 
 // A port this user may not open, with the way to the right to open it. "%s" is one port
-// or several, each with its device.
-const char* const kPermissionTexts[3] = {
-    "Permission denied on %s: this user account may not open serial ports.\n\n"
-    "On Debian, join the group \"dialout\" (sudo adduser $USER dialout), then log out and "
-    "log in again.",
-    "Zugriff verweigert auf %s: dieses Benutzerkonto darf keine seriellen Schnittstellen "
-    "öffnen.\n\nUnter Debian der Gruppe \"dialout\" beitreten (sudo adduser $USER dialout), "
-    "dann ab- und wieder anmelden.",
-    "Permission refusée sur %s : ce compte utilisateur n'a pas le droit d'ouvrir les ports "
-    "série.\n\nSous Debian, rejoindre le groupe \"dialout\" (sudo adduser $USER dialout), puis "
-    "fermer la session et se reconnecter.",
+// or several, each with its device; "%g" the group that may open them. The serial ports of
+// Debian belong to "dialout"; another group is named as it is; where the device's group may
+// not open it either (a pseudo-terminal, root:root 0600), joining a group does not help,
+// and "%o" is its owner, "%m" its permission bits. A device that cannot be looked at gets
+// the first sentence only.
+enum PermissionCase { kDialoutGroup, kOtherGroup, kNoGroup, kUnknownDevice };
+
+const char* const kPermissionTexts[3][4] = {
+    {
+        "Permission denied on %s: this user account may not open serial ports.\n\n"
+        "On Debian, join the group \"dialout\" (sudo adduser $USER dialout), then log out and "
+        "log in again.",
+        "Permission denied on %s: this user account may not open devices of the group \"%g\".\n\n"
+        "Join the group \"%g\" (sudo adduser $USER %g), then log out and log in again.",
+        "Permission denied on %s: this user account may not open it (owner \"%o\", group \"%g\", "
+        "mode %m), and joining a group does not help.",
+        "Permission denied on %s: this user account may not open it.",
+    },
+    {
+        "Zugriff verweigert auf %s: dieses Benutzerkonto darf keine seriellen Schnittstellen "
+        "öffnen.\n\nUnter Debian der Gruppe \"dialout\" beitreten (sudo adduser $USER dialout), "
+        "dann ab- und wieder anmelden.",
+        "Zugriff verweigert auf %s: dieses Benutzerkonto darf keine Geräte der Gruppe \"%g\" "
+        "öffnen.\n\nDer Gruppe \"%g\" beitreten (sudo adduser $USER %g), dann ab- und wieder "
+        "anmelden.",
+        "Zugriff verweigert auf %s: dieses Benutzerkonto darf es nicht öffnen (Besitzer \"%o\", "
+        "Gruppe \"%g\", Modus %m), und ein Gruppenbeitritt hilft nicht.",
+        "Zugriff verweigert auf %s: dieses Benutzerkonto darf es nicht öffnen.",
+    },
+    {
+        "Permission refusée sur %s : ce compte utilisateur n'a pas le droit d'ouvrir les ports "
+        "série.\n\nSous Debian, rejoindre le groupe \"dialout\" (sudo adduser $USER dialout), puis "
+        "fermer la session et se reconnecter.",
+        "Permission refusée sur %s : ce compte utilisateur n'a pas le droit d'ouvrir les "
+        "périphériques du groupe \"%g\".\n\nRejoindre le groupe \"%g\" (sudo adduser $USER %g), "
+        "puis fermer la session et se reconnecter.",
+        "Permission refusée sur %s : ce compte utilisateur n'a pas le droit de l'ouvrir "
+        "(propriétaire \"%o\", groupe \"%g\", mode %m), et rejoindre un groupe n'y change rien.",
+        "Permission refusée sur %s : ce compte utilisateur n'a pas le droit de l'ouvrir.",
+    },
 };
 
 const char* const kPermissionShortTexts[3] = {
     "%s: permission denied",
     "%s: Zugriff verweigert",
     "%s : permission refusée",
+};
+
+// An address that cannot be reached because MORVA_TCP_PORT names no port: "%s" the
+// address, "%v" the variable's text.
+const char* const kTcpPortTexts[3] = {
+    "%s cannot be reached: MORVA_TCP_PORT is \"%v\", which is no TCP port (1 to 65535).",
+    "%s ist nicht erreichbar: MORVA_TCP_PORT ist \"%v\", kein TCP-Port (1 bis 65535).",
+    "%s n'est pas accessible : MORVA_TCP_PORT vaut \"%v\", ce qui n'est pas un port TCP (1 à 65535).",
 };
 
 // The message line while the link of a connection is lost.
@@ -139,6 +180,18 @@ std::string WithPort(const char* pattern, const std::string& port) {
     return text.substr(0, at) + port + text.substr(at + 2);
 }
 
+// text with every two-character mark replaced.
+std::string Replaced(std::string text, const char* mark, const std::string& by) {
+    for (std::size_t at = text.find(mark); at != std::string::npos; at = text.find(mark, at + by.size()))
+        text.replace(at, 2, by);
+    return text;
+}
+
+bool IsIpv4Address(const std::string& text) {
+    in_addr address{};
+    return ::inet_pton(AF_INET, text.c_str(), &address) == 1;
+}
+
 std::string CaseText(Case which, const std::string& port) {
     return WithPort(kCaseTexts[TextRow(g_Language)][which], port);
 }
@@ -150,7 +203,7 @@ Case FaultCase(PortFault fault) {
 
 std::string OpenFailureText(const std::string& port) {
     const PortFault fault = TrialOpen(port);
-    if (fault == PortFault::NoPermission) return PermissionDeniedText(PortWithDevice(port));
+    if (fault == PortFault::NoPermission) return PermissionDeniedText({port});
     return CaseText(FaultCase(fault), port);
 }
 
@@ -175,6 +228,8 @@ std::string FormatConnectError(int result, const std::string& port) {
         case MORVA_ERR_OPEN:
             return comPort ? OpenFailureText(port) : CaseText(kUnreachable, port);
         case MORVA_ERR_RANGE:
+            if (!comPort && tcpport::fromEnvironment() == 0 && IsIpv4Address(port))
+                return Replaced(WithPort(kTcpPortTexts[TextRow(g_Language)], port), "%v", tcpport::text());
             return CaseText(kOutOfRange, port);
         default:
             return g_TextConnect[16];
@@ -190,8 +245,64 @@ std::string PortWithDevice(const std::string& port) {
     return device.empty() ? port : port + " (" + device + ")";
 }
 
-std::string PermissionDeniedText(const std::string& ports) {
-    return WithPort(kPermissionTexts[TextRow(g_Language)], ports);
+namespace {
+
+// Which of the permission texts fits the device, and its words.
+struct PermissionAdvice {
+    PermissionCase which = kUnknownDevice;
+    std::string owner;
+    std::string group;
+    std::string mode;
+    bool operator==(const PermissionAdvice&) const = default;
+};
+
+PermissionAdvice AdviceFor(const std::string& port) {
+    const portmap::DeviceAccess access = portmap::deviceAccess(portmap::resolve(port));
+    PermissionAdvice advice;
+    if (!access.found) return advice;
+    char mode[8];
+    std::snprintf(mode, sizeof mode, "%04o", access.mode);
+    advice.owner = access.owner;
+    advice.group = access.group;
+    advice.mode = mode;
+    // The driver opens a port for reading and writing.
+    const bool groupMayOpen = (access.mode & 060u) == 060u && access.groupNamed;
+    if (!groupMayOpen) {
+        advice.which = kNoGroup;
+    } else {
+        advice.which = access.group == "dialout" ? kDialoutGroup : kOtherGroup;
+        advice.owner.clear();
+        advice.mode.clear();
+    }
+    return advice;
+}
+
+}  // namespace
+
+std::string PermissionDeniedText(const std::vector<std::string>& ports) {
+    // Ports with the same advice share one paragraph; the texts that name one device's
+    // owner and bits have one port each.
+    std::vector<std::pair<PermissionAdvice, std::string>> paragraphs;
+    for (const std::string& port : ports) {
+        const PermissionAdvice advice = AdviceFor(port);
+        const bool shared = advice.which == kDialoutGroup || advice.which == kOtherGroup;
+        auto same = std::find_if(paragraphs.begin(), paragraphs.end(),
+                                 [&](const auto& p) { return shared && p.first == advice; });
+        if (same == paragraphs.end()) {
+            paragraphs.emplace_back(advice, PortWithDevice(port));
+        } else {
+            same->second += ", " + PortWithDevice(port);
+        }
+    }
+    std::string text;
+    for (const auto& [advice, names] : paragraphs) {
+        std::string paragraph = kPermissionTexts[TextRow(g_Language)][advice.which];
+        paragraph = Replaced(paragraph, "%g", advice.group);
+        paragraph = Replaced(paragraph, "%o", advice.owner);
+        paragraph = Replaced(paragraph, "%m", advice.mode);
+        text += (text.empty() ? "" : "\n\n") + WithPort(paragraph.c_str(), names);
+    }
+    return text;
 }
 
 std::string PermissionDeniedLine(const std::string& port) {

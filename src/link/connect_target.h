@@ -1,6 +1,7 @@
 #pragma once
 // What the Connect page makes of the port text, and the texts of a failed connect.
 #include <string>
+#include <vector>
 
 #include "platform/ui/prompter.h"
 
@@ -22,9 +23,9 @@ std::string FormatConnectError(int result, const std::string& port);
 bool PortPermissionDenied(const std::string& port);
 // "COM9 (/dev/ttyUSB0)": the COM name with the device it stands for.
 std::string PortWithDevice(const std::string& port);
-// Permission denied on the ports (one or several, each as PortWithDevice gives it), and
-// how a user gets the right to open them; in the current language.
-std::string PermissionDeniedText(const std::string& ports);
+// Permission denied on the ports (COM names; each is named with its device), and how a
+// user gets the right to open them, by the group of each device; in the current language.
+std::string PermissionDeniedText(const std::vector<std::string>& ports);
 // The same in a few words, for a line of a port list: "COM9: permission denied".
 std::string PermissionDeniedLine(const std::string& port);
 // The message line while the link to the port or address is lost.

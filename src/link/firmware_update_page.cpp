@@ -754,14 +754,14 @@ void CFirmwareUpdate::ScanPortsForUpdate(int mode) {
     connect->check(IDC_CONNECT_BUTTON, true);
     // Ports beyond the table are skipped: entry 16 belongs to the initial connection.
     const int ports = std::min(connect->count(IDC_CONNECT_PORT), FirmwareScanTable::kInitial);
-    // Ports this user may not open, each with its device.
-    std::string denied;
+    // Ports this user may not open.
+    std::vector<std::string> denied;
     for (int i = 0; i < ports; ++i) {
         connect->setCurSel(IDC_CONNECT_PORT, i);
         const int r = g_DialogConnect.OpenConnection(0);
         m_Scan.port[i] = ComNumber(g_PortName.c_str());
         const bool noPermission = r == MORVA_ERR_OPEN && PortPermissionDenied(g_PortName.str());
-        if (noPermission) denied += (denied.empty() ? "" : ", ") + PortWithDevice(g_PortName.str());
+        if (noPermission) denied.push_back(g_PortName.str());
         if (r == 0 && QueryControllerVersion() == 0) {
             m_Scan.type[i] = static_cast<int>(g_ControllerType);
             m_Scan.version[i] = g_FirmwareVersion;

@@ -1,6 +1,9 @@
 #include "platform/port_map.h"
 
 #include <fcntl.h>
+#include <grp.h>
+#include <pwd.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -129,7 +132,45 @@ TrialOpen& trialOpenFunction() {
     return open;
 }
 
+DeviceAccess lookAtDevice(const std::string& device) {
+    DeviceAccess access;
+    struct stat st {};
+    if (::stat(device.c_str(), &st) != 0) return access;
+    access.found = true;
+    access.mode = static_cast<unsigned>(st.st_mode) & 0777u;
+    std::vector<char> buffer(16384);
+    passwd user{};
+    passwd* userFound = nullptr;
+    if (::getpwuid_r(st.st_uid, &user, buffer.data(), buffer.size(), &userFound) == 0 && userFound != nullptr)
+        access.owner = user.pw_name;
+    else
+        access.owner = std::to_string(st.st_uid);
+    group grp{};
+    group* groupFound = nullptr;
+    if (::getgrgid_r(st.st_gid, &grp, buffer.data(), buffer.size(), &groupFound) == 0 &&
+        groupFound != nullptr) {
+        access.group = grp.gr_name;
+        access.groupNamed = true;
+    } else {
+        access.group = std::to_string(st.st_gid);
+    }
+    return access;
+}
+
+AccessLookup& accessLookup() {
+    static AccessLookup lookup = lookAtDevice;
+    return lookup;
+}
+
 }  // namespace
+
+DeviceAccess deviceAccess(const std::string& device) {
+    return accessLookup()(device);
+}
+
+void setDeviceAccess(AccessLookup lookup) {
+    accessLookup() = lookup ? std::move(lookup) : AccessLookup(lookAtDevice);
+}
 
 int trialOpen(const std::string& device) {
     return trialOpenFunction()(device);

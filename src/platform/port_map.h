@@ -35,6 +35,23 @@ int comNumber(const std::string& comName);
 // port this user may not open, EBUSY for one another program holds).
 int trialOpen(const std::string& device);
 
+// Who may open a device, as the system says: its owner, its group and its permission
+// bits (of the device a link leads to). A user or group without a name is given by its
+// number, and groupNamed is false then. found is false when the device cannot be looked at.
+struct DeviceAccess {
+    bool found = false;
+    std::string owner;
+    std::string group;
+    bool groupNamed = false;
+    unsigned mode = 0;  // the permission bits, 0777 at most
+};
+DeviceAccess deviceAccess(const std::string& device);
+
+// Replaces the look of deviceAccess (tests give a device that is not there an owner and
+// a group); an empty function restores the real one.
+using AccessLookup = std::function<DeviceAccess(const std::string& device)>;
+void setDeviceAccess(AccessLookup lookup);
+
 // Replaces the open of trialOpen (tests give the errno a user without the right to a
 // port would get); an empty function restores the real one.
 using TrialOpen = std::function<int(const std::string& device)>;

@@ -72,6 +72,15 @@ TEST_F(Driver, ConnectFailures) {
     EXPECT_EQ(TVQ_ConnectSimple(id_, 2, "COM200", 57600, 0), MORVA_ERR_OPEN);  // no such device
 }
 
+// A MORVA_TCP_PORT that holds no port is refused as out of range, never replaced by the
+// default port.
+TEST_F(Driver, AnAddressWithATcpPortThatIsNoPortIsOutOfRange) {
+    for (const char* value : {"abc", "70000", "0", "-1", "50023x"}) {
+        setenv("MORVA_TCP_PORT", value, 1);
+        EXPECT_EQ(TVQ_ConnectSimple(id_, 6, "127.0.0.1", 0, 0), MORVA_ERR_RANGE) << value;
+    }
+}
+
 TEST_F(Driver, SerialPortNeedsTheControllersBaudRate) {
     Controller c(Controller::Transport::Pty, 57600);
     mapPort("COM12", c.ptyPath());

@@ -1,16 +1,17 @@
 // Kelvane started by a script: one transfer named on the command line against the
 // simulated controller, no display, one result line on stdout and its code as the exit
 // status.
+#include <fcntl.h>
+#include <grp.h>
 #include <gtest/gtest.h>
+#include <pwd.h>
 #include <spawn.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include <fcntl.h>
-#include <sys/stat.h>
-
-#include <cctype>
 #include <algorithm>
+#include <cctype>
 #include <cstdio>
 #include <fstream>
 #include <memory>
@@ -45,7 +46,8 @@ class BatchE2e : public ProgramTest {
     }
 
     // The program run as a script runs it: from the work folder, without a display (unless
-    // display names one); with asUser, as that user (the test runs as root then).
+    // display names one) and, as under cron, without a runtime folder; with asUser, as that
+    // user (the test runs as root then). A tcpPort below 0 leaves MORVA_TCP_PORT to extraEnv_.
     RunResult Run(const std::vector<std::string>& words, int tcpPort, const std::string& asUser = {},
                   const std::string& display = {}) {
         const std::string settings = settingsDir_.path().toStdString();
@@ -53,14 +55,16 @@ class BatchE2e : public ProgramTest {
         for (char** e = environ; *e != nullptr; ++e) {
             const std::string entry = *e;
             if (entry.rfind("DISPLAY=", 0) == 0 || entry.rfind("WAYLAND_DISPLAY=", 0) == 0 ||
-                entry.rfind("QT_QPA_PLATFORM=", 0) == 0 || entry.rfind("MORVA_TCP_PORT=", 0) == 0)
+                entry.rfind("QT_QPA_PLATFORM=", 0) == 0 || entry.rfind("MORVA_TCP_PORT=", 0) == 0 ||
+                entry.rfind("XDG_RUNTIME_DIR=", 0) == 0)
                 continue;
             env.push_back(entry);
         }
         env.push_back("KELVANE_SETTINGS_DIR=" + settings);
         env.push_back("KELVANE_PORT_MAP=" + settings + "/ports.map");
-        env.push_back("MORVA_TCP_PORT=" + std::to_string(tcpPort));
+        if (tcpPort >= 0) env.push_back("MORVA_TCP_PORT=" + std::to_string(tcpPort));
         if (!display.empty()) env.push_back("DISPLAY=" + display);
+        env.insert(env.end(), extraEnv_.begin(), extraEnv_.end());
         std::vector<char*> envp;
         for (auto& e : env) envp.push_back(e.data());
         envp.push_back(nullptr);
@@ -137,6 +141,8 @@ class BatchE2e : public ProgramTest {
     static bool Exists(const std::string& path) { return std::ifstream(path).good(); }
 
     std::string workDir_;
+    // Entries the run's environment gets besides the test's own.
+    std::vector<std::string> extraEnv_;
 };
 
 // Read from the controller into MORVA_READOUT.ini, then stored back from that file.
@@ -294,7 +300,8 @@ TEST_F(BatchE2e, AnEtsFileGoesToTheFirstPresentSlotAndASlotIsReadBack) {
     ASSERT_TRUE(sim);
     Prepare(*sim, {"!simets 0101"});
     sim->Control().clearJournal();
-    RunResult run = Run({"ETS#", "127.0.0.1", std::string(KELVANE_FIXTURES_DIR) + "/ets/stage.ets"}, sim->TcpPort());
+    RunResult run =
+        Run({"ETS#", "127.0.0.1", std::string(KELVANE_FIXTURES_DIR) + "/ets/stage.ets"}, sim->TcpPort());
     EXPECT_EQ(run.out, "0, Store ETS file in ETS1 = Successful\n");
     EXPECT_EQ(run.exit, 0);
     EXPECT_TRUE(Journaled(sim->Control(), "!etssave 1"));
@@ -358,8 +365,9 @@ TEST_F(BatchE2e, UserDataGoesToTheSlotAndTheAxisLocksComeBack) {
 TEST_F(BatchE2e, CorrectionDataIsReadIntoACorFileAndWrittenBack) {
     const std::unique_ptr<TestSim> sim = TestSim::Start(SimSetup::Tcp());
     ASSERT_TRUE(sim);
-    Prepare(*sim, {"!corrsn 24C0815", "!corrcount x 3", "!corrscal x 0.5", "!corrdist x 2.5", "!corrname x XTable",
-                   "!corrdata x 1 12", "!corrdata x 2 -35", "!corrdata x 3 7", "!corrsave x 2 0"});
+    Prepare(*sim,
+            {"!corrsn 24C0815", "!corrcount x 3", "!corrscal x 0.5", "!corrdist x 2.5", "!corrname x XTable",
+             "!corrdata x 1 12", "!corrdata x 2 -35", "!corrdata x 3 7", "!corrsave x 2 0"});
     RunResult run = Run({"READ", "COR0", "127.0.0.1", "slot0"}, sim->TcpPort());
     EXPECT_EQ(run.out, "0, Read COR0 file from MORVA = Successful\n");
     EXPECT_EQ(run.exit, 0);
@@ -444,6 +452,20 @@ TEST_F(BatchE2e, ByComNameOverThePseudoTerminal) {
     EXPECT_TRUE(Exists(workDir_ + "MORVA_READOUT.ini"));
 }
 
+// A port map line may name a link, as the stable names under /dev/serial/by-id/ of a USB
+// serial adapter are, whose ttyUSB number follows the order of plugging.
+TEST_F(BatchE2e, ByAComNameMappedToALinkOfTheDevice) {
+    const std::unique_ptr<TestSim> sim = TestSim::Start(SimSetup::Pty("COM7"));
+    ASSERT_TRUE(sim);
+    const std::string link = SettingsPath("usb-Adapter_Serial_A1B2C3-if00-port0");
+    ASSERT_EQ(::symlink(portmap::resolve("COM7").c_str(), link.c_str()), 0);
+    ASSERT_TRUE(portmap::registerPort("COM40", link));
+    const RunResult run = Run({"READ", "COM40"}, 1);
+    EXPECT_EQ(run.out, "0, Read INI file from MORVA = Successful\n");
+    EXPECT_EQ(run.exit, 0);
+    EXPECT_TRUE(Exists(workDir_ + "MORVA_READOUT.ini"));
+}
+
 // The result line says only that nothing is connected; standard error says why.
 TEST_F(BatchE2e, AFailedConnectGivesItsReasonOnStandardError) {
     const RunResult run = Run({"READ", "COM250"}, 1);
@@ -453,15 +475,16 @@ TEST_F(BatchE2e, AFailedConnectGivesItsReasonOnStandardError) {
         << run.err;
 }
 
-// A serial port this user may not open, as on Debian before the user joins "dialout": as
-// root the run drops to the user nobody, for whom the port's mode 0600 closes it; anyone
-// else closes it to himself with mode 0.
+// A port this user may not open, said on standard error in one line that names the way to
+// the right to it by the device's own group: as root the run drops to the user nobody, in
+// no group, for whom the pseudo-terminal's mode and group close it; anyone else closes it
+// to himself with mode 0. The display named is one that cannot be opened, as a stale one of
+// ssh: the run needs none, and Qt says nothing on standard error.
 TEST_F(BatchE2e, APortThisUserMayNotOpenIsSaidOnStandardError) {
     const std::unique_ptr<TestSim> sim = TestSim::Start(SimSetup::Pty("COM7"));
     ASSERT_TRUE(sim);
     const std::string device = portmap::resolve("COM7");
     const bool root = ::geteuid() == 0;
-    ASSERT_EQ(::chmod(device.c_str(), root ? 0600 : 0), 0);
     std::string user;
     if (root) {
         // The other user reads the port map and writes the result file.
@@ -470,15 +493,73 @@ TEST_F(BatchE2e, APortThisUserMayNotOpenIsSaidOnStandardError) {
             ASSERT_EQ(::chmod(dir.c_str(), 0777), 0);
         ASSERT_EQ(::chmod(portmap::mapFilePath().c_str(), 0644), 0);
     }
-    const RunResult run = Run({"READ", "COM7"}, 1, user);
+    struct stat st {};
+    ASSERT_EQ(::stat(device.c_str(), &st), 0);
+    const passwd* owner = ::getpwuid(st.st_uid);
+    ASSERT_NE(owner, nullptr);
+    const std::string ownerName = owner->pw_name;
+    struct Case {
+        const char* group;  // nullptr: the group the device has
+        mode_t mode;
+        std::string says;
+    };
+    std::vector<Case> cases;
+    const auto closed = [&](mode_t mode) {
+        const group* own = ::getgrgid(st.st_gid);
+        char bits[8];
+        std::snprintf(bits, sizeof bits, "%04o", static_cast<unsigned>(mode));
+        return "this user account may not open it (owner \"" + ownerName + "\", group \"" +
+               std::string(own != nullptr ? own->gr_name : "?") + "\", mode " + bits +
+               "), and joining a group does not help.";
+    };
+    if (root) {
+        cases.push_back({nullptr, 0600, closed(0600)});
+        cases.push_back({"dialout", 0660,
+                         "this user account may not open serial ports. On Debian, join the group \"dialout\" "
+                         "(sudo adduser $USER dialout), then log out and log in again."});
+    } else {
+        cases.push_back({nullptr, 0, closed(0)});
+    }
+    extraEnv_ = {"WAYLAND_DISPLAY=wayland-77"};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.group != nullptr ? c.group : "own group");
+        if (c.group != nullptr) {
+            const group* g = ::getgrnam(c.group);
+            ASSERT_NE(g, nullptr);
+            ASSERT_EQ(::chown(device.c_str(), static_cast<uid_t>(-1), g->gr_gid), 0);
+        }
+        ASSERT_EQ(::chmod(device.c_str(), c.mode), 0);
+        const RunResult run = Run({"READ", "COM7"}, 1, user, ":77");
+        EXPECT_EQ(run.out, "1, Read INI file from MORVA = ERROR: COM port not connected.\n\n");
+        EXPECT_EQ(run.exit, 1);
+        EXPECT_EQ(run.err, "kelvane: Permission denied on COM7 (" + device + "): " + c.says + "\n");
+    }
+    EXPECT_EQ(sim->Control().counters().bytesIn, 0);
+}
+
+// A display named that cannot be opened (a stale one of ssh, cron or a service) changes
+// nothing: the run gives its result line and status, and nothing on standard error.
+TEST_F(BatchE2e, ADisplayThatCannotBeOpenedChangesNothing) {
+    const std::unique_ptr<TestSim> sim = TestSim::Start(SimSetup::Tcp());
+    ASSERT_TRUE(sim);
+    extraEnv_ = {"WAYLAND_DISPLAY=wayland-77"};
+    const RunResult run = Run({"READ", "127.0.0.1"}, sim->TcpPort(), {}, ":77");
+    EXPECT_EQ(run.out, "0, Read INI file from MORVA = Successful\n");
+    EXPECT_EQ(run.exit, 0);
+    EXPECT_EQ(run.err, "");
+    EXPECT_TRUE(Exists(workDir_ + "MORVA_READOUT.ini"));
+}
+
+// A MORVA_TCP_PORT that holds no port is named as the reason, never replaced by the
+// default port (the driver's and the texts' tests have the other values).
+TEST_F(BatchE2e, ATcpPortThatIsNoPortIsNamed) {
+    extraEnv_ = {"MORVA_TCP_PORT=70000"};
+    const RunResult run = Run({"READ", "127.0.0.1"}, -1);
     EXPECT_EQ(run.out, "1, Read INI file from MORVA = ERROR: COM port not connected.\n\n");
     EXPECT_EQ(run.exit, 1);
-    EXPECT_NE(run.err.find("kelvane: Permission denied on COM7 (" + device +
-                           "): this user account may not open serial ports.\n\nOn Debian, join the group "
-                           "\"dialout\" (sudo adduser $USER dialout), then log out and log in again.\n"),
-              std::string::npos)
-        << run.err;
-    EXPECT_EQ(sim->Control().counters().bytesIn, 0);
+    EXPECT_EQ(run.err,
+              "kelvane: 127.0.0.1 cannot be reached: MORVA_TCP_PORT is \"70000\", which is no TCP port (1 to "
+              "65535).\n");
 }
 
 TEST_F(BatchE2e, HelpNamesTheFormsAndExitsZero) {

@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
-# Installs the build into a temporary prefix, checks what went where, validates the
-# desktop entry, starts the installed program from there without a controller (it must
-# load its own driver and keep its settings in ~/.config/Kelvane/), and runs one batch
-# read against the installed simulator.
+# Installs the build into a temporary prefix, checks what went where and that the install
+# manifest lists all of it, validates the desktop entry, starts the installed program from
+# there without a controller (it must load its own driver and keep its settings in
+# ~/.config/Kelvane/), and runs batch reads against the installed simulator, over TCP and
+# over its pseudo-terminal, which the program must find by its COM name.
 # Usage: install_test.sh <cmake> <build folder>
 set -euo pipefail
 
@@ -11,8 +12,13 @@ build=$2
 scale=${KELVANE_TEST_WAIT_SCALE:-1}
 work=$(mktemp -d)
 pids=()
+# The install writes install_manifest.txt into the build folder: the manifest of the
+# user's own install comes back afterwards, so that an uninstall by it still works.
+manifest="$build/install_manifest.txt"
+[ -f "$manifest" ] && cp -p "$manifest" "$work/manifest.before"
 cleanup() {
   for pid in "${pids[@]}"; do kill "$pid" 2>/dev/null || true; done
+  if [ -f "$work/manifest.before" ]; then cp -p "$work/manifest.before" "$manifest"; else rm -f "$manifest"; fi
   rm -rf "$work"
 }
 trap cleanup EXIT
@@ -40,11 +46,19 @@ wait_for() {
 prefix="$work/prefix with space"
 "$cmake" --install "$build" --prefix "$prefix" >"$work/install.log" || fail "cmake --install failed"
 
-for file in bin/kelvane bin/morva-sim lib/kelvane/kelvane lib/kelvane/Morva_DLL.so \
+for file in bin/kelvane bin/morva-sim lib/kelvane/kelvane lib/kelvane/morva-sim lib/kelvane/Morva_DLL.so \
   share/applications/kelvane.desktop share/doc/kelvane/README.md; do
   [ -e "$prefix/$file" ] || fail "$file was not installed"
 done
-[ "$(readlink "$prefix/bin/kelvane")" = "../lib/kelvane/kelvane" ] || fail "bin/kelvane is no link to the program"
+for command in kelvane morva-sim; do
+  [ "$(readlink "$prefix/bin/$command")" = "../lib/kelvane/$command" ] || fail "bin/$command is no link into lib/kelvane"
+done
+
+# An uninstall removes what the manifest lists: that must be everything the install made.
+[ -f "$manifest" ] || fail "no install_manifest.txt in the build folder"
+(cd "$prefix" && find . -type f -o -type l) | sed "s|^\.|$prefix|" | sort >"$work/installed.txt"
+sort "$manifest" | comm -23 "$work/installed.txt" - >"$work/unlisted.txt"
+[ ! -s "$work/unlisted.txt" ] || fail "the install manifest does not list: $(cat "$work/unlisted.txt")"
 
 # PNG width and height are big-endian words at bytes 16 and 20.
 png_size() { od -An -tu1 -j16 -N8 "$1" | awk '{ print $4 + 256 * ($3 + 256 * ($2 + 256 * $1)), $8 + 256 * ($7 + 256 * ($6 + 256 * $5)) }'; }
@@ -89,6 +103,25 @@ line=$(cd "$work/batch" && "${run_env[@]}" MORVA_TCP_PORT="$port" "$prefix/bin/k
   fail "the batch read failed: $line"
 [ "$line" = "0, Read INI file from MORVA = Successful" ] || fail "the batch read said: $line"
 [ -s "$work/batch/MORVA_READOUT.ini" ] || fail "the batch read wrote no parameter file"
+
+# The installed simulator's pseudo-terminal as COM8: it registers the port in the program's
+# settings folder ($XDG_CONFIG_HOME/Kelvane/ when that is set), where the installed program
+# looks it up. The display named cannot be opened, as a stale one of ssh: a batch run
+# needs none and writes nothing on standard error.
+xdg="$work/xdg"
+mkdir -p "$xdg"
+"${run_env[@]}" XDG_CONFIG_HOME="$xdg" "$prefix/bin/morva-sim" --pty COM8 >"$work/sim-pty.log" 2>&1 &
+pids+=("$!")
+wait_for 30 grep -q "^pty COM8 " "$work/sim-pty.log" || fail "the installed simulator opened no pseudo-terminal"
+grep -qx "COM8=$(sed -n 's/^pty COM8 //p' "$work/sim-pty.log")" "$xdg/Kelvane/ports.map" ||
+  fail "the simulator did not register COM8 in \$XDG_CONFIG_HOME/Kelvane/ports.map"
+[ ! -e "$prefix/bin/ports.map" ] && [ ! -e "$prefix/lib/kelvane/ports.map" ] ||
+  fail "the simulator wrote its port map into the install"
+line=$(cd "$work/batch" && "${run_env[@]}" XDG_CONFIG_HOME="$xdg" DISPLAY=:77 "$prefix/bin/kelvane" READ COM8 pty.ini \
+  2>"$work/batch-pty.log") || fail "the batch read over COM8 failed: $line"
+[ "$line" = "0, Read INI file from MORVA = Successful" ] || fail "the batch read over COM8 said: $line"
+[ -s "$work/batch/pty.ini" ] || fail "the batch read over COM8 wrote no parameter file"
+[ ! -s "$work/batch-pty.log" ] || fail "the batch read over COM8 wrote on standard error"
 
 if ! command -v desktop-file-validate >/dev/null; then
   echo "desktop-file-validate is missing (scripts/setup installs desktop-file-utils): the entry was not validated"

@@ -60,6 +60,18 @@ class SimProcess {
             line += c;
         }
     }
+    // Its standard output up to its end.
+    std::string readAll() {
+        std::string text;
+        char buffer[4096];
+        while (true) {
+            pollfd p{out_, POLLIN, 0};
+            if (::poll(&p, 1, waits::Exchange()) <= 0) return text;
+            const ssize_t n = ::read(out_, buffer, sizeof buffer);
+            if (n <= 0) return text;
+            text.append(buffer, static_cast<std::size_t>(n));
+        }
+    }
     // Exit status after SIGTERM; -1 when it did not end normally, -2 when it did not
     // end within the time (it is killed then).
     int terminate(std::chrono::milliseconds wait = std::chrono::milliseconds(waits::Motion())) {
@@ -159,6 +171,29 @@ TEST(SimExecutable, RefusesUnknownOptionsAndProfiles) {
     SimProcess badProfile({"--profile", "nope"});
     EXPECT_EQ(badProfile.readLine(), "");
     EXPECT_EQ(badProfile.terminate(), 1);
+}
+
+// --help names every option with what it does on standard output and exits 0, wherever
+// it stands.
+TEST(SimExecutable, HelpNamesEveryOption) {
+    for (const std::vector<std::string>& args :
+         {std::vector<std::string>{"--help"}, std::vector<std::string>{"--port", "0", "-h"}}) {
+        SimProcess sim(args);
+        const std::string help = sim.readAll();
+        EXPECT_EQ(sim.terminate(), 0) << args.back();
+        EXPECT_EQ(help.rfind("usage: morva-sim", 0), 0u) << help;
+        for (const char* option : {"--port N", "--pty COMn", "--profile NAME", "--list-profiles", "--baud N",
+                                   "--pace N", "--control N", "--fault SPEC", "--silent", "--delay MS",
+                                   "--garbage", "--drop-after N", "--refuse KW[=ERR]", "--help"}) {
+            // "  --option   what it does" on a line of its own.
+            const std::size_t at = help.find(std::string("\n  ") + option + " ");
+            ASSERT_NE(at, std::string::npos) << option;
+            const std::string line = help.substr(at + 1, help.find('\n', at + 1) - at - 1);
+            EXPECT_NE(line.find_first_not_of(' ', 2 + std::string(option).size()), std::string::npos) << line;
+            EXPECT_LT(line.size(), 100u) << line;
+        }
+        EXPECT_NE(help.find("MORVA_TCP_PORT"), std::string::npos);
+    }
 }
 
 // Faults from the command line and from the control channel, which also reads the
