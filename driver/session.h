@@ -22,11 +22,12 @@
 //
 // A link is lost when the peer closes it or sending fails. A controller that is switched
 // off or loses its cable gives no such sign (a serial line never does, a TCP connection
-// not when nothing closes it): on either, three calls in a row that waited in vain for
-// a reply their commands asked for, without a single byte arriving, mean the link is
-// lost (not while the boot loader or the foreign QUIRA set is spoken, nor after a bare
-// "reset" until the controller is heard again). A lost link stays lost until the next
-// connect: every call ends at once.
+// not when nothing closes it): on either, three questions in a row whose wait for the
+// reply ran out without a single byte arriving mean the link is lost (not while the boot
+// loader or the foreign QUIRA set is spoken, nor after a bare "reset" until the
+// controller is heard again). Each wait is judged on its own, so a call that asks more
+// than once counts every question. A lost link stays lost until the next connect: every
+// call ends at once.
 #include <atomic>
 #include <condition_variable>
 #include <cstdint>
