@@ -251,7 +251,7 @@ int Exchange::resync() {
     s_.repliesOwed_ = 0;
     if (r == MORVA_OK) return MORVA_OK;
     // A controller that does not know the question, or one that answers nothing at all
-    // (its silence is counted when the call ends): go on with what there is.
+    // (the question that follows is judged for silence): go on with what there is.
     s_.syncRepliesOwed_ = 0;
     s_.log("resynchronisation unanswered");
     return MORVA_OK;
