@@ -176,10 +176,10 @@ int getText(int id, const std::string& command, char* buffer, int size) {
 
 // ---- Motion ----
 
-// Polls "?statusaxis" until no existing axis shows 'M' (moving). Each read waits as long as any query: a
-// reply lost on its way costs one read (the next resynchronises and asks again), and a
-// read that hears nothing counts toward the lost link as any question, so a link that
-// falls silent during the move ends the call with 4004 after three reads.
+// Polls "?statusaxis" until no existing axis shows 'M' (moving). Each read waits as long
+// as any query: a reply lost on its way costs one read (the next resynchronises and asks
+// again), and a read that hears nothing counts toward the lost link as any question, so
+// a link that falls silent during the move ends the call with 4004 after three reads.
 int waitForStop(Exchange& x, long long timeoutMs) {
     const steady::Deadline deadline(timeoutMs);
     for (;;) {
