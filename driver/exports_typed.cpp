@@ -176,16 +176,21 @@ int getText(int id, const std::string& command, char* buffer, int size) {
 
 // ---- Motion ----
 
-// Polls "?statusaxis" until no existing axis shows 'M' (moving).
+// Polls "?statusaxis" until no existing axis shows 'M' (moving). Each read waits as long
+// as any query: a reply lost on its way costs one read (the next resynchronises and asks
+// again), and a read that hears nothing counts toward the lost link as any question, so
+// a link that falls silent during the move ends the call with 4004 after three reads.
 int waitForStop(Exchange& x, long long timeoutMs) {
     const steady::Deadline deadline(timeoutMs);
     for (;;) {
         std::string reply;
-        if (const int r = x.query("?statusaxis\r", reply, deadline.remainingMs()); r != 0) return r;
+        const long long readMs = std::min<long long>(kQueryMs, deadline.remainingMs());
+        const int r = x.query("?statusaxis\r", reply, readMs);
+        if (r != MORVA_OK && r != MORVA_ERR_TIMEOUT) return r;
         const auto axes = static_cast<std::size_t>(x.session().axisCount());
-        if (reply.substr(0, axes).find('M') == std::string::npos) return MORVA_OK;
+        if (r == MORVA_OK && reply.substr(0, axes).find('M') == std::string::npos) return MORVA_OK;
         if (deadline.expired()) return MORVA_ERR_TIMEOUT;
-        if (const int r = x.pause(kMotionPollMs); r != 0) return r;
+        if (const int p = x.pause(kMotionPollMs); p != 0) return p;
     }
 }
 

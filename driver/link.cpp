@@ -41,7 +41,6 @@ class AsioLink : public Link {
 
 class SerialLink : public AsioLink<asio::serial_port> {
   public:
-    bool isSerial() const override { return true; }
     // The exclusive mark stays on a terminal that another process still holds open.
     ~SerialLink() override {
         if (stream_.is_open()) ::ioctl(handle(), TIOCNXCL);

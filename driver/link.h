@@ -16,8 +16,6 @@ class Link {
     // connection or the transport failed.
     virtual std::size_t read(char* buffer, std::size_t size) = 0;
     virtual int handle() = 0;
-    // A serial line, which tells nothing when the controller at its end falls silent.
-    virtual bool isSerial() const { return false; }
 };
 
 // Opens a COM name ("COM3", "\\.\COM12") as a serial port at the baud rate, or an IPv4

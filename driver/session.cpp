@@ -132,6 +132,7 @@ int Exchange::send(std::string_view text) {
     }
     if (const int r = write(text); r != 0) return r;
     sent_ = true;
+    heard_ = false;
     return MORVA_OK;
 }
 
@@ -142,8 +143,10 @@ void Exchange::takeIn() {
         s_.loseLink("the controller closed the connection");
         return;
     }
+    // Any byte is a sign of life: the count of unanswered questions starts again.
     heard_ = true;
-    s_.noteHeard();
+    s_.silentQuestions_ = 0;
+    s_.restarting_ = false;
     for (std::size_t i = 0; i < n; ++i) {
         const char c = buffer[i];
         if (c == '\n') continue;
@@ -202,8 +205,10 @@ int Exchange::readLine(std::string* line, long long timeoutMs, bool skipStatusLi
             // The reply of a command may still come, in front of the next ones.
             if (!sent_) return r;
             s_.outOfStep_ = true;
-            if (r == MORVA_ERR_TIMEOUT && s_.repliesOwed_ + s_.syncRepliesOwed_ > 0) unanswered_ = true;
-            return s_.logged(r == MORVA_ERR_TIMEOUT ? "time-out" : "aborted", r);
+            s_.log(r == MORVA_ERR_TIMEOUT ? "time-out" : "aborted");
+            if (r == MORVA_ERR_TIMEOUT && s_.repliesOwed_ + s_.syncRepliesOwed_ > 0 && silenceLosesLink())
+                return MORVA_ERR_COMM;
+            return r;
         }
         if (r != 0) return r;
         if (skipStatusLines && isStatusLine(next)) {
@@ -228,13 +233,11 @@ int Exchange::resync() {
     if (const int r = write(kSyncQuery); r != 0) return r;
     const steady::Deadline deadline(Session::kResyncWaitMs);
     std::vector<std::string> statusLines;
-    bool heard = false;
     int r = MORVA_OK;
     while (s_.syncRepliesOwed_ > 0) {
         std::string line;
         r = nextLine(line, deadline);
         if (r != MORVA_OK) break;
-        heard = true;
         if (isStatusLine(line)) {
             statusLines.push_back(std::move(line));
             continue;
@@ -247,11 +250,9 @@ int Exchange::resync() {
     s_.outOfStep_ = false;
     s_.repliesOwed_ = 0;
     if (r == MORVA_OK) return MORVA_OK;
-    // A controller that does not know the question, or one that answers nothing at all:
-    // go on with what there is.
+    // A controller that does not know the question, or one that answers nothing at all
+    // (the question that follows is judged for silence): go on with what there is.
     s_.syncRepliesOwed_ = 0;
-    // A serial line counts its silent calls instead (finish).
-    if (!heard && !s_.serialLink_) s_.noteSilence();
     s_.log("resynchronisation unanswered");
     return MORVA_OK;
 }
@@ -278,17 +279,12 @@ int Exchange::pause(long long ms) {
     return s_.logged("aborted", MORVA_ERR_ABORTED);
 }
 
-int Exchange::finish(int result) {
-    if (heard_) {
-        s_.silentCalls_ = 0;
-        s_.restarting_ = false;
-        return result;
-    }
-    const bool watched = s_.serialLink_ && !s_.bootLoaderLink_ && !s_.quira_ && !s_.restarting_;
-    if (!watched || result != MORVA_ERR_TIMEOUT || !unanswered_) return result;
-    if (++s_.silentCalls_ < Session::kSilentCallsLost) return result;
+bool Exchange::silenceLosesLink() {
+    // Heard since the question went out, or a link not judged by silence.
+    if (heard_ || s_.bootLoaderLink_ || s_.quira_ || s_.restarting_) return false;
+    if (++s_.silentQuestions_ < Session::kSilentQuestionsLost) return false;
     s_.loseLink("the controller does not answer");
-    return MORVA_ERR_COMM;
+    return true;
 }
 
 void Exchange::flush() {
@@ -313,7 +309,7 @@ Session::~Session() {
 }
 
 void Session::log(std::string_view text) {
-    if (protocolLevel_.load() == 0 || silent_.load()) return;
+    if (protocolLevel_.load() == 0) return;
     emitProtocol(text);
 }
 
@@ -378,16 +374,6 @@ void Session::setLanguage(const std::string& language) {
 void Session::loseLink(std::string_view why) {
     if (broken_.exchange(true)) return;
     emitProtocol("link lost: " + std::string(why));
-}
-
-void Session::noteSilence() {
-    if (silent_.exchange(true)) return;
-    emitProtocol("link lost: the controller does not answer");
-}
-
-void Session::noteHeard() {
-    if (!silent_.exchange(false)) return;
-    emitProtocol("the controller answers again");
 }
 
 void Session::noteCommand(const std::string& lower) {
@@ -514,10 +500,8 @@ int Session::connect(int type, const char* port, int baud, int protocolLevel) {
         return logged("connect " + name + " failed: " + std::to_string(r), r);
     {
         std::lock_guard lock(linkMutex_);
-        serialLink_ = opened->isSerial();
         link_ = std::move(opened);
         broken_ = false;
-        silent_ = false;
         axisCount_ = 4;
     }
     log("connected to " + name + " at " + std::to_string(baud) + " baud, type " + std::to_string(type));
@@ -547,7 +531,7 @@ int Session::disconnect() {
     repliesOwed_ = 0;
     quira_ = false;
     bootLoaderLink_ = false;
-    silentCalls_ = 0;
+    silentQuestions_ = 0;
     restarting_ = false;
     if (!currentLink()) return MORVA_OK;
     log("disconnected");

@@ -20,12 +20,14 @@
 // terminal's reader, the further lines of a multi-line reply) neither put the session out of step when none
 // comes nor cause a resynchronisation.
 //
-// A link is lost when the peer closes it or sending fails. A serial line has no such
-// sign when the controller is switched off or its cable pulled: there three calls in a
-// row that waited in vain for a reply their commands asked for, without a single byte
-// arriving, mean the link is lost (not while the boot loader or the foreign QUIRA set
-// is spoken, nor after a bare "reset" until the controller is heard again). A lost link
-// stays lost until the next connect: every call ends at once.
+// A link is lost when the peer closes it or sending fails. A controller that is switched
+// off or loses its cable gives no such sign (a serial line never does, a TCP connection
+// not when nothing closes it): on either, three questions in a row whose wait for the
+// reply ran out without a single byte arriving mean the link is lost (not while the boot
+// loader or the foreign QUIRA set is spoken, nor after a bare "reset" until the
+// controller is heard again). Each wait is judged on its own, so a call that asks more
+// than once counts every question. A lost link stays lost until the next connect: every
+// call ends at once.
 #include <atomic>
 #include <condition_variable>
 #include <cstdint>
@@ -73,9 +75,6 @@ class Exchange {
     void dropStatusLines();
     bool aborted() const;
     Session& session() { return s_; }
-    // The call's result, after the call has been judged for the silence of a serial line:
-    // the call that makes the line count as lost ends with 4004.
-    int finish(int result);
 
   private:
     void takeIn();
@@ -83,16 +82,17 @@ class Exchange {
     int nextLine(std::string& line, const steady::Deadline& deadline);
     std::string popLine();
     int resync();
+    // A wait for a reply the controller owed ran out: true when this question, left without
+    // a byte, is the third in a row and the link is now lost.
+    bool silenceLosesLink();
 
     Session& s_;
     std::shared_ptr<Link> link_;
     std::uint64_t generation_;
     // A command that expects replies went out in this exchange.
     bool sent_ = false;
-    // A byte arrived during this exchange.
+    // A byte arrived since the last command that expects replies went out.
     bool heard_ = false;
-    // A wait for a reply the controller owed ran out.
-    bool unanswered_ = false;
 };
 
 class Session {
@@ -100,9 +100,9 @@ class Session {
     static constexpr long long kQueryTimeoutMs = 500;
     // How long a resynchronisation waits for its reply.
     static constexpr long long kResyncWaitMs = 1000;
-    // Calls in a row that a serial controller leaves without a byte of reply before its
-    // link counts as lost.
-    static constexpr int kSilentCallsLost = 3;
+    // Questions in a row that a controller leaves without a byte of reply before its link
+    // counts as lost.
+    static constexpr int kSilentQuestionsLost = 3;
 
     explicit Session(int id);
     ~Session();
@@ -127,7 +127,7 @@ class Session {
         auto link = currentLink();
         if (!link) return 4006;
         Exchange x(*this, std::move(link), generation);
-        return x.finish(f(x));
+        return f(x);
     }
 
     // The protocol: the level of TVQ_SetShowProt (0 off; 1 lines with the time of day,
@@ -137,7 +137,7 @@ class Session {
     void setProtocolSink(MorvaProtocolSink sink, void* context);
     void clearProtocolWindow();
     void setLanguage(const std::string& language);
-    // One protocol line, unless the protocol is off or the link has gone quiet.
+    // One protocol line, unless the protocol is off.
     void log(std::string_view text);
     int logged(std::string_view text, int result);
 
@@ -168,11 +168,9 @@ class Session {
     void readAxisCount(Exchange& x);
     void wakeWaiters();
     void consumeWake();
-    // The link is gone for good (the peer closed it, writing failed): said once.
+    // The link is gone for good (the peer closed it, writing failed, the controller fell
+    // silent): said once.
     void loseLink(std::string_view why);
-    // Nothing answers: said once, and the protocol stays quiet until a line comes.
-    void noteSilence();
-    void noteHeard();
     // Counts the "?statusaxis" of a command and follows switches of the instruction set.
     void noteCommand(const std::string& lowerCaseText);
     void emitProtocol(std::string_view text);
@@ -184,7 +182,6 @@ class Session {
     std::atomic<int> protocolLevel_{0};
     std::atomic<int> axisCount_{4};
     std::atomic<bool> broken_{false};
-    std::atomic<bool> silent_{false};
 
     std::mutex gateMutex_;
     std::condition_variable gateFree_;
@@ -203,10 +200,8 @@ class Session {
     std::deque<std::string> lines_;
     std::string partial_;
     bool outOfStep_ = false;
-    // The link is a serial line, where silence is the only sign of a lost link.
-    std::atomic<bool> serialLink_{false};
-    // Calls in a row the controller left without a byte of reply.
-    int silentCalls_ = 0;
+    // Questions in a row the controller left without a byte of reply.
+    int silentQuestions_ = 0;
     // A bare "reset" went out: the controller restarts and is silent until it is heard.
     bool restarting_ = false;
     // A type-5 link: the boot loader (or the firmware just after it) speaks no command

@@ -175,18 +175,20 @@ TEST_F(Resync, ALostLinkIsSaidOnceAndCallsEndAtOnce) {
     EXPECT_EQ(log(), before);
 }
 
-TEST_F(Resync, ASilentControllerIsSaidOnceAndItsReturnToo) {
+TEST_F(Resync, ASilentControllerIsSaidOnceAsALostLink) {
+    // The connection stays open, but nothing comes back: the third unanswered call loses
+    // the link, and a controller that answers again is not heard before the next connect.
     ASSERT_EQ(TVQ_SetShowProt(id_, 1), 0);
     c_.setSilent(true);
     EXPECT_EQ(ask("?echo a\r", 100), "[4007]");
     EXPECT_EQ(ask("?echo b\r", 100), "[4007]");
-    const std::string quiet = log();
-    EXPECT_EQ(count(quiet, "link lost: the controller does not answer"), 1) << quiet;
-    EXPECT_EQ(ask("?echo c\r", 100), "[4007]");
-    EXPECT_EQ(log(), quiet);
+    EXPECT_EQ(count(log(), "link lost"), 0) << log();
+    EXPECT_EQ(ask("?echo c\r", 100), "[4004]");
+    const std::string lost = log();
+    EXPECT_EQ(count(lost, "link lost: the controller does not answer"), 1) << lost;
     c_.setSilent(false);
-    EXPECT_EQ(ask("?echo d\r", 2000), "d");
-    EXPECT_EQ(count(log(), "the controller answers again"), 1) << log();
+    EXPECT_EQ(ask("?echo d\r", 2000), "[4008]");
+    EXPECT_EQ(log(), lost);
 }
 
 }  // namespace

@@ -1,12 +1,14 @@
-// A serial controller that falls silent: calls in a row that get not a byte of the
-// replies they asked for lose the link, which then ends every call at once until the
-// next connect. A byte in between, calls that asked for nothing, a restart and the
-// foreign instruction set keep the link.
+// A controller that falls silent, on a serial line and over a TCP connection that stays
+// open: calls in a row that get not a byte of the replies they asked for lose the link,
+// which then ends every call at once until the next connect. A byte in between, replies
+// that come late, calls that asked for nothing, a restart and the foreign instruction
+// set keep the link.
 #include <gtest/gtest.h>
 
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "driver_session.h"
@@ -19,11 +21,18 @@ using drivertest::Clock;
 using drivertest::msSince;
 using fake::Controller;
 
-class Silence : public drivertest::DriverSession {
+class SilenceOn : public drivertest::DriverSession {
   protected:
+    explicit SilenceOn(Controller::Transport transport)
+        : c_(transport, 57600), tcp_(transport == Controller::Transport::Tcp) {}
+
     void SetUp() override {
         DriverSession::SetUp();
-        std::ofstream(dir_ / "ports.map") << "COM9=" << c_.ptyPath() << '\n';
+        if (tcp_) {
+            setenv("MORVA_TCP_PORT", std::to_string(c_.port()).c_str(), 1);
+        } else {
+            std::ofstream(dir_ / "ports.map") << "COM9=" << c_.ptyPath() << '\n';
+        }
         c_.setHandler([](const std::string& line) -> std::string {
             if (line.rfind("?echo ", 0) == 0) return line.substr(6) + "\r";
             return fake::nativeReply(line);
@@ -32,8 +41,11 @@ class Silence : public drivertest::DriverSession {
 
     void Connect() {
         c_.setSilent(false);
+        c_.setDelayMs(0);
         // Protocol level 3: the log without times.
-        ASSERT_EQ(TVQ_ConnectSimple(id_, 2, "COM9", 57600, 3), 0);
+        ASSERT_EQ(
+            tcp_ ? TVQ_ConnectSimple(id_, 6, "127.0.0.1", 0, 3) : TVQ_ConnectSimple(id_, 2, "COM9", 57600, 3),
+            0);
     }
 
     int State() {
@@ -46,6 +58,7 @@ class Silence : public drivertest::DriverSession {
     // answers: its result code, 0 when a line came.
     int Step(char step) {
         char reply[64] = {};
+        c_.setDelayMs(0);
         switch (step) {
             case 'S':  // a query the controller leaves unanswered
                 c_.setSilent(true);
@@ -53,6 +66,10 @@ class Silence : public drivertest::DriverSession {
             case 'A':  // a query the controller answers
                 c_.setSilent(false);
                 return TVQ_SendString(id_, "?echo a\r", reply, 63, 1, 2000);
+            case 'L':  // a query whose reply comes after the call gave up
+                c_.setSilent(false);
+                c_.setDelayMs(120);
+                return TVQ_SendString(id_, "?echo l\r", reply, 63, 1, 40);
             case 'W':  // a setting read after in vain: it asked for nothing
                 c_.setSilent(true);
                 return TVQ_SendString(id_, "!pos 1 2\r", reply, 63, 1, 50);
@@ -83,10 +100,22 @@ class Silence : public drivertest::DriverSession {
         return n;
     }
 
-    Controller c_{Controller::Transport::Pty, 57600};
+    Controller c_;
+    const bool tcp_;
 };
 
-TEST_F(Silence, ThreeUnansweredCallsInARowLoseTheLinkUntilTheNextConnect) {
+std::string TransportName(Controller::Transport transport) {
+    return transport == Controller::Transport::Tcp ? "Tcp" : "Serial";
+}
+
+const auto kTransports = testing::Values(Controller::Transport::Pty, Controller::Transport::Tcp);
+
+class Silence : public SilenceOn, public testing::WithParamInterface<Controller::Transport> {
+  protected:
+    Silence() : SilenceOn(GetParam()) {}
+};
+
+TEST_P(Silence, ThreeUnansweredCallsInARowLoseTheLinkUntilTheNextConnect) {
     EXPECT_EQ(State(), MORVA_LINK_CLOSED);
     Connect();
     EXPECT_EQ(State(), MORVA_LINK_UP);
@@ -117,10 +146,19 @@ struct Script {
     int lostAt;
 };
 
-class SilenceScripts : public Silence, public testing::WithParamInterface<Script> {};
+INSTANTIATE_TEST_SUITE_P(Transports, Silence, kTransports,
+                         [](const testing::TestParamInfo<Controller::Transport>& info) {
+                             return TransportName(info.param);
+                         });
+
+class SilenceScripts : public SilenceOn,
+                       public testing::WithParamInterface<std::tuple<Controller::Transport, Script>> {
+  protected:
+    SilenceScripts() : SilenceOn(std::get<0>(GetParam())) {}
+};
 
 TEST_P(SilenceScripts, OnlyUnansweredQuestionsInARowCount) {
-    const Script& script = GetParam();
+    const Script& script = std::get<1>(GetParam());
     Connect();
     const std::string steps = script.steps;
     for (int i = 0; i < static_cast<int>(steps.size()); ++i) {
@@ -137,19 +175,30 @@ TEST_P(SilenceScripts, OnlyUnansweredQuestionsInARowCount) {
     }
 }
 
+// The rules are the same on both transports; over TCP the script that tells a late reply
+// from silence runs as well.
+const auto kScripts = testing::Values(
+    // A byte of reply in between starts the count again.
+    Script{"AnswerInBetween", "SSASSS", 5},
+    // A late reply is no silence: the next call hears it on its way.
+    Script{"LateReplies", "LLLLA", -1},
+    // A setting and a read without a command asked for nothing: they neither count nor
+    // start the count again.
+    Script{"NothingAsked", "SWRSS", 4},
+    // A restarting controller is silent until it is heard again.
+    Script{"Restart", "XSSSASSS", 7},
+    // The foreign set is not judged by silence.
+    Script{"ForeignSet", "QSSSS", -1});
+
+std::string ScriptName(const testing::TestParamInfo<std::tuple<Controller::Transport, Script>>& info) {
+    return TransportName(std::get<0>(info.param)) + std::get<1>(info.param).name;
+}
+
 INSTANTIATE_TEST_SUITE_P(Steps, SilenceScripts,
-                         testing::Values(
-                             // A byte of reply in between starts the count again.
-                             Script{"AnswerInBetween", "SSASSS", 5},
-                             // A setting and a read without a command asked for nothing: they neither count
-                             // nor start the count again.
-                             Script{"NothingAsked", "SWRSS", 4},
-                             // A restarting controller is silent until it is heard again.
-                             Script{"Restart", "XSSSASSS", 7},
-                             // The foreign set is not judged by silence.
-                             Script{"ForeignSet", "QSSSS", -1}),
-                         [](const testing::TestParamInfo<Script>& info) {
-                             return std::string(info.param.name);
-                         });
+                         testing::Combine(testing::Values(Controller::Transport::Pty), kScripts), ScriptName);
+INSTANTIATE_TEST_SUITE_P(TcpSteps, SilenceScripts,
+                         testing::Combine(testing::Values(Controller::Transport::Tcp),
+                                          testing::Values(Script{"LateReplies", "LLLLA", -1})),
+                         ScriptName);
 
 }  // namespace

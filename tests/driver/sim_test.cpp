@@ -230,6 +230,50 @@ TEST_F(Sim, MoveWithWaitEndsAtTheTarget) {
     EXPECT_NEAR(p[1], 1.5, 1e-3);
 }
 
+// A status reply lost on its way costs the waited move one read; status reads that hear
+// nothing at all count toward the lost link as any call, so a link that falls silent
+// during the move ends the call with the lost link instead of a wait for the end of the
+// motion's deadline.
+struct StatusFault {
+    const char* name;
+    // Over a serial line, else TCP.
+    bool serial;
+    const char* fault;
+    int result;
+    int linkState;
+};
+
+TEST_F(Sim, AWaitedMoveGoesOnAfterALostStatusReplyAndEndsOnASilentLink) {
+    const StatusFault cases[] = {
+        {"one status reply lost", false, "?statusaxis@1:none:once", MORVA_OK, MORVA_LINK_UP},
+        {"silent from the move on", true, "!moa:lost", MORVA_ERR_COMM, MORVA_LINK_LOST},
+    };
+    for (const StatusFault& c : cases) {
+        SCOPED_TRACE(c.name);
+        sim::ServerOptions options = tcp();
+        if (c.serial) {
+            options.port = -1;
+            options.pty = "COM7";
+        }
+        options.faults = {c.fault};
+        serve(options);
+        ASSERT_EQ(c.serial ? TVQ_ConnectSimple(id_, 2, "COM7", 57600, 0) : connectTcp(), 0);
+        const auto start = Clock::now();
+        EXPECT_EQ(TVQ_MoveAbsSingleAxis(id_, 2, 1.5, 1), c.result);
+        EXPECT_LT(msSince(start), waits::Exchange());
+        int state = -1;
+        ASSERT_EQ(TVQ_GetLinkState(id_, &state), 0);
+        EXPECT_EQ(state, c.linkState);
+        if (c.result == MORVA_OK) {
+            double y = 0;
+            ASSERT_EQ(TVQ_GetPosSingleAxis(id_, 2, &y), 0);
+            EXPECT_NEAR(y, 1.5, 1e-3);
+        }
+        TVQ_Disconnect(id_);
+        server_.reset();
+    }
+}
+
 TEST_F(Sim, CalibrationMarksTheAxis) {
     connected();
     ASSERT_EQ(TVQ_CalibrateEx(id_, 1), 0);

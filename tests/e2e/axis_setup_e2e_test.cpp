@@ -191,11 +191,14 @@ TEST_F(AxisSetupActions, AVelocityThatIsNoNumberIsNotSentAndANumberIs) {
     EXPECT_DOUBLE_EQ(std::stod(reply), 12.5);
 }
 
-TEST_F(AxisSetupActions, ASilentControllerStopsTheSoftLimitsAfterX) {
+TEST_F(AxisSetupActions, AControllerSilentToTheLimitsStopsThemAfterX) {
     ConnectAndShow("workbay", kNodeFirstLimits);
     CDialogSwLimits dialog(&Page2());
     dialog.ShowLimits();
-    ASSERT_TRUE(Sim().addFault("*:none"));
+    // The limits and the error register go unanswered; the controller still answers the
+    // driver's own questions (one silent to everything counts as a lost link after three).
+    ASSERT_TRUE(Sim().addFault("lim:none"));
+    ASSERT_TRUE(Sim().addFault("err:none"));
     Sim().clearJournal();
     ui::prompter().scriptAnswer(ui::Answer::Ok);
     dialog.itemAs<QAbstractButton>(IDC_SWLIM_READ)->click();

@@ -140,8 +140,8 @@ struct Recovery {
     bool altR;
 };
 
-// Over TCP the driver sees the connection close (tests/e2e/link_e2e_test.cpp); a serial
-// controller only falls silent.
+// Over TCP the driver mostly sees the connection close (tests/e2e/link_e2e_test.cpp); a
+// serial controller only falls silent.
 class SerialLinkLostWhileConnected : public LinkLossE2e, public testing::WithParamInterface<Recovery> {};
 
 TEST_P(SerialLinkLostWhileConnected, IsShownUntilTheUserConnectsAgain) {
@@ -201,6 +201,35 @@ INSTANTIATE_TEST_SUITE_P(Recoveries, SerialLinkLostWhileConnected,
                          [](const testing::TestParamInfo<Recovery>& info) {
                              return std::string(info.param.name);
                          });
+
+// A TCP controller that loses its power or its cable leaves the connection open: its
+// silence is the sign, as on a serial line.
+TEST_F(LinkLossE2e, ATcpControllerFallingSilentIsShownLostWithinFiveSeconds) {
+    StartSim(SimSetup::Tcp());
+    Start();
+    Connect("127.0.0.1");
+    ASSERT_EQ(g_Connected, 1);
+    ASSERT_TRUE(pumpUntil([this] { return ShowsPositions("0.0000"); }, waits::Exchange()));
+    EXPECT_EQ(Lamp(), kPicLampConnected);
+
+    // The connection stays, and nothing comes back on it.
+    ASSERT_TRUE(Sim().addFault("*:none"));
+    ASSERT_TRUE(pumpUntil([this] { return Lamp() != kPicLampConnected; }, waits::Scaled(5000)));
+    EXPECT_EQ(Lamp(), kPicLampOff);
+    EXPECT_EQ(g_Connected, 0);
+    EXPECT_FALSE(PositionsEnabled());
+    EXPECT_EQ(Text(IDC_MESSAGE_LINE),
+              "The link to 127.0.0.1 was lost. Disconnect and connect again (or Alt+R).");
+    EXPECT_EQ(LinkLogLines("link lost"), 1);
+
+    // The controller answers again: Alt+R connects to it.
+    Sim().clearFaults();
+    PressKey(dlg_->item(IDC_TREE), Qt::Key_R, Qt::AltModifier);
+    ASSERT_EQ(g_Connected, 1);
+    EXPECT_EQ(Lamp(), kPicLampConnected);
+    EXPECT_TRUE(
+        pumpUntil([this] { return PositionsEnabled() && ShowsPositions("0.0000"); }, waits::Exchange()));
+}
 
 TEST_F(LinkLossE2e, AReadOverASilentSerialLinkEndsAtOnceWithItsErrorAndTheLostLink) {
     StartSim(SimSetup::Pty("COM7", 57600));

@@ -336,7 +336,8 @@ TEST_P(PositionListRunEnds, AbortStopOrLeavingEndTheRunAndResetThePage) {
     Open(2, o);
     Click(IDC_POSLIST_START);
     WaitVisits(1);
-    ASSERT_TRUE(pumpUntil([] { return Page().itemText(IDC_POSLIST_PAUSE_TEXT) == "| Pause..."; }, waits::Ui()));
+    ASSERT_TRUE(
+        pumpUntil([] { return Page().itemText(IDC_POSLIST_PAUSE_TEXT) == "| Pause..."; }, waits::Ui()));
     const RunEnd end = GetParam();
     if (end == RunEnd::Stop) dlg_->StopAll();
     if (end == RunEnd::Abort) Click(IDC_POSLIST_ABORT);
@@ -370,6 +371,17 @@ TEST_F(PositionListRun, AnUnansweredKeyReadShowsItsBoxAndEndsTheRun) {
     EXPECT_EQ(box.text.rfind("Error reading HDI key.\n\nDLL Error ", 0), 0u) << box.text;
     EXPECT_EQ(box.caption, "Position List");
     EXPECT_TRUE(Visited().empty());
+}
+
+TEST_F(PositionListRun, AStatusReplyLostDuringAMoveCostsTheRunOneRead) {
+    Open(2, Automatic(1));
+    ASSERT_TRUE(Sim().addFault("?statusaxis:none:once"));
+    Click(IDC_POSLIST_START);
+    ASSERT_TRUE(pumpUntil([] { return !Running(); }, waits::Exchange()));
+    EXPECT_EQ(Visited(), (std::vector<int>{1, 2}));
+    EXPECT_TRUE(ui::prompter().messages().empty());
+    // The stage reached the last row, and the main window shows it there.
+    EXPECT_TRUE(pumpUntil([this] { return dlg_->itemText(kPositionIds[0]) == "0.4000"; }, waits::Ui()));
 }
 
 TEST_F(PositionListRun, ARefusedMoveEndsTheRunWithItsErrorBox) {
