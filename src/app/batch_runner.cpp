@@ -16,6 +16,8 @@
 #include "core/program_folders.h"
 #include "core/settings.h"
 #include "files/ets_file.h"
+#include "files/file_values.h"
+#include "files/ini_reader.h"
 #include "link/connect_page.h"
 #include "link/controller_exchange.h"
 #include "link/controller_identity.h"
@@ -69,6 +71,16 @@ void RefreshEtsPages() {
 
 std::string PathOf(const std::string& name) {
     return g_BatchArguments.Folder + name;
+}
+
+// The batch's parameter file; one that is cut short or holds a value that is no number is
+// not read, and standard error says why.
+bool ReadBatchIniFile() {
+    const std::string path = PathOf(g_BatchArguments.IniFile);
+    FileRefusal refusal;
+    if (ReadCheckedIniFile(0, path, 1, g_BatchIsSnippet, &refusal) != 0) return true;
+    ReportFileRefusal(refusal, path);
+    return false;
 }
 
 }  // namespace
@@ -188,7 +200,7 @@ bool CKelvaneDlg::BatchStoreIni() {
         g_BatchStatus |= kBatchIniNotRead;
         return false;
     }
-    if (ReadIniFile(0, PathOf(g_BatchArguments.IniFile), 1, g_BatchIsSnippet) != 0) {
+    if (ReadBatchIniFile()) {
         RefreshAll(0, 0);
         g_BatchStatus |= g_DialogLoadSave.StoreInController(0, 1) < 0 ? kBatchIniTransfer : kBatchRead;
     } else {
@@ -281,7 +293,7 @@ bool CKelvaneDlg::BatchWriteUserData() {
     PrepareTransferStep();
     SelectBatchPage(kNodeSync);
     g_DialogLoadSave.Window()->check(IDC_LOADSAVE_SHOW_PROTOCOL, true);
-    if (ReadIniFile(0, PathOf(g_BatchArguments.IniFile), 1, g_BatchIsSnippet) == 0) {
+    if (!ReadBatchIniFile()) {
         g_BatchStatus |= kBatchIniNotRead;
         return false;
     }
