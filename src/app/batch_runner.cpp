@@ -268,7 +268,9 @@ void CKelvaneDlg::BatchWriteEtsFile() {
     CurrentEtsSlot = slot;
     ResetSlotImage(slot, 0);
     SelectBatchPage(kNodeFirstEtsSlot + slot);
-    if (::ReadEtsFile(PathOf(g_BatchArguments.EtsFile), slot) == 0) {
+    FileRefusal refusal;
+    if (::ReadEtsFile(PathOf(g_BatchArguments.EtsFile), slot, &refusal) == 0) {
+        ReportFileRefusal(refusal, PathOf(g_BatchArguments.EtsFile));
         g_BatchStatus |= kBatchFileError;
         return;
     }

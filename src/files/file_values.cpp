@@ -1,5 +1,6 @@
 #include "files/file_values.h"
 
+#include <algorithm>
 #include <cfloat>
 #include <cmath>
 #include <cstdio>
@@ -66,19 +67,30 @@ std::optional<double> FileRealNumber(std::string_view text) {
     return number;
 }
 
-std::optional<std::uint32_t> FileHexNumber(std::string_view text, std::uint32_t high) {
+namespace {
+
+// The value of a hexadecimal text, held at just above 32 bits; nullopt for a text that is
+// no hexadecimal number.
+std::optional<std::uint64_t> HexText(std::string_view text) {
+    constexpr std::uint64_t kAbove = std::uint64_t{UINT32_MAX} + 1;
     std::size_t p = 0;
     while (p < text.size() && IsBlank(text[p])) ++p;
     if (text.size() - p > 2 && text[p] == '0' && (text[p + 1] == 'x' || text[p + 1] == 'X')) p += 2;
     std::uint64_t value = 0;
     std::size_t digits = 0;
-    for (; p < text.size() && HexDigit(text[p]) >= 0; ++p, ++digits) {
-        value = value * 16 + static_cast<std::uint64_t>(HexDigit(text[p]));
-        if (value > high) return std::nullopt;
-    }
+    for (; p < text.size() && HexDigit(text[p]) >= 0; ++p, ++digits)
+        value = std::min(value * 16 + static_cast<std::uint64_t>(HexDigit(text[p])), kAbove);
     while (p < text.size() && IsBlank(text[p])) ++p;
     if (digits == 0 || p != text.size()) return std::nullopt;
-    return static_cast<std::uint32_t>(value);
+    return value;
+}
+
+}  // namespace
+
+std::optional<std::uint32_t> FileHexNumber(std::string_view text, std::uint32_t high) {
+    const std::optional<std::uint64_t> value = HexText(text);
+    if (!value || *value > high) return std::nullopt;
+    return static_cast<std::uint32_t>(*value);
 }
 
 FileRefusal FileRefusal::Section(std::string section) {
@@ -119,7 +131,7 @@ FileRefusal FileRefusal::Hex(std::string key, std::string value, std::uint32_t h
     r.key = std::move(key);
     r.value = std::move(value);
     // A hexadecimal number that is too large; anything else is no number.
-    r.kind = FileHexNumber(r.value, UINT32_MAX) ? Kind::OutOfRange : Kind::NotANumber;
+    r.kind = HexText(r.value) ? Kind::OutOfRange : Kind::NotANumber;
     r.low = "0x0";
     r.high = Format("0x%x", high);
     return r;

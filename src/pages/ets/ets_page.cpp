@@ -376,8 +376,10 @@ void CDialogEts::StoreToImage() {
 }
 
 int CDialogEts::ReadEtsFile(const std::string& path, int slot) {
-    const int loaded = ::ReadEtsFile(path, slot);
+    FileRefusal refusal;
+    const int loaded = ::ReadEtsFile(path, slot, &refusal);
     RefreshOverview();
+    ReportFileRefusal(refusal, path);
     return loaded;
 }
 
