@@ -310,20 +310,77 @@ TEST_F(BatchE2e, AnEtsFileGoesToTheFirstPresentSlotAndASlotIsReadBack) {
     EXPECT_EQ(run.exit, 1);
 }
 
-// A file cut inside its axis blocks would program the axes it lacks unassigned.
-TEST_F(BatchE2e, ACutEtsFileIsNotProgrammed) {
+// A file cut short would program what it lacks as defaults (axes unassigned, the stage's
+// input-device speeds), one with a value that is no number 0: neither reaches the stage
+// memory, and standard error says why.
+TEST_F(BatchE2e, ACutOrMalformedEtsFileIsNotProgrammed) {
     const std::unique_ptr<TestSim> sim = TestSim::Start(SimSetup::Tcp());
     ASSERT_TRUE(sim);
     const std::string whole = Slurp(std::string(KELVANE_FIXTURES_DIR) + "/ets/stage.ets");
-    WriteFile(workDir_ + "cut.ets", whole.substr(0, whole.find("VelMax", whole.find("CurrentAxis=Z"))));
-    sim->Control().clearJournal();
-    const RunResult run = Run({"ETS0", "127.0.0.1", workDir_ + "cut.ets"}, sim->TcpPort());
-    EXPECT_EQ(run.out, "1, Store ETS file in ETS0 = ERROR: File error.\n\n");
-    EXPECT_EQ(run.exit, 1);
-    // The scan's "!etsmode" is all that reached the stage memory.
-    for (const sim::JournalEntry& e : sim->Control().journal()) {
-        if (e.line.rfind("!etsmode", 0) == 0) continue;
-        EXPECT_NE(e.line.rfind("!ets", 0), 0u) << e.line;
+    const std::size_t velMax = whole.find("VelMax", whole.find("CurrentAxis=Y"));
+    const struct {
+        std::string text;
+        const char* reason;
+    } cases[] = {
+        {whole.substr(0, whole.find("VelMax", whole.find("CurrentAxis=Z"))), "The section [ETS] lacks CurrentAxis=A."},
+        {whole.substr(0, whole.find("JoyVel", whole.find("[ETS_OPTION1]"))), "The section [ETS_BRAKE] is missing."},
+        {whole.substr(0, velMax) + "VelMax=abc" + whole.substr(whole.find('\r', velMax)),
+         "The value of [ETS] Y VelMax, \"abc\", is not a number."},
+    };
+    for (const auto& c : cases) {
+        WriteFile(workDir_ + "bad.ets", c.text);
+        sim->Control().clearJournal();
+        const RunResult run = Run({"ETS0", "127.0.0.1", workDir_ + "bad.ets"}, sim->TcpPort());
+        EXPECT_EQ(run.out, "1, Store ETS file in ETS0 = ERROR: File error.\n\n");
+        EXPECT_EQ(run.exit, 1);
+        EXPECT_NE(run.err.find("kelvane: " + workDir_ + "bad.ets was refused; nothing of it was loaded or sent. " +
+                               c.reason + "\n"),
+                  std::string::npos)
+            << run.err;
+        // The scan's "!etsmode" is all that reached the stage memory.
+        for (const sim::JournalEntry& e : sim->Control().journal()) {
+            if (e.line.rfind("!etsmode", 0) == 0) continue;
+            EXPECT_NE(e.line.rfind("!ets", 0), 0u) << e.line;
+        }
+    }
+}
+
+// A parameter file cut short would store defaults for what it lacks, one with a value that
+// is no number of its field a 0 or the end of the int range: neither is sent, the controller
+// keeps its working and stored parameters, and standard error says why.
+TEST_F(BatchE2e, ACutOrMalformedIniFileIsNotStored) {
+    const std::unique_ptr<TestSim> sim = TestSim::Start(SimSetup::Tcp());
+    ASSERT_TRUE(sim);
+    const std::string whole = Slurp(std::string(KELVANE_FIXTURES_DIR) + "/ini/defaults_parameters.ini");
+    // The line "key=..." after the section named, with the value bad.
+    const auto with = [&whole](const char* section, const std::string& key, const std::string& bad) {
+        const std::size_t at = whole.find("\n" + key + "=", whole.find(section)) + 1;
+        return whole.substr(0, at) + key + "=" + bad + whole.substr(whole.find('\r', at));
+    };
+    const struct {
+        std::string text;
+        const char* reason;
+    } cases[] = {
+        {whole.substr(0, whole.find("StopAccel", whole.find("[Morva\\Y]"))), "The section [Morva\\Y] lacks StopAccel."},
+        {with("[Morva\\X]", "Vel", "abc"), "The value of [Morva\\X] Vel, \"abc\", is not a number."},
+        {with("[Morva\\Z]", "MotorSteps", "-5"),
+         "The value of [Morva\\Z] MotorSteps, \"-5\", lies outside 0 to 2147483647."},
+    };
+    const std::string stored = sim->Control().control("stored");
+    const std::string working = sim->Control().control("params");
+    for (const auto& c : cases) {
+        WriteFile(workDir_ + "bad.ini", c.text);
+        sim->Control().clearJournal();
+        const RunResult run = Run({"127.0.0.1", workDir_ + "bad.ini"}, sim->TcpPort());
+        EXPECT_EQ(run.out, "1, Store INI file in MORVA = ERROR: File error, INI file could not be read.\n\n");
+        EXPECT_EQ(run.exit, 1);
+        EXPECT_NE(run.err.find("kelvane: " + workDir_ + "bad.ini was refused; nothing of it was loaded or sent. " +
+                               c.reason + "\n"),
+                  std::string::npos)
+            << run.err;
+        for (const sim::JournalEntry& e : sim->Control().journal()) EXPECT_NE(e.line[0], '!') << e.line;
+        EXPECT_EQ(sim->Control().control("stored"), stored);
+        EXPECT_EQ(sim->Control().control("params"), working);
     }
 }
 
