@@ -82,4 +82,4 @@ extern const TextTable<85> g_TextEts;
 
 // Files a reader refuses, and correction data the controller did not take.
 extern const TextTable<10> g_TextFileRefusal;  // the file named, nothing taken, and the reason
-extern const TextTable<6> g_TextCorrFailure;   // what failed when correction data was sent
+extern const TextTable<7> g_TextCorrFailure;   // what failed when correction data was sent

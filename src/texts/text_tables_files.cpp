@@ -46,7 +46,7 @@ const TextTable<10> g_TextFileRefusal = {{{
 }}};
 
 // Why correction data did not reach the stage memory, after the correction page's error text.
-const TextTable<6> g_TextCorrFailure = {{{
+const TextTable<7> g_TextCorrFailure = {{{
     // English
     {
         "The file could not be read.",                                // 0
@@ -55,6 +55,7 @@ const TextTable<6> g_TextCorrFailure = {{{
         "The controller's number of points differs from the file.",   // 3
         "The controller did not store the data.",                     // 4
         "The link to the controller was lost.",                       // 5
+        "The file holds no correction data.",                         // 6
     },
     // German
     {
@@ -64,6 +65,7 @@ const TextTable<6> g_TextCorrFailure = {{{
         "Die Punktzahl der Steuerung weicht von der Datei ab.",         // 3
         "Die Steuerung hat die Daten nicht gespeichert.",               // 4
         "Die Verbindung zur Steuerung ist verloren.",                   // 5
+        "Die Datei enthält keine Korrekturdaten.",                      // 6
     },
     // French
     {
@@ -73,5 +75,6 @@ const TextTable<6> g_TextCorrFailure = {{{
         "Le nombre de points du contrôleur diffère de celui du fichier.",       // 3
         "Le contrôleur n'a pas enregistré les données.",                        // 4
         "La liaison avec le contrôleur a été perdue.",                          // 5
+        "Le fichier ne contient aucune donnée de correction.",                  // 6
     },
 }}};

@@ -436,6 +436,49 @@ TEST_F(BatchE2e, CorrectionDataIsReadIntoACorFileAndWrittenBack) {
     EXPECT_EQ(run.out, "1, Store COR file in ETS2 = ERROR: ETS error.\n\n");
 }
 
+// A correction file that is not stored says what failed: the file (missing, or with a value
+// that is no number, refused before anything is sent), a refused value, the store, or the link.
+TEST_F(BatchE2e, ACorFileThatIsNotStoredSaysWhatFailed) {
+    const std::unique_ptr<TestSim> sim = TestSim::Start(SimSetup::Tcp());
+    ASSERT_TRUE(sim);
+    const std::string table =
+        "\r\n[CorrHeader\\X]\r\nEtsNumber=0\r\nCorrName=XTable\r\nCorrScal=0.5\r\nCorrDist=2.5\r\nCorrCount=3\r\n"
+        "\r\n[CorrData\\X]\r\n    +0\r\n   +12\r\n   -35\r\n    +7\r\n\r\n\r\n[TempCompHeader]\r\nEtsNumber=0\r\n";
+    WriteFile(workDir_ + "table.cor", table);
+    WriteFile(workDir_ + "bad.cor", table + "\r\nEtsTempModeX=0\r\nEtsTempFractX=99999999999999999999\r\n");
+    const struct {
+        const char* fault;  // "" for none
+        const char* file;
+        const char* failed;
+        const char* says;  // on standard error, "" for nothing
+    } cases[] = {
+        {"", "missing.cor", "File error", ""},
+        {"", "bad.cor", "File error",
+         "bad.cor was refused; nothing of it was loaded or sent. The value of [TempCompHeader] EtsTempFractX, "
+         "\"99999999999999999999\", lies outside -2147483648 to 2147483647."},
+        {"!corrdata:error=5", "table.cor", "Transmission of ETS file", ""},
+        {"corrsave:error=71", "table.cor", "Save instruction failed", ""},
+        {"!corrdata@2:lost", "table.cor", "Communication error", ""},
+    };
+    for (const auto& c : cases) {
+        sim->Control().clearFaults();
+        if (*c.fault != '\0') sim->Control().addFault(c.fault);
+        sim->Control().clearJournal();
+        const RunResult run = Run({"COR0", "127.0.0.1", workDir_ + c.file}, sim->TcpPort());
+        EXPECT_EQ(run.out, std::string("1, Store COR file in ETS0 = ERROR: ") + c.failed + ".\n\n") << c.fault;
+        EXPECT_EQ(run.exit, 1);
+        if (*c.says != '\0') {
+            EXPECT_NE(run.err.find("kelvane: " + workDir_ + c.says + "\n"), std::string::npos) << run.err;
+        }
+        if (*c.fault != '\0') continue;
+        // A file refused whole sends nothing of it.
+        for (const sim::JournalEntry& e : sim->Control().journal()) {
+            EXPECT_NE(e.line.rfind("!corr", 0), 0u) << e.line;
+            EXPECT_NE(e.line.rfind("!etstemp", 0), 0u) << e.line;
+        }
+    }
+}
+
 constexpr const char* kMacroFile = "mstart 1\r\n!vel x 5\r\n?pos x\r\nmend\r\n";
 
 TEST_F(BatchE2e, MacrosAreSentReadAndDeleted) {
