@@ -23,6 +23,7 @@ enum Entry {
     kLongLine,
     kFileTooLarge,
     kEmpty,
+    kOpenMacro,
 };
 constexpr int kErrorCaption = 0;
 
@@ -154,6 +155,8 @@ std::string FileRefusalReason(const FileRefusal& r) {
             return Format(g_TextFileRefusal[kTooLarge], r.key.c_str(), r.value.c_str());
         case FileRefusal::Kind::NoMacro:
             return g_TextFileRefusal[kNoMacro];
+        case FileRefusal::Kind::OpenMacro:
+            return Format(g_TextFileRefusal[kOpenMacro], r.line);
         case FileRefusal::Kind::LongLine:
             return Format(g_TextFileRefusal[kLongLine], r.line, static_cast<int>(r.limit));
         case FileRefusal::Kind::FileTooLarge:
@@ -168,12 +171,13 @@ std::string FileRefusalText(const FileRefusal& refusal, const std::string& path,
     return Format(g_TextFileRefusal[kRefused], path.c_str()) + separator + FileRefusalReason(refusal);
 }
 
-void ReportFileRefusal(const FileRefusal& refusal, const std::string& path) {
+void ReportFileRefusal(const FileRefusal& refusal, const std::string& path, bool showBox) {
     if (!refusal) return;
     if (Batch()) {
         NoteOnStandardError(FileRefusalText(refusal, path, " "));
         return;
     }
+    if (!showBox) return;
     ui::MessageRequest box;
     box.caption = g_TextEtsStatus[kErrorCaption];
     box.text = FileRefusalText(refusal, path, "\n\n");

@@ -34,6 +34,7 @@ struct FileRefusal {
         OutOfRange,      // key, value, low, high
         TooLarge,        // key, value: a real beyond the range of a double
         NoMacro,         // a macro file without "mstart" ... "mend"
+        OpenMacro,       // line: an "mstart" the file ends after without its "mend"
         LongLine,        // line: a line longer than limit characters
         FileTooLarge,    // limit: the most bytes taken
         Empty,           // a file of no bytes
@@ -67,8 +68,8 @@ std::string FileRefusalReason(const FileRefusal& refusal);
 std::string FileRefusalText(const FileRefusal& refusal, const std::string& path, const std::string& separator);
 
 // Tells the user about a refused file: in batch mode one line on standard error ("kelvane: "
-// and the text), otherwise a message box with the error icon.
-void ReportFileRefusal(const FileRefusal& refusal, const std::string& path);
+// and the text), otherwise, unless showBox is false, a message box with the error icon.
+void ReportFileRefusal(const FileRefusal& refusal, const std::string& path, bool showBox = true);
 
 // One line "kelvane: <text>" on standard error.
 void NoteOnStandardError(const std::string& text);

@@ -81,5 +81,5 @@ extern const TextList<129> g_KeyFunctionListNewest;
 extern const TextTable<85> g_TextEts;
 
 // Files a reader refuses, and correction data the controller did not take.
-extern const TextTable<10> g_TextFileRefusal;  // the file named, nothing taken, and the reason
+extern const TextTable<11> g_TextFileRefusal;  // the file named, nothing taken, and the reason
 extern const TextTable<7> g_TextCorrFailure;   // what failed when correction data was sent

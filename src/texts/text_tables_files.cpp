@@ -3,7 +3,7 @@
 #include "texts/text_tables.h"
 
 // A refused file: the first sentence names the file, a second one the reason.
-const TextTable<10> g_TextFileRefusal = {{{
+const TextTable<11> g_TextFileRefusal = {{{
     // English
     {
         "%s was refused; nothing of it was loaded or sent.",               // 0
@@ -16,6 +16,7 @@ const TextTable<10> g_TextFileRefusal = {{{
         "Line %d is longer than %d characters.",                            // 7
         "It is larger than %lld bytes, far more than macros hold.",         // 8
         "It is empty.",                                                     // 9
+        "The macro that line %d starts has no \"mend\".",                 // 10
     },
     // German
     {
@@ -29,6 +30,7 @@ const TextTable<10> g_TextFileRefusal = {{{
         "Zeile %d ist länger als %d Zeichen.",                              // 7
         "Sie ist größer als %lld Bytes, weit mehr als Makros fassen.",      // 8
         "Sie ist leer.",                                                    // 9
+        "Dem Makro, das Zeile %d beginnt, fehlt das „mend“.",               // 10
     },
     // French
     {
@@ -42,6 +44,7 @@ const TextTable<10> g_TextFileRefusal = {{{
         "La ligne %d dépasse %d caractères.",                                    // 7
         "Il dépasse %lld octets, bien plus que n'en contiennent des macros.",    // 8
         "Il est vide.",                                                          // 9
+        "La macro que commence la ligne %d n'a pas de « mend ».",               // 10
     },
 }}};
 

@@ -504,23 +504,57 @@ TEST_F(BatchE2e, MacrosAreSentReadAndDeleted) {
     EXPECT_TRUE(Journaled(sim->Control(), "!mac -1"));
 }
 
-// A line too long to be read whole is left out: no tail of it reaches the controller as a
-// command of its own, and the run does not pass for a success.
-TEST_F(BatchE2e, AMacroLineOverTheLimitIsNotSent) {
+// A macro with a line too long to be read whole is not sent at all: stored without the line
+// it would be another macro, and no tail of the line reaches the controller as a command of
+// its own. Standard error names the line.
+TEST_F(BatchE2e, AMacroWithALineOverTheLimitIsNotSent) {
     const std::unique_ptr<TestSim> sim = TestSim::Start(SimSetup::Tcp());
     ASSERT_TRUE(sim);
     WriteFile(workDir_ + "long.mac", "mstart 1\r\n!vel x 5 ;" + std::string(250, ' ') +
                                          "n !moa 0 0 to go home\r\n?pos x\r\nmend\r\n");
     const RunResult run = Run({"MAC3", "127.0.0.1", workDir_ + "long.mac"}, sim->TcpPort());
-    EXPECT_EQ(run.out,
-              "1, Store MAC file in MORVA = ERROR: Not all tasks completed (should:0x00050000:, "
-              "is:0x00030000).\n\n");
+    EXPECT_EQ(run.out, "1, Store MAC file in MORVA = ERROR: File error.\n\n");
     EXPECT_EQ(run.exit, 1);
-    EXPECT_TRUE(Journaled(sim->Control(), "mstart 3"));
-    EXPECT_TRUE(Journaled(sim->Control(), "?pos x"));
+    EXPECT_NE(run.err.find("long.mac was refused; nothing of it was loaded or sent. Line 2 is longer than 255 "
+                           "characters.\n"),
+              std::string::npos)
+        << run.err;
     for (const sim::JournalEntry& e : sim->Control().journal()) {
+        EXPECT_EQ(e.line.find("mstart"), std::string::npos) << e.line;
+        EXPECT_EQ(e.line.find("?pos"), std::string::npos) << e.line;
         EXPECT_EQ(e.line.find("!moa"), std::string::npos) << e.line;
-        EXPECT_EQ(e.line.find("!vel"), std::string::npos) << e.line;
+    }
+}
+
+// A file that holds no macro would run its lines as commands and move the stage; one cut
+// inside its macro would leave the controller recording every later command into it; one of
+// many megabytes would be sent for minutes. None of them is sent.
+TEST_F(BatchE2e, AFileThatHoldsNoWholeMacroIsNotSent) {
+    const std::unique_ptr<TestSim> sim = TestSim::Start(SimSetup::Tcp());
+    ASSERT_TRUE(sim);
+    const struct {
+        std::string bytes;
+        const char* reason;
+    } cases[] = {
+        {"!vel x 5\r\n!moa x 10\r\n", "It holds no macro (no \"mstart\" ... \"mend\")."},
+        {Slurp(std::string(KELVANE_FIXTURES_DIR) + "/ets/stage.ets"), "It holds no macro (no \"mstart\" ... \"mend\")."},
+        {"mstart 1\r\n!vel x 5\r\n!moa x 10\r\n", "The macro that line 1 starts has no \"mend\"."},
+        {kMacroFile + std::string(5 * 1000 * 1000, ';'), "It is larger than 4626000 bytes, far more than macros hold."},
+    };
+    for (const auto& c : cases) {
+        WriteFile(workDir_ + "x.mac", c.bytes);
+        sim->Control().clearJournal();
+        const RunResult run = Run({"MAC3", "127.0.0.1", workDir_ + "x.mac"}, sim->TcpPort());
+        EXPECT_EQ(run.out, "1, Store MAC file in MORVA = ERROR: File error.\n\n") << c.reason;
+        EXPECT_EQ(run.exit, 1);
+        EXPECT_NE(run.err.find("x.mac was refused; nothing of it was loaded or sent. " + std::string(c.reason) + "\n"),
+                  std::string::npos)
+            << run.err;
+        // The connect's queries are all the controller heard.
+        for (const sim::JournalEntry& e : sim->Control().journal()) {
+            EXPECT_NE(e.line[0], '!') << e.line;
+            EXPECT_EQ(e.line.find("mstart"), std::string::npos) << e.line;
+        }
     }
 }
 
