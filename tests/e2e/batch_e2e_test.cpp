@@ -165,6 +165,19 @@ TEST_F(BatchE2e, ReadsTheParametersAndStoresThemBackByAddress) {
     EXPECT_TRUE(Journaled(sim->Control(), "!save"));
 }
 
+// Accelerations of an axis in degrees are the controller's values times 360000: the file
+// holds them with the digits of the other values, not with the error of binary fractions.
+TEST_F(BatchE2e, AReadFileHoldsConvertedValuesWithTheirOwnDigits) {
+    const std::unique_ptr<TestSim> sim = TestSim::Start(SimSetup::Tcp());
+    ASSERT_TRUE(sim);
+    Prepare(*sim, {"!dim 3 2 2 2", "!accel x 0.7", "!stopaccel x 1.4"});
+    const RunResult run = Run({"READ", "127.0.0.1", workDir_ + "deg.ini"}, sim->TcpPort());
+    EXPECT_EQ(run.out, "0, Read INI file from MORVA = Successful\n");
+    const std::string ini = Slurp(workDir_ + "deg.ini");
+    const std::string x = ini.substr(ini.find("[Morva\\X]"));
+    EXPECT_NE(x.find("\r\nAccel=252000\r\nStopAccel=504000\r\n"), std::string::npos) << x.substr(0, 600);
+}
+
 // A read the controller did not answer whole writes no file: a store from it would give
 // the controller values it never held. The stale target is gone all the same.
 struct FailedRead {
