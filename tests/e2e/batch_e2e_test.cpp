@@ -532,9 +532,10 @@ TEST_F(BatchE2e, AMacroWithALineOverTheLimitIsNotSent) {
                            "characters.\n"),
               std::string::npos)
         << run.err;
+    // The connect's queries are all the controller heard.
     for (const sim::JournalEntry& e : sim->Control().journal()) {
         EXPECT_EQ(e.line.find("mstart"), std::string::npos) << e.line;
-        EXPECT_EQ(e.line.find("?pos"), std::string::npos) << e.line;
+        EXPECT_NE(e.line[0], '!') << e.line;
         EXPECT_EQ(e.line.find("!moa"), std::string::npos) << e.line;
     }
 }
