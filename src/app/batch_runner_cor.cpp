@@ -9,8 +9,8 @@
 #include "core/program_folders.h"
 #include "core/settings.h"
 #include "files/file_values.h"
-#include "link/controller_serial.h"
 #include "link/controller_identity.h"
+#include "link/controller_serial.h"
 #include "pages/ets/corr_page.h"
 #include "sync/corr_transfer.h"
 #include "sync/load_save_page.h"
@@ -76,7 +76,8 @@ void CKelvaneDlg::BatchWriteCorFile() {
     }
     int result2D[4] = {-1, -1, 0, 0};
     if (g_CorrDlg.ReadCorFile(path, result2D, 2) != 0) {
-        if (g_CorrDlg.WindowExists()) g_CorrDlg.Window()->setItemText(IDC_CORR_STATUS, g_BatchArguments.CorFile);
+        if (g_CorrDlg.WindowExists())
+            g_CorrDlg.Window()->setItemText(IDC_CORR_STATUS, g_BatchArguments.CorFile);
         r = 0;
     } else if (r == 0) {
         r = -1;
@@ -101,11 +102,14 @@ void CKelvaneDlg::BatchWriteCorFile() {
     if (failure.failure != CorrFailure::None) {
         g_BatchStatus |= BatchStatusOf(failure.failure);
     } else if (tempRead && complete && tempCompCapable == 0) {
-        if (inUse) g_BatchStatus |= kBatchEtsError;
-        else g_BatchStatus |= r < 0 ? kBatchFileError : kBatchWritten;
+        if (inUse)
+            g_BatchStatus |= kBatchEtsError;
+        else
+            g_BatchStatus |= r < 0 ? kBatchFileError : kBatchWritten;
     } else if (tempRead && complete) {
         CorrFailure tempFailure = CorrFailure::None;
-        g_BatchStatus |= g_CorrDlg.WriteTempCompToEts(&tempFailure) ? BatchStatusOf(tempFailure) : kBatchWritten;
+        g_BatchStatus |=
+            g_CorrDlg.WriteTempCompToEts(&tempFailure) ? BatchStatusOf(tempFailure) : kBatchWritten;
     } else {
         g_BatchStatus |= r < 0 ? kBatchFileError : kBatchWritten;
     }

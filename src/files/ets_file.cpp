@@ -152,12 +152,14 @@ void WriteKeys(IniOut& out, const R& record, const Key<R> (&keys)[N]) {
     for (const Key<R>& key : keys) out.keyValue(key.name, ValueText(record, key));
 }
 
-const char* const kSectionNames[] = {"[ETS]", "[ETS_OPTION1]", "[ETS_BRAKE]", "[ETS_WHEEL]", "[ETS_XY_PIEZO]"};
+const char* const kSectionNames[] = {"[ETS]", "[ETS_OPTION1]", "[ETS_BRAKE]", "[ETS_WHEEL]",
+                                     "[ETS_XY_PIEZO]"};
 
 // Where a key stands, for a refusal: its section and, in an axis block, the axis.
 std::string Where(const EtsReadState& state, const std::string& key) {
     std::string where = state.section >= 1 && state.section <= 5 ? kSectionNames[state.section - 1] : "";
-    if ((state.section == 1 || state.section == 2) && state.axis >= 0) where += std::string(" ") + kAxisLetters[state.axis];
+    if ((state.section == 1 || state.section == 2) && state.axis >= 0)
+        where += std::string(" ") + kAxisLetters[state.axis];
     return where + " " + key;
 }
 
@@ -172,14 +174,16 @@ bool ReadKey(R& record, const Key<R> (&keys)[N], const std::string& name, const 
              EtsReadState& state) {
     for (const Key<R>& key : keys) {
         if (name != key.name) continue;
-        if (FileRefusal refused = SetValue(record, key, value, Where(state, name))) Refuse(state, std::move(refused));
+        if (FileRefusal refused = SetValue(record, key, value, Where(state, name)))
+            Refuse(state, std::move(refused));
         return true;
     }
     return false;
 }
 
 // A whole number of the 32-bit range, or nothing and the refusal noted.
-std::optional<std::int32_t> WholeValue(const std::string& key, const std::string& value, EtsReadState& state) {
+std::optional<std::int32_t> WholeValue(const std::string& key, const std::string& value,
+                                       EtsReadState& state) {
     const std::optional<std::int64_t> whole = FileInt32(value);
     if (!whole) {
         Refuse(state, FileRefusal::Whole(Where(state, key), value, std::numeric_limits<std::int32_t>::min(),
@@ -334,8 +338,10 @@ bool SectionHeader(const std::string& key, EtsReadState& state) {
 }
 
 // "AssignBits" sets the whole word, so it takes 32 bits; the two others 16.
-void ReadAssignment(EtsAxisData& axis, const std::string& key, const std::string& value, EtsReadState& state) {
-    const std::optional<std::uint32_t> bits = HexValue(key, value, key == "AssignBits" ? 0xFFFFFFFFu : 0xFFFFu, state);
+void ReadAssignment(EtsAxisData& axis, const std::string& key, const std::string& value,
+                    EtsReadState& state) {
+    const std::optional<std::uint32_t> bits =
+        HexValue(key, value, key == "AssignBits" ? 0xFFFFFFFFu : 0xFFFFu, state);
     if (!bits) return;
     if (key == "AssignBits") {
         axis.SetAssignWord(*bits);
@@ -409,7 +415,8 @@ void SetFlagBit(std::uint8_t& flags, std::uint8_t bit, bool on) {
 
 void ReadWheelSection(const std::string& key, const std::string& value, EtsReadState& state, int slot) {
     EtsWheelData& wheel = g_EtsImage.Wheel[slot];
-    if (ReadKey(wheel, kWheelHead, key, value, state) || ReadKey(wheel, kWheelBody, key, value, state)) return;
+    if (ReadKey(wheel, kWheelHead, key, value, state) || ReadKey(wheel, kWheelBody, key, value, state))
+        return;
     if (key == "WheelDir") {
         if (const auto on = WholeValue(key, value, state)) SetFlagBit(wheel.WheelFlags, kWheelDir, *on != 0);
         return;
@@ -434,7 +441,8 @@ void ReadWheelSection(const std::string& key, const std::string& value, EtsReadS
 
 void ReadPiezoSection(const std::string& key, const std::string& value, EtsReadState& state, int slot) {
     if (key == "AssignPiezoData") {
-        if (const auto whole = WholeValue(key, value, state)) g_EtsImage.Header[slot].ExtParStructFlags[0] = *whole;
+        if (const auto whole = WholeValue(key, value, state))
+            g_EtsImage.Header[slot].ExtParStructFlags[0] = *whole;
         return;
     }
     EtsPiezoData& piezo = g_EtsImage.Piezo[slot];
@@ -581,7 +589,8 @@ EtsReadState ReadEtsText(const std::string& bytes, int slot) {
 
 FileRefusal EtsReadState::Missing() const {
     for (int axis = 0; axis < 4; ++axis) {
-        if ((axisBlocks & (1 << axis)) == 0) return FileRefusal::Key("[ETS]", std::string("CurrentAxis=") + kAxisLetters[axis]);
+        if ((axisBlocks & (1 << axis)) == 0)
+            return FileRefusal::Key("[ETS]", std::string("CurrentAxis=") + kAxisLetters[axis]);
     }
     for (int section : {2, 3}) {
         if ((sectionsMet & (1 << section)) == 0) return FileRefusal::Section(kSectionNames[section - 1]);

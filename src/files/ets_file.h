@@ -14,8 +14,8 @@ struct EtsReadState {
     int section = 0;
     int axis = -1;
     int sections = 0;
-    int axisBlocks = 0;    // bit 0 (X) to bit 3 (A): the axes [ETS] began a block for
-    int sectionsMet = 0;   // bit n: the known section of code n was met
+    int axisBlocks = 0;          // bit 0 (X) to bit 3 (A): the axes [ETS] began a block for
+    int sectionsMet = 0;         // bit n: the known section of code n was met
     std::set<std::string> keys;  // the keys with a value of the current section
     // The first value its field does not take (no number, or beyond the field), which the
     // field then did not get.

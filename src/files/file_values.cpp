@@ -167,7 +167,8 @@ std::string FileRefusalReason(const FileRefusal& r) {
     return {};
 }
 
-std::string FileRefusalText(const FileRefusal& refusal, const std::string& path, const std::string& separator) {
+std::string FileRefusalText(const FileRefusal& refusal, const std::string& path,
+                            const std::string& separator) {
     return Format(g_TextFileRefusal[kRefused], path.c_str()) + separator + FileRefusalReason(refusal);
 }
 

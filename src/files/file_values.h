@@ -12,7 +12,8 @@
 // comma, an exponent), rounded half up, that lies within low to high; nullopt otherwise.
 std::optional<std::int64_t> FileWholeNumber(std::string_view text, std::int64_t low, std::int64_t high);
 inline std::optional<std::int64_t> FileInt32(std::string_view text) {
-    return FileWholeNumber(text, std::numeric_limits<std::int32_t>::min(), std::numeric_limits<std::int32_t>::max());
+    return FileWholeNumber(text, std::numeric_limits<std::int32_t>::min(),
+                           std::numeric_limits<std::int32_t>::max());
 }
 
 // A real field's value: one number within the range of a double; nullopt otherwise ("1e999"
@@ -65,7 +66,8 @@ std::string FileRefusalReason(const FileRefusal& refusal);
 
 // The whole message: the file's name, that nothing of it was taken, and the reason.
 // separator stands between the two sentences ("\n\n" in a box, " " on a line).
-std::string FileRefusalText(const FileRefusal& refusal, const std::string& path, const std::string& separator);
+std::string FileRefusalText(const FileRefusal& refusal, const std::string& path,
+                            const std::string& separator);
 
 // Tells the user about a refused file: in batch mode one line on standard error ("kelvane: "
 // and the text), otherwise, unless showBox is false, a message box with the error icon.

@@ -117,7 +117,8 @@ FileRefusal CheckIniField(const IniFields& fields, const std::string& key, const
         const std::string name = where + " " + key;
         switch (kind) {
             case IniValue::Whole:
-                if (!FileWholeNumber(value, kIntMin, kIntMax)) return FileRefusal::Whole(name, value, kIntMin, kIntMax);
+                if (!FileWholeNumber(value, kIntMin, kIntMax))
+                    return FileRefusal::Whole(name, value, kIntMin, kIntMax);
                 break;
             case IniValue::Count:
                 if (!FileWholeNumber(value, 0, kIntMax)) return FileRefusal::Whole(name, value, 0, kIntMax);

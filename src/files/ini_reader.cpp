@@ -331,12 +331,14 @@ FileRefusal CheckIniFile(int mode, const std::string& path, int skipProgramSetti
         const std::string key = CanonicalKey(state.section, l.key);
         if (key.empty()) continue;
         if (!bad) bad = CheckIniField(FieldsOf(state.section), key, l.value, SectionNameOf(state.section));
-        if (IsAxisSection(state.section) && written.count(key) != 0) axisKeys[state.section - kAxis0].insert(key);
+        if (IsAxisSection(state.section) && written.count(key) != 0)
+            axisKeys[state.section - kAxis0].insert(key);
     }
     // A file without counted sections is no parameter file, and the reader gives 0 for it;
     // unless it holds sections that only parameter files hold: one cut before [Morva].
-    if (state.count == 0) return keepImage == 0 && parameterSection ? FileRefusal::Section(SectionNameOf(kMorva))
-                                                                     : FileRefusal{};
+    if (state.count == 0)
+        return keepImage == 0 && parameterSection ? FileRefusal::Section(SectionNameOf(kMorva))
+                                                  : FileRefusal{};
     if (bad) return bad;
     if (keepImage != 0) return {};
     return CheckWholeParameterSet(controllerSeen, axisSeen, axisKeys);

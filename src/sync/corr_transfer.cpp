@@ -479,7 +479,8 @@ class CorrImport {
         result_[1] = static_cast<int>(s_.rows);
         const auto counts = AskInts("?account\r", 2, 128);
         if (!counts) return Fail(CorrFailure::Count);
-        if (!CorrectCount((*counts)[0], s_.columns, 'x') || !CorrectCount((*counts)[1], s_.rows, 'y')) return false;
+        if (!CorrectCount((*counts)[0], s_.columns, 'x') || !CorrectCount((*counts)[1], s_.rows, 'y'))
+            return false;
         const std::string store = g_FirmwareVersion > kFwCorrSave
                                       ? EtsFormat("!acsave 0 %d\r", slot_)
                                       : EtsFormat("!etssave %d %d\r", slot_, kMaskCorr2D);
@@ -590,7 +591,8 @@ std::string CorrExportSummary(int slot, const CorrExportReport& r) {
     return text;
 }
 
-int CorrImportPass(const std::string& path, int slot, int* result, int pass, bool* failed, CorrPassReport* report) {
+int CorrImportPass(const std::string& path, int slot, int* result, int pass, bool* failed,
+                   CorrPassReport* report) {
     bool localFailed = false;
     bool& fail = failed != nullptr ? *failed : localFailed;
     CorrPassReport localReport;
@@ -607,7 +609,8 @@ int CorrImportPass(const std::string& path, int slot, int* result, int pass, boo
     // Keys and values reach the controller in the file's code page.
     std::vector<CorLine> lines;
     for (const CorLine& raw : SplitCorLines(bytes))
-        lines.push_back({cp1252::fromUtf8(cp1252::lineFromFile(raw.key)), cp1252::fromUtf8(cp1252::lineFromFile(raw.value))});
+        lines.push_back({cp1252::fromUtf8(cp1252::lineFromFile(raw.key)),
+                         cp1252::fromUtf8(cp1252::lineFromFile(raw.value))});
     // A value that is no number would fail the pass halfway, after the values before it
     // went out: the file is refused before the first.
     r.refusal = CheckCorLines(lines);

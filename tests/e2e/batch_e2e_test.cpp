@@ -1,16 +1,15 @@
 // Kelvane started by a script: one transfer named on the command line against the
 // simulated controller, no display, one result line on stdout and its code as the exit
 // status.
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <spawn.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include <fcntl.h>
-#include <sys/stat.h>
-
-#include <cctype>
 #include <algorithm>
+#include <cctype>
 #include <cstdio>
 #include <fstream>
 #include <memory>
@@ -307,7 +306,8 @@ TEST_F(BatchE2e, AnEtsFileGoesToTheFirstPresentSlotAndASlotIsReadBack) {
     ASSERT_TRUE(sim);
     Prepare(*sim, {"!simets 0101"});
     sim->Control().clearJournal();
-    RunResult run = Run({"ETS#", "127.0.0.1", std::string(KELVANE_FIXTURES_DIR) + "/ets/stage.ets"}, sim->TcpPort());
+    RunResult run =
+        Run({"ETS#", "127.0.0.1", std::string(KELVANE_FIXTURES_DIR) + "/ets/stage.ets"}, sim->TcpPort());
     EXPECT_EQ(run.out, "0, Store ETS file in ETS1 = Successful\n");
     EXPECT_EQ(run.exit, 0);
     EXPECT_TRUE(Journaled(sim->Control(), "!etssave 1"));
@@ -335,8 +335,10 @@ TEST_F(BatchE2e, ACutOrMalformedEtsFileIsNotProgrammed) {
         std::string text;
         const char* reason;
     } cases[] = {
-        {whole.substr(0, whole.find("VelMax", whole.find("CurrentAxis=Z"))), "The section [ETS] lacks CurrentAxis=A."},
-        {whole.substr(0, whole.find("JoyVel", whole.find("[ETS_OPTION1]"))), "The section [ETS_BRAKE] is missing."},
+        {whole.substr(0, whole.find("VelMax", whole.find("CurrentAxis=Z"))),
+         "The section [ETS] lacks CurrentAxis=A."},
+        {whole.substr(0, whole.find("JoyVel", whole.find("[ETS_OPTION1]"))),
+         "The section [ETS_BRAKE] is missing."},
         {whole.substr(0, velMax) + "VelMax=abc" + whole.substr(whole.find('\r', velMax)),
          "The value of [ETS] Y VelMax, \"abc\", is not a number."},
     };
@@ -346,8 +348,8 @@ TEST_F(BatchE2e, ACutOrMalformedEtsFileIsNotProgrammed) {
         const RunResult run = Run({"ETS0", "127.0.0.1", workDir_ + "bad.ets"}, sim->TcpPort());
         EXPECT_EQ(run.out, "1, Store ETS file in ETS0 = ERROR: File error.\n\n");
         EXPECT_EQ(run.exit, 1);
-        EXPECT_NE(run.err.find("kelvane: " + workDir_ + "bad.ets was refused; nothing of it was loaded or sent. " +
-                               c.reason + "\n"),
+        EXPECT_NE(run.err.find("kelvane: " + workDir_ +
+                               "bad.ets was refused; nothing of it was loaded or sent. " + c.reason + "\n"),
                   std::string::npos)
             << run.err;
         // The scan's "!etsmode" is all that reached the stage memory.
@@ -374,7 +376,8 @@ TEST_F(BatchE2e, ACutOrMalformedIniFileIsNotStored) {
         std::string text;
         const char* reason;
     } cases[] = {
-        {whole.substr(0, whole.find("StopAccel", whole.find("[Morva\\Y]"))), "The section [Morva\\Y] lacks StopAccel."},
+        {whole.substr(0, whole.find("StopAccel", whole.find("[Morva\\Y]"))),
+         "The section [Morva\\Y] lacks StopAccel."},
         {with("[Morva\\X]", "Vel", "abc"), "The value of [Morva\\X] Vel, \"abc\", is not a number."},
         {with("[Morva\\Z]", "MotorSteps", "-5"),
          "The value of [Morva\\Z] MotorSteps, \"-5\", lies outside 0 to 2147483647."},
@@ -387,8 +390,8 @@ TEST_F(BatchE2e, ACutOrMalformedIniFileIsNotStored) {
         const RunResult run = Run({"127.0.0.1", workDir_ + "bad.ini"}, sim->TcpPort());
         EXPECT_EQ(run.out, "1, Store INI file in MORVA = ERROR: File error, INI file could not be read.\n\n");
         EXPECT_EQ(run.exit, 1);
-        EXPECT_NE(run.err.find("kelvane: " + workDir_ + "bad.ini was refused; nothing of it was loaded or sent. " +
-                               c.reason + "\n"),
+        EXPECT_NE(run.err.find("kelvane: " + workDir_ +
+                               "bad.ini was refused; nothing of it was loaded or sent. " + c.reason + "\n"),
                   std::string::npos)
             << run.err;
         for (const sim::JournalEntry& e : sim->Control().journal()) EXPECT_NE(e.line[0], '!') << e.line;
@@ -428,8 +431,9 @@ TEST_F(BatchE2e, UserDataGoesToTheSlotAndTheAxisLocksComeBack) {
 TEST_F(BatchE2e, CorrectionDataIsReadIntoACorFileAndWrittenBack) {
     const std::unique_ptr<TestSim> sim = TestSim::Start(SimSetup::Tcp());
     ASSERT_TRUE(sim);
-    Prepare(*sim, {"!corrsn 24C0815", "!corrcount x 3", "!corrscal x 0.5", "!corrdist x 2.5", "!corrname x XTable",
-                   "!corrdata x 1 12", "!corrdata x 2 -35", "!corrdata x 3 7", "!corrsave x 2 0"});
+    Prepare(*sim,
+            {"!corrsn 24C0815", "!corrcount x 3", "!corrscal x 0.5", "!corrdist x 2.5", "!corrname x XTable",
+             "!corrdata x 1 12", "!corrdata x 2 -35", "!corrdata x 3 7", "!corrsave x 2 0"});
     RunResult run = Run({"READ", "COR0", "127.0.0.1", "slot0"}, sim->TcpPort());
     EXPECT_EQ(run.out, "0, Read COR0 file from MORVA = Successful\n");
     EXPECT_EQ(run.exit, 0);
@@ -455,8 +459,10 @@ TEST_F(BatchE2e, ACorFileThatIsNotStoredSaysWhatFailed) {
     const std::unique_ptr<TestSim> sim = TestSim::Start(SimSetup::Tcp());
     ASSERT_TRUE(sim);
     const std::string table =
-        "\r\n[CorrHeader\\X]\r\nEtsNumber=0\r\nCorrName=XTable\r\nCorrScal=0.5\r\nCorrDist=2.5\r\nCorrCount=3\r\n"
-        "\r\n[CorrData\\X]\r\n    +0\r\n   +12\r\n   -35\r\n    +7\r\n\r\n\r\n[TempCompHeader]\r\nEtsNumber=0\r\n";
+        "\r\n[CorrHeader\\X]\r\nEtsNumber=0\r\nCorrName=XTable\r\nCorrScal=0.5\r\nCorrDist=2.5\r\nCorrCount="
+        "3\r\n"
+        "\r\n[CorrData\\X]\r\n    +0\r\n   +12\r\n   -35\r\n    "
+        "+7\r\n\r\n\r\n[TempCompHeader]\r\nEtsNumber=0\r\n";
     WriteFile(workDir_ + "table.cor", table);
     WriteFile(workDir_ + "bad.cor", table + "\r\nEtsTempModeX=0\r\nEtsTempFractX=99999999999999999999\r\n");
     const struct {
@@ -467,7 +473,8 @@ TEST_F(BatchE2e, ACorFileThatIsNotStoredSaysWhatFailed) {
     } cases[] = {
         {"", "missing.cor", "File error", ""},
         {"", "bad.cor", "File error",
-         "bad.cor was refused; nothing of it was loaded or sent. The value of [TempCompHeader] EtsTempFractX, "
+         "bad.cor was refused; nothing of it was loaded or sent. The value of [TempCompHeader] "
+         "EtsTempFractX, "
          "\"99999999999999999999\", lies outside -2147483648 to 2147483647."},
         {"!corrdata:error=5", "table.cor", "Transmission of ETS file", ""},
         {"corrsave:error=71", "table.cor", "Save instruction failed", ""},
@@ -478,7 +485,8 @@ TEST_F(BatchE2e, ACorFileThatIsNotStoredSaysWhatFailed) {
         if (*c.fault != '\0') sim->Control().addFault(c.fault);
         sim->Control().clearJournal();
         const RunResult run = Run({"COR0", "127.0.0.1", workDir_ + c.file}, sim->TcpPort());
-        EXPECT_EQ(run.out, std::string("1, Store COR file in ETS0 = ERROR: ") + c.failed + ".\n\n") << c.fault;
+        EXPECT_EQ(run.out, std::string("1, Store COR file in ETS0 = ERROR: ") + c.failed + ".\n\n")
+            << c.fault;
         EXPECT_EQ(run.exit, 1);
         if (*c.says != '\0') {
             EXPECT_NE(run.err.find("kelvane: " + workDir_ + c.says + "\n"), std::string::npos) << run.err;
@@ -528,9 +536,10 @@ TEST_F(BatchE2e, AMacroWithALineOverTheLimitIsNotSent) {
     const RunResult run = Run({"MAC3", "127.0.0.1", workDir_ + "long.mac"}, sim->TcpPort());
     EXPECT_EQ(run.out, "1, Store MAC file in MORVA = ERROR: File error.\n\n");
     EXPECT_EQ(run.exit, 1);
-    EXPECT_NE(run.err.find("long.mac was refused; nothing of it was loaded or sent. Line 2 is longer than 255 "
-                           "characters.\n"),
-              std::string::npos)
+    EXPECT_NE(
+        run.err.find("long.mac was refused; nothing of it was loaded or sent. Line 2 is longer than 255 "
+                     "characters.\n"),
+        std::string::npos)
         << run.err;
     // The connect's queries are all the controller heard.
     for (const sim::JournalEntry& e : sim->Control().journal()) {
@@ -551,9 +560,11 @@ TEST_F(BatchE2e, AFileThatHoldsNoWholeMacroIsNotSent) {
         const char* reason;
     } cases[] = {
         {"!vel x 5\r\n!moa x 10\r\n", "It holds no macro (no \"mstart\" ... \"mend\")."},
-        {Slurp(std::string(KELVANE_FIXTURES_DIR) + "/ets/stage.ets"), "It holds no macro (no \"mstart\" ... \"mend\")."},
+        {Slurp(std::string(KELVANE_FIXTURES_DIR) + "/ets/stage.ets"),
+         "It holds no macro (no \"mstart\" ... \"mend\")."},
         {"mstart 1\r\n!vel x 5\r\n!moa x 10\r\n", "The macro that line 1 starts has no \"mend\"."},
-        {kMacroFile + std::string(5 * 1000 * 1000, ';'), "It is larger than 4626000 bytes, far more than macros hold."},
+        {kMacroFile + std::string(5 * 1000 * 1000, ';'),
+         "It is larger than 4626000 bytes, far more than macros hold."},
     };
     for (const auto& c : cases) {
         WriteFile(workDir_ + "x.mac", c.bytes);
@@ -561,7 +572,8 @@ TEST_F(BatchE2e, AFileThatHoldsNoWholeMacroIsNotSent) {
         const RunResult run = Run({"MAC3", "127.0.0.1", workDir_ + "x.mac"}, sim->TcpPort());
         EXPECT_EQ(run.out, "1, Store MAC file in MORVA = ERROR: File error.\n\n") << c.reason;
         EXPECT_EQ(run.exit, 1);
-        EXPECT_NE(run.err.find("x.mac was refused; nothing of it was loaded or sent. " + std::string(c.reason) + "\n"),
+        EXPECT_NE(run.err.find("x.mac was refused; nothing of it was loaded or sent. " +
+                               std::string(c.reason) + "\n"),
                   std::string::npos)
             << run.err;
         // The connect's queries are all the controller heard.

@@ -165,7 +165,8 @@ class CorrE2e : public ProgramOnSim {
         ui::prompter().scriptAnswer(ui::Answer::Ok);
         Click(IDC_CORR_FILE_TO_ETS);
         EXPECT_EQ(LastWord(IDC_CORR_FILE_TO_ETS), ">ERROR!<") << path;
-        EXPECT_EQ(ui::prompter().messages().back().text, "Error! File not sent or values not accepted.\n\n" + why);
+        EXPECT_EQ(ui::prompter().messages().back().text,
+                  "Error! File not sent or values not accepted.\n\n" + why);
     }
 
     // The tables the slot stores, as the controller loads them after a power cycle.
@@ -256,8 +257,9 @@ TEST_F(CorrE2e, BrokenFilesAndAMissingStoreReplyFailAndLeaveTheStoredTables) {
     WriteFile(command, injected);
     Sim().clearJournal();
     // Refused before its first line goes out.
-    ImportFails(command, "command.cor was refused; nothing of it was loaded or sent. The value of "
-                         "[CorrHeader\\X] CorrScal, \"0.5reset\", is not a number.");
+    ImportFails(command,
+                "command.cor was refused; nothing of it was loaded or sent. The value of "
+                "[CorrHeader\\X] CorrScal, \"0.5reset\", is not a number.");
     for (const std::string& line : Journal()) EXPECT_NE(line.rfind("!corr", 0), 0u) << line;
     const std::vector<std::string> journal = Journal();
     EXPECT_EQ(std::find(journal.begin(), journal.end(), "reset"), journal.end());

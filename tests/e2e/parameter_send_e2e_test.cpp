@@ -161,8 +161,9 @@ TEST_F(SyncPage, AFileCutShortIsNotLoadedAndAStoreKeepsTheControllersValues) {
     Click(IDC_LOADSAVE_LOAD_INI);
     EXPECT_EQ(Status(), g_TextLoadSave[28]);
     ASSERT_FALSE(ui::prompter().messages().empty());
-    EXPECT_EQ(ui::prompter().messages().back().text,
-              path + " was refused; nothing of it was loaded or sent.\n\nThe section [Morva\\Y] lacks StopAccel.");
+    EXPECT_EQ(
+        ui::prompter().messages().back().text,
+        path + " was refused; nothing of it was loaded or sent.\n\nThe section [Morva\\Y] lacks StopAccel.");
     EXPECT_EQ(g_AxisParams[2].Accel, 0.5);
     EXPECT_EQ(g_AxisParams[1].LimMode, 0);
 

@@ -2,8 +2,6 @@
 // confirms, and the help command with its manual and viewer.
 #include <gtest/gtest.h>
 
-#include "pages/tools/position_list_page.h"
-
 #include <QAbstractButton>
 #include <QCoreApplication>
 #include <string>
@@ -20,6 +18,7 @@
 #include "core/settings.h"
 #include "main_window_fixture.h"
 #include "pages/tools/manual_move_page.h"
+#include "pages/tools/position_list_page.h"
 #include "platform/launcher.h"
 #include "platform/ui/prompter.h"
 
@@ -99,7 +98,8 @@ TEST_F(FileDropTest, TheExtensionAfterTheLastDotDecidesInAnyCase) {
 
 TEST_F(FileDropTest, TwoSettingsFilesLoadInTurnAndTheSecondWins) {
     CKelvaneDlg& dlg = StartOn(kNodeManualMove);
-    const std::string first = Dropped("first.ini", ParameterFile("VMax=3\r\nVel=4\r\n", "VMax=4\r\nVel=4\r\n"));
+    const std::string first =
+        Dropped("first.ini", ParameterFile("VMax=3\r\nVel=4\r\n", "VMax=4\r\nVel=4\r\n"));
     const std::string second = Dropped("second.ini", ParameterFile("VMax=5\r\n", "VMax=6\r\n"));
     const int flashes = ui::Dialog::flashCount();
     dlg.OnDropFiles({first, second});
@@ -138,8 +138,8 @@ TEST_F(FileDropTest, ADroppedSettingsFileNamedLikeTheProgramsOwnFollowsTheIgnore
     CKelvaneDlg& dlg = StartOn(kNodeManualMove);
     g_Settings.IgnoreIniKelvaneSettings = 1;
     g_Settings.CsvFormat = 1;
-    dlg.OnDropFiles({Dropped(
-        "Kelvane.ini", "[Common]\r\nCsvFormat=0\r\nIgnoreIniKelvaneSettings=0\r\n" + kStage)});
+    dlg.OnDropFiles(
+        {Dropped("Kelvane.ini", "[Common]\r\nCsvFormat=0\r\nIgnoreIniKelvaneSettings=0\r\n" + kStage)});
     EXPECT_EQ(g_AxisParams[0].VMax, 12.5);
     EXPECT_EQ(g_Settings.CsvFormat, 1);
     EXPECT_EQ(g_Settings.IgnoreIniKelvaneSettings, 1);
@@ -149,7 +149,8 @@ TEST_F(FileDropTest, FilesOfPagesNotShownAreNotLoadedAndAListLoadsAnywhere) {
     CKelvaneDlg& dlg = StartOn(kNodeManualMove);
     g_QplFile.clear();
     const int flashes = ui::Dialog::flashCount();
-    dlg.OnDropFiles({Dropped("slot.ets", ""), Dropped("m.mac", ""), Dropped("c.cor", ""), Dropped("f.hex", "")});
+    dlg.OnDropFiles(
+        {Dropped("slot.ets", ""), Dropped("m.mac", ""), Dropped("c.cor", ""), Dropped("f.hex", "")});
     EXPECT_EQ(ui::Dialog::flashCount(), flashes);
     EXPECT_NE(Title(), "File loaded.");
     // A list file loads from any page and is remembered.

@@ -255,8 +255,10 @@ TEST_F(IniReaderTest, AParameterFileCutShortIsRefusedAndChangesNothing) {
     } cases[] = {
         {"inside [Morva\\Y]", upTo("StopAccel", "[Morva\\Y]"), "The section [Morva\\Y] lacks StopAccel."},
         {"before [Morva\\A]", upTo("[Morva\\A]"), "The section [Morva\\A] is missing."},
-        {"inside the last line", whole.substr(0, whole.rfind("Brake=") + 3), "The section [Morva\\A] lacks Brake."},
-        {"an empty last value", whole.substr(0, whole.rfind("Brake=") + 6), "The section [Morva\\A] lacks Brake."},
+        {"inside the last line", whole.substr(0, whole.rfind("Brake=") + 3),
+         "The section [Morva\\A] lacks Brake."},
+        {"an empty last value", whole.substr(0, whole.rfind("Brake=") + 6),
+         "The section [Morva\\A] lacks Brake."},
         {"before [Morva]", upTo("[Morva]"), "The section [Morva] is missing."},
         {"a section of page settings only", "[DLG\\3]\r\nTimeout=5\r\n", "The section [Morva] is missing."},
         {"a key left out of [Morva\\Z]",
@@ -264,9 +266,10 @@ TEST_F(IniReaderTest, AParameterFileCutShortIsRefusedAndChangesNothing) {
              whole.substr(whole.find("\n", whole.find("\nJerk=", whole.find("[Morva\\Z]")) + 1) + 1),
          "The section [Morva\\Z] lacks Jerk."},
         {"a whole file", whole, ""},
-        {"an older writer's keys", "[Morva]\r\nTrigger=0\r\n[Morva\\X]\r\nVel=3\r\nAccel=1\r\n[Morva\\Y]\r\nVel=3\r\n"
-                                   "Accel=1\r\n[Morva\\Z]\r\nAccel=1\r\nVel=3\r\n[Morva\\A]\r\nVel=3\r\nAccel=1\r\n"
-                                   "JoySpeed1=4\r\n",
+        {"an older writer's keys",
+         "[Morva]\r\nTrigger=0\r\n[Morva\\X]\r\nVel=3\r\nAccel=1\r\n[Morva\\Y]\r\nVel=3\r\n"
+         "Accel=1\r\n[Morva\\Z]\r\nAccel=1\r\nVel=3\r\n[Morva\\A]\r\nVel=3\r\nAccel=1\r\n"
+         "JoySpeed1=4\r\n",
          ""},
         {"no parameter file at all", "[Common]\r\nLanguage=0\r\n", ""},
     };
@@ -311,20 +314,23 @@ TEST_F(IniReaderTest, AValueThatIsNoNumberOfItsFieldRefusesTheFile) {
          "The value of [Morva\\A] MotorSteps, \"99999999999999999999\", lies outside 0 to 2147483647."},
         {with("[Morva\\X]", "LimMode", "-2147483649"), 1,
          "The value of [Morva\\X] LimMode, \"-2147483649\", lies outside -2147483648 to 2147483647."},
-        {with("[Morva\\Z]", "CalBSpeed", "1e999"), 1, "The value of [Morva\\Z] CalBSpeed, \"1e999\", is too large."},
+        {with("[Morva\\Z]", "CalBSpeed", "1e999"), 1,
+         "The value of [Morva\\Z] CalBSpeed, \"1e999\", is too large."},
         {with("[Morva\\X]", "EncTTL", "yes"), 1, "The value of [Morva\\X] EncTTL, \"yes\", is not a number."},
         {with("[Morva]", "TriggerDistance", "1,5,5"), 1,
          "The value of [Morva] TriggerDistance, \"1,5,5\", is not a number."},
         {with("[OvraSetup\\2]", "MotorSteps", "-1"), 1,
          "The value of [OvraSetup\\2] MotorSteps, \"-1\", lies outside 0 to 2147483647."},
-        {"[Common]\r\nFileVersion=two\r\n" + whole, 1, "The value of [Common] FileVersion, \"two\", is not a number."},
+        {"[Common]\r\nFileVersion=two\r\n" + whole, 1,
+         "The value of [Common] FileVersion, \"two\", is not a number."},
         // Numbers as the writer and the Windows program write them.
         {with("[Morva\\X]", "Vel", " 2,5 "), 1, ""},
         {with("[Morva\\X]", "MotorSteps", "400.4"), 1, ""},
         {with("[Morva\\X]", "Vel", "1e-3"), 1, ""},
         // Sections the reader leaves alone are not looked at: [Connect] with the skip flag.
         {"[Connect]\r\nBaudRate=fast\r\n" + whole, 1, ""},
-        {"[Connect]\r\nBaudRate=fast\r\n" + whole, 0, "The value of [Connect] BaudRate, \"fast\", is not a number."},
+        {"[Connect]\r\nBaudRate=fast\r\n" + whole, 0,
+         "The value of [Connect] BaudRate, \"fast\", is not a number."},
     };
     for (const auto& c : cases) {
         InitDefaults();

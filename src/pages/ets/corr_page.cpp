@@ -359,7 +359,8 @@ int CCorrDlg::ImportFile(const std::string& path, const std::string& name) {
     }
     note();
     // A file that cannot be read or holds a value that is no number fails every pass alike.
-    if (m_importFailure.failure == CorrFailure::File || m_importFailure.failure == CorrFailure::BadValue) return -1;
+    if (m_importFailure.failure == CorrFailure::File || m_importFailure.failure == CorrFailure::BadValue)
+        return -1;
     if (ReadCorFile(path, result2D, 2) != 0) {
         result = 0;
         SetText(IDC_CORR_STATUS, name);
@@ -416,8 +417,8 @@ void CCorrDlg::OnFileToEts() {
 }
 
 std::string CCorrDlg::ImportErrorText(bool german) const {
-    std::string text =
-        german ? "Fehler! Datei nicht gesendet oder Parameter nicht akzeptiert." : "Error! File not sent or values not accepted.";
+    std::string text = german ? "Fehler! Datei nicht gesendet oder Parameter nicht akzeptiert."
+                              : "Error! File not sent or values not accepted.";
     const CorrPassReport& r = m_importFailure;
     std::string why;
     switch (r.failure) {
@@ -501,7 +502,8 @@ bool CCorrDlg::WriteTempCompToEts(CorrFailure* failure) {
 void CCorrDlg::OnWriteTempComp() {
     ui::Page* wnd = Window();
     std::vector<int> fields;
-    for (int a = 0; a < 4; ++a) fields.insert(fields.end(), {IDC_CORR_REF + 5 * a, IDC_CORR_CO + 5 * a, IDC_CORR_POS + 5 * a});
+    for (int a = 0; a < 4; ++a)
+        fields.insert(fields.end(), {IDC_CORR_REF + 5 * a, IDC_CORR_CO + 5 * a, IDC_CORR_POS + 5 * a});
     if (wnd->isChecked(IDC_CORR_TEMP_WRITE) && SlotValid() && ReachableFieldsHoldNumbers(*wnd, fields)) {
         StoreTempCompPage();
         const bool failed = WriteTempCompToEts();
