@@ -83,7 +83,7 @@ bool ReadFile(const std::string& path, std::string& bytes, long long limit) {
     std::ifstream in(path, std::ios::binary);
     if (!in) return false;
     bytes.clear();
-    char buffer[65536];
+    char buffer[8192];
     while (in && static_cast<long long>(bytes.size()) <= limit) {
         in.read(buffer, sizeof buffer);
         bytes.append(buffer, static_cast<std::size_t>(in.gcount()));
