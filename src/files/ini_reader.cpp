@@ -271,7 +271,8 @@ std::vector<std::string> WrittenAxisKeys() {
     return keys;
 }
 
-// Whether the reader takes the key of this section at all (the skip flag, [Vorix excluded).
+// Whether the reader takes the key of this section at all: with the skip flag only two keys
+// of [Common] and none of [Connect]; "ComName" is a text.
 bool KeyIsRead(int section, const std::string& key, int skip) {
     if (section == kNone) return false;
     if (section == kCommon) return skip == 0 || key == "FileVersion" || key == "IgnoreIniKelvaneSettings";
