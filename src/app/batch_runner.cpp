@@ -1,9 +1,10 @@
 // The batch run: the command line's one transfer, done by the pages and engines a user
 // would press, within the first tick of timer 2, then the result line and the close.
+#include <unistd.h>
+
 #include <QCoreApplication>
 #include <QTreeWidget>
 #include <cstdio>
-#include <unistd.h>
 
 #include "app/batch_line.h"
 #include "app/kelvane_dlg.h"
@@ -16,6 +17,8 @@
 #include "core/program_folders.h"
 #include "core/settings.h"
 #include "files/ets_file.h"
+#include "files/file_values.h"
+#include "files/ini_reader.h"
 #include "link/connect_page.h"
 #include "link/controller_exchange.h"
 #include "link/controller_identity.h"
@@ -71,6 +74,16 @@ std::string PathOf(const std::string& name) {
     return g_BatchArguments.Folder + name;
 }
 
+// The batch's parameter file; one that is cut short or holds a value that is no number is
+// not read, and standard error says why.
+bool ReadBatchIniFile() {
+    const std::string path = PathOf(g_BatchArguments.IniFile);
+    FileRefusal refusal;
+    if (ReadCheckedIniFile(0, path, 1, g_BatchIsSnippet, &refusal) != 0) return true;
+    ReportFileRefusal(refusal, path);
+    return false;
+}
+
 }  // namespace
 
 std::optional<std::vector<std::string>> CKelvaneDlg::s_commandLine;
@@ -80,7 +93,8 @@ unsigned CKelvaneDlg::ParseCommandLine() {
     if (s_commandLine) {
         words = *s_commandLine;
     } else {
-        for (const QString& argument : QCoreApplication::arguments().mid(1)) words.push_back(argument.toStdString());
+        for (const QString& argument : QCoreApplication::arguments().mid(1))
+            words.push_back(argument.toStdString());
     }
     char cwd[4096];
     BatchParseEnv env;
@@ -148,7 +162,8 @@ void CKelvaneDlg::RunBatch() {
     if ((action & kBatchReadMacro) != 0) {
         PrepareTransferStep();
         SelectBatchPage(kNodeTerminal);
-        g_Dialog3.ReadMacroToFile(PathOf(g_BatchArguments.MacFile), g_BatchMacroNumber < 0 ? 0 : g_BatchMacroNumber);
+        g_Dialog3.ReadMacroToFile(PathOf(g_BatchArguments.MacFile),
+                                  g_BatchMacroNumber < 0 ? 0 : g_BatchMacroNumber);
         g_BatchStatus |= g_MacroStatus;
         if (Failed()) return EndBatchRun();
     }
@@ -175,7 +190,8 @@ void CKelvaneDlg::ConnectForBatch() {
     g_DialogConnect.SetPortField(!args.IpAddress.empty() ? args.IpAddress : "COM" + args.PortNumber);
     g_Connecting = 1;
     g_DialogConnect.AutoConnect();
-    g_Connecting = g_Connected != 0 || ui::waitWhileServing([] { return g_Connecting == 0; }, kConnectWait) ? 0 : 1;
+    g_Connecting =
+        g_Connected != 0 || ui::waitWhileServing([] { return g_Connecting == 0; }, kConnectWait) ? 0 : 1;
     g_BatchStatus |= g_Connecting == 0 && g_Connected != 0 ? kBatchConnected : kBatchNotConnected;
     g_Connecting = 0;
 }
@@ -188,7 +204,7 @@ bool CKelvaneDlg::BatchStoreIni() {
         g_BatchStatus |= kBatchIniNotRead;
         return false;
     }
-    if (ReadIniFile(0, PathOf(g_BatchArguments.IniFile), 1, g_BatchIsSnippet) != 0) {
+    if (ReadBatchIniFile()) {
         RefreshAll(0, 0);
         g_BatchStatus |= g_DialogLoadSave.StoreInController(0, 1) < 0 ? kBatchIniTransfer : kBatchRead;
     } else {
@@ -256,7 +272,9 @@ void CKelvaneDlg::BatchWriteEtsFile() {
     CurrentEtsSlot = slot;
     ResetSlotImage(slot, 0);
     SelectBatchPage(kNodeFirstEtsSlot + slot);
-    if (::ReadEtsFile(PathOf(g_BatchArguments.EtsFile), slot) == 0) {
+    FileRefusal refusal;
+    if (::ReadEtsFile(PathOf(g_BatchArguments.EtsFile), slot, &refusal) == 0) {
+        ReportFileRefusal(refusal, PathOf(g_BatchArguments.EtsFile));
         g_BatchStatus |= kBatchFileError;
         return;
     }
@@ -281,7 +299,7 @@ bool CKelvaneDlg::BatchWriteUserData() {
     PrepareTransferStep();
     SelectBatchPage(kNodeSync);
     g_DialogLoadSave.Window()->check(IDC_LOADSAVE_SHOW_PROTOCOL, true);
-    if (ReadIniFile(0, PathOf(g_BatchArguments.IniFile), 1, g_BatchIsSnippet) == 0) {
+    if (!ReadBatchIniFile()) {
         g_BatchStatus |= kBatchIniNotRead;
         return false;
     }
@@ -292,7 +310,8 @@ bool CKelvaneDlg::BatchWriteUserData() {
     if (keepsLocks) {
         std::string reply;
         const int result = SendQuery("?lockaxis\r", reply, 511, 250);
-        lockCount = result == 0 ? std::sscanf(reply.c_str(), "%d %d %d %d", &locks[0], &locks[1], &locks[2], &locks[3])
+        lockCount = result == 0 ? std::sscanf(reply.c_str(), "%d %d %d %d", &locks[0], &locks[1], &locks[2],
+                                              &locks[3])
                                 : 0;
         if (lockCount < 1 || lockCount > g_AxisCount) {
             g_BatchStatus |= kBatchSendError;
@@ -315,8 +334,8 @@ bool CKelvaneDlg::BatchWriteUserData() {
         g_BatchStatus |= kBatchRead | kBatchWritten | kBatchNotAccepted;
     }
     if (keepsLocks) {
-        const std::string restore = "!lockaxis " + std::to_string(locks[0]) + " " + std::to_string(locks[1]) + " " +
-                                    std::to_string(locks[2]) + " " + std::to_string(locks[3]) + "\r";
+        const std::string restore = "!lockaxis " + std::to_string(locks[0]) + " " + std::to_string(locks[1]) +
+                                    " " + std::to_string(locks[2]) + " " + std::to_string(locks[3]) + "\r";
         SendCommand(restore.c_str(), 250);
     }
     if (Failed()) return false;

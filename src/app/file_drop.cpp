@@ -12,7 +12,9 @@
 #include "core/ets_image.h"
 #include "core/program_folders.h"
 #include "core/settings.h"
+#include "files/file_values.h"
 #include "files/ini_format.h"
+#include "files/ini_reader.h"
 #include "link/firmware_update_page.h"
 #include "link/morva_thread.h"
 #include "pages/ets/corr_page.h"
@@ -45,9 +47,11 @@ struct DroppedFile {
 int ReadDroppedIni(CKelvaneDlg& dlg, int mode, const DroppedFile& file, int keepImage) {
     const bool ownName = IniContains(file.path, "Kelvane.ini") && !IniContains(file.upper, "Kelvane.ini");
     const int ignore = g_Settings.IgnoreIniKelvaneSettings;
-    const int read = dlg.ReadIniFile(mode, file.path, ownName ? ignore : 0, keepImage);
+    FileRefusal refusal;
+    const int read = ReadCheckedIniFile(mode, file.path, ownName ? ignore : 0, keepImage, &refusal);
     if (ownName) g_Settings.IgnoreIniKelvaneSettings = ignore;
     dlg.RefreshAll(0, 0);
+    ReportFileRefusal(refusal, file.path);
     return read;
 }
 

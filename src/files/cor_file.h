@@ -7,6 +7,8 @@
 #include <string_view>
 #include <vector>
 
+#include "files/file_values.h"
+
 // One line of a .cor file: the key (before "=", at most 63 characters) and the value
 // (after "=" and its blanks, up to the first "[", at most 63 characters).
 struct CorLine {
@@ -26,6 +28,14 @@ std::optional<long> CorInteger(std::string_view text);
 std::optional<double> CorNumber(std::string_view text);
 // Up to three whole numbers separated by blanks; nothing when anything else is there.
 std::optional<std::vector<long>> CorIntegers(std::string_view text);
+// The first value of the file that an import would take for a number and that is none, or
+// lies beyond its field, as the three import passes read the file: the reals of the headers
+// (sent as they stand, so without a decimal comma), their counts and the correction values
+// (32-bit whole numbers), the 2D row numbers (0 or more), the temperature keys (their slot
+// number, mode and bits whole, their reals with a point or comma, the sensor address
+// hexadecimal). Empty when every one is a number of its field.
+FileRefusal CheckCorLines(const std::vector<CorLine>& lines);
+
 // A text value for a command: control characters removed.
 std::string CorCleanText(std::string_view text);
 

@@ -3,6 +3,8 @@
 #include <cerrno>
 #include <cstdint>
 #include <filesystem>
+#include <limits>
+#include <optional>
 #include <string_view>
 #include <type_traits>
 #include <variant>
@@ -122,16 +124,25 @@ std::string ValueText(const R& record, const Key<R>& key) {
         key.field);
 }
 
+// The field takes the value when it is a number within the field's range (whole numbers
+// rounded half up); else the field is left alone and the refusal says why, naming where.
 template <class R>
-void SetValue(R& record, const Key<R>& key, std::string value) {
-    std::visit(
+FileRefusal SetValue(R& record, const Key<R>& key, const std::string& value, const std::string& where) {
+    return std::visit(
         [&](auto member) {
             using T = std::remove_cvref_t<decltype(record.*member)>;
             if constexpr (std::is_same_v<T, double>) {
-                record.*member = ParseDecimal(value);
+                const std::optional<double> real = FileRealNumber(value);
+                if (!real) return FileRefusal::Real(where, value);
+                record.*member = *real;
             } else {
-                record.*member = static_cast<T>(ParseRounded(value));
+                constexpr std::int64_t low = std::numeric_limits<T>::min();
+                constexpr std::int64_t high = std::numeric_limits<T>::max();
+                const std::optional<std::int64_t> whole = FileWholeNumber(value, low, high);
+                if (!whole) return FileRefusal::Whole(where, value, low, high);
+                record.*member = static_cast<T>(*whole);
             }
+            return FileRefusal{};
         },
         key.field);
 }
@@ -141,19 +152,58 @@ void WriteKeys(IniOut& out, const R& record, const Key<R> (&keys)[N]) {
     for (const Key<R>& key : keys) out.keyValue(key.name, ValueText(record, key));
 }
 
-// True when the key is one of the table's; its field then takes the value.
+const char* const kSectionNames[] = {"[ETS]", "[ETS_OPTION1]", "[ETS_BRAKE]", "[ETS_WHEEL]",
+                                     "[ETS_XY_PIEZO]"};
+
+// Where a key stands, for a refusal: its section and, in an axis block, the axis.
+std::string Where(const EtsReadState& state, const std::string& key) {
+    std::string where = state.section >= 1 && state.section <= 5 ? kSectionNames[state.section - 1] : "";
+    if ((state.section == 1 || state.section == 2) && state.axis >= 0)
+        where += std::string(" ") + kAxisLetters[state.axis];
+    return where + " " + key;
+}
+
+void Refuse(EtsReadState& state, FileRefusal refusal) {
+    if (!state.refusal) state.refusal = std::move(refusal);
+}
+
+// True when the key is one of the table's; its field then takes the value, or the state
+// notes the refusal.
 template <class R, std::size_t N>
-bool ReadKey(R& record, const Key<R> (&keys)[N], const std::string& name, const std::string& value) {
+bool ReadKey(R& record, const Key<R> (&keys)[N], const std::string& name, const std::string& value,
+             EtsReadState& state) {
     for (const Key<R>& key : keys) {
         if (name != key.name) continue;
-        SetValue(record, key, value);
+        if (FileRefusal refused = SetValue(record, key, value, Where(state, name)))
+            Refuse(state, std::move(refused));
         return true;
     }
     return false;
 }
 
-int WholeValue(std::string value) {
-    return ParseRounded(value);
+// A whole number of the 32-bit range, or nothing and the refusal noted.
+std::optional<std::int32_t> WholeValue(const std::string& key, const std::string& value,
+                                       EtsReadState& state) {
+    const std::optional<std::int64_t> whole = FileInt32(value);
+    if (!whole) {
+        Refuse(state, FileRefusal::Whole(Where(state, key), value, std::numeric_limits<std::int32_t>::min(),
+                                         std::numeric_limits<std::int32_t>::max()));
+        return std::nullopt;
+    }
+    return static_cast<std::int32_t>(*whole);
+}
+
+std::optional<double> RealValue(const std::string& key, const std::string& value, EtsReadState& state) {
+    const std::optional<double> real = FileRealNumber(value);
+    if (!real) Refuse(state, FileRefusal::Real(Where(state, key), value));
+    return real;
+}
+
+std::optional<std::uint32_t> HexValue(const std::string& key, const std::string& value, std::uint32_t high,
+                                      EtsReadState& state) {
+    const std::optional<std::uint32_t> hex = FileHexNumber(value, high);
+    if (!hex) Refuse(state, FileRefusal::Hex(Where(state, key), value, high));
+    return hex;
 }
 
 int WheelRefMode(std::uint8_t flags) {
@@ -273,29 +323,32 @@ int AxisOf(const std::string& value) {
 
 // A header line sets the section; true when the key was one.
 bool SectionHeader(const std::string& key, EtsReadState& state) {
-    static const char* const kSections[] = {"[ETS]", "[ETS_OPTION1]", "[ETS_BRAKE]", "[ETS_WHEEL]",
-                                            "[ETS_XY_PIEZO]"};
-    if (state.section == 1 && IniContains(key, "[")) state.leftEts = true;
+    if (!IniContains(key, "[")) return false;
+    state.keys.clear();
     for (int i = 0; i < 5; ++i) {
-        if (!IniContains(key, kSections[i])) continue;
+        if (!IniContains(key, kSectionNames[i])) continue;
         state.section = i + 1;
         state.axis = -1;
         ++state.sections;
+        state.sectionsMet |= 1 << (i + 1);
         return true;
     }
-    if (!IniContains(key, "[")) return false;
     state.section = 0;
     return true;
 }
 
-void ReadAssignment(EtsAxisData& axis, const std::string& key, const std::string& value) {
-    const std::uint32_t bits = ParseHex(value);
+// "AssignBits" sets the whole word, so it takes 32 bits; the two others 16.
+void ReadAssignment(EtsAxisData& axis, const std::string& key, const std::string& value,
+                    EtsReadState& state) {
+    const std::optional<std::uint32_t> bits =
+        HexValue(key, value, key == "AssignBits" ? 0xFFFFFFFFu : 0xFFFFu, state);
+    if (!bits) return;
     if (key == "AssignBits") {
-        axis.SetAssignWord(bits);
+        axis.SetAssignWord(*bits);
     } else if (key == "AssignBitsExt") {
-        axis.SetAssignWord(axis.AssignWord() | (bits << 16));
+        axis.SetAssignWord(axis.AssignWord() | (*bits << 16));
     } else {
-        axis.AssignBitsAux = static_cast<std::uint16_t>(bits);
+        axis.AssignBitsAux = static_cast<std::uint16_t>(*bits);
     }
 }
 
@@ -318,22 +371,24 @@ void ReadEtsSection(const std::string& key, const std::string& value, EtsReadSta
     } else if (key == "PartNo") {
         header.PartNo = value;
     } else if (key == "WriteUserData") {
-        WriteUserData = WholeValue(value);
+        if (const auto whole = WholeValue(key, value, state)) WriteUserData = *whole;
     } else if (state.axis >= 0) {
         EtsAxisData& axis = g_EtsImage.Axis[slot][state.axis];
-        if (ReadKey(axis, kAxisHead, key, value)) return;
+        if (ReadKey(axis, kAxisHead, key, value, state)) return;
         if (key == "AssignBits" || key == "AssignBitsExt" || key == "AssignBitsAux")
-            return ReadAssignment(axis, key, value);
+            return ReadAssignment(axis, key, value, state);
         AdjustAssignment(axis);
         if (key == "EncTTL") {
-            if (WholeValue(value) == 1) {
+            const auto whole = WholeValue(key, value, state);
+            if (!whole) return;
+            if (*whole == 1) {
                 axis.EncType = 1;
             } else if (axis.EncType == 1) {
                 axis.EncType = 0;
             }
             return;
         }
-        if (!ReadKey(axis, kAxisBody, key, value)) ReadKey(axis, kAxisTail, key, value);
+        if (!ReadKey(axis, kAxisBody, key, value, state)) ReadKey(axis, kAxisTail, key, value, state);
     }
 }
 
@@ -342,16 +397,15 @@ void ReadOptionSection(const std::string& key, const std::string& value, EtsRead
     if (key == "CurrentAxis") {
         state.axis = AxisOf(value);
     } else if (key == "Use") {
-        use.UseX = use.UseY = WholeValue(value);
-        use.UseZ = 0;
-    } else if (key == "UseX") {
-        use.UseX = WholeValue(value);
-    } else if (key == "UseY") {
-        use.UseY = WholeValue(value);
-    } else if (key == "UseZ") {
-        use.UseZ = WholeValue(value);
+        if (const auto whole = WholeValue(key, value, state)) {
+            use.UseX = use.UseY = *whole;
+            use.UseZ = 0;
+        }
+    } else if (key == "UseX" || key == "UseY" || key == "UseZ") {
+        std::int32_t& flag = key == "UseX" ? use.UseX : key == "UseY" ? use.UseY : use.UseZ;
+        if (const auto whole = WholeValue(key, value, state)) flag = *whole;
     } else if (state.axis >= 0) {
-        ReadKey(g_EtsImage.Descriptor[slot][state.axis], kDescriptorKeys, key, value);
+        ReadKey(g_EtsImage.Descriptor[slot][state.axis], kDescriptorKeys, key, value, state);
     }
 }
 
@@ -359,35 +413,69 @@ void SetFlagBit(std::uint8_t& flags, std::uint8_t bit, bool on) {
     flags = static_cast<std::uint8_t>(on ? flags | bit : flags & ~bit);
 }
 
-void ReadWheelSection(const std::string& key, const std::string& value, int slot) {
+void ReadWheelSection(const std::string& key, const std::string& value, EtsReadState& state, int slot) {
     EtsWheelData& wheel = g_EtsImage.Wheel[slot];
-    if (ReadKey(wheel, kWheelHead, key, value) || ReadKey(wheel, kWheelBody, key, value)) return;
-    if (key == "WheelDir") return SetFlagBit(wheel.WheelFlags, kWheelDir, WholeValue(value) != 0);
+    if (ReadKey(wheel, kWheelHead, key, value, state) || ReadKey(wheel, kWheelBody, key, value, state))
+        return;
+    if (key == "WheelDir") {
+        if (const auto on = WholeValue(key, value, state)) SetFlagBit(wheel.WheelFlags, kWheelDir, *on != 0);
+        return;
+    }
     for (const FlagKey& flag : kWheelFlagKeys) {
-        if (key == flag.name) return SetFlagBit(wheel.WheelFlags, flag.bit, WholeValue(value) != 0);
+        if (key != flag.name) continue;
+        if (const auto on = WholeValue(key, value, state)) SetFlagBit(wheel.WheelFlags, flag.bit, *on != 0);
+        return;
     }
     if (key == "WheelRef") {
-        const int mode = WholeValue(value);
+        const auto mode = WholeValue(key, value, state);
+        if (!mode) return;
         for (std::uint8_t bit : kWheelRefBits) SetFlagBit(wheel.WheelFlags, bit, false);
-        if (mode >= 1 && mode <= 4) SetFlagBit(wheel.WheelFlags, kWheelRefBits[mode - 1], true);
+        if (*mode >= 1 && *mode <= 4) SetFlagBit(wheel.WheelFlags, kWheelRefBits[*mode - 1], true);
         return;
     }
     for (int n = 1; n <= 8; ++n) {
-        std::string text = value;
-        if (key == WheelPosCorrKey(n)) wheel.WheelPosCorr[n - 1] = ParseDecimal(text);
+        if (key != WheelPosCorrKey(n)) continue;
+        if (const auto real = RealValue(key, value, state)) wheel.WheelPosCorr[n - 1] = *real;
     }
 }
 
-void ReadPiezoSection(const std::string& key, const std::string& value, int slot) {
+void ReadPiezoSection(const std::string& key, const std::string& value, EtsReadState& state, int slot) {
     if (key == "AssignPiezoData") {
-        g_EtsImage.Header[slot].ExtParStructFlags[0] = WholeValue(value);
+        if (const auto whole = WholeValue(key, value, state))
+            g_EtsImage.Header[slot].ExtParStructFlags[0] = *whole;
         return;
     }
     EtsPiezoData& piezo = g_EtsImage.Piezo[slot];
     for (int n = 1; n <= 16; ++n) {
-        if (key == PiezoKey('X', n)) piezo.PiezoDataX[n - 1] = ParseHex(value);
-        if (key == PiezoKey('Y', n)) piezo.PiezoDataY[n - 1] = ParseHex(value);
+        std::uint32_t* field = key == PiezoKey('X', n)   ? &piezo.PiezoDataX[n - 1]
+                               : key == PiezoKey('Y', n) ? &piezo.PiezoDataY[n - 1]
+                                                         : nullptr;
+        if (field == nullptr) continue;
+        if (const auto hex = HexValue(key, value, 0xFFFFFFFFu, state)) *field = *hex;
     }
+}
+
+// The keys the writer writes into a section, for a file that ends in it.
+std::vector<std::string> SectionKeys(int section) {
+    std::vector<std::string> keys;
+    const auto add = [&keys](const auto& table) {
+        for (const auto& key : table) keys.push_back(key.name);
+    };
+    if (section == 3) add(kBrakeKeys);
+    if (section == 4) {
+        add(kWheelHead);
+        keys.insert(keys.end(), {"WheelDir", "WheelRef"});
+        add(kWheelFlagKeys);
+        add(kWheelBody);
+        for (int n = 1; n <= 8; ++n) keys.push_back(WheelPosCorrKey(n));
+    }
+    if (section == 5) {
+        keys.push_back("AssignPiezoData");
+        for (char table : {'X', 'Y'}) {
+            for (int n = 1; n <= 16; ++n) keys.push_back(PiezoKey(table, n));
+        }
+    }
+    return keys;
 }
 
 // The file's lines as the reader takes them: at most 127 bytes at a time, so that the
@@ -468,18 +556,19 @@ bool WriteEtsFile(const std::string& path, int slot) {
 
 void ParseEtsLine(const std::string& key, const std::string& value, EtsReadState& state, int slot) {
     if (!ValidSlot(slot) || key.empty() || SectionHeader(key, state) || value.empty()) return;
+    state.keys.insert(key);
     switch (state.section) {
         case 1:
             return ReadEtsSection(key, value, state, slot);
         case 2:
             return ReadOptionSection(key, value, state, slot);
         case 3:
-            ReadKey(g_EtsImage.Brake[slot], kBrakeKeys, key, value);
+            ReadKey(g_EtsImage.Brake[slot], kBrakeKeys, key, value, state);
             return;
         case 4:
-            return ReadWheelSection(key, value, slot);
+            return ReadWheelSection(key, value, state, slot);
         case 5:
-            return ReadPiezoSection(key, value, slot);
+            return ReadPiezoSection(key, value, state, slot);
         default:
             return;
     }
@@ -498,13 +587,33 @@ EtsReadState ReadEtsText(const std::string& bytes, int slot) {
     return state;
 }
 
-int ReadEtsFile(const std::string& path, int slot) {
+FileRefusal EtsReadState::Missing() const {
+    for (int axis = 0; axis < 4; ++axis) {
+        if ((axisBlocks & (1 << axis)) == 0)
+            return FileRefusal::Key("[ETS]", std::string("CurrentAxis=") + kAxisLetters[axis]);
+    }
+    for (int section : {2, 3}) {
+        if ((sectionsMet & (1 << section)) == 0) return FileRefusal::Section(kSectionNames[section - 1]);
+    }
+    for (const std::string& key : SectionKeys(section)) {
+        if (keys.count(key) == 0) return FileRefusal::Key(kSectionNames[section - 1], key);
+    }
+    return {};
+}
+
+int ReadEtsFile(const std::string& path, int slot, FileRefusal* refusal) {
+    if (refusal != nullptr) *refusal = {};
     std::string bytes;
     if (!ValidSlot(slot) || !ReadIniBytes(path, bytes)) return 0;
     const SlotRecords before = SlotRecords::Of(slot);
     const EtsReadState state = ReadEtsText(bytes, slot);
-    if (state.sections > 0 && state.WholeStage()) return 1;
-    // Not a stage-memory file, or a cut one: the slot keeps what it held.
+    if (state.sections > 0) {
+        FileRefusal found = state.refusal ? state.refusal : state.Missing();
+        if (!found) return 1;
+        if (refusal != nullptr) *refusal = std::move(found);
+    }
+    // Not a stage-memory file, a cut one or one with a value that is no number: the slot
+    // keeps what it held.
     before.RestoreTo(slot);
     return 0;
 }
@@ -512,7 +621,10 @@ int ReadEtsFile(const std::string& path, int slot) {
 int OpenEtsFileDialog(int slot) {
     const auto path = ui::prompter().fileDialog(EtsFileRequest(false));
     if (!path) return 1;
-    return ReadEtsFile(WithEtsExtension(*path), slot);
+    FileRefusal refusal;
+    const int read = ReadEtsFile(WithEtsExtension(*path), slot, &refusal);
+    ReportFileRefusal(refusal, WithEtsExtension(*path));
+    return read;
 }
 
 int SaveEtsFileDialog(int slot) {

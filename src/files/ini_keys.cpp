@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <cstdlib>
+#include <limits>
 #include <string_view>
 
 #include "core/number_input.h"
@@ -16,6 +17,10 @@ IniField Int(std::string key, int& value) {
 }
 IniField Dbl(std::string key, double& value) {
     return {std::move(key), &value};
+}
+// A count: a whole number, 0 or more.
+IniField Count(std::string key, int& value) {
+    return {std::move(key), &value, true, IniValue::Count};
 }
 
 IniField Text(std::string key, std::function<std::string()> get,
@@ -98,6 +103,37 @@ bool StoreIniField(const IniFields& fields, const std::string& key, const std::s
     return false;
 }
 
+FileRefusal CheckIniField(const IniFields& fields, const std::string& key, const std::string& value,
+                          const std::string& where) {
+    constexpr std::int64_t kIntMin = std::numeric_limits<std::int32_t>::min();
+    constexpr std::int64_t kIntMax = std::numeric_limits<std::int32_t>::max();
+    for (const IniField& field : fields) {
+        if (field.key != key) continue;
+        IniValue kind = field.value;
+        if (kind == IniValue::ByTarget) {
+            if (std::holds_alternative<int*>(field.target)) kind = IniValue::Whole;
+            if (std::holds_alternative<double*>(field.target)) kind = IniValue::Real;
+        }
+        const std::string name = where + " " + key;
+        switch (kind) {
+            case IniValue::Whole:
+                if (!FileWholeNumber(value, kIntMin, kIntMax))
+                    return FileRefusal::Whole(name, value, kIntMin, kIntMax);
+                break;
+            case IniValue::Count:
+                if (!FileWholeNumber(value, 0, kIntMax)) return FileRefusal::Whole(name, value, 0, kIntMax);
+                break;
+            case IniValue::Real:
+                if (!FileRealNumber(value)) return FileRefusal::Real(name, value);
+                break;
+            case IniValue::ByTarget:
+                break;
+        }
+        return {};
+    }
+    return {};
+}
+
 std::string IoLabelKey(const std::string& key, bool card2) {
     static const std::pair<std::string_view, long> stems[] = {
         {"Ein", 12}, {"Eout", 8}, {"In", 24}, {"Out", 8}};
@@ -148,6 +184,7 @@ IniFields CommonFields(const IniWriteContext& context) {
     f.push_back(Text(
         "FileVersion", [] { return std::string("2.24"); },
         [&s](const std::string& v) { s.FileVersion = IniDecimal(v); }));
+    f.back().value = IniValue::Real;
     if (!context.serialNumber.empty()) {
         f.push_back(Text("ReadFromMorvaSN", [sn = context.serialNumber] { return sn; }, {}));
     }
@@ -191,6 +228,7 @@ IniFields ManualMoveFields() {
     f.push_back(Text(
         "UseCalVelAccel", [&s] { return std::to_string(s.UseCalRmVel | s.UseCalRmAccel); },
         [&s](const std::string& v) { s.UseCalRmVel = IniRounded(v); }));
+    f.back().value = IniValue::Whole;
     f.push_back(Int("UseCalRmVel", s.UseCalRmVel));
     f.push_back(Int("UseCalRmAccel", s.UseCalRmAccel));
     return f;
@@ -350,7 +388,7 @@ IniFields OvraAxisFields(int axis) {
             Dbl("StopAccel", p.StopAccel),
             Dbl("Pitch", p.Pitch),
             Dbl("Gear", p.Gear),
-            Int("MotorSteps", p.MotorSteps),
+            Count("MotorSteps", p.MotorSteps),
             Dbl("MotorCurrent", p.MotorCurrent),
             Int("CurrentReduction", p.CurrentReduction),
             Int("CurDelay", p.CurDelay),
@@ -433,7 +471,7 @@ IniFields AxisFields(int axis) {
                 Int("CurrentReduction", p.CurrentReduction),
                 Int("CurrentDelay", p.CurrentDelay),
                 Int("EcoMove", p.EcoMove),
-                Int("MotorSteps", p.MotorSteps),
+                Count("MotorSteps", p.MotorSteps),
                 Int("MotorTable", p.MotorTable),
                 Dbl("CurKp", p.CurKp),
                 Dbl("CurKi", p.CurKi),
@@ -491,6 +529,7 @@ IniFields AxisFields(int axis) {
     f.push_back(Text(
         "CalBSpeed", [&p] { return IniNumberText(RoundedTo6(p.CalBSpeed), 0); },
         [&p](const std::string& v) { p.CalBSpeed = IniDecimal(v); }));
+    f.back().value = IniValue::Real;
     f.insert(f.end(), {Int("CalMode", p.CalMode), Int("CalTimeout", p.CalTimeout), Dbl("CalVel1", p.CalVel1),
                        Dbl("CalVel2", p.CalVel2), Dbl("RmVel1", p.RmVel1), Dbl("RmVel2", p.RmVel2),
                        Int("Encoder", p.Encoder)});
@@ -498,12 +537,14 @@ IniFields AxisFields(int axis) {
     f.push_back(Text(
         "EncTTL", [&p] { return std::string(p.EncType == 1 ? "1" : "0"); },
         [&p](const std::string& v) { p.EncType = IniRounded(v) == 1 ? 1 : 0; }));
+    f.back().value = IniValue::Whole;
     f.insert(f.end(), {Int("EncType", p.EncType), Int("EncDir", p.EncDir), Int("EncNas", p.EncNas),
                        Dbl("EncVel", p.EncVel), Int("EncSearchDir", p.EncSearchDir),
                        Int("EncoderRefSignal", p.EncoderRefSignal)});
     f.push_back(Text(
         "EncoderRefSpeed", [&p] { return IniNumberText(p.EncoderRefSpeed * 100.0, 0); },
         [&p](const std::string& v) { p.EncoderRefSpeed = IniDecimal(v) / 100.0; }));
+    f.back().value = IniValue::Real;
     f.insert(f.end(),
              {Dbl("EncoderPeriod", p.EncoderPeriod), Dbl("AbsEncoderResolution", p.AbsEncoderResolution),
               Int("AbsEncoderFormat", p.AbsEncoderFormat), Dbl("AbsEncoderMaxFreq", p.AbsEncoderMaxFreq),
@@ -513,6 +554,7 @@ IniFields AxisFields(int axis) {
     f.push_back(Text(
         "ControllerFactor", [&p] { return IniNumberText(p.ControllerFactor, 0); },
         [&p](const std::string& v) { p.ControllerFactor = p.ControllerFactor2 = IniDecimal(v); }));
+    f.back().value = IniValue::Real;
     f.insert(f.end(),
              {Dbl("ControllerFactor2", p.ControllerFactor2), Dbl("ControllerSteps", p.ControllerSteps),
               Int("ControllerTWDelay", p.ControllerTWDelay), Int("ControllerTimeout", p.ControllerTimeout),

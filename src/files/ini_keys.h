@@ -7,16 +7,29 @@
 #include <variant>
 #include <vector>
 
+#include "files/file_values.h"
+
 // A key whose text is formed from a field rather than being the number itself.
 struct IniText {
     std::function<std::string()> get;
     std::function<void(const std::string&)> set;  // empty: the key is never read
 };
 
+// What a key's value must be for a parameter file to be taken (CheckIniField). An int field
+// takes a whole number of the 32-bit range, a double field a number within a double's; a text
+// anything.
+enum class IniValue {
+    ByTarget,
+    Whole,  // a text field that holds a whole number
+    Real,   // a text field that holds a number
+    Count,  // an int field that counts: 0 or more
+};
+
 struct IniField {
     std::string key;
     std::variant<int*, double*, IniText> target;
     bool written = true;  // false: accepted when read, never written
+    IniValue value = IniValue::ByTarget;
 };
 
 using IniFields = std::vector<IniField>;
@@ -52,6 +65,12 @@ IniFields AxisFields(int axis);
 // accepted as decimal point, texts through their setter. False when no field
 // has that key or it is never read.
 bool StoreIniField(const IniFields& fields, const std::string& key, const std::string& value);
+
+// Whether the field named key takes value as a number of its kind (IniValue): an empty
+// refusal when it does or when no field has that key, else the refusal naming the value as
+// "where key" ("[Morva\X] MotorSteps").
+FileRefusal CheckIniField(const IniFields& fields, const std::string& key, const std::string& value,
+                          const std::string& where);
 
 // The label key that key reads as with "Ein%d", "Eout%d" (card 2 only), "In%d"
 // or "Out%d" of the C library's formatted input, e.g. "In05" is "In5"; "" when

@@ -1,5 +1,6 @@
 #include "files/ini_reader.h"
 
+#include <set>
 #include <string_view>
 #include <vector>
 
@@ -244,7 +245,115 @@ void TellPages(int format, const IniReadState& state, int useColorBefore) {
     if (reload && g_IniHooks.reloadPositionList) g_IniHooks.reloadPositionList(g_QplFile);
 }
 
+std::string SectionNameOf(int section) {
+    for (const IniSectionName& s : SectionNames()) {
+        if (s.section == section) return s.name;
+    }
+    return {};
+}
+
+// The sections the writer writes before [Morva] in both of its modes.
+bool IsParameterOnlySection(int section) {
+    return section == kEts || section == kIoCard1 || section == kIoCard2 ||
+           (section >= kOvraSetup1 && section <= kOvraIo);
+}
+
+bool IsAxisSection(int section) {
+    return section >= kAxis0 && section < kAxis0 + 4;
+}
+
+// The keys of [Morva\X] to [Morva\A] that the writer writes, in its order.
+std::vector<std::string> WrittenAxisKeys() {
+    std::vector<std::string> keys;
+    for (const IniField& field : AxisFields(0)) {
+        if (field.written) keys.push_back(field.key);
+    }
+    return keys;
+}
+
+// Whether the reader takes the key of this section at all: with the skip flag only two keys
+// of [Common] and none of [Connect]; "ComName" is a text.
+bool KeyIsRead(int section, const std::string& key, int skip) {
+    if (section == kNone) return false;
+    if (section == kCommon) return skip == 0 || key == "FileVersion" || key == "IgnoreIniKelvaneSettings";
+    if (section == kConnect) return skip == 0 && key != "ComName";
+    return true;
+}
+
+// A parameter file the reader would take: the controller's section and the four axis
+// sections, every axis section with the keys any of them holds (every version of the writer
+// writes the same keys for the four axes, so a key one of them lacks was cut off).
+FileRefusal CheckWholeParameterSet(bool controllerSeen, const bool (&axisSeen)[4],
+                                   const std::set<std::string> (&axisKeys)[4]) {
+    if (!controllerSeen) return FileRefusal::Section(SectionNameOf(kMorva));
+    std::set<std::string> any;
+    for (const auto& keys : axisKeys) any.insert(keys.begin(), keys.end());
+    for (int a = 0; a < 4; ++a) {
+        if (!axisSeen[a]) return FileRefusal::Section(SectionNameOf(kAxis0 + a));
+        for (const std::string& key : WrittenAxisKeys()) {
+            if (any.count(key) != 0 && axisKeys[a].count(key) == 0)
+                return FileRefusal::Key(SectionNameOf(kAxis0 + a), key);
+        }
+    }
+    return {};
+}
+
 }  // namespace
+
+FileRefusal CheckIniFile(int mode, const std::string& path, int skipProgramSettings, int keepImage) {
+    std::string text;
+    if (!ReadIniText(path, text)) return {};
+    const std::vector<std::string> lines = SplitIniLines(text);
+    if (DetectFormat(lines, mode) != 0) return {};
+    int skip = skipProgramSettings;
+    if (!IniContains(path, "Kelvane.ini") && g_Settings.IgnoreIniKelvaneSettings != 0) skip = 1;
+    if (keepImage != 0) skip = 0;
+
+    IniReadState state;
+    FileRefusal bad;
+    bool controllerSeen = false;
+    bool parameterSection = false;  // [ETS], [IoCard1] and the other sections before [Morva]
+    bool axisSeen[4] = {};
+    std::set<std::string> axisKeys[4];
+    std::set<std::string> written;
+    for (const std::string& key : WrittenAxisKeys()) written.insert(key);
+    for (const std::string& line : lines) {
+        const IniLine l = ParseIniLine(line);
+        if (l.key.empty()) continue;
+        // The reader stops there and takes the file for no parameter file.
+        if (IniContains(l.key, "[Vorix")) return {};
+        if (TakeIniSectionLine(l.key, SectionNames(), state)) {
+            if (state.section == kMorva) controllerSeen = true;
+            if (IsParameterOnlySection(state.section)) parameterSection = true;
+            if (IsAxisSection(state.section)) axisSeen[state.section - kAxis0] = true;
+            continue;
+        }
+        if (l.value.empty() || !KeyIsRead(state.section, l.key, skip)) continue;
+        const std::string key = CanonicalKey(state.section, l.key);
+        if (key.empty()) continue;
+        if (!bad) bad = CheckIniField(FieldsOf(state.section), key, l.value, SectionNameOf(state.section));
+        if (IsAxisSection(state.section) && written.count(key) != 0)
+            axisKeys[state.section - kAxis0].insert(key);
+    }
+    // A file without counted sections is no parameter file, and the reader gives 0 for it;
+    // unless it holds sections that only parameter files hold: one cut before [Morva].
+    if (state.count == 0)
+        return keepImage == 0 && parameterSection ? FileRefusal::Section(SectionNameOf(kMorva))
+                                                  : FileRefusal{};
+    if (bad) return bad;
+    if (keepImage != 0) return {};
+    return CheckWholeParameterSet(controllerSeen, axisSeen, axisKeys);
+}
+
+int ReadCheckedIniFile(int mode, const std::string& path, int skipProgramSettings, int keepImage,
+                       FileRefusal* refusal) {
+    const FileRefusal found = CheckIniFile(mode, path, skipProgramSettings, keepImage);
+    if (refusal != nullptr) *refusal = found;
+    if (!found) return ReadIniFile(mode, path, skipProgramSettings, keepImage);
+    g_ConnectSettingsRead = 0;
+    g_IniSectionsRead = 0;
+    return 0;
+}
 
 bool TakeIniSectionLine(const std::string& key, const std::vector<IniSectionName>& names,
                         IniReadState& state) {

@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+#include "files/file_values.h"
+
 // Set when a [Connect] key changed a connection setting during the last read.
 extern int g_ConnectSettingsRead;
 // Section lines the last read recognised, in either format; 0 for a file that is no
@@ -20,6 +22,19 @@ int ReadIniFile(int mode, const std::string& path, int skipProgramSettings, int 
 
 // ReadIniFile with keepImage 0.
 int LoadIniFile(int mode, const std::string& path, int skipProgramSettings);
+
+// What makes a file of the own format, read as ReadIniFile would read it, unfit to be a
+// parameter file: the first value that is no number of its field (in the sections and keys
+// the reader takes), else, unless keepImage (an .ins file holds some parameters only), a
+// missing [Morva] or axis section, or an axis section that lacks a key another one holds
+// (a file cut short). An empty refusal for a file that is fine, that cannot be read, is of
+// the older format or holds no parameter section: ReadIniFile decides those.
+FileRefusal CheckIniFile(int mode, const std::string& path, int skipProgramSettings, int keepImage);
+
+// ReadIniFile for a parameter file that goes to a controller: a file CheckIniFile refuses
+// changes nothing and gives 0, its refusal in refusal (empty otherwise) when given.
+int ReadCheckedIniFile(int mode, const std::string& path, int skipProgramSettings, int keepImage,
+                       FileRefusal* refusal = nullptr);
 
 // Reader state that the key handlers carry from line to line.
 struct IniReadState {

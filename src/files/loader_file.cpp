@@ -2,7 +2,7 @@
 
 #include <optional>
 
-#include "core/number_input.h"
+#include "files/file_values.h"
 #include "files/ini_format.h"
 
 namespace {
@@ -45,14 +45,16 @@ int LoaderFileReader::ParseLine(const std::string& key, std::string value) {
     if (value.empty() || !inSection) return 1;
     for (const LoaderParamInfo& info : kLoaderParamTable) {
         if (key != info.key) continue;
-        const std::optional<double> parsed = ParseNumber(value);
-        bool number = parsed.has_value();
-        if (number && info.integer != nullptr) {
+        bool number = false;
+        if (info.integer != nullptr) {
             // A count beyond the 32-bit range is refused, not clamped.
-            number = *parsed > -2147483648.5 && *parsed < 2147483647.5;
-            if (number) params.*info.integer = RoundToInt(*parsed);
-        } else if (number) {
-            params.*info.real = *parsed;
+            const std::optional<std::int64_t> whole = FileInt32(value);
+            number = whole.has_value();
+            if (number) params.*info.integer = static_cast<std::int32_t>(*whole);
+        } else {
+            const std::optional<double> real = FileRealNumber(value);
+            number = real.has_value();
+            if (number) params.*info.real = *real;
         }
         if (!number && badKey.empty()) badKey = key;
         break;

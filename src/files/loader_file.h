@@ -16,7 +16,8 @@ struct LoaderFileReader {
     int sections = 0;         // "[PALLORA]" lines seen
     bool inSection = false;
     // The first parameter key whose value is no number (an integer parameter's also when
-    // it lies outside the 32-bit range); empty when every value was one.
+    // it lies outside the 32-bit range, a real one's beyond a double); empty when every value
+    // was one.
     std::string badKey;
 
     // One key and value: "[PALLORA]" in the key opens the section, any other "[" closes

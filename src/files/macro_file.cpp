@@ -1,5 +1,7 @@
 #include "files/macro_file.h"
 
+#include <cctype>
+
 namespace {
 
 // Text-file reading turns CR LF into LF.
@@ -13,11 +15,15 @@ std::string WithoutCrBeforeLf(std::string_view bytes) {
     return text;
 }
 
-}  // namespace
+struct NumberedCommand {
+    int line;  // from 1
+    std::string command;
+};
 
-std::vector<std::string> MacroFileCommands(std::string_view bytes, std::vector<int>* longLines) {
+// The commands of the file with their line numbers; longLines gets the lines left out.
+std::vector<NumberedCommand> NumberedCommands(std::string_view bytes, std::vector<int>* longLines) {
     const std::string text = WithoutCrBeforeLf(bytes);
-    std::vector<std::string> commands;
+    std::vector<NumberedCommand> commands;
     std::size_t pos = 0;
     int number = 0;
     while (pos < text.size()) {
@@ -34,9 +40,63 @@ std::vector<std::string> MacroFileCommands(std::string_view bytes, std::vector<i
             continue;
         }
         std::string command = CleanMacroLine(line);
-        if (!command.empty()) commands.push_back(std::move(command));
+        if (!command.empty()) commands.push_back({number, std::move(command)});
     }
     return commands;
+}
+
+std::string Lower(std::string_view text) {
+    std::string out(text);
+    for (char& c : out) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return out;
+}
+
+bool StartsMacro(const std::string& command) {
+    const std::string text = Lower(command);
+    return text.compare(text.find_first_not_of(" \t"), 6, "mstart") == 0;
+}
+
+bool EndsMacro(const std::string& command) {
+    const std::string text = Lower(command);
+    const std::size_t first = text.find_first_not_of(" \t");
+    return text.compare(first, std::string::npos, "mend") == 0;
+}
+
+}  // namespace
+
+std::vector<std::string> MacroFileCommands(std::string_view bytes, std::vector<int>* longLines) {
+    std::vector<std::string> commands;
+    for (NumberedCommand& c : NumberedCommands(bytes, longLines)) commands.push_back(std::move(c.command));
+    return commands;
+}
+
+FileRefusal CheckMacroFile(std::string_view bytes) {
+    FileRefusal refusal;
+    std::vector<int> longLines;
+    const std::vector<NumberedCommand> commands = NumberedCommands(bytes, &longLines);
+    if (!longLines.empty()) {
+        refusal.kind = FileRefusal::Kind::LongLine;
+        refusal.line = longLines.front();
+        refusal.limit = static_cast<long long>(kMacroLineChars);
+        return refusal;
+    }
+    int open = 0;  // the line of an "mstart" whose "mend" has not come yet
+    bool macro = false;
+    for (const NumberedCommand& c : commands) {
+        if (StartsMacro(c.command)) {
+            open = c.line;
+        } else if (open != 0 && EndsMacro(c.command)) {
+            open = 0;
+            macro = true;
+        }
+    }
+    if (open != 0) {
+        refusal.kind = FileRefusal::Kind::OpenMacro;
+        refusal.line = open;
+    } else if (!macro) {
+        refusal.kind = FileRefusal::Kind::NoMacro;
+    }
+    return refusal;
 }
 
 std::string CleanMacroLine(std::string_view line) {

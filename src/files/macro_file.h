@@ -5,6 +5,8 @@
 #include <string_view>
 #include <vector>
 
+#include "files/file_values.h"
+
 // The longest line of a macro file, without its line end, that is sent.
 inline constexpr std::size_t kMacroLineChars = 255;
 
@@ -15,6 +17,18 @@ inline constexpr std::size_t kMacroLineChars = 255;
 // kMacroLineChars is left out whole, never cut into commands: its number (from 1) goes
 // to longLines when given.
 std::vector<std::string> MacroFileCommands(std::string_view bytes, std::vector<int>* longLines = nullptr);
+
+// The most bytes a macro file may hold: the controller's nine macros of at most 2000 lines
+// (as many as a read takes) of kMacroLineChars characters and a line end each. A larger
+// file is no macro file, and is refused before it is read whole.
+inline constexpr long long kMacroFileMaxBytes = 9LL * 2000 * (kMacroLineChars + 2);
+
+// What makes a file unfit to be sent as macros, all of it, before any line goes out: a
+// line longer than kMacroLineChars (the first such line), no macro in it (no line that
+// begins with "mstart" followed by a line "mend"), or a macro that the file ends inside
+// (an "mstart" without its "mend": every command after it would become part of the
+// macro). Empty when it is fit.
+FileRefusal CheckMacroFile(std::string_view bytes);
 
 // A line cut at its first carriage return or line feed, without a ";" or "//" comment
 // and without blanks and tabs at its end.

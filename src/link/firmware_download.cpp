@@ -366,7 +366,8 @@ void ProgramIni(CMorvaThread& worker, FirmwareReport& report) {
     Status(kTextStoringIni);
     const int s = ui::callOnUiThread(
                       [] {
-                          if (g_IniFilePath.empty() || LoadIniFile(0, g_IniFilePath, 1) == 0) return -2;
+                          if (g_IniFilePath.empty() || ReadCheckedIniFile(0, g_IniFilePath, 1, 0) == 0)
+                              return -2;
                           const int stored = g_DialogLoadSave.StoreInController(0, 0);
                           return stored < 0 ? -1 : stored;
                       },

@@ -286,6 +286,8 @@ class CorrImport {
     // The end of the file: a table announced and not stored fails the pass.
     bool Complete() const { return !s_.pending1D && !s_.pending2D; }
     const CorrImportState& State() const { return s_; }
+    // What failed, when a line failed the pass.
+    CorrFailure Failure() const { return failure_; }
 
   private:
     // The section a key names among the pass's own, -1 for another section, 0 for none.
@@ -298,6 +300,16 @@ class CorrImport {
 
     bool Send(const std::string& command) { return SendCommand(command.c_str(), 50) == 0; }
 
+    // 0 for a line that fails the pass, noting what failed.
+    int Fail(CorrFailure failure) {
+        failure_ = failure;
+        return 0;
+    }
+    // An exchange whose error number the pass judges.
+    int Judged(const std::string& command) {
+        return ErrorReplyAccepted(command) ? 1 : Fail(CorrFailure::Refused);
+    }
+
     // ---- pass 1 ----
 
     int Line1D(const CorLine& line) {
@@ -307,7 +319,7 @@ class CorrImport {
         const int section = SectionOf(line.key, known);
         if (section != 0) {
             // A table whose data section ends early is never stored: the pass fails.
-            if (s_.pending1D && section != (s_.axis + 1) * 10) return 0;
+            if (s_.pending1D && section != (s_.axis + 1) * 10) return Fail(CorrFailure::Table);
             s_.section = section < 0 ? 0 : section;
             if (section > 0) ++s_.programmed;
             return 1;
@@ -331,14 +343,14 @@ class CorrImport {
             return 1;
         }
         if (key == "CorrScal" || key == "CorrDist") {
-            if (!CorNumber(line.value)) return 0;
+            if (!CorNumber(line.value)) return Fail(CorrFailure::BadValue);
             Send(
                 EtsFormat("!%s %c %s\r", key == "CorrScal" ? "corrscal" : "corrdist", c, line.value.c_str()));
             return 1;
         }
         if (key != "CorrCount") return 1;
         const auto count = CorInteger(line.value);
-        if (!count) return 0;
+        if (!count) return Fail(CorrFailure::BadValue);
         s_.count = *count;
         s_.index = 0;
         s_.pending1D = *count > 0;
@@ -350,9 +362,9 @@ class CorrImport {
         s_.axis = s_.section / 10 - 1;
         if (s_.count <= 0 || s_.index > s_.count) return 1;
         const auto value = CorInteger(line.key);
-        if (!value) return 0;
+        if (!value) return Fail(CorrFailure::BadValue);
         const char c = EtsAxisLetter(s_.axis);
-        if (!ErrorReplyAccepted(EtsFormat("!corrdata %c %ld %ld\r?err\r", c, s_.index, *value))) return 0;
+        if (Judged(EtsFormat("!corrdata %c %ld %ld\r?err\r", c, s_.index, *value)) == 0) return 0;
         if (++s_.index <= s_.count) return 1;
         return FinishAxis(c) ? 1 : 0;
     }
@@ -361,16 +373,16 @@ class CorrImport {
         const long n = s_.count;
         result_[s_.axis] = static_cast<int>(n);
         const auto count = AskInts(EtsFormat("?corrcount %c\r", c), 1, 128);
-        if (!count || (*count)[0] < n) return false;
+        if (!count || (*count)[0] < n) return Fail(CorrFailure::Count);
         if ((*count)[0] > n) {
             const auto corrected = AskInts(EtsFormat("!corrcount %c %ld\r?corrcount %c\r", c, n, c), 1, 128);
-            if (!corrected || (*corrected)[0] != n) return false;
+            if (!corrected || (*corrected)[0] != n) return Fail(CorrFailure::Count);
         }
         const std::string store =
             g_FirmwareVersion > kFwCorrSave
                 ? EtsFormat("!corrsave %c 2 %d\r", c, slot_)
                 : EtsFormat("!etssave %d %d\r", slot_, (0x100 << s_.axis) | kMaskCorr1D);
-        if (CorrSendAndWaitError(store, kStoreSeconds) == 0) return false;
+        if (CorrSendAndWaitError(store, kStoreSeconds) == 0) return Fail(CorrFailure::Save);
         s_.pending1D = false;
         return true;
     }
@@ -418,13 +430,13 @@ class CorrImport {
             {"AcDistY", "!acdist y %s\r"}};
         for (const auto& [name, format] : numbers) {
             if (key != name) continue;
-            if (!CorNumber(line.value)) return 0;
+            if (!CorNumber(line.value)) return Fail(CorrFailure::BadValue);
             Send(EtsFormat(format.c_str(), line.value.c_str()));
             return 1;
         }
         if (key != "AcCountX" && key != "AcCountY") return 1;
         const auto count = CorInteger(line.value);
-        if (!count) return 0;
+        if (!count) return Fail(CorrFailure::BadValue);
         if (key == "AcCountX") {
             s_.columns = *count;
             s_.column = 0;
@@ -438,17 +450,17 @@ class CorrImport {
 
     int DataLine2D(const CorLine& line) {
         if (s_.columns <= 0 || s_.rows < 0) return 1;
-        if (s_.row < 0) return 0;
+        if (s_.row < 0) return Fail(CorrFailure::BadValue);
         if (s_.column > s_.columns || s_.row > s_.rows) return 1;
         const auto values = CorIntegers(line.key);
-        if (!values || values->size() < 2) return 0;
+        if (!values || values->size() < 2) return Fail(CorrFailure::BadValue);
         const std::vector<long>& v = *values;
         const std::string command =
             v.size() == 3
                 ? EtsFormat("!acdata %ld %ld %ld %ld %ld\r?err\r", s_.column, s_.row, v[0], v[1], v[2])
                 : EtsFormat("!acdata %ld %ld %ld %ld\r?err\r", s_.column, s_.row, v[0], v[1]);
         if (v.size() == 3) ++result_[2];
-        if (!ErrorReplyAccepted(command)) return 0;
+        if (Judged(command) == 0) return 0;
         if (s_.column < s_.columns || s_.row < s_.rows) {
             ++s_.column;
             return 1;
@@ -457,23 +469,23 @@ class CorrImport {
     }
 
     bool CorrectCount(long controller, long file, char which) {
-        if (controller < file) return false;
+        if (controller < file) return Fail(CorrFailure::Count);
         if (controller == file) return true;
-        return ErrorReplyAccepted(EtsFormat("!account %c %ld\r?err\r", which, file));
+        return Judged(EtsFormat("!account %c %ld\r?err\r", which, file)) != 0;
     }
 
     bool Finish2D() {
         result_[0] = static_cast<int>(s_.columns);
         result_[1] = static_cast<int>(s_.rows);
         const auto counts = AskInts("?account\r", 2, 128);
-        if (!counts || !CorrectCount((*counts)[0], s_.columns, 'x') ||
-            !CorrectCount((*counts)[1], s_.rows, 'y'))
+        if (!counts) return Fail(CorrFailure::Count);
+        if (!CorrectCount((*counts)[0], s_.columns, 'x') || !CorrectCount((*counts)[1], s_.rows, 'y'))
             return false;
         const std::string store = g_FirmwareVersion > kFwCorrSave
                                       ? EtsFormat("!acsave 0 %d\r", slot_)
                                       : EtsFormat("!etssave %d %d\r", slot_, kMaskCorr2D);
         s_.section = kSectionStop;
-        if (CorrSendAndWaitError(store, kStoreSeconds) == 0) return false;
+        if (CorrSendAndWaitError(store, kStoreSeconds) == 0) return Fail(CorrFailure::Save);
         s_.pending2D = false;
         return true;
     }
@@ -494,7 +506,8 @@ class CorrImport {
         }
         if (s_.section != 1) return 1;
         if (line.key == "EtsNumber") {
-            s_.tempSlot = static_cast<int>(std::strtol(line.value.c_str(), nullptr, 10));
+            // CheckCorLines let only whole numbers of the 32-bit range through.
+            s_.tempSlot = static_cast<int>(FileInt32(line.value).value_or(-1));
             return 1;
         }
         if (!SlotValid(s_.tempSlot)) return 1;
@@ -502,28 +515,32 @@ class CorrImport {
         return 1;
     }
 
+    // The values are those CheckCorLines let through: whole numbers of the 32-bit range,
+    // reals, the sensor address in hexadecimal.
     void TempKey(const CorLine& line, int axis) {
         EtsTempCompAxis& t = g_EtsImage.TempComp[slot_][axis];
-        const char* value = line.value.c_str();
+        const std::string& value = line.value;
         const auto is = [&](const char* key) { return line.key == CorAxisKey(key, axis); };
+        const auto whole = [&value] { return static_cast<int>(FileInt32(value).value_or(0)); };
+        const auto real = [&value] { return FileRealNumber(value).value_or(0.0); };
         int bit = 0;
         if (is("EtsTempMode")) {
-            t.EtsTempMode = static_cast<int>(std::strtol(value, nullptr, 10));
+            t.EtsTempMode = whole();
             bit = 1;
         } else if (is("EtsTempRef")) {
-            t.EtsTempRef = std::strtod(value, nullptr);
+            t.EtsTempRef = real();
             bit = 2;
         } else if (is("EtsTempCo")) {
-            t.EtsTempCo = std::strtod(value, nullptr);
+            t.EtsTempCo = real();
             bit = 4;
         } else if (is("EtsTempPos")) {
-            t.EtsTempPos = std::strtod(value, nullptr);
+            t.EtsTempPos = real();
             bit = 8;
         } else if (is("EtsTempAdr")) {
-            t.EtsTempAdr = static_cast<int>(std::strtol(value, nullptr, 16));
+            t.EtsTempAdr = static_cast<int>(FileHexNumber(value, 0x7FFFFFFF).value_or(0));
             bit = 0x10;
         } else if (is("EtsTempFract")) {
-            t.EtsTempFract = static_cast<int>(std::strtol(value, nullptr, 10));
+            t.EtsTempFract = whole();
             bit = 0x20;
         }
         result_[axis] |= bit;
@@ -532,6 +549,7 @@ class CorrImport {
     int slot_;
     int* result_;
     CorrImportState s_;
+    CorrFailure failure_ = CorrFailure::None;
 };
 
 }  // namespace
@@ -573,28 +591,53 @@ std::string CorrExportSummary(int slot, const CorrExportReport& r) {
     return text;
 }
 
-int CorrImportPass(const std::string& path, int slot, int* result, int pass, bool* failed) {
+int CorrImportPass(const std::string& path, int slot, int* result, int pass, bool* failed,
+                   CorrPassReport* report) {
     bool localFailed = false;
     bool& fail = failed != nullptr ? *failed : localFailed;
+    CorrPassReport localReport;
+    CorrPassReport& r = report != nullptr ? *report : localReport;
+    r = CorrPassReport{};
     fail = false;
     if (pass == 2 && g_FirmwareVersion < kFw2D) return 1;
     if (pass == 3 && g_CapEtsTempComp == 0) return 1;
     fail = true;
+    r.failure = CorrFailure::File;
     if (!SlotValid(slot) || result == nullptr || pass < 1 || pass > 3) return 0;
     std::string bytes;
     if (!ReadIniBytes(path, bytes)) return 0;
+    // Keys and values reach the controller in the file's code page.
+    std::vector<CorLine> lines;
+    for (const CorLine& raw : SplitCorLines(bytes))
+        lines.push_back({cp1252::fromUtf8(cp1252::lineFromFile(raw.key)),
+                         cp1252::fromUtf8(cp1252::lineFromFile(raw.value))});
+    // A value that is no number would fail the pass halfway, after the values before it
+    // went out: the file is refused before the first.
+    r.refusal = CheckCorLines(lines);
+    if (r.refusal) {
+        r.failure = CorrFailure::BadValue;
+        return 0;
+    }
     QuietWorker();
     CorrImport import(slot, result);
-    for (const CorLine& raw : SplitCorLines(bytes)) {
-        // Keys and values reach the controller in the file's code page.
-        const CorLine line{cp1252::fromUtf8(cp1252::lineFromFile(raw.key)),
-                           cp1252::fromUtf8(cp1252::lineFromFile(raw.value))};
-        if (import.Line(pass, line) == 0) return 0;
+    for (const CorLine& line : lines) {
+        if (import.Line(pass, line) == 0) {
+            r.failure = CorrFailureSeen(import.Failure());
+            return 0;
+        }
         if (import.State().section == kSectionStop) break;
     }
-    if (!import.Complete()) return 0;
+    if (!import.Complete()) {
+        r.failure = CorrFailure::Table;
+        return 0;
+    }
     fail = false;
+    r.failure = CorrFailure::None;
     return import.State().programmed > 0 ? 1 : 0;
+}
+
+CorrFailure CorrFailureSeen(CorrFailure failure) {
+    return failure != CorrFailure::None && DriverLinkLost() ? CorrFailure::Link : failure;
 }
 
 int CorrSendAndWaitError(const std::string& command, int seconds) {
@@ -658,8 +701,12 @@ bool CorrReadTempComp(int slot, bool readController) {
     return error;
 }
 
-bool CorrWriteTempComp(int slot) {
+bool CorrWriteTempComp(int slot, CorrFailure* failure) {
+    CorrFailure local = CorrFailure::None;
+    CorrFailure& what = failure != nullptr ? *failure : local;
+    what = CorrFailure::None;
     if (g_CapEtsTempComp == 0) return false;
+    what = CorrFailure::Refused;
     if (!SlotValid(slot)) return true;
     QuietWorker();
     const EtsTempCompAxis* t = g_EtsImage.TempComp[slot];
@@ -677,14 +724,17 @@ bool CorrWriteTempComp(int slot) {
         EtsFormat("!etstempfract %d %d %d %d %d\r?err\r", slot, t[0].EtsTempFract, t[1].EtsTempFract,
                   t[2].EtsTempFract, t[3].EtsTempFract),
     };
-    bool failed = false;
+    what = CorrFailure::None;
     const auto zero = [](const std::optional<std::string>& reply) {
         long values[5] = {};
         return reply && ScanInts(*reply, values) >= 1 && values[0] == 0;
     };
     for (const std::string& command : commands) {
-        if (!zero(AskEts(command, 256, 250))) failed = true;
+        if (!zero(AskEts(command, 256, 250)) && what == CorrFailure::None) what = CorrFailure::Refused;
     }
-    if (!zero(AskEts(EtsFormat("!etssave %d %d\r?err\r", slot, kMaskTempComp), 256, 2500))) failed = true;
-    return failed;
+    if (!zero(AskEts(EtsFormat("!etssave %d %d\r?err\r", slot, kMaskTempComp), 256, 2500)) &&
+        what == CorrFailure::None)
+        what = CorrFailure::Save;
+    what = CorrFailureSeen(what);
+    return what != CorrFailure::None;
 }

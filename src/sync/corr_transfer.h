@@ -7,6 +7,8 @@
 #include <array>
 #include <string>
 
+#include "files/file_values.h"
+
 // What an export wrote, for the summary and the page's state texts.
 struct CorrExportReport {
     bool wrote1D = false;
@@ -30,13 +32,34 @@ std::string CorrAxisCountText(int axis, int n, const char* what);
 // The export summary the message box shows.
 std::string CorrExportSummary(int slot, const CorrExportReport& report);
 
+// What made correction data fail to reach the stage memory.
+enum class CorrFailure {
+    None,
+    File,      // the file cannot be read
+    BadValue,  // a value of the file is no number of its field (CheckCorLines); nothing was sent
+    Table,     // a table of the file ends before its last point
+    Refused,   // the controller refused a value
+    Count,     // the controller's number of points differs from the file's
+    Save,      // the controller did not store the data
+    Link,      // the link to the controller was lost
+};
+
+// How a pass ended, for the texts that say what failed.
+struct CorrPassReport {
+    CorrFailure failure = CorrFailure::None;
+    FileRefusal refusal;  // with BadValue: the value
+};
+
 // One import pass over the file (1 1D tables, 2 the 2D table, 3 the temperature
 // compensation into slot's records), as the correction page's import runs it; result
-// is the pass's int[4]. 1 when the pass met a section of its own and nothing failed,
-// or when it is skipped for this controller; 0 otherwise. failed, when given, tells a
-// pass that failed (a refused value, a count check, a store, a table cut short, a file
-// that cannot be read) from one that found nothing of its own in the file.
-int CorrImportPass(const std::string& path, int slot, int* result, int pass, bool* failed = nullptr);
+// is the pass's int[4]. A file with a value that is no number of its field is refused
+// whole before anything is sent. 1 when the pass met a section of its own and nothing
+// failed, or when it is skipped for this controller; 0 otherwise. failed, when given,
+// tells a pass that failed (a refused file or value, a count check, a store, a table cut
+// short, a file that cannot be read) from one that found nothing of its own in the file;
+// report, when given, what failed.
+int CorrImportPass(const std::string& path, int slot, int* result, int pass, bool* failed = nullptr,
+                   CorrPassReport* report = nullptr);
 
 // Sends a store or erase command and waits up to seconds for its error number: 1 when
 // accepted (0 or less, 27, 29, 94), 0 when refused or when no answer came.
@@ -47,5 +70,9 @@ int CorrSendAndWaitError(const std::string& command, int seconds);
 // query failed.
 bool CorrReadTempComp(int slot, bool readController);
 // Sends slot's temperature-compensation records and stores them in the stage memory.
-// True when a command failed (nothing is sent without the capability).
-bool CorrWriteTempComp(int slot);
+// True when a command failed (nothing is sent without the capability); failure, when
+// given, says what failed (Refused, Save or Link; None without a failure).
+bool CorrWriteTempComp(int slot, CorrFailure* failure = nullptr);
+
+// The failure as a link lost when the driver found the link gone.
+CorrFailure CorrFailureSeen(CorrFailure failure);

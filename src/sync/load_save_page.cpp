@@ -12,6 +12,8 @@
 #include "app/page_state.h"
 #include "core/parameter_image.h"
 #include "core/settings.h"
+#include "files/file_values.h"
+#include "files/ini_reader.h"
 #include "files/save_error.h"
 #include "files/vrx_writer.h"
 #include "link/connect_page.h"
@@ -329,13 +331,17 @@ void CDialogLoadSave::OnBnClickedLoadIni() {
     SetStatus(g_TextLoadSave[kTextLoading]);
     // A file without parameters must not cost the user his unsaved image.
     const ImageBackup backup = ImageBackup::Take();
-    if (m_pMainDlg->ReadIniFile(0, path, 0, keepImage) != 0) {
+    // A file cut short or holding a value that is no number is not loaded: a store would
+    // send defaults and zeros for what it lacks.
+    FileRefusal refusal;
+    if (ReadCheckedIniFile(0, path, 0, keepImage, &refusal) != 0) {
         SetStatus(g_TextLoadSave[kTextLoaded]);
-    } else if (m_pMainDlg->ReadIniFile(1, path, 0, keepImage) != 0) {
+    } else if (!refusal && m_pMainDlg->ReadIniFile(1, path, 0, keepImage) != 0) {
         SetStatus(g_TextLoadSave[kTextVorixLoaded]);
     } else {
         backup.PutBack();
         SetStatus(g_TextLoadSave[kTextLoadFailed]);
+        ReportFileRefusal(refusal, path);
     }
     m_pMainDlg->RefreshAll(0, 0);
     Window()->update();

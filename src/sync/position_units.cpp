@@ -53,18 +53,29 @@ int ReplyDigits() {
     return (g_ControllerType & 0x1F00) != 0 ? 15 : 7;
 }
 
+namespace {
+
+// A product of a reply and a unit factor carries the error of binary fractions in its last
+// digits (1.4 * 360000 gives 503999.99999999994); the digits a reply holds are kept, the
+// error dropped.
+double Converted(double value) {
+    return RoundToSignificantDigits(value, kConvertedDigits);
+}
+
+}  // namespace
+
 double VelocityFromController(int dimension, double gear, double pitch, double value) {
     if (dimension == 9 || dimension == 10) return value;
     value *= pitch / gear;
-    return dimension == kDegrees ? value * 360.0 : value;
+    return Converted(dimension == kDegrees ? value * 360.0 : value);
 }
 
 double AccelFromController(int dimension, double gear, double pitch, double value) {
-    if (dimension == kDegrees) return value * (gear * 360000.0 / pitch);
-    if (dimension == kRevolutions) return value * (gear * 1000.0 / pitch);
+    if (dimension == kDegrees) return Converted(value * (gear * 360000.0 / pitch));
+    if (dimension == kRevolutions) return Converted(value * (gear * 1000.0 / pitch));
     return value;
 }
 
 double SecVelFromController(int dimension, double value) {
-    return dimension == kDegrees ? value * 360.0 : value;
+    return dimension == kDegrees ? Converted(value * 360.0) : value;
 }

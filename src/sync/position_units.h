@@ -34,9 +34,15 @@ double ParseRoundedReply(const char* reply, int digits);
 // with any bit of 0x1F00, else 7.
 int ReplyDigits();
 
+// Significant digits a value converted from the controller's unit keeps: as many as the
+// replies of the models with the most digits carry.
+inline constexpr int kConvertedDigits = 15;
+
 // Unit rules of values the controller reports, by the axis's unit code, gear and pitch:
 // velocities (left alone for codes 9 and 10), accelerations (degrees and revolutions
-// only) and the secondary velocity (degrees only).
+// only) and the secondary velocity (degrees only). A converted value keeps
+// kConvertedDigits significant digits, so that the settings files hold it as the other
+// values ("StopAccel=504000", not "503999.999999999942").
 double VelocityFromController(int dimension, double gear, double pitch, double value);
 double AccelFromController(int dimension, double gear, double pitch, double value);
 double SecVelFromController(int dimension, double value);

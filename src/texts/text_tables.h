@@ -79,3 +79,7 @@ extern const TextList<129> g_KeyFunctionListNewest;
 
 // Stage-memory (ETS) editor pages.
 extern const TextTable<85> g_TextEts;
+
+// Files a reader refuses, and correction data the controller did not take.
+extern const TextTable<11> g_TextFileRefusal;  // the file named, nothing taken, and the reason
+extern const TextTable<7> g_TextCorrFailure;   // what failed when correction data was sent

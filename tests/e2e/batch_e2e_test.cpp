@@ -171,6 +171,19 @@ TEST_F(BatchE2e, ReadsTheParametersAndStoresThemBackByAddress) {
     EXPECT_TRUE(Journaled(sim->Control(), "!save"));
 }
 
+// Accelerations of an axis in degrees are the controller's values times 360000: the file
+// holds them with the digits of the other values, not with the error of binary fractions.
+TEST_F(BatchE2e, AReadFileHoldsConvertedValuesWithTheirOwnDigits) {
+    const std::unique_ptr<TestSim> sim = TestSim::Start(SimSetup::Tcp());
+    ASSERT_TRUE(sim);
+    Prepare(*sim, {"!dim 3 2 2 2", "!accel x 0.7", "!stopaccel x 1.4"});
+    const RunResult run = Run({"READ", "127.0.0.1", workDir_ + "deg.ini"}, sim->TcpPort());
+    EXPECT_EQ(run.out, "0, Read INI file from MORVA = Successful\n");
+    const std::string ini = Slurp(workDir_ + "deg.ini");
+    const std::string x = ini.substr(ini.find("[Morva\\X]"));
+    EXPECT_NE(x.find("\r\nAccel=252000\r\nStopAccel=504000\r\n"), std::string::npos) << x.substr(0, 600);
+}
+
 // A read the controller did not answer whole writes no file: a store from it would give
 // the controller values it never held. The stale target is gone all the same.
 struct FailedRead {
@@ -317,20 +330,80 @@ TEST_F(BatchE2e, AnEtsFileGoesToTheFirstPresentSlotAndASlotIsReadBack) {
     EXPECT_EQ(run.exit, 1);
 }
 
-// A file cut inside its axis blocks would program the axes it lacks unassigned.
-TEST_F(BatchE2e, ACutEtsFileIsNotProgrammed) {
+// A file cut short would program what it lacks as defaults (axes unassigned, the stage's
+// input-device speeds), one with a value that is no number 0: neither reaches the stage
+// memory, and standard error says why.
+TEST_F(BatchE2e, ACutOrMalformedEtsFileIsNotProgrammed) {
     const std::unique_ptr<TestSim> sim = TestSim::Start(SimSetup::Tcp());
     ASSERT_TRUE(sim);
     const std::string whole = Slurp(std::string(KELVANE_FIXTURES_DIR) + "/ets/stage.ets");
-    WriteFile(workDir_ + "cut.ets", whole.substr(0, whole.find("VelMax", whole.find("CurrentAxis=Z"))));
-    sim->Control().clearJournal();
-    const RunResult run = Run({"ETS0", "127.0.0.1", workDir_ + "cut.ets"}, sim->TcpPort());
-    EXPECT_EQ(run.out, "1, Store ETS file in ETS0 = ERROR: File error.\n\n");
-    EXPECT_EQ(run.exit, 1);
-    // The scan's "!etsmode" is all that reached the stage memory.
-    for (const sim::JournalEntry& e : sim->Control().journal()) {
-        if (e.line.rfind("!etsmode", 0) == 0) continue;
-        EXPECT_NE(e.line.rfind("!ets", 0), 0u) << e.line;
+    const std::size_t velMax = whole.find("VelMax", whole.find("CurrentAxis=Y"));
+    const struct {
+        std::string text;
+        const char* reason;
+    } cases[] = {
+        {whole.substr(0, whole.find("VelMax", whole.find("CurrentAxis=Z"))),
+         "The section [ETS] lacks CurrentAxis=A."},
+        {whole.substr(0, whole.find("JoyVel", whole.find("[ETS_OPTION1]"))),
+         "The section [ETS_BRAKE] is missing."},
+        {whole.substr(0, velMax) + "VelMax=abc" + whole.substr(whole.find('\r', velMax)),
+         "The value of [ETS] Y VelMax, \"abc\", is not a number."},
+    };
+    for (const auto& c : cases) {
+        WriteFile(workDir_ + "bad.ets", c.text);
+        sim->Control().clearJournal();
+        const RunResult run = Run({"ETS0", "127.0.0.1", workDir_ + "bad.ets"}, sim->TcpPort());
+        EXPECT_EQ(run.out, "1, Store ETS file in ETS0 = ERROR: File error.\n\n");
+        EXPECT_EQ(run.exit, 1);
+        EXPECT_NE(run.err.find("kelvane: " + workDir_ +
+                               "bad.ets was refused; nothing of it was loaded or sent. " + c.reason + "\n"),
+                  std::string::npos)
+            << run.err;
+        // The scan's "!etsmode" is all that reached the stage memory.
+        for (const sim::JournalEntry& e : sim->Control().journal()) {
+            if (e.line.rfind("!etsmode", 0) == 0) continue;
+            EXPECT_NE(e.line.rfind("!ets", 0), 0u) << e.line;
+        }
+    }
+}
+
+// A parameter file cut short would store defaults for what it lacks, one with a value that
+// is no number of its field a 0 or the end of the int range: neither is sent, the controller
+// keeps its working and stored parameters, and standard error says why.
+TEST_F(BatchE2e, ACutOrMalformedIniFileIsNotStored) {
+    const std::unique_ptr<TestSim> sim = TestSim::Start(SimSetup::Tcp());
+    ASSERT_TRUE(sim);
+    const std::string whole = Slurp(std::string(KELVANE_FIXTURES_DIR) + "/ini/defaults_parameters.ini");
+    // The line "key=..." after the section named, with the value bad.
+    const auto with = [&whole](const char* section, const std::string& key, const std::string& bad) {
+        const std::size_t at = whole.find("\n" + key + "=", whole.find(section)) + 1;
+        return whole.substr(0, at) + key + "=" + bad + whole.substr(whole.find('\r', at));
+    };
+    const struct {
+        std::string text;
+        const char* reason;
+    } cases[] = {
+        {whole.substr(0, whole.find("StopAccel", whole.find("[Morva\\Y]"))),
+         "The section [Morva\\Y] lacks StopAccel."},
+        {with("[Morva\\X]", "Vel", "abc"), "The value of [Morva\\X] Vel, \"abc\", is not a number."},
+        {with("[Morva\\Z]", "MotorSteps", "-5"),
+         "The value of [Morva\\Z] MotorSteps, \"-5\", lies outside 0 to 2147483647."},
+    };
+    const std::string stored = sim->Control().control("stored");
+    const std::string working = sim->Control().control("params");
+    for (const auto& c : cases) {
+        WriteFile(workDir_ + "bad.ini", c.text);
+        sim->Control().clearJournal();
+        const RunResult run = Run({"127.0.0.1", workDir_ + "bad.ini"}, sim->TcpPort());
+        EXPECT_EQ(run.out, "1, Store INI file in MORVA = ERROR: File error, INI file could not be read.\n\n");
+        EXPECT_EQ(run.exit, 1);
+        EXPECT_NE(run.err.find("kelvane: " + workDir_ +
+                               "bad.ini was refused; nothing of it was loaded or sent. " + c.reason + "\n"),
+                  std::string::npos)
+            << run.err;
+        for (const sim::JournalEntry& e : sim->Control().journal()) EXPECT_NE(e.line[0], '!') << e.line;
+        EXPECT_EQ(sim->Control().control("stored"), stored);
+        EXPECT_EQ(sim->Control().control("params"), working);
     }
 }
 
@@ -387,6 +460,53 @@ TEST_F(BatchE2e, CorrectionDataIsReadIntoACorFileAndWrittenBack) {
     EXPECT_EQ(run.out, "1, Store COR file in ETS2 = ERROR: ETS error.\n\n");
 }
 
+// A correction file that is not stored says what failed: the file (missing, or with a value
+// that is no number, refused before anything is sent), a refused value, the store, or the link.
+TEST_F(BatchE2e, ACorFileThatIsNotStoredSaysWhatFailed) {
+    const std::unique_ptr<TestSim> sim = TestSim::Start(SimSetup::Tcp());
+    ASSERT_TRUE(sim);
+    const std::string table =
+        "\r\n[CorrHeader\\X]\r\nEtsNumber=0\r\nCorrName=XTable\r\nCorrScal=0.5\r\nCorrDist=2.5\r\nCorrCount="
+        "3\r\n"
+        "\r\n[CorrData\\X]\r\n    +0\r\n   +12\r\n   -35\r\n    "
+        "+7\r\n\r\n\r\n[TempCompHeader]\r\nEtsNumber=0\r\n";
+    WriteFile(workDir_ + "table.cor", table);
+    WriteFile(workDir_ + "bad.cor", table + "\r\nEtsTempModeX=0\r\nEtsTempFractX=99999999999999999999\r\n");
+    const struct {
+        const char* fault;  // "" for none
+        const char* file;
+        const char* failed;
+        const char* says;  // on standard error, "" for nothing
+    } cases[] = {
+        {"", "missing.cor", "File error", ""},
+        {"", "bad.cor", "File error",
+         "bad.cor was refused; nothing of it was loaded or sent. The value of [TempCompHeader] "
+         "EtsTempFractX, "
+         "\"99999999999999999999\", lies outside -2147483648 to 2147483647."},
+        {"!corrdata:error=5", "table.cor", "Transmission of ETS file", ""},
+        {"corrsave:error=71", "table.cor", "Save instruction failed", ""},
+        {"!corrdata@2:lost", "table.cor", "Communication error", ""},
+    };
+    for (const auto& c : cases) {
+        sim->Control().clearFaults();
+        if (*c.fault != '\0') sim->Control().addFault(c.fault);
+        sim->Control().clearJournal();
+        const RunResult run = Run({"COR0", "127.0.0.1", workDir_ + c.file}, sim->TcpPort());
+        EXPECT_EQ(run.out, std::string("1, Store COR file in ETS0 = ERROR: ") + c.failed + ".\n\n")
+            << c.fault;
+        EXPECT_EQ(run.exit, 1);
+        if (*c.says != '\0') {
+            EXPECT_NE(run.err.find("kelvane: " + workDir_ + c.says + "\n"), std::string::npos) << run.err;
+        }
+        if (*c.fault != '\0') continue;
+        // A file refused whole sends nothing of it.
+        for (const sim::JournalEntry& e : sim->Control().journal()) {
+            EXPECT_NE(e.line.rfind("!corr", 0), 0u) << e.line;
+            EXPECT_NE(e.line.rfind("!etstemp", 0), 0u) << e.line;
+        }
+    }
+}
+
 constexpr const char* kMacroFile = "mstart 1\r\n!vel x 5\r\n?pos x\r\nmend\r\n";
 
 TEST_F(BatchE2e, MacrosAreSentReadAndDeleted) {
@@ -412,23 +532,62 @@ TEST_F(BatchE2e, MacrosAreSentReadAndDeleted) {
     EXPECT_TRUE(Journaled(sim->Control(), "!mac -1"));
 }
 
-// A line too long to be read whole is left out: no tail of it reaches the controller as a
-// command of its own, and the run does not pass for a success.
-TEST_F(BatchE2e, AMacroLineOverTheLimitIsNotSent) {
+// A macro with a line too long to be read whole is not sent at all: stored without the line
+// it would be another macro, and no tail of the line reaches the controller as a command of
+// its own. Standard error names the line.
+TEST_F(BatchE2e, AMacroWithALineOverTheLimitIsNotSent) {
     const std::unique_ptr<TestSim> sim = TestSim::Start(SimSetup::Tcp());
     ASSERT_TRUE(sim);
     WriteFile(workDir_ + "long.mac", "mstart 1\r\n!vel x 5 ;" + std::string(250, ' ') +
                                          "n !moa 0 0 to go home\r\n?pos x\r\nmend\r\n");
     const RunResult run = Run({"MAC3", "127.0.0.1", workDir_ + "long.mac"}, sim->TcpPort());
-    EXPECT_EQ(run.out,
-              "1, Store MAC file in MORVA = ERROR: Not all tasks completed (should:0x00050000:, "
-              "is:0x00030000).\n\n");
+    EXPECT_EQ(run.out, "1, Store MAC file in MORVA = ERROR: File error.\n\n");
     EXPECT_EQ(run.exit, 1);
-    EXPECT_TRUE(Journaled(sim->Control(), "mstart 3"));
-    EXPECT_TRUE(Journaled(sim->Control(), "?pos x"));
+    EXPECT_NE(
+        run.err.find("long.mac was refused; nothing of it was loaded or sent. Line 2 is longer than 255 "
+                     "characters.\n"),
+        std::string::npos)
+        << run.err;
+    // The connect's queries are all the controller heard.
     for (const sim::JournalEntry& e : sim->Control().journal()) {
+        EXPECT_EQ(e.line.find("mstart"), std::string::npos) << e.line;
+        EXPECT_NE(e.line[0], '!') << e.line;
         EXPECT_EQ(e.line.find("!moa"), std::string::npos) << e.line;
-        EXPECT_EQ(e.line.find("!vel"), std::string::npos) << e.line;
+    }
+}
+
+// A file that holds no macro would run its lines as commands and move the stage; one cut
+// inside its macro would leave the controller recording every later command into it; one of
+// many megabytes would be sent for minutes. None of them is sent.
+TEST_F(BatchE2e, AFileThatHoldsNoWholeMacroIsNotSent) {
+    const std::unique_ptr<TestSim> sim = TestSim::Start(SimSetup::Tcp());
+    ASSERT_TRUE(sim);
+    const struct {
+        std::string bytes;
+        const char* reason;
+    } cases[] = {
+        {"!vel x 5\r\n!moa x 10\r\n", "It holds no macro (no \"mstart\" ... \"mend\")."},
+        {Slurp(std::string(KELVANE_FIXTURES_DIR) + "/ets/stage.ets"),
+         "It holds no macro (no \"mstart\" ... \"mend\")."},
+        {"mstart 1\r\n!vel x 5\r\n!moa x 10\r\n", "The macro that line 1 starts has no \"mend\"."},
+        {kMacroFile + std::string(5 * 1000 * 1000, ';'),
+         "It is larger than 4626000 bytes, far more than macros hold."},
+    };
+    for (const auto& c : cases) {
+        WriteFile(workDir_ + "x.mac", c.bytes);
+        sim->Control().clearJournal();
+        const RunResult run = Run({"MAC3", "127.0.0.1", workDir_ + "x.mac"}, sim->TcpPort());
+        EXPECT_EQ(run.out, "1, Store MAC file in MORVA = ERROR: File error.\n\n") << c.reason;
+        EXPECT_EQ(run.exit, 1);
+        EXPECT_NE(run.err.find("x.mac was refused; nothing of it was loaded or sent. " +
+                               std::string(c.reason) + "\n"),
+                  std::string::npos)
+            << run.err;
+        // The connect's queries are all the controller heard.
+        for (const sim::JournalEntry& e : sim->Control().journal()) {
+            EXPECT_NE(e.line[0], '!') << e.line;
+            EXPECT_EQ(e.line.find("mstart"), std::string::npos) << e.line;
+        }
     }
 }
 

@@ -159,13 +159,14 @@ class CorrE2e : public ProgramOnSim {
         ui::prompter().scriptFile(path);
         Click(IDC_CORR_FILE_TO_ETS);
     }
-    // An import that fails: ">ERROR!<" and the error box.
-    void ImportFails(const std::string& path) {
+    // An import that fails: ">ERROR!<" and the error box, which says what failed.
+    void ImportFails(const std::string& path, const std::string& why) {
         ui::prompter().scriptFile(path);
         ui::prompter().scriptAnswer(ui::Answer::Ok);
         Click(IDC_CORR_FILE_TO_ETS);
         EXPECT_EQ(LastWord(IDC_CORR_FILE_TO_ETS), ">ERROR!<") << path;
-        EXPECT_EQ(ui::prompter().messages().back().text, "Error! File not sent or values not accepted.");
+        EXPECT_EQ(ui::prompter().messages().back().text,
+                  "Error! File not sent or values not accepted.\n\n" + why);
     }
 
     // The tables the slot stores, as the controller loads them after a power cycle.
@@ -243,25 +244,29 @@ TEST_F(CorrE2e, BrokenFilesAndAMissingStoreReplyFailAndLeaveTheStoredTables) {
 
     const std::string cut = Path("cut.cor");
     WriteFile(cut, good.substr(0, good.find("   -35")));
-    ImportFails(cut);
+    ImportFails(cut, "A table of the file ends before its last point.");
     EXPECT_EQ(Text(IDC_CORR_STATE_X), "");
 
     const std::string foreign = Path("foreign.cor");
     WriteFile(foreign, "[ETS]\r\nEtsNumber=0\r\nMotorStepsX=200\r\n");
-    ImportFails(foreign);
+    ImportFails(foreign, "The file holds no correction data.");
 
     std::string injected = good;
     injected.replace(injected.find("CorrScal=0.5"), 12, "CorrScal=0.5\rreset");
     const std::string command = Path("command.cor");
     WriteFile(command, injected);
     Sim().clearJournal();
-    ImportFails(command);
+    // Refused before its first line goes out.
+    ImportFails(command,
+                "command.cor was refused; nothing of it was loaded or sent. The value of "
+                "[CorrHeader\\X] CorrScal, \"0.5reset\", is not a number.");
+    for (const std::string& line : Journal()) EXPECT_NE(line.rfind("!corr", 0), 0u) << line;
     const std::vector<std::string> journal = Journal();
     EXPECT_EQ(std::find(journal.begin(), journal.end(), "reset"), journal.end());
     EXPECT_EQ(StoredTables(), original);
 
     Sim().addFault("corrsave:error=71:once");
-    ImportFails(path);
+    ImportFails(path, "The controller did not store the data.");
     Sim().clearFaults();
 }
 
@@ -294,7 +299,7 @@ TEST_F(CorrE2e, AOneRowAreaTableRoundTripsAndARefusedPointFailsTheImport) {
     EXPECT_EQ(Ask("?acdata 1 0\r"), "4 5 6");
 
     Sim().addFault("!corrdata:error=5:once");
-    ImportFails(path);
+    ImportFails(path, "The controller refused a value.");
     Sim().clearFaults();
 }
 

@@ -143,6 +143,38 @@ TEST_F(SyncPage, LoadedValuesGoOutAndComeBack) {
     EXPECT_EQ(ImageText("again.ini"), written);
 }
 
+// A file cut short would give the axes it lacks the defaults: it is not loaded, a box names
+// what it lacks, and a store afterwards keeps the controller's own values.
+TEST_F(SyncPage, AFileCutShortIsNotLoadedAndAStoreKeepsTheControllersValues) {
+    ConnectAndShowPage("workbay");
+    Send("!accel z 0.5\r");
+    Click(IDC_LOADSAVE_READ);
+    ASSERT_EQ(g_AxisParams[2].Accel, 0.5);
+    ASSERT_EQ(g_AxisParams[1].LimMode, 0);
+    const std::string path = (settingsDir_.path() + "/cut.ini").toStdString();
+    ASSERT_NE(dlg_->WriteIniFile(path, 1), 0);
+    const std::string whole = ReadFile(path);
+    WriteFile(path, whole.substr(0, whole.find("StopAccel", whole.find("[Morva\\Y]"))));
+
+    ui::prompter().scriptFile(path);
+    ui::prompter().scriptAnswer(ui::Answer::Ok);
+    Click(IDC_LOADSAVE_LOAD_INI);
+    EXPECT_EQ(Status(), g_TextLoadSave[28]);
+    ASSERT_FALSE(ui::prompter().messages().empty());
+    EXPECT_EQ(
+        ui::prompter().messages().back().text,
+        path + " was refused; nothing of it was loaded or sent.\n\nThe section [Morva\\Y] lacks StopAccel.");
+    EXPECT_EQ(g_AxisParams[2].Accel, 0.5);
+    EXPECT_EQ(g_AxisParams[1].LimMode, 0);
+
+    ui::prompter().scriptAnswer(ui::Answer::Ok);
+    Click(IDC_LOADSAVE_STORE);
+    EXPECT_EQ(Status(), "<OK> Parameters successfully sent and stored.") << ProtocolText();
+    const std::string stored = Sim().control("stored");
+    EXPECT_NE(stored.find("accel z 0.5\n"), std::string::npos) << stored;
+    EXPECT_NE(stored.find("limctr y 0\n"), std::string::npos) << stored;
+}
+
 TEST_F(SyncPage, StoreAsksStoresAndCountsTheStore) {
     ConnectAndShowPage("workbay");
     const int before = StoreCounter();

@@ -2,8 +2,6 @@
 // confirms, and the help command with its manual and viewer.
 #include <gtest/gtest.h>
 
-#include "pages/tools/position_list_page.h"
-
 #include <QAbstractButton>
 #include <QCoreApplication>
 #include <string>
@@ -20,12 +18,20 @@
 #include "core/settings.h"
 #include "main_window_fixture.h"
 #include "pages/tools/manual_move_page.h"
+#include "pages/tools/position_list_page.h"
 #include "platform/launcher.h"
 #include "platform/ui/prompter.h"
 
 namespace {
 
-constexpr const char* kStage = "[Morva\\X]\r\nVMax=12.5\r\n";
+// A parameter file whose four axis sections hold the same keys (as every writer writes
+// them): the lines of X, and those of the other axes.
+std::string ParameterFile(const std::string& x, const std::string& others) {
+    return "[Morva]\r\n[Morva\\X]\r\n" + x + "[Morva\\Y]\r\n" + others + "[Morva\\Z]\r\n" + others +
+           "[Morva\\A]\r\n" + others;
+}
+
+const std::string kStage = ParameterFile("VMax=12.5\r\n", "VMax=100\r\n");
 
 class FileDropTest : public MainWindowTest {
   protected:
@@ -92,14 +98,32 @@ TEST_F(FileDropTest, TheExtensionAfterTheLastDotDecidesInAnyCase) {
 
 TEST_F(FileDropTest, TwoSettingsFilesLoadInTurnAndTheSecondWins) {
     CKelvaneDlg& dlg = StartOn(kNodeManualMove);
-    const std::string first = Dropped("first.ini", "[Morva\\X]\r\nVMax=3\r\n[Morva\\Y]\r\nVMax=4\r\n");
-    const std::string second = Dropped("second.ini", "[Morva\\X]\r\nVMax=5\r\n");
+    const std::string first =
+        Dropped("first.ini", ParameterFile("VMax=3\r\nVel=4\r\n", "VMax=4\r\nVel=4\r\n"));
+    const std::string second = Dropped("second.ini", ParameterFile("VMax=5\r\n", "VMax=6\r\n"));
     const int flashes = ui::Dialog::flashCount();
     dlg.OnDropFiles({first, second});
     EXPECT_EQ(g_AxisParams[0].VMax, 5.0);
     // Each own-format file resets the image first.
-    EXPECT_EQ(g_AxisParams[1].VMax, AxisParams{}.VMax);
+    EXPECT_EQ(g_AxisParams[1].Vel, AxisParams{}.Vel);
     EXPECT_EQ(ui::Dialog::flashCount(), flashes + 3);
+}
+
+// A dropped parameter file cut short would give the axes it lacks the defaults, which a store
+// would send: it is not loaded, and a box names what it lacks.
+TEST_F(FileDropTest, AParameterFileCutShortIsNotLoaded) {
+    CKelvaneDlg& dlg = StartOn(kNodeManualMove);
+    g_AxisParams[0].VMax = 1.0;
+    g_AxisParams[3].VMax = 7.0;
+    const std::string cut = Dropped("cut.ini", kStage.substr(0, kStage.find("[Morva\\A]")));
+    ui::prompter().scriptAnswer(ui::Answer::Ok);
+    dlg.OnDropFiles({cut});
+    ASSERT_FALSE(ui::prompter().messages().empty());
+    EXPECT_EQ(ui::prompter().messages().back().text,
+              cut + " was refused; nothing of it was loaded or sent.\n\nThe section [Morva\\A] is missing.");
+    EXPECT_EQ(g_AxisParams[0].VMax, 1.0);
+    EXPECT_EQ(g_AxisParams[3].VMax, 7.0);
+    EXPECT_NE(Title(), "File loaded.");
 }
 
 TEST_F(FileDropTest, AnInsFileIsAppliedOnTopOfTheImage) {
@@ -114,8 +138,8 @@ TEST_F(FileDropTest, ADroppedSettingsFileNamedLikeTheProgramsOwnFollowsTheIgnore
     CKelvaneDlg& dlg = StartOn(kNodeManualMove);
     g_Settings.IgnoreIniKelvaneSettings = 1;
     g_Settings.CsvFormat = 1;
-    dlg.OnDropFiles({Dropped(
-        "Kelvane.ini", "[Common]\r\nCsvFormat=0\r\nIgnoreIniKelvaneSettings=0\r\n" + std::string(kStage))});
+    dlg.OnDropFiles(
+        {Dropped("Kelvane.ini", "[Common]\r\nCsvFormat=0\r\nIgnoreIniKelvaneSettings=0\r\n" + kStage)});
     EXPECT_EQ(g_AxisParams[0].VMax, 12.5);
     EXPECT_EQ(g_Settings.CsvFormat, 1);
     EXPECT_EQ(g_Settings.IgnoreIniKelvaneSettings, 1);
@@ -125,7 +149,8 @@ TEST_F(FileDropTest, FilesOfPagesNotShownAreNotLoadedAndAListLoadsAnywhere) {
     CKelvaneDlg& dlg = StartOn(kNodeManualMove);
     g_QplFile.clear();
     const int flashes = ui::Dialog::flashCount();
-    dlg.OnDropFiles({Dropped("slot.ets", ""), Dropped("m.mac", ""), Dropped("c.cor", ""), Dropped("f.hex", "")});
+    dlg.OnDropFiles(
+        {Dropped("slot.ets", ""), Dropped("m.mac", ""), Dropped("c.cor", ""), Dropped("f.hex", "")});
     EXPECT_EQ(ui::Dialog::flashCount(), flashes);
     EXPECT_NE(Title(), "File loaded.");
     // A list file loads from any page and is remembered.

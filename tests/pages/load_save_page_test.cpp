@@ -45,8 +45,11 @@ TEST_F(LoadSavePage, AnOverlayKeepsWhatItDoesNotNameAWholeFileResets) {
     EXPECT_EQ(g_AxisParams[1].Accel, 0.25);
     EXPECT_EQ(Page().itemText(IDC_LOADSAVE_STATUS), "INI file loaded successfully.");
 
-    // A bare name is taken as an INI file, which starts from the defaults.
-    WriteFile(Path("vel.ini"), "[Morva\\X]\r\nVel=7\r\n");
+    // A bare name is taken as an INI file, which starts from the defaults; it holds every
+    // axis section, as a file that is not cut short does.
+    WriteFile(Path("vel.ini"),
+              "[Morva]\r\n[Morva\\X]\r\nVel=7\r\n[Morva\\Y]\r\nVel=10\r\n[Morva\\Z]\r\nVel=10\r\n"
+              "[Morva\\A]\r\nVel=10\r\n");
     Load(Path("vel"));
     EXPECT_EQ(g_AxisParams[0].Vel, 7.0);
     EXPECT_EQ(g_AxisParams[1].Accel, AxisParams{}.Accel);

@@ -849,6 +849,18 @@ TEST_F(PositionListPage, AFileWithALineThatIsNoRowKeepsTheLoadedList) {
         EXPECT_EQ(Values(), (Rows{{"1.5", "2.5", "", ""}, {"3", "", "", ""}})) << c.name;
         EXPECT_EQ(g_QplFile, good) << c.name;
     }
+    // A file of no bytes, such as one cut to nothing, is refused too.
+    const std::string empty = TempPath("empty.qpl");
+    WriteFile(empty, "");
+    ui::prompter().reset();
+    ui::prompter().scriptFile(empty);
+    ui::prompter().scriptAnswer(ui::Answer::Ok);
+    Click(IDC_POSLIST_LOAD);
+    ASSERT_EQ(ui::prompter().messages().size(), 1u);
+    EXPECT_EQ(ui::prompter().messages()[0].text,
+              empty + " was refused; nothing of it was loaded or sent.\n\nIt is empty.");
+    EXPECT_EQ(Values(), (Rows{{"1.5", "2.5", "", ""}, {"3", "", "", ""}}));
+    EXPECT_EQ(g_QplFile, good);
 }
 
 // After a load and a restart the settings name the file and the list is loaded again; a

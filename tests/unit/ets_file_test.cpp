@@ -160,13 +160,12 @@ TEST_F(EtsFileTest, TheReaderTakesTheLinesAsTheWindowsProgramDoes) {
              EXPECT_EQ(Axis(1).EncType, 0);
              EXPECT_EQ(Axis(2).EncType, 1);
          }},
-        // An integer beyond the signed 32-bit range is held at its end, never turned into the
-        // other sign.
-        {"comma as decimal point, out-of-range integer",
+        // An unsigned field takes its whole range, beyond the signed one.
+        {"comma as decimal point, an unsigned field's range",
          x + "PitchDefault=2,5\nMotorSteps=3000000000\nApply=\n",
          [] {
              EXPECT_EQ(Axis(0).PitchDefault, 2.5);
-             EXPECT_EQ(Axis(0).MotorSteps, 0x7FFFFFFFu);
+             EXPECT_EQ(Axis(0).MotorSteps, 3000000000u);
          }},
         {"Use, and UseX without its block", "[ETS_OPTION1]\nUseZ=1\nUse=1\nCurrentAxis=A\nVel1=7\n",
          [] {
@@ -175,13 +174,14 @@ TEST_F(EtsFileTest, TheReaderTakesTheLinesAsTheWindowsProgramDoes) {
              EXPECT_EQ(g_EtsImage.Descriptor[1][0].Vel1, 10.0);
              EXPECT_EQ(g_EtsImage.Descriptor[1][3].Vel1, 7.0);
          }},
-        {"narrow fields keep their low bits",
+        // A value beyond a narrow field is no value of it: the field keeps its default.
+        {"narrow fields take the numbers they hold",
          "[ETS_BRAKE]\nAssignBrake=257\nBrakeDelay=65537\n[ETS_WHEEL]\nWheelAxis=-1\nWheelNumPos=300\n",
          [] {
-             EXPECT_EQ(g_EtsImage.Brake[1].AssignBrake, 1);
-             EXPECT_EQ(g_EtsImage.Brake[1].BrakeDelay, 1);
+             EXPECT_EQ(g_EtsImage.Brake[1].AssignBrake, 0);
+             EXPECT_EQ(g_EtsImage.Brake[1].BrakeDelay, EtsBrakeData{}.BrakeDelay);
              EXPECT_EQ(g_EtsImage.Wheel[1].WheelAxis, -1);
-             EXPECT_EQ(g_EtsImage.Wheel[1].WheelNumPos, 44);
+             EXPECT_EQ(g_EtsImage.Wheel[1].WheelNumPos, 0);
          }},
         {"one reference mode",
          "[ETS_WHEEL]\nWheelDir=1\nWheelRef=2\nWheelRef=4\nWheelRef=9\nWheelAccelFunc=1\n",
@@ -226,32 +226,102 @@ TEST_F(EtsFileTest, AFileWithoutAStageMemorySectionLeavesTheSlotAlone) {
     EXPECT_EQ(ReadEtsFile(EtsFixture("stage.ets").string(), 7), 0);
 }
 
-// A file cut before the end of its axis blocks would program the axes it lacks as
-// unassigned: it is refused, and the slot keeps what it held.
-TEST_F(EtsFileTest, AFileCutBeforeTheEndOfItsAxisBlocksLeavesTheSlotAlone) {
+// A file cut short would program what it lacks as defaults (axes unassigned, the brake and
+// the descriptors of the stage memory overwritten): it is refused, the refusal names what is
+// missing, and the slot keeps what it held.
+TEST_F(EtsFileTest, AFileCutShortLeavesTheSlotAlone) {
     const std::string whole = Bytes(EtsFixture("stage.ets"));
     const std::size_t option = whole.find("[ETS_OPTION1]");
+    const std::size_t brake = whole.find("[ETS_BRAKE]");
     ASSERT_NE(option, std::string::npos);
     const struct {
         const char* name;
         std::string text;
+        const char* reason;
     } cases[] = {
-        {"before the first axis", whole.substr(0, whole.find("CurrentAxis=X"))},
-        {"inside the Y block", whole.substr(0, whole.find("VelMax", whole.find("CurrentAxis=Y")))},
-        {"inside the A block, mid-line", whole.substr(0, option - 12)},
+        {"before the first axis", whole.substr(0, whole.find("CurrentAxis=X")),
+         "The section [ETS] lacks CurrentAxis=X."},
+        {"inside the Y block", whole.substr(0, whole.find("VelMax", whole.find("CurrentAxis=Y"))),
+         "The section [ETS] lacks CurrentAxis=Z."},
+        {"inside the A block, mid-line", whole.substr(0, option - 12),
+         "The section [ETS_OPTION1] is missing."},
         {"the Z block left out",
-         whole.substr(0, whole.find("CurrentAxis=Z")) + whole.substr(whole.find("CurrentAxis=A"))},
+         whole.substr(0, whole.find("CurrentAxis=Z")) + whole.substr(whole.find("CurrentAxis=A")),
+         "The section [ETS] lacks CurrentAxis=Z."},
+        {"after the axis blocks", whole.substr(0, option + 14), "The section [ETS_BRAKE] is missing."},
+        {"inside a descriptor block", whole.substr(0, whole.find("JoyVel", option)),
+         "The section [ETS_BRAKE] is missing."},
+        {"inside the brake block, mid-line", whole.substr(0, whole.find("Vbrake2", brake) + 4),
+         "The section [ETS_BRAKE] lacks Vbrake2."},
+        {"inside the piezo block", whole.substr(0, whole.find("PiezoDataY16")),
+         "The section [ETS_XY_PIEZO] lacks PiezoDataY16."},
     };
     for (const auto& c : cases) {
         InitEtsImageDefaults();
         g_EtsImage.Axis[1][3].MotorSteps = 1234;
         g_EtsImage.Axis[1][3].Apply = 1;
-        EXPECT_EQ(Read(c.text), 0) << c.name;
+        g_EtsImage.Brake[1].BrakeDelay = 250;
+        FileRefusal refusal;
+        EXPECT_EQ(ReadEtsFile(File("t.ets", c.text).string(), 1, &refusal), 0) << c.name;
+        EXPECT_EQ(FileRefusalReason(refusal), c.reason) << c.name;
         EXPECT_EQ(g_EtsImage.Axis[1][3].MotorSteps, 1234u) << c.name;
         EXPECT_EQ(g_EtsImage.Axis[1][3].Apply, 1) << c.name;
+        EXPECT_EQ(g_EtsImage.Brake[1].BrakeDelay, 250) << c.name;
     }
-    // Cut after the axis blocks, the file still holds every axis.
-    EXPECT_EQ(Read(whole.substr(0, option + 14)), 1);
+    // A file without the wheel section, as a controller without wheel data writes it, and
+    // one without the piezo section after a whole brake block are whole.
+    const std::size_t wheel = whole.find("[ETS_WHEEL]");
+    const std::size_t piezo = whole.find("[ETS_XY_PIEZO]");
+    EXPECT_EQ(Read(whole.substr(0, wheel) + whole.substr(piezo)), 1);
+    EXPECT_EQ(Read(whole.substr(0, wheel)), 1);
+}
+
+// A value that is no number of its field would be programmed as 0 or cut to the field's
+// bits: the file is refused, the refusal names the first such value, and the slot keeps what
+// it held.
+TEST_F(EtsFileTest, AValueThatIsNoNumberOfItsFieldIsRefused) {
+    const std::string whole = Bytes(EtsFixture("stage.ets"));
+    // The fixture's line "key=value" of the first key after from, replaced by "key=bad".
+    const auto with = [&whole](const char* from, const std::string& key, const std::string& bad) {
+        const std::size_t at = whole.find("\n" + key + "=", whole.find(from)) + 1;
+        const std::size_t end = whole.find('\r', at);
+        return whole.substr(0, at) + key + "=" + bad + whole.substr(end);
+    };
+    const struct {
+        std::string text;
+        const char* reason;
+    } cases[] = {
+        {with("CurrentAxis=Y", "VelMax", "abc"), "The value of [ETS] Y VelMax, \"abc\", is not a number."},
+        {with("CurrentAxis=X", "MotorSteps", "-5"),
+         "The value of [ETS] X MotorSteps, \"-5\", lies outside 0 to 4294967295."},
+        {with("CurrentAxis=X", "AxisDir", "99999999999999999999"),
+         "The value of [ETS] X AxisDir, \"99999999999999999999\", lies outside -2147483648 to 2147483647."},
+        {with("CurrentAxis=X", "BackLash", "1e999"),
+         "The value of [ETS] X BackLash, \"1e999\", is too large."},
+        {with("CurrentAxis=X", "AssignBitsAux", "0x10000"),
+         "The value of [ETS] X AssignBitsAux, \"0x10000\", lies outside 0x0 to 0xffff."},
+        {with("CurrentAxis=X", "AssignBits", "0x3fffzz"),
+         "The value of [ETS] X AssignBits, \"0x3fffzz\", is not a number."},
+        {with("[ETS_OPTION1]", "JoyVel", "7 mm/s"),
+         "The value of [ETS_OPTION1] X JoyVel, \"7 mm/s\", is not a number."},
+        {with("[ETS_OPTION1]", "UseZ", "no"), "The value of [ETS_OPTION1] UseZ, \"no\", is not a number."},
+        {with("[ETS_BRAKE]", "BrakeDelay", "65536"),
+         "The value of [ETS_BRAKE] BrakeDelay, \"65536\", lies outside 0 to 65535."},
+        {with("[ETS_WHEEL]", "WheelRef", "two"),
+         "The value of [ETS_WHEEL] WheelRef, \"two\", is not a number."},
+        {with("[ETS_XY_PIEZO]", "PiezoDataX2", "0x1ffffffff"),
+         "The value of [ETS_XY_PIEZO] PiezoDataX2, \"0x1ffffffff\", lies outside 0x0 to 0xffffffff."},
+    };
+    for (const auto& c : cases) {
+        InitEtsImageDefaults();
+        g_EtsImage.Axis[1][1].VelMax = 12.0;
+        g_EtsImage.Brake[1].BrakeDelay = 250;
+        FileRefusal refusal;
+        EXPECT_EQ(ReadEtsFile(File("t.ets", c.text).string(), 1, &refusal), 0) << c.reason;
+        EXPECT_EQ(FileRefusalReason(refusal), c.reason);
+        EXPECT_EQ(g_EtsImage.Axis[1][1].VelMax, 12.0) << c.reason;
+        EXPECT_EQ(g_EtsImage.Brake[1].BrakeDelay, 250) << c.reason;
+    }
 }
 
 TEST_F(EtsFileTest, TheDialogsAddTheExtensionAndReportAFileThatCannotBeSaved) {

@@ -240,6 +240,111 @@ TEST_F(IniReaderTest, NoPagesTouchedOffTheGuiThread) {
     EXPECT_EQ(g_QplFile, "/data/x.qpl");
 }
 
+// A parameter file that would send defaults for what it lacks is refused before anything is
+// read: a file cut short anywhere lacks an axis section or a key the other axis sections
+// hold. Files of older writers hold fewer keys, but the same ones in every axis section.
+TEST_F(IniReaderTest, AParameterFileCutShortIsRefusedAndChangesNothing) {
+    const std::string whole = Bytes(Fixture("defaults_parameters.ini"));
+    const auto upTo = [&whole](const char* text, const char* after = "[ETS]") {
+        return whole.substr(0, whole.find(text, whole.find(after)));
+    };
+    const struct {
+        const char* name;
+        std::string text;
+        const char* reason;  // empty: the file is taken
+    } cases[] = {
+        {"inside [Morva\\Y]", upTo("StopAccel", "[Morva\\Y]"), "The section [Morva\\Y] lacks StopAccel."},
+        {"before [Morva\\A]", upTo("[Morva\\A]"), "The section [Morva\\A] is missing."},
+        {"inside the last line", whole.substr(0, whole.rfind("Brake=") + 3),
+         "The section [Morva\\A] lacks Brake."},
+        {"an empty last value", whole.substr(0, whole.rfind("Brake=") + 6),
+         "The section [Morva\\A] lacks Brake."},
+        {"before [Morva]", upTo("[Morva]"), "The section [Morva] is missing."},
+        {"a section of page settings only", "[DLG\\3]\r\nTimeout=5\r\n", "The section [Morva] is missing."},
+        {"a key left out of [Morva\\Z]",
+         whole.substr(0, whole.find("\nJerk=", whole.find("[Morva\\Z]")) + 1) +
+             whole.substr(whole.find("\n", whole.find("\nJerk=", whole.find("[Morva\\Z]")) + 1) + 1),
+         "The section [Morva\\Z] lacks Jerk."},
+        {"a whole file", whole, ""},
+        {"an older writer's keys",
+         "[Morva]\r\nTrigger=0\r\n[Morva\\X]\r\nVel=3\r\nAccel=1\r\n[Morva\\Y]\r\nVel=3\r\n"
+         "Accel=1\r\n[Morva\\Z]\r\nAccel=1\r\nVel=3\r\n[Morva\\A]\r\nVel=3\r\nAccel=1\r\n"
+         "JoySpeed1=4\r\n",
+         ""},
+        {"no parameter file at all", "[Common]\r\nLanguage=0\r\n", ""},
+    };
+    for (const auto& c : cases) {
+        InitDefaults();
+        g_AxisParams[2].Accel = 0.5;
+        g_AxisParams[1].LimMode = 0;
+        g_Settings.ShowEncPos = 1;
+        FileRefusal refusal;
+        const int read = ReadCheckedIniFile(0, File("cut.ini", c.text).string(), 1, 0, &refusal);
+        EXPECT_EQ(FileRefusalReason(refusal), c.reason) << c.name;
+        if (*c.reason == '\0') continue;
+        EXPECT_EQ(read, 0) << c.name;
+        EXPECT_EQ(g_AxisParams[2].Accel, 0.5) << c.name;
+        EXPECT_EQ(g_AxisParams[1].LimMode, 0) << c.name;
+        EXPECT_EQ(g_Settings.ShowEncPos, 1) << c.name;
+    }
+    // An .ins file holds some parameters only: it goes on top of the image.
+    EXPECT_EQ(ReadCheckedIniFile(0, File("some.ins", upTo("[Morva\\A]")).string(), 1, 1), 1);
+    // The reader itself, which the program's start reads its settings file with, stays as it was.
+    EXPECT_EQ(ReadIniFile(0, File("cut.ini", upTo("[Morva\\A]")).string(), 0, 0), 1);
+}
+
+// A value that is no number of its field would be read as 0 or held at the end of the
+// int range and sent so: the file is refused and the refusal names the first such key.
+TEST_F(IniReaderTest, AValueThatIsNoNumberOfItsFieldRefusesTheFile) {
+    const std::string whole = Bytes(Fixture("defaults_parameters.ini"));
+    // The first line "key=..." after the section named, with the value bad.
+    const auto with = [&whole](const char* section, const std::string& key, const std::string& bad) {
+        const std::size_t at = whole.find("\n" + key + "=", whole.find(section)) + 1;
+        return whole.substr(0, at) + key + "=" + bad + whole.substr(whole.find('\r', at));
+    };
+    const struct {
+        std::string text;
+        int skip;
+        const char* reason;  // empty: the file is taken
+    } cases[] = {
+        {with("[Morva\\X]", "Vel", "abc"), 1, "The value of [Morva\\X] Vel, \"abc\", is not a number."},
+        {with("[Morva\\Y]", "MotorSteps", "-5"), 1,
+         "The value of [Morva\\Y] MotorSteps, \"-5\", lies outside 0 to 2147483647."},
+        {with("[Morva\\A]", "MotorSteps", "99999999999999999999"), 1,
+         "The value of [Morva\\A] MotorSteps, \"99999999999999999999\", lies outside 0 to 2147483647."},
+        {with("[Morva\\X]", "LimMode", "-2147483649"), 1,
+         "The value of [Morva\\X] LimMode, \"-2147483649\", lies outside -2147483648 to 2147483647."},
+        {with("[Morva\\Z]", "CalBSpeed", "1e999"), 1,
+         "The value of [Morva\\Z] CalBSpeed, \"1e999\", is too large."},
+        {with("[Morva\\X]", "EncTTL", "yes"), 1, "The value of [Morva\\X] EncTTL, \"yes\", is not a number."},
+        {with("[Morva]", "TriggerDistance", "1,5,5"), 1,
+         "The value of [Morva] TriggerDistance, \"1,5,5\", is not a number."},
+        {with("[OvraSetup\\2]", "MotorSteps", "-1"), 1,
+         "The value of [OvraSetup\\2] MotorSteps, \"-1\", lies outside 0 to 2147483647."},
+        {"[Common]\r\nFileVersion=two\r\n" + whole, 1,
+         "The value of [Common] FileVersion, \"two\", is not a number."},
+        // Numbers as the writer and the Windows program write them.
+        {with("[Morva\\X]", "Vel", " 2,5 "), 1, ""},
+        {with("[Morva\\X]", "MotorSteps", "400.4"), 1, ""},
+        {with("[Morva\\X]", "Vel", "1e-3"), 1, ""},
+        // Sections the reader leaves alone are not looked at: [Connect] with the skip flag.
+        {"[Connect]\r\nBaudRate=fast\r\n" + whole, 1, ""},
+        {"[Connect]\r\nBaudRate=fast\r\n" + whole, 0,
+         "The value of [Connect] BaudRate, \"fast\", is not a number."},
+    };
+    for (const auto& c : cases) {
+        InitDefaults();
+        g_AxisParams[0].Vel = 42.0;
+        FileRefusal refusal;
+        const int read = ReadCheckedIniFile(0, File("bad.ini", c.text).string(), c.skip, 0, &refusal);
+        EXPECT_EQ(FileRefusalReason(refusal), c.reason);
+        EXPECT_EQ(read, *c.reason == '\0' ? 1 : 0) << c.reason;
+        if (*c.reason != '\0') {
+            EXPECT_EQ(g_AxisParams[0].Vel, 42.0) << c.reason;
+        }
+    }
+}
+
 TEST_F(IniReaderTest, LongLinesStayWhole) {
     const std::string name = "/data/" + std::string(300, 'q') + ".qpl";
     ReadIniFile(0, File("l.ini", "[DLG\\5]\r\nQplFile=" + name + "\r\nLoops=4\r\n").string(), 0, 0);

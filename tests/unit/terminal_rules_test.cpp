@@ -117,6 +117,26 @@ TEST(MacroFile, LineFeedsAloneAndLinesOverTheLimitAreLeftOutWhole) {
     EXPECT_EQ(longLines, (std::vector<int>{3, 4}));
 }
 
+// A file is sent only when it holds whole macros and every line fits the controller.
+TEST(MacroFile, OnlyAFileOfWholeMacrosIsFitToSend) {
+    const struct {
+        std::string file;
+        const char* reason;  // empty: fit
+    } cases[] = {
+        {"mstart 1\r\n!vel x 5\r\nmend\r\n", ""},
+        {"; two macros\r\n  MSTART 2\r\n?pos x\r\n  Mend \r\nmstart 3\nmend", ""},
+        {"?ver\r\nmstart 1\r\nmend ; ends it\r\n", ""},
+        {"!vel x 5\r\n!moa x 10\r\n", "It holds no macro (no \"mstart\" ... \"mend\")."},
+        {"", "It holds no macro (no \"mstart\" ... \"mend\")."},
+        {"mend\r\nmstart 1\r\n", "The macro that line 2 starts has no \"mend\"."},
+        {"mstart 1\r\nmend\r\n\r\nmstart 2\r\n?pos\r\n", "The macro that line 4 starts has no \"mend\"."},
+        {"mstart 1\r\n// mend\r\n", "The macro that line 1 starts has no \"mend\"."},
+        {"mstart 1\r\n" + std::string(255, 'a') + "\r\n" + std::string(256, 'b') + "\r\nmend\r\n",
+         "Line 3 is longer than 255 characters."},
+    };
+    for (const auto& c : cases) EXPECT_EQ(FileRefusalReason(CheckMacroFile(c.file)), c.reason) << c.file;
+}
+
 TEST(MacroFile, TheBatchNumberReplacesTheMacroDigit) {
     struct Case {
         const char* line;

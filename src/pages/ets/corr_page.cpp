@@ -34,6 +34,14 @@ constexpr int kTempOkMs = 250;
 constexpr int kTempErrorMs = 500;
 constexpr double kFwCorrErase = 1.7299;
 constexpr double kFw2D = 1.725;
+// Entries of g_TextCorrFailure.
+constexpr int kCorrFileUnread = 0;
+constexpr int kCorrTableCut = 1;
+constexpr int kCorrValueRefused = 2;
+constexpr int kCorrCountDiffers = 3;
+constexpr int kCorrNotStored = 4;
+constexpr int kCorrLinkLost = 5;
+constexpr int kCorrNoData = 6;
 
 constexpr const char* kModeItems[7] = {
     "0 Disabled (off)",
@@ -294,8 +302,9 @@ void CCorrDlg::EndAction(int id) {
 
 int CCorrDlg::ReadCorFile(const std::string& path, int* result, int pass) {
     m_passFailed = true;
+    m_lastPass = CorrPassReport{CorrFailure::File, {}};
     if (!SlotValid()) return 0;
-    return CorrImportPass(path, CurrentEtsSlot, result, pass, &m_passFailed);
+    return CorrImportPass(path, CurrentEtsSlot, result, pass, &m_passFailed, &m_lastPass);
 }
 
 int CCorrDlg::SendAndWaitError(const std::string& command, int seconds) {
@@ -335,6 +344,12 @@ int CCorrDlg::ImportFile(const std::string& path, const std::string& name) {
     int result = 0;
     // A pass that fails makes the import fail, whatever the other passes programmed.
     bool failed = false;
+    m_importFailure = CorrPassReport{};
+    m_importName = name;
+    const auto note = [this, &failed] {
+        failed = failed || LastPassFailed();
+        if (m_importFailure.failure == CorrFailure::None) m_importFailure = m_lastPass;
+    };
     if (ReadCorFile(path, result1D, 1) != 0) {
         SetText(IDC_CORR_STATUS, name);
         const int axes = (g_ControllerType & 0x100) != 0 ? 4 : 3;
@@ -342,7 +357,10 @@ int CCorrDlg::ImportFile(const std::string& path, const std::string& name) {
             SetText(kCorrAxisStateIds[a], CorrAxisCountText(a, result1D[a], "Points programmed"));
         result = 1;
     }
-    failed = failed || LastPassFailed();
+    note();
+    // A file that cannot be read or holds a value that is no number fails every pass alike.
+    if (m_importFailure.failure == CorrFailure::File || m_importFailure.failure == CorrFailure::BadValue)
+        return -1;
     if (ReadCorFile(path, result2D, 2) != 0) {
         result = 0;
         SetText(IDC_CORR_STATUS, name);
@@ -355,16 +373,20 @@ int CCorrDlg::ImportFile(const std::string& path, const std::string& name) {
     } else if (result == 0) {
         result = -1;
     }
-    failed = failed || LastPassFailed();
+    note();
     for (int a = 0; a < 4; ++a) ResetTempComp(CurrentEtsSlot, a);
     if (ReadCorFile(path, resultTemp, 3) != 0) {
         result = 0;
         SetText(IDC_CORR_STATUS, name);
-        if (WriteTempCompToEts()) result = -1;
+        CorrFailure tempFailure = CorrFailure::None;
+        if (WriteTempCompToEts(&tempFailure)) {
+            result = -1;
+            if (m_importFailure.failure == CorrFailure::None) m_importFailure.failure = tempFailure;
+        }
     } else if (result == 0) {
         result = -1;
     }
-    failed = failed || LastPassFailed();
+    note();
     bool any = result2D[0] > 0 || result2D[1] > 0;
     for (int a = 0; a < 4; ++a) any = any || result1D[a] > 0 || resultTemp[a] == 0x3f;
     if (!any) {
@@ -388,11 +410,44 @@ void CCorrDlg::OnFileToEts() {
     Flash(IDC_CORR_FILE_TO_ETS, result);
     if (result < 0) {
         const bool german = g_Language == 1;
-        ui::prompter().messageBox(Box(german ? "Fehler! Datei nicht gesendet oder Parameter nicht akzeptiert."
-                                             : "Error! File not sent or values not accepted.",
-                                      german ? "Fehler" : "Error", ui::Buttons::Ok, ui::Icon::Error));
+        ui::prompter().messageBox(
+            Box(ImportErrorText(german), german ? "Fehler" : "Error", ui::Buttons::Ok, ui::Icon::Error));
     }
     EndAction(IDC_CORR_FILE_TO_ETS);
+}
+
+std::string CCorrDlg::ImportErrorText(bool german) const {
+    std::string text = german ? "Fehler! Datei nicht gesendet oder Parameter nicht akzeptiert."
+                              : "Error! File not sent or values not accepted.";
+    const CorrPassReport& r = m_importFailure;
+    std::string why;
+    switch (r.failure) {
+        case CorrFailure::None:
+            why = g_TextCorrFailure[kCorrNoData];
+            break;
+        case CorrFailure::BadValue:
+            why = FileRefusalText(r.refusal, m_importName, " ");
+            break;
+        case CorrFailure::File:
+            why = g_TextCorrFailure[kCorrFileUnread];
+            break;
+        case CorrFailure::Table:
+            why = g_TextCorrFailure[kCorrTableCut];
+            break;
+        case CorrFailure::Refused:
+            why = g_TextCorrFailure[kCorrValueRefused];
+            break;
+        case CorrFailure::Count:
+            why = g_TextCorrFailure[kCorrCountDiffers];
+            break;
+        case CorrFailure::Save:
+            why = g_TextCorrFailure[kCorrNotStored];
+            break;
+        case CorrFailure::Link:
+            why = g_TextCorrFailure[kCorrLinkLost];
+            break;
+    }
+    return text + "\n\n" + why;
 }
 
 int CCorrDlg::LoadDroppedFile(const std::string& path) {
@@ -438,15 +493,17 @@ void CCorrDlg::ReadTempComp() {
     if (WindowExists()) Window()->check(IDC_CORR_TEMP_READ, false);
 }
 
-bool CCorrDlg::WriteTempCompToEts() {
+bool CCorrDlg::WriteTempCompToEts(CorrFailure* failure) {
+    if (failure != nullptr) *failure = CorrFailure::Refused;
     if (!SlotValid()) return true;
-    return CorrWriteTempComp(CurrentEtsSlot);
+    return CorrWriteTempComp(CurrentEtsSlot, failure);
 }
 
 void CCorrDlg::OnWriteTempComp() {
     ui::Page* wnd = Window();
     std::vector<int> fields;
-    for (int a = 0; a < 4; ++a) fields.insert(fields.end(), {IDC_CORR_REF + 5 * a, IDC_CORR_CO + 5 * a, IDC_CORR_POS + 5 * a});
+    for (int a = 0; a < 4; ++a)
+        fields.insert(fields.end(), {IDC_CORR_REF + 5 * a, IDC_CORR_CO + 5 * a, IDC_CORR_POS + 5 * a});
     if (wnd->isChecked(IDC_CORR_TEMP_WRITE) && SlotValid() && ReachableFieldsHoldNumbers(*wnd, fields)) {
         StoreTempCompPage();
         const bool failed = WriteTempCompToEts();

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "app/page_base.h"
+#include "sync/corr_transfer.h"
 
 enum CorrPageControl : int {
     IDC_CORR_TITLE = 1098,
@@ -57,14 +58,16 @@ class CCorrDlg : public PageBase {
     int WriteCorFile(const std::string& path);
     // One import pass (1 1D, 2 2D, 3 temperature compensation) of a .cor file into
     // CurrentEtsSlot; result is the pass's int[4]. Shows nothing. LastPassFailed tells a
-    // pass that failed from one that found nothing of its own in the file.
+    // pass that failed from one that found nothing of its own in the file, LastPass what
+    // failed.
     int ReadCorFile(const std::string& path, int* result, int pass);
     bool LastPassFailed() const { return m_passFailed; }
+    const CorrPassReport& LastPass() const { return m_lastPass; }
     int SendAndWaitError(const std::string& command, int seconds);
     void ReadTempComp();
     // Sends and stores the current slot's temperature compensation: true when a command
-    // failed.
-    bool WriteTempCompToEts();
+    // failed; failure, when given, says what failed.
+    bool WriteTempCompToEts(CorrFailure* failure = nullptr);
     static void ResetTempComp(int slot, int axis);
     // Imports a dropped .cor file when the page's import is enabled; nonzero when it ran.
     int LoadDroppedFile(const std::string& path);
@@ -90,9 +93,15 @@ class CCorrDlg : public PageBase {
     void EndAction(int id);
     void ShowRescanCounts();
     int ImportFile(const std::string& path, const std::string& name);
+    // The error box of a failed import: the page's error text and what failed.
+    std::string ImportErrorText(bool german) const;
 
     std::string m_droppedPath;
     bool m_passFailed = false;
+    CorrPassReport m_lastPass;
+    // What failed first in the last import (None: nothing programmed, nothing failed).
+    CorrPassReport m_importFailure;
+    std::string m_importName;
 };
 
 extern CCorrDlg g_CorrDlg;

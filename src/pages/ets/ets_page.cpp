@@ -13,10 +13,10 @@
 #include "files/ets_file.h"
 #include "link/controller_identity.h"
 #include "link/identification.h"
-#include "platform/codepage.h"
 #include "pages/ets/ets2_page.h"
 #include "pages/ets/ets3_page.h"
 #include "pages/ets/ets4_page.h"
+#include "platform/codepage.h"
 #include "platform/ui/input.h"
 #include "platform/ui/prompter.h"
 #include "platform/ui/result_word.h"
@@ -376,8 +376,10 @@ void CDialogEts::StoreToImage() {
 }
 
 int CDialogEts::ReadEtsFile(const std::string& path, int slot) {
-    const int loaded = ::ReadEtsFile(path, slot);
+    FileRefusal refusal;
+    const int loaded = ::ReadEtsFile(path, slot, &refusal);
     RefreshOverview();
+    ReportFileRefusal(refusal, path);
     return loaded;
 }
 

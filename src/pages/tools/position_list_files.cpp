@@ -8,6 +8,7 @@
 
 #include "core/program_folders.h"
 #include "core/settings.h"
+#include "files/file_values.h"
 #include "files/position_list_file.h"
 #include "files/save_error.h"
 #include "link/controller_identity.h"
@@ -125,10 +126,15 @@ int CDialog5::LoadPositionListFile(std::string path) {
     int badLine = 0;
     const std::vector<ListFileRow> rows =
         bytes ? ParsePositionListFile(*bytes, &badLine) : std::vector<ListFileRow>{};
-    // A file with a line that is no row is no list (or a damaged one): the list loaded
-    // before stays.
+    // A file with a line that is no row is no list (or a damaged one), an empty one a file
+    // cut to nothing: the list loaded before stays.
     if (badLine != 0) {
         ShowUnreadableLine(badLine);
+        bytes.reset();
+    } else if (bytes && bytes->empty()) {
+        FileRefusal empty;
+        empty.kind = FileRefusal::Kind::Empty;
+        ReportFileRefusal(empty, path);
         bytes.reset();
     }
     if (bytes) {

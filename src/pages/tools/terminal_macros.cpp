@@ -13,6 +13,7 @@
 #include "core/program_folders.h"
 #include "core/settings.h"
 #include "core/theme.h"
+#include "files/file_values.h"
 #include "files/macro_file.h"
 #include "link/controller_exchange.h"
 #include "link/controller_identity.h"
@@ -77,13 +78,29 @@ bool CanWriteFile(const std::string& path) {
     return !files::isReadOnlyFile(path);
 }
 
-bool ReadFile(const std::string& path, std::string& bytes) {
+// The file's bytes, at most limit + 1 of them: a larger file is never read whole.
+bool ReadFile(const std::string& path, std::string& bytes, long long limit) {
     std::ifstream in(path, std::ios::binary);
     if (!in) return false;
-    std::ostringstream text;
-    text << in.rdbuf();
-    bytes = text.str();
-    return true;
+    bytes.clear();
+    char buffer[8192];
+    while (in && static_cast<long long>(bytes.size()) <= limit) {
+        in.read(buffer, sizeof buffer);
+        bytes.append(buffer, static_cast<std::size_t>(in.gcount()));
+    }
+    return !in.bad();
+}
+
+// A file of many macros is larger than a file of none can be made to look like: the
+// size is checked before the lines.
+FileRefusal CheckMacroBytes(const std::string& bytes) {
+    if (static_cast<long long>(bytes.size()) > kMacroFileMaxBytes) {
+        FileRefusal refusal;
+        refusal.kind = FileRefusal::Kind::FileTooLarge;
+        refusal.limit = kMacroFileMaxBytes;
+        return refusal;
+    }
+    return CheckMacroFile(bytes);
 }
 
 // The macro listing as the controller gives it, up to its end line; empty when the
@@ -172,9 +189,24 @@ bool CDialog3::SendMacroFile(const std::string& path) {
         return false;
     }
     std::string bytes;
-    if (!ReadFile(path, bytes)) {
+    if (!ReadFile(path, bytes, kMacroFileMaxBytes)) {
         g_MacroStatus = kMacroFileNotOpened;
         AddProtocolLine("[could not open the .mac file]", 0);
+        return false;
+    }
+    // A file that holds no whole macro, or a line the controller would not take whole, is
+    // not sent at all: its lines would run as commands, or the macro be stored without them.
+    if (const FileRefusal refusal = CheckMacroBytes(bytes)) {
+        g_MacroStatus = kMacroFileNotOpened;
+        if (refusal.kind == FileRefusal::Kind::LongLine) {
+            AddProtocolLine(Format("[line %d is longer than %d characters, not sent]", refusal.line,
+                                   static_cast<int>(kMacroLineChars)),
+                            0);
+        } else {
+            AddProtocolLine("[" + FileRefusalReason(refusal) + "]", 0);
+        }
+        AddProtocolLine("--> Macro send error!", 0);
+        ReportFileRefusal(refusal, path, false);
         return false;
     }
     IdleCountdown = 2;
@@ -192,12 +224,7 @@ bool CDialog3::SendMacroFile(const std::string& path) {
         AddProtocolLine("[This MORVA does not support macros]", 0);
         g_MacroStatus |= kMacroFailed;
     }
-    std::vector<int> longLines;
-    const std::vector<std::string> commands = MacroFileCommands(bytes, &longLines);
-    for (int line : longLines)
-        AddProtocolLine(Format("[line %d is longer than %d characters, not sent]", line,
-                               static_cast<int>(kMacroLineChars)),
-                        0);
+    const std::vector<std::string> commands = MacroFileCommands(bytes);
     if (SwitchTransferMode(kTransferMode) != 0) g_MacroStatus |= kMacroNotConnected;
     bool failed = false;
     for (const std::string& command : commands) {
@@ -209,9 +236,9 @@ bool CDialog3::SendMacroFile(const std::string& path) {
         if (failed) break;
     }
     g_PollingSuspended = 0;
-    // A controller without macros, or a file with lines left out, holds no macro as the
-    // file defines it: that is no success, also where every line went out.
-    const bool complete = !failed && supported && longLines.empty();
+    // A controller without macros holds no macro as the file defines it: that is no
+    // success, also where every line went out.
+    const bool complete = !failed && supported;
     if (complete) {
         g_MacroStatus |= kMacroSucceeded;
         AddProtocolLine("--> Macro send complete.", 0);

@@ -1,0 +1,192 @@
+#include "files/file_values.h"
+
+#include <algorithm>
+#include <cfloat>
+#include <cmath>
+#include <cstdio>
+
+#include "core/number_input.h"
+#include "files/ini_hooks.h"
+#include "platform/ui/prompter.h"
+#include "texts/text_tables.h"
+
+namespace {
+
+enum Entry {
+    kRefused = 0,
+    kMissingSection,
+    kMissingKey,
+    kNotANumber,
+    kOutOfRange,
+    kTooLarge,
+    kNoMacro,
+    kLongLine,
+    kFileTooLarge,
+    kEmpty,
+    kOpenMacro,
+};
+constexpr int kErrorCaption = 0;
+
+template <class... Args>
+std::string Format(const char* format, Args... args) {
+    const int size = std::snprintf(nullptr, 0, format, args...);
+    if (size <= 0) return {};
+    std::string out(static_cast<std::size_t>(size), '\0');
+    std::snprintf(out.data(), out.size() + 1, format, args...);
+    return out;
+}
+
+bool IsBlank(char c) {
+    return c == ' ' || (c >= '\t' && c <= '\r');
+}
+
+int HexDigit(char c) {
+    if (c >= '0' && c <= '9') return c - '0';
+    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+    return -1;
+}
+
+bool Batch() {
+    return g_IniHooks.batchAction && g_IniHooks.batchAction() != 0;
+}
+
+}  // namespace
+
+std::optional<std::int64_t> FileWholeNumber(std::string_view text, std::int64_t low, std::int64_t high) {
+    const std::optional<double> number = ParseNumber(text);
+    if (!number) return std::nullopt;
+    const double rounded = std::floor(*number + 0.5);
+    if (!(rounded >= static_cast<double>(low) && rounded <= static_cast<double>(high))) return std::nullopt;
+    return static_cast<std::int64_t>(rounded);
+}
+
+std::optional<double> FileRealNumber(std::string_view text) {
+    const std::optional<double> number = ParseNumber(text);
+    // ParseNumber holds a number too large for a double at the largest one.
+    if (!number || !(std::fabs(*number) < DBL_MAX)) return std::nullopt;
+    return number;
+}
+
+namespace {
+
+// The value of a hexadecimal text, held at just above 32 bits; nullopt for a text that is
+// no hexadecimal number.
+std::optional<std::uint64_t> HexText(std::string_view text) {
+    constexpr std::uint64_t kAbove = std::uint64_t{UINT32_MAX} + 1;
+    std::size_t p = 0;
+    while (p < text.size() && IsBlank(text[p])) ++p;
+    if (text.size() - p > 2 && text[p] == '0' && (text[p + 1] == 'x' || text[p + 1] == 'X')) p += 2;
+    std::uint64_t value = 0;
+    std::size_t digits = 0;
+    for (; p < text.size() && HexDigit(text[p]) >= 0; ++p, ++digits)
+        value = std::min(value * 16 + static_cast<std::uint64_t>(HexDigit(text[p])), kAbove);
+    while (p < text.size() && IsBlank(text[p])) ++p;
+    if (digits == 0 || p != text.size()) return std::nullopt;
+    return value;
+}
+
+}  // namespace
+
+std::optional<std::uint32_t> FileHexNumber(std::string_view text, std::uint32_t high) {
+    const std::optional<std::uint64_t> value = HexText(text);
+    if (!value || *value > high) return std::nullopt;
+    return static_cast<std::uint32_t>(*value);
+}
+
+FileRefusal FileRefusal::Section(std::string section) {
+    FileRefusal r;
+    r.kind = Kind::MissingSection;
+    r.where = std::move(section);
+    return r;
+}
+
+FileRefusal FileRefusal::Key(std::string section, std::string key) {
+    FileRefusal r;
+    r.kind = Kind::MissingKey;
+    r.where = std::move(section);
+    r.key = std::move(key);
+    return r;
+}
+
+FileRefusal FileRefusal::Whole(std::string key, std::string value, std::int64_t low, std::int64_t high) {
+    FileRefusal r;
+    r.kind = ParseNumber(value) ? Kind::OutOfRange : Kind::NotANumber;
+    r.key = std::move(key);
+    r.value = std::move(value);
+    r.low = std::to_string(low);
+    r.high = std::to_string(high);
+    return r;
+}
+
+FileRefusal FileRefusal::Real(std::string key, std::string value) {
+    FileRefusal r;
+    r.kind = ParseNumber(value) ? Kind::TooLarge : Kind::NotANumber;
+    r.key = std::move(key);
+    r.value = std::move(value);
+    return r;
+}
+
+FileRefusal FileRefusal::Hex(std::string key, std::string value, std::uint32_t high) {
+    FileRefusal r;
+    r.key = std::move(key);
+    r.value = std::move(value);
+    // A hexadecimal number that is too large; anything else is no number.
+    r.kind = HexText(r.value) ? Kind::OutOfRange : Kind::NotANumber;
+    r.low = "0x0";
+    r.high = Format("0x%x", high);
+    return r;
+}
+
+std::string FileRefusalReason(const FileRefusal& r) {
+    switch (r.kind) {
+        case FileRefusal::Kind::None:
+            return {};
+        case FileRefusal::Kind::MissingSection:
+            return Format(g_TextFileRefusal[kMissingSection], r.where.c_str());
+        case FileRefusal::Kind::MissingKey:
+            return Format(g_TextFileRefusal[kMissingKey], r.where.c_str(), r.key.c_str());
+        case FileRefusal::Kind::NotANumber:
+            return Format(g_TextFileRefusal[kNotANumber], r.key.c_str(), r.value.c_str());
+        case FileRefusal::Kind::OutOfRange:
+            return Format(g_TextFileRefusal[kOutOfRange], r.key.c_str(), r.value.c_str(), r.low.c_str(),
+                          r.high.c_str());
+        case FileRefusal::Kind::TooLarge:
+            return Format(g_TextFileRefusal[kTooLarge], r.key.c_str(), r.value.c_str());
+        case FileRefusal::Kind::NoMacro:
+            return g_TextFileRefusal[kNoMacro];
+        case FileRefusal::Kind::OpenMacro:
+            return Format(g_TextFileRefusal[kOpenMacro], r.line);
+        case FileRefusal::Kind::LongLine:
+            return Format(g_TextFileRefusal[kLongLine], r.line, static_cast<int>(r.limit));
+        case FileRefusal::Kind::FileTooLarge:
+            return Format(g_TextFileRefusal[kFileTooLarge], r.limit);
+        case FileRefusal::Kind::Empty:
+            return g_TextFileRefusal[kEmpty];
+    }
+    return {};
+}
+
+std::string FileRefusalText(const FileRefusal& refusal, const std::string& path,
+                            const std::string& separator) {
+    return Format(g_TextFileRefusal[kRefused], path.c_str()) + separator + FileRefusalReason(refusal);
+}
+
+void ReportFileRefusal(const FileRefusal& refusal, const std::string& path, bool showBox) {
+    if (!refusal) return;
+    if (Batch()) {
+        NoteOnStandardError(FileRefusalText(refusal, path, " "));
+        return;
+    }
+    if (!showBox) return;
+    ui::MessageRequest box;
+    box.caption = g_TextEtsStatus[kErrorCaption];
+    box.text = FileRefusalText(refusal, path, "\n\n");
+    box.icon = ui::Icon::Error;
+    ui::prompter().messageBox(box);
+}
+
+void NoteOnStandardError(const std::string& text) {
+    std::fprintf(stderr, "kelvane: %s\n", text.c_str());
+    std::fflush(stderr);
+}

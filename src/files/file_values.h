@@ -1,0 +1,77 @@
+#pragma once
+// The numbers of the program's files as the readers take them before anything reaches the
+// image or the controller, and what a reader says about a file it refuses: the first value
+// that is no number or lies beyond its field, a section or key that a cut file lacks.
+#include <cstdint>
+#include <limits>
+#include <optional>
+#include <string>
+#include <string_view>
+
+// A whole-number field's value: one number (ParseNumber of core/number_input.h: a point or
+// comma, an exponent), rounded half up, that lies within low to high; nullopt otherwise.
+std::optional<std::int64_t> FileWholeNumber(std::string_view text, std::int64_t low, std::int64_t high);
+inline std::optional<std::int64_t> FileInt32(std::string_view text) {
+    return FileWholeNumber(text, std::numeric_limits<std::int32_t>::min(),
+                           std::numeric_limits<std::int32_t>::max());
+}
+
+// A real field's value: one number within the range of a double; nullopt otherwise ("1e999"
+// lies beyond it).
+std::optional<double> FileRealNumber(std::string_view text);
+
+// A hexadecimal field's value (blanks around, an optional "0x", the digits and nothing else)
+// at most high; nullopt otherwise.
+std::optional<std::uint32_t> FileHexNumber(std::string_view text, std::uint32_t high);
+
+// Why a reader refused a file. The names are the file's own texts (section headers, keys,
+// values), so that they read the same in every language.
+struct FileRefusal {
+    enum class Kind {
+        None,
+        MissingSection,  // where: the section
+        MissingKey,      // where: the section; key: what it lacks
+        NotANumber,      // key: where the value stands; value
+        OutOfRange,      // key, value, low, high
+        TooLarge,        // key, value: a real beyond the range of a double
+        NoMacro,         // a macro file without "mstart" ... "mend"
+        OpenMacro,       // line: an "mstart" the file ends after without its "mend"
+        LongLine,        // line: a line longer than limit characters
+        FileTooLarge,    // limit: the most bytes taken
+        Empty,           // a file of no bytes
+    };
+    Kind kind = Kind::None;
+    std::string where;
+    std::string key;
+    std::string value;
+    std::string low;
+    std::string high;
+    int line = 0;
+    long long limit = 0;
+
+    explicit operator bool() const { return kind != Kind::None; }
+
+    static FileRefusal Section(std::string section);
+    static FileRefusal Key(std::string section, std::string key);
+    // A value a whole-number field within low to high refused: not a number, or out of range.
+    static FileRefusal Whole(std::string key, std::string value, std::int64_t low, std::int64_t high);
+    // A value a real field refused: not a number, or beyond a double.
+    static FileRefusal Real(std::string key, std::string value);
+    // A value a hexadecimal field refused.
+    static FileRefusal Hex(std::string key, std::string value, std::uint32_t high);
+};
+
+// The reason in the current language, one sentence ("The section [Morva\Z] is missing.").
+std::string FileRefusalReason(const FileRefusal& refusal);
+
+// The whole message: the file's name, that nothing of it was taken, and the reason.
+// separator stands between the two sentences ("\n\n" in a box, " " on a line).
+std::string FileRefusalText(const FileRefusal& refusal, const std::string& path,
+                            const std::string& separator);
+
+// Tells the user about a refused file: in batch mode one line on standard error ("kelvane: "
+// and the text), otherwise, unless showBox is false, a message box with the error icon.
+void ReportFileRefusal(const FileRefusal& refusal, const std::string& path, bool showBox = true);
+
+// One line "kelvane: <text>" on standard error.
+void NoteOnStandardError(const std::string& text);

@@ -1,0 +1,83 @@
+// Texts of files the readers refuse and of correction data the controller did not take.
+// Every entry is fixed: code refers to the entries by number.
+#include "texts/text_tables.h"
+
+// A refused file: the first sentence names the file, a second one the reason.
+const TextTable<11> g_TextFileRefusal = {{{
+    // English
+    {
+        "%s was refused; nothing of it was loaded or sent.",         // 0
+        "The section %s is missing.",                                // 1
+        "The section %s lacks %s.",                                  // 2
+        "The value of %s, \"%s\", is not a number.",                 // 3
+        "The value of %s, \"%s\", lies outside %s to %s.",           // 4
+        "The value of %s, \"%s\", is too large.",                    // 5
+        "It holds no macro (no \"mstart\" ... \"mend\").",           // 6
+        "Line %d is longer than %d characters.",                     // 7
+        "It is larger than %lld bytes, far more than macros hold.",  // 8
+        "It is empty.",                                              // 9
+        "The macro that line %d starts has no \"mend\".",            // 10
+    },
+    // German
+    {
+        "%s wurde abgelehnt; nichts davon wurde geladen oder gesendet.",  // 0
+        "Der Abschnitt %s fehlt.",                                        // 1
+        "Im Abschnitt %s fehlt %s.",                                      // 2
+        "Der Wert von %s, „%s“, ist keine Zahl.",                         // 3
+        "Der Wert von %s, „%s“, liegt außerhalb von %s bis %s.",          // 4
+        "Der Wert von %s, „%s“, ist zu groß.",                            // 5
+        "Sie enthält kein Makro (kein „mstart“ ... „mend“).",             // 6
+        "Zeile %d ist länger als %d Zeichen.",                            // 7
+        "Sie ist größer als %lld Bytes, weit mehr als Makros fassen.",    // 8
+        "Sie ist leer.",                                                  // 9
+        "Dem Makro, das Zeile %d beginnt, fehlt das „mend“.",             // 10
+    },
+    // French
+    {
+        "%s a été refusé ; rien n'en a été chargé ni envoyé.",                 // 0
+        "La section %s manque.",                                               // 1
+        "Dans la section %s, il manque %s.",                                   // 2
+        "La valeur de %s, « %s », n'est pas un nombre.",                       // 3
+        "La valeur de %s, « %s », n'est pas comprise entre %s et %s.",         // 4
+        "La valeur de %s, « %s », est trop grande.",                           // 5
+        "Il ne contient aucune macro (pas de « mstart » ... « mend »).",       // 6
+        "La ligne %d dépasse %d caractères.",                                  // 7
+        "Il dépasse %lld octets, bien plus que n'en contiennent des macros.",  // 8
+        "Il est vide.",                                                        // 9
+        "La macro que commence la ligne %d n'a pas de « mend ».",              // 10
+    },
+}}};
+
+// Why correction data did not reach the stage memory, after the correction page's error text.
+const TextTable<7> g_TextCorrFailure = {{{
+    // English
+    {
+        "The file could not be read.",                               // 0
+        "A table of the file ends before its last point.",           // 1
+        "The controller refused a value.",                           // 2
+        "The controller's number of points differs from the file.",  // 3
+        "The controller did not store the data.",                    // 4
+        "The link to the controller was lost.",                      // 5
+        "The file holds no correction data.",                        // 6
+    },
+    // German
+    {
+        "Die Datei konnte nicht gelesen werden.",                 // 0
+        "Eine Tabelle der Datei endet vor ihrem letzten Punkt.",  // 1
+        "Die Steuerung hat einen Wert abgelehnt.",                // 2
+        "Die Punktzahl der Steuerung weicht von der Datei ab.",   // 3
+        "Die Steuerung hat die Daten nicht gespeichert.",         // 4
+        "Die Verbindung zur Steuerung ist verloren.",             // 5
+        "Die Datei enthält keine Korrekturdaten.",                // 6
+    },
+    // French
+    {
+        "Le fichier n'a pas pu être lu.",                                  // 0
+        "Une table du fichier s'arrête avant son dernier point.",          // 1
+        "Le contrôleur a refusé une valeur.",                              // 2
+        "Le nombre de points du contrôleur diffère de celui du fichier.",  // 3
+        "Le contrôleur n'a pas enregistré les données.",                   // 4
+        "La liaison avec le contrôleur a été perdue.",                     // 5
+        "Le fichier ne contient aucune donnée de correction.",             // 6
+    },
+}}};
