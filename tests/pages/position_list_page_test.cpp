@@ -882,6 +882,17 @@ TEST_F(PositionListPage, ListFileIsLoadedAgainAfterARestart) {
     Start();
     EXPECT_EQ(g_QplFile, "");
     EXPECT_EQ(Ctrl().GetItemCount(), 0);
+    // An empty list is saved as an empty file; at the next start it is the list as saved,
+    // without a word.
+    WriteFile(path, "");
+    g_QplFile = path;
+    Close();
+    g_QplFile.clear();
+    ui::prompter().reset();
+    Start();
+    EXPECT_TRUE(ui::prompter().messages().empty());
+    EXPECT_EQ(g_QplFile, path);
+    EXPECT_EQ(Ctrl().GetItemCount(), 0);
 }
 
 // ---- Screenshots -----------------------------------------------------------------------------

@@ -127,11 +127,12 @@ int CDialog5::LoadPositionListFile(std::string path) {
     const std::vector<ListFileRow> rows =
         bytes ? ParsePositionListFile(*bytes, &badLine) : std::vector<ListFileRow>{};
     // A file with a line that is no row is no list (or a damaged one), an empty one a file
-    // cut to nothing: the list loaded before stays.
+    // cut to nothing: the list loaded before stays. An empty list is saved as an empty
+    // file, so where no rows would be lost (the list loaded at start) it loads as saved.
     if (badLine != 0) {
         ShowUnreadableLine(badLine);
         bytes.reset();
-    } else if (bytes && bytes->empty()) {
+    } else if (bytes && bytes->empty() && m_list.GetItemCount() > 0) {
         FileRefusal empty;
         empty.kind = FileRefusal::Kind::Empty;
         ReportFileRefusal(empty, path);
