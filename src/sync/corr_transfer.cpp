@@ -1,5 +1,7 @@
 #include "sync/corr_transfer.h"
 
+#include <algorithm>
+#include <climits>
 #include <cstdio>
 #include <cstdlib>
 #include <optional>
@@ -55,6 +57,11 @@ int ScanInts(const std::string& reply, long* values) {
 int ScanNumbers(const std::string& reply, double* values) {
     return std::sscanf(reply.c_str(), "%lf %lf %lf %lf %lf", &values[0], &values[1], &values[2], &values[3],
                        &values[4]);
+}
+
+// A number of a reply as an int, held at the ends of the int range.
+int ReplyInt(long value) {
+    return static_cast<int>(std::clamp<long>(value, INT_MIN, INT_MAX));
 }
 
 // Exactly n integers, or nothing (also when the exchange failed).
@@ -130,7 +137,7 @@ class CorrExport {
                 failed_ = true;
                 break;
             }
-            const int n = static_cast<int>((*count)[0]);
+            const int n = ReplyInt((*count)[0]);
             if (n <= 0) continue;
             WriteAxis(axis, n);
             report_.points[static_cast<std::size_t>(axis)] = n;
@@ -173,8 +180,8 @@ class CorrExport {
             failed_ = true;
             return;
         }
-        const int x = static_cast<int>((*counts)[0]);
-        const int y = static_cast<int>((*counts)[1]);
+        const int x = ReplyInt((*counts)[0]);
+        const int y = ReplyInt((*counts)[1]);
         if (x <= 0 || y < 0) return;
         if (report_.wrote1D) out_.line("\n");
         Header("[AcHeader]");
@@ -651,9 +658,9 @@ bool CorrReadTempComp(int slot, bool readController) {
     for (int a = 0; a < 4; ++a) {
         const auto i = static_cast<std::size_t>(a);
         EtsTempCompAxis& t = g_EtsImage.TempComp[slot][a];
-        if (fract) t.EtsTempFract = static_cast<int>((*fract)[i]);
+        if (fract) t.EtsTempFract = ReplyInt((*fract)[i]);
         g_EtsImage.Header[slot].TempCompFlags[a] = present[i] != 0 ? 1 : 0;
-        t.EtsTempMode = modes[i] != 0 && present[i] != 0 ? static_cast<int>(modes[i]) : 0;
+        t.EtsTempMode = modes[i] != 0 && present[i] != 0 ? ReplyInt(modes[i]) : 0;
     }
     return error;
 }
