@@ -78,6 +78,7 @@ class KelvaneProcess {
 
 class TerminationE2e : public ProgramTest, public testing::WithParamInterface<int> {};
 class TerminationE2eSlowController : public ProgramTest {};
+class TerminationE2eSettings : public ProgramTest {};
 
 TEST_P(TerminationE2e, ASignalClosesTheConnectedProgramLikeItsCloseButton) {
     const std::string settings = settingsDir_.path().toStdString();
@@ -133,7 +134,7 @@ TEST_F(TerminationE2eSlowController, ASignalDuringTheReadAtConnectEndsTheProgram
 // Settings that cannot be written are said as Close says them, on standard error since no
 // one sees a box: here a file has taken the settings folder's place by the time the program
 // ends.
-TEST_F(TerminationE2eSlowController, ASignalWhoseSettingsCannotBeWrittenSaysSoOnStandardError) {
+TEST_F(TerminationE2eSettings, ASignalWhoseSettingsCannotBeWrittenSaysSoOnStandardError) {
     const std::string settings = settingsDir_.path().toStdString();
     const std::string moved = settings + ".moved";
     WriteFile(SettingsPath("Kelvane.ini"), "[Connect]\r\nShowProt=1\r\n");
