@@ -1,16 +1,15 @@
 // Kelvane started by a script: one transfer named on the command line against the
 // simulated controller, no display, one result line on stdout and its code as the exit
 // status.
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <spawn.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include <fcntl.h>
-#include <sys/stat.h>
-
-#include <cctype>
 #include <algorithm>
+#include <cctype>
 #include <cstdio>
 #include <fstream>
 #include <memory>
@@ -205,6 +204,31 @@ INSTANTIATE_TEST_SUITE_P(
                     FailedRead{"?etsmaxcur:lost",
                                {"READ", "COR0", "127.0.0.1", "slot0"},
                                "slot0.cor",
+                               "1, Read COR0 file from MORVA = ERROR: ETS error."},
+                    // A stray line before the serial number of the stage-memory read's
+                    // identification: the replies behind it answer other questions, and
+                    // the I/O cards would seem to be gone.
+                    FailedRead{"?readsn@3:garbage",
+                               {"READ", "127.0.0.1"},
+                               "MORVA_READOUT.ini",
+                               "1, Read INI file from MORVA = ERROR: INI file could not be read."},
+                    // A part number, a stage serial number and temperature compensation
+                    // the controller did not give would be written empty or as defaults.
+                    FailedRead{"?etspartno:none",
+                               {"READ", "ETS0", "127.0.0.1", "slot0"},
+                               "slot0.ets",
+                               "1, Read ETS0 file from MORVA = ERROR: ETS error."},
+                    FailedRead{"?*@25:cut",
+                               {"READ", "ETS0", "127.0.0.1", "slot0"},
+                               "slot0.ets",
+                               "1, Read ETS0 file from MORVA = ERROR: ETS error."},
+                    FailedRead{"?*@25:cut",
+                               {"READ", "COR0", "127.0.0.1", "slot0"},
+                               "slot0.cor",
+                               "1, Read COR0 file from MORVA = ERROR: ETS error."},
+                    FailedRead{"?etstempco:none",
+                               {"READ", "COR0", "127.0.0.1", "slot0"},
+                               "slot0.cor",
                                "1, Read COR0 file from MORVA = ERROR: ETS error."}),
     [](const testing::TestParamInfo<FailedRead>& info) {
         std::string name = info.param.target;
@@ -294,7 +318,8 @@ TEST_F(BatchE2e, AnEtsFileGoesToTheFirstPresentSlotAndASlotIsReadBack) {
     ASSERT_TRUE(sim);
     Prepare(*sim, {"!simets 0101"});
     sim->Control().clearJournal();
-    RunResult run = Run({"ETS#", "127.0.0.1", std::string(KELVANE_FIXTURES_DIR) + "/ets/stage.ets"}, sim->TcpPort());
+    RunResult run =
+        Run({"ETS#", "127.0.0.1", std::string(KELVANE_FIXTURES_DIR) + "/ets/stage.ets"}, sim->TcpPort());
     EXPECT_EQ(run.out, "0, Store ETS file in ETS1 = Successful\n");
     EXPECT_EQ(run.exit, 0);
     EXPECT_TRUE(Journaled(sim->Control(), "!etssave 1"));
@@ -358,8 +383,9 @@ TEST_F(BatchE2e, UserDataGoesToTheSlotAndTheAxisLocksComeBack) {
 TEST_F(BatchE2e, CorrectionDataIsReadIntoACorFileAndWrittenBack) {
     const std::unique_ptr<TestSim> sim = TestSim::Start(SimSetup::Tcp());
     ASSERT_TRUE(sim);
-    Prepare(*sim, {"!corrsn 24C0815", "!corrcount x 3", "!corrscal x 0.5", "!corrdist x 2.5", "!corrname x XTable",
-                   "!corrdata x 1 12", "!corrdata x 2 -35", "!corrdata x 3 7", "!corrsave x 2 0"});
+    Prepare(*sim,
+            {"!corrsn 24C0815", "!corrcount x 3", "!corrscal x 0.5", "!corrdist x 2.5", "!corrname x XTable",
+             "!corrdata x 1 12", "!corrdata x 2 -35", "!corrdata x 3 7", "!corrsave x 2 0"});
     RunResult run = Run({"READ", "COR0", "127.0.0.1", "slot0"}, sim->TcpPort());
     EXPECT_EQ(run.out, "0, Read COR0 file from MORVA = Successful\n");
     EXPECT_EQ(run.exit, 0);

@@ -303,9 +303,11 @@ int CCorrDlg::SendAndWaitError(const std::string& command, int seconds) {
 }
 
 int CCorrDlg::WriteCorFile(const std::string& path) {
+    m_exportReadFailed = false;
     if (!SlotValid()) return 0;
     CorrExportReport report;
     const int written = CorrExportFile(path, CurrentEtsSlot, &report);
+    m_exportReadFailed = report.readFailed;
     RefreshPage();
     if (written == 0) {
         if (g_BatchAction == 0)
@@ -446,7 +448,8 @@ bool CCorrDlg::WriteTempCompToEts() {
 void CCorrDlg::OnWriteTempComp() {
     ui::Page* wnd = Window();
     std::vector<int> fields;
-    for (int a = 0; a < 4; ++a) fields.insert(fields.end(), {IDC_CORR_REF + 5 * a, IDC_CORR_CO + 5 * a, IDC_CORR_POS + 5 * a});
+    for (int a = 0; a < 4; ++a)
+        fields.insert(fields.end(), {IDC_CORR_REF + 5 * a, IDC_CORR_CO + 5 * a, IDC_CORR_POS + 5 * a});
     if (wnd->isChecked(IDC_CORR_TEMP_WRITE) && SlotValid() && ReachableFieldsHoldNumbers(*wnd, fields)) {
         StoreTempCompPage();
         const bool failed = WriteTempCompToEts();
