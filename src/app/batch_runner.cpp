@@ -1,10 +1,9 @@
 // The batch run: the command line's one transfer, done by the pages and engines a user
 // would press, within the first tick of timer 2, then the result line and the close.
-#include <unistd.h>
-
 #include <QCoreApplication>
 #include <QTreeWidget>
 #include <cstdio>
+#include <unistd.h>
 
 #include "app/batch_line.h"
 #include "app/kelvane_dlg.h"
@@ -81,8 +80,7 @@ unsigned CKelvaneDlg::ParseCommandLine() {
     if (s_commandLine) {
         words = *s_commandLine;
     } else {
-        for (const QString& argument : QCoreApplication::arguments().mid(1))
-            words.push_back(argument.toStdString());
+        for (const QString& argument : QCoreApplication::arguments().mid(1)) words.push_back(argument.toStdString());
     }
     char cwd[4096];
     BatchParseEnv env;
@@ -150,8 +148,7 @@ void CKelvaneDlg::RunBatch() {
     if ((action & kBatchReadMacro) != 0) {
         PrepareTransferStep();
         SelectBatchPage(kNodeTerminal);
-        g_Dialog3.ReadMacroToFile(PathOf(g_BatchArguments.MacFile),
-                                  g_BatchMacroNumber < 0 ? 0 : g_BatchMacroNumber);
+        g_Dialog3.ReadMacroToFile(PathOf(g_BatchArguments.MacFile), g_BatchMacroNumber < 0 ? 0 : g_BatchMacroNumber);
         g_BatchStatus |= g_MacroStatus;
         if (Failed()) return EndBatchRun();
     }
@@ -178,8 +175,7 @@ void CKelvaneDlg::ConnectForBatch() {
     g_DialogConnect.SetPortField(!args.IpAddress.empty() ? args.IpAddress : "COM" + args.PortNumber);
     g_Connecting = 1;
     g_DialogConnect.AutoConnect();
-    g_Connecting =
-        g_Connected != 0 || ui::waitWhileServing([] { return g_Connecting == 0; }, kConnectWait) ? 0 : 1;
+    g_Connecting = g_Connected != 0 || ui::waitWhileServing([] { return g_Connecting == 0; }, kConnectWait) ? 0 : 1;
     g_BatchStatus |= g_Connecting == 0 && g_Connected != 0 ? kBatchConnected : kBatchNotConnected;
     g_Connecting = 0;
 }
@@ -296,8 +292,7 @@ bool CKelvaneDlg::BatchWriteUserData() {
     if (keepsLocks) {
         std::string reply;
         const int result = SendQuery("?lockaxis\r", reply, 511, 250);
-        lockCount = result == 0 ? std::sscanf(reply.c_str(), "%d %d %d %d", &locks[0], &locks[1], &locks[2],
-                                              &locks[3])
+        lockCount = result == 0 ? std::sscanf(reply.c_str(), "%d %d %d %d", &locks[0], &locks[1], &locks[2], &locks[3])
                                 : 0;
         if (lockCount < 1 || lockCount > g_AxisCount) {
             g_BatchStatus |= kBatchSendError;
@@ -320,8 +315,8 @@ bool CKelvaneDlg::BatchWriteUserData() {
         g_BatchStatus |= kBatchRead | kBatchWritten | kBatchNotAccepted;
     }
     if (keepsLocks) {
-        const std::string restore = "!lockaxis " + std::to_string(locks[0]) + " " + std::to_string(locks[1]) +
-                                    " " + std::to_string(locks[2]) + " " + std::to_string(locks[3]) + "\r";
+        const std::string restore = "!lockaxis " + std::to_string(locks[0]) + " " + std::to_string(locks[1]) + " " +
+                                    std::to_string(locks[2]) + " " + std::to_string(locks[3]) + "\r";
         SendCommand(restore.c_str(), 250);
     }
     if (Failed()) return false;

@@ -8,8 +8,8 @@
 #include "core/ets_image.h"
 #include "core/program_folders.h"
 #include "core/settings.h"
-#include "link/controller_identity.h"
 #include "link/controller_serial.h"
+#include "link/controller_identity.h"
 #include "pages/ets/corr_page.h"
 #include "sync/load_save_page.h"
 
@@ -43,8 +43,7 @@ void CKelvaneDlg::BatchWriteCorFile() {
     passFailed |= g_CorrDlg.LastPassFailed();
     int result2D[4] = {-1, -1, 0, 0};
     if (g_CorrDlg.ReadCorFile(path, result2D, 2) != 0) {
-        if (g_CorrDlg.WindowExists())
-            g_CorrDlg.Window()->setItemText(IDC_CORR_STATUS, g_BatchArguments.CorFile);
+        if (g_CorrDlg.WindowExists()) g_CorrDlg.Window()->setItemText(IDC_CORR_STATUS, g_BatchArguments.CorFile);
         r = 0;
     } else if (r == 0) {
         r = -1;
@@ -68,10 +67,8 @@ void CKelvaneDlg::BatchWriteCorFile() {
     }
     if (passFailed) g_BatchStatus |= kBatchEtsTransfer;
     if (tempRead && complete && tempCompCapable == 0) {
-        if (inUse)
-            g_BatchStatus |= kBatchEtsError;
-        else
-            g_BatchStatus |= r < 0 ? kBatchFileError : kBatchWritten;
+        if (inUse) g_BatchStatus |= kBatchEtsError;
+        else g_BatchStatus |= r < 0 ? kBatchFileError : kBatchWritten;
     } else if (tempRead && complete) {
         g_BatchStatus |= g_CorrDlg.WriteTempCompToEts() ? kBatchFileError : kBatchWritten;
     } else {

@@ -1,15 +1,16 @@
 // Kelvane started by a script: one transfer named on the command line against the
 // simulated controller, no display, one result line on stdout and its code as the exit
 // status.
-#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <spawn.h>
-#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include <algorithm>
+#include <fcntl.h>
+#include <sys/stat.h>
+
 #include <cctype>
+#include <algorithm>
 #include <cstdio>
 #include <fstream>
 #include <memory>
@@ -318,8 +319,7 @@ TEST_F(BatchE2e, AnEtsFileGoesToTheFirstPresentSlotAndASlotIsReadBack) {
     ASSERT_TRUE(sim);
     Prepare(*sim, {"!simets 0101"});
     sim->Control().clearJournal();
-    RunResult run =
-        Run({"ETS#", "127.0.0.1", std::string(KELVANE_FIXTURES_DIR) + "/ets/stage.ets"}, sim->TcpPort());
+    RunResult run = Run({"ETS#", "127.0.0.1", std::string(KELVANE_FIXTURES_DIR) + "/ets/stage.ets"}, sim->TcpPort());
     EXPECT_EQ(run.out, "0, Store ETS file in ETS1 = Successful\n");
     EXPECT_EQ(run.exit, 0);
     EXPECT_TRUE(Journaled(sim->Control(), "!etssave 1"));
@@ -383,9 +383,8 @@ TEST_F(BatchE2e, UserDataGoesToTheSlotAndTheAxisLocksComeBack) {
 TEST_F(BatchE2e, CorrectionDataIsReadIntoACorFileAndWrittenBack) {
     const std::unique_ptr<TestSim> sim = TestSim::Start(SimSetup::Tcp());
     ASSERT_TRUE(sim);
-    Prepare(*sim,
-            {"!corrsn 24C0815", "!corrcount x 3", "!corrscal x 0.5", "!corrdist x 2.5", "!corrname x XTable",
-             "!corrdata x 1 12", "!corrdata x 2 -35", "!corrdata x 3 7", "!corrsave x 2 0"});
+    Prepare(*sim, {"!corrsn 24C0815", "!corrcount x 3", "!corrscal x 0.5", "!corrdist x 2.5", "!corrname x XTable",
+                   "!corrdata x 1 12", "!corrdata x 2 -35", "!corrdata x 3 7", "!corrsave x 2 0"});
     RunResult run = Run({"READ", "COR0", "127.0.0.1", "slot0"}, sim->TcpPort());
     EXPECT_EQ(run.out, "0, Read COR0 file from MORVA = Successful\n");
     EXPECT_EQ(run.exit, 0);

@@ -448,8 +448,7 @@ bool CCorrDlg::WriteTempCompToEts() {
 void CCorrDlg::OnWriteTempComp() {
     ui::Page* wnd = Window();
     std::vector<int> fields;
-    for (int a = 0; a < 4; ++a)
-        fields.insert(fields.end(), {IDC_CORR_REF + 5 * a, IDC_CORR_CO + 5 * a, IDC_CORR_POS + 5 * a});
+    for (int a = 0; a < 4; ++a) fields.insert(fields.end(), {IDC_CORR_REF + 5 * a, IDC_CORR_CO + 5 * a, IDC_CORR_POS + 5 * a});
     if (wnd->isChecked(IDC_CORR_TEMP_WRITE) && SlotValid() && ReachableFieldsHoldNumbers(*wnd, fields)) {
         StoreTempCompPage();
         const bool failed = WriteTempCompToEts();
