@@ -223,7 +223,7 @@ INSTANTIATE_TEST_SUITE_P(
                                {"READ", "ETS0", "127.0.0.1", "slot0"},
                                "slot0.ets",
                                "1, Read ETS0 file from MORVA = ERROR: ETS error."},
-                    FailedRead{"?*@25:cut",
+                    FailedRead{"?stagesn:none",
                                {"READ", "COR0", "127.0.0.1", "slot0"},
                                "slot0.cor",
                                "1, Read COR0 file from MORVA = ERROR: ETS error."},
