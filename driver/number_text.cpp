@@ -6,10 +6,20 @@
 namespace morva {
 
 std::string formatNumber(double value) {
+    constexpr int kMostDecimals = 12;
     char text[400];
-    const auto result = std::to_chars(text, text + sizeof text, value, std::chars_format::fixed);
+    auto result = std::to_chars(text, text + sizeof text, value, std::chars_format::fixed);
     if (result.ec != std::errc()) return "0";
-    return std::string(text, result.ptr);
+    std::string_view shortest(text, static_cast<std::size_t>(result.ptr - text));
+    const auto point = shortest.find('.');
+    if (point == std::string_view::npos || shortest.size() - point - 1 <= kMostDecimals)
+        return std::string(shortest);
+    result = std::to_chars(text, text + sizeof text, value, std::chars_format::fixed, kMostDecimals);
+    if (result.ec != std::errc()) return "0";
+    std::string rounded(text, result.ptr);
+    rounded.erase(rounded.find_last_not_of('0') + 1);
+    if (rounded.back() == '.') rounded.pop_back();
+    return rounded == "-0" ? "0" : rounded;
 }
 
 std::vector<double> parseNumbers(std::string_view text) {

@@ -371,7 +371,7 @@ bool CKelvaneDlg::BatchReadEtsFile() {
         return false;
     }
     // A slot that was not read whole is no file: its gaps would hold the defaults.
-    if (g_DialogLoadSave.ReadEts(slot) == 0) {
+    if (g_DialogLoadSave.ReadEtsWhole(slot) == 0) {
         g_BatchStatus |= kBatchEtsError;
         return false;
     }

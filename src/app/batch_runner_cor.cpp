@@ -129,7 +129,7 @@ bool CKelvaneDlg::BatchReadCorFile() {
         g_BatchStatus |= kBatchEtsError;
         return false;
     }
-    if (g_DialogLoadSave.ReadEts(slot) == 0) {
+    if (g_DialogLoadSave.ReadEtsWhole(slot) == 0) {
         g_BatchStatus |= kBatchEtsError;
         return false;
     }
@@ -139,7 +139,12 @@ bool CKelvaneDlg::BatchReadCorFile() {
         page->check(IDC_CORR_ETS_TO_FILE, true);
     }
     const std::string path = g_BatchArguments.Folder + g_BatchArguments.CorFile;
-    g_BatchStatus |= g_CorrDlg.WriteCorFile(path) != 0 ? kBatchConnected | kBatchWritten : kBatchFileError;
+    if (g_CorrDlg.WriteCorFile(path) != 0) {
+        g_BatchStatus |= kBatchConnected | kBatchWritten;
+    } else {
+        // Data the controller did not give whole fails as a read; anything else is the file.
+        g_BatchStatus |= g_CorrDlg.LastExportReadFailed() ? kBatchEtsError : kBatchFileError;
+    }
     if (page != nullptr) {
         page->check(IDC_CORR_ETS_TO_FILE, false);
         page->enableItem(IDC_CORR_ETS_TO_FILE, true);

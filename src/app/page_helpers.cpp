@@ -62,11 +62,47 @@ bool FieldsHoldNumbers(ui::Dialog& dialog, std::initializer_list<int> ids) {
     return FieldsHoldNumbers(dialog, std::span<const int>(ids.begin(), ids.size()));
 }
 
+namespace {
+
+// A bound as the refusal names it: whole numbers without decimals.
+std::string BoundText(double value) {
+    if (value == std::trunc(value) && std::fabs(value) < 1e16) return FormatText("%.0f", value);
+    return FormatText("%g", value);
+}
+
+void RefuseOutOfRange(ui::Dialog& dialog, int id, double lowest, double highest) {
+    const std::string name = dialog.itemCaption(id);
+    ui::MessageRequest box;
+    box.text =
+        FormatText(g_TextNumberFields[2], (name.empty() ? std::string(g_TextNumberFields[1]) : name).c_str(),
+                   cp1252::truncateChars(dialog.itemText(id), 31).c_str(), BoundText(lowest).c_str(),
+                   BoundText(highest).c_str());
+    box.caption = "Kelvane";
+    box.icon = ui::Icon::Warning;
+    ui::prompter().messageBox(box);
+    dialog.setItemFocus(id);
+    dialog.selectAllText(id);
+}
+
+}  // namespace
+
+void SetPositionRange(ui::Dialog& dialog, int id) {
+    dialog.setNumberRange(id, -kPositionFieldLimit, kPositionFieldLimit);
+}
+
 bool FieldsHoldNumbers(ui::Dialog& dialog, std::span<const int> ids) {
     for (int id : ids) {
-        if (WindowNumber(dialog, id)) continue;
-        RefuseNumberField(dialog, id);
-        return false;
+        const std::optional<double> number = WindowNumber(dialog, id);
+        if (!number) {
+            RefuseNumberField(dialog, id);
+            return false;
+        }
+        const auto [lowest, highest] =
+            dialog.numberRange(id).value_or(std::pair(-kNumberFieldLimit, kNumberFieldLimit));
+        if (*number < lowest || *number > highest) {
+            RefuseOutOfRange(dialog, id, lowest, highest);
+            return false;
+        }
     }
     return true;
 }

@@ -33,15 +33,25 @@ void StoreWindowNumber(const ui::Dialog& dialog, int id, int& value);
 // The same for an integer whose fraction is cut off (toward zero).
 void StoreWindowTruncated(const ui::Dialog& dialog, int id, int& value);
 
-// What an action checks before it reads number fields: true when each holds a number. The
-// first one that does not refuses the action: a message box names the field and quotes its
-// text, and the field gets the focus with its text selected.
+// The range of a number field that has none of its own (ui::Dialog::setNumberRange): no
+// magnitude above 10^15, so that "1e999" or twenty nines never go out.
+inline constexpr double kNumberFieldLimit = 1e15;
+// The range of a field that holds a position or a distance in an axis unit: -10^9 to 10^9.
+// Its value fits any command line of the controller with all its decimals, and a position
+// counted in microsteps still fits the controller's 32-bit counts.
+inline constexpr double kPositionFieldLimit = 1e9;
+void SetPositionRange(ui::Dialog& dialog, int id);
+
+// What an action checks before it reads number fields: true when each holds a number in
+// its range. The first one that does not refuses the action: a message box names the
+// field, quotes its text and, for a number out of range, gives the range; the field gets
+// the focus with its text selected.
 bool FieldsHoldNumbers(ui::Dialog& dialog, std::initializer_list<int> ids);
 bool FieldsHoldNumbers(ui::Dialog& dialog, std::span<const int> ids);
 // FieldsHoldNumbers for the fields the user can reach (shown and enabled); the others are
 // no input of the user's and keep the value they stand for.
 bool ReachableFieldsHoldNumbers(ui::Dialog& dialog, std::span<const int> ids);
-// The refusal of FieldsHoldNumbers for one field.
+// The refusal of FieldsHoldNumbers for one field that holds no number.
 void RefuseNumberField(ui::Dialog& dialog, int id);
 // Its message box for a value that is not a number, named by the caller.
 void ShowNotANumber(const std::string& name, const std::string& text);

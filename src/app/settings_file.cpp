@@ -52,6 +52,20 @@ std::string FreeBackupName(const std::string& path) {
     return name;
 }
 
+// A failed save of the settings as Close shows it. Once the close answers every question
+// by default (a termination signal, a close during held work) no box is seen: the text
+// goes to standard error as one line.
+void ReportSaveError(int error, const std::string& path) {
+    if (ui::prompter().mode() != ui::Prompter::Mode::Batch) return ShowSaveError(error, path);
+    std::string text = SaveErrorText(error, path);
+    for (std::size_t at = text.find('\n'); at != std::string::npos; at = text.find('\n', at)) {
+        const std::size_t end = text.find_first_not_of('\n', at);
+        text.replace(at, (end == std::string::npos ? text.size() : end) - at, " ");
+    }
+    std::fprintf(stderr, "%s: %s\n", kProgramName, text.c_str());
+    std::fflush(stderr);
+}
+
 // Copies the foreign file beside it; false (after saying so) when that fails.
 bool KeepForeignFile(const std::string& path) {
     std::string bytes;
@@ -59,7 +73,7 @@ bool KeepForeignFile(const std::string& path) {
     const std::string backup = FreeBackupName(path);
     const int error = files::safeWrite(backup, bytes);
     if (error == 0) return true;
-    ShowSaveError(error, backup);
+    ReportSaveError(error, backup);
     return false;
 }
 
@@ -101,5 +115,5 @@ void WriteSettingsFile() {
         g_ForeignFile = false;
         return;
     }
-    if (!g_LocationReported) ShowSaveError(failure, path);
+    if (!g_LocationReported) ReportSaveError(failure, path);
 }

@@ -21,5 +21,7 @@ void NoteSettingsFileRead();
 
 // Exit: writes the settings in full mode. A remembered foreign file is kept first as
 // "Kelvane.ini.bak" (".bak.1", ... when that exists). A file the user made read-only
-// stays as it is. A write that fails shows the save-error box and leaves the old file.
+// stays as it is. A write that fails shows the save-error box and leaves the old file; when
+// the close takes every default answer (no box is seen), it says so in one line on standard
+// error instead.
 void WriteSettingsFile();

@@ -1,6 +1,8 @@
 #include "link/controller_exchange.h"
 
+#include <algorithm>
 #include <atomic>
+#include <climits>
 #include <cstdlib>
 #include <vector>
 
@@ -56,6 +58,6 @@ bool DriverLinkLost() {
 int LeadingInt(const std::string& reply, int fallback) {
     const char* start = reply.c_str();
     char* end = nullptr;
-    const long value = std::strtol(start, &end, 10);
-    return end == start ? fallback : static_cast<int>(value);
+    const long long value = std::strtoll(start, &end, 10);
+    return end == start ? fallback : static_cast<int>(std::clamp<long long>(value, INT_MIN, INT_MAX));
 }

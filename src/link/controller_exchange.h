@@ -25,5 +25,6 @@ int LastLinkLoss();
 // answering. False without a driver, a connection, or a driver that cannot tell.
 bool DriverLinkLost();
 
-// Integer at the start of a reply (after blanks), or the fallback when there is none.
+// Integer at the start of a reply (after blanks), or the fallback when there is none; one
+// beyond the int range is held at its end.
 int LeadingInt(const std::string& reply, int fallback);

@@ -3,9 +3,12 @@
 #include <atomic>
 #include <cstdio>
 #include <initializer_list>
+#include <iterator>
+#include <optional>
 
 #include "core/ets_image.h"
 #include "core/log.h"
+#include "core/number_input.h"
 #include "link/controller_exchange.h"
 #include "link/controller_identity.h"
 #include "link/controller_serial.h"
@@ -410,7 +413,11 @@ void SetOfflineIdentity() {
 int QueryDetConfiguration(int* code) {
     std::string reply;
     *code = 0;
-    if (SendQuery("?det\r", reply, 32, 500) == 0) *code = LeadingInt(reply, 0);
+    // The code is one decimal number; any other line (the reply of an earlier question
+    // that came late, a serial number) is no code.
+    if (SendQuery("?det\r", reply, 32, 500) == 0) {
+        if (const std::optional<double> number = ParseNumber(reply)) *code = RoundToInt(*number);
+    }
     const int axes = (*code >> 4) & 0xF;
     return axes > 4 ? 0 : axes;
 }
@@ -435,6 +442,25 @@ void ReadDetFeatures() {
     if (g_FirmwareVersion > 1.299 && SendQuery("?configzonly\r", reply, 32, 250) == 0 && !reply.empty() &&
         LeadingInt(reply, 0) == 1)
         g_ZAxisOnly = 1;
+}
+
+ControllerIdentity CurrentControllerIdentity() {
+    ControllerIdentity id;
+    id.type = g_ControllerType;
+    id.firmware = g_FirmwareVersion;
+    id.reported = g_ReportedFirmwareVersion;
+    id.loaderSubType = g_LoaderSubType;
+    id.piezo = g_PiezoStage;
+    id.axes = g_AxisCount;
+    id.encoderKind = g_EncoderKind;
+    id.encoderConfig = g_EncoderConfig;
+    id.zAxisOnly = g_ZAxisOnly;
+    id.configCompat = g_ConfigCompat;
+    id.motorTypes = (g_MotorType23 != 0 ? 1 : 0) | (g_MotorType45 != 0 ? 2 : 0);
+    const int flags[] = {g_CapIoCard1,       g_CapIoCard2, g_CapOvraModule,       g_CapTriggerOutput,
+                         g_CapSnapshotInput, g_CapEts,     g_CapUniversalEncoder, g_CapAbsoluteEncoder};
+    for (std::size_t i = 0; i < std::size(flags); ++i) id.options |= (flags[i] != 0 ? 1 : 0) << i;
+    return id;
 }
 
 void ReadSaveCounter(int reset) {

@@ -9,6 +9,27 @@
 // result of the last failed query.
 int QueryControllerVersion();
 
+// What an identification set: model, firmware, the "?det" options and the flags the
+// queries behind the version gave. Two identifications of the same controller give the
+// same; one pieced together from replies out of step does not.
+struct ControllerIdentity {
+    unsigned type = 0;
+    double firmware = 0.0;
+    double reported = 0.0;
+    int loaderSubType = 0;
+    int piezo = 0;
+    int axes = 0;
+    int encoderKind = 0;
+    int encoderConfig = 0;
+    int zAxisOnly = 0;
+    int configCompat = 0;
+    int motorTypes = 0;
+    int options = 0;  // one bit per "?det" flag
+
+    bool operator==(const ControllerIdentity&) const = default;
+};
+ControllerIdentity CurrentControllerIdentity();
+
 // Decodes a version reply (upper-cased in place): model, firmware version with its
 // adjustments, loader accessories and the feature flags. Returns g_ControllerType.
 unsigned IdentifyController(std::string& reply);

@@ -8,6 +8,7 @@
 #include <string>
 
 #include "core/settings.h"
+#include "link/controller_exchange.h"
 #include "link/controller_identity.h"
 #include "link/morva_driver.h"
 #include "link/morva_thread.h"
@@ -159,7 +160,7 @@ void MeanderRun::SetUpTrigger() {
     if (s_.AttachIO != 1 || s_.Io.OptionOutput != 1) return;
     char reply[80] = {};
     const int r = g_Driver->TVQ_SendString("?configtrigger\r", reply, 79, 1, kTriggerQueryTimeoutMs);
-    if (r != 0 || std::atoi(reply) != 1) {
+    if (r != 0 || LeadingInt(reply, 0) != 1) {
         ShowRunBox(w_, "Warning: Morva Trigger function not enabled!", "Meander Warning", ui::Icon::Warning);
         return;
     }

@@ -1,5 +1,7 @@
 #include "sync/corr_transfer.h"
 
+#include <algorithm>
+#include <climits>
 #include <cstdio>
 #include <cstdlib>
 #include <optional>
@@ -57,6 +59,11 @@ int ScanNumbers(const std::string& reply, double* values) {
                        &values[4]);
 }
 
+// A number of a reply as an int, held at the ends of the int range.
+int ReplyInt(long value) {
+    return static_cast<int>(std::clamp<long>(value, INT_MIN, INT_MAX));
+}
+
 // Exactly n integers, or nothing (also when the exchange failed).
 std::optional<std::vector<long>> AskInts(const std::string& command, int n, int size = 512) {
     const auto reply = AskEts(command, size, 250);
@@ -73,11 +80,12 @@ std::optional<std::vector<double>> AskNumbers(const std::string& command, int n)
     return std::vector<double>(values, values + n);
 }
 
-// A text reply with leading blanks removed; empty when blank or when the query failed.
-std::string AskText(const std::string& command) {
-    const std::string reply = AskEts(command, 128, 300).value_or("");
-    const auto start = reply.find_first_not_of(' ');
-    return start == std::string::npos ? std::string() : reply.substr(start);
+// A text reply with leading blanks removed; empty when blank, nothing when the query failed.
+std::optional<std::string> AskText(const std::string& command) {
+    const auto reply = AskEts(command, 128, 300);
+    if (!reply) return std::nullopt;
+    const auto start = reply->find_first_not_of(' ');
+    return start == std::string::npos ? std::string() : reply->substr(start);
 }
 
 bool AcceptedError(long error) {
@@ -114,6 +122,19 @@ class CorrExport {
         out_.keyValue("EtsStageSN", g_EtsImage.Header[slot_].StageSN.str());
     }
 
+    // A text of the export: a query that fails fails the export, since the file would
+    // hold an empty text the controller never had.
+    std::string Text(const std::string& command) {
+        const auto text = AskText(command);
+        if (!text) failed_ = true;
+        return text.value_or("");
+    }
+    std::string Reply(const std::string& command) {
+        const auto reply = AskEts(command, 128, 300);
+        if (!reply) failed_ = true;
+        return reply.value_or("");
+    }
+
     std::optional<double> Number(const std::string& command) {
         const auto values = AskNumbers(command, 1);
         if (!values) failed_ = true;
@@ -130,7 +151,7 @@ class CorrExport {
                 failed_ = true;
                 break;
             }
-            const int n = static_cast<int>((*count)[0]);
+            const int n = ReplyInt((*count)[0]);
             if (n <= 0) continue;
             WriteAxis(axis, n);
             report_.points[static_cast<std::size_t>(axis)] = n;
@@ -144,11 +165,10 @@ class CorrExport {
         out_.line("");
         Header(EtsFormat("[CorrHeader\\%c]", Upper(axis)));
         const bool perAxis = g_FirmwareVersion > kFwCorrSlotQueries && !EtsSpecialType();
-        const std::string sn =
-            AskEts(perAxis ? EtsFormat("?corrsn %c\r", c) : "?corrsn\r", 128, 300).value_or("");
+        const std::string sn = Reply(perAxis ? EtsFormat("?corrsn %c\r", c) : "?corrsn\r");
         out_.keyValue("CorrSN", sn.find_first_not_of(' ') == std::string::npos ? std::string() : sn);
-        out_.keyValue("CorrName", AskText(EtsFormat("?corrname %c\r", c)));
-        out_.keyValue("CorrDate", AskText(EtsFormat("?corrdate %c\r", c)));
+        out_.keyValue("CorrName", Text(EtsFormat("?corrname %c\r", c)));
+        out_.keyValue("CorrDate", Text(EtsFormat("?corrdate %c\r", c)));
         WriteIniDouble(&out_, "CorrScal", Number(EtsFormat("?corrscal %c\r", c)).value_or(0.0), 0);
         WriteIniDouble(&out_, "CorrDist", Number(EtsFormat("?corrdist %c\r", c)).value_or(0.0), 0);
         out_.keyValue("CorrCount", IniNumberText(failed_ ? 0 : n, 1));
@@ -173,15 +193,15 @@ class CorrExport {
             failed_ = true;
             return;
         }
-        const int x = static_cast<int>((*counts)[0]);
-        const int y = static_cast<int>((*counts)[1]);
+        const int x = ReplyInt((*counts)[0]);
+        const int y = ReplyInt((*counts)[1]);
         if (x <= 0 || y < 0) return;
         if (report_.wrote1D) out_.line("\n");
         Header("[AcHeader]");
-        if (g_FirmwareVersion > kFwCorrSlotQueries) out_.keyValue("AcSN", AskText("?acsn\r"));
-        out_.keyValue("AcName", AskText("?acname\r"));
-        out_.keyValue("AcDate", AskText("?acdate\r"));
-        out_.keyValue("AcInfo", AskEts("?acinfo\r", 128, 300).value_or(""));
+        if (g_FirmwareVersion > kFwCorrSlotQueries) out_.keyValue("AcSN", Text("?acsn\r"));
+        out_.keyValue("AcName", Text("?acname\r"));
+        out_.keyValue("AcDate", Text("?acdate\r"));
+        out_.keyValue("AcInfo", Reply("?acinfo\r"));
         WritePair("?acstart\r", "AcStartX", "AcStartY");
         const auto scal = Number("?acscal\r");
         if (scal) WriteIniDouble(&out_, "AcScal", *scal, 0);
@@ -226,7 +246,8 @@ class CorrExport {
     }
 
     void WriteTemp() {
-        CorrReadTempComp(slot_, true);
+        // Values it could not read would go into the file as the reset left them.
+        if (CorrReadTempComp(slot_, true)) failed_ = true;
         if (report_.wrote1D || report_.wrote2D) out_.line("\n");
         Header("[TempCompHeader]");
         for (int axis = 0; axis < 4; ++axis) {
@@ -565,7 +586,10 @@ int CorrExportFile(const std::string& path, int slot, CorrExportReport* report) 
     r = CorrExportReport{};
     if (!SlotValid(slot)) return 0;
     CorrExport exporter(slot, r);
-    if (!exporter.Run()) return 0;
+    if (!exporter.Run()) {
+        r.readFailed = true;
+        return 0;
+    }
     return exporter.Out().save(path) == 0 ? 1 : 0;
 }
 
@@ -694,9 +718,9 @@ bool CorrReadTempComp(int slot, bool readController) {
     for (int a = 0; a < 4; ++a) {
         const auto i = static_cast<std::size_t>(a);
         EtsTempCompAxis& t = g_EtsImage.TempComp[slot][a];
-        if (fract) t.EtsTempFract = static_cast<int>((*fract)[i]);
+        if (fract) t.EtsTempFract = ReplyInt((*fract)[i]);
         g_EtsImage.Header[slot].TempCompFlags[a] = present[i] != 0 ? 1 : 0;
-        t.EtsTempMode = modes[i] != 0 && present[i] != 0 ? static_cast<int>(modes[i]) : 0;
+        t.EtsTempMode = modes[i] != 0 && present[i] != 0 ? ReplyInt(modes[i]) : 0;
     }
     return error;
 }

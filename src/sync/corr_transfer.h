@@ -18,6 +18,8 @@ struct CorrExportReport {
     int areaX = 0;                // AcCountX and AcCountY of the 2D table
     int areaY = 0;
     bool areaZ = false;  // a cell held a Z value
+    // A query of the export failed or its reply did not parse: nothing was written.
+    bool readFailed = false;
 };
 
 // Exports slot's correction data into the file at path (written as a whole, so a

@@ -79,8 +79,8 @@ bool HasPartTexts() {
 }
 
 // The controller copies the stage memory into its working data; its answer only says
-// that the copy is done.
-void SelectSlotForRead(const EtsRead& read) {
+// that the copy is done. Without it the queries after it read what the copy left.
+void SelectSlotForRead(EtsRead& read) {
     const int slot = read.Slot();
     std::string command;
     if (Fw() < 1.725 || g_ControllerType == 0x1000004 || g_ControllerType == 0x5000004) {
@@ -90,11 +90,11 @@ void SelectSlotForRead(const EtsRead& read) {
     }
     const bool askError = (g_ControllerType & 0x2) != 0;
     if (!askError) command += "err\r";
-    if (SendCommand(command.c_str(), 150) != 0) return;
+    if (SendCommand(command.c_str(), 150) != 0) return read.Gap();
     if (askError) ui::pauseHeld(std::chrono::milliseconds(500));
     ShowEtsBusy(kEtsBusyTransfer);
     steady::sleepMs(10);
-    WaitForEtsAction(steady::Deadline(kEtsActionMs));
+    if (!WaitForEtsAction(steady::Deadline(kEtsActionMs))) read.Gap();
     g_Driver->TVQ_FlushBuffer(0);
     HideEtsBusy();
 }
@@ -103,15 +103,16 @@ void SelectSlotForRead(const EtsRead& read) {
 // second zero is no part of it.
 void ReadStageSerial(EtsRead& read) {
     const auto reply = AskEts(read.Command("?stagesn %d\r"), 64);
-    if (!reply) return;
+    if (!reply) return read.Gap();
     if (reply->size() < 8) return read.Fail();
     const bool skipZero = reply->rfind("00", 0) == 0 || (reply->size() > 9 && (*reply)[0] == '0');
     g_EtsImage.Header[read.Slot()].StageSN = reply->substr(skipZero ? 1 : 0, 9);
 }
 
-// "-" stands for an empty text; a failure is no failure of the read.
-std::string PartText(const EtsRead& read, const char* format, std::size_t maxChars) {
+// "-" stands for an empty text; a failure is no failure of the read, but leaves a gap.
+std::string PartText(EtsRead& read, const char* format, std::size_t maxChars) {
     const auto reply = AskEts(read.Command(format), 64);
+    if (!reply) read.Gap();
     if (!reply || *reply == "-") return {};
     return cp1252::truncateChars(*reply, maxChars);
 }
@@ -140,18 +141,21 @@ void ReadHeader(EtsRead& read) {
 }
 
 // 2D correction data of this slot held in the controller.
-void ReadAcInfo(const EtsRead& read) {
+void ReadAcInfo(EtsRead& read) {
     EtsSlotHeader& header = g_EtsImage.Header[read.Slot()];
     header.AcSaved = 0;
     if (header.ParStructFlags[1] == 0 || Fw() < 1.725) return;
     if (Fw() > 1.7299) {
         const auto reply = AskEts("?acsave\r");
         std::array<int, 4> values{};
-        if (reply && IntList(*reply, values) == 1 && values[0] != read.Slot()) return;
+        const bool one = reply && IntList(*reply, values) == 1;
+        if (!one) read.Gap();
+        if (one && values[0] != read.Slot()) return;
     }
     const auto reply = AskEts("?acinfo 6\r");
     std::array<int, 4> values{};
-    if (reply && IntList(*reply, values) == 1 && values[0] > 0) header.AcSaved = 1;
+    if (!reply || IntList(*reply, values) != 1) return read.Gap();
+    if (values[0] > 0) header.AcSaved = 1;
 }
 
 void ReadContentFlags(EtsRead& read) {
@@ -174,12 +178,18 @@ void ReadContentFlags(EtsRead& read) {
     read.Flags("?etscorr %d\r", header.CorrFlags);
 }
 
-// Only a sensor address that cannot be read counts as a failure.
+// Only a sensor address that cannot be read counts as a failure; the others leave gaps.
 void ReadTempCompAxis(EtsRead& read, int axis) {
     EtsTempCompAxis& t = g_EtsImage.TempComp[read.Slot()][axis];
-    const auto askInt = [&](const char* format) { return AskEtsInts(1, read.AxisCommand(format, axis)); };
+    const auto askInt = [&](const char* format) {
+        auto values = AskEtsInts(1, read.AxisCommand(format, axis));
+        if (!values) read.Gap();
+        return values;
+    };
     const auto askNumber = [&](const char* format) {
-        return AskEtsNumbers(1, read.AxisCommand(format, axis));
+        auto values = AskEtsNumbers(1, read.AxisCommand(format, axis));
+        if (!values) read.Gap();
+        return values;
     };
     if (const auto v = askInt("?etstempmode %c %d\r")) t.EtsTempMode = (*v)[0];
     if (const auto v = askNumber("?etstempref %c %d\r")) t.EtsTempRef = (*v)[0];
@@ -219,15 +229,14 @@ void ReadBrake(EtsRead& read) {
     read.SetFlags("?etsaddstruct %d\r", header.AddStructFlags);
     if (header.AddStructFlags[0] == 0) return;
     brake.AssignBrake = 0;
-    if (const auto reply = AskEts(read.Command("?etsbrakeen %d\r"))) {
-        std::array<int, 4> values{};
-        if (IntList(*reply, values) == 1) {
-            if (values[0] == 1) {
-                brake.AssignBrake = 1;
-            } else {
-                read.Fail();
-            }
-        }
+    const auto reply = AskEts(read.Command("?etsbrakeen %d\r"));
+    std::array<int, 4> values{};
+    if (!reply || IntList(*reply, values) != 1) {
+        read.Gap();
+    } else if (values[0] == 1) {
+        brake.AssignBrake = 1;
+    } else {
+        read.Fail();
     }
     brake.BrakeX = brake.BrakeY = brake.BrakeZ = brake.BrakeA = 0;
     if (const auto v = read.Ints(4, read.Command("?etsbrake %d\r"))) {
@@ -424,9 +433,13 @@ int CDialogLoadSave::ScanEts(int readEts, int readParameters) {
 }
 
 int CDialogLoadSave::ReadEts(int slot) {
+    m_bEtsReadWhole = false;
     g_EtsPresentMask = 0;
     if (QueryControllerVersion() != 0) return 0;
-    if (!EtsSupported()) return 1;
+    if (!EtsSupported()) {
+        m_bEtsReadWhole = true;
+        return 1;
+    }
     PauseWorker();
     g_Driver->TVQ_FlushBuffer(0);
     int first = 0;
@@ -441,12 +454,19 @@ int CDialogLoadSave::ReadEts(int slot) {
     if (g_EtsPresentMask == 0) return 0;
     ShowEtsBusy(kEtsBusyReading);
     UpdateCapabilityFlags();
+    bool whole = result != 0;
     for (int s = first; s <= last; ++s) {
         if ((g_EtsPresentMask & (1 << s)) == 0) continue;
         EtsRead read(s);
         ReadSlot(read);
         result &= read.Result();
+        whole = whole && read.Whole();
     }
     HideEtsBusy();
+    m_bEtsReadWhole = whole && result != 0;
     return result;
+}
+
+int CDialogLoadSave::ReadEtsWhole(int slot) {
+    return ReadEts(slot) != 0 && m_bEtsReadWhole ? 1 : 0;
 }

@@ -1,6 +1,7 @@
 #pragma once
 // One read of the stage memories into the ETS image: the result the slot steps lower
-// when a query fails, and the slot they read.
+// when a query fails, whether every value came from a reply that parsed, and the slot
+// they read.
 #include <array>
 #include <optional>
 #include <string>
@@ -11,7 +12,14 @@ class EtsRead {
 
     int Slot() const { return m_nSlot; }
     int Result() const { return m_nResult; }
-    void Fail() { m_nResult = 0; }
+    void Fail() {
+        m_nResult = 0;
+        m_bWhole = false;
+    }
+    // A value left as it was because its query failed where a failure does not lower the
+    // result: the image then holds something the stage memory did not say.
+    void Gap() { m_bWhole = false; }
+    bool Whole() const { return m_bWhole; }
 
     // The command with the slot filled in for its "%d" (after the axis letter for "%c").
     std::string Command(const char* format) const;
@@ -32,6 +40,7 @@ class EtsRead {
   private:
     int m_nSlot;
     int m_nResult = 1;
+    bool m_bWhole = true;
 };
 
 // The stage data of the slot's four axes (the compact or the full form).

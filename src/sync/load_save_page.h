@@ -119,6 +119,11 @@ class CDialogLoadSave : public PageBase {
     // the slot has one: 1, or 0 when a query failed or the arguments are out of range.
     int ScanEts(int readEts, int readParameters);
     int ReadEts(int slot);
+    // ReadEts that is 1 only when every value it put into the image came from a reply that
+    // parsed, the ones whose failure ReadEts does not count included (stage serial number,
+    // part name and number, brake assignment, temperature compensation, the copy into the
+    // working data): what a file written from the slot needs.
+    int ReadEtsWhole(int slot);
     int ReadEtsXjSet(int slot, int axis);
     // Writes slot 0 to 3 of the ETS image, or every present slot for -1, into the stage
     // memories and saves it: 1 when every command was accepted and every save succeeded.
@@ -171,6 +176,7 @@ class CDialogLoadSave : public PageBase {
     void ShowPicture(int control, int picture, int& shown);
     bool BeginEtsWrite(EtsWrite& write, int slot, int& first, int& last);
     ErrorProtocol m_ErrorProtocol;
+    bool m_bEtsReadWhole = false;
     int m_nControllerPicture = 0;
     int m_nFilePicture = 0;
 };

@@ -5,6 +5,7 @@
 #include <functional>
 #include <vector>
 
+#include "core/number_input.h"
 #include "core/parameter_image.h"
 #include "link/controller_exchange.h"
 #include "link/controller_identity.h"
@@ -92,7 +93,7 @@ const std::vector<ModuleRow>& AxisRows() {
         {"?xred%d\r", false,
          [](const std::string& reply, OvraAxisParams& p) {
              const auto v = OneNumber(reply);
-             if (v) p.CurrentReduction = static_cast<int>(*v * 100.0);
+             if (v) p.CurrentReduction = TruncateToInt(*v * 100.0);
              return v.has_value();
          },
          [](int n, const OvraAxisParams& p) {

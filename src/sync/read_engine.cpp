@@ -151,6 +151,9 @@ int CDialogLoadSave::ReadParameters(int firstAxis, int lastAxis, int withEts) {
     g_Driver->TVQ_FlushBuffer(0);
     ClearErrorAndSync();
     if (QueryControllerVersion() != 0) return 0;
+    // The stage-memory read identifies the controller once more; the rows after it ask
+    // what this identity offers.
+    const ControllerIdentity identity = CurrentControllerIdentity();
     const int axes = QueryDetConfiguration(nullptr);
     if (axes <= 0) return 0;
     g_AxisCount = axes;
@@ -167,7 +170,12 @@ int CDialogLoadSave::ReadParameters(int firstAxis, int lastAxis, int withEts) {
 
     ParameterRead read(firstAxis, lastAxis, protocol);
     ReadSetupRows(read);
-    if (withEts != 0) ReadEts(-1);
+    if (withEts != 0) {
+        ReadEts(-1);
+        // Another identity means replies out of step with their questions: the rows that
+        // follow would skip or ask what the controller does not have.
+        if (!(CurrentControllerIdentity() == identity)) read.Fail(-1, "Identification", "Read Error");
+    }
     ReadMotionRows(read);
     ReadEncoderRows(read);
     ReadDeviceRows(read);

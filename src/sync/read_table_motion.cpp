@@ -40,7 +40,7 @@ void ReadMotorCurrents(ParameterRead& read) {
     }
     if (read.DriverRead(g_Driver->TVQ_GetReduction(&v[0], &v[1], &v[2], &v[3]), "Reduction"))
         read.ForAxes([&](int axis, AxisParams& p) {
-            p.CurrentReduction = static_cast<int>(v[At(axis)] * 100.0 + 0.001);
+            p.CurrentReduction = TruncateToInt(v[At(axis)] * 100.0 + 0.001);
         });
     FourInts delays{};
     if (read.DriverRead(g_Driver->TVQ_GetCurrentDelay(&delays[0], &delays[1], &delays[2], &delays[3]),

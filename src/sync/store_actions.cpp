@@ -60,7 +60,8 @@ int CDialogLoadSave::WriteToController() {
     const int refused = SendParameters(1);
     if (refused == 0) {
         SetStatus(g_TextLoadSave[kTextSentOk]);
-    } else if (refused < 0) {
+    } else if (refused < 0 || DriverLinkLost()) {
+        // A lost link refuses every row it skipped: the send failed, as a read does then.
         SetStatus(g_TextLoadSave[kTextSendFailed]);
     } else {
         SetStatus(NotAcceptedText(refused, "Gesendet: %d Parameter nicht akzeptiert"));

@@ -48,7 +48,7 @@ extern const TextTable<13> g_TextEtsStatus;    // file and ETS error and progres
 extern const TextTable<2> g_TextSettingsFile;  // a settings folder or file the program cannot use
 extern const TextTable<5> g_TextProgress;      // the message line while long work runs
 extern const TextTable<1> g_TextAbout;         // the menu item of the About box
-extern const TextTable<2> g_TextNumberFields;  // a number field an action refuses to read
+extern const TextTable<3> g_TextNumberFields;  // a number field an action refuses to read
 
 // Axis and encoder setup.
 extern const TextTable<6> g_TextStartupModes;        // closed-loop and CAL start-up modes

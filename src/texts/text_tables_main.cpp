@@ -1090,21 +1090,27 @@ const TextTable<1> g_TextAbout = {{{
     {"À &propos de Kelvane..."},  // French
 }}};
 
-const TextTable<2> g_TextNumberFields = {
+const TextTable<3> g_TextNumberFields = {
     {{
         // English
         {
             "%s: \"%s\" is not a number.\n\nNothing was done. Please enter a number.",  // 0
             "This field",                                                              // 1
+            "%s: \"%s\" is outside the range %s to %s.\n\nNothing was done. Please enter a number in this "
+            "range.",  // 2
         },
         // German
         {
             "%s: „%s“ ist keine Zahl.\n\nEs wurde nichts ausgeführt. Bitte geben Sie eine Zahl ein.",  // 0
             "Dieses Feld",  // 1
+            "%s: „%s“ liegt außerhalb des Bereichs %s bis %s.\n\nEs wurde nichts ausgeführt. Bitte geben Sie "
+            "eine Zahl in diesem Bereich ein.",  // 2
         },
         // French
         {
             "%s : « %s » n'est pas un nombre.\n\nRien n'a été exécuté. Veuillez saisir un nombre.",  // 0
             "Ce champ",  // 1
+            "%s : « %s » est hors de la plage %s à %s.\n\nRien n'a été exécuté. Veuillez saisir un nombre dans "
+            "cette plage.",  // 2
         },
     }}};

@@ -224,6 +224,31 @@ INSTANTIATE_TEST_SUITE_P(
                     FailedRead{"?etsmaxcur:lost",
                                {"READ", "COR0", "127.0.0.1", "slot0"},
                                "slot0.cor",
+                               "1, Read COR0 file from MORVA = ERROR: ETS error."},
+                    // A stray line before the serial number of the stage-memory read's
+                    // identification: the replies behind it answer other questions, and
+                    // the I/O cards would seem to be gone.
+                    FailedRead{"?readsn@3:garbage",
+                               {"READ", "127.0.0.1"},
+                               "MORVA_READOUT.ini",
+                               "1, Read INI file from MORVA = ERROR: INI file could not be read."},
+                    // A part number, a stage serial number and temperature compensation
+                    // the controller did not give would be written empty or as defaults.
+                    FailedRead{"?etspartno:none",
+                               {"READ", "ETS0", "127.0.0.1", "slot0"},
+                               "slot0.ets",
+                               "1, Read ETS0 file from MORVA = ERROR: ETS error."},
+                    FailedRead{"?*@25:cut",
+                               {"READ", "ETS0", "127.0.0.1", "slot0"},
+                               "slot0.ets",
+                               "1, Read ETS0 file from MORVA = ERROR: ETS error."},
+                    FailedRead{"?stagesn:none",
+                               {"READ", "COR0", "127.0.0.1", "slot0"},
+                               "slot0.cor",
+                               "1, Read COR0 file from MORVA = ERROR: ETS error."},
+                    FailedRead{"?etstempco:none",
+                               {"READ", "COR0", "127.0.0.1", "slot0"},
+                               "slot0.cor",
                                "1, Read COR0 file from MORVA = ERROR: ETS error."}),
     [](const testing::TestParamInfo<FailedRead>& info) {
         std::string name = info.param.target;

@@ -111,6 +111,16 @@ TEST_F(EncoderMonitorE2e, AJogDrawsCirclesAndAnAmplitudeDropTurnsPointsBad) {
     EXPECT_NE(g_EncoderInfo.AmpWindow(0), nullptr);
 }
 
+// A ratio beyond what the read-out can hold is shown at the end of its range, with the
+// sign the controller gave, never turned into another number.
+TEST_F(EncoderMonitorE2e, ARatioBeyondTheRangeIsHeldAtItsEnd) {
+    ASSERT_TRUE(Sim().addFault("?mra:reply=1e10 -1e10 1e300 0.5"));
+    EXPECT_TRUE(Shows(Column(0).ratio, "2147483.647"));
+    EXPECT_EQ(Text(Column(1).ratio), "-2147483.648");
+    EXPECT_EQ(Text(Column(2).ratio), "2147483.647");
+    EXPECT_EQ(Text(Column(3).ratio), "0.500");
+}
+
 TEST_F(EncoderMonitorE2e, AClickOnErrClearsTheEncoderError) {
     Sim().control("encoder y error 1");
     ASSERT_TRUE(Shows(Column(1).err, "ERR"));

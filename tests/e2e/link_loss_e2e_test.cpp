@@ -261,4 +261,37 @@ TEST_F(LinkLossE2e, AReadOverASilentSerialLinkEndsAtOnceWithItsErrorAndTheLostLi
     EXPECT_EQ(Text(IDC_MESSAGE_LINE), "The link to COM7 was lost. Disconnect and connect again (or Alt+R).");
 }
 
+// A send whose link goes in the middle failed: the rows it could not send were not refused by
+// the controller, and the page says so as a read does, in every language.
+TEST_F(LinkLossE2e, AWriteWhoseLinkIsLostSaysTheSendFailed) {
+    StartSim(SimSetup::Tcp());
+    Start();
+    const char* statuses[] = {"Error while sending!", "Fehler beim Senden!", "Error while sending!"};
+    const char* files[] = {"write_link_lost_en.png", "write_link_lost_de.png", "write_link_lost_fr.png"};
+    ASSERT_TRUE(Sim().addFault("!accel:lost"));
+    for (int language = 0; language < 3; ++language) {
+        SCOPED_TRACE(language);
+        g_Language = language;
+        if (g_LinkLost != 0) ConnectPage().itemAs<QAbstractButton>(IDC_CONNECT_DISCONNECT)->click();
+        Connect("127.0.0.1");
+        ASSERT_EQ(g_Connected, 1);
+        dlg_->SelectNode(kNodeSync);
+        ui::Page& sync = *g_DialogLoadSave.Window();
+        if (!sync.isChecked(IDC_LOADSAVE_SHOW_PROTOCOL))
+            sync.itemAs<QAbstractButton>(IDC_LOADSAVE_SHOW_PROTOCOL)->click();
+        sync.itemAs<QAbstractButton>(IDC_LOADSAVE_SEND)->click();
+        EXPECT_EQ(sync.itemText(IDC_LOADSAVE_STATUS), statuses[language]);
+        EXPECT_FALSE(sync.isChecked(IDC_LOADSAVE_SEND));
+        ErrorProtocolWindow* protocol = g_DialogLoadSave.CurrentErrorProtocol();
+        ASSERT_NE(protocol, nullptr);
+        const std::vector<std::string> lines = protocol->Lines();
+        ASSERT_FALSE(lines.empty());
+        EXPECT_EQ(lines.back(), "Link lost: the remaining parameters were skipped");
+        ASSERT_TRUE(pumpUntil([] { return g_LinkLost != 0; }, waits::Ui()));
+        EXPECT_TRUE(
+            dlg_->grab().save(QDir(QCoreApplication::applicationDirPath()).filePath(files[language])));
+    }
+    g_Language = 0;
+}
+
 }  // namespace

@@ -273,6 +273,53 @@ TEST_F(ManualMoveE2e, ATargetThatIsNoNumberMovesNothingAndNamesItsField) {
     EXPECT_EQ(MotionLines(), std::vector<std::string>{"!moa x 3"});
 }
 
+// A target no command line could carry, or beyond any position, moves nothing: the field is
+// named with its range, in every language. A tiny one is a move to 0, never a line of
+// hundreds of digits.
+TEST_F(ManualMoveE2e, ATargetOutOfItsRangeMovesNothingAndNamesTheRange) {
+    Start();
+    CheckAxes({0, 1});
+    QApplication::setActiveWindow(dlg_.get());
+    struct Case {
+        const char* text;
+        int language;
+        const char* box;
+    };
+    const Case cases[] = {
+        {"1e999", 0,
+         "Active / Position, X: \"1e999\" is outside the range -1000000000 to 1000000000.\n\nNothing was "
+         "done. "
+         "Please enter a number in this range."},
+        {"99999999999999999999", 1,
+         "Aktiv / Position, X: „99999999999999999999“ liegt außerhalb des Bereichs -1000000000 bis "
+         "1000000000."
+         "\n\nEs wurde nichts ausgeführt. Bitte geben Sie eine Zahl in diesem Bereich ein."},
+        {"-1000000000.5", 2,
+         "Actif / Position, X : « -1000000000.5 » est hors de la plage -1000000000 à 1000000000.\n\nRien n'a "
+         "été "
+         "exécuté. Veuillez saisir un nombre dans cette plage."},
+    };
+    for (const Case& c : cases) {
+        g_Language = c.language;
+        g_Dialog1.RefreshPage();
+        for (int button : {IDC_MOVE_ABSOLUTE, IDC_MOVE_RELATIVE, IDC_SET_POS}) {
+            Type(IDC_MM_TARGET_X, c.text);
+            Page().setItemFocus(IDC_ARROW_UP);
+            ui::prompter().scriptAnswer(ui::Answer::Ok);
+            Click(button);
+            ASSERT_FALSE(ui::prompter().messages().empty());
+            EXPECT_EQ(ui::prompter().messages().back().text, c.box) << button;
+            EXPECT_EQ(Page().focusedItem(), IDC_MM_TARGET_X) << button;
+        }
+    }
+    g_Language = 0;
+    Type(IDC_MM_TARGET_X, "1e-300");
+    Type(IDC_MM_TARGET_X + 1, "0.3333333333333333");
+    Click(IDC_MOVE_ABSOLUTE);
+    EXPECT_TRUE(ShowsPositions({"0.0000", "0.3333"}, waits::Motion()));
+    EXPECT_EQ(MotionLines(), std::vector<std::string>{"!moa 0 0.333333333333"});
+}
+
 // A Z-only controller counts three axes and drives Z: its Z axis has its tree node and
 // moves, whatever boxes of the axes it does not drive are left checked.
 TEST_F(ManualMoveE2e, AZOnlyControllerMovesItsZAxis) {

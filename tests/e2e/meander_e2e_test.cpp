@@ -275,6 +275,45 @@ TEST_F(MeanderRun, StepsOrLengthsThatAreNoNumbersStartNoRun) {
     EXPECT_EQ(Moves(), (Lines{"!mor x 0.25", "!mor x 0.25"}));
 }
 
+// A count, length or pause out of its range starts no run: the field is named with its
+// range, and no line the controller could not take goes out.
+TEST_F(MeanderRun, ValuesOutOfTheirRangeStartNoRun) {
+    Open(Raster(2, 0, 0.25, 0.5));
+    struct Case {
+        int field;
+        const char* text;
+        const char* box;
+    };
+    const Case cases[] = {
+        {IDC_MEANDER_COUNT_X, "40000",
+         "Meander, Amount of steps in X: \"40000\" is outside the range -32768 to 32767."},
+        {IDC_MEANDER_LEN_X, "1e999",
+         "Meander, Step length X: \"1e999\" is outside the range -1000000000 to 1000000000."},
+        {IDC_MEANDER_LEN_Y, "-99999999999999999999",
+         "Meander, Step length Y: \"-99999999999999999999\" is outside the range -1000000000 to 1000000000."},
+        {IDC_MEANDER_PAUSE, "-1", "Meander: \"-1\" is outside the range 0 to 100000."},
+    };
+    for (const Case& c : cases) {
+        const std::string shown = Page().itemText(c.field);
+        Page().setItemText(c.field, c.text);
+        ui::prompter().scriptAnswer(ui::Answer::Ok);
+        Click(IDC_MEANDER_START);
+        EXPECT_FALSE(Running());
+        ASSERT_FALSE(ui::prompter().messages().empty());
+        EXPECT_EQ(ui::prompter().messages().back().text,
+                  std::string(c.box) + "\n\nNothing was done. Please enter a number in this range.");
+        EXPECT_EQ(Page().focusedItem(), c.field);
+        Page().setItemText(c.field, shown);
+    }
+    EXPECT_EQ(g_MeanderSettings.CountX, 2);
+    EXPECT_EQ(g_MeanderSettings.LenX, 0.25);
+    EXPECT_TRUE(Moves().empty());
+    Page().setItemText(IDC_MEANDER_LEN_X, "1e-300");
+    Click(IDC_MEANDER_START);
+    WaitEnd();
+    EXPECT_EQ(Moves(), (Lines{"!mor x 0", "!mor x 0"}));
+}
+
 // The page shows the positions again after a run that showed them, as when it was shown.
 TEST_F(MeanderRun, ARunThatShowedThePositionsLeavesThemShown) {
     MeanderOptions o = Raster(1, 0, 0.25, 0.5);

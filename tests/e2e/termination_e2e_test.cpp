@@ -1,12 +1,14 @@
 // Kelvane run as a process of its own, connected to a simulated controller and asked to
 // end by a signal, as a desktop session, a terminal or a service manager does, also in
 // the middle of a long parameter read.
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cstdio>
 #include <memory>
 #include <string>
 #include <vector>
@@ -25,7 +27,8 @@ namespace {
 // The program with its own settings folder, talking to the simulator on its port.
 class KelvaneProcess {
   public:
-    KelvaneProcess(const std::string& settingsDir, int port) {
+    // stderrPath: a file that takes the program's standard error; empty keeps the test's.
+    KelvaneProcess(const std::string& settingsDir, int port, const std::string& stderrPath = {}) {
         std::vector<std::string> env;
         for (char** e = environ; *e != nullptr; ++e) env.emplace_back(*e);
         env.push_back("KELVANE_SETTINGS_DIR=" + settingsDir);
@@ -38,7 +41,13 @@ class KelvaneProcess {
         std::string exe = KELVANE_EXE;
         std::string address = "127.0.0.1";
         char* argv[] = {exe.data(), address.data(), nullptr};
-        if (posix_spawn(&pid_, exe.c_str(), nullptr, nullptr, argv, envp.data()) != 0) pid_ = -1;
+        posix_spawn_file_actions_t actions;
+        posix_spawn_file_actions_init(&actions);
+        if (!stderrPath.empty())
+            posix_spawn_file_actions_addopen(&actions, 2, stderrPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
+                                             0600);
+        if (posix_spawn(&pid_, exe.c_str(), &actions, nullptr, argv, envp.data()) != 0) pid_ = -1;
+        posix_spawn_file_actions_destroy(&actions);
     }
     ~KelvaneProcess() {
         if (pid_ <= 0) return;
@@ -69,6 +78,7 @@ class KelvaneProcess {
 
 class TerminationE2e : public ProgramTest, public testing::WithParamInterface<int> {};
 class TerminationE2eSlowController : public ProgramTest {};
+class TerminationE2eSettings : public ProgramTest {};
 
 TEST_P(TerminationE2e, ASignalClosesTheConnectedProgramLikeItsCloseButton) {
     const std::string settings = settingsDir_.path().toStdString();
@@ -119,6 +129,37 @@ TEST_F(TerminationE2eSlowController, ASignalDuringTheReadAtConnectEndsTheProgram
     const std::string ini = ReadFile(SettingsPath("Kelvane.ini"));
     EXPECT_NE(ini.find("[Common]\r\nFileVersion=2.24\r\n"), std::string::npos) << ini.substr(0, 200);
     EXPECT_NE(ini.find("\r\nShowProt=1\r\n"), std::string::npos);
+}
+
+// Settings that cannot be written are said as Close says them, on standard error since no
+// one sees a box: here a file has taken the settings folder's place by the time the program
+// ends.
+TEST_F(TerminationE2eSettings, ASignalWhoseSettingsCannotBeWrittenSaysSoOnStandardError) {
+    const std::string settings = settingsDir_.path().toStdString();
+    const std::string moved = settings + ".moved";
+    WriteFile(SettingsPath("Kelvane.ini"), "[Connect]\r\nShowProt=1\r\n");
+    const std::unique_ptr<TestSim> sim = TestSim::Start(SimSetup::Tcp());
+    ASSERT_TRUE(sim);
+
+    KelvaneProcess kelvane(settings, sim->TcpPort(), settings + "/stderr.txt");
+    ASSERT_TRUE(kelvane.started());
+    const std::string log = settings + "/Morva_DLL.log";
+    ASSERT_TRUE(
+        pumpUntil([&] { return ReadFile(log).find("> ?pos x") != std::string::npos; }, waits::Scaled(30000)))
+        << ReadFile(log);
+    ASSERT_EQ(std::rename(settings.c_str(), moved.c_str()), 0);
+    WriteFile(settings, "no folder");
+    kelvane.signal(SIGTERM);
+    const int exit = kelvane.waitForExit(waits::Scaled(30000));
+    ASSERT_EQ(std::remove(settings.c_str()), 0);
+    ASSERT_EQ(std::rename(moved.c_str(), settings.c_str()), 0);
+    EXPECT_EQ(exit, 0);
+    const std::string errors = ReadFile(settings + "/stderr.txt");
+    const std::size_t at = errors.find("Kelvane: ");
+    ASSERT_NE(at, std::string::npos) << errors;
+    EXPECT_EQ(errors.substr(at, errors.find('\n', at) + 1 - at),
+              "Kelvane: Error: the file could not be saved! " + settings + "/Kelvane.ini\n");
+    EXPECT_EQ(ReadFile(SettingsPath("Kelvane.ini")), "[Connect]\r\nShowProt=1\r\n");
 }
 
 INSTANTIATE_TEST_SUITE_P(Signals, TerminationE2e, testing::Values(SIGTERM, SIGINT, SIGHUP),

@@ -8,6 +8,7 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QFileInfo>
 #include <QImage>
 #include <string>
 #include <vector>
@@ -159,11 +160,18 @@ TEST_F(CorrPage, EntryPointsRefuseASlotOutsideTheFourSlots) {
     CurrentEtsSlot = 0;
 }
 
+// A controller without temperature compensation: nothing of it is asked, and the section
+// holds the values of none. With it, values no controller gave (none is bound here) fail the
+// export: no file.
 TEST_F(CorrPage, AnExportWithoutTablesWritesTheTemperatureSectionAloneAndShowsNoBoxInBatchMode) {
     EtsSlotHeader& h = g_EtsImage.Header[0];
     h.CorrFlags[0] = h.CorrFlags[2] = h.ParStructFlags[1] = 0;
     const std::string path = (programDir_.path() + "/empty.cor").toStdString();
     g_BatchAction = 1;
+    EXPECT_EQ(g_CorrDlg.WriteCorFile(path), 0);
+    EXPECT_TRUE(g_CorrDlg.LastExportReadFailed());
+    EXPECT_FALSE(QFileInfo::exists(QString::fromStdString(path)));
+    g_CapEtsTempComp = 0;
     EXPECT_EQ(g_CorrDlg.WriteCorFile(path), 1);
     g_BatchAction = 0;
     std::string expected = "[TempCompHeader]\r\nEtsNumber=0\r\nEtsStageSN=240312010\r\n";

@@ -533,19 +533,27 @@ TEST_F(HomePosition, OkStoresEveryEditAndCancelNothing) {
     EXPECT_DOUBLE_EQ(g_ManualMoveSettings.HomePos[3], 4.0);
 }
 
-// A present axis whose field holds no number: OK takes nothing and names the field.
-TEST_F(HomePosition, OkRefusesAPresentAxisWithoutANumber) {
+// A present axis whose field holds no number, or one beyond any position: OK takes nothing
+// and names the field.
+TEST_F(HomePosition, OkRefusesAPresentAxisWithoutANumberInRange) {
     g_AxisCount = 2;
     CDialogHomePos dialog(&Page());
     dialog.ShowValues();
     dialog.setItemText(IDC_HOME_X, "1.5");
-    dialog.setItemText(IDC_HOME_X + 1, "abc");
-    ui::prompter().scriptAnswer(ui::Answer::Ok);
-    dialog.OnOK();
-    ASSERT_EQ(ui::prompter().messages().size(), 1u);
-    EXPECT_EQ(ui::prompter().messages()[0].text,
-              "Home Position, Y: \"abc\" is not a number.\n\nNothing was done. Please enter a number.");
-    EXPECT_EQ(g_ManualMoveSettings.HomePos[0], 0.0);
+    const std::pair<const char*, const char*> cases[] = {
+        {"abc", "Home Position, Y: \"abc\" is not a number.\n\nNothing was done. Please enter a number."},
+        {"1e999",
+         "Home Position, Y: \"1e999\" is outside the range -1000000000 to 1000000000.\n\nNothing was done. "
+         "Please enter a number in this range."},
+    };
+    for (const auto& [text, box] : cases) {
+        dialog.setItemText(IDC_HOME_X + 1, text);
+        ui::prompter().scriptAnswer(ui::Answer::Ok);
+        dialog.OnOK();
+        ASSERT_FALSE(ui::prompter().messages().empty());
+        EXPECT_EQ(ui::prompter().messages().back().text, box);
+        EXPECT_EQ(g_ManualMoveSettings.HomePos[0], 0.0);
+    }
 }
 
 // The open dialog of a modal run, once it shows.

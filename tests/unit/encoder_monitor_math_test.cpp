@@ -2,6 +2,7 @@
 // its labels and bar colours, and the scaling and radius classes of the Lissajous figure.
 #include <gtest/gtest.h>
 
+#include <climits>
 #include <cmath>
 
 #include "pages/axis/encoder_amp.h"
@@ -51,6 +52,17 @@ TEST(AmpPlot, RangeEndAdjustsANegativeStartWhenTheStepChanges) {
     EXPECT_EQ(range.step, 50);  // span 640
     EXPECT_EQ(range.end, 650);
     EXPECT_EQ(range.start, -40 - (-40 % 50) - 50);
+}
+
+// A position of a reply beyond the int range holds the range at its end.
+TEST(AmpPlot, APositionBeyondTheIntRangeEndsTheRangeThere) {
+    AmpRange up;
+    EXPECT_TRUE(up.Update(1e10, 600));
+    EXPECT_EQ(up.end, INT_MAX);
+    EXPECT_EQ(up.start, 0);
+    AmpRange down;
+    EXPECT_TRUE(down.Update(-1e10, 600));
+    EXPECT_EQ(down.start, INT_MIN);
 }
 
 TEST(AmpPlot, NoPlotWidthGivesNoScale) {
@@ -126,6 +138,9 @@ TEST(LissajousFigure, OffsetsAndRatioCorrectThePoint) {
     // The cosine is scaled by the ratio and truncated.
     p = FigureCoordinates(1000, 10000, g, true, 1000, -1500, 1.001);
     EXPECT_EQ(p.x, 11511);  // 11500 x 1.001 = 11511.5
+    // A ratio far beyond any real one keeps the point's side, at the edge.
+    p = FigureCoordinates(1000, 10000, g, true, 1000, -1500, 2147483.647);
+    EXPECT_EQ(p.x, g);
     // Without the correction the raw values count.
     p = FigureCoordinates(19000, -1500, kFigureFullScale, false, 1000, -1500, 1.5);
     EXPECT_EQ(p.y, -19000);

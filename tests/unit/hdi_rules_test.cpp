@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <climits>
 #include <string>
 
 namespace {
@@ -170,6 +171,8 @@ TEST(HdiDiagnosis, AmplitudeAgainstTheLargerOffsetAndItsColour) {
     EXPECT_EQ(AmplitudePercent(300, 300, 0, 0), 82);
     EXPECT_EQ(AmplitudeColour(82), BarColour::Green);
     EXPECT_EQ(AmplitudePercent(1, 0, 600, 0), 100);  // d below 1 counts as 1
+    // Signals of a reply beyond any amplitude are held at the end of the int range.
+    EXPECT_EQ(AmplitudePercent(INT_MAX, INT_MIN, 600, 0), INT_MAX);
     const std::pair<int, BarColour> bounds[] = {
         {29, BarColour::Red},   {30, BarColour::Yellow}, {39, BarColour::Yellow}, {40, BarColour::Green},
         {85, BarColour::Green}, {86, BarColour::Yellow}, {95, BarColour::Yellow}, {96, BarColour::Red},

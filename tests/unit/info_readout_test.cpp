@@ -3,6 +3,11 @@
 
 #include <gtest/gtest.h>
 
+#include <climits>
+#include <utility>
+
+#include "link/controller_exchange.h"
+
 namespace {
 
 TEST(InfoReplies, EmptyRepliesHoldNoValueAndTextReadsAsZero) {
@@ -14,6 +19,20 @@ TEST(InfoReplies, EmptyRepliesHoldNoValueAndTextReadsAsZero) {
     EXPECT_EQ(ReplyInt("-3 7"), -3);
     EXPECT_EQ(ReplyInt("99999999999999999999"), 2147483647);
     EXPECT_EQ(ReplyInt("-99999999999999999999"), -2147483647 - 1);
+}
+
+// The integer at the start of a reply, as the other read-outs take it.
+TEST(InfoReplies, ALeadingIntegerBeyondTheIntRangeIsHeldAtItsEnd) {
+    const std::pair<const char*, int> cases[] = {
+        {" 12 7", 12},
+        {"-3x", -3},
+        {"abc", -1},
+        {"", -1},
+        {"99999999999", INT_MAX},
+        {"-99999999999", INT_MIN},
+        {"99999999999999999999999", INT_MAX},
+    };
+    for (const auto& [reply, value] : cases) EXPECT_EQ(LeadingInt(reply, -1), value) << reply;
 }
 
 TEST(InfoReplies, HardwareRevisionComesFromTheFifthCharacterOfANineCharacterSerial) {

@@ -4,10 +4,12 @@
 #include <QPainter>
 #include <QPixmap>
 #include <algorithm>
+#include <climits>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
 
+#include "core/number_input.h"
 #include "core/parameter_image.h"
 #include "core/program_folders.h"
 #include "core/settings.h"
@@ -97,24 +99,29 @@ unsigned AmpBarColor(int amplitude) {
 }
 
 bool AmpRange::Update(double x, int plotWidth) {
-    const int p = static_cast<int>(x);
-    int span = end - start;
-    if (p > end) span = p - start;
-    if (p < start) span = end - p;
+    // A reply may hold any number: the range is worked out wide and held in the int range.
+    const auto held = [](long long value) {
+        return static_cast<int>(std::clamp<long long>(value, INT_MIN, INT_MAX));
+    };
+    const int p = TruncateToInt(x);
+    long long span = static_cast<long long>(end) - start;
+    if (p > end) span = static_cast<long long>(p) - start;
+    if (p < start) span = static_cast<long long>(end) - p;
     const int previous = step;
-    step = AmpGridStep(span);
+    step = AmpGridStep(held(span));
     bool changed = false;
     if (x < start) {
-        start = step * static_cast<int>(x / step - 1);
-        if (step != previous && end > 0) end = end - (end % step) + step;
+        start = TruncateToInt(step * std::trunc(x / step - 1));
+        if (step != previous && end > 0) end = held(static_cast<long long>(end) - (end % step) + step);
         changed = true;
     } else if (x > end) {
-        end = step * static_cast<int>(x / step + 1);
-        if (step != previous && start < 0) start = start - (start % step) - step;
+        end = TruncateToInt(step * std::trunc(x / step + 1));
+        if (step != previous && start < 0)
+            start = held(static_cast<long long>(start) - (start % step) - step);
         changed = true;
     }
-    const int width = std::abs(end - start);
-    scale = static_cast<double>(plotWidth) / (width == 0 ? 100 : width);
+    const long long width = std::llabs(static_cast<long long>(end) - start);
+    scale = static_cast<double>(plotWidth) / static_cast<double>(width == 0 ? 100 : width);
     if (scale <= 0.0) scale = 0.0;
     return changed;
 }
@@ -257,7 +264,7 @@ void CEncoderAmp::DrawGrid(QPainter& p) {
                    Qt::AlignLeft | Qt::AlignBottom | Qt::TextSingleLine, QString("%1%").arg(percent));
     }
     const int pixelStep = static_cast<int>(m_range.step * m_range.scale);
-    int value = m_range.start;
+    long long value = m_range.start;
     for (int offset = 0; pixelStep > 0 && offset < width; offset += pixelStep) {
         p.setPen(SolidPen(kGridGrey));
         p.drawLine(plot.left() + offset, plot.top(), plot.left() + offset, plot.bottom());
@@ -266,7 +273,8 @@ void CEncoderAmp::DrawGrid(QPainter& p) {
             const QRect box(QPoint(plot.left() + offset - pixelStep, plot.bottom() - 20),
                             QPoint(plot.left() + offset - 2, plot.bottom() - 2));
             p.drawText(box, Qt::AlignRight | Qt::AlignBottom | Qt::TextSingleLine,
-                       QString::fromStdString(AmpGridLabel(value, m_range.step)));
+                       QString::fromStdString(AmpGridLabel(
+                           static_cast<int>(std::clamp<long long>(value, INT_MIN, INT_MAX)), m_range.step)));
         }
         value += m_range.step;
     }
@@ -289,7 +297,7 @@ void CEncoderAmp::DrawSegment(QPainter& p, int index) {
     ShowLatest(m_amplitude[current]);
     const QRect plot = PlotRect();
     const auto px = [&](int i) {
-        return plot.left() + static_cast<int>(m_range.scale * (m_position[i] - m_range.start));
+        return plot.left() + TruncateToInt(m_range.scale * (m_position[i] - m_range.start));
     };
     const auto py = [&](int i) {
         return plot.bottom() - plot.height() * std::min(m_amplitude[i], kPlotPercent) / kPlotPercent;

@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <cstdlib>
 
+#include "core/number_input.h"
 #include "core/settings.h"
 #include "link/controller_identity.h"
 #include "pages/axis/encoder_info_page.h"
@@ -57,7 +58,7 @@ FigurePoint FigureCoordinates(int sine, int cosine, int scale, bool offsetsRemov
     FigurePoint point{cosine, -sine};
     if (offsetsRemoved) {
         point.y = -sine + offsetSin;
-        point.x = static_cast<int>((cosine - offsetCos) * ratio);
+        point.x = TruncateToInt((static_cast<double>(cosine) - offsetCos) * ratio);
     }
     point.x = std::clamp(point.x, -scale, scale);
     point.y = std::clamp(point.y, -scale, scale);

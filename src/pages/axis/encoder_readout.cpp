@@ -4,6 +4,7 @@
 #include <atomic>
 #include <cstdio>
 
+#include "core/number_input.h"
 #include "link/controller_identity.h"
 #include "link/identification.h"
 #include "link/morva_driver.h"
@@ -81,7 +82,7 @@ void ReadEncoderSinCosRatio(CMorvaThread& worker) {
     if (!Ask("?mra\r", reply, 127, kReadMs)) return;
     double v[4] = {};
     const int n = std::sscanf(reply, "%lf %lf %lf %lf", &v[0], &v[1], &v[2], &v[3]);
-    for (int i = 0; i < n; ++i) Post(worker, WM_ENC_SINCOS_RATIO, i, static_cast<int>(v[i] * 1000));
+    for (int i = 0; i < n; ++i) Post(worker, WM_ENC_SINCOS_RATIO, i, TruncateToInt(v[i] * 1000));
 }
 
 // What a configuration request learnt; the user-interface thread, which reads these

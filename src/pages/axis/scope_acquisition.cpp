@@ -6,7 +6,9 @@
 #include <cstring>
 #include <thread>
 
+#include "core/number_input.h"
 #include "core/settings.h"
+#include "link/controller_exchange.h"
 #include "link/controller_identity.h"
 #include "link/morva_driver.h"
 #include "link/morva_thread.h"
@@ -100,7 +102,7 @@ double ReadTargetWindow(char letter) {
         if (const double window = std::atof(reply); window > 0.0) return window;
     }
     if (g_Driver->TVQ_SendString("?resolution\r", reply, kReplyChars, 1, kTargetWindowMs) != 0) return 0.0;
-    const int resolution = std::atoi(reply);
+    const int resolution = LeadingInt(reply, 0);
     std::snprintf(command, sizeof command, "!resolution6\r?twi %c\r!resolution%d\r", letter, resolution);
     if (g_Driver->TVQ_SendString(command, reply, kReplyChars, 1, kTargetWindowMs) != 0) return 0.0;
     return std::atof(reply);
@@ -319,7 +321,7 @@ ScopeReply ParseScopeReply(const char* reply, int traces, int position, double f
         r.traces = 1;
         r.value[0] = n[0];
         r.hasState = true;
-        r.state = static_cast<int>(n[1]);
+        r.state = TruncateToInt(n[1]);
     } else {
         return r;
     }

@@ -7,6 +7,7 @@
 #include <limits>
 #include <vector>
 
+#include "core/number_input.h"
 #include "core/settings.h"
 #include "core/theme.h"
 #include "pages/axis/scope_page.h"
@@ -204,8 +205,8 @@ void CDialogScope::PaintPlot(QPainter& painter, const QRect& area) {
     const double window = ScopeTargetWindow.load();
     if (SettlingActive.load() != 0 && window > 0.0) {
         painter.setPen(Pen(kTargetWindow, Qt::DashDotLine));
-        for (const int y : {box.bottom + static_cast<int>((window + yMin) * m_dYScale),
-                            box.bottom + static_cast<int>((yMin - window) * m_dYScale)}) {
+        for (const int y : {box.bottom + TruncateToInt((window + yMin) * m_dYScale),
+                            box.bottom + TruncateToInt((yMin - window) * m_dYScale)}) {
             if (y > box.top && y < box.bottom) Line(painter, x0, y, box.right, y);
         }
     }
@@ -262,22 +263,22 @@ void CDialogScope::PaintPlot(QPainter& painter, const QRect& area) {
             m_dSeparateFactor = box.height() / range;
         }
         const int h = box.height();
-        int base = box.bottom + static_cast<int>(m_dYScale * yMin);
+        int base = box.bottom + TruncateToInt(m_dYScale * yMin);
         if (base > box.bottom - h / 4 || base < box.top + h / 4) base = box.top + h / 2;
         auto xOf = [&](int j) {
-            const int x = box.left - 1 +
-                          static_cast<int>((m_Buffer.Stamp[j] - m_Buffer.Stamp[0]) / 10000.0 * m_dXScale);
+            const int x =
+                box.left - 1 + TruncateToInt((m_Buffer.Stamp[j] - m_Buffer.Stamp[0]) / 10000.0 * m_dXScale);
             return std::clamp(x, box.left, box.right - 1);
         };
         auto clampY = [&](int y) { return std::clamp(y, box.top, box.bottom - 1); };
-        auto onAxis = [&](double v) { return clampY(box.bottom - static_cast<int>((v - yMin) * m_dYScale)); };
+        auto onAxis = [&](double v) { return clampY(box.bottom - TruncateToInt((v - yMin) * m_dYScale)); };
         auto onSeparate = [&](double v) {
-            return clampY(box.bottom - static_cast<int>((v - m_dSeparateOffset) * m_dSeparateFactor));
+            return clampY(box.bottom - TruncateToInt((v - m_dSeparateOffset) * m_dSeparateFactor));
         };
         const QPen running = Pen(kRunning), standing = Pen(kStanding), after = Pen(kAfterMove);
         const QPen pen2 = Pen(kSecondTrace), pen3 = Pen(kThirdTrace);
         // Where the samples of the value-scale traces lie before they are held to the plot.
-        auto unclamped = [&](double v) { return box.bottom - static_cast<int>((v - yMin) * m_dYScale); };
+        auto unclamped = [&](double v) { return box.bottom - TruncateToInt((v - yMin) * m_dYScale); };
         std::vector<QPoint> outside1;
         std::vector<QPoint> outside2;
         std::vector<QPoint> outside3;
@@ -305,8 +306,8 @@ void CDialogScope::PaintPlot(QPainter& painter, const QRect& area) {
                 } else if (m_bDualScale) {
                     if (!(m_dDualFactor > 0.0) && std::fabs(m_Buffer.Trace2[i]) > 0.0)
                         m_dDualFactor = h / 3.0 / std::fabs(m_Buffer.Trace2[i]);
-                    ya = clampY(base - static_cast<int>(m_Buffer.Trace2[i - 1] * m_dDualFactor));
-                    yb = clampY(base - static_cast<int>(m_Buffer.Trace2[i] * m_dDualFactor));
+                    ya = clampY(base - TruncateToInt(m_Buffer.Trace2[i - 1] * m_dDualFactor));
+                    yb = clampY(base - TruncateToInt(m_Buffer.Trace2[i] * m_dDualFactor));
                 } else {
                     ya = onAxis(m_Buffer.Trace2[i - 1]);
                     yb = onAxis(m_Buffer.Trace2[i]);

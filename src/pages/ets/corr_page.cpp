@@ -312,9 +312,11 @@ int CCorrDlg::SendAndWaitError(const std::string& command, int seconds) {
 }
 
 int CCorrDlg::WriteCorFile(const std::string& path) {
+    m_exportReadFailed = false;
     if (!SlotValid()) return 0;
     CorrExportReport report;
     const int written = CorrExportFile(path, CurrentEtsSlot, &report);
+    m_exportReadFailed = report.readFailed;
     RefreshPage();
     if (written == 0) {
         if (g_BatchAction == 0)

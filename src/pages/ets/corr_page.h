@@ -56,6 +56,8 @@ class CCorrDlg : public PageBase {
     // or error goes to a message box, except in batch mode, and to the page's state texts
     // when the page exists.
     int WriteCorFile(const std::string& path);
+    // The last WriteCorFile failed because the controller's data could not be read whole.
+    bool LastExportReadFailed() const { return m_exportReadFailed; }
     // One import pass (1 1D, 2 2D, 3 temperature compensation) of a .cor file into
     // CurrentEtsSlot; result is the pass's int[4]. Shows nothing. LastPassFailed tells a
     // pass that failed from one that found nothing of its own in the file, LastPass what
@@ -102,6 +104,7 @@ class CCorrDlg : public PageBase {
     // What failed first in the last import (None: nothing programmed, nothing failed).
     CorrPassReport m_importFailure;
     std::string m_importName;
+    bool m_exportReadFailed = false;
 };
 
 extern CCorrDlg g_CorrDlg;

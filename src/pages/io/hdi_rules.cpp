@@ -5,6 +5,8 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "core/number_input.h"
+
 namespace {
 
 constexpr int kDirections[] = {0, 1, 2, -1, -2};
@@ -139,7 +141,7 @@ int AmplitudePercent(int sine, int cosine, int offsetA, int offsetB) {
     if (d < 1) d = 1;
     const double s = sine;
     const double c = cosine;
-    return static_cast<int>(std::sqrt(s * s + c * c) * 100.0 / d);
+    return TruncateToInt(std::sqrt(s * s + c * c) * 100.0 / d);
 }
 
 BarColour AmplitudeColour(int percent) {

@@ -45,6 +45,7 @@ CDialogHomePos::CDialogHomePos(QWidget* parent) : ui::Dialog(parent, Qt::Dialog)
     setObjectName("dialog224");
     setSizeDlu(207, 92);
     createControls(kControls);
+    for (int axis = 0; axis < 4; ++axis) SetPositionRange(*this, IDC_HOME_X + axis);
     onNotify(IDC_HOME_OK, ui::Notify::Clicked, [this] { OnOK(); });
     onNotify(IDC_HOME_CANCEL, ui::Notify::Clicked, [this] { OnCancel(); });
 }

@@ -187,9 +187,11 @@ void CDialog1::OnInitDialog() {
         if (WindowExists()) ShowCursorJoystickValues();
     };
     ui::Page* wnd = Window();
-    for (int axis = 0; axis < 4; ++axis)
+    for (int axis = 0; axis < 4; ++axis) {
         wnd->setItemText(IDC_MM_TARGET_X + axis,
                          FixedDecimals(0.0, UnitDecimals(g_AxisParams[axis].Dimension)));
+        SetPositionRange(*wnd, IDC_MM_TARGET_X + axis);
+    }
     for (bool& usable : m_bUsable) usable = false;
     m_nLastStart = steady::nowMs();
     RefreshPage();

@@ -209,6 +209,12 @@ void CDialog4::CreateControls() {
     ui::Page* wnd = Window();
     wnd->setSizeDlu(370, 330);
     wnd->createControls(kControls);
+    // The counts take what a 16-bit count holds (a negative one gives an empty raster), the
+    // pause 0 to 100000 seconds; the lengths are distances.
+    for (const auto& [id, field] : kCountFields) wnd->setNumberRange(id, -32768, 32767);
+    for (int id : {IDC_MEANDER_LEN_X, IDC_MEANDER_LEN_Y, IDC_MEANDER_LEN_Z, IDC_MEANDER_POS_B})
+        SetPositionRange(*wnd, id);
+    wnd->setNumberRange(IDC_MEANDER_PAUSE, 0, 100000);
     RegisterPositionListPictures();
     RegisterMeanderPictures();
     wnd->setItemImage(IDC_MEANDER_PREVIOUS, Picture(kPicListPrevious));

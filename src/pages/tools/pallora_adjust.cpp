@@ -203,13 +203,13 @@ int CDialogPallora::SaveVelocitiesAndJoystick() {
         if (SendQuery(Command("?joydir %c\r", kAxes[i]).c_str(), reply, kReplyChars, 500) != 0 ||
             reply.empty())
             continue;
-        backup.SavedJoystickDir[i] = std::atoi(reply.c_str());
+        backup.SavedJoystickDir[i] = LeadingInt(reply, 0);
         backup.JoystickDirSaved[i] = true;
     }
     Send(error, "!joydir 0 0 0 0\r", 250);
     std::string reply;
     if (Query(error, "!autostatus 0\r?joy\r!joy 2\r", reply, kReplyChars, 500) == 0 && !reply.empty()) {
-        backup.SavedJoystickMode = std::atoi(reply.c_str());
+        backup.SavedJoystickMode = LeadingInt(reply, 0);
         backup.JoystickModeSaved = true;
     }
     LoaderPause(2);
@@ -298,7 +298,7 @@ int CDialogPallora::RestoreAdjustSettings() {
             Send(error, command, 250);
         }
         Query(error, "?configpq\r", reply, kStoreReplyChars, 200);
-        if (error == 0 && std::atoi(reply.c_str()) != 1) error = kFailed;
+        if (error == 0 && LeadingInt(reply, 0) != 1) error = kFailed;
     }
     Query(error, "!saveconfig\r", reply, kStoreReplyChars, 200);
     if (error == 0) g_DialogConnect.SaveWithQuiraInterpreter();

@@ -13,6 +13,7 @@
 #include "core/parameter_image.h"
 #include "core/program_folders.h"
 #include "core/settings.h"
+#include "link/controller_exchange.h"
 #include "link/controller_identity.h"
 #include "link/morva_driver.h"
 #include "link/morva_thread.h"
@@ -288,7 +289,7 @@ void CDialog5::TransmitSnapshotArray() {
         command += "\rerr\r";
         char reply[64] = {};
         if (g_Driver->TVQ_SendString(command.c_str(), reply, 63, 1, 150) != 0) return;
-        replyError = static_cast<int>(LeadingInteger(reply));
+        replyError = LeadingInt(reply, 0);
     }
     int code = 0;
     if (g_Driver->TVQ_GetError(&code) != 0 || g_Driver->TVQ_GetSnapshotCount(&count) != 0) return;

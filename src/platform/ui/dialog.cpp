@@ -811,6 +811,16 @@ int Dialog::focusedItem() const {
     return 0;
 }
 
+void Dialog::setNumberRange(int id, double lowest, double highest) {
+    numberRanges_[id] = {lowest, highest};
+}
+
+std::optional<std::pair<double, double>> Dialog::numberRange(int id) const {
+    const auto range = numberRanges_.find(id);
+    if (range == numberRanges_.end()) return std::nullopt;
+    return range->second;
+}
+
 void Dialog::limitText(int id, int maxChars) {
     QWidget* widget = item(id);
     if (auto* combo = qobject_cast<QComboBox*>(widget)) widget = combo->lineEdit();

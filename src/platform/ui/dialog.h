@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <functional>
 #include <map>
+#include <optional>
 #include <span>
 #include <string>
 #include <unordered_map>
@@ -93,6 +94,10 @@ class Dialog : public QWidget {
     int focusedItem() const;
     // Edits and combo box edit fields: the most characters the user can type.
     void limitText(int id, int maxChars);
+    // The numbers a number field takes, both ends included; the check that reads number
+    // fields (app/page_helpers.h) refuses others. Nothing while none was set.
+    void setNumberRange(int id, double lowest, double highest);
+    std::optional<std::pair<double, double>> numberRange(int id) const;
     // Selects the whole text of an edit or a combo box edit field.
     void selectAllText(int id);
     // An edit's selection as (start, end) positions in the text itemText gives (a line break
@@ -229,6 +234,7 @@ class Dialog : public QWidget {
     std::unordered_map<const QObject*, int> ids_;
     std::unordered_multimap<int, int> captions_;  // field id -> caption ids
     std::unordered_map<int, int> captionFields_;  // caption id -> field id
+    std::unordered_map<int, std::pair<double, double>> numberRanges_;
     std::map<std::pair<int, Notify>, std::function<void()>> handlers_;
     std::unordered_map<int, std::function<void(const DrawItem&)>> drawHandlers_;
     std::function<void(const std::vector<std::string>&)> dropHandler_;
