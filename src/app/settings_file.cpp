@@ -6,6 +6,7 @@
 #include <filesystem>
 
 #include "core/program_folders.h"
+#include "files/file_values.h"
 #include "files/ini_format.h"
 #include "files/ini_reader.h"
 #include "files/ini_writer.h"
@@ -62,8 +63,7 @@ void ReportSaveError(int error, const std::string& path) {
         const std::size_t end = text.find_first_not_of('\n', at);
         text.replace(at, (end == std::string::npos ? text.size() : end) - at, " ");
     }
-    std::fprintf(stderr, "%s: %s\n", kProgramName, text.c_str());
-    std::fflush(stderr);
+    NoteOnStandardError(text);
 }
 
 // Copies the foreign file beside it; false (after saying so) when that fails.

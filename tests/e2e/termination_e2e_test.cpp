@@ -155,10 +155,10 @@ TEST_F(TerminationE2eSettings, ASignalWhoseSettingsCannotBeWrittenSaysSoOnStanda
     ASSERT_EQ(std::rename(moved.c_str(), settings.c_str()), 0);
     EXPECT_EQ(exit, 0);
     const std::string errors = ReadFile(settings + "/stderr.txt");
-    const std::size_t at = errors.find("Kelvane: ");
+    const std::size_t at = errors.find("kelvane: ");
     ASSERT_NE(at, std::string::npos) << errors;
     EXPECT_EQ(errors.substr(at, errors.find('\n', at) + 1 - at),
-              "Kelvane: Error: the file could not be saved! " + settings + "/Kelvane.ini\n");
+              "kelvane: Error: the file could not be saved! " + settings + "/Kelvane.ini\n");
     EXPECT_EQ(ReadFile(SettingsPath("Kelvane.ini")), "[Connect]\r\nShowProt=1\r\n");
 }
 
