@@ -1,9 +1,10 @@
 // The batch run: the command line's one transfer, done by the pages and engines a user
 // would press, within the first tick of timer 2, then the result line and the close.
+#include <unistd.h>
+
 #include <QCoreApplication>
 #include <QTreeWidget>
 #include <cstdio>
-#include <unistd.h>
 
 #include "app/batch_line.h"
 #include "app/kelvane_dlg.h"

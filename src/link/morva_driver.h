@@ -1,18 +1,18 @@
 #pragma once
 // The binding of the controller driver library: loads Morva_DLL.so at run time and
 // binds every TVQ_ export by name.
-#include "../../driver/morva_exports.h"
 #include <string_view>
 
+#include "../../driver/morva_exports.h"
 #include "platform/ui/held_work.h"
 
 // The exports that ask the controller nothing and wait for nothing: the driver answers
 // them at once from what it knows (the link's state, its version, its protocol and
 // settings) or only tells its waiting call to end.
 constexpr bool AsksNothing(std::string_view name) {
-    for (std::string_view local : {"TVQ_GetLinkState", "TVQ_SetAbortFlag", "TVQ_SetProtocolSink",
-                                   "TVQ_GetDLLVersionString", "TVQ_SetShowProt", "TVQ_ClearProtocolWindow",
-                                   "TVQ_SetLanguage", "TVQ_SetDllNumOfAxes"}) {
+    for (std::string_view local :
+         {"TVQ_GetLinkState", "TVQ_SetAbortFlag", "TVQ_SetProtocolSink", "TVQ_GetDLLVersionString",
+          "TVQ_SetShowProt", "TVQ_ClearProtocolWindow", "TVQ_SetLanguage", "TVQ_SetDllNumOfAxes"}) {
         if (name == local) return true;
     }
     return false;

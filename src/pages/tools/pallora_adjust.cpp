@@ -13,8 +13,8 @@
 #include "link/controller_exchange.h"
 #include "link/controller_identity.h"
 #include "link/morva_driver.h"
-#include "platform/ui/held_work.h"
 #include "pages/tools/pallora_page.h"
+#include "platform/ui/held_work.h"
 #include "platform/ui/prompter.h"
 #include "texts/text_tables.h"
 
