@@ -418,10 +418,10 @@ void CKelvaneDlg::OnCancel() {
     g_BusyWindow = nullptr;
     if (g_Connected != 0) {
         // Nothing the program started goes on moving once it is gone: the axes stop first,
-        // as STOP stops them.
+        // as STOP stops them (a boot loader moves nothing and is told nothing).
         if (g_BatchAction != 0) {
             StopAll();
-        } else if (g_Driver != nullptr) {
+        } else if (g_Driver != nullptr && g_BootLoaderMode == 0) {
             g_Driver->TVQ_StopAxes();
         }
         // The disconnect shows the image on every page: what the page shown holds goes
