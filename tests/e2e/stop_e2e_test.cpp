@@ -346,6 +346,9 @@ TEST_F(StopE2e, StopDuringAPositionCaptureStillPutsTheUnitsBack) {
     g_ServiceFile = 1;
     dlg_->SelectNode(kNodeLoader);
     ASSERT_EQ(g_CurrentPage, &g_DialogPallora);
+    // Only the capture asks the position.
+    g_PollingSuspended = 1;
+    ASSERT_TRUE(pumpUntil([] { return g_WorkerThread->m_bIdle.load() != 0; }, waits::Exchange()));
     Send("!dim x 1\r");
     Send("!pos x 12345\r");
     const std::string unitsBefore = Ask("?dim\r");
