@@ -303,7 +303,7 @@ class StopWhileSending {
         if (std::string_view(text).find(self->start_) == std::string_view::npos || self->seen_.exchange(true))
             return;
         QMetaObject::invokeMethod(
-            qApp,
+            &self->context_,
             [self] {
                 self->pressed_ = true;
                 ClickAsUser(self->stopButton_);
@@ -315,6 +315,9 @@ class StopWhileSending {
 
     const std::string start_;
     QWidget* const stopButton_;
+    // The press is handed to the user-interface thread through it; a press not carried out
+    // by the end goes with it.
+    QObject context_;
     std::atomic<bool> seen_{false};
     std::atomic<bool> pressed_{false};
 };

@@ -528,7 +528,7 @@ TEST_F(MainWindowKeysTest, ATerminationRequestClosesAnOpenMenuAndThenTheProgram)
         menuShown = true;
         ::kill(::getpid(), SIGTERM);
         // Closed by the test only when the request left it open.
-        QTimer::singleShot(waits::Ui(), [&] {
+        QTimer::singleShot(waits::Ui(), &watch, [&] {
             if (QWidget* menu = QApplication::activePopupWidget()) {
                 menuLeftOpen = true;
                 menu->close();
