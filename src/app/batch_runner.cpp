@@ -29,6 +29,7 @@
 #include "pages/ets/ets4_page.h"
 #include "pages/ets/ets_page.h"
 #include "pages/tools/terminal_page.h"
+#include "platform/ui/held_work.h"
 #include "platform/ui/prompter.h"
 #include "platform/ui/ui_thread.h"
 #include "sync/load_save_page.h"
@@ -334,8 +335,10 @@ bool CKelvaneDlg::BatchWriteUserData() {
         g_BatchStatus |= kBatchRead | kBatchWritten | kBatchNotAccepted;
     }
     if (keepsLocks) {
-        const std::string restore = "!lockaxis " + std::to_string(locks[0]) + " " + std::to_string(locks[1]) +
-                                    " " + std::to_string(locks[2]) + " " + std::to_string(locks[3]) + "\r";
+        // The locks come back also when a termination request stopped the send.
+        ui::HeldCleanup cleanup;
+        const std::string restore = "!lockaxis " + std::to_string(locks[0]) + " " + std::to_string(locks[1]) + " " +
+                                    std::to_string(locks[2]) + " " + std::to_string(locks[3]) + "\r";
         SendCommand(restore.c_str(), 250);
     }
     if (Failed()) return false;

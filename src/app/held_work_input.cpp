@@ -40,6 +40,9 @@ void CKelvaneDlg::CloseWhenFree() {
     if (m_destroyed) return;
     ui::prompter().setMode(ui::Prompter::Mode::Batch);
     QWidget* modal = QApplication::activeModalWidget();
+    // An open popup menu closes as if dismissed: what it offered is not chosen.
+    QWidget* popup = QApplication::activePopupWidget();
+    if (popup != nullptr) popup->close();
     const bool held = ui::insideHeldWork();
     if (held) {
         if (!ui::heldWorkAborted()) StopAll();
@@ -48,7 +51,7 @@ void CKelvaneDlg::CloseWhenFree() {
     } else if (modal != nullptr) {
         modal->close();
     }
-    if (held || modal != nullptr || !inModalLoop()) {
+    if (held || modal != nullptr || popup != nullptr || !inModalLoop()) {
         if (m_closePending) return;
         m_closePending = true;
         QTimer::singleShot(kCloseRetryMs, this, [this] {

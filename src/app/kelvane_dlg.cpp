@@ -118,6 +118,11 @@ void CKelvaneDlg::SetItemPicture(int id, int bitmap) {
     m_pictures[id] = bitmap;
 }
 
+void CKelvaneDlg::ShowWorkLamp(bool busy) {
+    const bool lost = g_LinkLost != 0 || DriverLinkLost();
+    SetItemPicture(IDC_LAMP, busy ? kPicLampConnecting : lost ? kPicLampOff : kPicLampConnected);
+}
+
 int CKelvaneDlg::ItemPicture(int id) const {
     const auto it = m_pictures.find(id);
     return it == m_pictures.end() ? 0 : it->second;
@@ -412,7 +417,13 @@ void CKelvaneDlg::OnCancel() {
     delete g_BusyWindow;
     g_BusyWindow = nullptr;
     if (g_Connected != 0) {
-        if (g_BatchAction != 0) StopAll();
+        // Nothing the program started goes on moving once it is gone: the axes stop first,
+        // as STOP stops them (a boot loader moves nothing and is told nothing).
+        if (g_BatchAction != 0) {
+            StopAll();
+        } else if (g_Driver != nullptr && g_BootLoaderMode == 0) {
+            g_Driver->TVQ_StopAxes();
+        }
         // The disconnect shows the image on every page: what the page shown holds goes
         // into the image first.
         if (g_BatchAction == 0) StorePages();

@@ -83,6 +83,9 @@ class CKelvaneDlg : public ui::Dialog, public WorkerUi {
     // Pictures of the main window's controls by their numbers.
     void SetItemPicture(int id, int bitmap);
     int ItemPicture(int id) const;
+    // The lamp while the program's own work talks to the controller (busy) and after it:
+    // connected, or off once the driver tells that the link is lost.
+    void ShowWorkLamp(bool busy);
 
     // The settings and parameter files.
     int ReadIniFile(int mode, const std::string& path, int skipProgramSettings, int keepImage);
@@ -103,6 +106,8 @@ class CKelvaneDlg : public ui::Dialog, public WorkerUi {
     // STOP during work the program holds the window for (held_work.h): the work always
     // ends, also where the page keeps the STOP button disabled; the button keeps its state.
     void StopHeldWork();
+    // STOP before a connection is made: a connect under way ends.
+    void StopConnecting();
     // Takes the Esc hot key or gives it back when ESCkeyMode changed.
     void RegisterEscHotKey();
     void OnDrawItem(const ui::DrawItem& item);
@@ -207,8 +212,9 @@ class CKelvaneDlg : public ui::Dialog, public WorkerUi {
     bool m_closePending = false;  // CloseWhenFree tries again shortly
 };
 
-// Waits until the worker is idle: 1 when idle (or there is no worker), 0 after the
-// time-out.
+// Waits until the worker is idle, serving its calls meanwhile, and returns as soon as it
+// is: 1 when idle (or there is no worker), 0 after the time-out. Every wait for an idle
+// worker goes through here.
 int WaitForThreadIdle(int timeoutMs);
 
 // The level the driver's protocol window is shown with: the setting's level, 10 higher in

@@ -85,11 +85,9 @@ void CKelvaneDlg::LowerCase(char* text) {
 int WaitForThreadIdle(int timeoutMs) {
     CMorvaThread* worker = g_WorkerThread;
     if (worker == nullptr || !worker->IsRunning() || worker->m_bIdle != 0) return 1;
-    // Whole 50 ms steps, as long as the time-out or longer, serving the worker's calls.
-    const int steps = (std::max(timeoutMs, 0) + 49) / 50;
-    for (int step = 0; step < steps; ++step) {
-        if (worker->m_bIdle != 0 && g_TimerPosting == 0) return 1;
-        ui::waitWhileServing([] { return false; }, std::chrono::milliseconds(50));
-    }
-    return worker->m_bIdle != 0 ? 1 : 0;
+    // Serves the worker's calls meanwhile and returns as soon as the worker is idle.
+    ui::waitWhileServing(
+        [worker] { return !worker->IsRunning() || (worker->m_bIdle != 0 && g_TimerPosting == 0); },
+        std::chrono::milliseconds(std::max(timeoutMs, 0)));
+    return !worker->IsRunning() || worker->m_bIdle != 0 ? 1 : 0;
 }

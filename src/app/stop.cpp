@@ -51,8 +51,9 @@ void CKelvaneDlg::StopAll() {
     g_EncoderInfo.ReleaseJogButtons(0, -1, 1);
     CMorvaThread* worker = g_WorkerThread;
     if (worker != nullptr && worker->m_bIdle == 0) worker->m_bAbort = 1;
-    // The encoder monitor jogs through the driver itself; its call may end on its own.
-    if (g_CurrentPage != &g_EncoderInfo) g_Driver->TVQ_SetAbortFlag();
+    // The encoder monitor jogs through the driver itself; its call may end on its own. A
+    // clean-up under way (a setting put back) ends on its own too.
+    if (g_CurrentPage != &g_EncoderInfo && !ui::heldCleanupRunning()) g_Driver->TVQ_SetAbortFlag();
     g_Driver->TVQ_StopAxes();
     if (g_CurrentPage == &g_DialogOvra) {
         g_Driver->TVQ_SendString("\rxa\r", nullptr, 0, 0, 200);
@@ -65,7 +66,7 @@ void CKelvaneDlg::StopAll() {
 }
 
 void CKelvaneDlg::OnStop() {
-    if (g_Connected == 0) return;
+    if (g_Connected == 0) return StopConnecting();
     enableItem(IDC_STOP, false);
     StopAll();
     enableItem(IDC_STOP, true);
@@ -82,8 +83,17 @@ void CKelvaneDlg::OnHotKey() {
 }
 
 void CKelvaneDlg::StopHeldWork() {
-    if (g_Connected == 0) return;
+    if (g_Connected == 0) return StopConnecting();
     StopAll();
+}
+
+// Without a connection the work held is a connect that identifies the controller or
+// searches its baud rate: it ends at its next exchange, and no stop command goes to a
+// controller that is not known yet.
+void CKelvaneDlg::StopConnecting() {
+    if (g_Driver == nullptr || !ui::insideHeldWork()) return;
+    ui::abortHeldWork();
+    g_Driver->TVQ_SetAbortFlag();
 }
 
 void CKelvaneDlg::RegisterEscHotKey() {

@@ -290,7 +290,8 @@ void TestPasses(CMorvaThread& worker) {
     if (job.StoreSlot >= 0 && (job.MotorTasks | job.EncoderTasks) != 0) Command("nn\r!etsscan\r");
     while (job.PendingTasks != 0 && worker.NotStopped()) {
         Status("Executing Test...");
-        for (int axis = 0; axis < 4; ++axis) TestAxis(worker, axis);
+        // After STOP the axes not yet begun are not set up any more.
+        for (int axis = 0; axis < 4 && worker.NotStopped(); ++axis) TestAxis(worker, axis);
     }
     Command(DirectionsCommand("!axisdir "));
 }

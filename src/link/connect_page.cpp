@@ -18,6 +18,7 @@
 #include "link/morva_thread.h"
 #include "link/worker_messages.h"
 #include "platform/port_map.h"
+#include "platform/ui/held_work.h"
 #include "platform/ui/messages.h"
 #include "platform/ui/ui_thread.h"
 #include "res/pictures.h"
@@ -295,7 +296,11 @@ int CDialogConnect::OpenConnection(int detect) {
     }
     qCDebug(logLink) << "connect" << QString::fromStdString(port) << "at" << g_BaudRate << "baud, type"
                      << g_InterfaceType << "gives" << result;
-    if (detect != 0) g_Driver->TVQ_Disconnect();
+    if (detect != 0) {
+        // The port is closed again also after STOP.
+        ui::HeldCleanup cleanup;
+        g_Driver->TVQ_Disconnect();
+    }
     return result;
 }
 
@@ -312,7 +317,8 @@ void CDialogConnect::OnBaudAutoDetect() {
     const int items = wnd->count(IDC_CONNECT_BAUD);
     const int previous = wnd->curSel(IDC_CONNECT_BAUD);
     bool found = false;
-    for (int i = 0; i < items && !found; ++i) {
+    // STOP and Esc end the search, and no connect follows.
+    for (int i = 0; i < items && !found && !ui::heldWorkAborted(); ++i) {
         SetStatusDisplay(1);
         wnd->setCurSel(IDC_CONNECT_BAUD, i);
         wnd->repaint();
@@ -324,6 +330,7 @@ void CDialogConnect::OnBaudAutoDetect() {
         wnd->setCurSel(IDC_CONNECT_BAUD, previous);
         SetStatusDisplay(0);
         wnd->repaint();
+        if (ui::heldWorkAborted()) return;
     }
     wnd->check(IDC_CONNECT_BUTTON, true);
     OnConnectClicked();
@@ -339,12 +346,8 @@ void CDialogConnect::OnConnectClicked() {
     g_Connecting = 1;
     g_BootLoaderMode = 0;
     g_TerminalMode = 0;
-    CMorvaThread* worker = g_WorkerThread;
     // A worker that has only just been started becomes idle at once: give it that moment.
-    if (worker != nullptr)
-        ui::waitWhileServing([worker] { return worker->m_bIdle.load() != 0; },
-                             std::chrono::milliseconds(200));
-    if (worker != nullptr && worker->m_bIdle.load() == 0) {
+    if (WaitForThreadIdle(200) == 0) {
         AskUser(g_TextConnect[5], "Kelvane", ui::Buttons::Ok, ui::Icon::Error);
         wnd->check(IDC_CONNECT_BUTTON, false);
         g_Connecting = 0;

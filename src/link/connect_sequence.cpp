@@ -25,6 +25,7 @@
 #include "pages/tools/ovra_page.h"
 #include "pages/tools/pallora_page.h"
 #include "platform/clock.h"
+#include "platform/ui/held_work.h"
 #include "platform/ui/messages.h"
 #include "platform/ui/ui_thread.h"
 #include "res/pictures.h"
@@ -188,7 +189,9 @@ void CDialogConnect::ConnectFailed(int result) {
     wnd->enableItem(IDC_CONNECT_BAUD_DETECT, true);
     wnd->enableItem(IDC_CONNECT_DISCONNECT, false);
     SetStatusDisplay(0);
-    if (g_BatchAction == 0) {
+    // A connect that STOP or Esc ended fails without a word.
+    const bool stopped = ui::heldWorkAborted();
+    if (g_BatchAction == 0 && !stopped) {
         if (result >= -4 && result <= -1) {
             AskUser(g_TextConnect[12 + (-result - 1)], "Kelvane", ui::Buttons::Ok, ui::Icon::Error);
         } else {
@@ -203,11 +206,15 @@ void CDialogConnect::ConnectFailed(int result) {
                         ui::Icon::Error);
             }
         }
-    } else {
+    } else if (g_BatchAction != 0) {
         // The result line says only that nothing is connected: the reason goes beside it.
         ReportOnStandardError(FailureText(result));
     }
-    if (g_Driver != nullptr) g_Driver->TVQ_Disconnect();
+    if (g_Driver != nullptr) {
+        // The port is closed again also after STOP.
+        ui::HeldCleanup cleanup;
+        g_Driver->TVQ_Disconnect();
+    }
     EnableTree(false);
     EnablePortControls(true);
     g_Connecting = 0;

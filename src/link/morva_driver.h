@@ -1,26 +1,45 @@
 #pragma once
 // The binding of the controller driver library: loads Morva_DLL.so at run time and
 // binds every TVQ_ export by name.
+#include <string_view>
+
 #include "../../driver/morva_exports.h"
 #include "platform/ui/held_work.h"
 
+// The exports that ask the controller nothing and wait for nothing: the driver answers
+// them at once from what it knows (the link's state, its version, its protocol and
+// settings) or only tells its waiting call to end.
+constexpr bool AsksNothing(std::string_view name) {
+    for (std::string_view local :
+         {"TVQ_GetLinkState", "TVQ_SetAbortFlag", "TVQ_SetProtocolSink", "TVQ_GetDLLVersionString",
+          "TVQ_SetShowProt", "TVQ_ClearProtocolWindow", "TVQ_SetLanguage", "TVQ_SetDllNumOfAxes"}) {
+        if (name == local) return true;
+    }
+    return false;
+}
+
 // One bound export: its entry point and the call through it with the driver id in front.
-template <class Fn>
+template <class Fn, bool Held = true>
 class MorvaOperation;
 
-template <class... Args>
-class MorvaOperation<int (*)(int, Args...)> {
+template <bool Held, class... Args>
+class MorvaOperation<int (*)(int, Args...), Held> {
   public:
     using Entry = int (*)(int, Args...);
     explicit MorvaOperation(const int* sessionId) : sessionId_(sessionId) {}
 
     // The export's result unchanged, or -1 without a call when the export is missing. On
-    // the user-interface thread the call is held work (platform/ui/held_work.h): the
-    // window keeps painting meanwhile, STOP gets through, and once STOP aborted the
-    // work its later calls end at once as aborted.
+    // the user-interface thread a call that asks the controller is held work
+    // (platform/ui/held_work.h): the window keeps painting meanwhile, STOP gets through,
+    // and once STOP aborted the work its later calls end at once as aborted. A call that
+    // asks nothing runs at once on the calling thread.
     int operator()(Args... args) const {
         if (entry == nullptr) return -1;
-        return ui::runHeld(MORVA_ERR_ABORTED, [&] { return entry(*sessionId_, args...); });
+        if constexpr (!Held) {
+            return entry(*sessionId_, args...);
+        } else {
+            return ui::runHeld(MORVA_ERR_ABORTED, [&] { return entry(*sessionId_, args...); });
+        }
     }
 
     // Address of the export; null when it is missing or the library was not loaded.
@@ -51,7 +70,7 @@ class CMorvaDriver {
 
     // One operation per export, named like it: called with the export's arguments after
     // the driver id, e.g. g_Driver->TVQ_SendString("?err\r", reply, 127, 1, 250).
-#define MORVA_OPERATION(name) MorvaOperation<decltype(&::name)> name{&m_nSessionId};
+#define MORVA_OPERATION(name) MorvaOperation<decltype(&::name), !AsksNothing(#name)> name{&m_nSessionId};
     MORVA_SESSION_EXPORTS(MORVA_OPERATION)
     // Bound when the library has them; their absence changes nothing else.
     MORVA_PROGRAM_EXPORTS(MORVA_OPERATION)

@@ -3,6 +3,7 @@
 #include <QLabel>
 #include <cstdio>
 #include <functional>
+#include <optional>
 
 #include "app/kelvane_dlg.h"
 #include "app/page_state.h"
@@ -13,6 +14,7 @@
 #include "link/controller_identity.h"
 #include "link/morva_driver.h"
 #include "pages/io/snapshot_setup_page.h"
+#include "platform/ui/held_work.h"
 #include "platform/ui/prompter.h"
 #include "sync/controller_model.h"
 #include "sync/load_save_page.h"
@@ -127,10 +129,13 @@ bool SendSnapshotCommands(ErrorProtocolWindow* protocol) {
 }
 
 // The input is off while it is configured and goes back to the state it had; when it was
-// off, the snapshot page's switch decides.
+// off, the snapshot page's switch decides. An input the send switched off goes back on,
+// and is read back, also after STOP.
 void RestoreSnapshotInput(int remembered) {
     ControllerParams& c = g_CtrlParams;
+    std::optional<ui::HeldCleanup> cleanup;
     if (remembered > 0) {
+        cleanup.emplace();
         SendNoReply(CommandText("!sns %d\r", remembered), 150);
     } else if (SnapshotPageCurrent() && c.SnapshotEnable > 0) {
         SendNoReply(CommandText("!sns %d\r", c.SnapshotEnable), 150);

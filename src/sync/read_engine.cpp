@@ -210,8 +210,5 @@ std::string TransferKey(int firstAxis, int lastAxis, int withEts) {
 }
 
 void CDialogLoadSave::ShowBusyPicture(bool busy) {
-    if (m_pMainDlg == nullptr) return;
-    // A link lost meanwhile keeps its lamp off.
-    const int idle = g_LinkLost != 0 ? kPicLampOff : kPicLampConnected;
-    m_pMainDlg->SetItemPicture(IDC_LAMP, busy ? kPicLampConnecting : idle);
+    if (m_pMainDlg != nullptr) m_pMainDlg->ShowWorkLamp(busy);
 }

@@ -8,6 +8,7 @@
 #include "core/program_folders.h"
 #include "core/settings.h"
 #include "link/morva_driver.h"
+#include "platform/ui/held_work.h"
 #include "sync/controller_queries.h"
 #include "sync/parameter_send.h"
 #include "sync/reply_patterns.h"
@@ -157,7 +158,10 @@ void SendJoystick(ParameterSend& send) {
     }
     const AxisParams* p = g_AxisParams;
     send.Command("Joy", CommandText("!joy %d\r", p[0].JoystickMode), 100);
-    if (send.autoStatus != -99) g_Driver->TVQ_SetAutoStatus(send.autoStatus);
+    if (send.autoStatus != -99) {
+        ui::HeldCleanup cleanup;
+        g_Driver->TVQ_SetAutoStatus(send.autoStatus);
+    }
     send.Judge("SetJoystickDir", g_Driver->TVQ_SetJoystickDir(p[0].JoystickDir, p[1].JoystickDir,
                                                               p[2].JoystickDir, p[3].JoystickDir));
     send.Judge("SetJoystickWindow", g_Driver->TVQ_SetJoystickWindow(p[0].JoyWindow));

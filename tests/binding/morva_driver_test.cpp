@@ -8,6 +8,8 @@
 #include <string>
 
 #include "../driver/fake_controller.h"
+#include "common/event_pump.h"
+#include "platform/ui/held_work.h"
 
 namespace {
 
@@ -94,6 +96,31 @@ TEST_F(Binding, WithoutTheVersionExportTheVersionStaysAndConnectionsWork) {
     EXPECT_STREQ(reply, "0");
     d->TVQ_Disconnect();
     unsetenv("MORVA_TCP_PORT");
+}
+
+// On the user-interface thread a call that asks the controller is held work; one that asks
+// it nothing (the link's state, the abort flag, the protocol sink and settings, the version)
+// runs at once, with no hand-off and no stretch of held work.
+TEST_F(Binding, CallsThatAskTheControllerNothingRunAtOnce) {
+    unsetenv("KELVANE_DRIVER");
+    CMorvaDriver d;
+    ASSERT_EQ(d.m_nStatus, 0);
+    // The held work of the tests before has ended.
+    ASSERT_TRUE(pumpUntil([] { return !ui::heldStretchRunning(); }));
+    const int before = ui::heldCallCount();
+    int state = -1;
+    EXPECT_EQ(d.TVQ_GetLinkState(&state), 0);
+    EXPECT_EQ(state, MORVA_LINK_CLOSED);
+    EXPECT_EQ(d.TVQ_SetAbortFlag(), 0);
+    EXPECT_EQ(d.TVQ_SetProtocolSink(nullptr, nullptr), 0);
+    EXPECT_EQ(d.TVQ_SetShowProt(0), 0);
+    char text[160] = {};
+    EXPECT_EQ(d.TVQ_GetDLLVersionString(text, 159), 0);
+    EXPECT_EQ(ui::heldCallCount(), before);
+    EXPECT_FALSE(ui::heldStretchRunning());
+    // A call that would ask the controller is held.
+    EXPECT_EQ(d.TVQ_SendString("?err\r", text, 15, 1, 100), 4006);
+    EXPECT_EQ(ui::heldCallCount(), before + 1);
 }
 
 TEST_F(Binding, AMissingRequiredExportLeavesNoDriverId) {

@@ -239,6 +239,27 @@ TEST_F(CalLearnE2e, AStoppedJobStartsNothingMoreAndRestoresTheDirections) {
     }
 }
 
+// START pressed again during the test of X ends the test pass: Y, not yet begun, is not
+// set up for its test any more.
+TEST_F(CalLearnE2e, AStoppedTestPassSetsUpNoAxisNotYetBegun) {
+    g_AxisParams[0].Encoder = 1;
+    g_AxisParams[1].Encoder = 1;
+    ui::prompter().setMode(ui::Prompter::Mode::Batch);
+    // A slow calibration of X: it is still going when START is pressed again.
+    Send("!calvel x 1 1\r!secvel x 1\r");
+    Sim().clearJournal();
+    WithWindow([&] {
+        Tick({IDC_CL_DEFAULT_X + 2, IDC_CL_DEFAULT_X + 3, IDC_CL_TEST_ONLY});
+        Click(IDC_CL_START);
+        ASSERT_TRUE(pumpUntil([&] { return JournalHas("!cal x"); }, waits::Exchange()));
+        Click(IDC_CL_START);
+        ASSERT_TRUE(JobEnded());
+    });
+    EXPECT_TRUE(JournalHas("!enc x 0"));
+    for (const char* never : {"!enc y", "!axisdir y", "?encref y", "!cal y"})
+        EXPECT_FALSE(JournalHas(never)) << never;
+}
+
 // Two axes into the controller, the first one refused: the store reports the error even
 // though the last axis went in. The passes run direction 0 of every axis first.
 TEST_F(CalLearnE2e, ARefusedAxisInTheControllerMakesTheStoreFail) {

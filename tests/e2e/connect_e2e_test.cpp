@@ -1,13 +1,15 @@
 // The program connecting to the simulated controller through the real driver library:
-// the Connect page, the connect sequence, its failures, the QUIRA switch and the
-// disconnect, driven through the page's controls.
+// the Connect page, the connect sequence, its failures, the QUIRA switch, the
+// disconnect, and STOP and Esc during a connect, driven through the page's controls.
 #include <gtest/gtest.h>
 
 #include <QAbstractButton>
+#include <QApplication>
 #include <QComboBox>
 #include <QLineEdit>
 #include <QMouseEvent>
 #include <QTemporaryDir>
+#include <QTimer>
 #include <QTreeWidget>
 #include <cerrno>
 #include <cstdlib>
@@ -19,6 +21,8 @@
 #include "app/page_state.h"
 #include "common/event_pump.h"
 #include "common/faked_open.h"
+#include "common/key_press.h"
+#include "common/mouse_click.h"
 #include "common/program_test.h"
 #include "common/test_sim.h"
 #include "core/ets_image.h"
@@ -29,6 +33,7 @@
 #include "link/morva_driver.h"
 #include "link/morva_thread.h"
 #include "pages/tools/manual_move_page.h"
+#include "platform/ui/held_work.h"
 #include "platform/ui/prompter.h"
 
 namespace {
@@ -400,5 +405,84 @@ TEST_F(ConnectE2e, AutoConnectAtStartToAnAddress) {
     EXPECT_EQ(g_FeatCurrentLoop, 1);
     EXPECT_EQ(dlg.windowTitle().toStdString(), "Kelvane 2.24 - Manual Move");
 }
+
+// ---- STOP and Esc during a connect ------------------------------------------------------
+
+enum class ConnectPhase { Identification, BaudSearch };
+
+struct ConnectStopCase {
+    ConnectPhase phase;
+    bool esc;  // else the STOP button, which the Connect page keeps disabled
+};
+
+std::string ConnectStopName(const ConnectStopCase& c) {
+    return std::string(c.phase == ConnectPhase::Identification ? "Identification" : "BaudSearch") +
+           (c.esc ? "Esc" : "Stop");
+}
+
+class ConnectStopped : public ConnectE2e, public testing::WithParamInterface<ConnectStopCase> {};
+
+// A slow controller is identified, or a baud rate searched, while nothing is connected yet:
+// STOP or Esc ends the connect at once. Nothing is connected, no box tells of a failure,
+// the port is closed again and the page is ready for the next try.
+TEST_P(ConnectStopped, StopOrEscEndsTheConnectUnderWay) {
+    const ConnectStopCase c = GetParam();
+    const bool search = c.phase == ConnectPhase::BaudSearch;
+    if (search) {
+        // Answers at the last rate of the list only: the search tries the others first.
+        StartPtySim("COM7", 115200);
+    } else {
+        StartSim(SimSetup::Tcp().Fault("*:late=100"), false);
+    }
+    Start();
+    QApplication::setActiveWindow(dlg_.get());
+    Page().setItemText(IDC_CONNECT_PORT, search ? "COM7" : "127.0.0.1");
+    Page().setCurSel(IDC_CONNECT_BAUD, 1);
+    // The connect is under way: the identification asks the version, the search tries the
+    // first rate.
+    const auto underWay = [this, search] {
+        if (search) return Page().curSel(IDC_CONNECT_BAUD) == 0;
+        for (const sim::JournalEntry& e : sim_->Control().journal())
+            if (e.line == "?version") return true;
+        return false;
+    };
+    bool stopped = false;
+    QTimer watch;
+    watch.setInterval(5);
+    QObject::connect(&watch, &QTimer::timeout, [&] {
+        if (stopped || !ui::insideHeldWork() || !underWay()) return;
+        stopped = true;
+        if (c.esc) {
+            PressKey(&Page(), Qt::Key_Escape);
+        } else {
+            ClickAsUser(dlg_->item(IDC_STOP));
+        }
+    });
+    watch.start();
+    Click(search ? IDC_CONNECT_BAUD_DETECT : IDC_CONNECT_BUTTON);
+    watch.stop();
+    EXPECT_TRUE(stopped);
+    EXPECT_EQ(g_Connected, 0);
+    EXPECT_EQ(g_Connecting, 0);
+    EXPECT_TRUE(Shown().empty());
+    int link = MORVA_LINK_UP;
+    EXPECT_EQ(g_Driver->TVQ_GetLinkState(&link), 0);
+    EXPECT_EQ(link, MORVA_LINK_CLOSED);
+    EXPECT_FALSE(TreeEnabled());
+    EXPECT_TRUE(Page().isItemEnabled(IDC_CONNECT_BUTTON));
+    EXPECT_FALSE(Page().isChecked(IDC_CONNECT_BUTTON));
+    EXPECT_TRUE(Page().isItemEnabled(IDC_CONNECT_BAUD_DETECT));
+    EXPECT_FALSE(Page().isChecked(IDC_CONNECT_BAUD_DETECT));
+    EXPECT_EQ(Page().itemText(IDC_CONNECT_BAUD), "19200");
+}
+
+INSTANTIATE_TEST_SUITE_P(Phases, ConnectStopped,
+                         testing::Values(ConnectStopCase{ConnectPhase::Identification, false},
+                                         ConnectStopCase{ConnectPhase::Identification, true},
+                                         ConnectStopCase{ConnectPhase::BaudSearch, false},
+                                         ConnectStopCase{ConnectPhase::BaudSearch, true}),
+                         [](const testing::TestParamInfo<ConnectStopCase>& info) {
+                             return ConnectStopName(info.param);
+                         });
 
 }  // namespace

@@ -246,6 +246,8 @@ TEST_F(LinkLossE2e, AReadOverASilentSerialLinkEndsAtOnceWithItsErrorAndTheLostLi
     sync.itemAs<QAbstractButton>(IDC_LOADSAVE_READ)->click();
     EXPECT_FALSE(bound.expired());
     EXPECT_EQ(sync.itemText(IDC_LOADSAVE_STATUS), "Error while reading!");
+    // The lamp is off as the read ends, never green for a moment.
+    EXPECT_EQ(Lamp(), kPicLampOff);
 
     ErrorProtocolWindow* protocol = g_DialogLoadSave.CurrentErrorProtocol();
     ASSERT_NE(protocol, nullptr);
@@ -256,8 +258,9 @@ TEST_F(LinkLossE2e, AReadOverASilentSerialLinkEndsAtOnceWithItsErrorAndTheLostLi
     EXPECT_EQ(lines.back(), "Link lost: the remaining parameters were skipped");
     EXPECT_LT(lines.size(), 10u) << testing::PrintToString(lines);
 
-    ASSERT_TRUE(pumpUntil([this] { return Lamp() == kPicLampOff; }, waits::Ui()));
-    EXPECT_EQ(g_Connected, 0);
+    // The next tick of the main window's timer counts the link as lost.
+    ASSERT_TRUE(pumpUntil([] { return g_Connected == 0; }, waits::Ui()));
+    EXPECT_EQ(Lamp(), kPicLampOff);
     EXPECT_EQ(Text(IDC_MESSAGE_LINE), "The link to COM7 was lost. Disconnect and connect again (or Alt+R).");
 }
 

@@ -1,14 +1,16 @@
 // The Manual Move page against the simulated controller through the real driver library:
 // the positioning buttons, the limit markers and the cursor joystick with the mouse and
 // the keyboard, checked by the positions the main window shows and by the lines the
-// controller received.
+// controller received; closing the program during a jog.
 #include <gtest/gtest.h>
 
 #include <QAbstractButton>
 #include <QApplication>
 #include <QCoreApplication>
-#include <QTreeWidgetItem>
 #include <QMouseEvent>
+#include <QTreeWidgetItem>
+#include <QWindow>
+#include <algorithm>
 #include <memory>
 #include <string>
 #include <vector>
@@ -18,6 +20,7 @@
 #include "app/page_tree_plan.h"
 #include "common/event_pump.h"
 #include "common/key_press.h"
+#include "common/mouse_click.h"
 #include "core/parameter_image.h"
 #include "core/settings.h"
 #include "link/connect_page.h"
@@ -357,5 +360,48 @@ TEST_F(ManualMoveE2e, WithoutTheShortCommandAnAxisWithoutJoystickDirectionIsHeld
     EXPECT_TRUE(XMovesAndStops());
     EXPECT_EQ(MotionLines(), (std::vector<std::string>{"!speed 10 0", "!speed 0 0 0 0"}));
 }
+
+// ---- Ending the program during a jog ----------------------------------------------------
+
+enum class CloseWay { CloseButton, CloseBox };
+
+class ManualMoveClosed : public ManualMoveE2e, public testing::WithParamInterface<CloseWay> {};
+
+// Closing the program while the stage jogs stops the axes before the link goes: the stop
+// command reaches the controller, which stands still afterwards.
+TEST_P(ManualMoveClosed, ClosingDuringAJogStopsTheAxesFirst) {
+    Start();
+    ASSERT_TRUE(PressArrow(IDC_ARROW_RIGHT));
+    ASSERT_TRUE(pumpUntil([this] { return std::stod(Position(0)) > 0.05; }));
+    if (GetParam() == CloseWay::CloseButton) {
+        ClickAsUser(dlg_->item(IDC_CLOSE));
+    } else {
+        dlg_->windowHandle()->close();
+    }
+    EXPECT_EQ(g_Connected, 0);
+    const std::vector<std::string> lines = Journal();
+    const auto jog = std::find(lines.begin(), lines.end(), "sp 10 0 0 0");
+    ASSERT_NE(jog, lines.end());
+    EXPECT_NE(std::find(jog, lines.end(), "!a"), lines.end());
+    // A second client sees the stage come to rest near where it was, far from the end
+    // switch a jog left running would reach.
+    CMorvaDriver reader;
+    ASSERT_EQ(sim_->ConnectDriver(reader), 0);
+    const auto ask = [&reader](const char* query) {
+        char reply[32] = {};
+        EXPECT_EQ(reader.TVQ_SendString(query, reply, sizeof reply - 1, 1, 500), 0) << query;
+        return std::string(reply);
+    };
+    EXPECT_TRUE(
+        pumpUntil([&] { return ask("?statusaxis\r").find('M') == std::string::npos; }, waits::Motion()));
+    EXPECT_LT(std::stod(ask("?pos x\r")), 40.0);
+    reader.TVQ_Disconnect();
+}
+
+INSTANTIATE_TEST_SUITE_P(Ways, ManualMoveClosed, testing::Values(CloseWay::CloseButton, CloseWay::CloseBox),
+                         [](const testing::TestParamInfo<CloseWay>& info) {
+                             return std::string(info.param == CloseWay::CloseButton ? "CloseButton"
+                                                                                    : "CloseBox");
+                         });
 
 }  // namespace

@@ -13,6 +13,7 @@
 #include "app/page_state.h"
 #include "app/page_tree_plan.h"
 #include "common/event_pump.h"
+#include "common/mouse_click.h"
 #include "core/settings.h"
 #include "link/morva_thread.h"
 #include "pages/position_list_input.h"
@@ -339,7 +340,10 @@ TEST_P(PositionListRunEnds, AbortStopOrLeavingEndTheRunAndResetThePage) {
     ASSERT_TRUE(
         pumpUntil([] { return Page().itemText(IDC_POSLIST_PAUSE_TEXT) == "| Pause..."; }, waits::Ui()));
     const RunEnd end = GetParam();
-    if (end == RunEnd::Stop) dlg_->StopAll();
+    if (end == RunEnd::Stop) {
+        QApplication::setActiveWindow(dlg_.get());
+        ClickAsUser(dlg_->item(IDC_STOP));
+    }
     if (end == RunEnd::Abort) Click(IDC_POSLIST_ABORT);
     if (end == RunEnd::LeavePage) dlg_->SelectNode(kNodeConnect);
     // STOP ends the pause; after Abort the run sits out its pause, but the page is reset

@@ -1,7 +1,8 @@
 // STOP and Esc as the user gives them, against the simulated controller: on the operating
 // pages whatever page was shown before, and during work the program runs on the
 // user-interface thread (a slide-loader sequence, a parameter read), which they abort at
-// its next exchange while the window goes on showing how far the work is.
+// its next exchange while the window goes on showing how far the work is; work that
+// changed a setting for a while still puts it back.
 #include <gtest/gtest.h>
 
 #include <QAbstractButton>
@@ -9,8 +10,10 @@
 #include <QDir>
 #include <QTimer>
 #include <algorithm>
+#include <atomic>
 #include <ostream>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "app/page_state.h"
@@ -18,9 +21,13 @@
 #include "common/event_pump.h"
 #include "common/key_press.h"
 #include "common/mouse_click.h"
+#include "common/wait_bounds.h"
+#include "core/loader_params.h"
 #include "core/settings.h"
 #include "link/morva_thread.h"
+#include "link/protocol_window.h"
 #include "pages/axis/axis_setup_page.h"
+#include "pages/io/snapshot_setup_page.h"
 #include "pages/tools/meander_page.h"
 #include "pages/tools/pallora_page.h"
 #include "pages/tools/position_list_page.h"
@@ -72,6 +79,14 @@ class StopE2e : public ProgramOnSim {
     }
 
     QWidget* StopButton() { return dlg_->item(IDC_STOP); }
+
+    // The controller's reply once the work and its stretch have ended.
+    std::string Ask(const char* query) {
+        EXPECT_TRUE(pumpUntil([] { return !ui::heldStretchRunning(); }));
+        char reply[64] = {};
+        EXPECT_EQ(g_Driver->TVQ_SendString(query, reply, sizeof reply - 1, 1, 500), 0) << query;
+        return reply;
+    }
 };
 
 // ---- STOP and Esc on the operating pages, reached from a setup page ----------------------
@@ -257,6 +272,100 @@ TEST_F(StopE2e, OtherInputWaitsOutTheWorkAndCloseAbortsIt) {
         EXPECT_TRUE(line == "!a" || line.rfind("!err", 0) == 0) << line;
     }
     EXPECT_TRUE(pumpUntil([this] { return Received("!a"); }, waits::Exchange()));
+}
+
+// ---- STOP at the worst moment: the clean-up still reaches the controller ---------------------
+
+// Presses STOP as the user does at the moment the driver sends the line that begins with
+// the text: the driver's call waits until the press has begun, as on a slow line, so the
+// press comes while that call is under way. Only the first such line waits.
+class StopWhileSending {
+  public:
+    StopWhileSending(std::string start, QWidget* stopButton)
+        : start_("> " + std::move(start)), stopButton_(stopButton) {
+        g_Driver->TVQ_SetProtocolSink(&Sink, this);
+        g_Driver->TVQ_SetShowProt(3);
+    }
+    ~StopWhileSending() {
+        g_Driver->TVQ_SetShowProt(0);
+        CProtocolWindow* window = ProtocolWindow();
+        g_Driver->TVQ_SetProtocolSink(window != nullptr ? &CProtocolWindow::Sink : nullptr, window);
+    }
+    StopWhileSending(const StopWhileSending&) = delete;
+    StopWhileSending& operator=(const StopWhileSending&) = delete;
+
+    bool Pressed() const { return pressed_.load(); }
+
+  private:
+    static void Sink(void* context, int kind, int, const char* text) {
+        auto* self = static_cast<StopWhileSending*>(context);
+        if (kind != MORVA_PROTOCOL_LINE || text == nullptr) return;
+        if (std::string_view(text).find(self->start_) == std::string_view::npos || self->seen_.exchange(true))
+            return;
+        QMetaObject::invokeMethod(
+            &self->context_,
+            [self] {
+                self->pressed_ = true;
+                ClickAsUser(self->stopButton_);
+            },
+            Qt::QueuedConnection);
+        const steady::Deadline deadline(waits::Ui());
+        while (!self->pressed_.load() && !deadline.expired()) steady::sleepMs(1);
+    }
+
+    const std::string start_;
+    QWidget* const stopButton_;
+    // The press is handed to the user-interface thread through it; a press not carried out
+    // by the end goes with it.
+    QObject context_;
+    std::atomic<bool> seen_{false};
+    std::atomic<bool> pressed_{false};
+};
+
+// The snapshot input is off while the snapshot settings go out. STOP while the last of them
+// is on its way: the input is on again afterwards, on the controller and on the page.
+TEST_F(StopE2e, StopDuringASnapshotSendStillPutsTheInputBack) {
+    Open();
+    dlg_->SelectNode(kNodeSnapshot);
+    ui::Page& page = *g_DialogSnapshotSetup.Window();
+    page.itemAs<QAbstractButton>(IDC_SNS_ENABLE)->click();
+    ASSERT_EQ(Ask("?sns\r"), "1");
+    Sim().clearJournal();
+    {
+        StopWhileSending stop("!snsaxis", StopButton());
+        dlg_->itemAs<QAbstractButton>(IDC_SEND)->click();
+        EXPECT_TRUE(stop.Pressed());
+    }
+    EXPECT_TRUE(pumpUntil([this] { return Received("!a"); }, waits::Exchange()));
+    EXPECT_TRUE(Received("!sns 0"));
+    EXPECT_EQ(Ask("?sns\r"), "1");
+    EXPECT_TRUE(page.isChecked(IDC_SNS_ENABLE));
+}
+
+// A position capture asks the position in millimetres and puts the units back. STOP while
+// the position's reply is late: the capture stores nothing, and the units are as before.
+TEST_F(StopE2e, StopDuringAPositionCaptureStillPutsTheUnitsBack) {
+    Open(SimSetup::Tcp("workbay-pallora"));
+    g_ServiceFile = 1;
+    dlg_->SelectNode(kNodeLoader);
+    ASSERT_EQ(g_CurrentPage, &g_DialogPallora);
+    // Only the capture asks the position.
+    g_PollingSuspended = 1;
+    ASSERT_TRUE(pumpUntil([] { return g_WorkerThread->m_bIdle.load() != 0; }, waits::Exchange()));
+    Send("!dim x 1\r");
+    Send("!pos x 12345\r");
+    const std::string unitsBefore = Ask("?dim\r");
+    ASSERT_NE(unitsBefore.find('1'), std::string::npos) << unitsBefore;
+    Sim().clearJournal();
+    Sim().addFault("?pos:late=400:once");
+    {
+        StopWhileSending stop("?pos", StopButton());
+        g_DialogPallora.Window()->itemAs<QAbstractButton>(kLoaderRows[0].capture)->click();
+        EXPECT_TRUE(stop.Pressed());
+    }
+    EXPECT_TRUE(pumpUntil([this] { return Received("!a"); }, waits::Exchange()));
+    EXPECT_EQ(g_LoaderParams.Par0_Xcenter, 0.0);
+    EXPECT_EQ(Ask("?dim\r"), unitsBefore);
 }
 
 // ---- How far the work is --------------------------------------------------------------------

@@ -1,6 +1,6 @@
 // Kelvane run as a process of its own, connected to a simulated controller and asked to
 // end by a signal, as a desktop session, a terminal or a service manager does, also in
-// the middle of a long parameter read.
+// the middle of a long parameter read and while the stage jogs.
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
@@ -19,6 +19,7 @@
 #include "common/wait_bounds.h"
 #include "link/morva_driver.h"
 #include "platform/clock.h"
+#include "sim/server.h"
 
 extern char** environ;
 
@@ -79,6 +80,7 @@ class KelvaneProcess {
 class TerminationE2e : public ProgramTest, public testing::WithParamInterface<int> {};
 class TerminationE2eSlowController : public ProgramTest {};
 class TerminationE2eSettings : public ProgramTest {};
+class TerminationE2eDuringAJog : public ProgramTest {};
 
 TEST_P(TerminationE2e, ASignalClosesTheConnectedProgramLikeItsCloseButton) {
     const std::string settings = settingsDir_.path().toStdString();
@@ -160,6 +162,49 @@ TEST_F(TerminationE2eSettings, ASignalWhoseSettingsCannotBeWrittenSaysSoOnStanda
     EXPECT_EQ(errors.substr(at, errors.find('\n', at) + 1 - at),
               "kelvane: Error: the file could not be saved! " + settings + "/Kelvane.ini\n");
     EXPECT_EQ(ReadFile(SettingsPath("Kelvane.ini")), "[Connect]\r\nShowProt=1\r\n");
+}
+
+// The stage jogs when the signal comes (left jogging by an earlier client, as a jog the
+// program started would be): the program stops the axes before it ends.
+TEST_F(TerminationE2eDuringAJog, ASignalStopsTheAxesBeforeTheProgramEnds) {
+    WriteFile(SettingsPath("Kelvane.ini"), "[Connect]\r\nShowProt=1\r\n");
+    const std::unique_ptr<TestSim> sim = TestSim::Start(SimSetup::Tcp());
+    ASSERT_TRUE(sim);
+    // What a client of its own reads of the controller.
+    const auto ask = [&sim](const char* query) {
+        CMorvaDriver reader;
+        char reply[32] = {};
+        if (sim->ConnectDriver(reader, 0) == 0) {
+            reader.TVQ_SendString(query, reply, sizeof reply - 1, 1, 500);
+            reader.TVQ_Disconnect();
+        }
+        return std::string(reply);
+    };
+    {
+        CMorvaDriver jog;
+        ASSERT_EQ(sim->ConnectDriver(jog, 0), 0);
+        ASSERT_EQ(jog.TVQ_SendString("!joydir x 2\r!speed x 0.5\r", nullptr, 0, 0, 200), 0);
+        jog.TVQ_Disconnect();
+    }
+    ASSERT_EQ(ask("?statusaxis\r").rfind('M', 0), 0u);
+
+    KelvaneProcess kelvane(settingsDir_.path().toStdString(), sim->TcpPort());
+    ASSERT_TRUE(kelvane.started());
+    const std::string log = settingsDir_.path().toStdString() + "/Morva_DLL.log";
+    ASSERT_TRUE(
+        pumpUntil([&] { return ReadFile(log).find("> ?pos x") != std::string::npos; }, waits::Scaled(30000)))
+        << ReadFile(log);
+    sim->Control().clearJournal();
+    kelvane.signal(SIGTERM);
+    EXPECT_EQ(kelvane.waitForExit(waits::Scaled(30000)), 0);
+
+    bool stopSent = false;
+    for (const sim::JournalEntry& e : sim->Control().journal()) stopSent = stopSent || e.line == "!a";
+    EXPECT_TRUE(stopSent);
+    // The stage comes to rest far from the end switch a jog left running would reach.
+    EXPECT_TRUE(
+        pumpUntil([&] { return ask("?statusaxis\r").find('M') == std::string::npos; }, waits::Motion()));
+    EXPECT_LT(std::stod(ask("?pos x\r")), 40.0);
 }
 
 INSTANTIATE_TEST_SUITE_P(Signals, TerminationE2e, testing::Values(SIGTERM, SIGINT, SIGHUP),

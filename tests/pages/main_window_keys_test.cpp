@@ -2,12 +2,16 @@
 // what it stops, the Alt shortcuts, the function keys and their tree menu, and the keys
 // pages pass to the main window.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <QAbstractButton>
 #include <QApplication>
 #include <QCursor>
 #include <QLabel>
+#include <QTimer>
 #include <QTreeWidget>
+#include <algorithm>
+#include <csignal>
 #include <fstream>
 #include <memory>
 #include <string>
@@ -32,6 +36,7 @@
 #include "pages/tools/terminal_page.h"
 #include "platform/ui/hot_keys.h"
 #include "platform/ui/prompter.h"
+#include "platform/ui/termination.h"
 #include "recording_driver.h"
 #include "texts/text_tables.h"
 
@@ -502,6 +507,46 @@ TEST_F(MainWindowKeysTest, TheTreeMenuBindsAFreeKeyToTheNodeUnderTheCursor) {
     EXPECT_EQ(g_FKeys[5].FKeyType, 6);
     EXPECT_EQ(g_FKeys[5].DialogCall, kNodeTrigger);
     EXPECT_EQ(g_StatusWordCtrl->text().toStdString(), "F5 -> Trigger");
+}
+
+// A termination request while the tree's menu is open: the menu closes as if dismissed
+// (nothing is assigned), the axes are stopped and the program closes, without waiting for
+// the user to dismiss the menu.
+TEST_F(MainWindowKeysTest, ATerminationRequestClosesAnOpenMenuAndThenTheProgram) {
+    CKelvaneDlg& dlg = StartOn(kNodeManualMove);
+    const FKeyRecord before = g_FKeys[2];
+    ui::prompter().setMode(ui::Prompter::Mode::Interactive);
+    ui::TerminationRequests termination([&dlg] { dlg.CloseWhenFree(); });
+    auto* tree = dlg.itemAs<QTreeWidget>(IDC_TREE);
+    const QPoint node = tree->visualItemRect(dlg.NodeItem(kNodeTrigger)).center();
+    bool menuShown = false;
+    bool menuLeftOpen = false;
+    QTimer watch;
+    watch.setInterval(5);
+    QObject::connect(&watch, &QTimer::timeout, [&] {
+        if (menuShown || QApplication::activePopupWidget() == nullptr) return;
+        menuShown = true;
+        ::kill(::getpid(), SIGTERM);
+        // Closed by the test only when the request left it open.
+        QTimer::singleShot(waits::Ui(), &watch, [&] {
+            if (QWidget* menu = QApplication::activePopupWidget()) {
+                menuLeftOpen = true;
+                menu->close();
+            }
+        });
+    });
+    watch.start();
+    QTimer::singleShot(0, [&] {
+        QCursor::setPos(tree->viewport()->mapToGlobal(node));
+        dlg.OnTreeRightClick();
+    });
+    EXPECT_EQ(dlg.runModal(), 2);
+    EXPECT_TRUE(menuShown);
+    EXPECT_FALSE(menuLeftOpen);
+    EXPECT_EQ(g_FKeys[2].FKeyType, before.FKeyType);
+    EXPECT_EQ(g_FKeys[2].DialogCall, before.DialogCall);
+    const Calls calls = UiCalls();
+    EXPECT_NE(std::find(calls.begin(), calls.end(), "StopAxes"), calls.end());
 }
 
 TEST_F(MainWindowKeysTest, AKeyPressedInTheTreeAlsoReachesTheCurrentPageWhichTakesTheFocus) {

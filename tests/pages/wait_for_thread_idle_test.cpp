@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <thread>
 
 #include "app/kelvane_dlg.h"
 #include "link/morva_thread.h"
@@ -35,6 +36,25 @@ TEST(WaitForThreadIdle, IdleWorkerReturnsAtOnce) {
     const auto start = Clock::now();
     EXPECT_EQ(WaitForThreadIdle(1000), 1);
     EXPECT_LT(ElapsedMs(start), 20);
+    EndWorkerThread();
+}
+
+// A worker that becomes idle a moment later is waited for until then, not for a step of
+// fixed length (50 ms before).
+TEST(WaitForThreadIdle, ReturnsAsSoonAsTheWorkerIsIdle) {
+    NoWindows ui;
+    StartWorkerThread(&ui);
+    ui::waitWhileServing([] { return g_WorkerThread->m_bIdle.load() != 0; }, std::chrono::milliseconds(2000));
+    // The worker counts as busy, as during a task, until the other thread lets it go.
+    g_WorkerThread->m_bIdle = 0;
+    std::thread task([] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        g_WorkerThread->m_bIdle = 1;
+    });
+    const auto start = Clock::now();
+    EXPECT_EQ(WaitForThreadIdle(1000), 1);
+    EXPECT_LT(ElapsedMs(start), 40);
+    task.join();
     EndWorkerThread();
 }
 

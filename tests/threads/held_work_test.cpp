@@ -279,6 +279,29 @@ TEST_F(HeldWork, AfterStopTheWorksLaterCallsEndAsAbortedUntilItHasEnded) {
     EXPECT_EQ(calls.load(), callsBefore + 1);
 }
 
+// What a stopped work put in place for a while goes back: inside a clean-up its calls and
+// pauses run as usual; after the clean-up the work's calls end as aborted again.
+TEST_F(HeldWork, TheCleanUpOfAStoppedWorkStillRuns) {
+    WhileHeld([this] { ClickAsUser(window.item(kStop)); });
+    ASSERT_TRUE(ui::heldWorkAborted());
+    EXPECT_FALSE(ui::heldCleanupRunning());
+    const int callsBefore = calls.load();
+    {
+        ui::HeldCleanup cleanup;
+        EXPECT_TRUE(ui::heldCleanupRunning());
+        EXPECT_EQ(HeldCall(), 0);
+        EXPECT_EQ(calls.load(), callsBefore + 1);
+        // A pause of the clean-up lasts its time.
+        const auto begun = std::chrono::steady_clock::now();
+        ui::pauseHeld(std::chrono::milliseconds(30));
+        EXPECT_GE(std::chrono::steady_clock::now() - begun, 30ms);
+    }
+    EXPECT_FALSE(ui::heldCleanupRunning());
+    EXPECT_TRUE(ui::heldWorkAborted());
+    EXPECT_EQ(HeldCall(), kAborted);
+    EXPECT_EQ(calls.load(), callsBefore + 1);
+}
+
 TEST_F(HeldWork, CallsMadeInsideTheWorkRunAtOnceOnTheUiThread) {
     bool onUiThread = false;
     int inner = -1;

@@ -15,6 +15,7 @@
 #include "link/worker_messages.h"
 #include "pages/axis/encoder_amp.h"
 #include "platform/clock.h"
+#include "platform/ui/held_work.h"
 #include "platform/ui/input.h"
 #include "platform/ui/ui_thread.h"
 #include "sync/parameter_read.h"
@@ -405,8 +406,7 @@ void CEncoderInfo::OnJogButton(int axis, int id, int direction) {
 void CEncoderInfo::Jog(int axis, int direction) {
     if (axis < 0 || axis > 3 || g_Driver == nullptr) return;
     m_bBusy = 1;
-    ui::waitWhileServing([] { return WorkerIdle(); },
-                         std::chrono::milliseconds(kIdleWaitSteps * kIdleWaitStepMs));
+    WaitForThreadIdle(kIdleWaitSteps * kIdleWaitStepMs);
     const char letter = kAxisLetters[axis];
     char command[64];
     bool restore = false;
@@ -428,6 +428,8 @@ void CEncoderInfo::Jog(int axis, int direction) {
     }
     g_Driver->TVQ_SendString(command, nullptr, 0, 0, kJogTimeoutMs);
     if (restore) {
+        // The joystick direction goes back also after STOP.
+        ui::HeldCleanup cleanup;
         std::snprintf(command, sizeof command, "!joydir %c 0\r", letter);
         g_Driver->TVQ_SendString(command, nullptr, 0, 0, kJogTimeoutMs);
     }

@@ -83,7 +83,7 @@ constexpr int kStatusReplyChars = 63;
 constexpr int kEstimateReplyMs = 250;
 constexpr int kSamplesPerRun = 8192;
 constexpr int kLongestInterval = 110;
-constexpr auto kIdleWait = std::chrono::milliseconds(500);
+constexpr int kIdleWaitMs = 500;
 const QColor kWarningText(112, 0, 0);
 const QColor kWarningBack(255, 255, 0);
 
@@ -424,9 +424,7 @@ bool CDialogScope::StartRun() {
     if (s.Measure == 0) {
         interval = IntervalForRunTime(s.Value);
     } else {
-        CMorvaThread* worker = g_WorkerThread;
-        if (worker != nullptr)
-            ui::waitWhileServing([worker] { return worker->m_bIdle.load() != 0; }, kIdleWait);
+        WaitForThreadIdle(kIdleWaitMs);
         const int axis = std::clamp(wnd->curSel(IDC_SCOPE_AXIS), 0, 3);
         const double t = ControllerReachable() ? EstimateDistanceRun(axis, s.Value) : -1.0;
         interval = t < 0.0 ? static_cast<int>(-t) : IntervalForRunTime(t);

@@ -17,6 +17,7 @@
 #include "link/morva_driver.h"
 #include "link/morva_thread.h"
 #include "pages/ets/corr_page.h"
+#include "platform/ui/held_work.h"
 #include "platform/ui/prompter.h"
 #include "platform/ui/result_word.h"
 #include "sync/reply_patterns.h"
@@ -309,6 +310,8 @@ void CDialogCorrection::SetState(int state) {
 
 void CDialogCorrection::RestoreAxisSetup() {
     CorrAcquisitionRecord& c = CorrAcquisition;
+    // The unit and CAL mode go back also after STOP.
+    ui::HeldCleanup cleanup;
     if (c.SavedSetupAxis >= 0 && c.SavedSetupAxis < 4) {
         AxisParams& axis = g_AxisParams[c.SavedSetupAxis];
         const char letter = kAxisLetters[c.SavedSetupAxis];
@@ -552,6 +555,7 @@ void CDialogCorrection::RestoreCorrection() {
     // A preparation still running switches the correction off at its start; its answer
     // comes back here.
     if (c.PreparationPosted != 0 || c.SavedCorrAxis < 0 || c.SavedCorrAxis > 3) return;
+    ui::HeldCleanup cleanup;
     if (ControllerReachable()) SendOnly(FormatText("!corr %c 1\r", kAxisLetters[c.SavedCorrAxis]));
     c.SavedCorrAxis = -1;
 }
@@ -741,7 +745,11 @@ bool CDialogCorrection::WriteNewTable(bool& asked) {
 
 void CDialogCorrection::EndWrite(bool ok) {
     ui::Page* wnd = Window();
-    if (!SendOnly(FormatText("!resolution %d\r", g_CtrlParams.Resolution))) ok = false;
+    {
+        // The resolution goes back also after STOP.
+        ui::HeldCleanup cleanup;
+        if (!SendOnly(FormatText("!resolution %d\r", g_CtrlParams.Resolution))) ok = false;
+    }
     ui::showResultWord(*wnd, IDC_CORR_WRITE, ok ? g_TextResult[0] : g_TextResult[1], ok ? 500 : 750);
     wnd->check(IDC_CORR_WRITE, false);
     SetState(0);
@@ -809,8 +817,10 @@ void CDialogCorrection::WriteCorrection() {
 void CDialogCorrection::OnCancel() {
     if (WorkerRuns(WM_TASK_CORR_CALIBRATE)) m_pMainDlg->StopAll();
     g_PollingSuspended = 1;
-    if (CorrAcquisition.PageState >= 3 && ControllerReachable())
+    if (CorrAcquisition.PageState >= 3 && ControllerReachable()) {
+        ui::HeldCleanup cleanup;
         SendOnly(FormatText("!resolution %d\r", g_CtrlParams.Resolution));
+    }
     g_PollingSuspended = 0;
     SetState(0);
 }

@@ -158,7 +158,7 @@ constexpr unsigned kAAxisBits = 0x808;
 constexpr const char* kAxisLetters[4] = {"X", "Y", "Z", "A"};
 constexpr int kRefusalMs = 200;
 constexpr int kCaptureDelayMs = 20;
-constexpr auto kCentreIdleWait = std::chrono::milliseconds(500);
+constexpr int kCentreIdleWaitMs = 500;
 constexpr double kFirstFirmwareCalLearn = 1.52;
 
 // One coordinated move takes the first two, three or four axes.
@@ -418,7 +418,7 @@ void CDialog1::OnMoveToCenter() {
     if (worker == nullptr) return;
     g_WorkerBusy = 1;
     const int mask = GetAxisSelection(nullptr);
-    ui::waitWhileServing([worker] { return worker->m_bIdle != 0; }, kCentreIdleWait);
+    WaitForThreadIdle(kCentreIdleWaitMs);
     worker->PostThreadMessage(WM_TASK_MOVE_TO_CENTER, static_cast<ui::WParam>(mask), 0);
 }
 

@@ -14,6 +14,7 @@
 #include "link/controller_identity.h"
 #include "link/morva_driver.h"
 #include "pages/tools/pallora_page.h"
+#include "platform/ui/held_work.h"
 #include "platform/ui/prompter.h"
 #include "texts/text_tables.h"
 
@@ -46,14 +47,22 @@ int Send(int& error, const std::string& command, int timeoutMs) {
     return error;
 }
 
-// The loader parameters are millimetres: the axes run in unit code 9 for the moves.
+// The loader parameters are millimetres: the axes run in unit code 9 for the moves. The
+// units read before go back at the end, also after STOP (a change STOP cut short may
+// have reached the controller); units that could not be read are left alone.
 class MillimetreUnits {
   public:
     MillimetreUnits() {
-        ok_ = g_Driver->TVQ_GetDimensions(&units_[0], &units_[1], &units_[2], &units_[3]) == 0 &&
-              g_Driver->TVQ_SetDimensions(9, 9, 9, 9) == 0;
+        if (g_Driver->TVQ_GetDimensions(&units_[0], &units_[1], &units_[2], &units_[3]) != 0) return;
+        const int set = g_Driver->TVQ_SetDimensions(9, 9, 9, 9);
+        ok_ = set == 0;
+        changed_ = set == 0 || set == MORVA_ERR_ABORTED;
     }
-    ~MillimetreUnits() { g_Driver->TVQ_SetDimensions(units_[0], units_[1], units_[2], units_[3]); }
+    ~MillimetreUnits() {
+        if (!changed_) return;
+        ui::HeldCleanup cleanup;
+        g_Driver->TVQ_SetDimensions(units_[0], units_[1], units_[2], units_[3]);
+    }
     MillimetreUnits(const MillimetreUnits&) = delete;
     MillimetreUnits& operator=(const MillimetreUnits&) = delete;
     bool ok() const { return ok_; }
@@ -61,6 +70,7 @@ class MillimetreUnits {
   private:
     int units_[4] = {9, 9, 9, 9};
     bool ok_ = false;
+    bool changed_ = false;
 };
 
 }  // namespace
@@ -191,11 +201,14 @@ int CDialogPallora::SaveVelocitiesAndJoystick() {
         } else if (error == 0) {
             error = kFailed;
         }
-        // The axis gets its unit back also when its velocity could not be read.
+        // The axis gets its unit back also when its velocity could not be read, and after STOP.
         char restore[32];
         std::snprintf(restore, sizeof restore, "!dim %c %d\r", kAxes[i], unit);
         int restoreError = 0;
-        Send(restoreError, restore, 250);
+        {
+            ui::HeldCleanup cleanup;
+            Send(restoreError, restore, 250);
+        }
         if (error == 0) error = restoreError;
     }
     for (int i = 0; i < 4 && error == 0; ++i) {
@@ -208,12 +221,19 @@ int CDialogPallora::SaveVelocitiesAndJoystick() {
     }
     Send(error, "!joydir 0 0 0 0\r", 250);
     std::string reply;
+    const bool autoStatusOff = error == 0;
     if (Query(error, "!autostatus 0\r?joy\r!joy 2\r", reply, kReplyChars, 500) == 0 && !reply.empty()) {
         backup.SavedJoystickMode = LeadingInt(reply, 0);
         backup.JoystickModeSaved = true;
     }
     LoaderPause(2);
-    Send(error, "!autostatus 1\r", 250);
+    // The status lines come back also after STOP.
+    ui::HeldCleanup cleanup;
+    if (autoStatusOff && (error == 0 || error == MORVA_ERR_ABORTED)) {
+        int restoreError = 0;
+        Send(restoreError, "!autostatus 1\r", 250);
+        if (error == 0) error = restoreError;
+    }
     return error;
 }
 
@@ -250,8 +270,10 @@ int CDialogPallora::LeaveLoaderAdjustMode() {
     return error == 0 ? 1 : 0;
 }
 
-// Puts back what entering saved, and only that, and stores it in the controller.
+// Puts back what entering saved, and only that, and stores it in the controller; STOP
+// does not cut it short.
 int CDialogPallora::RestoreAdjustSettings() {
+    ui::HeldCleanup cleanup;
     const LoaderAdjustBackup& b = g_LoaderAdjustBackup;
     g_Driver->TVQ_FlushBuffer(0);
     int error = 0;

@@ -18,6 +18,7 @@
 #include "link/morva_driver.h"
 #include "link/morva_thread.h"
 #include "pages/tools/pallora_page.h"
+#include "platform/ui/held_work.h"
 #include "platform/ui/prompter.h"
 #include "platform/ui/result_word.h"
 #include "texts/text_tables.h"
@@ -227,8 +228,12 @@ int CDialogPallora::GetAxisPositionInDimension9(int axis, double& position) {
     int units[4] = {9, 9, 9, 9};
     if (const int r = g_Driver->TVQ_GetDimensions(&units[0], &units[1], &units[2], &units[3]); r != 0)
         return r;
-    if (const int r = g_Driver->TVQ_SetDimensions(9, 9, 9, 9); r != 0) return r;
-    const int read = g_Driver->TVQ_GetPosSingleAxis(axis, &position);
+    // A unit change STOP cut short may have reached the controller all the same.
+    const int set = g_Driver->TVQ_SetDimensions(9, 9, 9, 9);
+    if (set != 0 && set != MORVA_ERR_ABORTED) return set;
+    const int read = set == 0 ? g_Driver->TVQ_GetPosSingleAxis(axis, &position) : set;
+    // The units go back also after STOP.
+    ui::HeldCleanup cleanup;
     return read | g_Driver->TVQ_SetDimensions(units[0], units[1], units[2], units[3]);
 }
 

@@ -81,10 +81,7 @@ std::optional<int> QueryEtsResult(int replyChars) {
 }
 
 void SetActivity(CKelvaneDlg* mainDlg, bool busy) {
-    if (mainDlg == nullptr) return;
-    // A link lost meanwhile keeps its lamp off.
-    const int idle = g_LinkLost != 0 ? kPicLampOff : kPicLampConnected;
-    mainDlg->SetItemPicture(IDC_LAMP, busy ? kPicLampConnecting : idle);
+    if (mainDlg != nullptr) mainDlg->ShowWorkLamp(busy);
 }
 
 // Polling stays off while the page talks to the controller, and comes back as it was.

@@ -10,6 +10,7 @@
 #include <sstream>
 #include <vector>
 
+#include "app/kelvane_dlg.h"
 #include "core/program_folders.h"
 #include "core/settings.h"
 #include "core/theme.h"
@@ -130,10 +131,7 @@ std::vector<std::string> ReadListing(int macroNumber) {
 // pending input discarded.
 void CDialog3::PrepareMacroExchange() {
     g_PollingSuspended = 1;
-    CMorvaThread* worker = g_WorkerThread;
-    if (worker != nullptr)
-        ui::waitWhileServing([worker] { return worker->m_bIdle.load() != 0; },
-                             std::chrono::milliseconds(500));
+    WaitForThreadIdle(500);
     g_Driver->TVQ_SendString("\r", nullptr, 0, 0, 150);
     Wait(10);
     g_Driver->TVQ_FlushBuffer(0);

@@ -40,6 +40,7 @@ struct HeldState {
     int calls = 0;
     bool stretch = false;
     bool aborted = false;
+    int cleanups = 0;  // HeldCleanup scopes alive: they run after an abort too
     bool busyCursor = false;
     Clock::time_point begun;
     Clock::time_point lastPump;
@@ -349,7 +350,7 @@ namespace detail {
 int runHeld(int abortedResult, int (*call)(void*), void* context) {
     if (!heldHere() || held().depth > 0) return call(context);
     ++held().calls;
-    if (held().aborted && held().stretch) return abortedResult;
+    if (held().aborted && held().stretch && held().cleanups == 0) return abortedResult;
     Section section;
     ++held().heldCalls;
     Helper& h = helper();
@@ -389,7 +390,7 @@ bool waitHeld(const std::function<bool()>& done, std::chrono::milliseconds timeo
 }
 
 void pauseHeld(std::chrono::milliseconds pause) {
-    waitHeld([] { return heldWorkAborted(); }, pause);
+    waitHeld([] { return heldWorkAborted() && held().cleanups == 0; }, pause);
 }
 
 bool insideHeldWork() {
@@ -402,6 +403,18 @@ void abortHeldWork() {
 
 bool heldWorkAborted() {
     return isUiThread() && held().stretch && held().aborted;
+}
+
+HeldCleanup::HeldCleanup() : counted_(heldHere()) {
+    if (counted_) ++held().cleanups;
+}
+
+HeldCleanup::~HeldCleanup() {
+    if (counted_) --held().cleanups;
+}
+
+bool heldCleanupRunning() {
+    return heldHere() && held().cleanups > 0;
 }
 
 int heldCallCount() {

@@ -33,7 +33,8 @@ bool heldServesCalls();
 // Runs call and gives its result. On the user-interface thread, outside other held work,
 // call runs on a helper thread while this thread waits held (the calls other threads queue
 // wait for its end, urgent ones excepted); once the work is aborted it
-// gives abortedResult without calling, until the stretch has ended. Elsewhere, and inside
+// gives abortedResult without calling, until the stretch has ended (a HeldCleanup
+// excepted). Elsewhere, and inside
 // held work (STOP's own calls), call runs at once on the calling thread.
 template <class Fn>
 int runHeld(int abortedResult, Fn&& call) {
@@ -47,7 +48,7 @@ int runHeld(int abortedResult, Fn&& call) {
 // milliseconds. Returns done()'s last value. On another thread it only waits.
 bool waitHeld(const std::function<bool()>& done, std::chrono::milliseconds timeout);
 
-// A pause of held work; it ends early once the work is aborted.
+// A pause of held work; it ends early once the work is aborted, unless a HeldCleanup lives.
 void pauseHeld(std::chrono::milliseconds pause);
 
 // True while the user-interface thread waits inside held work; what runs then (the
@@ -55,9 +56,29 @@ void pauseHeld(std::chrono::milliseconds pause);
 bool insideHeldWork();
 
 // Inside held work: aborts the stretch, so that every later runHeld of it gives its
-// aborted result at once. Outside held work it does nothing.
+// aborted result at once (except inside a HeldCleanup). Outside held work it does nothing.
 void abortHeldWork();
 bool heldWorkAborted();
+
+// The clean-up of work that changed a controller setting for a while (a unit, an input,
+// the joystick): while one lives on the user-interface thread, runHeld calls and
+// pauseHeld run as usual even after the stretch was aborted, each with its normal
+// time-out, so that what the work put in place is put back. STOP ends the forward work,
+// never its clean-up. Elsewhere it does nothing.
+class HeldCleanup {
+  public:
+    HeldCleanup();
+    ~HeldCleanup();
+    HeldCleanup(const HeldCleanup&) = delete;
+    HeldCleanup& operator=(const HeldCleanup&) = delete;
+
+  private:
+    bool counted_;
+};
+
+// True while a HeldCleanup lives on the user-interface thread: STOP leaves the call in
+// progress alone then.
+bool heldCleanupRunning();
 
 // How many calls runHeld has made on the user-interface thread so far: the exchanges
 // of held work, counted where the work does not count them itself.
