@@ -8,12 +8,12 @@
 #include "app/page_state.h"
 #include "app/tool_page_hooks.h"
 #include "core/settings.h"
+#include "link/cal_learn_job.h"
 #include "link/controller_identity.h"
 #include "link/morva_driver.h"
 #include "link/morva_thread.h"
 #include "link/worker_messages.h"
 #include "pages/axis/encoder_info_page.h"
-#include "link/cal_learn_job.h"
 #include "pages/tools/meander_page.h"
 #include "pages/tools/ovra_page.h"
 #include "pages/tools/position_list_page.h"
@@ -46,6 +46,8 @@ void CKelvaneDlg::StopAll() {
     if (g_Driver == nullptr) return;
     // Work that holds the window (a transfer, a loader sequence) ends at its next exchange.
     ui::abortHeldWork();
+    // The work STOP may interrupt has suspended polling itself, and resumes it at its end.
+    const int suspended = g_PollingSuspended.load();
     g_PollingSuspended = 1;
     CancelRunningRun();
     g_EncoderInfo.ReleaseJogButtons(0, -1, 1);
@@ -61,7 +63,7 @@ void CKelvaneDlg::StopAll() {
     }
     if (g_CurrentPage == &g_Dialog3 && g_ToolPageHooks.holdTerminalReplyRead)
         g_ToolPageHooks.holdTerminalReplyRead();
-    g_PollingSuspended = 0;
+    g_PollingSuspended = suspended;
 }
 
 void CKelvaneDlg::OnStop() {

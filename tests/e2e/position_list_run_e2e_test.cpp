@@ -13,6 +13,7 @@
 #include "app/page_state.h"
 #include "app/page_tree_plan.h"
 #include "common/event_pump.h"
+#include "common/mouse_click.h"
 #include "core/settings.h"
 #include "link/morva_thread.h"
 #include "pages/position_list_input.h"
@@ -336,7 +337,8 @@ TEST_P(PositionListRunEnds, AbortStopOrLeavingEndTheRunAndResetThePage) {
     Open(2, o);
     Click(IDC_POSLIST_START);
     WaitVisits(1);
-    ASSERT_TRUE(pumpUntil([] { return Page().itemText(IDC_POSLIST_PAUSE_TEXT) == "| Pause..."; }, waits::Ui()));
+    ASSERT_TRUE(
+        pumpUntil([] { return Page().itemText(IDC_POSLIST_PAUSE_TEXT) == "| Pause..."; }, waits::Ui()));
     const RunEnd end = GetParam();
     if (end == RunEnd::Stop) dlg_->StopAll();
     if (end == RunEnd::Abort) Click(IDC_POSLIST_ABORT);
@@ -370,6 +372,32 @@ TEST_F(PositionListRun, AnUnansweredKeyReadShowsItsBoxAndEndsTheRun) {
     EXPECT_EQ(box.text.rfind("Error reading HDI key.\n\nDLL Error ", 0), 0u) << box.text;
     EXPECT_EQ(box.caption, "Position List");
     EXPECT_TRUE(Visited().empty());
+}
+
+// A run's error box may open while the stage still moves: STOP stops it with the box open,
+// and the box stays until it is answered.
+TEST_F(PositionListRun, StopReachesTheControllerWhileTheRunsErrorBoxIsOpen) {
+    PositionListOptions o = Attached(2);
+    o.Io.HdiKey = 1;
+    o.Io.HdiStopKey = 3;
+    Open(0, o);
+    g_PositionListPage.SetPositionRow(0, -1, 1, 100, 0, 0, 0);
+    Click(IDC_POSLIST_START);
+    ASSERT_TRUE(pumpUntil([&] { return Count("key") >= 2; }, waits::Exchange()));
+    Sim().setHdiKey(1, true);
+    ASSERT_TRUE(pumpUntil([&] { return Count("key3") >= 1; }, waits::Exchange()));
+    Sim().setHdiKey(1, false);
+    // The stop key's poll goes unanswered during the move: the run ends with its box.
+    ASSERT_TRUE(Sim().addFault("key:none"));
+    bool stopSent = false;
+    ui::prompter().scriptAnswer(ui::Answer::Ok, [&] {
+        ClickAsUser(dlg_->item(IDC_STOP));
+        stopSent = pumpUntil([&] { return Count("!a") >= 1; }, waits::Exchange());
+    });
+    WaitEnd();
+    EXPECT_TRUE(stopSent);
+    ASSERT_EQ(ui::prompter().messages().size(), 1u);
+    EXPECT_EQ(ui::prompter().messages()[0].caption, "Position List aborted on Error!");
 }
 
 TEST_F(PositionListRun, ARefusedMoveEndsTheRunWithItsErrorBox) {

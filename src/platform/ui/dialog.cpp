@@ -687,8 +687,9 @@ std::string Dialog::itemCaption(int id) const {
         candidates.push_back(other);
         if (InRow(other->geometry(), at)) row.push_back(other);
     }
-    std::sort(row.begin(), row.end(),
-              [](const QWidget* a, const QWidget* b) { return a->geometry().right() > b->geometry().right(); });
+    std::sort(row.begin(), row.end(), [](const QWidget* a, const QWidget* b) {
+        return a->geometry().right() > b->geometry().right();
+    });
     bool crossedFields = false;
     const QWidget* left = RowLabel(row, at, crossedFields);
     const QWidget* above = LabelAbove(candidates, at);
@@ -1164,8 +1165,8 @@ bool Dialog::timerRunning(unsigned id) const {
 }
 
 void Dialog::timerEvent(QTimerEvent* event) {
-    // The program's timers would start work inside the held work; they tick again after it.
-    if (insideHeldWork()) return;
+    // The program's timers would start work inside held work; they tick again after it.
+    if (heldStretchRunning()) return;
     for (const auto& [id, qtId] : timers_) {
         if (qtId == event->timerId()) {
             onTimer(id);
@@ -1182,6 +1183,8 @@ int Dialog::runModal() {
     QEventLoop loop;
     modalLoop_ = &loop;
     show();
+    // The dialog's work is its own, whatever work of the window that opened it runs on.
+    const detail::OwnEventLoop own;
     const int result = loop.exec();
     modalLoop_ = nullptr;
     return result;
