@@ -337,8 +337,7 @@ TEST_P(PositionListRunEnds, AbortStopOrLeavingEndTheRunAndResetThePage) {
     Open(2, o);
     Click(IDC_POSLIST_START);
     WaitVisits(1);
-    ASSERT_TRUE(
-        pumpUntil([] { return Page().itemText(IDC_POSLIST_PAUSE_TEXT) == "| Pause..."; }, waits::Ui()));
+    ASSERT_TRUE(pumpUntil([] { return Page().itemText(IDC_POSLIST_PAUSE_TEXT) == "| Pause..."; }, waits::Ui()));
     const RunEnd end = GetParam();
     if (end == RunEnd::Stop) dlg_->StopAll();
     if (end == RunEnd::Abort) Click(IDC_POSLIST_ABORT);

@@ -687,9 +687,8 @@ std::string Dialog::itemCaption(int id) const {
         candidates.push_back(other);
         if (InRow(other->geometry(), at)) row.push_back(other);
     }
-    std::sort(row.begin(), row.end(), [](const QWidget* a, const QWidget* b) {
-        return a->geometry().right() > b->geometry().right();
-    });
+    std::sort(row.begin(), row.end(),
+              [](const QWidget* a, const QWidget* b) { return a->geometry().right() > b->geometry().right(); });
     bool crossedFields = false;
     const QWidget* left = RowLabel(row, at, crossedFields);
     const QWidget* above = LabelAbove(candidates, at);
