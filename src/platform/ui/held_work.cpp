@@ -472,7 +472,9 @@ class HeldInputFilter : public QObject {
         if (s.depth == 0 && s.stretches.empty() && s.ended.empty() && s.questions.empty()) return false;
         const QEvent::Type type = event->type();
         if (type == QEvent::Close) return holdClose(watched, event);
-        if (!isInput(type) || deliveringHere()) return false;
+        // The user's input comes from the window system; what the program sends itself (a
+        // copy of an event it handles) goes where it is sent.
+        if (!isInput(type) || !event->spontaneous() || deliveringHere()) return false;
         QWidget* target = watched->isWindowType() ? inputTarget(static_cast<QWindow*>(watched), event)
                                                   : qobject_cast<QWidget*>(watched);
         if (target == nullptr && !watched->isWindowType()) return false;
