@@ -309,7 +309,8 @@ void deliverEndedInput() {
         s.ended.pop_front();
         if (next.receiver.isNull()) continue;
         s.deliveringAt = loopLevel();
-        s.deliveredModifiers = static_cast<QInputEvent*>(next.event.get())->modifiers();
+        if (next.event->isInputEvent())
+            s.deliveredModifiers = static_cast<QInputEvent*>(next.event.get())->modifiers();
         QCoreApplication::sendEvent(next.receiver.data(), next.event.get());
         s.deliveredModifiers.reset();
         s.deliveringAt = -1;
@@ -472,9 +473,11 @@ class HeldInputFilter : public QObject {
         if (s.depth == 0 && s.stretches.empty() && s.ended.empty() && s.questions.empty()) return false;
         const QEvent::Type type = event->type();
         if (type == QEvent::Close) return holdClose(watched, event);
-        // The user's input comes from the window system; what the program sends itself (a
-        // copy of an event it handles) goes where it is sent.
-        if (!isInput(type) || !event->spontaneous() || deliveringHere()) return false;
+        // The user's input comes from the window system (typed text also from the input
+        // method); what the program sends itself (a copy of an event it handles) goes where
+        // it is sent.
+        if (!isInput(type) || deliveringHere()) return false;
+        if (!event->spontaneous() && type != QEvent::InputMethod) return false;
         QWidget* target = watched->isWindowType() ? inputTarget(static_cast<QWindow*>(watched), event)
                                                   : qobject_cast<QWidget*>(watched);
         if (target == nullptr && !watched->isWindowType()) return false;
