@@ -408,11 +408,14 @@ void onEscape(Qt::KeyboardModifiers modifiers) {
 bool toWayOut(const QWidget* target, QEvent* event, bool waits) {
     HeldState& s = held();
     const auto* mouse = static_cast<const QMouseEvent*>(event);
-    // The rest of a click that began on the way out.
+    // The rest of a click that began on the way out, wherever the pointer has gone.
     if (!s.wayOutPressed.isNull()) {
-        if (event->type() == QEvent::MouseButtonRelease && mouse->buttons() == Qt::NoButton)
-            s.wayOutPressed = nullptr;
-        return true;
+        const bool release = event->type() == QEvent::MouseButtonRelease;
+        if (release || (event->type() == QEvent::MouseMove && mouse->buttons() != Qt::NoButton)) {
+            if (release && mouse->buttons() == Qt::NoButton) s.wayOutPressed = nullptr;
+            return true;
+        }
+        s.wayOutPressed = nullptr;
     }
     QWidget* stop = s.input.stopButton.data();
     QWidget* button = nullptr;
