@@ -26,6 +26,7 @@
 #include "platform/ui/keys.h"
 #include "platform/ui/messages.h"
 #include "platform/ui/prompter.h"
+#include "platform/ui/result_word.h"
 #include "platform/ui/ui_thread.h"
 
 namespace {
@@ -357,7 +358,7 @@ TEST_F(HeldWork, StopOutsideHeldWorkAbortsNothing) {
     EXPECT_EQ(HeldCall(), 0);
 }
 
-// A message box inside the action does not end its stretch: after STOP its later calls
+// A message box or a flashed word inside the action does not end its stretch: after STOP its later calls
 // stay aborted until the handler has returned, posted messages and the program's timers
 // wait for that, and only what the way out itself sends from the box goes out.
 TEST_F(HeldWork, AStopLastsUntilTheHandlerHasReturned) {
@@ -377,6 +378,7 @@ TEST_F(HeldWork, AStopLastsUntilTheHandlerHasReturned) {
         ui::MessageRequest box;
         box.text = "Error writing";
         ui::prompter().messageBox(box);
+        ui::showResultWord(window, kBox, ">ERROR!<", 20);
         callAfterTheBox = HeldCall();
         returned = true;
     });
