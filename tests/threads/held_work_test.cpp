@@ -358,9 +358,10 @@ TEST_F(HeldWork, StopOutsideHeldWorkAbortsNothing) {
     EXPECT_EQ(HeldCall(), 0);
 }
 
-// A message box or a flashed word inside the action does not end its stretch: after STOP its later calls
-// stay aborted until the handler has returned, posted messages and the program's timers
-// wait for that, and only what the way out itself sends from the box goes out.
+// A message box or a flashed word inside the action does not end its stretch: after STOP
+// its later calls stay aborted until the handler has returned, posted messages and the
+// program's timers wait for that, and only what the way out itself sends from the box
+// goes out.
 TEST_F(HeldWork, AStopLastsUntilTheHandlerHasReturned) {
     bool abortedWhileOpen = false;
     int callFromTheBox = -1;
