@@ -436,7 +436,6 @@ TEST_F(HeldWork, StopAndEscActWhileAMessageBoxIsOpen) {
     EXPECT_EQ(shown.messageBox(request), ui::Answer::Ok);
     EXPECT_TRUE(openAfterwards);
     EXPECT_EQ(log, (std::vector<std::string>{"stop", "escape"}));
-    pumpFor(30);
     EXPECT_FALSE(window.isChecked(kBox));
 }
 
