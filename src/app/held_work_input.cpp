@@ -1,7 +1,6 @@
 // What gets through while the program holds the window for work it runs on the
 // user-interface thread (platform/ui/held_work.h): STOP, Esc, Close and the close box;
 // and the close that waits for that work to end.
-#include <QApplication>
 #include <QDialog>
 #include <QTimer>
 
@@ -39,7 +38,7 @@ void CKelvaneDlg::RemoveHeldWorkInput() {
 void CKelvaneDlg::CloseWhenFree() {
     if (m_destroyed) return;
     ui::prompter().setMode(ui::Prompter::Mode::Batch);
-    QWidget* modal = QApplication::activeModalWidget();
+    QWidget* modal = ui::activeQuestion();
     // An open popup menu closes as if dismissed: what it offered is not chosen.
     QWidget* popup = QApplication::activePopupWidget();
     if (popup != nullptr) popup->close();

@@ -46,6 +46,8 @@ void CKelvaneDlg::StopAll() {
     if (g_Driver == nullptr) return;
     // Work that holds the window (a transfer, a loader sequence) ends at its next exchange.
     ui::abortHeldWork();
+    // The work STOP may interrupt has suspended polling itself, and resumes it at its end.
+    const int suspended = g_PollingSuspended.load();
     g_PollingSuspended = 1;
     CancelRunningRun();
     g_EncoderInfo.ReleaseJogButtons(0, -1, 1);
@@ -62,7 +64,7 @@ void CKelvaneDlg::StopAll() {
     }
     if (g_CurrentPage == &g_Dialog3 && g_ToolPageHooks.holdTerminalReplyRead)
         g_ToolPageHooks.holdTerminalReplyRead();
-    g_PollingSuspended = 0;
+    g_PollingSuspended = suspended;
 }
 
 void CKelvaneDlg::OnStop() {

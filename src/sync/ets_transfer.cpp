@@ -5,6 +5,7 @@
 
 #include "app/kelvane_dlg.h"
 #include "core/number_input.h"
+#include "platform/ui/held_work.h"
 #include "platform/ui/ui_thread.h"
 #include "sync/controller_queries.h"
 #include "sync/reply_patterns.h"
@@ -45,9 +46,10 @@ std::optional<std::string> AskEts(const std::string& command, int replySize, int
 std::optional<std::string> PollEtsAnswer(const steady::Deadline& deadline, const std::string& command,
                                          int waitMs, std::size_t minChars) {
     std::optional<std::string> line;
+    // After STOP every question fails at once: the poll ends then, not at its deadline.
     do {
         line = AskEts(command, 64, waitMs);
-    } while ((!line || line->size() < minChars) && !deadline.expired());
+    } while ((!line || line->size() < minChars) && !deadline.expired() && !ui::heldWorkAborted());
     return line;
 }
 

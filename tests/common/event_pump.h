@@ -35,3 +35,30 @@ inline void AfterHeldWork(int ms, std::function<void()> fn) {
         fn();
     });
 }
+
+// What the user does while the program is busy: act runs once, as soon as held work
+// waits and when() holds (Qt's own timers tick during held work, the program's do not).
+class WhileHeldWork {
+  public:
+    WhileHeldWork(std::function<bool()> when, std::function<void()> act)
+        : when_(std::move(when)), act_(std::move(act)) {
+        timer_.setInterval(2);
+        QObject::connect(&timer_, &QTimer::timeout, [this] {
+            if (done_ || !ui::insideHeldWork() || !when_()) return;
+            done_ = true;
+            timer_.stop();
+            act_();
+        });
+        timer_.start();
+    }
+    WhileHeldWork(const WhileHeldWork&) = delete;
+    WhileHeldWork& operator=(const WhileHeldWork&) = delete;
+
+    bool done() const { return done_; }
+
+  private:
+    std::function<bool()> when_;
+    std::function<void()> act_;
+    QTimer timer_;
+    bool done_ = false;
+};

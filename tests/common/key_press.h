@@ -4,6 +4,7 @@
 #include <QWidget>
 #include <QWindow>
 #include <QtTest/QTest>
+#include <string>
 
 // One key event of the display for the window of the widget that has the focus.
 inline void SendKeyToWindow(QWidget* focus, bool press, Qt::Key key, Qt::KeyboardModifiers modifiers,
@@ -32,4 +33,18 @@ inline void PressKey(QWidget* focus, Qt::Key key, Qt::KeyboardModifiers modifier
     HoldKey(focus, key, modifiers);
     for (int i = 0; i < repeats; ++i) SendKeyToWindow(focus, true, key, modifiers, true);
     ReleaseKey(focus, key, modifiers);
+}
+
+// Types the text in the window of the widget, key by key, into whatever has the focus
+// there: letters, digits, space and the signs of commands.
+inline void TypeInWindow(QWidget* inWindow, const std::string& text) {
+    QWindow* window = inWindow->window()->windowHandle();
+    for (const char c : text) {
+        // Qt's code of a sign or digit is its character; of a letter, the capital one.
+        int key = c;
+        if (c >= 'a' && c <= 'z') key = Qt::Key_A + (c - 'a');
+        const QString typed(QChar::fromLatin1(c));
+        QTest::simulateEvent(window, true, key, Qt::NoModifier, typed, false);
+        QTest::simulateEvent(window, false, key, Qt::NoModifier, typed, false);
+    }
 }

@@ -10,11 +10,14 @@
 
 #include "app/page_state.h"
 #include "app/page_tree_plan.h"
+#include "common/event_pump.h"
+#include "common/mouse_click.h"
 #include "core/ets_image.h"
 #include "core/settings.h"
 #include "pages/ets/ets2_page.h"
 #include "pages/ets/ets3_page.h"
 #include "pages/ets/ets4_page.h"
+#include "platform/ui/held_work.h"
 #include "platform/ui/prompter.h"
 #include "platform/ui/result_word.h"
 #include "program_on_sim.h"
@@ -193,6 +196,29 @@ TEST_F(EtsSlotPagesOnSim, AFailedSaveReportsTheSlotAndRescans) {
     EXPECT_TRUE(Flashed(IDC_STORE, ">ERROR!<"));
     EXPECT_TRUE(Journaled("?etsscan"));
     EXPECT_EQ(g_CurrentPage, &g_DialogEts4);
+}
+
+// STOP while the slot is written fails the write; the action then ends after its error
+// box without the scan of the stage memory that follows a write.
+TEST_F(EtsSlotPagesOnSim, StopDuringProgramSlotEndsTheActionWithoutARescan) {
+    Show(kNodeFirstEtsPiezo);
+    ASSERT_TRUE(Sim().addFault("etssave:late=1000:once"));
+    Sim().clearJournal();
+    const WhileHeldWork user([this] { return Journaled("!etssave"); },
+                             [this] { ClickAsUser(dlg_->item(IDC_STOP)); });
+    bool abortedWhileOpen = false;
+    ui::prompter().scriptAnswer(ui::Answer::Ok, [&] { abortedWhileOpen = ui::heldWorkAborted(); });
+    SidePanel(IDC_STORE);
+    EXPECT_TRUE(user.done());
+    const auto& boxes = ui::prompter().messages();
+    ASSERT_FALSE(boxes.empty());
+    EXPECT_EQ(boxes.back().text, "Error writing to ETS[0]");
+    EXPECT_TRUE(abortedWhileOpen);
+    EXPECT_TRUE(Flashed(IDC_STORE, ">ERROR!<"));
+    ASSERT_TRUE(pumpUntil([] { return !ui::heldStretchRunning(); }));
+    Send("?ver\r");
+    EXPECT_TRUE(Journaled("!a"));
+    EXPECT_FALSE(Journaled("?etsscan"));
 }
 
 TEST_F(EtsSlotPagesOnSim, ClearEtsAsksAndErasesTheWholeSlot) {

@@ -12,6 +12,7 @@
 #include "app/page_state.h"
 #include "app/page_tree_plan.h"
 #include "common/event_pump.h"
+#include "common/mouse_click.h"
 #include "core/parameter_image.h"
 #include "core/settings.h"
 #include "link/morva_driver.h"
@@ -116,6 +117,21 @@ TEST_F(IoE2e, PolledInputsShowAtTheNextTick) {
     EXPECT_TRUE(g_Dialog2.AuxInputActive(2));
     EXPECT_TRUE(g_Dialog2.AuxInputActive(4));
     EXPECT_FALSE(g_Dialog2.AuxInputActive(0));
+}
+
+// A click on an output box while the polled inputs wait for a slow reply is not lost: it
+// comes once the read is over, and the output reaches the controller.
+TEST_F(IoE2e, AClickWhileAPolledReadWaitsComesAfterIt) {
+    Open(kNodeIoPort);
+    ASSERT_TRUE(Sim().addFault("?digin:late=120"));
+    Click(Monitor(), IDC_IOMON_POLL_DIGITAL);
+    const WhileHeldWork user([] { return ui::heldStretchMs() >= 60; },
+                             [] { ClickCheckBoxAsUser(Monitor().item(kIoMonOutputs[0])); });
+    ASSERT_TRUE(pumpUntil([&] { return user.done(); }, waits::Exchange()));
+    EXPECT_TRUE(pumpUntil([] { return Monitor().isChecked(kIoMonOutputs[0]); }, waits::Exchange()));
+    Click(Monitor(), IDC_IOMON_POLL_DIGITAL);
+    Sim().clearFaults();
+    EXPECT_EQ(SimValue("digout"), "10000000");
 }
 
 TEST_F(IoE2e, MultiPortUsesItsOwnCommandsAndTheRelay) {

@@ -388,6 +388,32 @@ TEST_F(PositionListRun, AStatusReplyLostDuringAMoveCostsTheRunOneRead) {
     EXPECT_TRUE(pumpUntil([this] { return dlg_->itemText(kPositionIds[0]) == "0.4000"; }, waits::Ui()));
 }
 
+// A run's error box may open while the stage still moves: STOP stops it with the box open,
+// and the box stays until it is answered.
+TEST_F(PositionListRun, StopReachesTheControllerWhileTheRunsErrorBoxIsOpen) {
+    PositionListOptions o = Attached(2);
+    o.Io.HdiKey = 1;
+    o.Io.HdiStopKey = 3;
+    Open(0, o);
+    g_PositionListPage.SetPositionRow(0, -1, 1, 100, 0, 0, 0);
+    Click(IDC_POSLIST_START);
+    ASSERT_TRUE(pumpUntil([&] { return Count("key") >= 2; }, waits::Exchange()));
+    Sim().setHdiKey(1, true);
+    ASSERT_TRUE(pumpUntil([&] { return Count("key3") >= 1; }, waits::Exchange()));
+    Sim().setHdiKey(1, false);
+    // The stop key's poll goes unanswered during the move: the run ends with its box.
+    ASSERT_TRUE(Sim().addFault("key:none"));
+    bool stopSent = false;
+    ui::prompter().scriptAnswer(ui::Answer::Ok, [&] {
+        ClickAsUser(dlg_->item(IDC_STOP));
+        stopSent = pumpUntil([&] { return Count("!a") >= 1; }, waits::Exchange());
+    });
+    WaitEnd();
+    EXPECT_TRUE(stopSent);
+    ASSERT_EQ(ui::prompter().messages().size(), 1u);
+    EXPECT_EQ(ui::prompter().messages()[0].caption, "Position List aborted on Error!");
+}
+
 TEST_F(PositionListRun, ARefusedMoveEndsTheRunWithItsErrorBox) {
     Open(2, Automatic(1));
     Send("!lim x -1 0.3\r");

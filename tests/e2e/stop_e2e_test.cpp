@@ -216,6 +216,28 @@ TEST_F(StopE2e, StopDuringALoaderInitReachesTheControllerAtOnce) {
     EXPECT_FALSE(g_DialogPallora.Window()->isChecked(IDC_PQ_INIT));
 }
 
+// Work that suspends polling resumes it itself at its end: STOP in its middle leaves it
+// suspended.
+TEST_F(StopE2e, StopLeavesPollingAsTheWorkSetIt) {
+    Open(SimSetup::Tcp("workbay-pallora"));
+    g_ServiceFile = 1;
+    dlg_->SelectNode(kNodeLoader);
+    ASSERT_EQ(g_CurrentPage, &g_DialogPallora);
+    g_PollingSuspended = 0;
+    ASSERT_TRUE(Sim().addFault("?pos:late=300:once"));
+    Sim().clearJournal();
+    int suspendedAfterStop = -1;
+    const WhileHeldWork user([this] { return ReceivedStarting("?pos"); },
+                             [&] {
+                                 ClickAsUser(StopButton());
+                                 suspendedAfterStop = g_PollingSuspended.load();
+                             });
+    ClickAsUser(g_DialogPallora.Window()->item(kLoaderRows[0].capture));
+    EXPECT_TRUE(user.done());
+    EXPECT_EQ(suspendedAfterStop, 1);
+    EXPECT_EQ(g_PollingSuspended.load(), 0);
+}
+
 // The setup page keeps STOP disabled; held work ends on it all the same, Esc too.
 class StopDuringARead : public StopE2e, public testing::WithParamInterface<Way> {};
 

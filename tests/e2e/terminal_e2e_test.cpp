@@ -130,6 +130,35 @@ TEST_F(TerminalE2e, ATypedQueryIsListedWithItsReply) {
     EXPECT_EQ(Protocol().back(), "5");
 }
 
+// What is typed while a reply is late comes once the reply is in: the command line gets
+// the new command, and Enter (pressed meanwhile or after) sends it once, never the old one.
+TEST_F(TerminalE2e, ACommandTypedWhileAReplyIsLateIsSentAfterIt) {
+    Start();
+    page_->setItemText(IDC_TERMINAL_TIMEOUT, "1000");
+    QWidget* line = page_->item(IDC_TERMINAL_COMMAND);
+    for (const bool enterWhileWaiting : {false, true}) {
+        SCOPED_TRACE(enterWhileWaiting ? "Enter while the reply is awaited" : "Enter after the reply");
+        Sim().clearJournal();
+        ASSERT_TRUE(Sim().addFault("?ver:late=300:once"));
+        page_->setItemText(IDC_TERMINAL_COMMAND, "?ver");
+        PressKey(line, Qt::Key_Return);
+        const WhileHeldWork user([] { return ui::heldStretchMs() >= 60; },
+                                 [&] {
+                                     TypeInWindow(line, "?vel x");
+                                     if (enterWhileWaiting) PressKey(line, Qt::Key_Return);
+                                 });
+        ASSERT_TRUE(pumpUntil([&] { return user.done() && !ui::heldStretchRunning(); }, waits::Exchange()));
+        if (!enterWhileWaiting) PressKey(line, Qt::Key_Return);
+        ASSERT_TRUE(pumpUntil([this] { return Received("?vel x"); }, waits::Exchange()));
+        ASSERT_TRUE(pumpUntil([] { return g_Dialog3.CommandPending == 0 && g_Dialog3.EnterPending == 0; }));
+        std::vector<std::string> commands;
+        for (const std::string& sent : Journal()) {
+            if (sent.rfind("?ve", 0) == 0) commands.push_back(sent);
+        }
+        EXPECT_EQ(commands, (std::vector<std::string>{"?ver", "?vel x"}));
+    }
+}
+
 TEST_F(TerminalE2e, LinesTheControllerSendsOnItsOwnArriveThroughTheIdleReads) {
     Start();
     Sim().pushLine("macro 2: step 1");

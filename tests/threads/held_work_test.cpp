@@ -1,13 +1,15 @@
 // Work held on the user-interface thread while a call runs elsewhere: the window keeps
 // being served, only the way out (the stop button, Esc, the main window's close box)
-// acts, posted messages and the program's timers wait for the end, and STOP aborts the
-// work's later calls until it has ended.
+// acts at once, other input comes after the work in its order, posted messages and the
+// program's timers wait for the end, STOP aborts the work's later calls until the handler
+// that began it has returned, and the way out acts while a message box is open.
 #include "platform/ui/held_work.h"
 
 #include <gtest/gtest.h>
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QMessageBox>
 #include <QTimer>
 #include <atomic>
 #include <string>
@@ -23,6 +25,8 @@
 #include "platform/ui/hot_keys.h"
 #include "platform/ui/keys.h"
 #include "platform/ui/messages.h"
+#include "platform/ui/prompter.h"
+#include "platform/ui/result_word.h"
 #include "platform/ui/ui_thread.h"
 
 namespace {
@@ -51,6 +55,8 @@ class MainDialog : public ui::Dialog {
     }
     bool preTranslateKey(const ui::KeyMessage& message) override {
         if (message.key == ui::VK_RIGHT) keys.push_back(message.keyDown() ? "down" : "up");
+        if (message.key == 'F' && message.keyDown())
+            keys.push_back(ui::isKeyHeld(ui::VK_CONTROL) ? "Ctrl+F" : "F");
         return false;
     }
 
@@ -156,21 +162,74 @@ TEST_F(HeldWork, TimersTickThroughARunOfShortCalls) {
     EXPECT_GT(calls, 3);
 }
 
-TEST_F(HeldWork, OnlyTheWayOutTakesInput) {
+TEST_F(HeldWork, OnlyTheWayOutActsInsideTheWork) {
+    window.item(kEdit)->setFocus();
     EXPECT_EQ(WhileHeld([this] {
                   ClickCheckBoxAsUser(window.item(kBox));
-                  PressKey(window.item(kEdit), Qt::Key_A);
-                  ClickAsUser(window.item(kClose));
+                  TypeInWindow(&window, "a");
                   ClickAsUser(window.item(kStop));
               }),
               0);
     EXPECT_FALSE(window.isChecked(kBox));
     EXPECT_EQ(window.itemText(kEdit), "");
-    EXPECT_EQ(log, (std::vector<std::string>{"close", "stop"}));
-    // Input after the work acts again.
-    pumpUntil([] { return !ui::heldStretchRunning(); });
-    ClickCheckBoxAsUser(window.item(kBox));
-    EXPECT_TRUE(window.isChecked(kBox));
+    EXPECT_EQ(log, (std::vector<std::string>{"stop"}));
+}
+
+// Typed text, clicks and keys with Ctrl held arrive once the work has ended, in the order
+// they were made, where they would have gone.
+TEST_F(HeldWork, OtherInputComesAfterTheWorkInItsOrder) {
+    std::string textAtClick = "(no click)";
+    window.onNotify(kBox, ui::Notify::Clicked, [&] { textAtClick = window.itemText(kEdit); });
+    window.item(kEdit)->setFocus();
+    WhileHeld([this] {
+        TypeInWindow(&window, "?vel x");
+        HoldKey(window.item(kEdit), Qt::Key_Control);
+        PressKey(window.item(kEdit), Qt::Key_F, Qt::ControlModifier);
+        ReleaseKey(window.item(kEdit), Qt::Key_Control);
+        ClickCheckBoxAsUser(window.item(kBox));
+    });
+    EXPECT_EQ(window.itemText(kEdit), "");
+    EXPECT_TRUE(pumpUntil([this] { return window.isChecked(kBox); }));
+    EXPECT_EQ(textAtClick, "?vel x");
+    EXPECT_EQ(window.itemText(kEdit), "?vel x");
+    EXPECT_EQ(window.keys, (std::vector<std::string>{"Ctrl+F"}));
+}
+
+// STOP, Esc and Close drop what was queued before them, but for the end of a press made
+// before the work; what comes after them is kept.
+TEST_F(HeldWork, TheWayOutDropsTheInputQueuedBeforeIt) {
+    struct Case {
+        const char* way;
+        std::function<void()> act;
+        const char* logged;
+    };
+    const Case cases[] = {
+        {"STOP", [this] { ClickAsUser(window.item(kStop)); }, "stop"},
+        {"Esc", [this] { PressKey(window.item(kEdit), Qt::Key_Escape); }, "escape"},
+        {"Close", [this] { ClickAsUser(window.item(kClose)); }, "close"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.way);
+        window.setItemText(kEdit, "");
+        window.keys.clear();
+        log.clear();
+        release = false;
+        HoldKey(window.item(kEdit), Qt::Key_Right);
+        WhileHeld([&] {
+            TypeInWindow(&window, "a");
+            ClickCheckBoxAsUser(window.item(kBox));
+            ReleaseKey(window.item(kEdit), Qt::Key_Right);
+            c.act();
+            // A click on a button takes the focus: the user puts it back in the field.
+            window.item(kEdit)->setFocus();
+            TypeInWindow(&window, "b");
+        });
+        EXPECT_TRUE(pumpUntil([this] { return !ui::heldStretchRunning() && window.itemText(kEdit) == "b"; }));
+        pumpUntil([this] { return window.keys.size() == 2; });
+        EXPECT_EQ(window.keys, (std::vector<std::string>{"down", "up"}));
+        EXPECT_FALSE(window.isChecked(kBox));
+        EXPECT_EQ(log, (std::vector<std::string>{c.logged}));
+    }
 }
 
 // What a press began before the work (a jog) ends with its release, which comes after it.
@@ -320,6 +379,128 @@ TEST_F(HeldWork, StopOutsideHeldWorkAbortsNothing) {
     EXPECT_FALSE(ui::heldWorkAborted());
     release = true;
     EXPECT_EQ(HeldCall(), 0);
+}
+
+// A message box or a flashed word inside the action does not end its stretch: after STOP
+// its later calls stay aborted until the handler has returned, posted messages and the
+// program's timers wait for that, and only what the way out itself sends from the box
+// goes out.
+TEST_F(HeldWork, AStopLastsUntilTheHandlerHasReturned) {
+    bool abortedWhileOpen = false;
+    int callFromTheBox = -1;
+    int callAfterTheBox = -1;
+    bool returned = false;
+    ui::prompter().scriptAnswer(ui::Answer::Ok, [&] {
+        abortedWhileOpen = ui::heldWorkAborted();
+        ui::postMessage(&window, kMessage);
+        pumpFor(30);
+        callFromTheBox = ui::runHeld(kAborted, [] { return 0; });
+    });
+    QTimer::singleShot(0, [&] {
+        window.setTimer(1, 5);
+        WhileHeld([this] { ClickAsUser(window.item(kStop)); });
+        ui::MessageRequest box;
+        box.text = "Error writing";
+        ui::prompter().messageBox(box);
+        ui::showResultWord(window, kBox, ">ERROR!<", 20);
+        callAfterTheBox = HeldCall();
+        returned = true;
+    });
+    ASSERT_TRUE(pumpUntil([&] { return returned; }));
+    EXPECT_TRUE(abortedWhileOpen);
+    EXPECT_EQ(callFromTheBox, 0);
+    EXPECT_EQ(callAfterTheBox, kAborted);
+    EXPECT_EQ(log, (std::vector<std::string>{"stop"}));
+    EXPECT_EQ(window.ticks, 0);
+    EXPECT_TRUE(pumpUntil([this] { return log.size() == 2 && window.ticks > 0; }));
+    window.killTimer(1);
+    EXPECT_FALSE(ui::heldWorkAborted());
+    EXPECT_EQ(HeldCall(), 0);
+}
+
+// Closes a message box still open once the bound of a test has passed, so that a test
+// whose click did not reach it fails instead of waiting for ever.
+void CloseBoxesLeftOpen() {
+    QTimer::singleShot(waits::Ui(), [] {
+        for (QWidget* top : QApplication::topLevelWidgets()) {
+            if (auto* box = qobject_cast<QMessageBox*>(top); box != nullptr && box->isVisible())
+                box->reject();
+        }
+    });
+}
+
+QMessageBox* OpenBox() {
+    for (QWidget* top : QApplication::topLevelWidgets()) {
+        if (auto* box = qobject_cast<QMessageBox*>(top); box != nullptr && box->isVisible()) return box;
+    }
+    return nullptr;
+}
+
+// A message box of the program leaves the stop button and Esc of the window acting, and
+// stays open; the rest of the input to the window is lost, as a modal box would have it.
+TEST_F(HeldWork, StopAndEscActWhileAMessageBoxIsOpen) {
+    ui::Prompter shown;
+    ASSERT_EQ(shown.mode(), ui::Prompter::Mode::Interactive);
+    bool openAfterwards = false;
+    CloseBoxesLeftOpen();
+    QTimer::singleShot(0, [&] {
+        QMessageBox* box = OpenBox();
+        ASSERT_NE(box, nullptr);
+        ClickAsUser(window.item(kStop));
+        ClickCheckBoxAsUser(window.item(kBox));
+        PressKey(window.item(kEdit), Qt::Key_Escape);
+        openAfterwards = box->isVisible();
+        ClickAsUser(box->button(QMessageBox::Ok));
+    });
+    ui::MessageRequest request;
+    request.text = "Error 1003: move refused";
+    request.caption = "Position List aborted on Error!";
+    request.icon = ui::Icon::Error;
+    EXPECT_EQ(shown.messageBox(request), ui::Answer::Ok);
+    EXPECT_TRUE(openAfterwards);
+    EXPECT_EQ(log, (std::vector<std::string>{"stop", "escape"}));
+    EXPECT_FALSE(window.isChecked(kBox));
+}
+
+// A dialog the action opens after its exchanges (its own event loop) serves its timers
+// and messages, and its held work is its own; the action's aborted stretch waits for it.
+TEST_F(HeldWork, ADialogTheWorkOpensRunsAsAnyDialog) {
+    class Opened : public ui::Dialog {
+      public:
+        using ui::Dialog::Dialog;
+        int ticks = 0;
+        bool message = false;
+
+      protected:
+        void onTimer(unsigned) override {
+            if (++ticks >= 2 && message) endDialog(1);
+        }
+    };
+    int dialogResult = -1;
+    int callInTheDialog = -1;
+    int callAfterTheDialog = -1;
+    bool returned = false;
+    QTimer::singleShot(0, [&] {
+        WhileHeld([this] { ClickAsUser(window.item(kStop)); });
+        Opened dialog(&window);
+        dialog.onMessage(kMessage, [&](ui::WParam, ui::LParam) {
+            dialog.message = true;
+            return ui::MsgResult{0};
+        });
+        QTimer::singleShot(0, [&] {
+            callInTheDialog = ui::runHeld(kAborted, [] { return 0; });
+            ui::postMessage(&dialog, kMessage);
+            dialog.setTimer(1, 5);
+        });
+        QTimer::singleShot(waits::Ui(), [&] { dialog.endDialog(0); });
+        dialogResult = dialog.runModal();
+        callAfterTheDialog = HeldCall();
+        returned = true;
+    });
+    ASSERT_TRUE(pumpUntil([&] { return returned; }, 2 * waits::Ui()));
+    EXPECT_EQ(dialogResult, 1);
+    EXPECT_EQ(callInTheDialog, 0);
+    EXPECT_EQ(callAfterTheDialog, kAborted);
 }
 
 }  // namespace

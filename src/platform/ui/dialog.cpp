@@ -1174,8 +1174,8 @@ bool Dialog::timerRunning(unsigned id) const {
 }
 
 void Dialog::timerEvent(QTimerEvent* event) {
-    // The program's timers would start work inside the held work; they tick again after it.
-    if (insideHeldWork()) return;
+    // The program's timers would start work inside held work; they tick again after it.
+    if (heldStretchRunning()) return;
     for (const auto& [id, qtId] : timers_) {
         if (qtId == event->timerId()) {
             onTimer(id);
@@ -1192,6 +1192,8 @@ int Dialog::runModal() {
     QEventLoop loop;
     modalLoop_ = &loop;
     show();
+    // The dialog's work is its own, whatever work of the window that opened it runs on.
+    const detail::OwnEventLoop own;
     const int result = loop.exec();
     modalLoop_ = nullptr;
     return result;

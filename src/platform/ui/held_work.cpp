@@ -6,17 +6,22 @@
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPointer>
+#include <QThread>
+#include <QTimer>
 #include <QWidget>
 #include <QWindow>
 #include <algorithm>
 #include <condition_variable>
+#include <deque>
 #include <memory>
 #include <mutex>
+#include <set>
 #include <thread>
 #include <utility>
 
 #include "platform/clock.h"
 #include "platform/ui/hot_keys.h"
+#include "platform/ui/input_target.h"
 #include "platform/ui/keys.h"
 #include "platform/ui/ui_thread.h"
 
@@ -26,36 +31,77 @@ namespace {
 using namespace std::chrono_literals;
 using Clock = std::chrono::steady_clock;
 
-// How long a stretch leaves the user's input queued before it serves the windows: short
-// exchanges change nothing for the user.
+// How long a stretch leaves the user's input where it is before it serves the windows:
+// short exchanges change nothing for the user.
 constexpr auto kQuiet = 30ms;
 // How often a waiting stretch serves the windows, and tells its watcher.
 constexpr auto kPumpEvery = 5ms;
 constexpr auto kWatchEvery = 100ms;
+// How often a stretch whose handler runs an event loop of its own (a message box) looks
+// whether the handler has returned.
+constexpr auto kEndWatchEvery = 10ms;
+
+// An input event held off, for the object it reached.
+struct QueuedInput {
+    QPointer<QObject> receiver;
+    std::unique_ptr<QEvent> event;
+};
+using InputQueue = std::deque<QueuedInput>;
+
+// One stretch of held work.
+struct Stretch {
+    int loopLevel = 0;  // of the event loop that called the handler that began it
+    bool aborted = false;
+    Clock::time_point begun;
+    Clock::time_point lastPump;
+    Clock::time_point lastWatch;
+    QPointer<QWidget> questionAtStart;
+    InputQueue input;  // held off during the stretch
+};
 
 // Everything here lives on the user-interface thread.
 struct HeldState {
     int depth = 0;
     int heldCalls = 0;  // runHeld waiting
     int calls = 0;
-    bool stretch = false;
-    bool aborted = false;
-    int cleanups = 0;  // HeldCleanup scopes alive: they run after an abort too
+    // Outermost first. Only the last can run: the others wait for an event loop of its
+    // own (a dialog's) to end.
+    std::deque<Stretch> stretches;
+    // The levels of the event loops of their own that run, outermost first.
+    std::vector<int> ownLoops;
+    int cleanups = 0;  // HeldCleanup scopes alive: their calls run after an abort too
     bool busyCursor = false;
-    Clock::time_point begun;
-    Clock::time_point lastPump;
-    Clock::time_point lastWatch;
-    QPointer<QWidget> modalAtStart;
-    // Releases of keys and buttons held off, delivered when the stretch ends.
-    std::vector<std::pair<QPointer<QObject>, std::unique_ptr<QEvent>>> releases;
+    // The input of stretches that have ended, delivered in order.
+    InputQueue ended;
+    bool deliveryPosted = false;
+    int deliveringAt = -1;  // the loop level a queued event is delivered at; -1 when none
+    std::optional<Qt::KeyboardModifiers> deliveredModifiers;
+    QPointer<QWidget> wayOutPressed;  // the way-out button a mouse button went down on
+    // The message boxes of the program that are open, outermost first; nullptr for one
+    // without a window.
+    std::vector<QPointer<QWidget>> questions;
+    QPointer<QTimer> endWatch;
     HeldWorkInput input;
     std::function<void(int)> waiting;
-    std::function<void()> ended;
+    std::function<void()> endedWatcher;
 };
 
 HeldState& held() {
     static HeldState state;
     return state;
+}
+
+int loopLevel() {
+    return QThread::currentThread()->loopLevel();
+}
+
+// The stretch that runs: the last one, unless an event loop of its own began after it.
+Stretch* running() {
+    HeldState& s = held();
+    if (s.stretches.empty()) return nullptr;
+    Stretch& last = s.stretches.back();
+    if (!s.ownLoops.empty() && last.loopLevel < s.ownLoops.back()) return nullptr;
+    return &last;
 }
 
 // The thread the held calls run on, one call at a time.
@@ -132,7 +178,7 @@ Helper& helper() {
     return instance;
 }
 
-// ---- The input that gets through ---------------------------------------------------------
+// ---- The input held off ------------------------------------------------------------------
 
 bool isInput(QEvent::Type type) {
     switch (type) {
@@ -164,61 +210,260 @@ bool isInput(QEvent::Type type) {
     }
 }
 
+// The input that is queued and delivered later; the rest of the input held off is lost
+// (a shortcut, a context menu, a drop, touch and tablet input), as it was before.
+bool isQueued(QEvent::Type type) {
+    switch (type) {
+        case QEvent::MouseButtonPress:
+        case QEvent::MouseButtonRelease:
+        case QEvent::MouseButtonDblClick:
+        case QEvent::MouseMove:
+        case QEvent::Wheel:
+        case QEvent::KeyPress:
+        case QEvent::KeyRelease:
+        case QEvent::InputMethod:
+            return true;
+        default:
+            return false;
+    }
+}
+
 bool isMouse(QEvent::Type type) {
     return type == QEvent::MouseButtonPress || type == QEvent::MouseButtonRelease ||
            type == QEvent::MouseButtonDblClick || type == QEvent::MouseMove;
 }
 
-QWidget* topLevelOf(const QWindow* window) {
-    for (QWidget* top : QApplication::topLevelWidgets()) {
-        if (top->windowHandle() == window) return top;
+// Events an event loop hands out, never the program's own code: the moments the
+// user-interface thread handles events.
+bool fromEventLoop(const QEvent* event) {
+    switch (event->type()) {
+        case QEvent::Timer:
+        case QEvent::SockAct:
+        case QEvent::MetaCall:
+            return true;
+        default:
+            return event->spontaneous() && isInput(event->type());
     }
-    return nullptr;
 }
 
-// The widget an event for a window goes to: the one under the mouse, or the focus.
-QWidget* windowTarget(const QWindow* window, QEvent* event) {
-    QWidget* top = topLevelOf(window);
-    if (top == nullptr) return nullptr;
-    if (isMouse(event->type())) {
-        QWidget* child = top->childAt(static_cast<QMouseEvent*>(event)->position().toPoint());
-        return child != nullptr ? child : top;
+// The input of a queue that outlives a way out: the releases of keys and buttons whose
+// presses came before it, so that what they began (a jog) still ends.
+InputQueue releasesOfEarlierPresses(InputQueue& queue) {
+    InputQueue kept;
+    std::multiset<int> keysDown;
+    Qt::MouseButtons buttonsDown;
+    for (QueuedInput& queued : queue) {
+        QEvent* event = queued.event.get();
+        switch (event->type()) {
+            case QEvent::KeyPress:
+                keysDown.insert(static_cast<QKeyEvent*>(event)->key());
+                break;
+            case QEvent::KeyRelease: {
+                const auto* key = static_cast<QKeyEvent*>(event);
+                if (key->isAutoRepeat()) break;
+                const auto down = keysDown.find(key->key());
+                if (down != keysDown.end()) {
+                    keysDown.erase(down);
+                } else {
+                    kept.push_back(std::move(queued));
+                }
+                break;
+            }
+            case QEvent::MouseButtonPress:
+            case QEvent::MouseButtonDblClick:
+                buttonsDown |= static_cast<QMouseEvent*>(event)->button();
+                break;
+            case QEvent::MouseButtonRelease: {
+                const Qt::MouseButton button = static_cast<QMouseEvent*>(event)->button();
+                if (buttonsDown & button) {
+                    buttonsDown &= ~Qt::MouseButtons(button);
+                } else {
+                    kept.push_back(std::move(queued));
+                }
+                break;
+            }
+            default:
+                break;
+        }
     }
-    return top->focusWidget() != nullptr ? top->focusWidget() : top;
+    return kept;
 }
+
+void deliverEndedInput();
+
+void postInputDelivery() {
+    HeldState& s = held();
+    if (s.deliveryPosted) return;
+    s.deliveryPosted = true;
+    detail::postDelivery(deliverEndedInput);
+}
+
+// The input of ended stretches goes where it went, one event after the other, until an
+// event begins held work: the end of that work goes on with the rest.
+void deliverEndedInput() {
+    HeldState& s = held();
+    s.deliveryPosted = false;
+    // A delivery further up the stack goes on once the event loop of this one has ended.
+    if (s.deliveringAt >= 0) return;
+    while (!s.ended.empty() && s.depth == 0 && running() == nullptr) {
+        QueuedInput next = std::move(s.ended.front());
+        s.ended.pop_front();
+        if (next.receiver.isNull()) continue;
+        s.deliveringAt = loopLevel();
+        if (next.event->isInputEvent())
+            s.deliveredModifiers = static_cast<QInputEvent*>(next.event.get())->modifiers();
+        QCoreApplication::sendEvent(next.receiver.data(), next.event.get());
+        s.deliveredModifiers.reset();
+        s.deliveringAt = -1;
+    }
+}
+
+// True while the event handled is the input being delivered, or what it gives rise to.
+bool deliveringHere() {
+    const HeldState& s = held();
+    return s.deliveringAt >= 0 && s.depth == 0 && loopLevel() == s.deliveringAt;
+}
+
+// Whether input to the windows waits: inside held work, while a stretch runs, and while
+// the input of an ended one is still to come.
+bool inputWaits() {
+    const HeldState& s = held();
+    return s.depth > 0 || running() != nullptr || !s.ended.empty();
+}
+
+// ---- The stretch ---------------------------------------------------------------------------
+
+void showUsualPointer() {
+    HeldState& s = held();
+    if (s.busyCursor) QApplication::restoreOverrideCursor();
+    s.busyCursor = false;
+}
+
+void endStretch() {
+    HeldState& s = held();
+    Stretch stretch = std::move(s.stretches.back());
+    s.stretches.pop_back();
+    showUsualPointer();
+    if (s.endWatch != nullptr && running() == nullptr) s.endWatch->stop();
+    for (QueuedInput& queued : stretch.input) s.ended.push_back(std::move(queued));
+    if (!s.ended.empty()) postInputDelivery();
+    // What the stretch held back is looked at again.
+    detail::resumeDeliveries();
+    if (s.endedWatcher) s.endedWatcher();
+}
+
+// A stretch ends once the user-interface thread handles events outside held work in the
+// event loop that called the handler that began it, or in an outer one.
+void endStretchesOver() {
+    const HeldState& s = held();
+    if (s.depth > 0) return;
+    const int level = loopLevel();
+    while (!s.stretches.empty() && s.stretches.back().loopLevel >= level) {
+        if (!s.ownLoops.empty() && s.stretches.back().loopLevel < s.ownLoops.back()) return;
+        endStretch();
+    }
+}
+
+// Held back in an event loop of the handler (a message box), the stretch looks now and
+// then whether the handler has returned: no other event may come to tell it.
+void watchForEnd();
+
+void beginStretch() {
+    HeldState& s = held();
+    Stretch stretch;
+    stretch.loopLevel = loopLevel();
+    stretch.begun = stretch.lastPump = stretch.lastWatch = Clock::now();
+    stretch.questionAtStart = activeQuestion();
+    s.stretches.push_back(std::move(stretch));
+    // Its end comes with the first events handled after the work: this one wakes the
+    // event loop for them.
+    detail::postDelivery(endStretchesOver);
+}
+
+// ---- The input that gets through -----------------------------------------------------------
 
 bool within(const QWidget* outer, const QWidget* widget) {
     return outer != nullptr && widget != nullptr && (outer == widget || outer->isAncestorOf(widget));
 }
 
-// A question asked, or a menu opened, during the work takes its input as usual.
+// A question asked or a menu opened during the work takes its input as usual, and so
+// does an open message box outside held work.
 bool inWindowOfTheWork(const QWidget* target) {
-    const QWidget* modal = QApplication::activeModalWidget();
-    if (modal != nullptr && modal != held().modalAtStart.data() && within(modal, target)) return true;
+    const QWidget* question = activeQuestion();
+    if (within(question, target)) {
+        const Stretch* stretch = running();
+        if (stretch == nullptr || question != stretch->questionAtStart.data()) return true;
+    }
     return within(QApplication::activePopupWidget(), target);
 }
 
-bool isWayOut(const QWidget* target) {
-    for (const QPointer<QWidget>& button : held().input.buttons) {
-        if (within(button.data(), target)) return true;
-    }
-    return false;
-}
-
-// True when the stop button takes the event itself; a disabled one stops on the release.
-bool stopButtonClick(const QWidget* target, const QEvent* event) {
-    const QWidget* stop = held().input.stopButton.data();
-    if (!within(stop, target)) return false;
-    if (stop->isEnabled()) return true;
-    const auto* mouse = static_cast<const QMouseEvent*>(event);
-    if (event->type() == QEvent::MouseButtonRelease && mouse->button() == Qt::LeftButton && held().input.stop)
-        held().input.stop();
-    return false;
-}
-
 void onEscape(Qt::KeyboardModifiers modifiers) {
+    discardHeldInput();
     if (deliverHotKey(VK_ESCAPE, modifiers)) return;
     if (held().input.escape) held().input.escape();
+}
+
+// True when the mouse event goes to the way out, which takes it itself: the stop button,
+// and while input waits the other buttons of the way out. A disabled stop button stops
+// the work on its release.
+bool toWayOut(const QWidget* target, QEvent* event, bool waits) {
+    HeldState& s = held();
+    const auto* mouse = static_cast<const QMouseEvent*>(event);
+    // The rest of a click that began on the way out, wherever the pointer has gone.
+    if (!s.wayOutPressed.isNull()) {
+        const bool release = event->type() == QEvent::MouseButtonRelease;
+        if (release || (event->type() == QEvent::MouseMove && mouse->buttons() != Qt::NoButton)) {
+            if (release && mouse->buttons() == Qt::NoButton) s.wayOutPressed = nullptr;
+            return true;
+        }
+        s.wayOutPressed = nullptr;
+    }
+    QWidget* stop = s.input.stopButton.data();
+    QWidget* button = nullptr;
+    if (within(stop, target)) {
+        if (!stop->isEnabled()) {
+            if (waits && event->type() == QEvent::MouseButtonRelease && mouse->button() == Qt::LeftButton &&
+                s.input.stop) {
+                discardHeldInput();
+                s.input.stop();
+            }
+            return false;
+        }
+        button = stop;
+    } else if (waits) {
+        for (const QPointer<QWidget>& other : s.input.buttons) {
+            if (within(other.data(), target)) button = other.data();
+        }
+    }
+    if (button == nullptr) return false;
+    if (event->type() == QEvent::MouseButtonPress || event->type() == QEvent::MouseButtonDblClick) {
+        discardHeldInput();
+        s.wayOutPressed = button;
+    }
+    return true;
+}
+
+// Keeps the event for later, or loses it where it cannot wait.
+bool holdOff(QObject* receiver, QEvent* event) {
+    const QEvent::Type type = event->type();
+    Stretch* stretch = running();
+    if (!isQueued(type) || (stretch == nullptr && held().ended.empty())) {
+        if (type == QEvent::DragEnter || type == QEvent::DragMove || type == QEvent::Drop)
+            static_cast<QDropEvent*>(event)->setDropAction(Qt::IgnoreAction);
+        event->ignore();
+        return true;
+    }
+    InputQueue& queue = stretch != nullptr ? stretch->input : held().ended;
+    // The pointer's way counts only where it ends.
+    if (type == QEvent::MouseMove && !queue.empty() && queue.back().receiver == receiver &&
+        queue.back().event->type() == QEvent::MouseMove) {
+        queue.back().event.reset(event->clone());
+    } else {
+        queue.push_back({receiver, std::unique_ptr<QEvent>(event->clone())});
+    }
+    // Taken: the widgets around the receiver do not get it either.
+    event->accept();
+    return true;
 }
 
 class HeldInputFilter : public QObject {
@@ -227,92 +472,102 @@ class HeldInputFilter : public QObject {
 
   protected:
     bool eventFilter(QObject* watched, QEvent* event) override {
-        if (held().depth == 0) return false;
+        HeldState& s = held();
+        if (s.depth == 0 && !s.stretches.empty() && fromEventLoop(event)) endStretchesOver();
+        if (s.depth == 0 && s.stretches.empty() && s.ended.empty() && s.questions.empty()) return false;
         const QEvent::Type type = event->type();
-        if (type == QEvent::Close) {
-            if (!holdClose(watched)) return false;
-            event->ignore();
-            return true;
-        }
-        if (!isInput(type)) return false;
-        QWidget* target = watched->isWindowType() ? windowTarget(static_cast<QWindow*>(watched), event)
+        if (type == QEvent::Close) return holdClose(watched, event);
+        // The user's input comes from the window system (typed text also from the input
+        // method); what the program sends itself (a copy of an event it handles) goes where
+        // it is sent.
+        if (!isInput(type) || deliveringHere()) return false;
+        if (!event->spontaneous() && type != QEvent::InputMethod) return false;
+        QWidget* target = watched->isWindowType() ? inputTarget(static_cast<QWindow*>(watched), event)
                                                   : qobject_cast<QWidget*>(watched);
         if (target == nullptr && !watched->isWindowType()) return false;
         if (inWindowOfTheWork(target)) return false;
-        if (type == QEvent::KeyPress) {
+        const bool waits = inputWaits();
+        const bool boxOpen = !s.questions.empty();
+        if (!waits && !boxOpen) return false;
+        if (type == QEvent::KeyPress || type == QEvent::KeyRelease) {
             const auto* key = static_cast<QKeyEvent*>(event);
-            if (key->key() == Qt::Key_Escape && !key->isAutoRepeat()) onEscape(key->modifiers());
-        } else if (isMouse(type) && (isWayOut(target) || stopButtonClick(target, event))) {
+            if (key->key() == Qt::Key_Escape) {
+                if (type == QEvent::KeyPress && !key->isAutoRepeat()) onEscape(key->modifiers());
+                event->accept();
+                return true;
+            }
+        } else if (isMouse(type) && toWayOut(target, event, waits)) {
             return false;
         }
-        // A release ends what its press began before the work (a jog by key or mouse): it
-        // comes when the work is over, never lost.
-        if (type == QEvent::KeyRelease || type == QEvent::MouseButtonRelease)
-            held().releases.emplace_back(watched, event->clone());
-        if (type == QEvent::DragEnter || type == QEvent::DragMove || type == QEvent::Drop)
-            static_cast<QDropEvent*>(event)->setDropAction(Qt::IgnoreAction);
-        event->ignore();
-        return true;
+        // An open message box keeps the rest from the other windows, as a modal one would.
+        if (boxOpen) {
+            event->ignore();
+            return true;
+        }
+        return holdOff(watched, event);
     }
 
   private:
-    // The main window decides itself how it closes; other windows stay as they are.
-    static bool holdClose(QObject* watched) {
-        QWidget* window = watched->isWindowType() ? topLevelOf(static_cast<QWindow*>(watched))
+    // Inside held work the main window decides itself how it closes (and discards the
+    // input queued before); other windows stay as they are. An open message box keeps
+    // the window manager from closing the other windows, as a modal one would.
+    static bool holdClose(QObject* watched, QEvent* event) {
+        const HeldState& s = held();
+        const bool inside = s.depth > 0;
+        if (!inside && (s.questions.empty() || !event->spontaneous())) return false;
+        QWidget* window = watched->isWindowType() ? windowWidget(static_cast<QWindow*>(watched))
                                                   : qobject_cast<QWidget*>(watched);
-        if (window == nullptr || !window->isWindow()) return false;
-        if (window == held().input.mainWindow.data() || inWindowOfTheWork(window)) return false;
+        if (window == nullptr || !window->isWindow() || inWindowOfTheWork(window)) return false;
+        if (inside && window == s.input.mainWindow.data()) {
+            discardHeldInput();
+            return false;
+        }
+        event->ignore();
         return true;
     }
 };
 
+QPointer<HeldInputFilter>& filter() {
+    static QPointer<HeldInputFilter> instance;
+    return instance;
+}
+
 void installFilter() {
-    static QPointer<HeldInputFilter> filter;
-    if (!filter.isNull() || qApp == nullptr) return;
-    filter = new HeldInputFilter(qApp);
-    qApp->installEventFilter(filter);
+    if (!filter().isNull() || qApp == nullptr) return;
+    filter() = new HeldInputFilter(qApp);
+    qApp->installEventFilter(filter());
 }
 
-// ---- The stretch ---------------------------------------------------------------------------
-
-void endStretch() {
+void watchForEnd() {
     HeldState& s = held();
-    if (!s.stretch) return;
-    s.stretch = false;
-    s.aborted = false;
-    if (s.busyCursor) QApplication::restoreOverrideCursor();
-    s.busyCursor = false;
-    auto releases = std::move(s.releases);
-    s.releases.clear();
-    for (auto& [receiver, release] : releases) {
-        if (!receiver.isNull()) QCoreApplication::postEvent(receiver.data(), release.release());
+    if (s.endWatch.isNull()) {
+        installFilter();
+        s.endWatch = new QTimer(filter());
+        s.endWatch->setInterval(kEndWatchEvery);
+        // Its ticks are events of an event loop: the filter ends what is over first.
+        QObject::connect(s.endWatch, &QTimer::timeout, [] {
+            if (running() == nullptr) held().endWatch->stop();
+        });
     }
-    if (s.ended) s.ended();
-}
-
-void beginStretch() {
-    HeldState& s = held();
-    if (s.stretch) return;
-    s.stretch = true;
-    s.begun = s.lastPump = s.lastWatch = Clock::now();
-    s.modalAtStart = QApplication::activeModalWidget();
-    // Runs once the user-interface thread handles events outside held work again.
-    detail::postDelivery(endStretch);
+    if (!s.endWatch->isActive()) s.endWatch->start();
 }
 
 // Serves the windows: paint, the calls of other threads, the way out.
 void pump() {
     HeldState& s = held();
+    Stretch* stretch = running();
     const auto now = Clock::now();
-    if (now - s.begun < kQuiet || now - s.lastPump < kPumpEvery) return;
-    s.lastPump = now;
+    if (stretch == nullptr || now - stretch->begun < kQuiet || now - stretch->lastPump < kPumpEvery) return;
+    stretch->lastPump = now;
     if (!s.busyCursor) {
         QApplication::setOverrideCursor(Qt::BusyCursor);
         s.busyCursor = true;
     }
     QCoreApplication::processEvents(QEventLoop::AllEvents);
-    if (Clock::now() - s.lastWatch >= kWatchEvery && s.waiting) {
-        s.lastWatch = Clock::now();
+    // What ran meanwhile ended no stretch (this thread is still inside one) and began none.
+    stretch = running();
+    if (stretch != nullptr && Clock::now() - stretch->lastWatch >= kWatchEvery && s.waiting) {
+        stretch->lastWatch = Clock::now();
         s.waiting(heldStretchMs());
     }
 }
@@ -320,17 +575,23 @@ void pump() {
 // How long to wait before the next look at the windows is due: a wait that ends
 // earlier only costs a wake-up.
 std::chrono::microseconds untilPump() {
-    const HeldState& s = held();
-    const auto due = std::max(s.begun + kQuiet, s.lastPump + kPumpEvery);
+    const Stretch* stretch = running();
+    if (stretch == nullptr) return kPumpEvery;
+    const auto due = std::max(stretch->begun + kQuiet, stretch->lastPump + kPumpEvery);
     return std::max(0us, std::chrono::duration_cast<std::chrono::microseconds>(due - Clock::now()));
 }
 
-// One level of held work on the user-interface thread.
+// One level of held work on the user-interface thread: the first begins a stretch, or
+// goes on with the one that runs.
 class Section {
   public:
     Section() {
         installFilter();
-        if (held().depth++ == 0) beginStretch();
+        HeldState& s = held();
+        if (s.depth++ > 0) return;
+        // A stretch begun in an event loop that has ended since is over.
+        while (!s.stretches.empty() && s.stretches.back().loopLevel > loopLevel()) endStretch();
+        if (running() == nullptr) beginStretch();
     }
     ~Section() {
         if (--held().depth == 0) detail::resumeDeliveries();
@@ -343,6 +604,14 @@ bool heldHere() {
     return qApp != nullptr && isUiThread();
 }
 
+// Whether a held call made now gives its aborted result without running: after STOP
+// in the stretch that runs, unless the call comes from an event loop the stretch's
+// handler runs (STOP's own while a message box of the work is open).
+bool callAborted() {
+    const Stretch* stretch = running();
+    return stretch != nullptr && stretch->aborted && held().cleanups == 0 && loopLevel() <= stretch->loopLevel;
+}
+
 }  // namespace
 
 namespace detail {
@@ -350,7 +619,7 @@ namespace detail {
 int runHeld(int abortedResult, int (*call)(void*), void* context) {
     if (!heldHere() || held().depth > 0) return call(context);
     ++held().calls;
-    if (held().aborted && held().stretch && held().cleanups == 0) return abortedResult;
+    if (callAborted()) return abortedResult;
     Section section;
     ++held().heldCalls;
     Helper& h = helper();
@@ -364,6 +633,38 @@ int runHeld(int abortedResult, int (*call)(void*), void* context) {
 
 bool heldServesCalls() {
     return held().heldCalls == 0;
+}
+
+bool heldDeliveriesWait() {
+    if (held().depth > 0) return true;
+    if (running() == nullptr) return false;
+    // Outside held work a stretch runs on only in an event loop of its handler.
+    watchForEnd();
+    return true;
+}
+
+void holdInputFirst() {
+    if (qApp == nullptr) return;
+    installFilter();
+    // Installed again, it comes first.
+    qApp->installEventFilter(filter());
+}
+
+std::optional<Qt::KeyboardModifiers> heldInputModifiers() {
+    return isUiThread() ? held().deliveredModifiers : std::nullopt;
+}
+
+OwnEventLoop::OwnEventLoop() {
+    HeldState& s = held();
+    s.ownLoops.push_back(loopLevel() + 1);
+    showUsualPointer();
+}
+
+OwnEventLoop::~OwnEventLoop() {
+    HeldState& s = held();
+    s.ownLoops.pop_back();
+    // The stretches it held back end with the next events handled at their level.
+    if (!s.stretches.empty()) detail::postDelivery(endStretchesOver);
 }
 
 }  // namespace detail
@@ -398,11 +699,16 @@ bool insideHeldWork() {
 }
 
 void abortHeldWork() {
-    if (insideHeldWork()) held().aborted = true;
+    if (!isUiThread()) return;
+    Stretch* stretch = running();
+    if (stretch == nullptr) return;
+    if (held().depth > 0 || loopLevel() > stretch->loopLevel) stretch->aborted = true;
 }
 
 bool heldWorkAborted() {
-    return isUiThread() && held().stretch && held().aborted;
+    if (!isUiThread()) return false;
+    const Stretch* stretch = running();
+    return stretch != nullptr && stretch->aborted;
 }
 
 HeldCleanup::HeldCleanup() : counted_(heldHere()) {
@@ -422,13 +728,13 @@ int heldCallCount() {
 }
 
 bool heldStretchRunning() {
-    return isUiThread() && held().stretch;
+    return isUiThread() && running() != nullptr;
 }
 
 int heldStretchMs() {
     if (!heldStretchRunning()) return 0;
     return static_cast<int>(
-        std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - held().begun).count());
+        std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - running()->begun).count());
 }
 
 void setHeldWorkInput(HeldWorkInput input) {
@@ -437,7 +743,33 @@ void setHeldWorkInput(HeldWorkInput input) {
 
 void setHeldWorkWatcher(std::function<void(int)> waiting, std::function<void()> ended) {
     held().waiting = std::move(waiting);
-    held().ended = std::move(ended);
+    held().endedWatcher = std::move(ended);
+}
+
+void discardHeldInput() {
+    if (!isUiThread()) return;
+    HeldState& s = held();
+    s.ended = releasesOfEarlierPresses(s.ended);
+    for (Stretch& stretch : s.stretches) stretch.input = releasesOfEarlierPresses(stretch.input);
+}
+
+OpenQuestion::OpenQuestion(QWidget* box) {
+    installFilter();
+    held().questions.emplace_back(box);
+    // The box waits for the user: the pointer over it is the usual one.
+    showUsualPointer();
+}
+
+OpenQuestion::~OpenQuestion() {
+    held().questions.pop_back();
+}
+
+QWidget* activeQuestion() {
+    const HeldState& s = held();
+    for (auto it = s.questions.rbegin(); it != s.questions.rend(); ++it) {
+        if (!it->isNull()) return it->data();
+    }
+    return QApplication::activeModalWidget();
 }
 
 }  // namespace ui

@@ -1,21 +1,24 @@
 #pragma once
 // Work the program runs on the user-interface thread that waits on something outside
 // it: a driver call, the worker, a pause. While it waits the windows keep painting and
-// the calls other threads hand over are served, but nothing else the user does gets
-// through: no page action can start inside another. Only the buttons named as the way
+// the calls other threads hand over are served, but nothing else the user does acts
+// inside it: no page action can start inside another. Only the buttons named as the way
 // out (STOP, Close), the Esc key, the window's close box and the termination requests
-// act; STOP aborts the work at its next exchange.
+// act at once; STOP aborts the work at its next exchange.
 //
-// A stretch of held work begins with its first wait and ends when the user-interface
-// thread next handles events outside held work (the work has returned to an event
-// loop). During its first moments nothing changes for the user, so that short
-// exchanges leave the user's input queued as before; after that the windows are served
-// and the mouse pointer shows that the program is busy. Input held off then is dropped,
-// except the releases of keys and mouse buttons: they arrive when the stretch ends, so
-// that what a press began before the work (a jog) always ends.
+// A stretch of held work begins with its first wait and lasts until the handler that
+// began it has returned to the event loop it was called from: it ends when the
+// user-interface thread handles events of that loop (or an outer one) outside held work.
+// Event loops that run inside the handler (a message box, a flashed result word, a popup
+// menu) do not end it. During its first moments nothing changes for the user, so that
+// short exchanges leave the user's input where it was; after that the windows are served
+// and the mouse pointer shows that the program is busy. The input held off meanwhile is
+// queued and delivered in order when the stretch ends, as a blocked window's input
+// would be; the way out acts at once and discards what was queued before it.
 #include <QPointer>
 #include <chrono>
 #include <functional>
+#include <optional>
 #include <type_traits>
 #include <vector>
 
@@ -28,14 +31,35 @@ int runHeld(int abortedResult, int (*call)(void*), void* context);
 // False while a held call waits on the controller: the calls other threads queue
 // wait for its end then, as before.
 bool heldServesCalls();
+// True while the posted window messages wait: inside held work, and while a stretch
+// runs on in an event loop nested in the handler that began it.
+bool heldDeliveriesWait();
+// Puts the input filter of held work before the application's other event filters (the
+// key routing), so that they see only the input it lets through.
+void holdInputFirst();
+// While input held off is delivered: the keyboard modifiers it was made with.
+std::optional<Qt::KeyboardModifiers> heldInputModifiers();
+
+// While it lives, the event loop started next (a dialog's own, Dialog::runModal) is a
+// place of its own: a stretch begun outside it waits, its abort kept, until the loop has
+// ended and the handler that began it has returned; inside it, windows and timers are
+// served as usual and held work begins stretches of its own.
+class OwnEventLoop {
+  public:
+    OwnEventLoop();
+    ~OwnEventLoop();
+    OwnEventLoop(const OwnEventLoop&) = delete;
+    OwnEventLoop& operator=(const OwnEventLoop&) = delete;
+};
 }  // namespace detail
 
 // Runs call and gives its result. On the user-interface thread, outside other held work,
 // call runs on a helper thread while this thread waits held (the calls other threads queue
-// wait for its end, urgent ones excepted); once the work is aborted it
-// gives abortedResult without calling, until the stretch has ended (a HeldCleanup
-// excepted). Elsewhere, and inside
-// held work (STOP's own calls), call runs at once on the calling thread.
+// wait for its end, urgent ones excepted); once the work is aborted it gives
+// abortedResult without calling, until the stretch has ended (inside a HeldCleanup it
+// still calls). Elsewhere, inside held work (STOP's own calls) and from an event loop
+// nested in the stretch's handler (STOP while a message box of the work is open), call
+// runs (the latter held, but not aborted).
 template <class Fn>
 int runHeld(int abortedResult, Fn&& call) {
     using F = std::remove_reference_t<Fn>;
@@ -55,8 +79,10 @@ void pauseHeld(std::chrono::milliseconds pause);
 // way out, the calls of other threads) runs in the middle of that work.
 bool insideHeldWork();
 
-// Inside held work: aborts the stretch, so that every later runHeld of it gives its
-// aborted result at once (except inside a HeldCleanup). Outside held work it does nothing.
+// Inside held work, or from an event loop nested in the handler of a running stretch (a
+// message box of the work): aborts the stretch, so that every later runHeld of it gives
+// its aborted result at once (except inside a HeldCleanup). Elsewhere it does nothing:
+// a handler that stops the axes between its own exchanges does not abort itself.
 void abortHeldWork();
 bool heldWorkAborted();
 
@@ -84,7 +110,8 @@ bool heldCleanupRunning();
 // of held work, counted where the work does not count them itself.
 int heldCallCount();
 
-// True from the beginning of a stretch of held work to its end.
+// True from the beginning of a stretch of held work to its end. Meanwhile the program's
+// timers do not tick and the messages posted to its windows wait.
 bool heldStretchRunning();
 // Milliseconds since the running stretch began; 0 when none runs.
 int heldStretchMs();
@@ -93,7 +120,8 @@ int heldStretchMs();
 // it disabled, its release calls stop), a click on one of the other buttons, Esc (a hot
 // key on Esc first, else the escape handler) and the main window's close box (its own
 // close handling decides). Windows opened during the work (a question asked meanwhile)
-// take their input as usual.
+// take their input as usual. While a message box of the program is open the stop button
+// and Esc act too; the rest of the input to other windows is lost, as a modal box does.
 struct HeldWorkInput {
     QPointer<QWidget> stopButton;
     std::function<void()> stop;
@@ -106,5 +134,27 @@ void setHeldWorkInput(HeldWorkInput input);
 // Told about every 100 ms while a stretch waits, with the milliseconds since it began,
 // and once when it ends. Empty functions: no one is told.
 void setHeldWorkWatcher(std::function<void(int elapsedMs)> waiting, std::function<void()> ended);
+
+// The input queued during held work is dropped, but for the releases of keys and mouse
+// buttons pressed before it (what those presses began still ends). The way out does it
+// itself; a termination request too.
+void discardHeldInput();
+
+// A message box of the program, open while the object lives on the user-interface
+// thread. Qt's modality would block the stop button with the window, so the box is shown
+// without it: instead, while it is open, the box (and what it opens) takes input as
+// usual, and of the input to other windows only the stop button and Esc act. A box
+// without a window (a scripted answer) counts as open all the same.
+class OpenQuestion {
+  public:
+    explicit OpenQuestion(QWidget* box);
+    ~OpenQuestion();
+    OpenQuestion(const OpenQuestion&) = delete;
+    OpenQuestion& operator=(const OpenQuestion&) = delete;
+};
+
+// The innermost message box of the program that is open, else Qt's active modal window;
+// nullptr when there is none (or the open box has no window).
+QWidget* activeQuestion();
 
 }  // namespace ui

@@ -9,6 +9,7 @@
 #include "platform/ui/dialog.h"
 #include "platform/ui/held_work.h"
 #include "platform/ui/hot_keys.h"
+#include "platform/ui/input_target.h"
 
 namespace ui {
 namespace {
@@ -40,19 +41,6 @@ WParam lookUp(const auto& table, int qtKey) {
     return 0;
 }
 
-// The widget a key press to the window goes to, as Qt chooses it: the keyboard grabber,
-// the focus of an open popup, or the window's focus widget.
-QWidget* keyTarget(const QWindow* window) {
-    if (QWidget* grabber = QWidget::keyboardGrabber()) return grabber;
-    if (QWidget* popup = QApplication::activePopupWidget())
-        return popup->focusWidget() != nullptr ? popup->focusWidget() : popup;
-    for (QWidget* top : QApplication::topLevelWidgets()) {
-        if (top->windowHandle() != window) continue;
-        return top->focusWidget() != nullptr ? top->focusWidget() : top;
-    }
-    return nullptr;
-}
-
 // The innermost dialog around the widget, within its own window.
 Dialog* owningDialog(QWidget* widget) {
     for (QWidget* w = widget; w != nullptr; w = w->parentWidget()) {
@@ -72,13 +60,14 @@ class KeyRouter : public QObject {
     bool eventFilter(QObject* watched, QEvent* event) override {
         const bool press = event->type() == QEvent::KeyPress;
         if ((!press && event->type() != QEvent::KeyRelease) || !watched->isWindowType()) return false;
-        // Held work lets through only the keys that stop it.
+        // Inside held work only the keys of a window opened meanwhile get through: that
+        // window takes them as they are.
         if (insideHeldWork()) return false;
         const auto* key = static_cast<const QKeyEvent*>(event);
         // A held key's automatic repeats come as release and press pairs on some displays:
         // only the press counts.
         if (!press && key->isAutoRepeat()) return false;
-        QWidget* target = keyTarget(static_cast<const QWindow*>(watched));
+        QWidget* target = inputTarget(static_cast<const QWindow*>(watched), event);
         if (target == nullptr) return false;
         const KeyMessage message = keyMessage(*key, target);
         if (message.key == 0) return false;
@@ -103,7 +92,9 @@ WParam virtualKey(int qtKey, Qt::KeyboardModifiers modifiers) {
 }
 
 bool isKeyHeld(WParam vk) {
-    const Qt::KeyboardModifiers held = QGuiApplication::keyboardModifiers();
+    // Input held off during held work comes later: it counts the keys held when it was made.
+    const Qt::KeyboardModifiers held =
+        detail::heldInputModifiers().value_or(QGuiApplication::keyboardModifiers());
     switch (vk) {
         case VK_SHIFT:
             return (held & Qt::ShiftModifier) != 0;
@@ -136,6 +127,8 @@ void installKeyRouting() {
     if (!router.isNull() || qApp == nullptr) return;
     router = new KeyRouter(qApp);
     qApp->installEventFilter(router);
+    // Held work decides first which keys get through at all.
+    detail::holdInputFirst();
 }
 
 }  // namespace ui

@@ -1,11 +1,15 @@
 #include "platform/ui/prompter.h"
 
 #include <QApplication>
+#include <QEventLoop>
 #include <QFileDialog>
 #include <QMenu>
 #include <QMessageBox>
+#include <QTimer>
 #include <algorithm>
 #include <utility>
+
+#include "platform/ui/held_work.h"
 
 namespace ui {
 namespace {
@@ -50,15 +54,23 @@ QMessageBox::Icon qtIcon(Icon icon) {
     return QMessageBox::NoIcon;
 }
 
+// The box is no modal window for Qt, which would block the stop button with the rest of
+// the window: the input rules of an open question (held_work.h) keep the other windows
+// from acting instead, so that STOP and Esc still do.
 Answer showMessageBox(const MessageRequest& request) {
     QMessageBox box(qtIcon(request.icon), QString::fromStdString(request.caption),
                     QString::fromStdString(request.text), QMessageBox::NoButton,
                     QApplication::activeWindow());
     box.setTextFormat(Qt::PlainText);
+    box.setWindowModality(Qt::NonModal);
     const ButtonList buttons = buttonList(request.buttons);
     for (const auto& [button, answer] : buttons) box.addButton(button);
     box.setDefaultButton(buttons[defaultIndex(request, buttons.size())].first);
-    box.exec();
+    const OpenQuestion open(&box);
+    QEventLoop loop;
+    QObject::connect(&box, &QDialog::finished, &loop, &QEventLoop::quit);
+    box.show();
+    loop.exec();
     const auto clicked = box.standardButton(box.clickedButton());
     const auto it =
         std::find_if(buttons.begin(), buttons.end(), [clicked](const auto& b) { return b.first == clicked; });
@@ -132,6 +144,17 @@ int showPopupMenu(const PopupRequest& request) {
     }
     const QAction* chosen = menu.exec(QPoint(request.x, request.y));
     return chosen ? chosen->data().toInt() : 0;
+}
+
+// What a test does while a scripted box is open, in the box's own event loop.
+void whileBoxOpen(const std::function<void()>& whileOpen) {
+    const OpenQuestion open(nullptr);
+    QEventLoop loop;
+    QTimer::singleShot(0, &loop, [&] {
+        whileOpen();
+        loop.quit();
+    });
+    loop.exec();
 }
 
 bool offersItem(const PopupRequest& request, int id) {
@@ -209,10 +232,11 @@ Answer Prompter::messageBox(const MessageRequest& request) {
     messages_.push_back(request);
     const Answer batch = request.batchAnswer.value_or(defaultAnswer(request));
     if (mode_ == Mode::Batch) return batch;
-    const std::optional<Answer> answer = nextScripted<Answer>(boxTitle(request));
-    if (!answer) return batch;
-    if (offersAnswer(request, *answer)) return *answer;
-    scriptError(std::string("the scripted answer ") + answerName(*answer) + " is no button of the " +
+    const std::optional<BoxAnswer> scripted = nextScripted<BoxAnswer>(boxTitle(request));
+    if (!scripted) return batch;
+    if (scripted->whileOpen) whileBoxOpen(scripted->whileOpen);
+    if (offersAnswer(request, scripted->answer)) return scripted->answer;
+    scriptError(std::string("the scripted answer ") + answerName(scripted->answer) + " is no button of the " +
                 boxTitle(request));
     return batch;
 }
@@ -252,7 +276,11 @@ void Prompter::scriptPopup(int itemId) {
 }
 
 void Prompter::scriptAnswer(Answer answer) {
-    script_.emplace_back(answer);
+    script_.emplace_back(BoxAnswer{answer, nullptr});
+}
+
+void Prompter::scriptAnswer(Answer answer, std::function<void()> whileOpen) {
+    script_.emplace_back(BoxAnswer{answer, std::move(whileOpen)});
 }
 
 void Prompter::scriptFile(std::optional<std::string> path) {
@@ -262,8 +290,8 @@ void Prompter::scriptFile(std::optional<std::string> path) {
 std::vector<std::string> Prompter::pendingDescriptions() const {
     std::vector<std::string> out;
     for (const Scripted& s : script_) {
-        if (const auto* a = std::get_if<Answer>(&s)) {
-            out.emplace_back(answerName(*a));
+        if (const auto* a = std::get_if<BoxAnswer>(&s)) {
+            out.emplace_back(answerName(a->answer));
         } else if (const auto* f = std::get_if<std::optional<std::string>>(&s)) {
             out.push_back(*f ? "file " + **f : "file dialog cancelled");
         } else {

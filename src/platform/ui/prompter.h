@@ -73,6 +73,9 @@ class Prompter {
     // Scripted mode: the next answers, in the order the questions will come. An
     // answer that is no button of its message box is a script error.
     void scriptAnswer(Answer answer);
+    // An answer given once whileOpen has run while the box is open: in an event loop of
+    // the box's own, with the box counted as open as a shown one is (held_work.h).
+    void scriptAnswer(Answer answer, std::function<void()> whileOpen);
     void scriptFile(std::optional<std::string> path);
     // The filter the next file dialog reports as chosen; without it, the one it showed first.
     void scriptFileFilter(int filterIndex) { nextFilter_ = filterIndex; }
@@ -103,7 +106,11 @@ class Prompter {
     struct PopupChoice {
         int id;
     };
-    using Scripted = std::variant<Answer, std::optional<std::string>, PopupChoice>;
+    struct BoxAnswer {
+        Answer answer;
+        std::function<void()> whileOpen;
+    };
+    using Scripted = std::variant<BoxAnswer, std::optional<std::string>, PopupChoice>;
 
     template <class T>
     std::optional<T> nextScripted(const std::string& question);

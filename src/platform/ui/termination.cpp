@@ -8,6 +8,8 @@
 #include <cerrno>
 #include <csignal>
 
+#include "platform/ui/held_work.h"
+
 namespace ui {
 namespace {
 
@@ -40,6 +42,8 @@ TerminationRequests::TerminationRequests(std::function<void()> onRequest) : impl
         char bytes[16];
         while (::read(readEnd, bytes, sizeof bytes) > 0) {
         }
+        // Nothing the user did while work held the window starts once it is over.
+        discardHeldInput();
         onRequest();
     });
     struct sigaction action {};

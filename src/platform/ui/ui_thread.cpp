@@ -48,15 +48,12 @@ class Inbox {
         QObject::connect(notifier_, &QSocketNotifier::activated, [this] { drain(); });
     }
 
-    // Inside held work the deliveries wait for its end, and the calls too while it waits
-    // on the controller.
+    // While held work runs the deliveries wait for its end, and the calls too while it
+    // waits on the controller. An entry may begin held work: the next one is looked at anew.
     void drain() {
         std::uint64_t count = 0;
         [[maybe_unused]] const auto got = read(wake_, &count, sizeof count);
-        const Rank least = !insideHeldWork()           ? Rank::Delivery
-                           : detail::heldServesCalls() ? Rank::Call
-                                                       : Rank::Urgent;
-        while (auto fn = take(least)) (*fn)();
+        while (auto fn = take(least())) (*fn)();
         std::lock_guard lock(mutex_);
         if (!entries_.empty()) heldBack_ = true;
     }
@@ -81,6 +78,11 @@ class Inbox {
     }
 
   private:
+    static Rank least() {
+        if (!detail::heldDeliveriesWait()) return Rank::Delivery;
+        return detail::heldServesCalls() ? Rank::Call : Rank::Urgent;
+    }
+
     struct Entry {
         std::function<void()> fn;
         Rank rank;

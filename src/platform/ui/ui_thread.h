@@ -48,7 +48,7 @@ auto callOnUiThread(Fn fn, const std::atomic<int>& exitFlag) {
 // On the user-interface thread: waits until done() holds or timeout has passed,
 // carrying out the calls other threads queue meanwhile; it is held work
 // (held_work.h): the windows keep painting, messages posted to windows and the
-// program's timers wait, and of the user's input only the way out acts.
+// program's timers wait, and of the user's input only the way out acts at once.
 // Returns done()'s last value. On another thread it only waits.
 bool waitWhileServing(const std::function<bool()>& done, std::chrono::milliseconds timeout);
 
