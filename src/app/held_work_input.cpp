@@ -1,6 +1,7 @@
 // What gets through while the program holds the window for work it runs on the
 // user-interface thread (platform/ui/held_work.h): STOP, Esc, Close and the close box;
 // and the close that waits for that work to end.
+#include <QApplication>
 #include <QDialog>
 #include <QTimer>
 
