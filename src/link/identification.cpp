@@ -457,9 +457,12 @@ ControllerIdentity CurrentControllerIdentity() {
     id.zAxisOnly = g_ZAxisOnly;
     id.configCompat = g_ConfigCompat;
     id.motorTypes = (g_MotorType23 != 0 ? 1 : 0) | (g_MotorType45 != 0 ? 2 : 0);
-    const int flags[] = {g_CapIoCard1,       g_CapIoCard2, g_CapOvraModule,       g_CapTriggerOutput,
-                         g_CapSnapshotInput, g_CapEts,     g_CapUniversalEncoder, g_CapAbsoluteEncoder};
-    for (std::size_t i = 0; i < std::size(flags); ++i) id.options |= (flags[i] != 0 ? 1 : 0) << i;
+    int bit = 1;
+    for (const int flag : {g_CapIoCard1, g_CapIoCard2, g_CapOvraModule, g_CapTriggerOutput,
+                           g_CapSnapshotInput, g_CapEts, g_CapUniversalEncoder, g_CapAbsoluteEncoder}) {
+        if (flag != 0) id.options |= bit;
+        bit <<= 1;
+    }
     return id;
 }
 
