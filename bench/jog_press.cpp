@@ -20,9 +20,9 @@
 #include <string>
 #include <vector>
 
+#include "bench_settings.h"
 #include "app/kelvane_dlg.h"
 #include "app/page_state.h"
-#include "bench_settings.h"
 #include "core/program_folders.h"
 #include "link/connect_page.h"
 #include "link/controller_identity.h"

@@ -17,8 +17,8 @@
 #include <memory>
 #include <string>
 
-#include "app/kelvane_dlg.h"
 #include "bench_settings.h"
+#include "app/kelvane_dlg.h"
 #include "core/program_folders.h"
 #include "link/connect_page.h"
 #include "link/controller_identity.h"
