@@ -22,8 +22,8 @@
 namespace {
 
 constexpr double kTarget = 1.1;
-constexpr int kPairs = 11;
-constexpr int kRoundTrips = 4000;
+constexpr int kPairs = 21;
+constexpr int kRoundTrips = 3000;
 constexpr char kQuery[] = "?err\r";
 
 using Clock = std::chrono::steady_clock;
