@@ -62,7 +62,10 @@ void Disconnect() {
 // One export and re-import with its store on a connection of its own: seconds, negative
 // when the transfer failed; the bytes the simulator received.
 double Transfer(sim::Server& server, const std::string& path, long long& bytesIn) {
-    if (!Connect()) return -1.0;
+    if (!Connect()) {
+        std::fprintf(stderr, "no connection to the simulated controller\n");
+        return -1.0;
+    }
     server.clearCounters();
     const auto start = Clock::now();
     CorrExportReport report;
@@ -78,7 +81,10 @@ double Transfer(sim::Server& server, const std::string& path, long long& bytesIn
 // a reply did not come.
 double Replay(sim::Server& server, const std::vector<bench::ReplayStep>& steps, long long& bytesIn) {
     const int fd = bench::ConnectTcp(server.port());
-    if (fd < 0) return -1.0;
+    if (fd < 0) {
+        std::fprintf(stderr, "the bare client got no connection\n");
+        return -1.0;
+    }
     server.clearCounters();
     const double seconds = bench::Replay(fd, steps);
     bytesIn = server.counters().bytesIn;
@@ -134,6 +140,7 @@ int Measure(const std::string& path) {
         Disconnect();
     }
     g_Driver->TVQ_SetProtocolSink(nullptr, nullptr);
+    if (failed) std::fprintf(stderr, "the transfer with the protocol on failed\n");
     const std::vector<bench::ReplayStep> steps = recorder.Steps();
     if (!failed && bench::BytesWritten(steps) != recordedBytes)
         std::fprintf(stderr, "the protocol holds %lld bytes written, the simulator received %lld\n",
@@ -156,6 +163,8 @@ int Measure(const std::string& path) {
             t = Transfer(server, path, transferBytes);
         }
         failed = t <= 0.0 || r <= 0.0;
+        if (t <= 0.0) std::fprintf(stderr, "pair %d: the transfer failed\n", i + 1);
+        if (r <= 0.0) std::fprintf(stderr, "pair %d: the bare client's replay got no reply\n", i + 1);
         if (transferBytes != replayBytes)
             std::fprintf(stderr, "pair %d: the transfer wrote %lld bytes, the replay %lld\n", i + 1,
                          transferBytes, replayBytes);
@@ -164,10 +173,7 @@ int Measure(const std::string& path) {
         ratios.push_back(t / (r + pauses));
     }
     server.stop();
-    if (failed || steps.empty()) {
-        std::fprintf(stderr, "the transfer or its replay failed\n");
-        return 1;
-    }
+    if (failed || steps.empty()) return 1;
     const double ratio = Median(ratios);
     std::printf(
         "500-point table exported and imported with its store: %.1f ms for %zu writes; the bare client %.1f "

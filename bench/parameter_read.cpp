@@ -2,7 +2,7 @@
 // trigger, snapshot, loader and module groups) through the Connect page, against the
 // simulated controller on a pseudo-terminal paced like a serial line at 115200 and at
 // 57600 baud, compared side by side with a bare client (bare_client.h) that replays the
-// program's exact writes on the same line: the read and the replay alternate, five
+// program's exact writes on the same line: the read and the replay alternate, seven
 // times each per rate, and each run's ratio is taken against its neighbour of the other
 // kind. Prints the median ratio with the lowest and highest and exits with 1 when a
 // median is above 1.05.
@@ -45,7 +45,7 @@
 namespace {
 
 constexpr double kTarget = 1.05;
-constexpr int kRuns = 5;
+constexpr int kRuns = 7;
 constexpr const char* kCom = "COM9";
 // After a disconnect or a replay: what the controller was still sending has passed.
 constexpr int kQuietMs = 300;
