@@ -120,6 +120,10 @@ int Measure(const std::string& path) {
             "!corrdata x " + std::to_string(i) + " " + std::to_string(i % 97 - 48) + "\r";
         g_Driver->TVQ_SendString(command.c_str(), nullptr, 0, 0, 200);
     }
+    // Its reply comes once the controller has taken every line before it: a connection
+    // that ends with lines still unread keeps the simulator from taking the next one.
+    char reply[128];
+    g_Driver->TVQ_SendString("?corrcount x\r", reply, 127, 1, 5000);
     Disconnect();
 
     // A transfer with the driver's protocol on, untimed, gives the bare client its writes.
