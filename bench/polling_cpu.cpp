@@ -8,12 +8,12 @@
 
 namespace {
 
-// Why 0.5 % of a core: the polling timer ticks five times a second; a tick asks the
-// driver for the link state and posts one read-out, which the worker answers with one
-// exchange and a report the main window shows (a read-out that changes nothing paints
-// nothing); while idle the worker looks for its end every 20 ms. That is well under a
-// millisecond of CPU time per tick: 0.35-0.45 % on a quiet machine, more on a loaded one,
-// where every wake-up costs more.
+// Why 0.5 % of a core: it is what idle polling needs, with a little room. The polling
+// timer ticks five times a second; a tick asks the driver for the link state and posts
+// one read-out, which the worker answers with one exchange and a report the main window
+// shows (a read-out that changes nothing paints nothing). Besides, the idle worker wakes
+// every 20 ms to look for its end: about half of the figure. Measured 0.41-0.51 % on a
+// shared machine under load.
 constexpr double kTarget = 0.005;
 
 }  // namespace

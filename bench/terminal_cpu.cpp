@@ -11,8 +11,9 @@ namespace {
 
 // Why 2 % of a core: the page's timer ticks fifty times a second, and every tick posts
 // an idle read to the worker, which waits for a line up to the read's 10 ms time-out:
-// a timer event, a hand-over to the worker and a driver read that times out, fifty
-// times a second. The program takes 1.0-1.4 % for it even on a loaded machine.
+// fifty timer events, hand-overs to the worker and driver reads that time out a
+// second. Measured 1.05-1.23 % on a shared machine under load; twice that leaves room
+// for the machine, not for a read that spins.
 constexpr double kTarget = 0.02;
 
 }  // namespace
