@@ -8,12 +8,11 @@
 
 namespace {
 
-// Why 0.5 % of a core: it is what idle polling needs, with a little room. The polling
-// timer ticks five times a second; a tick asks the driver for the link state and posts
-// one read-out, which the worker answers with one exchange and a report the main window
-// shows (a read-out that changes nothing paints nothing). Besides, the idle worker wakes
-// every 20 ms to look for its end: about half of the figure. Measured 0.41-0.51 % on a
-// shared machine under load.
+// Why 0.5 % of a core: it is what idle polling needs, with room for a loaded machine.
+// The polling timer ticks five times a second; a tick asks the driver for the link state
+// and posts one read-out, which the worker answers with one exchange and a report the
+// main window shows (a read-out that changes nothing paints nothing); the idle worker
+// also looks for its end every 100 ms. Measured 0.21-0.33 % on a shared machine.
 constexpr double kTarget = 0.005;
 
 }  // namespace
