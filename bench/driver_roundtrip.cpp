@@ -5,6 +5,12 @@
 // to the bare client's. The simulator serves one connection at a time, so every block
 // connects anew, outside its timing. Prints the median ratio with the lowest and the
 // highest and exits with 1 when the median is above 1.1.
+//
+// The benchmark, the driver and the simulator run on one processor: a round trip then
+// costs the work of its two sides, not the time this machine takes to wake another
+// processor, which on a virtual machine ranges from nothing to 60 us by the minute and
+// would swamp the driver's share.
+#include <sched.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -67,6 +73,10 @@ double BareBlock(int port, int rounds) {
 }  // namespace
 
 int main() {
+    cpu_set_t one;
+    CPU_ZERO(&one);
+    CPU_SET(sched_getcpu(), &one);
+    sched_setaffinity(0, sizeof one, &one);
     const auto dir = std::filesystem::temp_directory_path() / ("kelvane-bench-" + std::to_string(::getpid()));
     std::filesystem::create_directories(dir);
     setenv("KELVANE_SETTINGS_DIR", dir.c_str(), 1);
