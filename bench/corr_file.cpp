@@ -1,9 +1,14 @@
 // Time of an export and re-import of a 500-point 1D correction table against the
-// simulated controller over TCP, measured against as many bare driver round trips as
-// the transfer had replies, plus the store's wait (the controller's own store time and
-// the waits of the store the correction Part asks for). The two alternate, so that both
-// meet the machine in the same state; the medians of the runs make the ratio, which is
-// printed with its parts. Exits with 1 when the ratio is 1.3 or more.
+// simulated controller over TCP, compared side by side with a bare client
+// (bare_client.h) that replays the transfer's exact writes on the same link, plus the
+// program's own pause of the store (10 ms before it reads the store's reply), which the
+// bare client does not make. The transfer and the replay alternate, the order turning
+// each pair, and each pair gives a ratio; the median is printed with the lowest and the
+// highest. Exits with 1 when the median is 1.3 or more.
+//
+// Every driver call of the transfer runs on the user-interface thread and is therefore
+// held work, handed to a helper thread (platform/ui/held_work.h): about a thousand short
+// exchanges each pay that hand-off, which is most of what the ratio shows beyond 1.
 #include <QApplication>
 #include <QTemporaryDir>
 #include <algorithm>
@@ -14,6 +19,7 @@
 #include <string>
 #include <vector>
 
+#include "bare_client.h"
 #include "core/ets_image.h"
 #include "core/settings.h"
 #include "link/controller_identity.h"
@@ -24,14 +30,14 @@
 namespace {
 
 constexpr int kPoints = 500;
-constexpr int kRuns = 9;
+constexpr int kPairs = 9;
 constexpr double kTarget = 1.3;
+// The store's pause before it reads the reply (for a controller type with bit 0x2 it
+// waits 500 ms more; the benchmark's Workbay has none).
+constexpr double kStorePauseSeconds = 0.010;
+constexpr int kProtocolLevelWithoutTimes = 3;
 
 using Clock = std::chrono::steady_clock;
-
-void Send(const std::string& command) {
-    g_Driver->TVQ_SendString(command.c_str(), nullptr, 0, 0, 200);
-}
 
 double Seconds(Clock::time_point start) {
     return std::chrono::duration<double>(Clock::now() - start).count();
@@ -42,32 +48,55 @@ double Median(std::vector<double> values) {
     return values[values.size() / 2];
 }
 
-struct Figures {
-    std::vector<double> exportTime, importTime, bareTime, storeTime;
-    long long replies = 0;
-};
+bool Connect() {
+    if (g_Driver->TVQ_ConnectSimple(6, "127.0.0.1", 57600, 0) != 0) return false;
+    g_Connected = 1;
+    return true;
+}
 
-// One export and re-import, then the bare round trips and a store; false when the
-// transfer failed.
-bool Run(sim::Server& server, const std::string& path, Figures& f) {
+void Disconnect() {
+    g_Driver->TVQ_Disconnect();
+    g_Connected = 0;
+}
+
+// One export and re-import with its store on a connection of its own: seconds, negative
+// when the transfer failed; the bytes the simulator received.
+double Transfer(sim::Server& server, const std::string& path, long long& bytesIn) {
+    if (!Connect()) {
+        std::fprintf(stderr, "no connection to the simulated controller\n");
+        return -1.0;
+    }
     server.clearCounters();
     const auto start = Clock::now();
     CorrExportReport report;
-    if (CorrExportFile(path, 0, &report) != 1) return false;
-    f.exportTime.push_back(Seconds(start));
-    const auto import = Clock::now();
     int result[4] = {-1, -1, -1, -1};
-    if (CorrImportPass(path, 0, result, 1) != 1) return false;
-    f.importTime.push_back(Seconds(import));
-    f.replies = server.counters().replies;
-    const auto bare = Clock::now();
-    char reply[128];
-    for (long long n = 0; n < f.replies; ++n) g_Driver->TVQ_SendString("?corrcount x\r", reply, 127, 1, 250);
-    f.bareTime.push_back(Seconds(bare));
-    const auto store = Clock::now();
-    CorrSendAndWaitError("!corrsave x 2 0\r", 10);
-    f.storeTime.push_back(Seconds(store));
-    return true;
+    const bool done = CorrExportFile(path, 0, &report) == 1 && CorrImportPass(path, 0, result, 1) == 1;
+    const double seconds = Seconds(start);
+    bytesIn = server.counters().bytesIn;
+    Disconnect();
+    return done ? seconds : -1.0;
+}
+
+// The replay of the transfer's writes on a connection of its own: seconds, negative when
+// a reply did not come.
+double Replay(sim::Server& server, const std::vector<bench::ReplayStep>& steps, long long& bytesIn) {
+    const int fd = bench::ConnectTcp(server.port());
+    if (fd < 0) {
+        std::fprintf(stderr, "the bare client got no connection\n");
+        return -1.0;
+    }
+    server.clearCounters();
+    const double seconds = bench::Replay(fd, steps);
+    bytesIn = server.counters().bytesIn;
+    ::close(fd);
+    return seconds;
+}
+
+int StoresIn(const std::vector<bench::ReplayStep>& steps) {
+    int n = 0;
+    for (const bench::ReplayStep& s : steps)
+        n += s.bytes.rfind("!corrsave ", 0) == 0 || s.bytes.rfind("!etssave ", 0) == 0 ? 1 : 0;
+    return n;
 }
 
 int Measure(const std::string& path) {
@@ -80,35 +109,84 @@ int Measure(const std::string& path) {
         return 1;
     }
     setenv("MORVA_TCP_PORT", std::to_string(server.port()).c_str(), 1);
-    if (g_Driver->TVQ_ConnectSimple(6, "127.0.0.1", 57600, 0) != 0) {
+    if (!Connect()) {
         std::fprintf(stderr, "no connection to the simulated controller\n");
         return 1;
     }
-    g_Connected = 1;
-    Send("!corrcount x " + std::to_string(kPoints - 1) + "\r");
-    for (int i = 0; i < kPoints; ++i)
-        Send("!corrdata x " + std::to_string(i) + " " + std::to_string(i % 97 - 48) + "\r");
-    Figures f;
-    bool transferred = true;
-    for (int i = 0; i < kRuns && transferred; ++i) transferred = Run(server, path, f);
-    g_Driver->TVQ_Disconnect();
-    g_Connected = 0;
-    server.stop();
-    if (!transferred) {
-        std::fprintf(stderr, "the transfer failed\n");
-        return 1;
+    g_Driver->TVQ_SendString(("!corrcount x " + std::to_string(kPoints - 1) + "\r").c_str(), nullptr, 0, 0,
+                             200);
+    for (int i = 0; i < kPoints; ++i) {
+        const std::string command =
+            "!corrdata x " + std::to_string(i) + " " + std::to_string(i % 97 - 48) + "\r";
+        g_Driver->TVQ_SendString(command.c_str(), nullptr, 0, 0, 200);
     }
-    const double exported = Median(f.exportTime);
-    const double imported = Median(f.importTime);
-    const double bare = Median(f.bareTime);
-    const double store = Median(f.storeTime);
-    const double ratio = (exported + imported) / (bare + store);
+    // Its reply comes once the controller has taken every line before it: a connection
+    // that ends with lines still unread keeps the simulator from taking the next one.
+    char reply[128];
+    g_Driver->TVQ_SendString("?corrcount x\r", reply, 127, 1, 5000);
+    Disconnect();
+
+    // A transfer with the driver's protocol on, untimed, gives the bare client its writes.
+    bench::ProtocolRecorder recorder;
+    g_Driver->TVQ_SetProtocolSink(&bench::ProtocolRecorder::Sink, &recorder);
+    long long recordedBytes = 0;
+    bool failed = !Connect();
+    if (!failed) {
+        g_Driver->TVQ_SetShowProt(kProtocolLevelWithoutTimes);
+        recorder.Record(true);
+        CorrExportReport report;
+        int result[4] = {-1, -1, -1, -1};
+        server.clearCounters();
+        failed = CorrExportFile(path, 0, &report) != 1 || CorrImportPass(path, 0, result, 1) != 1;
+        recordedBytes = server.counters().bytesIn;
+        recorder.Record(false);
+        g_Driver->TVQ_SetShowProt(0);
+        Disconnect();
+    }
+    g_Driver->TVQ_SetProtocolSink(nullptr, nullptr);
+    if (failed) std::fprintf(stderr, "the transfer with the protocol on failed\n");
+    const std::vector<bench::ReplayStep> steps = recorder.Steps();
+    if (!failed && bench::BytesWritten(steps) != recordedBytes)
+        std::fprintf(stderr, "the protocol holds %lld bytes written, the simulator received %lld\n",
+                     bench::BytesWritten(steps), recordedBytes);
+    const double pauses = kStorePauseSeconds * StoresIn(steps);
+
+    std::vector<double> transfers;
+    std::vector<double> replays;
+    std::vector<double> ratios;
+    for (int i = 0; i < kPairs && !failed; ++i) {
+        double t = 0.0;
+        double r = 0.0;
+        long long transferBytes = 0;
+        long long replayBytes = 0;
+        if (i % 2 == 0) {
+            t = Transfer(server, path, transferBytes);
+            r = Replay(server, steps, replayBytes);
+        } else {
+            r = Replay(server, steps, replayBytes);
+            t = Transfer(server, path, transferBytes);
+        }
+        failed = t <= 0.0 || r <= 0.0;
+        if (t <= 0.0) std::fprintf(stderr, "pair %d: the transfer failed\n", i + 1);
+        if (r <= 0.0) std::fprintf(stderr, "pair %d: the bare client's replay got no reply\n", i + 1);
+        if (transferBytes != replayBytes)
+            std::fprintf(stderr, "pair %d: the transfer wrote %lld bytes, the replay %lld\n", i + 1,
+                         transferBytes, replayBytes);
+        transfers.push_back(t);
+        replays.push_back(r);
+        ratios.push_back(t / (r + pauses));
+    }
+    server.stop();
+    if (failed || steps.empty()) return 1;
+    const double ratio = Median(ratios);
     std::printf(
-        "500-point table exported and imported: %.1f ms (export %.1f, import with its store %.1f) for %lld "
-        "replies; bare round trips %.1f ms, store %.1f ms: ratio %.3f (target below %.1f); medians of %d "
-        "runs\n",
-        1000.0 * (exported + imported), 1000.0 * exported, 1000.0 * imported, f.replies, 1000.0 * bare,
-        1000.0 * store, ratio, kTarget, kRuns);
+        "500-point table exported and imported with its store: %.1f ms for %zu writes; the bare client %.1f "
+        "ms, "
+        "the store's pause %.0f ms: ratio %.3f (%.3f to %.3f, median of %d alternating pairs; target below "
+        "%.1f)\n",
+        1000.0 * Median(transfers), steps.size(), 1000.0 * Median(replays), 1000.0 * pauses, ratio,
+        *std::min_element(ratios.begin(), ratios.end()), *std::max_element(ratios.begin(), ratios.end()),
+        kPairs, kTarget);
     return ratio < kTarget ? 0 : 1;
 }
 

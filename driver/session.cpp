@@ -114,7 +114,7 @@ bool Exchange::aborted() const {
 
 int Exchange::write(std::string_view text) {
     if (s_.broken_.load()) return MORVA_ERR_SEND;
-    s_.log("> " + std::string(text));
+    if (s_.logging()) s_.log("> " + std::string(text));
     std::lock_guard lock(s_.writeMutex_);
     if (!link_->write(text)) {
         s_.loseLink("sending failed");
@@ -212,10 +212,10 @@ int Exchange::readLine(std::string* line, long long timeoutMs, bool skipStatusLi
         }
         if (r != 0) return r;
         if (skipStatusLines && isStatusLine(next)) {
-            s_.log("< " + next + " (status line, skipped)");
+            if (s_.logging()) s_.log("< " + next + " (status line, skipped)");
             continue;
         }
-        s_.log("< " + next);
+        if (s_.logging()) s_.log("< " + next);
         if (line != nullptr) *line = std::move(next);
         return MORVA_OK;
     }

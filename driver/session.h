@@ -139,6 +139,8 @@ class Session {
     void setLanguage(const std::string& language);
     // One protocol line, unless the protocol is off.
     void log(std::string_view text);
+    // Whether log() writes anything: the lines of every exchange are put together only then.
+    bool logging() const { return protocolLevel_.load() != 0; }
     int logged(std::string_view text, int result);
 
     // MORVA_LINK_CLOSED, MORVA_LINK_UP or MORVA_LINK_LOST.

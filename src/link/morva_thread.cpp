@@ -22,8 +22,11 @@ std::atomic<int> g_PollingSuspended{0};
 
 namespace {
 
-// How often a worker waiting for messages looks at its exit flag.
-constexpr std::chrono::milliseconds kExitPoll{20};
+// How often a worker waiting for messages looks at its exit flag and the main window.
+// The shut-down posts its end request as well, which wakes the worker at once; the look
+// only catches an end without a message, so it is seldom: every wake-up of an idle
+// worker costs processor time (at 20 ms it was half of what idle polling costs).
+constexpr std::chrono::milliseconds kExitPoll{100};
 
 bool DriverBound() {
     return g_Driver != nullptr;
