@@ -11,6 +11,7 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <cerrno>
 #include <chrono>
 #include <functional>
 #include <mutex>
@@ -107,6 +108,9 @@ class Controller {
         ::cfmakeraw(&t);
         ::tcsetattr(slave, TCSANOW, &t);
         ::close(slave);
+        // The driver empties the line when it opens the port: what poll() saw may be gone
+        // by the time it is read, and a blocking read would then wait for ever.
+        ::fcntl(master_, F_SETFL, ::fcntl(master_, F_GETFL) | O_NONBLOCK);
         ptyPath_ = name;
         conn_ = master_;
     }
@@ -148,6 +152,7 @@ class Controller {
             if (::poll(&p, 1, 10) <= 0) continue;
             char buf[4096];
             const ssize_t n = ::read(conn_, buf, sizeof buf);
+            if (n < 0 && errno == EAGAIN) continue;
             if (n <= 0) {
                 closeConnection();
                 partial.clear();
@@ -224,6 +229,11 @@ class Controller {
             const std::size_t size = bytes.size() - done;
             const ssize_t n =
                 conn_ == master_ ? ::write(conn_, data, size) : ::send(conn_, data, size, MSG_NOSIGNAL);
+            if (n < 0 && errno == EAGAIN && !stop_) {
+                pollfd p{conn_, POLLOUT, 0};
+                ::poll(&p, 1, 10);
+                continue;
+            }
             if (n <= 0) return;
             done += static_cast<std::size_t>(n);
         }
