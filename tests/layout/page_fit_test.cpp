@@ -32,6 +32,7 @@
 #include "pages/ets/cal_learn_dialog.h"
 #include "pages/ets/corr_page_tc_calc.h"
 #include "pages/ets/pitch_comp_page.h"
+#include "pages/io/io2_card_page.h"
 #include "pages/io/io_labels_dialog.h"
 #include "pages/main_window_fixture.h"
 #include "pages/tools/cal_rm_dialog.h"
@@ -46,31 +47,43 @@
 namespace {
 
 // What a window does on purpose, in one place: a control whose text is cut and can be read
-// another way, and two controls laid over each other. window names the page or window.
+// another way, two controls laid over each other, and labels that grey by a rule of their
+// own. window names the page or window.
+enum class Purpose { Cut, Overlay, GreysAlone };
+
 struct OnPurpose {
     const char* window;
+    Purpose purpose;
     int id;
-    int other;  // 0: the control's text is cut on purpose
+    int other;  // Overlay: the control beneath; GreysAlone: the last id of the labels from id on
     const char* why;
 };
 
 const OnPurpose kOnPurpose[] = {
-    {"main window", IDC_TREE, 0, "a caption too long for the tree is cut and shown whole as its tooltip"},
+    {"main window", Purpose::Cut, IDC_TREE, 0,
+     "a caption too long for the tree is cut and shown whole as its tooltip"},
+    {"node 28 CDialogIo2CardSetup", Purpose::GreysAlone, kIoCard2Labels[0], kIoCard2Labels[11],
+     "the input labels grey for a loader outside the service mode; the pull and inversion settings "
+     "beside them stay usable"},
 };
 
 FitAllowances AllowancesOf(const std::string& window) {
     FitAllowances allowances;
-    allowances.elides = [window](int id) {
+    const auto matches = [window](Purpose purpose, const std::function<bool(const OnPurpose&)>& test) {
         for (const OnPurpose& p : kOnPurpose) {
-            if (window == p.window && p.id == id && p.other == 0) return true;
+            if (window == p.window && p.purpose == purpose && test(p)) return true;
         }
         return false;
     };
-    allowances.overlays = [window](int first, int second) {
-        for (const OnPurpose& p : kOnPurpose) {
-            if (window == p.window && p.id == first && p.other == second) return true;
-        }
-        return false;
+    allowances.elides = [matches](int id) {
+        return matches(Purpose::Cut, [id](const OnPurpose& p) { return p.id == id; });
+    };
+    allowances.overlays = [matches](int first, int second) {
+        return matches(Purpose::Overlay,
+                       [=](const OnPurpose& p) { return p.id == first && p.other == second; });
+    };
+    allowances.greysAlone = [matches](int id) {
+        return matches(Purpose::GreysAlone, [id](const OnPurpose& p) { return id >= p.id && id <= p.other; });
     };
     return allowances;
 }
@@ -211,6 +224,14 @@ TEST_F(PageFit, EveryPageAndWindowReadsWellInThreeLanguages) {
     // Velocities as fast as the fields take them.
     for (AxisParams& axis : g_AxisParams) axis.Vel = axis.SecVel = 1e9;
     CheckInEveryLanguage();
+    // Outside the service mode the pages grey what only service may change (the loader's
+    // parameters, the ETS mode); a caption greys with its field there too. Which fields are
+    // grey does not depend on the language.
+    state_ = "user mode";
+    g_ServiceFile = 0;
+    g_Language = 0;
+    dlg_->RefreshAll(1, 0);
+    CheckEveryPage();
     EXPECT_TRUE(report_.str().empty()) << "what does not read well:\n" << report_.str();
 }
 

@@ -105,6 +105,9 @@ void RunWholeImageAction(ui::Dialog& mainDlg, int buttonId, const std::function<
 
 void IoCardPage::ConnectControls() {
     ui::Page* wnd = Window();
+    // The input labels grey for a loader outside the service mode, while the pull and
+    // inversion settings beside them stay usable.
+    for (int id : m_layout.inputCaptions) wnd->captionStandsAlone(id);
     for (int id : m_layout.pullUp) wnd->onNotify(id, ui::Notify::Clicked, [this] { StoreTyp(); });
     for (int id : m_layout.pullDown) wnd->onNotify(id, ui::Notify::Clicked, [this] { StoreTyp(); });
     for (int id : m_layout.invert) wnd->onNotify(id, ui::Notify::Clicked, [this] { StoreInPol(); });
