@@ -185,6 +185,7 @@ class CKelvaneDlg : public ui::Dialog, public WorkerUi {
     void ConnectInTerminalMode();
     void ConnectAndReadSetup();
     void PressConnectButton(int id);
+    void ShowConnectPageAfterDisconnect();
     void UnlockPage(int& unlocked, bool allowed);
     bool ExecuteCommandFile(const std::string& path);
     void ShowDropConfirmation();
