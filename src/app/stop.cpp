@@ -8,12 +8,12 @@
 #include "app/page_state.h"
 #include "app/tool_page_hooks.h"
 #include "core/settings.h"
+#include "link/cal_learn_job.h"
 #include "link/controller_identity.h"
 #include "link/morva_driver.h"
 #include "link/morva_thread.h"
 #include "link/worker_messages.h"
 #include "pages/axis/encoder_info_page.h"
-#include "link/cal_learn_job.h"
 #include "pages/tools/meander_page.h"
 #include "pages/tools/ovra_page.h"
 #include "pages/tools/position_list_page.h"
@@ -74,6 +74,9 @@ void CKelvaneDlg::OnStop() {
 // Pages disable STOP where it makes no sense; the hot key respects that, except that held
 // work always ends on it.
 void CKelvaneDlg::OnHotKey() {
+    // Esc, which stops in every window, also closes the About box, as it does there in the
+    // other modes.
+    if (!m_aboutBox.isNull()) m_aboutBox->endDialog(0);
     if (!isItemEnabled(IDC_STOP)) {
         if (ui::insideHeldWork()) StopHeldWork();
         return;

@@ -17,6 +17,8 @@
 #include "app/about_dlg.h"
 #include "app/page_tree_plan.h"
 #include "common/event_pump.h"
+#include "common/key_press.h"
+#include "common/wait_bounds.h"
 #include "core/language.h"
 #include "core/parameter_image.h"
 #include "core/settings.h"
@@ -257,6 +259,43 @@ TEST_F(MiscSetupPageTest, ARightClickOnTheWindowsFreeAreaOffersTheAboutBox) {
         ASSERT_EQ(items.size(), 1u);
         EXPECT_EQ(items[0].id, IDM_ABOUTBOX);
         EXPECT_EQ(items[0].text, expected[language]) << language;
+    }
+}
+
+// The box opens over the middle of the main window, wherever that stands, and Esc closes
+// it as OK does: a plain key, or the hot key that stops in every window.
+TEST_F(MiscSetupPageTest, TheAboutBoxOpensOverTheMainWindowAndEscClosesIt) {
+    CKelvaneDlg& dlg = StartOnPage();
+    for (const auto& [escMode, at] : {std::pair{0, QPoint(40, 30)}, std::pair{2, QPoint(260, 180)}}) {
+        g_Settings.ESCkeyMode = escMode;
+        dlg.RegisterEscHotKey();
+        dlg.move(at);
+        QPoint boxCentre;
+        const auto openBox = [] {
+            for (QWidget* w : QApplication::topLevelWidgets()) {
+                auto* box = dynamic_cast<CAboutDlg*>(w);
+                if (box != nullptr && box->isVisible()) return box;
+            }
+            return static_cast<CAboutDlg*>(nullptr);
+        };
+        QTimer::singleShot(0, [&] {
+            if (CAboutDlg* box = openBox()) {
+                boxCentre = box->frameGeometry().center();
+                PressKey(box, Qt::Key_Escape);
+            }
+        });
+        // A box that Esc left open fails the test rather than hold it.
+        bool leftOpen = false;
+        QTimer::singleShot(waits::Ui(), &dlg, [&] {
+            if (CAboutDlg* box = openBox()) {
+                leftOpen = true;
+                box->endDialog(1);
+            }
+        });
+        dlg.OnSysCommand(IDM_ABOUTBOX);
+        EXPECT_FALSE(leftOpen) << escMode;
+        const QPoint centre = dlg.frameGeometry().center();
+        EXPECT_LE((boxCentre - centre).manhattanLength(), 2) << escMode << ": " << at.x() << "," << at.y();
     }
 }
 
