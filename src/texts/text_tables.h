@@ -79,3 +79,5 @@ extern const TextList<129> g_KeyFunctionListNewest;
 
 // Stage-memory (ETS) editor pages.
 extern const TextTable<85> g_TextEts;
+// The Position Correction page's labels of the step size and of the inspector's name.
+extern const TextTable<2> g_TextCorrection;
