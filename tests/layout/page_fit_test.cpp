@@ -4,6 +4,8 @@
 // they do so on purpose, and no caption is grey beside a live field. A failure lists what
 // does not fit by page, control and language.
 #include <QApplication>
+#include <QCoreApplication>
+#include <QDir>
 #include <QRect>
 #include <QTimer>
 #include <algorithm>
@@ -232,6 +234,20 @@ TEST_F(PageFit, EveryPageAndWindowReadsWellInThreeLanguages) {
     g_Language = 0;
     dlg_->RefreshAll(1, 0);
     CheckEveryPage();
+    // How the greyed fields look with their captions: a piezo X axis, its limit switches,
+    // the encoders, the I/O settings and the loader.
+    const char* languageFiles[] = {"en", "de", "fr"};
+    for (int language = 0; language < 3; ++language) {
+        g_Language = language;
+        dlg_->RefreshAll(0, 0);
+        for (const int node : {int{kNodeFirstAxis}, int{kNodeFirstLimits}, int{kNodeEncoder},
+                               int{kNodeIoSettings}, int{kNodeLoader}}) {
+            dlg_->SelectNode(node);
+            const QString file =
+                QString("greyed_captions_node%1_%2.png").arg(node).arg(languageFiles[language]);
+            EXPECT_TRUE(dlg_->grab().save(QDir(QCoreApplication::applicationDirPath()).filePath(file)));
+        }
+    }
     EXPECT_TRUE(report_.str().empty()) << "what does not read well:\n" << report_.str();
 }
 

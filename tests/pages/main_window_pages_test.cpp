@@ -1,4 +1,6 @@
 #include <QAbstractButton>
+#include <QCoreApplication>
+#include <QDir>
 #include <QLabel>
 #include <QtTest/QTest>
 #include <algorithm>
@@ -476,6 +478,18 @@ TEST_F(PagesTest, AClickOnAHeadingOpensItAndKeepsTheHighlightOnThePageShown) {
     click(dlg_->NodeItem(kNodeSnapshot));
     EXPECT_EQ(g_CurrentPage, NodePage(kNodeSnapshot));
     EXPECT_EQ(tree->selectedItems(), QList<QTreeWidgetItem*>{dlg_->NodeItem(kNodeSnapshot)});
+    const char* files[] = {"tree_heading_clicked_en.png", "tree_heading_clicked_de.png",
+                           "tree_heading_clicked_fr.png"};
+    for (int language = 0; language < 3; ++language) {
+        g_Language = language;
+        dlg_->RefreshAll(0, 0);
+        dlg_->NodeItem(kNodeDiagnosis)->setExpanded(false);
+        click(dlg_->NodeItem(kNodeDiagnosis));
+        EXPECT_EQ(tree->selectedItems(), QList<QTreeWidgetItem*>{dlg_->NodeItem(kNodeSnapshot)});
+        EXPECT_TRUE(
+            dlg_->grab().save(QDir(QCoreApplication::applicationDirPath()).filePath(files[language])));
+    }
+    g_Language = 0;
 }
 
 TEST_F(PagesTest, ArrowKeysPassOverAHeadingToThePagesBelowIt) {

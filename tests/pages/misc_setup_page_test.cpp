@@ -10,6 +10,7 @@
 #include <QComboBox>
 #include <QContextMenuEvent>
 #include <QDir>
+#include <QPainter>
 #include <QTimer>
 #include <memory>
 #include <string>
@@ -316,6 +317,17 @@ TEST_F(MiscSetupPageTest, ScreenshotsOfThePageAndTheAboutBoxInThreeLanguages) {
                 if (box == nullptr || !box->isVisible()) continue;
                 EXPECT_EQ(box->itemText(IDC_ABOUT_TEXT), "Kelvane 2.24");
                 shot = box->grab().toImage().save(out.filePath(QString::fromStdString(about)));
+                // The box where it opens over the main window.
+                QImage over = dlg.grab().toImage();
+                QPainter painter(&over);
+                painter.drawImage(box->geometry().topLeft() - dlg.geometry().topLeft(),
+                                  box->grab().toImage());
+                painter.setPen(Qt::darkGray);
+                painter.drawRect(
+                    box->geometry().translated(-dlg.geometry().topLeft()).adjusted(-1, -1, 0, 0));
+                painter.end();
+                const std::string overFile = std::string("about_over_window_") + languages[language] + ".png";
+                EXPECT_TRUE(over.save(out.filePath(QString::fromStdString(overFile))));
                 box->endDialog(1);
             }
         });
