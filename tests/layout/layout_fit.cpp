@@ -277,17 +277,14 @@ const Placed* FieldOf(const Placed& c, int textEnd, const std::vector<const Plac
     return right;
 }
 
-void CheckCaptions(const std::vector<Placed>& placed, const FitAllowances& allowances,
-                   std::vector<FitFinding>& findings) {
+void CheckCaptions(const std::vector<Placed>& placed, std::vector<FitFinding>& findings) {
     std::vector<const Placed*> fields;
     for (const Placed& p : placed) {
         if (IsField(*p.widget)) fields.push_back(&p);
     }
     for (const Placed& c : placed) {
         const auto* caption = qobject_cast<const QLabel*>(c.widget);
-        if (caption == nullptr || caption->text().isEmpty() || !caption->pixmap().isNull() ||
-            allowances.greysAlone(c.id))
-            continue;
+        if (caption == nullptr || caption->text().isEmpty() || !caption->pixmap().isNull()) continue;
         const int textEnd = c.rect.left() + QFontMetrics(caption->font()).horizontalAdvance(caption->text());
         const Placed* field = FieldOf(c, textEnd, fields);
         if (field == nullptr || caption->isEnabled() == field->widget->isEnabled()) continue;
@@ -310,6 +307,6 @@ std::vector<FitFinding> CheckFit(const ui::Dialog& window, const QRect& visible,
         CheckTexts(id, *widget, allowances.elides(id), findings);
     }
     CheckPlaces(placed, visible, allowances, findings);
-    CheckCaptions(placed, allowances, findings);
+    CheckCaptions(placed, findings);
     return findings;
 }

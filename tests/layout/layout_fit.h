@@ -21,12 +21,10 @@ struct FitFinding {
 };
 
 // What a window does on purpose: a control whose text is cut (and readable some other way),
-// two controls laid over each other, a label that greys by a rule of its own rather than
-// with the field beside it.
+// two controls laid over each other.
 struct FitAllowances {
     std::function<bool(int id)> elides = [](int) { return false; };
     std::function<bool(int first, int second)> overlays = [](int, int) { return false; };
-    std::function<bool(int id)> greysAlone = [](int) { return false; };
 };
 
 // visible: the part of the window the user sees, in the window's own coordinates.

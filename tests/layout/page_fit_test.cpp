@@ -1,8 +1,8 @@
 // Every page of the tree and every window of the program, in English, German and French at
 // the main window's size: each visible control's text fits it, each control lies inside
 // what the user sees, no two controls lie over each other unless the table below says
-// they do so on purpose, and no caption is grey beside a live field. A failure lists what
-// does not fit by page, control and language.
+// they do so on purpose, and a caption greys with its field and only then. A failure lists
+// what does not fit by page, control and language.
 #include <QApplication>
 #include <QCoreApplication>
 #include <QDir>
@@ -34,7 +34,6 @@
 #include "pages/ets/cal_learn_dialog.h"
 #include "pages/ets/corr_page_tc_calc.h"
 #include "pages/ets/pitch_comp_page.h"
-#include "pages/io/io2_card_page.h"
 #include "pages/io/io_labels_dialog.h"
 #include "pages/main_window_fixture.h"
 #include "pages/tools/cal_rm_dialog.h"
@@ -49,43 +48,31 @@
 namespace {
 
 // What a window does on purpose, in one place: a control whose text is cut and can be read
-// another way, two controls laid over each other, and labels that grey by a rule of their
-// own. window names the page or window.
-enum class Purpose { Cut, Overlay, GreysAlone };
-
+// another way, and two controls laid over each other. window names the page or window.
 struct OnPurpose {
     const char* window;
-    Purpose purpose;
     int id;
-    int other;  // Overlay: the control beneath; GreysAlone: the last id of the labels from id on
+    int other;  // 0: the control's text is cut on purpose
     const char* why;
 };
 
 const OnPurpose kOnPurpose[] = {
-    {"main window", Purpose::Cut, IDC_TREE, 0,
-     "a caption too long for the tree is cut and shown whole as its tooltip"},
-    {"node 28 CDialogIo2CardSetup", Purpose::GreysAlone, kIoCard2Labels[0], kIoCard2Labels[11],
-     "the input labels grey for a loader outside the service mode; the pull and inversion settings "
-     "beside them stay usable"},
+    {"main window", IDC_TREE, 0, "a caption too long for the tree is cut and shown whole as its tooltip"},
 };
 
 FitAllowances AllowancesOf(const std::string& window) {
     FitAllowances allowances;
-    const auto matches = [window](Purpose purpose, const std::function<bool(const OnPurpose&)>& test) {
+    allowances.elides = [window](int id) {
         for (const OnPurpose& p : kOnPurpose) {
-            if (window == p.window && p.purpose == purpose && test(p)) return true;
+            if (window == p.window && p.id == id && p.other == 0) return true;
         }
         return false;
     };
-    allowances.elides = [matches](int id) {
-        return matches(Purpose::Cut, [id](const OnPurpose& p) { return p.id == id; });
-    };
-    allowances.overlays = [matches](int first, int second) {
-        return matches(Purpose::Overlay,
-                       [=](const OnPurpose& p) { return p.id == first && p.other == second; });
-    };
-    allowances.greysAlone = [matches](int id) {
-        return matches(Purpose::GreysAlone, [id](const OnPurpose& p) { return id >= p.id && id <= p.other; });
+    allowances.overlays = [window](int first, int second) {
+        for (const OnPurpose& p : kOnPurpose) {
+            if (window == p.window && p.id == first && p.other == second) return true;
+        }
+        return false;
     };
     return allowances;
 }

@@ -105,9 +105,6 @@ void RunWholeImageAction(ui::Dialog& mainDlg, int buttonId, const std::function<
 
 void IoCardPage::ConnectControls() {
     ui::Page* wnd = Window();
-    // The input labels grey for a loader outside the service mode, while the pull and
-    // inversion settings beside them stay usable.
-    for (int id : m_layout.inputCaptions) wnd->captionStandsAlone(id);
     for (int id : m_layout.pullUp) wnd->onNotify(id, ui::Notify::Clicked, [this] { StoreTyp(); });
     for (int id : m_layout.pullDown) wnd->onNotify(id, ui::Notify::Clicked, [this] { StoreTyp(); });
     for (int id : m_layout.invert) wnd->onNotify(id, ui::Notify::Clicked, [this] { StoreInPol(); });
@@ -131,6 +128,8 @@ void IoCardPage::RefreshPage() {
     const auto* inputs = m_layout.card == 0 ? labels.In : labels.Ein;
     const auto* outputs = m_layout.card == 0 ? labels.Out : labels.Eout;
     const bool enabled = LabelsEnabled();
+    // The I/O-1 page's labels are its inversion boxes; the Multi I/O page's, beside its pull
+    // settings, which stay usable, grey only with them.
     for (std::size_t k = 0; k < m_layout.inputCaptions.size(); ++k) {
         wnd->setItemText(m_layout.inputCaptions[k], IoLabelText(inputs[k], static_cast<int>(k)));
         wnd->enableItem(m_layout.inputCaptions[k], enabled);

@@ -829,13 +829,6 @@ void Dialog::captionFollows(int captionId, int fieldId) {
     pairCaption(caption, field);
 }
 
-void Dialog::captionStandsAlone(int captionId) {
-    QWidget* caption = item(captionId);
-    if (caption == nullptr) return;
-    rowLabels_.erase(std::remove(rowLabels_.begin(), rowLabels_.end(), caption), rowLabels_.end());
-    unpairCaption(caption);
-}
-
 void Dialog::unpairCaption(QWidget* caption) {
     const auto old = captionFields_.find(caption);
     if (old == captionFields_.end()) return;

@@ -75,8 +75,6 @@ class Dialog : public QWidget {
     // pairs each label of its table with the field that starts just right of it in its row
     // (an edit, combo box, check box or radio); this pairs any other caption, such as a unit.
     void captionFollows(int captionId, int fieldId);
-    // A label that greys by a rule of its own: it follows no field from now on.
-    void captionStandsAlone(int captionId);
     void showItem(int id, bool shown = true);
     // False once hidden by showItem, whether or not the dialog itself is shown.
     bool isItemShown(int id) const;
