@@ -207,8 +207,8 @@ void CKelvaneDlg::OnPageSelected() {
     QTreeWidgetItem* item = m_tree->currentItem();
     int node = item == nullptr ? kNodeManualMove : FindNode(item);
     if (item == nullptr) item = m_hNode[node];
-    // A heading opens (the program's heading only takes the focus); the page shown stays,
-    // and so does its highlight.
+    // A heading opens (the Kelvane heading only takes the focus); the page shown stays, and
+    // so does its highlight.
     if (IsGroupNode(node)) {
         if (item != nullptr) item->setExpanded(true);
         return;

@@ -140,8 +140,8 @@ void CheckTreeItems(int id, QTreeWidget& tree, bool elides, std::vector<FitFindi
         const QTreeWidgetItem& item = **it;
         const QRect rect = tree.visualItemRect(&item);
         if (rect.isEmpty()) continue;
-        const TextRoom caption{
-            item.text(0), {tree.viewport()->width() - rect.left() - margin, rect.height()}, item.font(0)};
+        const TextRoom caption{item.text(0), {tree.viewport()->width() - rect.left() - margin, rect.height()},
+                               item.font(0)};
         const auto misfit = Misfit(caption);
         if (!misfit || (elides && item.toolTip(0) == item.text(0))) continue;
         findings.push_back({id, "item " + *misfit + (elides ? " and no tooltip shows it whole" : "")});

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <QTreeWidget>
+
 #include <functional>
 #include <string>
 #include <vector>

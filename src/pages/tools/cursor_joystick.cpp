@@ -323,8 +323,7 @@ void CDialog1::ShowCursorJoystickValues() {
 
 void CDialog1::OnSpeedStepChanged(int axis) {
     ManualMoveSettings& s = g_ManualMoveSettings;
-    StoreWindowNumber(*Window(), IDC_JOY_SPEED_X + axis,
-                      Continuous(*Window()) ? s.CurJoySpeed[axis] : s.CurJoyStep[axis]);
+    StoreWindowNumber(*Window(), IDC_JOY_SPEED_X + axis, Continuous(*Window()) ? s.CurJoySpeed[axis] : s.CurJoyStep[axis]);
 }
 
 int CDialog1::UpdateJoystickCaption() {

@@ -430,10 +430,10 @@ bool HeadsColumn(const QRect& field, const QList<const QWidget*>& fields) {
 }
 
 // The field a label belongs to: the field just left of it in its row when the label is its
-// unit (nearer to it than to a field right of it); else the field that starts just below it, flush with its
-// left edge, unless that field heads a column (the label is the column's header); else the nearest field that
-// starts right of the label's start, at most a small gap right of its end, with its middle
-// on the label's row. nullptr when none.
+// unit (nearer to it than to a field right of it); else the field that starts just below
+// it, flush with its left edge, unless that field heads a column (the label is the
+// column's header); else the nearest field that starts right of the label's start, at most
+// a small gap right of its end, with its middle on the label's row. nullptr when none.
 const QWidget* CaptionedField(const QRect& label, const QList<const QWidget*>& fields) {
     const QWidget* unitOf = nullptr;
     const QWidget* below = nullptr;
@@ -783,9 +783,8 @@ std::string Dialog::itemCaption(int id) const {
         candidates.push_back(other);
         if (InRow(other->geometry(), at)) row.push_back(other);
     }
-    std::sort(row.begin(), row.end(), [](const QWidget* a, const QWidget* b) {
-        return a->geometry().right() > b->geometry().right();
-    });
+    std::sort(row.begin(), row.end(),
+              [](const QWidget* a, const QWidget* b) { return a->geometry().right() > b->geometry().right(); });
     bool crossedFields = false;
     const QWidget* left = RowLabel(row, at, crossedFields);
     const QWidget* above = LabelAbove(candidates, at);

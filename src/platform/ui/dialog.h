@@ -72,8 +72,9 @@ class Dialog : public QWidget {
     bool isItemEnabled(int id) const;
     // The caption of a field greys with its field, and only then: from now on it follows the
     // field, and enabling or disabling the caption itself changes nothing. createControls
-    // pairs each label of its table with the field that starts just right of it in its row
-    // (an edit, combo box, check box or radio); this pairs any other caption, such as a unit.
+    // pairs each label of its tables with its field (an edit, combo box, check box or radio)
+    // by place: the unit right of its field, the caption above its field or left of it in
+    // its row; this pairs any other caption.
     void captionFollows(int captionId, int fieldId);
     void showItem(int id, bool shown = true);
     // False once hidden by showItem, whether or not the dialog itself is shown.
