@@ -6,6 +6,7 @@
 #include "app/kelvane_dlg.h"
 #include "app/page_base.h"
 #include "app/page_state.h"
+#include "platform/ui/keys.h"
 #include "platform/ui/prompter.h"
 #include "res/pictures.h"
 #include "texts/text_tables.h"
@@ -45,13 +46,28 @@ void CAboutDlg::OnInitDialog() {
 
 int CAboutDlg::DoModal() {
     OnInitDialog();
+    // The box has no frame before it is shown: it will have one like the main window's.
+    if (const QWidget* owner = parentWidget(); owner != nullptr) {
+        const QWidget* window = owner->window();
+        QRect frame(QPoint(0, 0), size() + (window->frameGeometry().size() - window->size()));
+        frame.moveCenter(window->frameGeometry().center());
+        move(frame.topLeft());
+    }
     return runModal();
+}
+
+bool CAboutDlg::preTranslateKey(const ui::KeyMessage& message) {
+    if (message.key != ui::VK_ESCAPE) return false;
+    if (message.keyDown() && !message.repeat()) endDialog(0);
+    return true;
 }
 
 void CKelvaneDlg::OnSysCommand(int command) {
     if ((command & ~0xF) != IDM_ABOUTBOX) return;
     CAboutDlg about(this);
+    m_aboutBox = &about;
     about.DoModal();
+    m_aboutBox = nullptr;
 }
 
 // A right click on the window's free area offers what the window menu of the program

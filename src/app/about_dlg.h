@@ -11,6 +11,8 @@ class CAboutDlg : public ui::Dialog {
     explicit CAboutDlg(QWidget* parent);
 
     void OnInitDialog();
-    // Shows the box until OK closes it.
+    // Shows the box over the middle of the window it belongs to until OK, Esc or its close
+    // box closes it.
     int DoModal();
+    bool preTranslateKey(const ui::KeyMessage& message) override;
 };

@@ -190,6 +190,7 @@ class CKelvaneDlg : public ui::Dialog, public WorkerUi {
     void ConnectInTerminalMode();
     void ConnectAndReadSetup();
     void PressConnectButton(int id);
+    void ShowConnectPageAfterDisconnect();
     void UnlockPage(int& unlocked, bool allowed);
     bool ExecuteCommandFile(const std::string& path);
     void ShowDropConfirmation();
@@ -200,6 +201,7 @@ class CKelvaneDlg : public ui::Dialog, public WorkerUi {
     QTreeWidget* m_tree = nullptr;
     QTreeWidgetItem* m_hNode[78] = {};
     QPointer<ui::Dialog> m_splash;
+    QPointer<ui::Dialog> m_aboutBox;  // while the About box is open
     QFont m_positionFont;
     QFont m_treeFont;
     QFont m_treeBoldFont;

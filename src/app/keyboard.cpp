@@ -7,6 +7,7 @@
 #include "app/kelvane_dlg.h"
 #include "app/page_base.h"
 #include "app/page_state.h"
+#include "app/page_tree_plan.h"
 #include "core/settings.h"
 #include "link/connect_page.h"
 #include "link/controller_identity.h"
@@ -138,6 +139,7 @@ bool CKelvaneDlg::OnAltShortcut(const ui::KeyMessage& message) {
                 PressConnectButton(IDC_CONNECT_DISCONNECT);
                 g_PollingSuspended = 1;
                 g_DialogConnect.Disconnect();
+                ShowConnectPageAfterDisconnect();
             }
             return true;
         case 'K':
@@ -158,6 +160,16 @@ void CKelvaneDlg::UnlockPage(int& unlocked, bool allowed) {
     if (unlocked != 0 || !allowed) return;
     unlocked = 1;
     BuildPageTree(1);
+}
+
+// The disconnect greys the page tree: the Connect page is shown, as after a disconnect on
+// it, so that the next connection is a click away. The page the user was on stays the one
+// the next connection returns to.
+void CKelvaneDlg::ShowConnectPageAfterDisconnect() {
+    if (g_CurrentPage == &g_DialogConnect) return;
+    const int lastDialog = g_Settings.LastDialog;
+    SelectNode(kNodeConnect);
+    g_Settings.LastDialog = lastDialog;
 }
 
 void CKelvaneDlg::PressConnectButton(int id) {

@@ -141,7 +141,8 @@ void CKelvaneDlg::BuildPageTree(int quiet) {
             n.parent == kNodeRoot ? new QTreeWidgetItem(m_tree) : new QTreeWidgetItem(m_hNode[n.parent]);
         item->setData(0, kNodeRole, n.node);
         item->setFont(0, n.bold ? m_treeBoldFont : m_treeFont);
-        // A heading shows no page, so a click never highlights it.
+        // A heading shows no page, so it is never highlighted: a click on it or the arrow
+        // keys reaching it leave the highlight on the item of the page shown.
         if (IsGroupNode(n.node) || n.node == kNodeKelvane)
             item->setFlags(item->flags() & ~Qt::ItemIsSelectable);
         item->setExpanded(n.expanded || wasExpanded[n.node]);
@@ -206,12 +207,14 @@ void CKelvaneDlg::OnPageSelected() {
     QTreeWidgetItem* item = m_tree->currentItem();
     int node = item == nullptr ? kNodeManualMove : FindNode(item);
     if (item == nullptr) item = m_hNode[node];
+    // A heading opens (the Kelvane heading only takes the focus); the page shown stays, and
+    // so does its highlight.
     if (IsGroupNode(node)) {
         if (item != nullptr) item->setExpanded(true);
-        m_tree->clearSelection();
         return;
     }
-    if (node < 0 || node == kNodeKelvane) {
+    if (node == kNodeKelvane) return;
+    if (node < 0) {
         m_tree->clearSelection();
         return;
     }

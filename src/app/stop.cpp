@@ -77,6 +77,9 @@ void CKelvaneDlg::OnStop() {
 // Pages disable STOP where it makes no sense; the hot key respects that, except that held
 // work always ends on it.
 void CKelvaneDlg::OnHotKey() {
+    // Esc, which stops in every window, also closes the About box, as it does there in the
+    // other modes.
+    if (!m_aboutBox.isNull()) m_aboutBox->endDialog(0);
     if (!isItemEnabled(IDC_STOP)) {
         if (ui::insideHeldWork()) StopHeldWork();
         return;

@@ -5,6 +5,7 @@
 #include "app/page_list.h"
 #include "app/page_state.h"
 #include "app/page_tree_plan.h"
+#include "app/tool_page_hooks.h"
 #include "core/ets_image.h"
 #include "core/loader_params.h"
 #include "core/log.h"
@@ -295,6 +296,7 @@ void CDialogConnect::OnLinkLost() {
     SetStatusDisplay(0);
     // The page tree stays, so that the Connect page and its Disconnect can be reached.
     if (m_pMainDlg != nullptr) m_pMainDlg->SetSidePanel(g_SidePanelMask, g_SidePanelType.load());
+    if (g_ToolPageHooks.showLinkState) g_ToolPageHooks.showLinkState();
     ShowControllerVersionLine(LinkLostText(g_PortName.str()));
     qCDebug(logLink) << "link lost:" << QString::fromStdString(g_PortName.str());
 }

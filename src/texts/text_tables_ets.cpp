@@ -269,3 +269,22 @@ const TextTable<85> g_TextEts = {{{
         "Correction",                                                                    // 84
     },
 }}};
+
+// The Position Correction page's own labels.
+const TextTable<2> g_TextCorrection = {{{
+    // English
+    {
+        "Custom Scale Step Size:",  // 0
+        "Inspector:",               // 1
+    },
+    // German
+    {
+        "Schrittweite Maßstab:",  // 0
+        "Prüfer:",                // 1
+    },
+    // French
+    {
+        "Pas de la règle:",  // 0
+        "Inspecteur:",       // 1
+    },
+}}};

@@ -12,7 +12,10 @@
 #include <vector>
 
 #include "app/kelvane_dlg.h"
+#include "app/page_state.h"
+#include "app/page_tree_plan.h"
 #include "common/event_pump.h"
+#include "common/key_press.h"
 #include "common/wait_bounds.h"
 #include "core/settings.h"
 #include "link/connect_page.h"
@@ -20,6 +23,7 @@
 #include "link/controller_serial.h"
 #include "link/morva_driver.h"
 #include "link/protocol_window.h"
+#include "pages/tools/manual_move_page.h"
 #include "platform/ui/prompter.h"
 #include "program_on_sim.h"
 
@@ -298,6 +302,56 @@ TEST_F(LinkE2e, TheSettingsFileKeepsTheSerialNumberOfTheControllerLastConnected)
     ASSERT_EQ(g_Connected, 1);
     Close();
     EXPECT_NE(ReadFile(path).find("\r\nReadFromMorvaSN=2412C0457\r\n"), std::string::npos);
+}
+
+// After a lost link the Manual Move page greys what would move the axes or set their
+// positions, in every language; Alt+D there shows the Connect page, and the next
+// connection brings the user back to Manual Move with all of it live again.
+TEST_F(LinkE2e, ALostLinkGreysTheMovingButtonsOfManualMoveUntilTheNextConnection) {
+    const int moving[] = {
+        IDC_MOVE_ABSOLUTE, IDC_MOVE_RELATIVE, IDC_MOVE_TO_CENTER, IDC_MOVE_HOME,  IDC_CAL, IDC_RM,
+        IDC_MEASURE_PITCH, IDC_SET_POS,       IDC_SET_ZERO,       IDC_POS_TO_HOME};
+    StartSim(Workbay());
+    StartProgram();
+    Connect();
+    ASSERT_EQ(g_Connected, 1);
+    dlg_->SelectNode(kNodeManualMove);
+    ui::Page& move = *g_Dialog1.Window();
+    const int arrow = g_Dialog1.PictureShown(IDC_ARROW_UP);
+    for (int id : moving) EXPECT_TRUE(move.isItemEnabled(id)) << id;
+    ASSERT_TRUE(g_Dialog1.AxisUsable(1));
+
+    ASSERT_TRUE(Sim().addFault("*:lost"));
+    ASSERT_TRUE(
+        pumpUntil([this] { return dlg_->ItemPicture(IDC_LAMP) == kPicLampOff; }, waits::Scaled(15000)));
+    for (int id : moving) EXPECT_FALSE(move.isItemEnabled(id)) << id;
+    EXPECT_FALSE(g_Dialog1.AxisUsable(1));
+    EXPECT_NE(g_Dialog1.PictureShown(IDC_ARROW_UP), arrow);
+    // What does not talk to the controller stays as it was.
+    EXPECT_TRUE(move.isItemEnabled(IDC_MM_TARGET_X));
+    EXPECT_TRUE(move.isItemEnabled(IDC_EDIT_HOME));
+    const char* files[] = {"manual_move_link_lost_en.png", "manual_move_link_lost_de.png",
+                           "manual_move_link_lost_fr.png"};
+    for (int language = 0; language < 3; ++language) {
+        g_Language = language;
+        dlg_->RefreshAll(0, 0);
+        for (int id : moving) EXPECT_FALSE(move.isItemEnabled(id)) << language << " " << id;
+        EXPECT_TRUE(
+            dlg_->grab().save(QDir(QCoreApplication::applicationDirPath()).filePath(files[language])));
+    }
+    g_Language = 0;
+    dlg_->RefreshAll(0, 0);
+
+    PressKey(&move, Qt::Key_D, Qt::AltModifier);
+    EXPECT_EQ(g_CurrentPage, &g_DialogConnect);
+    EXPECT_EQ(g_LinkLost, 0);
+    StartSim(Workbay());
+    Connect();
+    ASSERT_EQ(g_Connected, 1);
+    EXPECT_EQ(g_CurrentPage, &g_Dialog1);
+    for (int id : moving) EXPECT_TRUE(move.isItemEnabled(id)) << id;
+    EXPECT_TRUE(g_Dialog1.AxisUsable(1));
+    EXPECT_EQ(g_Dialog1.PictureShown(IDC_ARROW_UP), arrow);
 }
 
 }  // namespace

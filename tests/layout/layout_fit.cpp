@@ -15,6 +15,7 @@
 #include <QTreeWidget>
 #include <QTreeWidgetItemIterator>
 #include <algorithm>
+#include <cstdlib>
 #include <optional>
 
 #include "platform/ui/dialog.h"
@@ -224,9 +225,14 @@ void CheckPlaces(const std::vector<Placed>& placed, const QRect& visible, const 
     }
 }
 
-// A caption greys only with its field: the nearest input control that starts just right of
-// the caption on its row.
+// A caption greys with its field, and only then. A label's field: the field just left of it
+// in its row whose unit it is (nearer to it than to a field right of it); else the field
+// just below it, flush with its left edge, unless that field heads a column of like fields
+// (the label is the column's header); else the nearest field that starts right of its text,
+// at most a small gap right of its end, on its row.
 constexpr int kCaptionGap = 16;
+constexpr int kUnitGap = 8;
+constexpr int kAboveGap = 6;
 
 bool IsField(const QWidget& widget) {
     return qobject_cast<const QLineEdit*>(&widget) != nullptr ||
@@ -235,22 +241,57 @@ bool IsField(const QWidget& widget) {
            qobject_cast<const QRadioButton*>(&widget) != nullptr;
 }
 
+bool HeadsColumn(const Placed& field, const std::vector<const Placed*>& fields) {
+    for (const Placed* other : fields) {
+        const int gap = other->rect.top() - field.rect.bottom();
+        if (other != &field && other->rect.left() == field.rect.left() &&
+            other->rect.width() == field.rect.width() && gap >= 0 && gap <= field.rect.height())
+            return true;
+    }
+    return false;
+}
+
+const Placed* FieldOf(const Placed& c, int textEnd, const std::vector<const Placed*>& fields) {
+    const Placed* unitOf = nullptr;
+    const Placed* below = nullptr;
+    const Placed* right = nullptr;
+    for (const Placed* f : fields) {
+        const int middle = f->rect.center().y();
+        const bool row = middle >= c.rect.top() - 4 && middle <= c.rect.bottom() + 4;
+        if (row && f->rect.right() < c.rect.left() && c.rect.left() - f->rect.right() <= kUnitGap &&
+            (unitOf == nullptr || f->rect.right() > unitOf->rect.right()))
+            unitOf = f;
+        const int gap = f->rect.top() - c.rect.bottom();
+        if (gap >= -2 && gap <= kAboveGap && std::abs(f->rect.left() - c.rect.left()) <= 4 &&
+            !HeadsColumn(*f, fields) && (below == nullptr || f->rect.top() < below->rect.top()))
+            below = f;
+        if (row && f->rect.left() >= textEnd && f->rect.left() - c.rect.right() <= kCaptionGap &&
+            (right == nullptr || f->rect.left() < right->rect.left()))
+            right = f;
+    }
+    if (unitOf != nullptr && right != nullptr &&
+        right->rect.left() - c.rect.right() <= c.rect.left() - unitOf->rect.right())
+        unitOf = nullptr;
+    if (unitOf != nullptr) return unitOf;
+    if (below != nullptr) return below;
+    return right;
+}
+
 void CheckCaptions(const std::vector<Placed>& placed, std::vector<FitFinding>& findings) {
+    std::vector<const Placed*> fields;
+    for (const Placed& p : placed) {
+        if (IsField(*p.widget)) fields.push_back(&p);
+    }
     for (const Placed& c : placed) {
         const auto* caption = qobject_cast<const QLabel*>(c.widget);
         if (caption == nullptr || caption->text().isEmpty() || !caption->pixmap().isNull()) continue;
         const int textEnd = c.rect.left() + QFontMetrics(caption->font()).horizontalAdvance(caption->text());
-        const Placed* field = nullptr;
-        for (const Placed& f : placed) {
-            if (f.widget == c.widget || !IsField(*f.widget)) continue;
-            const int middle = f.rect.center().y();
-            if (middle < c.rect.top() - 4 || middle > c.rect.bottom() + 4) continue;
-            if (f.rect.left() < textEnd || f.rect.left() - c.rect.right() > kCaptionGap) continue;
-            if (field == nullptr || f.rect.left() < field->rect.left()) field = &f;
-        }
-        if (field == nullptr || caption->isEnabled() || !field->widget->isEnabled()) continue;
-        findings.push_back({c.id, "greyed caption " + Quoted(caption->text()).toStdString() +
-                                      " beside the live field " + std::to_string(field->id)});
+        const Placed* field = FieldOf(c, textEnd, fields);
+        if (field == nullptr || caption->isEnabled() == field->widget->isEnabled()) continue;
+        findings.push_back({c.id, std::string(caption->isEnabled() ? "live" : "greyed") + " caption " +
+                                      Quoted(caption->text()).toStdString() + " beside the " +
+                                      (field->widget->isEnabled() ? "live" : "greyed") + " field " +
+                                      std::to_string(field->id)});
     }
 }
 

@@ -3,8 +3,9 @@
 // the current and every list entry of a combo box, the text of an edit, the titles of
 // group boxes and list columns), every visible control lies inside the part of the
 // window the user sees, no two visible controls lie over each other (a control may lie
-// inside a group box but not across its frame), and no caption is grey beside a live
-// field. The findings name the control by id.
+// inside a group box but not across its frame), and a caption greys with its field and only
+// then (a caption left of its field, a unit right of it, a caption above it). The findings
+// name the control by id.
 #include <QRect>
 #include <functional>
 #include <string>

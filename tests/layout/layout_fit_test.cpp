@@ -29,6 +29,10 @@ enum : int {
     kWrapped,
     kTwoLines,
     kTree,
+    kUnit,
+    kAbove,
+    kBelow,
+    kBelowTwin,
 };
 
 const ui::Control kPage[] = {
@@ -42,12 +46,16 @@ const ui::Control kPage[] = {
     {kWrapped, ControlKind::Static, "two words", {60, 56, 60, 16}, 0},
     {kTwoLines, ControlKind::Button, "Read from Controller", {170, 8, 60, 24}, ui::style::MultiLine},
     {kTree, ControlKind::TreeView, "", {170, 40, 60, 50}, 0},
+    {kAbove, ControlKind::Static, "Offset", {8, 92, 40, 8}, 0},
+    {kBelow, ControlKind::Edit, "0", {8, 102, 40, 12}, 0},
+    {kUnit, ControlKind::Static, "mm/s", {51, 104, 30, 8}, 0},
+    {kBelowTwin, ControlKind::Edit, "0", {8, 116, 40, 12}, ui::style::Hidden},
 };
 
 class FitCheck : public testing::Test {
   protected:
     FitCheck() {
-        page_.setSizeDlu(240, 100);
+        page_.setSizeDlu(240, 132);
         page_.createControls(kPage);
         page_.addString(kCombo, "Linear");
         page_.addString(kCombo, "S-Curve");
@@ -153,11 +161,41 @@ TEST_F(FitCheck, AControlOutsideTheWindowOrOverAnotherIsFound) {
     EXPECT_TRUE(Findings().empty());
 }
 
-TEST_F(FitCheck, ACaptionGreyBesideALiveFieldIsFoundAndGreyWithItsFieldIsNot) {
-    page_.enableItem(kCaption, false);
-    EXPECT_TRUE(Mentions(About(kCaption), "greyed caption \"Speed:\" beside the live field"));
-    page_.enableItem(kEdit, false);
-    EXPECT_TRUE(About(kCaption).empty());
+// The dialog greys a caption with its field; a widget greyed or enabled by hand, past
+// the dialog, shows what the check finds: a caption left of its field, a unit right of it,
+// a caption above it.
+TEST_F(FitCheck, ACaptionGreyOrLiveWithoutItsFieldIsFoundAndWithItsFieldIsNot) {
+    struct Case {
+        int caption;
+        int field;
+        const char* text;
+    };
+    const Case cases[] = {
+        {kCaption, kEdit, "\"Speed:\""},
+        {kUnit, kBelow, "\"mm/s\""},
+        {kAbove, kBelow, "\"Offset\""},
+    };
+    for (const Case& c : cases) {
+        page_.item(c.caption)->setEnabled(false);
+        EXPECT_TRUE(Mentions(About(c.caption), "greyed caption " + std::string(c.text) +
+                                                   " beside the live field " + std::to_string(c.field)))
+            << c.text;
+        page_.enableItem(c.field, false);
+        EXPECT_TRUE(About(c.caption).empty()) << c.text;
+        page_.item(c.caption)->setEnabled(true);
+        EXPECT_TRUE(Mentions(About(c.caption), "live caption " + std::string(c.text) +
+                                                   " beside the greyed field " + std::to_string(c.field)))
+            << c.text;
+        page_.enableItem(c.field, true);
+        EXPECT_TRUE(About(c.caption).empty()) << c.text;
+    }
+}
+
+// A label over a column of like fields heads the column: it names none of them alone.
+TEST_F(FitCheck, AColumnHeaderStaysLiveWhenItsFirstFieldGreys) {
+    page_.showItem(kBelowTwin);
+    page_.enableItem(kBelow, false);
+    EXPECT_TRUE(About(kAbove).empty());
 }
 
 // A tree's caption may be cut on purpose only where its tooltip shows it whole.

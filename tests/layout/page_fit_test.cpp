@@ -1,9 +1,11 @@
 // Every page of the tree and every window of the program, in English, German and French at
 // the main window's size: each visible control's text fits it, each control lies inside
 // what the user sees, no two controls lie over each other unless the table below says
-// they do so on purpose, and no caption is grey beside a live field. A failure lists what
-// does not fit by page, control and language.
+// they do so on purpose, and a caption greys with its field and only then. A failure lists
+// what does not fit by page, control and language.
 #include <QApplication>
+#include <QCoreApplication>
+#include <QDir>
 #include <QRect>
 #include <QTimer>
 #include <algorithm>
@@ -211,6 +213,28 @@ TEST_F(PageFit, EveryPageAndWindowReadsWellInThreeLanguages) {
     // Velocities as fast as the fields take them.
     for (AxisParams& axis : g_AxisParams) axis.Vel = axis.SecVel = 1e9;
     CheckInEveryLanguage();
+    // Outside the service mode the pages grey what only service may change (the loader's
+    // parameters, the ETS mode); a caption greys with its field there too. Which fields are
+    // grey does not depend on the language.
+    state_ = "user mode";
+    g_ServiceFile = 0;
+    g_Language = 0;
+    dlg_->RefreshAll(1, 0);
+    CheckEveryPage();
+    // How the greyed fields look with their captions: a piezo X axis, its limit switches,
+    // the encoders, the I/O settings and the loader.
+    const char* languageFiles[] = {"en", "de", "fr"};
+    for (int language = 0; language < 3; ++language) {
+        g_Language = language;
+        dlg_->RefreshAll(0, 0);
+        for (const int node : {int{kNodeFirstAxis}, int{kNodeFirstLimits}, int{kNodeEncoder},
+                               int{kNodeIoSettings}, int{kNodeLoader}}) {
+            dlg_->SelectNode(node);
+            const QString file =
+                QString("greyed_captions_node%1_%2.png").arg(node).arg(languageFiles[language]);
+            EXPECT_TRUE(dlg_->grab().save(QDir(QCoreApplication::applicationDirPath()).filePath(file)));
+        }
+    }
     EXPECT_TRUE(report_.str().empty()) << "what does not read well:\n" << report_.str();
 }
 

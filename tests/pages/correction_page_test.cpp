@@ -248,8 +248,13 @@ TEST_F(CorrectionPageTest, UnreadableCorrectionReturnsToTheAxisChoice) {
 TEST_F(CorrectionPageTest, ScreenshotsInThreeLanguages) {
     StartOnPage();
     const char* languages[] = {"en", "de", "fr"};
+    const char* stepLabels[] = {"Custom Scale Step Size:", "Schrittweite Maßstab:", "Pas de la règle:"};
+    const char* inspectorLabels[] = {"Inspector:", "Prüfer:", "Inspecteur:"};
     for (int language = 0; language < 3; ++language) {
         g_Language = language;
+        dlg_->RefreshAll(0, 0);
+        EXPECT_EQ(Page().itemText(IDC_CORR_STEP_LABEL), stepLabels[language]);
+        EXPECT_EQ(Page().itemText(IDC_CORR_INSPECTOR_LABEL), inspectorLabels[language]);
         CorrAcquisition = CorrAcquisitionRecord{};
         g_DialogCorrection.SetState(0);
         Shot("state0", languages[language]);

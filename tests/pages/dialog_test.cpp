@@ -319,4 +319,69 @@ TEST_F(DialogTest, HorizontalExtentSetsTheScrollRange) {
     EXPECT_EQ(dialog.horizontalExtent(2007), 0);  // a list whose extent was never set
 }
 
+// A label belongs to the field it names where the table puts it: left of the field in its
+// row, right of it as its unit, or just above it; a header above a column of like fields
+// names none of them alone. The labels of a second table find the fields of the first.
+TEST(DialogCaptions, ALabelGreysWithItsFieldAndOnlyThen) {
+    const Control first[] = {
+        {1, ControlKind::Static, "Velocity:", {8, 10, 60, 8}, 0},
+        {2, ControlKind::Edit, "", {70, 8, 40, 12}, 0},
+        {3, ControlKind::Static, "mm/s", {113, 10, 20, 8}, 0},
+        {4, ControlKind::Static, "Position Shift", {150, 8, 60, 8}, 0},
+        {5, ControlKind::Edit, "", {150, 18, 40, 12}, 0},
+        {6, ControlKind::Static, "Parameter", {8, 40, 60, 8}, 0},
+        {7, ControlKind::Edit, "", {8, 50, 40, 12}, 0},
+        {8, ControlKind::Edit, "", {8, 64, 40, 12}, 0},
+        {9, ControlKind::Static, "Reversed:", {150, 40, 40, 8}, 0},
+        {-1, ControlKind::Static, "Count:", {150, 60, 40, 8}, 0},
+    };
+    const Control second[] = {
+        {10, ControlKind::CheckBox, "", {192, 39, 12, 10}, 0},
+        {11, ControlKind::ComboBox, "", {192, 58, 40, 80}, 0},
+    };
+    Dialog dialog;
+    dialog.setSizeDlu(240, 90);
+    dialog.createControls(first);
+    dialog.createControls(second);
+    QWidget* count = nullptr;
+    for (const auto& [id, widget] : dialog.controls()) {
+        if (id == -1) count = widget;
+    }
+    ASSERT_NE(count, nullptr);
+    struct Case {
+        int field;
+        std::vector<int> captions;
+    };
+    const Case cases[] = {{2, {1, 3}}, {5, {4}}, {10, {9}}};
+    for (const Case& c : cases) {
+        dialog.enableItem(c.field, false);
+        for (int caption : c.captions)
+            EXPECT_FALSE(dialog.isItemEnabled(caption)) << c.field << " " << caption;
+        // The caption's own state follows the field, whatever the page asks.
+        dialog.enableItem(c.captions.front(), true);
+        EXPECT_FALSE(dialog.isItemEnabled(c.captions.front())) << c.field;
+        dialog.enableItem(c.field, true);
+        for (int caption : c.captions)
+            EXPECT_TRUE(dialog.isItemEnabled(caption)) << c.field << " " << caption;
+        dialog.enableItem(c.captions.front(), false);
+        EXPECT_TRUE(dialog.isItemEnabled(c.captions.front())) << c.field;
+    }
+    // An unnumbered caption follows its field as well.
+    dialog.enableItem(11, false);
+    EXPECT_FALSE(count->isEnabled());
+    dialog.enableItem(11, true);
+    EXPECT_TRUE(count->isEnabled());
+    // A column's header stays live when its first field greys, and may grey on its own.
+    dialog.enableItem(7, false);
+    EXPECT_TRUE(dialog.isItemEnabled(6));
+    dialog.enableItem(6, false);
+    EXPECT_FALSE(dialog.isItemEnabled(6));
+    // A dialog greyed as a whole gives its captions back as they were.
+    dialog.enableItem(2, false);
+    dialog.setEnabled(false);
+    dialog.setEnabled(true);
+    EXPECT_FALSE(dialog.isItemEnabled(1));
+    EXPECT_TRUE(dialog.isItemEnabled(4));
+}
+
 }  // namespace

@@ -174,7 +174,9 @@ TEST_F(IoPagesTest, LabelBoxesFollowTheCardAndTheLoaderButRadiosStayUsable) {
     dlg.RefreshAll(0, 0);
     EXPECT_FALSE(io1.isItemEnabled(kIoCard1Invert[0]));
     EXPECT_FALSE(multi.isItemEnabled(kIoCard2Presets[0]));
-    EXPECT_FALSE(multi.isItemEnabled(kIoCard2Labels[0]));
+    // An input's label greys only with the pull setting beside it, which stays usable.
+    EXPECT_TRUE(multi.isItemEnabled(kIoCard2Labels[0]));
+    EXPECT_TRUE(multi.isItemEnabled(kIoCard2PullUp[0]));
     EXPECT_TRUE(multi.isItemEnabled(kIoCard2Invert[0]));
     g_ServiceFile = 1;
     dlg.RefreshAll(0, 0);

@@ -17,6 +17,7 @@
 #include <string>
 #include <vector>
 
+#include "app/page_list.h"
 #include "app/page_tree_plan.h"
 #include "app/tool_page_hooks.h"
 #include "common/event_pump.h"
@@ -269,6 +270,31 @@ TEST_F(MainWindowKeysTest, AltTConnectsInTerminalModeAndAltDDisconnectsOnlyWhenI
     PressKey(Tree(), Qt::Key_T, Qt::AltModifier);
     EXPECT_EQ(requests.size(), 1u);
     EXPECT_EQ(g_TerminalMode, 0);
+}
+
+// A disconnect greys the page tree; the Connect page is shown then, as after the
+// disconnect on it, whichever page Alt+D was pressed on, and the page the user was on
+// stays the one the next connection returns to.
+TEST_F(MainWindowKeysTest, AltDOnAnyPageDisconnectsAndShowsTheConnectPage) {
+    for (const int node : {int{kNodeManualMove}, kNodeFirstAxis + 1, int{kNodeConnect}}) {
+        CKelvaneDlg& dlg = dlg_ ? *dlg_ : StartOn(node);
+        g_Connected = 1;
+        dlg.EnableTree(true);
+        dlg.SelectNode(node);
+        ASSERT_EQ(g_CurrentPage, NodePage(node));
+        PressKey(NodePage(node)->Window(), Qt::Key_D, Qt::AltModifier);
+        EXPECT_EQ(g_Connected, 0) << node;
+        EXPECT_EQ(g_CurrentPage, &g_DialogConnect) << node;
+        EXPECT_TRUE(g_DialogConnect.Window()->isVisible()) << node;
+        EXPECT_EQ(dlg.itemAs<QTreeWidget>(IDC_TREE)->selectedItems(),
+                  QList<QTreeWidgetItem*>{dlg.NodeItem(kNodeConnect)})
+            << node;
+        EXPECT_FALSE(dlg.isItemEnabled(IDC_TREE)) << node;
+        EXPECT_EQ(g_Settings.LastDialog, node) << node;
+        // The Connect page is ready for the next connection.
+        EXPECT_TRUE(g_DialogConnect.Window()->isItemEnabled(IDC_CONNECT_BUTTON)) << node;
+        EXPECT_FALSE(g_DialogConnect.Window()->isItemEnabled(IDC_CONNECT_DISCONNECT)) << node;
+    }
 }
 
 TEST_F(MainWindowKeysTest, PagesChooseWhichAltKeysTheyPassOn) {

@@ -1,4 +1,6 @@
 #include <QAbstractButton>
+#include <QCoreApplication>
+#include <QDir>
 #include <QLabel>
 #include <QtTest/QTest>
 #include <algorithm>
@@ -447,9 +449,9 @@ TEST_F(PagesTest, LoaderNodeNamesTheAccessory) {
     EXPECT_EQ(dlg_->NodeItem(31)->text(0).toStdString(), "Pallora");
 }
 
-// A heading shows no page: a click on it opens it and highlights nothing, and the page on
-// screen stays; the offline tree has every heading.
-TEST_F(PagesTest, AClickOnAHeadingOpensItAndLeavesThePageHighlightingNothing) {
+// A heading shows no page: a click on it opens it, and the page on screen stays with the
+// highlight on its item; the offline tree has every heading.
+TEST_F(PagesTest, AClickOnAHeadingOpensItAndKeepsTheHighlightOnThePageShown) {
     auto* tree = dlg_->itemAs<QTreeWidget>(IDC_TREE);
     const auto click = [tree](QTreeWidgetItem* item) {
         tree->scrollToItem(item);
@@ -463,14 +465,31 @@ TEST_F(PagesTest, AClickOnAHeadingOpensItAndLeavesThePageHighlightingNothing) {
         ASSERT_EQ(dlg_->windowTitle().toStdString(), title);
         dlg_->NodeItem(heading)->setExpanded(false);
         click(dlg_->NodeItem(heading));
-        EXPECT_TRUE(tree->selectedItems().isEmpty()) << heading;
+        const QList<QTreeWidgetItem*> shown = {dlg_->NodeItem(kNodeOvraIo)};
+        EXPECT_EQ(tree->selectedItems(), shown) << heading;
         EXPECT_EQ(dlg_->NodeItem(heading)->isExpanded(), heading != kNodeKelvane) << heading;
         EXPECT_EQ(g_CurrentPage, NodePage(kNodeOvraIo)) << heading;
         EXPECT_EQ(g_Settings.LastDialog, kNodeOvraIo) << heading;
         EXPECT_EQ(dlg_->windowTitle().toStdString(), title) << heading;
         click(dlg_->NodeItem(heading));
-        EXPECT_TRUE(tree->selectedItems().isEmpty()) << heading << " clicked again";
+        EXPECT_EQ(tree->selectedItems(), shown) << heading << " clicked again";
     }
+    // Another page is still a click away.
+    click(dlg_->NodeItem(kNodeSnapshot));
+    EXPECT_EQ(g_CurrentPage, NodePage(kNodeSnapshot));
+    EXPECT_EQ(tree->selectedItems(), QList<QTreeWidgetItem*>{dlg_->NodeItem(kNodeSnapshot)});
+    const char* files[] = {"tree_heading_clicked_en.png", "tree_heading_clicked_de.png",
+                           "tree_heading_clicked_fr.png"};
+    for (int language = 0; language < 3; ++language) {
+        g_Language = language;
+        dlg_->RefreshAll(0, 0);
+        dlg_->NodeItem(kNodeDiagnosis)->setExpanded(false);
+        click(dlg_->NodeItem(kNodeDiagnosis));
+        EXPECT_EQ(tree->selectedItems(), QList<QTreeWidgetItem*>{dlg_->NodeItem(kNodeSnapshot)});
+        EXPECT_TRUE(
+            dlg_->grab().save(QDir(QCoreApplication::applicationDirPath()).filePath(files[language])));
+    }
+    g_Language = 0;
 }
 
 TEST_F(PagesTest, ArrowKeysPassOverAHeadingToThePagesBelowIt) {
@@ -478,7 +497,8 @@ TEST_F(PagesTest, ArrowKeysPassOverAHeadingToThePagesBelowIt) {
     QWidget* tree = dlg_->item(IDC_TREE);
     PressKey(tree, Qt::Key_Down);
     EXPECT_EQ(CurrentNode(), kNodeSetup);
-    EXPECT_TRUE(dlg_->itemAs<QTreeWidget>(IDC_TREE)->selectedItems().isEmpty());
+    EXPECT_EQ(dlg_->itemAs<QTreeWidget>(IDC_TREE)->selectedItems(),
+              QList<QTreeWidgetItem*>{dlg_->NodeItem(kNodeSnapshot)});
     EXPECT_EQ(g_CurrentPage, NodePage(kNodeSnapshot));
     PressKey(tree, Qt::Key_Down);
     PressKey(tree, Qt::Key_Down);

@@ -10,6 +10,7 @@
 #include <QComboBox>
 #include <QContextMenuEvent>
 #include <QDir>
+#include <QPainter>
 #include <QTimer>
 #include <memory>
 #include <string>
@@ -17,6 +18,8 @@
 #include "app/about_dlg.h"
 #include "app/page_tree_plan.h"
 #include "common/event_pump.h"
+#include "common/key_press.h"
+#include "common/wait_bounds.h"
 #include "core/language.h"
 #include "core/parameter_image.h"
 #include "core/settings.h"
@@ -260,6 +263,43 @@ TEST_F(MiscSetupPageTest, ARightClickOnTheWindowsFreeAreaOffersTheAboutBox) {
     }
 }
 
+// The box opens over the middle of the main window, wherever that stands, and Esc closes
+// it as OK does: a plain key, or the hot key that stops in every window.
+TEST_F(MiscSetupPageTest, TheAboutBoxOpensOverTheMainWindowAndEscClosesIt) {
+    CKelvaneDlg& dlg = StartOnPage();
+    for (const auto& [escMode, at] : {std::pair{0, QPoint(40, 30)}, std::pair{2, QPoint(260, 180)}}) {
+        g_Settings.ESCkeyMode = escMode;
+        dlg.RegisterEscHotKey();
+        dlg.move(at);
+        QPoint boxCentre;
+        const auto openBox = [] {
+            for (QWidget* w : QApplication::topLevelWidgets()) {
+                auto* box = dynamic_cast<CAboutDlg*>(w);
+                if (box != nullptr && box->isVisible()) return box;
+            }
+            return static_cast<CAboutDlg*>(nullptr);
+        };
+        QTimer::singleShot(0, [&] {
+            if (CAboutDlg* box = openBox()) {
+                boxCentre = box->frameGeometry().center();
+                PressKey(box, Qt::Key_Escape);
+            }
+        });
+        // A box that Esc left open fails the test rather than hold it.
+        bool leftOpen = false;
+        QTimer::singleShot(waits::Ui(), &dlg, [&] {
+            if (CAboutDlg* box = openBox()) {
+                leftOpen = true;
+                box->endDialog(1);
+            }
+        });
+        dlg.OnSysCommand(IDM_ABOUTBOX);
+        EXPECT_FALSE(leftOpen) << escMode;
+        const QPoint centre = dlg.frameGeometry().center();
+        EXPECT_LE((boxCentre - centre).manhattanLength(), 2) << escMode << ": " << at.x() << "," << at.y();
+    }
+}
+
 TEST_F(MiscSetupPageTest, ScreenshotsOfThePageAndTheAboutBoxInThreeLanguages) {
     const char* languages[] = {"en", "de", "fr"};
     CKelvaneDlg& dlg = StartOnPage();
@@ -277,6 +317,17 @@ TEST_F(MiscSetupPageTest, ScreenshotsOfThePageAndTheAboutBoxInThreeLanguages) {
                 if (box == nullptr || !box->isVisible()) continue;
                 EXPECT_EQ(box->itemText(IDC_ABOUT_TEXT), "Kelvane 2.24");
                 shot = box->grab().toImage().save(out.filePath(QString::fromStdString(about)));
+                // The box where it opens over the main window.
+                QImage over = dlg.grab().toImage();
+                QPainter painter(&over);
+                painter.drawImage(box->geometry().topLeft() - dlg.geometry().topLeft(),
+                                  box->grab().toImage());
+                painter.setPen(Qt::darkGray);
+                painter.drawRect(
+                    box->geometry().translated(-dlg.geometry().topLeft()).adjusted(-1, -1, 0, 0));
+                painter.end();
+                const std::string overFile = std::string("about_over_window_") + languages[language] + ".png";
+                EXPECT_TRUE(over.save(out.filePath(QString::fromStdString(overFile))));
                 box->endDialog(1);
             }
         });

@@ -107,12 +107,9 @@ std::vector<EnableRule> AxisPage1EnableRules(int axis) {
     const bool precision = !piezo && fw >= 1.768 && TypeHas(0x1F00);
     return {
         {IDC_AXIS_PITCH, (e & 0x1) == 0},
-        {IDC_AXIS_PITCH_UNIT, (l & 0x1) == 0},
         {IDC_AXIS_GEAR, (e & 0x2) == 0},
-        {IDC_AXIS_GEAR_UNIT, (l & 0x2) == 0},
         {IDC_AXIS_MOTOR_CURRENT, (e & 0x4) == 0},
         {IDC_AXIS_MOTOR_STEPS, (e & 0x8) == 0},
-        {IDC_AXIS_MOTOR_STEPS_UNIT, (l & 0x8) == 0},
         {IDC_AXIS_REVERSED, (e & 0x200) == 0},
         {IDC_AXIS_MOTOR_TABLE, (e & 0x400) == 0},
         {IDC_AXIS_BACKLASH, fw > 1.402 && !piezo && (e & 0x800) == 0},

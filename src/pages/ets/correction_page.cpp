@@ -48,7 +48,7 @@ const ui::Control kControls[] = {
     {IDC_CORR_NEW, ControlKind::Radio, "New\nCorrection", {73, 24, 62, 24}, kPush},
     {IDC_CORR_CHECK, ControlKind::Radio, "Check\nCorrection", {139, 24, 62, 24}, kPush},
     {IDC_CORR_SAVE, ControlKind::Radio, "Save\nCorrection", {215, 24, 62, 24}, kPush | style::Group},
-    {-1, ControlKind::Static, "Custom Scale Step Size:", {7, 58, 96, 9}, 0},
+    {IDC_CORR_STEP_LABEL, ControlKind::Static, "", {7, 58, 96, 9}, 0},
     {IDC_CORR_STEP, ControlKind::Edit, "", {106, 56, 72, 13}, style::AlignRight},
     {IDC_CORR_STEP_UNIT, ControlKind::Static, "mm", {182, 58, 40, 9}, 0},
     {IDC_CORR_CALIBRATE, ControlKind::CheckBox, "Calibrate the Axis", {7, 76, 80, 22}, kPush},
@@ -66,7 +66,7 @@ const ui::Control kControls[] = {
     {IDC_CORR_POINT_LIST, ControlKind::Static, "", {7, 180, 340, 18}, 0},
     {IDC_CORR_POSITION, ControlKind::Static, "Pos:", {7, 202, 200, 9}, 0},
     {IDC_CORR_DIFF, ControlKind::Static, "", {7, 214, 200, 9}, 0},
-    {-1, ControlKind::Static, "Inspector:", {7, 232, 44, 9}, 0},
+    {IDC_CORR_INSPECTOR_LABEL, ControlKind::Static, "", {7, 232, 44, 9}, 0},
     {IDC_CORR_INSPECTOR, ControlKind::Edit, "", {54, 230, 100, 13}, 0},
     {IDC_CORR_WRITE, ControlKind::CheckBox, "Write new Correction\nto the ETS", {7, 250, 100, 24}, kPush},
     {IDC_CORR_CANCEL, ControlKind::Button, "CANCEL\nthe Correction", {113, 250, 100, 24}, style::MultiLine},
@@ -144,7 +144,13 @@ std::string DateText() {
 
 CDialogCorrection::CDialogCorrection() : PageBase(398) {}
 
-void CDialogCorrection::RefreshPage() {}
+// The page's own labels in the current language; its other texts read the same in every
+// language.
+void CDialogCorrection::RefreshPage() {
+    if (!WindowExists()) return;
+    Window()->setItemText(IDC_CORR_STEP_LABEL, g_TextCorrection[0]);
+    Window()->setItemText(IDC_CORR_INSPECTOR_LABEL, g_TextCorrection[1]);
+}
 
 void CDialogCorrection::StorePage() {}
 
@@ -152,6 +158,7 @@ void CDialogCorrection::OnInitDialog() {
     ui::Page* wnd = Window();
     wnd->setSizeDlu(362, 282);
     wnd->createControls(kControls);
+    RefreshPage();
     for (int axis = 0; axis < 4; ++axis)
         wnd->onNotify(IDC_CORR_AXIS_X + axis, ui::Notify::Clicked, [this, axis] { CheckSetup(axis); });
     for (int id : {IDC_CORR_RECORRECT, IDC_CORR_NEW, IDC_CORR_CHECK})

@@ -26,6 +26,8 @@ enum CorrectionControl : int {
     IDC_CORR_INSPECTOR = 2013,
     IDC_CORR_WRITE = 1342,
     IDC_CORR_CANCEL = 2016,
+    IDC_CORR_STEP_LABEL = -2,
+    IDC_CORR_INSPECTOR_LABEL = -3,
 };
 
 class CDialogCorrection : public PageBase {

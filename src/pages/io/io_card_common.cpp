@@ -128,6 +128,8 @@ void IoCardPage::RefreshPage() {
     const auto* inputs = m_layout.card == 0 ? labels.In : labels.Ein;
     const auto* outputs = m_layout.card == 0 ? labels.Out : labels.Eout;
     const bool enabled = LabelsEnabled();
+    // The I/O-1 page's labels are its inversion boxes; the Multi I/O page's, beside its pull
+    // settings, which stay usable, grey only with them.
     for (std::size_t k = 0; k < m_layout.inputCaptions.size(); ++k) {
         wnd->setItemText(m_layout.inputCaptions[k], IoLabelText(inputs[k], static_cast<int>(k)));
         wnd->enableItem(m_layout.inputCaptions[k], enabled);

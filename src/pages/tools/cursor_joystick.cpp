@@ -254,6 +254,8 @@ void CDialog1::UpdateCursorJoystickArrows() {
     m_nLastStart = steady::nowMs();
     const ManualMoveSettings& s = g_ManualMoveSettings;
     const bool free = !(s.CurJoyKeys != 0 && s.AnyKey != 0);
+    // A lost link moves nothing: the arrows show their disabled pictures.
+    const bool linked = g_LinkLost == 0;
     for (int axis = 0; axis < 4; ++axis) {
         const AxisParams& p = g_AxisParams[axis];
         bool present = g_AxisCount > axis && s.Ena[axis] != 0 && p.Active > 0;
@@ -271,10 +273,10 @@ void CDialog1::UpdateCursorJoystickArrows() {
         // A is held still by its joystick direction whatever the controller type.
         const bool blocked = cont && SpeedNeedsJoystickDir(axis, axis != 3);
         m_bBlocked[axis] = blocked;
-        m_bUsable[axis] = !blocked;
+        m_bUsable[axis] = !blocked && linked;
         wnd->enableItem(target, axis == 3 || free);
         wnd->enableItem(speed, !blocked && (axis != 3 || free));
-        SetAxisArrows(axis, !blocked, blocked && axis == 2);
+        SetAxisArrows(axis, m_bUsable[axis], blocked && axis == 2);
     }
     const bool diagonals = m_bUsable[0] && m_bUsable[1];
     for (int picture : kDiagonals) {

@@ -186,6 +186,9 @@ void CDialog1::OnInitDialog() {
     g_ToolPageHooks.showCursorJoystickValues = [this] {
         if (WindowExists()) ShowCursorJoystickValues();
     };
+    g_ToolPageHooks.showLinkState = [this] {
+        if (WindowExists()) ShowLinkState();
+    };
     ui::Page* wnd = Window();
     for (int axis = 0; axis < 4; ++axis) {
         wnd->setItemText(IDC_MM_TARGET_X + axis,
@@ -193,6 +196,7 @@ void CDialog1::OnInitDialog() {
         SetPositionRange(*wnd, IDC_MM_TARGET_X + axis);
     }
     for (bool& usable : m_bUsable) usable = false;
+    m_bLinkLostShown = false;
     m_nLastStart = steady::nowMs();
     RefreshPage();
 }
@@ -327,6 +331,20 @@ void CDialog1::RefreshPage() {
     g_LastStatusWord = kReportSentinel;
     g_LastLimitWord = kReportSentinel;
     m_nLastSwitchWord = -1;
+    ShowLinkState();
+}
+
+// Only the changes of the link's state touch the buttons: CAL, RM and Measure Pitch keep
+// the states a run gives them.
+void CDialog1::ShowLinkState() {
+    const bool lost = g_LinkLost != 0;
+    if (lost != m_bLinkLostShown) {
+        m_bLinkLostShown = lost;
+        for (int id : {IDC_MOVE_ABSOLUTE, IDC_MOVE_RELATIVE, IDC_MOVE_TO_CENTER, IDC_MOVE_HOME, IDC_CAL,
+                       IDC_RM, IDC_MEASURE_PITCH, IDC_SET_POS, IDC_SET_ZERO, IDC_POS_TO_HOME})
+            Window()->enableItem(id, !lost);
+    }
+    UpdateCursorJoystickArrows();
 }
 
 void CDialog1::OnPageShown() {

@@ -106,6 +106,10 @@ class CDialog1 : public PageBase {
     void OnAxisCheck();
     // A limit-switch word of the worker: bit i the negative, bit 8 + i the positive end of axis i.
     void OnSwitchState(unsigned word);
+    // While the link to the controller is lost, the buttons and arrows that move the axes
+    // or set positions are greyed; they come back with the disconnect or the next
+    // connection.
+    void ShowLinkState();
 
     // The cursor joystick.
     void UpdateCursorJoystickArrows();
@@ -166,6 +170,7 @@ class CDialog1 : public PageBase {
     void WriteBackOldPitches();
 
     int m_nLastSwitchWord = -1;
+    bool m_bLinkLostShown = false;
     bool m_bUsable[4] = {};
     bool m_bBlocked[4] = {};
     std::int64_t m_nLastStart = 0;

@@ -32,6 +32,7 @@
 #include <algorithm>
 #include <atomic>
 #include <cstdint>
+#include <cstdlib>
 #include <mutex>
 #include <tuple>
 #include <unordered_map>
@@ -264,8 +265,22 @@ QComboBox* makeCombo(const Control& c, QWidget* parent) {
     return combo;
 }
 
+// An item that cannot be selected, such as a heading of a tree, leaves the selection as
+// it is when it is clicked or the keys reach it: it takes only the focus frame.
+class ItemView : public QTreeWidget {
+  public:
+    using QTreeWidget::QTreeWidget;
+
+  protected:
+    QItemSelectionModel::SelectionFlags selectionCommand(const QModelIndex& index,
+                                                         const QEvent* event) const override {
+        if (index.isValid() && !(index.flags() & Qt::ItemIsSelectable)) return QItemSelectionModel::NoUpdate;
+        return QTreeWidget::selectionCommand(index, event);
+    }
+};
+
 QTreeWidget* makeItemView(const Control& c, QWidget* parent) {
-    auto* view = new QTreeWidget(parent);
+    auto* view = new ItemView(parent);
     const bool list = c.kind == ControlKind::ListView;
     view->setRootIsDecorated(!list);
     view->setHeaderHidden(!list);
@@ -375,6 +390,87 @@ void Dialog::createControls(std::span<const Control> table) {
         items_[control.id] = widget;
         ids_[widget] = control.id;
         connectNotifications(control.id, widget);
+        if (control.kind == ControlKind::Static) rowLabels_.push_back(widget);
+    }
+    pairRowCaptions();
+}
+
+namespace {
+
+// What a caption names: an input control.
+bool IsCaptionedField(const QWidget& widget) {
+    return qobject_cast<const QLineEdit*>(&widget) != nullptr ||
+           qobject_cast<const QComboBox*>(&widget) != nullptr ||
+           qobject_cast<const QCheckBox*>(&widget) != nullptr ||
+           qobject_cast<const QRadioButton*>(&widget) != nullptr;
+}
+
+// How far a field may start right of the end of its caption, and how far a unit or a
+// caption above may stand from its field, in pixels.
+constexpr int kCaptionGap = 16;
+constexpr int kUnitGap = 8;
+constexpr int kAboveGap = 6;
+
+bool InCaptionRow(const QRect& field, const QRect& label) {
+    const int middle = field.center().y();
+    return middle >= label.top() - 4 && middle <= label.bottom() + 4;
+}
+
+// Whether a field heads a column of like fields: one of the same left edge and width
+// follows just below it.
+bool HeadsColumn(const QRect& field, const QList<const QWidget*>& fields) {
+    for (const QWidget* other : fields) {
+        const QRect r = other->geometry();
+        const int gap = r.top() - field.bottom();
+        if (r != field && r.left() == field.left() && r.width() == field.width() && gap >= 0 &&
+            gap <= field.height())
+            return true;
+    }
+    return false;
+}
+
+// The field a label belongs to: the field just left of it in its row when the label is its
+// unit (nearer to it than to a field right of it); else the field that starts just below
+// it, flush with its left edge, unless that field heads a column (the label is the
+// column's header); else the nearest field that starts right of the label's start, at most
+// a small gap right of its end, with its middle on the label's row. nullptr when none.
+const QWidget* CaptionedField(const QRect& label, const QList<const QWidget*>& fields) {
+    const QWidget* unitOf = nullptr;
+    const QWidget* below = nullptr;
+    const QWidget* right = nullptr;
+    for (const QWidget* field : fields) {
+        const QRect r = field->geometry();
+        const bool row = InCaptionRow(r, label);
+        if (row && r.right() < label.left() && label.left() - r.right() <= kUnitGap &&
+            (unitOf == nullptr || r.right() > unitOf->geometry().right()))
+            unitOf = field;
+        const int gap = r.top() - label.bottom();
+        if (gap >= -2 && gap <= kAboveGap && std::abs(r.left() - label.left()) <= 4 &&
+            !HeadsColumn(r, fields) && (below == nullptr || r.top() < below->geometry().top()))
+            below = field;
+        if (row && r.left() > label.left() && r.left() - label.right() <= kCaptionGap &&
+            (right == nullptr || r.left() < right->geometry().left()))
+            right = field;
+    }
+    // Between two fields of a row, a label belongs to the nearer.
+    if (unitOf != nullptr && right != nullptr &&
+        right->geometry().left() - label.right() <= label.left() - unitOf->geometry().right())
+        unitOf = nullptr;
+    if (unitOf != nullptr) return unitOf;
+    if (below != nullptr) return below;
+    return right;
+}
+
+}  // namespace
+
+void Dialog::pairRowCaptions() {
+    QList<const QWidget*> fields;
+    for (const QWidget* child : findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
+        if (ids_.count(child) != 0 && IsCaptionedField(*child)) fields.push_back(child);
+    }
+    for (QWidget* label : rowLabels_) {
+        if (const QWidget* field = CaptionedField(label->geometry(), fields))
+            pairCaption(label, const_cast<QWidget*>(field));
     }
 }
 
@@ -487,7 +583,7 @@ bool Dialog::eventFilter(QObject* watched, QEvent* event) {
             if (mouseOver_) mouseOver_(0);
             break;
         case QEvent::EnabledChange:
-            followField(id);
+            followField(static_cast<const QWidget*>(watched));
             break;
         case QEvent::MouseButtonRelease:
         case QEvent::MouseButtonDblClick: {
@@ -719,21 +815,44 @@ bool Dialog::isChecked(int id) const {
 void Dialog::enableItem(int id, bool enabled) {
     QWidget* widget = item(id);
     if (widget == nullptr) return;
-    if (const auto field = captionFields_.find(id); field != captionFields_.end())
-        enabled = isItemEnabled(field->second);
+    if (const auto field = captionFields_.find(widget); field != captionFields_.end())
+        enabled = field->second->isEnabledTo(this);
     widget->setEnabled(enabled);
 }
 
 void Dialog::captionFollows(int captionId, int fieldId) {
-    if (item(captionId) == nullptr || item(fieldId) == nullptr) return;
-    captionFields_[captionId] = fieldId;
-    captions_.emplace(fieldId, captionId);
-    item(captionId)->setEnabled(isItemEnabled(fieldId));
+    QWidget* caption = item(captionId);
+    QWidget* field = item(fieldId);
+    if (caption == nullptr || field == nullptr) return;
+    rowLabels_.erase(std::remove(rowLabels_.begin(), rowLabels_.end(), caption), rowLabels_.end());
+    pairCaption(caption, field);
 }
 
-void Dialog::followField(int fieldId) {
-    const auto [first, last] = captions_.equal_range(fieldId);
-    for (auto it = first; it != last; ++it) item(it->second)->setEnabled(isItemEnabled(fieldId));
+void Dialog::unpairCaption(QWidget* caption) {
+    const auto old = captionFields_.find(caption);
+    if (old == captionFields_.end()) return;
+    const auto [first, last] = captions_.equal_range(old->second);
+    for (auto it = first; it != last; ++it) {
+        if (it->second == caption) {
+            captions_.erase(it);
+            break;
+        }
+    }
+    captionFields_.erase(old);
+}
+
+void Dialog::pairCaption(QWidget* caption, QWidget* field) {
+    // A caption follows one field: a new pairing replaces the old.
+    if (const auto old = captionFields_.find(caption); old != captionFields_.end() && old->second != field)
+        unpairCaption(caption);
+    if (captionFields_.emplace(caption, field).second) captions_.emplace(field, caption);
+    caption->setEnabled(field->isEnabledTo(this));
+}
+
+// The field's own state, not the dialog's: a dialog greyed as a whole keeps its pairs.
+void Dialog::followField(const QWidget* field) {
+    const auto [first, last] = captions_.equal_range(field);
+    for (auto it = first; it != last; ++it) it->second->setEnabled(field->isEnabledTo(this));
 }
 
 bool Dialog::isItemEnabled(int id) const {

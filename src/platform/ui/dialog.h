@@ -72,7 +72,10 @@ class Dialog : public QWidget {
     void enableItem(int id, bool enabled = true);
     bool isItemEnabled(int id) const;
     // The caption of a field greys with its field, and only then: from now on it follows the
-    // field, and enabling or disabling the caption itself changes nothing.
+    // field, and enabling or disabling the caption itself changes nothing. createControls
+    // pairs each label of its tables with its field (an edit, combo box, check box or radio)
+    // by place: the unit right of its field, the caption above its field or left of it in
+    // its row; this pairs any other caption.
     void captionFollows(int captionId, int fieldId);
     void showItem(int id, bool shown = true);
     // False once hidden by showItem, whether or not the dialog itself is shown.
@@ -228,12 +231,18 @@ class Dialog : public QWidget {
     void notify(int id, Notify code);
     bool mouseMessage(unsigned id, QMouseEvent* event);
     // Gives the captions of a field the field's state.
-    void followField(int fieldId);
+    void followField(const QWidget* field);
+    void pairCaption(QWidget* caption, QWidget* field);
+    void unpairCaption(QWidget* caption);
+    // Pairs the labels of the control tables with the fields beside them, also with fields
+    // of a later table.
+    void pairRowCaptions();
 
     std::unordered_map<int, QWidget*> items_;
     std::unordered_map<const QObject*, int> ids_;
-    std::unordered_multimap<int, int> captions_;  // field id -> caption ids
-    std::unordered_map<int, int> captionFields_;  // caption id -> field id
+    std::unordered_multimap<const QWidget*, QWidget*> captions_;        // field -> its captions
+    std::unordered_map<const QWidget*, const QWidget*> captionFields_;  // caption -> its field
+    std::vector<QWidget*> rowLabels_;  // the labels of the tables that find their fields by place
     std::unordered_map<int, std::pair<double, double>> numberRanges_;
     std::map<std::pair<int, Notify>, std::function<void()>> handlers_;
     std::unordered_map<int, std::function<void(const DrawItem&)>> drawHandlers_;
