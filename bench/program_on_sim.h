@@ -79,7 +79,14 @@ inline int MeasureConnected(int argc, char** argv, const std::function<bool(CKel
     dlg->OnInitDialog();
     ui::Page& page = *g_DialogConnect.Window();
     page.setItemText(IDC_CONNECT_PORT, "127.0.0.1");
-    page.itemAs<QAbstractButton>(IDC_CONNECT_BUTTON)->click();
+    // Clicked from an event loop, as the user's click comes: the work the click holds then
+    // ends when that loop goes on, as it does in the program.
+    QEventLoop clickLoop;
+    QTimer::singleShot(0, &clickLoop, [&] {
+        page.itemAs<QAbstractButton>(IDC_CONNECT_BUTTON)->click();
+        clickLoop.quit();
+    });
+    clickLoop.exec();
     int status = 1;
     if (g_Connected == 0) {
         std::fprintf(stderr, "no controller answered\n");
