@@ -11,6 +11,7 @@
 #include <QWidget>
 #include <QWindow>
 #include <algorithm>
+#include <atomic>
 #include <condition_variable>
 #include <deque>
 #include <memory>
@@ -104,7 +105,10 @@ Stretch* running() {
     return &last;
 }
 
-// The thread the held calls run on, one call at a time.
+// The thread the held calls run on, one call at a time. A read or a send is hundreds of
+// short exchanges in a row: each side looks for the other's next step for a moment before
+// it sleeps, so that a call handed over, and its result handed back, cost no wake-up of a
+// sleeping thread, which takes longer than a short exchange on a loaded machine.
 class Helper {
   public:
     ~Helper() {
@@ -129,6 +133,7 @@ class Helper {
 
     // True once the call has returned; waits up to wait for it.
     bool finished(std::chrono::microseconds wait) {
+        if (spinUntil(State::Done, std::min<std::chrono::microseconds>(wait, kResultSpin))) return true;
         std::unique_lock lock(mutex_);
         return done_.wait_for(lock, wait, [this] { return state_ == State::Done; });
     }
@@ -142,9 +147,28 @@ class Helper {
   private:
     enum class State { Idle, Posted, Running, Done };
 
+    // How long the waiting thread looks for the result before it sleeps, and the helper for
+    // the next call: about the time of a short exchange on a local connection.
+    static constexpr std::chrono::microseconds kResultSpin{150};
+    static constexpr std::chrono::microseconds kNextCallSpin{300};
+
+    bool spinUntil(State wanted, std::chrono::microseconds spin) {
+        const auto until = Clock::now() + spin;
+        do {
+            if (state_.load(std::memory_order_acquire) == wanted) return true;
+            std::this_thread::yield();
+        } while (Clock::now() < until);
+        return false;
+    }
+
     void loop() {
         std::unique_lock lock(mutex_);
         for (;;) {
+            if (state_ != State::Posted) {
+                lock.unlock();
+                spinUntil(State::Posted, kNextCallSpin);
+                lock.lock();
+            }
             posted_.wait(lock, [this] { return stop_ || state_ == State::Posted; });
             if (stop_) return;
             state_ = State::Running;
@@ -165,7 +189,7 @@ class Helper {
     std::mutex mutex_;
     std::condition_variable posted_;
     std::condition_variable done_;
-    State state_ = State::Idle;
+    std::atomic<State> state_{State::Idle};
     bool stop_ = false;
     int (*call_)(void*) = nullptr;
     void* context_ = nullptr;
