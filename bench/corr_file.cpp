@@ -8,7 +8,9 @@
 //
 // Every driver call of the transfer runs on the user-interface thread and is therefore
 // held work, handed to a helper thread (platform/ui/held_work.h): about a thousand short
-// exchanges each pay that hand-off, which is most of what the ratio shows beyond 1.
+// exchanges each pay that hand-off. The two threads look for each other's next step for a
+// moment before they sleep, so that a hand-off wakes no sleeping thread; with a wake-up
+// for each, the ratio was 1.3 to 1.4.
 #include <QApplication>
 #include <QTemporaryDir>
 #include <algorithm>
