@@ -55,6 +55,21 @@ inline void RunEventLoopFor(int ms) {
     loop.exec();
 }
 
+// Runs fn from a local event loop, as the program runs what a user does: the work it
+// holds ends when that loop goes on, as it does in the program (held work begun outside
+// any event loop would last while the loops that measure run).
+template <class Fn>
+auto RunFromEventLoop(Fn fn) {
+    QEventLoop loop;
+    decltype(fn()) result{};
+    QTimer::singleShot(0, &loop, [&] {
+        result = fn();
+        loop.quit();
+    });
+    loop.exec();
+    return result;
+}
+
 // Settings in a folder of their own, the simulator started and the program connected
 // to it; then ready() sets up what is measured (false ends the run), the CPU time per
 // second of wall time is measured and report() prints it. The process's exit status.
@@ -79,18 +94,14 @@ inline int MeasureConnected(int argc, char** argv, const std::function<bool(CKel
     dlg->OnInitDialog();
     ui::Page& page = *g_DialogConnect.Window();
     page.setItemText(IDC_CONNECT_PORT, "127.0.0.1");
-    // Clicked from an event loop, as the user's click comes: the work the click holds then
-    // ends when that loop goes on, as it does in the program.
-    QEventLoop clickLoop;
-    QTimer::singleShot(0, &clickLoop, [&] {
+    RunFromEventLoop([&] {
         page.itemAs<QAbstractButton>(IDC_CONNECT_BUTTON)->click();
-        clickLoop.quit();
+        return true;
     });
-    clickLoop.exec();
     int status = 1;
     if (g_Connected == 0) {
         std::fprintf(stderr, "no controller answered\n");
-    } else if (ready(*dlg)) {
+    } else if (RunFromEventLoop([&] { return ready(*dlg); })) {
         RunEventLoopFor(kWarmUpMs);
         if (measuring) measuring();
         const auto wallStart = std::chrono::steady_clock::now();
