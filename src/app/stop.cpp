@@ -8,12 +8,12 @@
 #include "app/page_state.h"
 #include "app/tool_page_hooks.h"
 #include "core/settings.h"
+#include "link/cal_learn_job.h"
 #include "link/controller_identity.h"
 #include "link/morva_driver.h"
 #include "link/morva_thread.h"
 #include "link/worker_messages.h"
 #include "pages/axis/encoder_info_page.h"
-#include "link/cal_learn_job.h"
 #include "pages/tools/meander_page.h"
 #include "pages/tools/ovra_page.h"
 #include "pages/tools/position_list_page.h"
@@ -56,6 +56,8 @@ void CKelvaneDlg::StopAll() {
     // The encoder monitor jogs through the driver itself; its call may end on its own. A
     // clean-up under way (a setting put back) ends on its own too.
     if (g_CurrentPage != &g_EncoderInfo && !ui::heldCleanupRunning()) g_Driver->TVQ_SetAbortFlag();
+    // A controller in the middle of a macro definition would store the stop command.
+    if (g_ToolPageHooks.endCutMacroDefinition) g_ToolPageHooks.endCutMacroDefinition();
     g_Driver->TVQ_StopAxes();
     if (g_CurrentPage == &g_DialogOvra) {
         g_Driver->TVQ_SendString("\rxa\r", nullptr, 0, 0, 200);

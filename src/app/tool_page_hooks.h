@@ -13,6 +13,9 @@ struct ToolPageHooks {
     // CDialog3: raises the reply-read countdown to at least 1, so that the terminal waits one
     // more timer step before it reads a reply.
     std::function<void()> holdTerminalReplyRead;
+    // CDialog3::EndCutMacroDefinition: a macro definition that STOP cut short is ended, so
+    // that the controller carries out the stop command and what follows.
+    std::function<void()> endCutMacroDefinition;
     // CDialog3::SendMacroFile: true when the file was opened and sent to its end.
     std::function<bool(const std::string& path)> sendMacroFile;
 };

@@ -118,6 +118,25 @@ std::string SetMacroNumber(std::string line, int macroNumber) {
     return line;
 }
 
+int MacroDefinitionBegun(std::string_view command) {
+    const std::string text = Lower(CleanMacroLine(command));
+    const std::size_t first = text.find_first_not_of(" \t");
+    if (first == std::string::npos || text.compare(first, 6, "mstart") != 0) return -1;
+    std::size_t pos = text.find_first_not_of(" \t", first + 6);
+    if (pos == std::string::npos) return -1;
+    int number = 0;
+    const std::size_t digits = pos;
+    while (pos < text.size() && text[pos] >= '0' && text[pos] <= '9' && number <= 8)
+        number = 10 * number + (text[pos++] - '0');
+    if (pos == digits || pos != text.size() || number > 8) return -1;
+    return number;
+}
+
+bool EndsMacroDefinition(std::string_view command) {
+    const std::string text = CleanMacroLine(command);
+    return !text.empty() && EndsMacro(text);
+}
+
 std::string TrimMacroListingLine(std::string_view line) {
     std::string text(line);
     while (!text.empty() && (text.back() == '\r' || text.back() == '\n' || text.back() == ' '))

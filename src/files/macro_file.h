@@ -39,6 +39,13 @@ std::string CleanMacroLine(std::string_view line);
 // macroNumber (1 to 8). Other lines, and other numbers, leave the line as it is.
 std::string SetMacroNumber(std::string line, int macroNumber);
 
+// The macro (0 to 8) whose definition a command line as sent begins ("mstart" and its
+// number), -1 for any other line.
+int MacroDefinitionBegun(std::string_view command);
+
+// Whether a command line is the end word of a macro's definition.
+bool EndsMacroDefinition(std::string_view command);
+
 // A line of the controller's macro listing without its trailing carriage returns, line
 // feeds and blanks.
 std::string TrimMacroListingLine(std::string_view line);

@@ -8,9 +8,11 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QDir>
+#include <QTemporaryDir>
 #include <QTimer>
 #include <algorithm>
 #include <atomic>
+#include <fstream>
 #include <ostream>
 #include <string>
 #include <string_view>
@@ -31,6 +33,7 @@
 #include "pages/tools/meander_page.h"
 #include "pages/tools/pallora_page.h"
 #include "pages/tools/position_list_page.h"
+#include "pages/tools/terminal_page.h"
 #include "platform/clock.h"
 #include "platform/ui/held_work.h"
 #include "platform/ui/prompter.h"
@@ -388,6 +391,39 @@ TEST_F(StopE2e, StopDuringAPositionCaptureStillPutsTheUnitsBack) {
     EXPECT_TRUE(pumpUntil([this] { return Received("!a"); }, waits::Exchange()));
     EXPECT_EQ(g_LoaderParams.Par0_Xcenter, 0.0);
     EXPECT_EQ(Ask("?dim\r"), unitsBefore);
+}
+
+// A macro file goes out line by line, and the controller keeps every line after "mstart"
+// for the macro until "mend". STOP in the middle of a definition: the definition is ended
+// and the cut macro emptied, so the controller carries out commands again.
+TEST_F(StopE2e, StopDuringAMacroSendEndsTheDefinition) {
+    Open();
+    dlg_->SelectNode(kNodeTerminal);
+    ASSERT_TRUE(dlg_->isItemEnabled(IDC_STOP));
+    ASSERT_EQ(Ask("?mac 1\r"), "#");
+    QTemporaryDir folder;
+    const std::string path = folder.filePath("long.mac").toStdString();
+    {
+        std::ofstream file(path, std::ios::binary);
+        file << "mstart 1\r\n";
+        for (int i = 0; i < 50; ++i) file << "!vel x " << i + 1 << "\r\n";
+        file << "mend\r\n";
+    }
+    Sim().clearJournal();
+    const WhileHeldWork user([this] { return Received("!vel x 3"); }, [this] { ClickAsUser(StopButton()); });
+    dlg_->OnDropFiles({path});
+    EXPECT_TRUE(user.done());
+    EXPECT_FALSE(Received("!vel x 50"));
+    EXPECT_NE(g_MacroStatus & kMacroFailed, 0u);
+    // The definition ended before the stop command went out, so the stop was carried out.
+    const std::vector<std::string> lines = Journal();
+    const auto stop = std::find(lines.begin(), lines.end(), "!a");
+    ASSERT_NE(stop, lines.end());
+    EXPECT_EQ(std::vector<std::string>(stop - 3, stop),
+              (std::vector<std::string>{"mend", "mstart 1", "mend"}));
+    // The controller answers again, and macro 1 holds no part of the file.
+    EXPECT_EQ(Ask("?mac 1\r"), "#");
+    EXPECT_EQ(Ask("?err\r"), "0");
 }
 
 // ---- How far the work is --------------------------------------------------------------------

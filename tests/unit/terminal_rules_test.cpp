@@ -151,6 +151,27 @@ TEST(MacroFile, TheBatchNumberReplacesTheMacroDigit) {
     for (const Case& c : cases) EXPECT_EQ(SetMacroNumber(c.line, c.number), c.result) << c.line;
 }
 
+// A send follows which macro a definition it sent may have left open.
+TEST(MacroFile, LinesThatBeginAndEndADefinition) {
+    const struct {
+        const char* line;
+        int begun;
+        bool ends;
+    } cases[] = {
+        {"mstart 1\r", 1, false},    {"  MSTART\t0 ; first", 0, false},
+        {"mstart8", 8, false},       {"mstart 9", -1, false},
+        {"mstart 10", -1, false},    {"mstart x", -1, false},
+        {"mstart", -1, false},       {"mstart 1 2", -1, false},
+        {"?mstart 1", -1, false},    {"mend\r", -1, true},
+        {" Mend // done", -1, true}, {"mends", -1, false},
+        {"!moa x 1", -1, false},     {"", -1, false},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(MacroDefinitionBegun(c.line), c.begun) << c.line;
+        EXPECT_EQ(EndsMacroDefinition(c.line), c.ends) << c.line;
+    }
+}
+
 TEST(MacroFile, ListingLinesAreTrimmedAndWrittenWithCrLf) {
     EXPECT_EQ(TrimMacroListingLine("!moa x 10 \r\n"), "!moa x 10");
     EXPECT_EQ(TrimMacroListingLine("   "), "");

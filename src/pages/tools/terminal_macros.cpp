@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <fstream>
 #include <sstream>
+#include <utility>
 #include <vector>
 
 #include "app/kelvane_dlg.h"
@@ -161,7 +162,10 @@ bool CDialog3::ReadMacroToFile(const std::string& path, int macroNumber) {
     PrepareMacroExchange();
     SwitchTransferMode(kTransferMode);
     const std::vector<std::string> lines = ReadListing(macroNumber);
-    SwitchTransferMode(kNormalMode);
+    {
+        const ui::HeldCleanup cleanup;
+        SwitchTransferMode(kNormalMode);
+    }
     g_PollingSuspended = 0;
     if (lines.empty()) {
         g_MacroStatus |= kMacroFailed;
@@ -229,10 +233,16 @@ bool CDialog3::SendMacroFile(const std::string& path) {
         IdleCountdown = 1;
         const std::string line = SetMacroNumber(command, g_BatchMacroNumber) + "\r";
         if (SwitchesInterpreter(line)) g_QuiraUserChanged = 1;
+        // A definition counts as begun from the moment its line may have gone out, and as
+        // ended only once its end word surely has.
+        if (const int begun = MacroDefinitionBegun(line); begun >= 0) OpenMacro = begun;
         failed = g_Driver->TVQ_SendString(line.c_str(), nullptr, 0, 0, 150) != 0;
+        if (!failed && EndsMacroDefinition(line)) OpenMacro = -1;
         Wait(4);
         if (failed) break;
     }
+    const ui::HeldCleanup cleanup;
+    EndCutMacroDefinition();
     g_PollingSuspended = 0;
     // A controller without macros holds no macro as the file defines it: that is no
     // success, also where every line went out.
@@ -246,6 +256,17 @@ bool CDialog3::SendMacroFile(const std::string& path) {
     }
     SwitchTransferMode(kNormalMode);
     return complete;
+}
+
+void CDialog3::EndCutMacroDefinition() {
+    const int macro = std::exchange(OpenMacro, -1);
+    if (macro < 0) return;
+    AddProtocolLine(Format("[macro %d was cut short: it is emptied]", macro), 0);
+    for (const std::string& line :
+         {std::string("mend\r"), Format("mstart %d\r", macro), std::string("mend\r")}) {
+        g_Driver->TVQ_SendString(line.c_str(), nullptr, 0, 0, 150);
+        Wait(4);
+    }
 }
 
 bool CDialog3::DeleteMacro(int macroNumber) {

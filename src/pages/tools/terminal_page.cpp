@@ -95,6 +95,7 @@ void CDialog3::OnInitDialog() {
     // STOP and a dropped macro file reach the page from the main window through these.
     g_ToolPageHooks.holdTerminalReplyRead = [this] { IdleCountdown = std::max(IdleCountdown, 1); };
     g_ToolPageHooks.sendMacroFile = [this](const std::string& path) { return SendMacroFile(path); };
+    g_ToolPageHooks.endCutMacroDefinition = [this] { EndCutMacroDefinition(); };
 }
 
 void CDialog3::CreateControls() {

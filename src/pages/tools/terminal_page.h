@@ -81,6 +81,10 @@ class CDialog3 : public PageBase {
     bool ReadMacroToFile(const std::string& path, int macroNumber);
     bool SendMacroFile(const std::string& path);
     bool DeleteMacro(int macroNumber);
+    // A macro send cut short inside a definition (STOP, a failed line) leaves the controller
+    // storing every later line in that macro instead of carrying it out: this ends the
+    // definition and empties the cut macro. Nothing when no definition is open.
+    void EndCutMacroDefinition();
 
     // Protocol tools.
     void OnClearSel();
@@ -106,6 +110,8 @@ class CDialog3 : public PageBase {
     int QueueBusy = 0;
     // Timer ticks before the next idle read request; STOP raises it to at least 1.
     int IdleCountdown = 1;
+    // The macro whose definition a send may have begun without its end word, or -1.
+    int OpenMacro = -1;
     int SidePanelCountdown = 0;
     int MotionSent = 0;
     int LongestLine = 0;  // characters; -1 measures every line again
