@@ -101,6 +101,16 @@ TEST_F(EmvE2e, NoiseAndInputChangesLightTheirLedsUntilReset) {
     EXPECT_FALSE(Page().isChecked(IDC_EMV_IO_RESET));
 }
 
+// The joystick and supply read-outs are differences of two record values, which a
+// controller may send at either end of their range.
+TEST_F(EmvE2e, ReadOutsOfExtremeRecordValuesAreTheirTrueDifferences) {
+    Click(IDC_EMV_IO_MEASURE);
+    Send("!simemvdata 10 -2147483648\r!simemvdata 11 2147483647\r");
+    const std::string joystick = g_FeatDigitalHdi != 0 ? "1684300900" : "1073741823";
+    EXPECT_TRUE(pumpUntil([&] { return Page().itemText(IDC_EMV_JOY_X) == joystick; }, waits::Exchange()))
+        << Page().itemText(IDC_EMV_JOY_X);
+}
+
 TEST_F(EmvE2e, CalInitCalibratesAndMeasuresThenMoveStartsTheLimitMoves) {
     ui::prompter().scriptAnswer(ui::Answer::Ok);
     Click(IDC_EMV_CAL_INIT);

@@ -539,13 +539,16 @@ void CDialogEMV::ShowIoRecord() {
     if ((g_ControllerType & kTypesWithTriggerIn) != 0)
         SetLed(IDC_EMV_TRIGGER_IN, (r[9] & 0x10) != 0 ? kPicLedRed : kPicLedOff);
     for (int i = 0; i < 4; ++i) {
-        const int d = r[static_cast<std::size_t>(11 + 2 * i)] - r[static_cast<std::size_t>(10 + 2 * i)];
-        wnd->setItemText(kJoystickIds[i],
-                         IntText(g_FeatDigitalHdi != 0 ? static_cast<int>(d / 2.55) : d / 4));
+        // Differences of two replies' values, which may be anything: wider than int.
+        const long long d = static_cast<long long>(r[static_cast<std::size_t>(11 + 2 * i)]) -
+                            r[static_cast<std::size_t>(10 + 2 * i)];
+        wnd->setItemText(
+            kJoystickIds[i],
+            IntText(static_cast<int>(g_FeatDigitalHdi != 0 ? static_cast<long long>(d / 2.55) : d / 4)));
     }
     const double factor = SupplyFactor();
-    wnd->setItemText(IDC_EMV_SUPPLY_NOISE,
-                     MilliVolts((r[19] - r[18]) * (factor != 0.0 ? factor : 2.44140625)));
+    wnd->setItemText(IDC_EMV_SUPPLY_NOISE, MilliVolts((static_cast<double>(r[19]) - r[18]) *
+                                                      (factor != 0.0 ? factor : 2.44140625)));
     if (factor == 0.0) return;
     wnd->setItemText(IDC_EMV_HDI_NOISE, MilliVolts(r[20] * factor));
     int overloads = r[21];
