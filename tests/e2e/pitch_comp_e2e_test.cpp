@@ -38,9 +38,10 @@ class PitchCompE2e : public ProgramOnSim {
   protected:
     void SetUp() override {
         ProgramOnSim::SetUp();
-        // The simulator's time runs ten times as fast: the measurement calibrates and
-        // range-measures each axis twice and makes over a thousand small moves.
-        StartSim(SimSetup::Tcp("workbay").Faster(10));
+        // The simulator's time runs five times as fast: the measurement calibrates and
+        // range-measures each axis twice and makes over a thousand small moves. At ten times
+        // the readings came out wrong where the test had less than a core to itself.
+        StartSim(SimSetup::Tcp("workbay").Faster(5));
         ProgramTest::Start();
         Connect("127.0.0.1");
         ASSERT_EQ(g_Connected, 1);
