@@ -156,6 +156,8 @@ bool CDialogEts::SlotSelected() const {
 
 void CDialogEts::OnInitDialog() {
     ui::Page& wnd = *Window();
+    // The grid adds its controls one at a time.
+    const ui::Dialog::ControlBatch batch(wnd);
     wnd.setSizeDlu(354, 332);
     wnd.createControls(kControls);
     for (const PictureRow& row : kPictureRows) {

@@ -392,7 +392,21 @@ void Dialog::createControls(std::span<const Control> table) {
         connectNotifications(control.id, widget);
         if (control.kind == ControlKind::Static) rowLabels_.push_back(widget);
     }
-    pairRowCaptions();
+    if (controlBatches_ > 0) {
+        captionsUnpaired_ = true;
+    } else {
+        pairRowCaptions();
+    }
+}
+
+Dialog::ControlBatch::ControlBatch(Dialog& dialog) : dialog_(dialog) {
+    ++dialog_.controlBatches_;
+}
+
+Dialog::ControlBatch::~ControlBatch() {
+    if (--dialog_.controlBatches_ > 0 || !dialog_.captionsUnpaired_) return;
+    dialog_.captionsUnpaired_ = false;
+    dialog_.pairRowCaptions();
 }
 
 namespace {
@@ -783,8 +797,9 @@ std::string Dialog::itemCaption(int id) const {
         candidates.push_back(other);
         if (InRow(other->geometry(), at)) row.push_back(other);
     }
-    std::sort(row.begin(), row.end(),
-              [](const QWidget* a, const QWidget* b) { return a->geometry().right() > b->geometry().right(); });
+    std::sort(row.begin(), row.end(), [](const QWidget* a, const QWidget* b) {
+        return a->geometry().right() > b->geometry().right();
+    });
     bool crossedFields = false;
     const QWidget* left = RowLabel(row, at, crossedFields);
     const QWidget* above = LabelAbove(candidates, at);

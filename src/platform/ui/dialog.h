@@ -43,6 +43,18 @@ class Dialog : public QWidget {
 
     // Creates the widgets of a control table. The dialog font must be set first.
     void createControls(std::span<const Control> table);
+    // While one lives, createControls leaves pairing the labels with their fields to its
+    // end: a dialog that adds its controls one at a time pairs them once.
+    class ControlBatch {
+      public:
+        explicit ControlBatch(Dialog& dialog);
+        ~ControlBatch();
+        ControlBatch(const ControlBatch&) = delete;
+        ControlBatch& operator=(const ControlBatch&) = delete;
+
+      private:
+        Dialog& dialog_;
+    };
     // Client size from dialog units.
     void setSizeDlu(int cx, int cy);
     QRect toPixels(const DluRect& rect) const;
@@ -243,6 +255,8 @@ class Dialog : public QWidget {
     std::unordered_multimap<const QWidget*, QWidget*> captions_;        // field -> its captions
     std::unordered_map<const QWidget*, const QWidget*> captionFields_;  // caption -> its field
     std::vector<QWidget*> rowLabels_;  // the labels of the tables that find their fields by place
+    int controlBatches_ = 0;           // ControlBatch scopes alive
+    bool captionsUnpaired_ = false;    // controls created in them since the last pairing
     std::unordered_map<int, std::pair<double, double>> numberRanges_;
     std::map<std::pair<int, Notify>, std::function<void()>> handlers_;
     std::unordered_map<int, std::function<void(const DrawItem&)>> drawHandlers_;
