@@ -20,6 +20,7 @@
 #include "core/language.h"
 #include "core/parameter_image.h"
 #include "link/cal_learn_job.h"
+#include "link/pitch_comp.h"
 #include "link/worker_messages.h"
 #include "pages/ets/cal_learn_dialog.h"
 #include "pages/tools/manual_move_page.h"
@@ -386,6 +387,12 @@ class CalLearnPitchE2e : public CalLearnE2e {
         CalLearnE2e::SetUp();
         Send("!rmvel x 200 50\r!enc x 1\r");
         g_AxisParams[0].Encoder = 1;
+    }
+    void TearDown() override {
+        CalLearnE2e::TearDown();
+        // The pitch step turns the compromise on for the session.
+        g_PitchCompCompromise = 0;
+        ClearPitchCompResults();
     }
 };
 

@@ -38,10 +38,11 @@ class PitchCompE2e : public ProgramOnSim {
   protected:
     void SetUp() override {
         ProgramOnSim::SetUp();
-        // The simulator's time runs five times as fast: the measurement calibrates and
-        // range-measures each axis twice and makes over a thousand small moves. At ten times
-        // the readings came out wrong where the test had less than a core to itself.
-        StartSim(SimSetup::Tcp("workbay").Faster(5));
+        // A Cal Learn pitch step leaves the compromise on; these measurements are made without.
+        g_PitchCompCompromise = 0;
+        // The simulator's time runs ten times as fast: the measurement calibrates and
+        // range-measures each axis twice and makes over a thousand small moves.
+        StartSim(SimSetup::Tcp("workbay").Faster(10));
         ProgramTest::Start();
         Connect("127.0.0.1");
         ASSERT_EQ(g_Connected, 1);
