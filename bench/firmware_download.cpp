@@ -25,6 +25,7 @@
 
 #include "app/kelvane_dlg.h"
 #include "bench_settings.h"
+#include "common/hex_image.h"
 #include "core/program_folders.h"
 #include "core/settings.h"
 #include "link/connect_page.h"
@@ -68,40 +69,13 @@ double Median(std::vector<double> values) {
     return values[values.size() / 2];
 }
 
-// One Intel HEX record line with its checksum.
-std::string Record(int type, int address, const std::vector<unsigned char>& data) {
-    char field[16];
-    std::snprintf(field, sizeof field, ":%02X%04X%02X", static_cast<unsigned>(data.size()),
-                  static_cast<unsigned>(address & 0xFFFF), static_cast<unsigned>(type));
-    std::string line = field;
-    unsigned sum = static_cast<unsigned>(data.size()) + ((address >> 8) & 0xFF) + (address & 0xFF) +
-                   static_cast<unsigned>(type);
-    for (const unsigned char b : data) {
-        std::snprintf(field, sizeof field, "%02X", b);
-        line += field;
-        sum += b;
-    }
-    std::snprintf(field, sizeof field, "%02X", (0x100 - (sum & 0xFF)) & 0xFF);
-    return line + field;
-}
-
-// An image of data records at consecutive addresses with the version text the new
-// firmware reports, as a firmware file of the Workbay's name.
+// The test image (records at consecutive addresses, the version text the new firmware
+// reports) as a firmware file of the Workbay's name.
 bool WriteImage(const std::string& path) {
-    std::vector<unsigned char> bytes(static_cast<std::size_t>(kRecords * kRecordBytes));
-    for (std::size_t i = 0; i < bytes.size(); ++i) bytes[i] = static_cast<unsigned char>(i * 7 + 3);
-    const std::string version = "Version 1.860";
-    std::copy(version.begin(), version.end(), bytes.begin() + 64);
-    std::string text;
-    for (int r = 0; r < kRecords; ++r) {
-        const int linear = r * kRecordBytes;
-        // The upper address bits before the first record of every 64 KiB.
-        if (linear % 0x10000 == 0)
-            text += Record(4, 0, {0, static_cast<unsigned char>(linear >> 16)}) + "\r\n";
-        const auto first = bytes.begin() + linear;
-        text += Record(0, linear & 0xFFFF, {first, first + kRecordBytes}) + "\r\n";
-    }
-    text += ":00000001FF\r\n";
+    hex_image::Image image;
+    image.records = kRecords;
+    image.recordBytes = kRecordBytes;
+    const std::string text = hex_image::Text(image);
     QFile file(QString::fromStdString(path));
     return file.open(QIODevice::WriteOnly) &&
            file.write(text.data(), static_cast<qint64>(text.size())) == static_cast<qint64>(text.size());
