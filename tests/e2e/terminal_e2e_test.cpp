@@ -141,12 +141,14 @@ TEST_F(TerminalE2e, ACommandTypedWhileAReplyIsLateIsSentAfterIt) {
         Sim().clearJournal();
         ASSERT_TRUE(Sim().addFault("?ver:late=300:once"));
         page_->setItemText(IDC_TERMINAL_COMMAND, "?ver");
-        PressKey(line, Qt::Key_Return);
+        // Ready before Enter: the key's own event processing may already send the command
+        // (the page's timer ticks every 20 ms) and wait for the reply.
         const WhileHeldWork user([] { return ui::heldStretchMs() >= 60; },
                                  [&] {
                                      TypeInWindow(line, "?vel x");
                                      if (enterWhileWaiting) PressKey(line, Qt::Key_Return);
                                  });
+        PressKey(line, Qt::Key_Return);
         ASSERT_TRUE(pumpUntil([&] { return user.done() && !ui::heldStretchRunning(); }, waits::Exchange()));
         if (!enterWhileWaiting) PressKey(line, Qt::Key_Return);
         ASSERT_TRUE(pumpUntil([this] { return Received("?vel x"); }, waits::Exchange()));
