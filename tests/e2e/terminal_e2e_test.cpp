@@ -134,12 +134,12 @@ TEST_F(TerminalE2e, ATypedQueryIsListedWithItsReply) {
 // the new command, and Enter (pressed meanwhile or after) sends it once, never the old one.
 TEST_F(TerminalE2e, ACommandTypedWhileAReplyIsLateIsSentAfterIt) {
     Start();
-    page_->setItemText(IDC_TERMINAL_TIMEOUT, "1000");
+    page_->setItemText(IDC_TERMINAL_TIMEOUT, "3000");
     QWidget* line = page_->item(IDC_TERMINAL_COMMAND);
     for (const bool enterWhileWaiting : {false, true}) {
         SCOPED_TRACE(enterWhileWaiting ? "Enter while the reply is awaited" : "Enter after the reply");
         Sim().clearJournal();
-        ASSERT_TRUE(Sim().addFault("?ver:late=300:once"));
+        ASSERT_TRUE(Sim().addFault("?ver:late=800:once"));
         page_->setItemText(IDC_TERMINAL_COMMAND, "?ver");
         // Ready before Enter: the key's own event processing may already send the command
         // (the page's timer ticks every 20 ms) and wait for the reply.
