@@ -5,6 +5,9 @@
 #include <initializer_list>
 #include <iterator>
 #include <optional>
+#include <string>
+#include <tuple>
+#include <type_traits>
 
 #include "core/ets_image.h"
 #include "core/log.h"
@@ -14,6 +17,7 @@
 #include "link/controller_serial.h"
 #include "link/morva_driver.h"
 #include "link/morva_thread.h"
+#include "platform/ui/held_work.h"
 
 namespace {
 
@@ -301,6 +305,63 @@ int QueryOlderFamily(std::string& reply) {
     return older != 0 || !reply.empty() ? older : MORVA_ERR_TIMEOUT;
 }
 
+// Every value an identification sets, with the version line.
+auto IdentityValues() {
+    return std::tie(g_ControllerType, g_FirmwareVersion, g_ReportedFirmwareVersion, g_ControllerVersionText,
+                    g_LoaderSubType, g_SaveCounter, g_AxisCount, g_EncoderConfig, g_CapIoCard1, g_CapIoCard2,
+                    g_CapOvraModule, g_CapTriggerOutput, g_CapSnapshotInput, g_CapEts, g_CapUniversalEncoder,
+                    g_CapAbsoluteEncoder, g_ZAxisOnly, g_FeatDigitalHdi, g_EncoderInputCount, g_CapEtsTempComp,
+                    g_CapEtsBrake, g_CapEtsWheel, g_CapEtsPiezo, g_FeatKeyFunctions, g_FeatBacklashSmooth,
+                    g_FeatSpeedCommand, g_FeatCurrentLoop, g_FeatMotorPower, g_FeatStopDistCheck, g_FeatJerk,
+                    g_FeatJerkControl, g_ConfigCompat, g_MotorType23, g_MotorType45, g_Fw160Build2014,
+                    g_LateFw160, g_PiezoStage, g_CapModel18, g_CapCalPosMot, g_CapEtsCorrData, g_CapEtsExtended);
+}
+
+template <class... T>
+std::tuple<std::remove_reference_t<T>...> CopyOf(const std::tuple<T...>& values) {
+    return values;
+}
+
+// An identification that STOP cut short learnt nothing (its failed questions read as
+// missing options, a firmware of 1.0, no axes): what the program knew before is put back.
+class KnownIdentity {
+  public:
+    KnownIdentity() : values_(CopyOf(IdentityValues())), encoderKind_(g_EncoderKind.load()) {}
+
+    void Restore() const {
+        const bool lineChanged = g_ControllerVersionText != std::get<std::string>(values_);
+        IdentityValues() = values_;
+        g_EncoderKind = encoderKind_;
+        if (lineChanged) ShowControllerVersionLine(g_ControllerVersionText);
+    }
+
+  private:
+    decltype(CopyOf(IdentityValues())) values_;
+    int encoderKind_;
+};
+
+int IdentifyFromReplies() {
+    const int lossesBefore = LinkLossCount();
+    std::string reply;
+    const int result = SendQuery("nn\r?version\r", reply, kReplyChars, 150);
+    qCDebug(logLink) << "version query gives" << result << QString::fromStdString(reply);
+    if (result == MORVA_ERR_NOT_CONNECTED) return MORVA_ERR_NOT_CONNECTED;
+    if (!IsVersionReply(result, reply)) {
+        const int older = QueryOlderFamily(reply);
+        if (older != 0 || !NamesModel(reply)) return older != 0 ? older : LinkLossSince(lossesBefore);
+        // A controller of the native families whose version reply missed its time:
+        // asked once more, never taken for the older family.
+        const int again = SendQuery("nn\r?version\r", reply, kReplyChars, 150);
+        if (!IsVersionReply(again, reply)) {
+            ShowVersion("-");
+            return again != 0 ? again : MORVA_ERR_TIMEOUT;
+        }
+    }
+    IdentifyFromVersion(reply);
+    // An identity pieced together from what came before the link was lost is none.
+    return LinkLossSince(lossesBefore);
+}
+
 }  // namespace
 
 unsigned IdentifyController(std::string& reply) {
@@ -489,25 +550,11 @@ int QueryControllerVersion() {
         ShowVersion("-");
         return MORVA_ERR_UNSUPPORTED;
     }
-    const int lossesBefore = LinkLossCount();
-    std::string reply;
-    const int result = SendQuery("nn\r?version\r", reply, kReplyChars, 150);
-    qCDebug(logLink) << "version query gives" << result << QString::fromStdString(reply);
-    if (result == MORVA_ERR_NOT_CONNECTED) return MORVA_ERR_NOT_CONNECTED;
-    if (!IsVersionReply(result, reply)) {
-        const int older = QueryOlderFamily(reply);
-        if (older != 0 || !NamesModel(reply)) return older != 0 ? older : LinkLossSince(lossesBefore);
-        // A controller of the native families whose version reply missed its time:
-        // asked once more, never taken for the older family.
-        const int again = SendQuery("nn\r?version\r", reply, kReplyChars, 150);
-        if (!IsVersionReply(again, reply)) {
-            ShowVersion("-");
-            return again != 0 ? again : MORVA_ERR_TIMEOUT;
-        }
-    }
-    IdentifyFromVersion(reply);
-    // An identity pieced together from what came before the link was lost is none.
-    return LinkLossSince(lossesBefore);
+    const KnownIdentity known;
+    const int result = IdentifyFromReplies();
+    if (!ui::heldWorkAborted()) return result;
+    known.Restore();
+    return result != 0 ? result : MORVA_ERR_ABORTED;
 }
 
 int ClearErrorAndSync() {

@@ -21,6 +21,7 @@
 #include "pages/axis/axis_setup_page.h"
 #include "pages/axis/soft_limits_dialog.h"
 #include "platform/ui/prompter.h"
+#include "platform/ui/result_word.h"
 #include "program_on_sim.h"
 #include "sim/server.h"
 
@@ -39,7 +40,8 @@ class AxisSetupOnSim : public ProgramOnSim, public testing::WithParamInterface<c
                               waits::Exchange()));
     }
 
-    // The texts a side-panel button shows while its action runs and ends.
+    // The texts a side-panel button shows while its action runs and ends; its result words
+    // all, however short they show on a slow machine.
     std::vector<std::string> Press(int id) {
         std::vector<std::string> seen;
         QTimer watch;
@@ -48,9 +50,13 @@ class AxisSetupOnSim : public ProgramOnSim, public testing::WithParamInterface<c
             const std::string text = dlg_->itemText(id);
             if (seen.empty() || seen.back() != text) seen.push_back(text);
         });
+        ui::setResultWordObserver([&seen, id](int button, const std::string& word) {
+            if (button == id) seen.push_back(word);
+        });
         watch.start();
         dlg_->itemAs<QAbstractButton>(id)->click();
         watch.stop();
+        ui::setResultWordObserver(nullptr);
         EXPECT_FALSE(dlg_->isChecked(id));
         EXPECT_TRUE(dlg_->isItemEnabled(id));
         return seen;

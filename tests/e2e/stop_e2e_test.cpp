@@ -26,6 +26,9 @@
 #include "common/wait_bounds.h"
 #include "core/loader_params.h"
 #include "core/settings.h"
+#include "link/controller_identity.h"
+#include "link/controller_serial.h"
+#include "link/identification.h"
 #include "link/morva_thread.h"
 #include "link/protocol_window.h"
 #include "pages/axis/axis_setup_page.h"
@@ -276,6 +279,42 @@ INSTANTIATE_TEST_SUITE_P(Ways, StopDuringARead, testing::Values(Way::StopButton,
                          [](const auto& info) {
                              return std::string(info.param == Way::StopButton ? "Stop" : "Esc");
                          });
+
+// A read begins by asking the controller who it is. STOP in the middle of that leaves
+// what the program knew: model, firmware, axes, options and the version line, whichever
+// question the STOP cut short.
+TEST_F(StopE2e, StopWhileAReadAsksWhoTheControllerIsKeepsWhatWasKnown) {
+    Open();
+    dlg_->SelectNode(kNodeFirstAxis);
+    const ControllerIdentity known = CurrentControllerIdentity();
+    const std::string serial = g_SerialNumber;
+    const std::string line = dlg_->itemText(IDC_MESSAGE_LINE);
+    ASSERT_NE(line.find(serial), std::string::npos);
+    for (const char* query : {"?version", "?readsn", "?det", "?configencoder", "?configzonly", "?save"}) {
+        SCOPED_TRACE(query);
+        Sim().clearJournal();
+        ASSERT_TRUE(Sim().addFault(std::string(query) + ":late=400:once"));
+        const WhileHeldWork user([this, query] { return Received(query); },
+                                 [this] { ClickAsUser(StopButton()); });
+        dlg_->itemAs<QAbstractButton>(IDC_READ)->click();
+        EXPECT_TRUE(user.done());
+        ASSERT_TRUE(pumpUntil([] { return !ui::heldStretchRunning(); }));
+        EXPECT_TRUE(CurrentControllerIdentity() == known);
+        EXPECT_EQ(g_FirmwareVersion, known.firmware);
+        EXPECT_EQ(g_AxisCount, known.axes);
+        EXPECT_EQ(std::string(g_SerialNumber), serial);
+        EXPECT_TRUE(pumpUntil([&] { return dlg_->itemText(IDC_MESSAGE_LINE) == line; }))
+            << dlg_->itemText(IDC_MESSAGE_LINE);
+        // The late reply is in before the next read asks.
+        pumpFor(500);
+    }
+    // The next read, not stopped, reads the whole controller as before.
+    Sim().clearJournal();
+    dlg_->itemAs<QAbstractButton>(IDC_READ)->click();
+    ASSERT_TRUE(pumpUntil([] { return !ui::heldStretchRunning(); }));
+    EXPECT_TRUE(CurrentControllerIdentity() == known);
+    EXPECT_EQ(dlg_->itemText(IDC_MESSAGE_LINE), line);
+}
 
 TEST_F(StopE2e, OtherInputWaitsOutTheWorkAndCloseAbortsIt) {
     Open();

@@ -8,7 +8,9 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <memory>
 #include <string>
 #include <vector>
@@ -149,8 +151,16 @@ TEST_F(TerminationE2eSettings, ASignalWhoseSettingsCannotBeWrittenSaysSoOnStanda
     ASSERT_TRUE(
         pumpUntil([&] { return ReadFile(log).find("> ?pos x") != std::string::npos; }, waits::Scaled(30000)))
         << ReadFile(log);
-    ASSERT_EQ(std::rename(settings.c_str(), moved.c_str()), 0);
-    WriteFile(settings, "no folder");
+    // The file takes the folder's place in one step: the driver makes the folder again
+    // when it logs a line and finds none.
+    // (A file system without that step gets two.)
+    WriteFile(moved, "no folder");
+    if (renameat2(AT_FDCWD, moved.c_str(), AT_FDCWD, settings.c_str(), RENAME_EXCHANGE) != 0) {
+        ASSERT_TRUE(errno == EINVAL || errno == EXDEV) << std::strerror(errno);
+        ASSERT_EQ(std::remove(moved.c_str()), 0);
+        ASSERT_EQ(std::rename(settings.c_str(), moved.c_str()), 0);
+        WriteFile(settings, "no folder");
+    }
     kelvane.signal(SIGTERM);
     const int exit = kelvane.waitForExit(waits::Scaled(30000));
     ASSERT_EQ(std::remove(settings.c_str()), 0);
