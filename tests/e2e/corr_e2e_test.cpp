@@ -136,7 +136,8 @@ class CorrE2e : public ProgramOnSim {
 
     static std::string Ask(const std::string& command) {
         std::string reply;
-        EXPECT_EQ(SendQuery(command.c_str(), reply, 95, 1000), 0) << command;
+        // A save keeps the controller busy before it answers; a loaded machine adds to that.
+        EXPECT_EQ(SendQuery(command.c_str(), reply, 95, waits::Exchange()), 0) << command;
         return reply;
     }
     static std::string FileBytes(const std::string& path) {

@@ -479,13 +479,20 @@ TEST_F(StopE2e, LongWorkShowsHowFarItIsOnTheMessageLineInEveryLanguage) {
         pumpUntil([] { return !ui::heldStretchRunning(); });
         Sim().addFault("*:late=25");
         std::string shown;
-        QTimer::singleShot(1500, [&] {
-            shown = dlg_->itemText(IDC_MESSAGE_LINE);
-            dlg_->grab().save(QDir(QCoreApplication::applicationDirPath()).filePath(files[language]));
-            ClickAsUser(StopButton());
-        });
+        // The user looks once the read has shown how far it is for a while.
+        const steady::Deadline notBefore(1000);
+        const WhileHeldWork user(
+            [&] {
+                return notBefore.expired() && dlg_->itemText(IDC_MESSAGE_LINE).rfind(starts[language], 0) == 0;
+            },
+            [&] {
+                shown = dlg_->itemText(IDC_MESSAGE_LINE);
+                dlg_->grab().save(QDir(QCoreApplication::applicationDirPath()).filePath(files[language]));
+                ClickAsUser(StopButton());
+            });
         dlg_->itemAs<QAbstractButton>(IDC_READ)->click();
         Sim().clearFaults();
+        EXPECT_TRUE(user.done());
         EXPECT_EQ(shown.rfind(starts[language], 0), 0u) << shown;
         EXPECT_NE(shown.find("STOP"), std::string::npos) << shown;
         // Once the work has ended the line shows what it showed before.
