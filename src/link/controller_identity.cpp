@@ -60,25 +60,12 @@ int g_CapEtsExtended = 0;
 
 void ResetControllerIdentity() {
     g_Connected = 0;
-    g_ControllerType = 0;
+    IdentityValues() = IdentityCopy{};
     g_EncoderKind = 0;
-    g_FirmwareVersion = g_ReportedFirmwareVersion = 0.0;
     g_SaveCounter = -1;
     g_LastPortName.clear();
-    g_ControllerVersionText.clear();
     g_LinkLost = 0;
-    for (int* flag :
-         {&g_Connecting,         &g_TerminalMode,     &g_OfflineMode,         &g_QuiraSwitched,
-          &g_QuiraUserChanged,   &g_LoaderSubType,    &g_AxisCount,           &g_EncoderConfig,
-          &g_CapIoCard1,         &g_CapIoCard2,       &g_CapOvraModule,       &g_CapTriggerOutput,
-          &g_CapSnapshotInput,   &g_CapEts,           &g_CapUniversalEncoder, &g_CapAbsoluteEncoder,
-          &g_ZAxisOnly,          &g_FeatDigitalHdi,   &g_EncoderInputCount,   &g_CapEtsTempComp,
-          &g_CapEtsBrake,        &g_CapEtsWheel,      &g_CapEtsPiezo,         &g_FeatKeyFunctions,
-          &g_FeatBacklashSmooth, &g_FeatSpeedCommand, &g_FeatCurrentLoop,     &g_FeatMotorPower,
-          &g_FeatStopDistCheck,  &g_FeatJerk,         &g_FeatJerkControl,     &g_ConfigCompat,
-          &g_MotorType23,        &g_MotorType45,      &g_Fw160Build2014,      &g_LateFw160,
-          &g_PiezoStage,         &g_CapModel18,       &g_CapCalPosMot,        &g_CapEtsCorrData,
-          &g_CapEtsExtended})
+    for (int* flag : {&g_Connecting, &g_TerminalMode, &g_OfflineMode, &g_QuiraSwitched, &g_QuiraUserChanged})
         *flag = 0;
     ResetSerialNumbers();
     g_BootLoaderMode = 0;

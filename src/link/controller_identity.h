@@ -3,6 +3,8 @@
 // as "nothing identified yet"; the connect sequence and the offline mode write them.
 #include <atomic>
 #include <string>
+#include <tuple>
+#include <type_traits>
 
 extern std::atomic<int> g_Connected;  // read by the worker thread
 extern int g_Connecting;
@@ -72,6 +74,24 @@ extern int g_CapModel18;
 extern int g_CapCalPosMot;
 extern int g_CapEtsCorrData;
 extern int g_CapEtsExtended;
+
+// Every value an identification sets, g_EncoderKind (atomic) aside, as one: the reset
+// clears them, and an identification that STOP cut short puts back a copy taken before.
+inline auto IdentityValues() {
+    return std::tie(g_ControllerType, g_FirmwareVersion, g_ReportedFirmwareVersion, g_ControllerVersionText,
+                    g_LoaderSubType, g_SaveCounter, g_AxisCount, g_EncoderConfig, g_CapIoCard1, g_CapIoCard2,
+                    g_CapOvraModule, g_CapTriggerOutput, g_CapSnapshotInput, g_CapEts, g_CapUniversalEncoder,
+                    g_CapAbsoluteEncoder, g_ZAxisOnly, g_FeatDigitalHdi, g_EncoderInputCount, g_CapEtsTempComp,
+                    g_CapEtsBrake, g_CapEtsWheel, g_CapEtsPiezo, g_FeatKeyFunctions, g_FeatBacklashSmooth,
+                    g_FeatSpeedCommand, g_FeatCurrentLoop, g_FeatMotorPower, g_FeatStopDistCheck, g_FeatJerk,
+                    g_FeatJerkControl, g_ConfigCompat, g_MotorType23, g_MotorType45, g_Fw160Build2014,
+                    g_LateFw160, g_PiezoStage, g_CapModel18, g_CapCalPosMot, g_CapEtsCorrData, g_CapEtsExtended);
+}
+namespace identity_detail {
+template <class... T>
+std::tuple<std::remove_reference_t<T>...> CopyOf(const std::tuple<T...>& values);
+}
+using IdentityCopy = decltype(identity_detail::CopyOf(IdentityValues()));
 
 // Back to "nothing identified yet": not connected, no model, firmware, options or
 // serial number, no QUIRA switch. Part of the program's reset at start.

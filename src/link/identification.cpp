@@ -7,7 +7,6 @@
 #include <optional>
 #include <string>
 #include <tuple>
-#include <type_traits>
 
 #include "core/ets_image.h"
 #include "core/log.h"
@@ -305,28 +304,11 @@ int QueryOlderFamily(std::string& reply) {
     return older != 0 || !reply.empty() ? older : MORVA_ERR_TIMEOUT;
 }
 
-// Every value an identification sets, with the version line.
-auto IdentityValues() {
-    return std::tie(g_ControllerType, g_FirmwareVersion, g_ReportedFirmwareVersion, g_ControllerVersionText,
-                    g_LoaderSubType, g_SaveCounter, g_AxisCount, g_EncoderConfig, g_CapIoCard1, g_CapIoCard2,
-                    g_CapOvraModule, g_CapTriggerOutput, g_CapSnapshotInput, g_CapEts, g_CapUniversalEncoder,
-                    g_CapAbsoluteEncoder, g_ZAxisOnly, g_FeatDigitalHdi, g_EncoderInputCount, g_CapEtsTempComp,
-                    g_CapEtsBrake, g_CapEtsWheel, g_CapEtsPiezo, g_FeatKeyFunctions, g_FeatBacklashSmooth,
-                    g_FeatSpeedCommand, g_FeatCurrentLoop, g_FeatMotorPower, g_FeatStopDistCheck, g_FeatJerk,
-                    g_FeatJerkControl, g_ConfigCompat, g_MotorType23, g_MotorType45, g_Fw160Build2014,
-                    g_LateFw160, g_PiezoStage, g_CapModel18, g_CapCalPosMot, g_CapEtsCorrData, g_CapEtsExtended);
-}
-
-template <class... T>
-std::tuple<std::remove_reference_t<T>...> CopyOf(const std::tuple<T...>& values) {
-    return values;
-}
-
 // An identification that STOP cut short learnt nothing (its failed questions read as
 // missing options, a firmware of 1.0, no axes): what the program knew before is put back.
 class KnownIdentity {
   public:
-    KnownIdentity() : values_(CopyOf(IdentityValues())), encoderKind_(g_EncoderKind.load()) {}
+    KnownIdentity() : values_(IdentityValues()), encoderKind_(g_EncoderKind.load()) {}
 
     void Restore() const {
         const bool lineChanged = g_ControllerVersionText != std::get<std::string>(values_);
@@ -336,7 +318,7 @@ class KnownIdentity {
     }
 
   private:
-    decltype(CopyOf(IdentityValues())) values_;
+    IdentityCopy values_;
     int encoderKind_;
 };
 

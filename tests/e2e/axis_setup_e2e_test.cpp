@@ -14,6 +14,7 @@
 
 #include "app/page_state.h"
 #include "app/page_tree_plan.h"
+#include "common/result_words.h"
 #include "core/parameter_image.h"
 #include "core/settings.h"
 #include "link/controller_exchange.h"
@@ -21,7 +22,6 @@
 #include "pages/axis/axis_setup_page.h"
 #include "pages/axis/soft_limits_dialog.h"
 #include "platform/ui/prompter.h"
-#include "platform/ui/result_word.h"
 #include "program_on_sim.h"
 #include "sim/server.h"
 
@@ -50,13 +50,11 @@ class AxisSetupOnSim : public ProgramOnSim, public testing::WithParamInterface<c
             const std::string text = dlg_->itemText(id);
             if (seen.empty() || seen.back() != text) seen.push_back(text);
         });
-        ui::setResultWordObserver([&seen, id](int button, const std::string& word) {
-            if (button == id) seen.push_back(word);
-        });
+        const ResultWords words;
         watch.start();
         dlg_->itemAs<QAbstractButton>(id)->click();
         watch.stop();
-        ui::setResultWordObserver(nullptr);
+        if (!words.Last(id).empty()) seen.push_back(words.Last(id));
         EXPECT_FALSE(dlg_->isChecked(id));
         EXPECT_TRUE(dlg_->isItemEnabled(id));
         return seen;

@@ -151,9 +151,8 @@ TEST_F(TerminationE2eSettings, ASignalWhoseSettingsCannotBeWrittenSaysSoOnStanda
     ASSERT_TRUE(
         pumpUntil([&] { return ReadFile(log).find("> ?pos x") != std::string::npos; }, waits::Scaled(30000)))
         << ReadFile(log);
-    // The file takes the folder's place in one step: the driver makes the folder again
-    // when it logs a line and finds none.
-    // (A file system without that step gets two.)
+    // The file takes the folder's place in one step, as the driver makes the folder again
+    // when it logs a line and finds none (two steps where the file system has no exchange).
     WriteFile(moved, "no folder");
     if (renameat2(AT_FDCWD, moved.c_str(), AT_FDCWD, settings.c_str(), RENAME_EXCHANGE) != 0) {
         ASSERT_TRUE(errno == EINVAL || errno == EXDEV) << std::strerror(errno);
