@@ -437,9 +437,13 @@ int CDialogLoadSave::ScanEts(int readEts, int readParameters) {
 }
 
 int CDialogLoadSave::ReadEts(int slot) {
+    return ReadEtsIdentified(slot, IdentifyForTransfer);
+}
+
+int CDialogLoadSave::ReadEtsIdentified(int slot, int (*identify)()) {
     m_bEtsReadWhole = false;
     g_EtsPresentMask = 0;
-    if (QueryControllerVersion() != 0) return 0;
+    if (identify() != 0) return 0;
     if (!EtsSupported()) {
         m_bEtsReadWhole = true;
         return 1;

@@ -105,7 +105,7 @@ class PollingPause {
 bool PrepareTransfer() {
     PauseWorker();
     g_Driver->TVQ_FlushBuffer(0);
-    return QueryControllerVersion() == 0 && CDialogPallora::IsLoaderUsable() != 0;
+    return IdentifyForTransfer() == 0 && CDialogPallora::IsLoaderUsable() != 0;
 }
 
 }  // namespace
