@@ -178,6 +178,8 @@ void CKelvaneDlg::RunBatch() {
         if (Failed()) return EndBatchRun();
     }
     if ((action & 0x7A) != 0) ScanEtsForBatch();
+    // A read into a file whose scan failed writes no file.
+    if ((action == kBatchReadCor || action == kBatchReadEts) && Failed()) return EndBatchRun();
     if ((action & kBatchWriteEts) != 0) BatchWriteEtsFile();
     if ((action & kBatchWriteCor) != 0) BatchWriteCorFile();
     if (action == kBatchReadCor && !BatchReadCorFile()) return EndBatchRun();

@@ -52,8 +52,7 @@ void ReadKeyFunctions(ParameterRead& read) {
     if (TypeHas(0x1F00) && g_FirmwareVersion >= 1.774) {
         for (int n = 1; n <= 4; ++n) {
             const auto pair =
-                read.Standard(-1, "?keyfunc " + std::to_string(n) + "\r", 127, 150, "KeyFunc",
-                              TwoInts);
+                read.Standard(-1, "?keyfunc " + std::to_string(n) + "\r", 127, 150, "KeyFunc", TwoInts);
             if (!pair) continue;
             g_HdiSettings.KeyFunc[n - 1] = (*pair)[0];
             g_HdiSettings.KeyFuncParam[n - 1] = (*pair)[1];

@@ -95,8 +95,9 @@ TEST(ReplyPatterns, HexadecimalNumbersAreTakenOnlyWithinThirtyTwoBits) {
         const char* reply;
         std::optional<unsigned> value;
     } cases[] = {
-        {"1F", 0x1Fu},         {" 0xffffffff", 0xFFFFFFFFu}, {"-1", 0xFFFFFFFFu}, {"100000000", no},
-        {"FFFFFFFFFFFFFFFFFFFF", no}, {"xyz", no},            {"", no},
+        {"1F", 0x1Fu},     {" 0xffffffff", 0xFFFFFFFFu}, {"-1", 0xFFFFFFFFu},
+        {"100000000", no}, {"FFFFFFFFFFFFFFFFFFFF", no}, {"xyz", no},
+        {"", no},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(std::string("reply \"") + c.reply + "\"");
