@@ -5,6 +5,7 @@
 #include <QCoreApplication>
 #include <QTreeWidget>
 #include <cstdio>
+#include <optional>
 
 #include "app/batch_line.h"
 #include "app/kelvane_dlg.h"
@@ -34,6 +35,7 @@
 #include "platform/ui/ui_thread.h"
 #include "sync/load_save_page.h"
 #include "sync/parameter_send.h"
+#include "sync/reply_patterns.h"
 
 namespace {
 
@@ -176,6 +178,8 @@ void CKelvaneDlg::RunBatch() {
         if (Failed()) return EndBatchRun();
     }
     if ((action & 0x7A) != 0) ScanEtsForBatch();
+    // A read into a file whose scan failed writes no file.
+    if ((action == kBatchReadCor || action == kBatchReadEts) && Failed()) return EndBatchRun();
     if ((action & kBatchWriteEts) != 0) BatchWriteEtsFile();
     if ((action & kBatchWriteCor) != 0) BatchWriteCorFile();
     if (action == kBatchReadCor && !BatchReadCorFile()) return EndBatchRun();
@@ -253,10 +257,9 @@ void CKelvaneDlg::ScanEtsForBatch() {
     if (g_FirmwareVersion > 1.396) {
         const std::string query = "?etsfirmware " + std::to_string(g_BatchSlot) + "\r";
         reply.clear();
-        int first = 0, second = 0;
-        if (SendQuery(query.c_str(), reply, 31, 200) == 0 &&
-            std::sscanf(reply.c_str(), "%d %d", &first, &second) == 1) {
-            header.EtsFirmware = first;
+        std::optional<int> firmware;
+        if (SendQuery(query.c_str(), reply, 31, 200) == 0 && (firmware = OneInt(reply))) {
+            header.EtsFirmware = *firmware;
             return;
         }
     }
@@ -311,9 +314,7 @@ bool CKelvaneDlg::BatchWriteUserData() {
     if (keepsLocks) {
         std::string reply;
         const int result = SendQuery("?lockaxis\r", reply, 511, 250);
-        lockCount = result == 0 ? std::sscanf(reply.c_str(), "%d %d %d %d", &locks[0], &locks[1], &locks[2],
-                                              &locks[3])
-                                : 0;
+        lockCount = result == 0 ? IntList(reply, locks, 4) : 0;
         if (lockCount < 1 || lockCount > g_AxisCount) {
             g_BatchStatus |= kBatchSendError;
             return false;

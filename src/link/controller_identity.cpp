@@ -1,6 +1,7 @@
 #include "link/controller_identity.h"
 
 #include "link/controller_serial.h"
+#include "link/identification.h"
 
 std::atomic<int> g_Connected{0};
 int g_Connecting = 0;
@@ -69,4 +70,5 @@ void ResetControllerIdentity() {
         *flag = 0;
     ResetSerialNumbers();
     g_BootLoaderMode = 0;
+    ForgetKnownIdentity();
 }

@@ -1,5 +1,6 @@
 #include "link/identification.h"
 
+#include <array>
 #include <atomic>
 #include <cstdio>
 #include <initializer_list>
@@ -17,10 +18,17 @@
 #include "link/morva_driver.h"
 #include "link/morva_thread.h"
 #include "platform/ui/held_work.h"
+#include "sync/reply_patterns.h"
 
 namespace {
 
 constexpr int kReplyChars = 127;
+
+// What the last identification learnt whole (its hardware code came): the identity a
+// transfer's own identification is held against. Nothing before the first one.
+std::optional<ControllerIdentity> s_knownIdentity;
+// The hardware code of the identification under way came.
+bool s_hardwareCodeCame = false;
 
 bool Contains(const std::string& text, const char* token) {
     return text.find(token) != std::string::npos;
@@ -137,7 +145,7 @@ void ReadMotorTypes(unsigned type) {
     std::string reply;
     if (SendQuery("nn\r?motortype\r", reply, kReplyChars, 150) != 0) return;
     int kinds[4] = {};
-    const int read = std::sscanf(reply.c_str(), "%d %d %d %d", &kinds[0], &kinds[1], &kinds[2], &kinds[3]);
+    const int read = IntList(reply, kinds, 4);
     for (int i = 0; i < read; ++i) {
         if (kinds[i] == 2 || kinds[i] == 3 || kinds[i] == 6 || kinds[i] == 7) g_MotorType23 = 1;
         if (kinds[i] == 4 || kinds[i] == 5 || kinds[i] == 6 || kinds[i] == 7) g_MotorType45 = 1;
@@ -308,18 +316,21 @@ int QueryOlderFamily(std::string& reply) {
 // missing options, a firmware of 1.0, no axes): what the program knew before is put back.
 class KnownIdentity {
   public:
-    KnownIdentity() : values_(IdentityValues()), encoderKind_(g_EncoderKind.load()) {}
+    KnownIdentity()
+        : values_(IdentityValues()), encoderKind_(g_EncoderKind.load()), known_(s_knownIdentity) {}
 
     void Restore() const {
         const bool lineChanged = g_ControllerVersionText != std::get<std::string>(values_);
         IdentityValues() = values_;
         g_EncoderKind = encoderKind_;
+        s_knownIdentity = known_;
         if (lineChanged) ShowControllerVersionLine(g_ControllerVersionText);
     }
 
   private:
     IdentityCopy values_;
     int encoderKind_;
+    std::optional<ControllerIdentity> known_;
 };
 
 int IdentifyFromReplies() {
@@ -453,21 +464,31 @@ void SetOfflineIdentity() {
     g_PiezoStage = 0;
 }
 
-int QueryDetConfiguration(int* code) {
+std::optional<int> QueryHardwareCode() {
     std::string reply;
-    *code = 0;
     // The code is one decimal number; any other line (the reply of an earlier question
     // that came late, a serial number) is no code.
-    if (SendQuery("?det\r", reply, 32, 500) == 0) {
-        if (const std::optional<double> number = ParseNumber(reply)) *code = RoundToInt(*number);
-    }
-    const int axes = (*code >> 4) & 0xF;
+    if (SendQuery("?det\r", reply, 32, 500) != 0) return std::nullopt;
+    const std::optional<double> number = ParseNumber(reply);
+    if (!number) return std::nullopt;
+    return RoundToInt(*number);
+}
+
+int AxesOfHardwareCode(int code) {
+    const int axes = (code >> 4) & 0xF;
     return axes > 4 ? 0 : axes;
 }
 
+int QueryDetConfiguration(int* code) {
+    *code = QueryHardwareCode().value_or(0);
+    return AxesOfHardwareCode(*code);
+}
+
 void ReadDetFeatures() {
-    int code = 0;
-    const int axes = QueryDetConfiguration(&code);
+    const std::optional<int> hardwareCode = QueryHardwareCode();
+    s_hardwareCodeCame = hardwareCode.has_value();
+    const int code = hardwareCode.value_or(0);
+    const int axes = AxesOfHardwareCode(code);
     std::string reply;
     g_EncoderConfig = SendQuery("?configencoder\r", reply, 32, 250) == 0 ? LeadingInt(reply, 0) : 0;
     g_EncoderKind = code & 0xF;
@@ -509,15 +530,18 @@ ControllerIdentity CurrentControllerIdentity() {
     return id;
 }
 
+std::optional<int> QuerySaveCounter() {
+    std::string reply;
+    int values[2] = {};
+    if (SendQuery("?save\r", reply, 63, 250) != 0 || IntList(reply, values, 2) != 2) return std::nullopt;
+    return values[1];
+}
+
 void ReadSaveCounter(int reset) {
     if (reset != 0) g_SaveCounter = -1;
     if (!(g_ControllerType & 0x1F00) || g_FirmwareVersion < 1.7299 || g_BootLoaderMode != 0 || !DriverReady())
         return;
-    std::string reply;
-    int unsaved = 0, counter = 0;
-    if (SendQuery("?save\r", reply, 63, 250) == 0 &&
-        std::sscanf(reply.c_str(), "%d %d", &unsaved, &counter) == 2)
-        g_SaveCounter = counter;
+    if (const std::optional<int> counter = QuerySaveCounter()) g_SaveCounter = *counter;
 }
 
 int QueryControllerVersion() {
@@ -533,10 +557,42 @@ int QueryControllerVersion() {
         return MORVA_ERR_UNSUPPORTED;
     }
     const KnownIdentity known;
+    s_hardwareCodeCame = false;
     const int result = IdentifyFromReplies();
-    if (!ui::heldWorkAborted()) return result;
+    if (!ui::heldWorkAborted()) {
+        if (result == 0 && s_hardwareCodeCame) {
+            s_knownIdentity = CurrentControllerIdentity();
+        } else {
+            s_knownIdentity.reset();
+        }
+        return result;
+    }
     known.Restore();
     return result != 0 ? result : MORVA_ERR_ABORTED;
+}
+
+int IdentifyForTransfer() {
+    const KnownIdentity before;
+    const std::optional<ControllerIdentity> had = s_knownIdentity;
+    std::optional<ControllerIdentity> first;
+    for (int ask = 0; ask < 2; ++ask) {
+        const int result = QueryControllerVersion();
+        if (result != 0) {
+            // STOP puts back what the program knew before this transfer, not a first try.
+            if (ui::heldWorkAborted()) before.Restore();
+            return result;
+        }
+        const std::optional<ControllerIdentity>& now = s_knownIdentity;
+        if (now && ((had && *now == *had) || (first && *now == *first))) return 0;
+        first = now;
+        qCDebug(logLink) << "the identification differs from the one before: asked again";
+    }
+    before.Restore();
+    return MORVA_ERR_COMM;
+}
+
+void ForgetKnownIdentity() {
+    s_knownIdentity.reset();
 }
 
 int ClearErrorAndSync() {

@@ -2,6 +2,7 @@
 // What the program learns about the connected controller: model, firmware, serial
 // number, hardware options and the feature flags that follow from them
 // (link/controller_identity.h holds the values).
+#include <optional>
 #include <string>
 
 // Asks the controller for its version and identity and sets every identity value.
@@ -30,6 +31,16 @@ struct ControllerIdentity {
 };
 ControllerIdentity CurrentControllerIdentity();
 
+// The identification a transfer decides what to send or read from. One reply lost or out
+// of step would leave out options, axes or a model's rows, so the identity is taken only
+// when its hardware code came and it is the one the last whole identification gave (the
+// connect's, or the last transfer's), or the same twice in a row; otherwise the
+// controller is asked once more. 0 when the identity is known; the failed query's result;
+// or MORVA_ERR_COMM when it is still in doubt, and then what the program knew before stays.
+int IdentifyForTransfer();
+// Nothing known of a controller any more: the next transfer identifies it twice.
+void ForgetKnownIdentity();
+
 // Decodes a version reply (upper-cased in place): model, firmware version with its
 // adjustments, loader accessories and the feature flags. Returns g_ControllerType.
 unsigned IdentifyController(std::string& reply);
@@ -39,8 +50,14 @@ int GetModelIndex(unsigned type);
 
 // The "?det" hardware code: axis count, encoder kind and options.
 void ReadDetFeatures();
+// The "?det" hardware code; nothing when no reply came or it is no number.
+std::optional<int> QueryHardwareCode();
+// Bits 4 to 7 of a hardware code, 0 when they say more than 4.
+int AxesOfHardwareCode(int code);
 // Axis count from "?det" (0 when it fails or says more than 4); the code goes to *code.
 int QueryDetConfiguration(int* code);
+// The store counter, the second number of "?save"; nothing when the reply gives no two.
+std::optional<int> QuerySaveCounter();
 // The controller's store counter into g_SaveCounter (with reset, -1 first).
 void ReadSaveCounter(int reset);
 

@@ -36,12 +36,7 @@ void DiscardOneLine() {
 
 // The store counter as the controller tells it now; -1 when it cannot be read.
 int CurrentSaveCounter() {
-    std::string reply;
-    int unsaved = 0, counter = 0;
-    if (SendQuery("?save\r", reply, 63, 250) != 0 ||
-        std::sscanf(reply.c_str(), "%d %d", &unsaved, &counter) != 2)
-        return -1;
-    return counter;
+    return QuerySaveCounter().value_or(-1);
 }
 
 // Stores in the QUIRA set and judges the error number that follows.

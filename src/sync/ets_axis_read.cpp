@@ -10,6 +10,7 @@
 #include "sync/ets_transfer.h"
 #include "sync/load_save_page.h"
 #include "sync/position_units.h"
+#include "sync/reply_patterns.h"
 
 namespace {
 
@@ -143,7 +144,7 @@ void ReadSwitches(EtsRead& read) {
         for (const auto& row : rows) {
             const auto reply = AskEts(read.AxisCommand(row.format, axis), 64, 200);
             int v[3] = {};
-            if (!reply || std::sscanf(reply->c_str(), "%d %d %d", &v[0], &v[1], &v[2]) != 3) {
+            if (!reply || IntList(*reply, v, 3) != 3) {
                 read.Fail();
                 continue;
             }

@@ -197,7 +197,7 @@ void ReadTempCompAxis(EtsRead& read, int axis) {
     if (const auto v = askNumber("?etstemppos %c %d\r")) t.EtsTempPos = (*v)[0];
     const std::string address = AskEts(read.AxisCommand("?etstempadr %c %d\r", axis), 64).value_or("");
     unsigned value = 0;
-    if (address.size() > 1 && std::sscanf(address.c_str(), "%x", &value) == 1) {
+    if (address.size() > 1 && ReplyScan(address).Hex(value)) {
         t.EtsTempAdr = static_cast<std::int32_t>(value);
     } else {
         read.Fail();
@@ -351,8 +351,12 @@ void ReadPiezo(EtsRead& read) {
     EtsPiezoData& piezo = g_EtsImage.Piezo[read.Slot()];
     for (int n = 1; n <= 16; ++n) {
         const auto reply = AskEts(EtsFormat("?etspiezodata %d %d\r", read.Slot(), n));
+        // "%x %x %x %x" with exactly two conversions.
         unsigned v[4] = {};
-        if (!reply || std::sscanf(reply->c_str(), "%x %x %x %x", &v[0], &v[1], &v[2], &v[3]) != 2) {
+        const std::string text = reply.value_or("");
+        ReplyScan scan(text);
+        const bool two = scan.Hex(v[0]) && scan.Hex(v[1]) && !scan.Hex(v[2]) && !scan.Spoiled();
+        if (!reply || !two) {
             read.Fail();
             continue;
         }
@@ -394,9 +398,9 @@ int ReadModeAndPresence() {
     if (SendCommand("?etsmode\r?etspresent\r", 150) != 0) return 0;
     int result = 1;
     std::string reply;
-    int mode = 0;
-    if (SendQuery("", reply, 63, 150) == 0 && std::sscanf(reply.c_str(), "%d", &mode) == 1) {
-        g_EtsModes.Mode = mode;
+    std::optional<int> mode;
+    if (SendQuery("", reply, 63, 150) == 0 && (mode = FirstInt(reply))) {
+        g_EtsModes.Mode = *mode;
     } else {
         result = 0;
     }
@@ -433,9 +437,13 @@ int CDialogLoadSave::ScanEts(int readEts, int readParameters) {
 }
 
 int CDialogLoadSave::ReadEts(int slot) {
+    return ReadEtsIdentified(slot, IdentifyForTransfer);
+}
+
+int CDialogLoadSave::ReadEtsIdentified(int slot, int (*identify)()) {
     m_bEtsReadWhole = false;
     g_EtsPresentMask = 0;
-    if (QueryControllerVersion() != 0) return 0;
+    if (identify() != 0) return 0;
     if (!EtsSupported()) {
         m_bEtsReadWhole = true;
         return 1;

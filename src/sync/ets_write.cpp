@@ -357,7 +357,7 @@ bool CDialogLoadSave::BeginEtsWrite(EtsWrite& write, int slot, int& first, int& 
 }
 
 int CDialogLoadSave::SendEtsSlot(int slot) {
-    if (QueryControllerVersion() != 0 || !EtsSupported()) return 0;
+    if (IdentifyForTransfer() != 0 || !EtsSupported()) return 0;
     EtsWrite write(nullptr);
     int first = 0;
     int last = 0;

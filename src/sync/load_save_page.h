@@ -68,6 +68,9 @@ class CDialogLoadSave : public PageBase {
     // The axis count from "?det", limited in a batch run to the configured axes (the
     // driver is told); the hardware code goes to *code when given.
     int QueryDetConfiguration(int* code);
+    // The controller identified for a transfer (IdentifyForTransfer) and the axis count
+    // the transfer works with; 0 when either is unknown.
+    int IdentifyTransferAxes();
 
     // ---- Send and store ------------------------------------------------------------------
     // Sends the whole image, the groups included, without storing it. -1 when nothing
@@ -175,6 +178,8 @@ class CDialogLoadSave : public PageBase {
     void ReleaseControllerButton(int id);
     void ShowPicture(int control, int picture, int& shown);
     bool BeginEtsWrite(EtsWrite& write, int slot, int& first, int& last);
+    // ReadEts after the given identification.
+    int ReadEtsIdentified(int slot, int (*identify)());
     ErrorProtocol m_ErrorProtocol;
     bool m_bEtsReadWhole = false;
     int m_nControllerPicture = 0;

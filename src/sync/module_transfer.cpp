@@ -26,13 +26,6 @@ constexpr int kModuleError = 79;
 // The rows from SwDir on need this module firmware.
 constexpr double kNewerModule = 1.004;
 
-std::optional<std::array<int, 2>> TwoInts(const std::string& reply) {
-    std::array<int, 2> values{};
-    double extra = 0.0;
-    if (std::sscanf(reply.c_str(), "%d %d %lf", &values[0], &values[1], &extra) != 2) return std::nullopt;
-    return values;
-}
-
 // One row of the module's axis table: its query and how the reply is taken, and its
 // command. %d is the module axis 1 to 3.
 struct ModuleRow {

@@ -132,15 +132,36 @@ std::optional<int> ParameterRead::GlobalInt(const char* command, int replySize, 
 
 // ---- The engine --------------------------------------------------------------------------
 
-int CDialogLoadSave::QueryDetConfiguration(int* code) {
-    int hardware = 0;
-    const int axes = ::QueryDetConfiguration(&hardware);
-    if (code != nullptr) *code = hardware;
+namespace {
+
+// In a batch run a configured smaller axis count wins, and the driver is told.
+int LimitToBatchAxes(int axes) {
     if (g_BatchAction != 0 && g_BatchAxisCount > 0 && g_BatchAxisCount < axes) {
         if (DriverReady()) g_Driver->TVQ_SetDllNumOfAxes(g_BatchAxisCount);
         return g_BatchAxisCount;
     }
     return axes;
+}
+
+}  // namespace
+
+int CDialogLoadSave::QueryDetConfiguration(int* code) {
+    int hardware = 0;
+    const int axes = ::QueryDetConfiguration(&hardware);
+    if (code != nullptr) *code = hardware;
+    return LimitToBatchAxes(axes);
+}
+
+int CDialogLoadSave::IdentifyTransferAxes() {
+    if (IdentifyForTransfer() != 0) return 0;
+    // The engines ask for the hardware code once more. The identification has just
+    // confirmed its axis count: a reply that gives no code changes nothing, and one that
+    // gives another count answers another question, out of step.
+    const int identified = g_AxisCount;
+    int code = 0;
+    const int axes = QueryDetConfiguration(&code);
+    if (code == 0) return LimitToBatchAxes(identified);
+    return AxesOfHardwareCode(code) == identified ? axes : 0;
 }
 
 int CDialogLoadSave::ReadParameters(int firstAxis, int lastAxis, int withEts) {
@@ -150,12 +171,11 @@ int CDialogLoadSave::ReadParameters(int firstAxis, int lastAxis, int withEts) {
     for (int axis = firstAxis; axis <= lastAxis; ++axis) g_AxisLockState[axis] = 0;
     g_Driver->TVQ_FlushBuffer(0);
     ClearErrorAndSync();
-    if (QueryControllerVersion() != 0) return 0;
+    const int axes = IdentifyTransferAxes();
+    if (axes <= 0) return 0;
     // The stage-memory read identifies the controller once more; the rows after it ask
     // what this identity offers.
     const ControllerIdentity identity = CurrentControllerIdentity();
-    const int axes = QueryDetConfiguration(nullptr);
-    if (axes <= 0) return 0;
     g_AxisCount = axes;
     WorkProgress progress(WorkProgress::Count::ReadingParameters, TransferKey(firstAxis, lastAxis, withEts),
                           kReadEstimateBase + kReadEstimatePerAxis * (lastAxis - firstAxis + 1) +
@@ -171,7 +191,9 @@ int CDialogLoadSave::ReadParameters(int firstAxis, int lastAxis, int withEts) {
     ParameterRead read(firstAxis, lastAxis, protocol);
     ReadSetupRows(read);
     if (withEts != 0) {
-        ReadEts(-1);
+        // Its identification is held against this one below, never asked again: a second
+        // identity would hide that the replies before it were out of step.
+        ReadEtsIdentified(-1, QueryControllerVersion);
         // Another identity means replies out of step with their questions: the rows that
         // follow would skip or ask what the controller does not have.
         if (!(CurrentControllerIdentity() == identity)) read.Fail(-1, "Identification", "Read Error");

@@ -52,14 +52,7 @@ void ReadKeyFunctions(ParameterRead& read) {
     if (TypeHas(0x1F00) && g_FirmwareVersion >= 1.774) {
         for (int n = 1; n <= 4; ++n) {
             const auto pair =
-                read.Standard(-1, "?keyfunc " + std::to_string(n) + "\r", 127, 150, "KeyFunc",
-                              [](const std::string& reply) -> std::optional<std::array<int, 2>> {
-                                  std::array<int, 2> v{};
-                                  int extra = 0;
-                                  if (std::sscanf(reply.c_str(), "%d %d %d", &v[0], &v[1], &extra) != 2)
-                                      return std::nullopt;
-                                  return v;
-                              });
+                read.Standard(-1, "?keyfunc " + std::to_string(n) + "\r", 127, 150, "KeyFunc", TwoInts);
             if (!pair) continue;
             g_HdiSettings.KeyFunc[n - 1] = (*pair)[0];
             g_HdiSettings.KeyFuncParam[n - 1] = (*pair)[1];
@@ -205,9 +198,7 @@ void ReadAnalogAndDigitalInputs(ParameterRead& read) {
             read.Standard(-1, "?adiginfunc\r", 128, 150, "ADigInFunc",
                           [n](const std::string& reply) -> std::optional<std::array<int, 6>> {
                               std::array<int, 6> v{};
-                              const int count = std::sscanf(reply.c_str(), "%d %d %d %d %d %d", &v[0], &v[1],
-                                                            &v[2], &v[3], &v[4], &v[5]);
-                              if (count != static_cast<int>(n)) return std::nullopt;
+                              if (IntList(reply, v.data(), 6) != static_cast<int>(n)) return std::nullopt;
                               return v;
                           });
         if (functions) std::copy_n(functions->begin(), n, g_CtrlParams.ADigInFunc);

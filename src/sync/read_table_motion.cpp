@@ -73,16 +73,19 @@ void ReadMotorPhases(ParameterRead& read) {
             read.Note(-1, "MotCP", "No Reply");
             return;
         }
-        int a = 0, b = 0, c = 0, d = 0;
+        // "%d %d %d %d %lf, %lf" with exactly five conversions.
+        ReplyScan scan(reply);
+        int v[4] = {};
         double e = 0.0, extra = 0.0;
-        if (std::sscanf(reply.c_str(), "%d %d %d %d %lf, %lf", &a, &b, &c, &d, &e, &extra) != 5) {
+        const bool five = scan.Ints(v, 4) == 4 && scan.Number(e) && !(scan.Char(',') && scan.Number(extra));
+        if (!five) {
             read.Fail(-1, "motcp", "Wrong Number of Arguments");
             return;
         }
-        p.MotCP1 = a;
-        p.MotCP2 = b;
-        p.MotCP3 = c;
-        p.MotCP4 = d;
+        p.MotCP1 = v[0];
+        p.MotCP2 = v[1];
+        p.MotCP3 = v[2];
+        p.MotCP4 = v[3];
         p.MotCP5 = e;
     });
 }

@@ -167,7 +167,7 @@ int CDialogLoadSave::SendParameters(int pauseWorker) {
     g_LastInternalError = 0;
     ErrorProtocolWindow* protocol = OpenErrorProtocol();
     ParameterSend send(protocol);
-    const int axes = QueryControllerVersion() == 0 ? QueryDetConfiguration(nullptr) : 0;
+    const int axes = IdentifyTransferAxes();
     if (axes <= 0) {
         ReleaseErrorProtocol(protocol);
         return -1;

@@ -137,7 +137,26 @@ INSTANTIATE_TEST_SUITE_P(
                     FailedRead{"?etstempco:none",
                                {"READ", "COR0", "127.0.0.1", "slot0"},
                                "slot0.cor",
-                               "1, Read COR0 file from MORVA = ERROR: ETS error."}),
+                               "1, Read COR0 file from MORVA = ERROR: ETS error."},
+                    // The stage memory's firmware number asked before the read did not come.
+                    FailedRead{"?etsfirmware@1:none",
+                               {"READ", "ETS0", "127.0.0.1", "slot0"},
+                               "slot0.ets",
+                               "1, Read ETS0 file from MORVA = ERROR: ETS error."},
+                    FailedRead{"?etsfirmware@1:reply=abc",
+                               {"READ", "COR0", "127.0.0.1", "slot0"},
+                               "slot0.cor",
+                               "1, Read COR0 file from MORVA = ERROR: ETS error."},
+                    // Integers beyond the range of int, which would have been wrapped into
+                    // other numbers (4294967297 into 1) and sent back by a store.
+                    FailedRead{"?swdir:reply=4294967297",
+                               {"READ", "127.0.0.1"},
+                               "MORVA_READOUT.ini",
+                               "1, Read INI file from MORVA = ERROR: INI file could not be read."},
+                    FailedRead{"?etsswact:reply=1 12345678901 0",
+                               {"READ", "ETS0", "127.0.0.1", "slot0"},
+                               "slot0.ets",
+                               "1, Read ETS0 file from MORVA = ERROR: ETS error."}),
     [](const testing::TestParamInfo<FailedRead>& info) {
         std::string name = info.param.target;
         for (char& c : name)

@@ -2,6 +2,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <optional>
 #include <vector>
 
 #include "app/kelvane_dlg.h"
@@ -17,6 +18,7 @@
 #include "pages/io/trigger_setup_page.h"
 #include "res/pictures.h"
 #include "sync/load_save_page.h"
+#include "sync/reply_patterns.h"
 #include "texts/text_tables.h"
 
 CDialogSnapshotSetup g_DialogSnapshotSetup;
@@ -289,9 +291,7 @@ std::vector<int> CDialogSnapshotSetup::NumberFields() const {
 void CDialogSnapshotSetup::ReadSnapshotCounter() {
     std::string reply;
     if (SendQuery("?snsc\r", reply, kCounterReplyChars, 250) == 0) {
-        int first = 0;
-        int second = 0;
-        if (std::sscanf(reply.c_str(), "%d %d", &first, &second) == 1) g_CtrlParams.SnapshotCounter = first;
+        if (const std::optional<int> counter = OneInt(reply)) g_CtrlParams.SnapshotCounter = *counter;
     }
     Window()->setItemText(IDC_SNS_COUNTER, std::to_string(g_CtrlParams.SnapshotCounter));
 }

@@ -29,6 +29,7 @@
 #include "platform/ui/result_word.h"
 #include "res/pictures.h"
 #include "sync/load_save_page.h"
+#include "sync/reply_patterns.h"
 #include "texts/text_tables.h"
 
 namespace {
@@ -58,14 +59,16 @@ std::string DialogTitle(const char* format) {
     return text;
 }
 
-// How many numbers a reply gives for the "%lf %lf" or "%d %lf" patterns.
+// How many numbers a reply gives for the "%lf %lf" or "%d %lf" patterns (none when its
+// integer is beyond the range of int).
 int ScanReply(const std::string& reply, bool integer, double& value) {
     double second = 0.0;
     if (!integer) return std::sscanf(reply.c_str(), "%lf %lf", &value, &second);
+    ReplyScan scan(reply);
     int whole = 0;
-    const int count = std::sscanf(reply.c_str(), "%d %lf", &whole, &second);
+    if (!scan.Int(whole)) return 0;
     value = whole;
-    return count;
+    return scan.Number(second) ? 2 : 1;
 }
 
 // "\r?err\r", tried twice when the exchange fails; the error number when the reply is
@@ -102,7 +105,7 @@ class PollingPause {
 bool PrepareTransfer() {
     PauseWorker();
     g_Driver->TVQ_FlushBuffer(0);
-    return QueryControllerVersion() == 0 && CDialogPallora::IsLoaderUsable() != 0;
+    return IdentifyForTransfer() == 0 && CDialogPallora::IsLoaderUsable() != 0;
 }
 
 }  // namespace

@@ -1,0 +1,136 @@
+// Kelvane started by a script against a controller that loses or spoils one reply: a
+// transfer either does all it was asked or ends with its failure and code 1, never
+// "Successful" with part of the work left out.
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <set>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "batch_fixture.h"
+#include "common/test_sim.h"
+
+namespace {
+
+using batch_test::BatchE2e;
+using batch_test::RunResult;
+
+// Settings away from the simulator's defaults in the groups that hang on the options of
+// the hardware code (I/O cards, trigger output, snapshot input) and on the axis count, so
+// that a store that leaves one of them out does not end with the values it should give.
+const std::vector<std::string> kDistinctSettings = {
+    "!digintyp 101010",
+    "!diginpol 110000000000000000000001",
+    "!digoutpreset 10000001",
+    "!edigintyp 100000000001",
+    "!ediginpol 010000000010",
+    "!trigm 3",
+    "!snsm 3",
+    "!snsf 20",
+    "!home x 5",
+    "!prehome y 2",
+    "!vel a 17.25",
+};
+
+// The keywords of the settings ("!...") a run sent.
+std::set<std::string> SentKeywords(sim::Server& sim) {
+    std::set<std::string> keywords;
+    for (const sim::JournalEntry& e : sim.journal()) {
+        if (e.line.rfind('!', 0) == 0) keywords.insert(e.line.substr(0, e.line.find(' ')));
+    }
+    return keywords;
+}
+
+// The items of want that got lacks, one per line: empty when it lacks none.
+std::string Lacking(const std::set<std::string>& want, const std::set<std::string>& got) {
+    std::string lacking;
+    for (const std::string& item : want) {
+        if (got.count(item) == 0) lacking += item + "\n";
+    }
+    return lacking;
+}
+
+std::set<std::string> Lines(const std::string& text) {
+    std::set<std::string> lines;
+    std::istringstream in(text);
+    for (std::string line; std::getline(in, line);) lines.insert(line);
+    return lines;
+}
+
+using BatchStoreFaults = BatchE2e;
+
+// "kelvane 127.0.0.1 stage.ini" whose own identification of the controller loses or
+// spoils one reply: at every line of it, the store either stores every group of the file
+// or fails. The identification decides which groups the controller has, and one reply
+// that did not parse used to leave out the I/O, snapshot and home rows of a store that
+// still ended "Successful".
+TEST_F(BatchStoreFaults, OneFaultyReplyOfTheIdentificationLeavesOutNoGroup) {
+    const std::string file = workDir_ + "stage.ini";
+    {
+        const std::unique_ptr<TestSim> source = TestSim::Start(SimSetup::Tcp());
+        ASSERT_TRUE(source);
+        Prepare(*source, kDistinctSettings);
+        const RunResult read = Run({"READ", "127.0.0.1", file}, source->TcpPort());
+        ASSERT_EQ(read.out, "0, Read INI file from MORVA = Successful\n");
+    }
+
+    // The store without a fault: what the controller holds afterwards, what was sent,
+    // and where the store's own identification lies among the lines it received (each
+    // connection counts its lines from 1, as the faults do).
+    std::string stored;
+    std::set<std::string> sent;
+    std::vector<std::string> lines;
+    {
+        const std::unique_ptr<TestSim> sim = TestSim::Start(SimSetup::Tcp());
+        ASSERT_TRUE(sim);
+        const RunResult run = Run({"127.0.0.1", file}, sim->TcpPort());
+        ASSERT_EQ(run.out, "0, Store INI file in MORVA = Successful\n");
+        stored = sim->Control().control("stored");
+        sent = SentKeywords(sim->Control());
+        for (const sim::JournalEntry& e : sim->Control().journal()) lines.push_back(e.line);
+    }
+    for (const char* setting : {"\ndigintyp 101010", "\nedigintyp 100000000001", "\ntrigm 3", "\nsnsm 3",
+                                "\nhome x 5", "\nprehome y 2"})
+        ASSERT_NE(stored.find(setting), std::string::npos) << setting << " is not stored:\n" << stored;
+
+    // The connect identifies the controller first; the store's identification begins
+    // with the second version question ("nn" before it) and ends with the engine's own
+    // hardware-code question, the second "?det" after it.
+    std::size_t first = 0, last = 0;
+    int versions = 0, dets = 0;
+    for (std::size_t i = 0; i < lines.size() && last == 0; ++i) {
+        if (lines[i] == "?version" && ++versions == 2) first = i - 1;
+        if (first != 0 && lines[i] == "?det" && ++dets == 2) last = i;
+    }
+    ASSERT_NE(last, 0u) << "no identification found in the store's lines";
+    ASSERT_EQ(lines[first], "nn");
+
+    for (std::size_t i = first; i <= last; ++i) {
+        // A spoilt reply at every line: one that is no answer to its question, or, on a
+        // line that has no reply, a stray line that puts the replies behind it out of
+        // step. The identification's hardware code, which decides the groups, is also
+        // lost and cut: the driver waits for it in vain and resynchronises.
+        std::vector<std::string> kinds = {"reply=abc"};
+        if (lines[i] == "?det" && i != last) kinds = {"reply=abc", "none", "cut"};
+        for (const std::string& kind : kinds) {
+            const std::string fault = "*@" + std::to_string(i + 1) + ":" + kind;
+            SCOPED_TRACE(fault + " (" + lines[i] + ")");
+            const std::unique_ptr<TestSim> sim = TestSim::Start(SimSetup::Tcp().Fault(fault));
+            ASSERT_TRUE(sim);
+            const RunResult run = Run({"127.0.0.1", file}, sim->TcpPort());
+            if (run.exit == 0) {
+                EXPECT_EQ(run.out, "0, Store INI file in MORVA = Successful\n");
+                // What the controller holds and what it was sent, read back.
+                EXPECT_EQ(Lacking(Lines(stored), Lines(sim->Control().control("stored"))), "");
+                EXPECT_EQ(Lacking(sent, SentKeywords(sim->Control())), "");
+            } else {
+                EXPECT_EQ(run.exit, 1);
+                EXPECT_EQ(run.out.rfind("1, Store INI file in MORVA = ERROR: ", 0), 0u) << run.out;
+            }
+        }
+    }
+}
+
+}  // namespace
