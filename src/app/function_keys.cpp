@@ -129,7 +129,7 @@ bool CKelvaneDlg::ExecuteCommandFile(const std::string& path) {
     std::ifstream file(path, std::ios::binary);
     if (!file) return false;
     int lines = 0;
-    int results = 0;
+    bool answered = true;
     int lastError = 0;
     bool tooLong = false;
     std::string line;
@@ -144,10 +144,10 @@ bool CKelvaneDlg::ExecuteCommandFile(const std::string& path) {
         const std::string command = line + "\r";
         g_Driver->TVQ_SendString(command.c_str(), nullptr, 0, 0, 0);
         int error = 0;
-        results |= g_Driver->TVQ_GetError(&error);
+        if (g_Driver->TVQ_GetError(&error) != 0) answered = false;
         lastError = error;
     }
-    return lines > 0 && results == 0 && lastError == 0 && !tooLong;
+    return lines > 0 && answered && lastError == 0 && !tooLong;
 }
 
 void CKelvaneDlg::OnTreeRightClick() {

@@ -2,6 +2,7 @@
 
 #include "app/page_state.h"
 #include "app/polling_timer.h"
+#include "core/controller_units.h"
 #include "core/init_defaults.h"
 #include "core/loader_params.h"
 #include "link/controller_identity.h"
@@ -12,6 +13,7 @@
 
 void ResetProgramState() {
     ResetControllerIdentity();
+    ForgetControllerUnits();
     ResetPageState();
     ResetFirmwareSelection();
     g_FirmwareWaitSecondMs = 1000;

@@ -6,6 +6,7 @@
 #include <string>
 #include <thread>
 
+#include "core/controller_units.h"
 #include "core/parameter_image.h"
 #include "link/cal_learn_pitch.h"
 #include "link/morva_driver.h"
@@ -298,8 +299,7 @@ void TestPasses(CMorvaThread& worker) {
 
 // How the axis moves away from the switch before every run but the first.
 std::string MoveOffCommand(int axis) {
-    const AxisParams& p = g_AxisParams[axis];
-    switch (p.Dimension) {
+    switch (PositionUnit(axis)) {
         case 1:
         case 10:
             return Format("!mor %c 1000\r", kLower[axis]);
@@ -339,7 +339,7 @@ void EncoderPart(CMorvaThread& worker, int axis, int direction, bool learn, bool
     if (firstLearn) Append(" Enc");
     double value = 0.0;
     if (QueryNumber("?calpos %c\r", axis, value)) {
-        const int dimension = g_AxisParams[axis].Dimension;
+        const int dimension = PositionUnit(axis);
         g_Dialog1.m_dCalPosEnc[axis] = dimension == 2 || dimension == 9 ? value * 1000.0 : value;
         PostToWindow(WM_CALLRN_PROGRESS, axis, 10 + direction);
     }

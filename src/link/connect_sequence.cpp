@@ -6,6 +6,7 @@
 #include "app/page_state.h"
 #include "app/page_tree_plan.h"
 #include "app/tool_page_hooks.h"
+#include "core/controller_units.h"
 #include "core/ets_image.h"
 #include "core/loader_params.h"
 #include "core/log.h"
@@ -73,6 +74,7 @@ void CDialogConnect::OnConnectRequest(int wParam, int lParam) {
     g_LinkLost = 0;
     g_PollingSuspended = 1;
     g_ControllerType = 0;
+    ForgetControllerUnits();
     g_BootLoaderMode = lParam != 0 ? 1 : 0;
     int result = OpenConnection(0);
     if (m_bShowSteps != 0) {

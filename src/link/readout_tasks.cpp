@@ -9,6 +9,7 @@
 #include "app/main_window_ids.h"
 #include "app/page_messages.h"
 #include "app/page_state.h"
+#include "core/controller_units.h"
 #include "core/parameter_image.h"
 #include "core/settings.h"
 #include "link/controller_identity.h"
@@ -51,9 +52,10 @@ struct EncoderModes {
     bool error[4] = {};
 };
 
+// In the unit the controller reports the position in, whatever the image holds meanwhile.
 std::string PositionText(int axis, double position) {
     if (axis >= g_AxisCount) return {};
-    const int unit = g_AxisParams[axis].Dimension;
+    const int unit = PositionUnit(axis);
     const int decimals = unit >= 0 && unit < kUnitCount ? g_UnitDecimals[unit] : 0;
     char text[64];
     std::snprintf(text, sizeof text, "%.*f", decimals, position);

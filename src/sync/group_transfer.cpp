@@ -7,6 +7,7 @@
 
 #include "app/kelvane_dlg.h"
 #include "app/page_state.h"
+#include "core/controller_units.h"
 #include "core/parameter_image.h"
 #include "core/program_folders.h"
 #include "link/connect_page.h"
@@ -109,6 +110,10 @@ bool SendSnapshotCommands(ErrorProtocolWindow* protocol) {
     for (int axis = 0; axis < g_AxisCount && axis < 4; ++axis)
         dim += CommandText(" %d", g_AxisParams[axis].Dimension);
     bool ok = GroupCommand(protocol, "Dim", dim + "\r");
+    if (ok) {
+        for (int axis = 0; axis < g_AxisCount && axis < 4; ++axis)
+            NoteControllerUnit(axis, g_AxisParams[axis].Dimension);
+    }
     ok &= GroupCommand(protocol, "SnapshotLevel", c.SnapshotLevel != 0 ? "!snsl 1\r" : "!snsl 0\r");
     ok &= GroupCommand(protocol, "SnapshotFilter", CommandText("!snsf %d\r", c.SnapshotFilter));
     ok &= GroupCommand(protocol, "SnapshotMode", CommandText("!snsm %d\r", c.SnapshotMode));

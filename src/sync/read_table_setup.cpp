@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "core/controller_units.h"
 #include "link/morva_driver.h"
 #include "sync/controller_queries.h"
 #include "sync/parameter_read.h"
@@ -14,7 +15,15 @@ namespace {
 
 void ReadUnitsAndNetwork(ParameterRead& read) {
     read.AxisInt("?axis %c\r", 128, 100, "Axis", &AxisParams::Active, -1, 1);
-    read.AxisInt("?dim %c\r", 128, 150, "Dimension (dim)", &AxisParams::Dimension, 0, 10);
+    // The unit read is also the one the controller's positions come in.
+    read.ForAxes([&](int axis, AxisParams& p) {
+        const char* name = "Dimension (dim)";
+        const auto unit =
+            read.Standard(axis, ParameterRead::AxisCommand("?dim %c\r", axis), 128, 150, name, OneInt);
+        if (!unit || !read.InRange(axis, name, *unit, 0, 10)) return;
+        p.Dimension = *unit;
+        NoteControllerUnit(axis, *unit);
+    });
     ResetUnitDecimals();
     std::string reply;
     if (g_FirmwareVersion >= 1.345 && ParameterRead::Ask("?resolution\r", 128, 150, reply)) {

@@ -3,6 +3,7 @@
 // its offsets, soft limits and the calibration back speed.
 #include <cmath>
 
+#include "core/controller_units.h"
 #include "core/number_input.h"
 #include "link/morva_driver.h"
 #include "sync/controller_queries.h"
@@ -19,16 +20,22 @@ constexpr double kSmallestKept = 0.000001;
 constexpr double kUnitTolerance = 0.0001;
 
 // The dimension each axis really uses: a reply of exactly one code 0 to 10 replaces the
-// image's one.
-void AskKeptDimensions(ParameterSend& send) {
+// image's one. Without a reply, the units the controller took are the image's.
+void AskKeptDimensions(ParameterSend& send, bool unitsTaken) {
     for (int axis = 0; axis < 4; ++axis) {
         std::string reply;
         if (AskController(ParameterSend::AxisCommand("?dim %c\r", axis), reply, 128, 150) != 0) {
             send.Note("GetDimensions:  Read Error");
+            if (unitsTaken) NoteControllerUnit(axis, g_AxisParams[axis].Dimension);
             continue;
         }
         const auto code = OneInt(reply);
-        if (code && *code >= 0 && *code <= 10) send.keptDimension[static_cast<std::size_t>(axis)] = *code;
+        if (code && *code >= 0 && *code <= 10) {
+            send.keptDimension[static_cast<std::size_t>(axis)] = *code;
+            NoteControllerUnit(axis, *code);
+        } else if (unitsTaken) {
+            NoteControllerUnit(axis, g_AxisParams[axis].Dimension);
+        }
     }
 }
 
@@ -51,9 +58,10 @@ void ReadBackKept(ParameterSend& send, Get get, double AxisParams::*field, std::
 
 void SendUnits(ParameterSend& send) {
     const AxisParams* p = g_AxisParams;
-    send.Judge("SetDimensions",
-               g_Driver->TVQ_SetDimensions(p[0].Dimension, p[1].Dimension, p[2].Dimension, p[3].Dimension));
-    AskKeptDimensions(send);
+    const bool unitsTaken = send.Judge(
+        "SetDimensions",
+        g_Driver->TVQ_SetDimensions(p[0].Dimension, p[1].Dimension, p[2].Dimension, p[3].Dimension));
+    AskKeptDimensions(send, unitsTaken);
     if (!IsVorix() && g_FirmwareVersion >= 1.323)
         send.Command("ExtMode", p[0].ExtMode != 0 ? "!extmode 1\r" : "!extmode 0\r", 50);
     if (!send.Judge("SetGear", g_Driver->TVQ_SetGear(p[0].Gear, p[1].Gear, p[2].Gear, p[3].Gear))) {

@@ -837,3 +837,27 @@ const TextList<71> g_ScopeSignalUnits = {{
     "",       // 69
     "",       // 70
 }};
+
+// An axis whose unit was changed in the program and not yet written to the controller:
+// the axis letter, the unit chosen, the unit the controller uses, the caption of the axis
+// page's button that writes it.
+const TextTable<1> g_TextUnitAwaitsWrite = {{{
+    // English
+    {
+        "%s axis: the measuring unit \"%s\" chosen on its axis page has not been written to the "
+        "controller, which still uses \"%s\".\n\nNothing was done. Please write the unit to the "
+        "controller first (\"%s\").",  // 0
+    },
+    // German
+    {
+        "%s-Achse: Die auf ihrer Achsenseite gewählte Maßeinheit „%s“ wurde noch nicht an die "
+        "Steuerung gesendet, die Steuerung verwendet noch „%s“.\n\nEs wurde nichts ausgeführt. Bitte "
+        "senden Sie die Einheit zuerst an die Steuerung („%s“).",  // 0
+    },
+    // French
+    {
+        "Axe %s : l'unité de mesure « %s » choisie sur sa page d'axe n'a pas encore été écrite dans le "
+        "contrôleur, qui utilise toujours « %s ».\n\nRien n'a été exécuté. Veuillez d'abord écrire "
+        "l'unité dans le contrôleur (« %s »).",  // 0
+    },
+}}};

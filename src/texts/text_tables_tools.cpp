@@ -349,7 +349,7 @@ const TextTable<20> g_TextPositionList = {{{
 }}};
 
 // Read / Write / Store / Clear, ETS and slide-loader service texts.
-const TextTable<32> g_TextLoader = {{{
+const TextTable<33> g_TextLoader = {{{
     // English
     {
         "Read from Controller",                                           // 0
@@ -389,6 +389,7 @@ const TextTable<32> g_TextLoader = {{{
         "Mode is not possible.",                                    // 29
         "Pallora is now ready for manual adjustment by joystick.",  // 30
         "Error while preparing Pallora for adjustment.",            // 31
+        "The position could not be read from the controller.\nThe parameter keeps its value.",  // 32
     },
     // German
     {
@@ -429,6 +430,7 @@ const TextTable<32> g_TextLoader = {{{
         "Einstellmodus kann nicht aktiviert werden.",                        // 29
         "Pallora ist jetzt bereit zur manuellen Einstellung per Joystick.",  // 30
         "Fehler beim aktivieren des manuellen Einstellmodus.",               // 31
+        "Die Position konnte nicht von der Steuerung gelesen werden.\nDer Parameter behält seinen Wert.",  // 32
     },
     // French
     {
@@ -469,5 +471,6 @@ const TextTable<32> g_TextLoader = {{{
         "Mode is not possible.",                                    // 29
         "Pallora is now ready for manual adjustment by joystick.",  // 30
         "Error while preparing Pallora for adjustment.",            // 31
+        "La position n'a pas pu être lue dans le contrôleur.\nLe paramètre garde sa valeur.",  // 32
     },
 }}};

@@ -101,7 +101,11 @@ TEST_F(EncoderPagesE2e, ATwoAxisControllerOfFirmware179) {
     ui::Page& enc = *g_EncoderSetup.Window();
     // Search Reversed needs firmware 1.8, or 1.79 on a model with bit 0x4.
     EXPECT_EQ(enc.isItemEnabled(IDC_ENC_SEARCH_DIR_X), (g_ControllerType & 0x4) != 0);
-    EXPECT_TRUE(enc.isItemEnabled(kEncoderColumns[2].ref));
+    // Z is an axis the controller does not have: its column is greyed whole, referencing
+    // and ACTIVE too, as the closed-loop page says it is not available.
+    EXPECT_TRUE(enc.isItemEnabled(kEncoderColumns[1].ref));
+    EXPECT_FALSE(enc.isItemEnabled(kEncoderColumns[2].ref));
+    EXPECT_FALSE(enc.isItemEnabled(kEncoderColumns[2].active));
     Show(kNodeClosedLoop, &g_DialogClosedLoopSetup);
     ui::Page& cl = *g_DialogClosedLoopSetup.Window();
     EXPECT_EQ(cl.itemText(kClosedLoopColumns[2].modeLine), "Axis not available.");

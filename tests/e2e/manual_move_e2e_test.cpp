@@ -6,6 +6,7 @@
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QComboBox>
 #include <QCoreApplication>
 #include <QMouseEvent>
 #include <QTreeWidgetItem>
@@ -26,6 +27,7 @@
 #include "link/connect_page.h"
 #include "link/controller_identity.h"
 #include "link/morva_driver.h"
+#include "pages/axis/axis_setup_page.h"
 #include "pages/axis/closed_loop_page.h"
 #include "pages/tools/manual_move_page.h"
 #include "platform/ui/input.h"
@@ -321,6 +323,73 @@ TEST_F(ManualMoveE2e, ATargetOutOfItsRangeMovesNothingAndNamesTheRange) {
     Click(IDC_MOVE_ABSOLUTE);
     EXPECT_TRUE(ShowsPositions({"0.0000", "0.3333"}, waits::Motion()));
     EXPECT_EQ(MotionLines(), std::vector<std::string>{"!moa 0 0.333333333333"});
+}
+
+// A unit chosen on the axis page stays in the program until it is written: meanwhile no
+// position, distance or speed of that axis goes out, each action saying which axis and
+// which button writes the unit, and the side panel shows the positions in the unit the
+// controller reports them in. Once written, a target is taken in the unit it is labelled
+// with.
+TEST_F(ManualMoveE2e, AUnitNotYetWrittenMovesNothingAndNamesTheAxis) {
+    Start();
+    ASSERT_TRUE(ShowsPositions({"0.0000"}));
+    dlg_->SelectNode(kNodeFirstAxis);
+    auto* unit = g_DialogAxisSetup.Window()->itemAs<QComboBox>(IDC_AXIS_UNIT);
+    unit->setCurrentIndex(1);  // µm
+    Q_EMIT unit->activated(1);
+    ASSERT_EQ(g_AxisParams[0].Dimension, 1);
+    dlg_->SelectNode(kNodeManualMove);
+    EXPECT_EQ(Page().itemText(IDC_MM_UNIT_X), "µm");
+    CheckAxes({0});
+    Type(IDC_MM_TARGET_X, "1000");
+    Sim().clearJournal();
+    const std::string refusal =
+        "X axis: the measuring unit \"µm\" chosen on its axis page has not been written to the controller, "
+        "which still uses \"mm\".\n\nNothing was done. Please write the unit to the controller first "
+        "(\"Write to Controller\").";
+    std::size_t boxes = 0;
+    const auto refused = [&](const std::string& what) {
+        ASSERT_EQ(ui::prompter().messages().size(), ++boxes) << what;
+        EXPECT_EQ(ui::prompter().messages().back().text, refusal) << what;
+    };
+    for (int button : {IDC_MOVE_ABSOLUTE, IDC_MOVE_RELATIVE, IDC_MOVE_HOME, IDC_SET_POS}) {
+        ui::prompter().scriptAnswer(ui::Answer::Ok);
+        Click(button);
+        refused("button " + std::to_string(button));
+    }
+    g_ManualMoveSettings.HomePos[0] = 7.0;
+    ui::prompter().scriptAnswer(ui::Answer::Ok);
+    Click(IDC_POS_TO_HOME);
+    refused("Pos -> Home");
+    EXPECT_FALSE(Page().isChecked(IDC_POS_TO_HOME));
+    EXPECT_DOUBLE_EQ(g_ManualMoveSettings.HomePos[0], 7.0);
+    // A step of the cursor joystick too; a press within 50 ms of the last start is ignored.
+    Click(IDC_JOY_STEPS);
+    Type(IDC_JOY_SPEED_X, "500");
+    ui::setCursorPos(Page().itemScreenRect(IDC_ARROW_RIGHT).center());
+    ui::prompter().scriptAnswer(ui::Answer::Ok);
+    ASSERT_TRUE(pumpUntil([&] {
+        Mouse(IDC_ARROW_RIGHT, QEvent::MouseButtonPress);
+        return ui::prompter().messages().size() > boxes;
+    }));
+    ReleaseArrow(IDC_ARROW_RIGHT);
+    refused("arrow");
+    EXPECT_EQ(g_Dialog1.PressedArrow(), 0);
+    EXPECT_TRUE(MotionLines().empty());
+    // The read-out is the controller's millimetres.
+    Send("!pos x 20.9\r");
+    EXPECT_TRUE(ShowsPositions({"20.9000"}));
+
+    dlg_->SelectNode(kNodeFirstAxis);
+    dlg_->itemAs<QAbstractButton>(IDC_SEND)->click();
+    ASSERT_TRUE(pumpUntil([] { return g_WorkerThread->m_bIdle.load() != 0; }, waits::Exchange()));
+    dlg_->SelectNode(kNodeManualMove);
+    EXPECT_EQ(Page().itemText(IDC_MM_UNIT_X), "µm");
+    Sim().clearJournal();
+    Click(IDC_MOVE_ABSOLUTE);
+    EXPECT_TRUE(ShowsPositions({"1000.0"}, waits::Motion()));
+    EXPECT_EQ(MotionLines(), std::vector<std::string>{"!moa x 1000"});
+    EXPECT_EQ(ui::prompter().messages().size(), boxes);
 }
 
 // A Z-only controller counts three axes and drives Z: its Z axis has its tree node and

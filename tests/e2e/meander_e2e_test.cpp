@@ -6,6 +6,7 @@
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QComboBox>
 #include <QMouseEvent>
 #include <algorithm>
 #include <string>
@@ -17,6 +18,7 @@
 #include "common/event_pump.h"
 #include "core/settings.h"
 #include "link/morva_thread.h"
+#include "pages/axis/axis_setup_page.h"
 #include "pages/position_list_input.h"
 #include "pages/tools/meander_page.h"
 #include "platform/ui/prompter.h"
@@ -273,6 +275,62 @@ TEST_F(MeanderRun, StepsOrLengthsThatAreNoNumbersStartNoRun) {
     Click(IDC_MEANDER_START);
     WaitEnd();
     EXPECT_EQ(Moves(), (Lines{"!mor x 0.25", "!mor x 0.25"}));
+}
+
+// A unit chosen on an axis page and not yet written keeps a run that moves that axis from
+// starting, in every language, with the axis named; a run that leaves the axis alone goes.
+TEST_F(MeanderRun, AUnitNotYetWrittenStartsNoRunThatMovesItsAxis) {
+    Open(Raster(2, 0, 0.5, 0.5));
+    struct Case {
+        int axis;
+        int layers;
+        int language;
+        const char* box;  // nullptr: the run goes
+    };
+    const Case cases[] = {
+        {1, 0, 0,
+         "Y axis: the measuring unit \"µm\" chosen on its axis page has not been written to the controller, "
+         "which still uses \"mm\".\n\nNothing was done. Please write the unit to the controller first "
+         "(\"Write to Controller\")."},
+        {0, 0, 2,
+         "Axe X : l'unité de mesure « µm » choisie sur sa page d'axe n'a pas encore été écrite dans le "
+         "contrôleur, qui utilise toujours « mm ».\n\nRien n'a été exécuté. Veuillez d'abord écrire l'unité "
+         "dans le contrôleur (« Envoyer paramètres »)."},
+        {2, 1, 1,
+         "Z-Achse: Die auf ihrer Achsenseite gewählte Maßeinheit „µm“ wurde noch nicht an die Steuerung "
+         "gesendet, die Steuerung verwendet noch „mm“.\n\nEs wurde nichts ausgeführt. Bitte senden Sie die "
+         "Einheit zuerst an die Steuerung („An Steuerung senden“)."},
+        {2, 0, 0, nullptr},
+    };
+    const auto chooseUnit = [this](int axis, int unit) {
+        dlg_->SelectNode(kNodeFirstAxis + axis);
+        auto* combo = g_DialogAxisSetup.Window()->itemAs<QComboBox>(IDC_AXIS_UNIT);
+        combo->setCurrentIndex(unit);
+        Q_EMIT combo->activated(unit);
+        ASSERT_EQ(g_AxisParams[axis].Dimension, unit);
+        dlg_->SelectNode(kNodeMeander);
+    };
+    for (const Case& c : cases) {
+        chooseUnit(c.axis, 1);
+        g_Language = c.language;
+        Page().setItemText(IDC_MEANDER_COUNT_Z, std::to_string(c.layers));
+        const std::size_t boxes = ui::prompter().messages().size();
+        Sim().clearJournal();
+        if (c.box != nullptr) ui::prompter().scriptAnswer(ui::Answer::Ok);
+        Click(IDC_MEANDER_START);
+        if (c.box != nullptr) {
+            EXPECT_FALSE(Running());
+            ASSERT_EQ(ui::prompter().messages().size(), boxes + 1) << c.axis;
+            EXPECT_EQ(ui::prompter().messages().back().text, c.box);
+            EXPECT_TRUE(Moves().empty()) << c.axis;
+        } else {
+            WaitEnd();
+            EXPECT_EQ(Moves(), (Lines{"!mor x 0.5", "!mor x 0.5"}));
+            EXPECT_EQ(ui::prompter().messages().size(), boxes);
+        }
+        g_Language = 0;
+        chooseUnit(c.axis, 2);
+    }
 }
 
 // A count, length or pause out of its range starts no run: the field is named with its

@@ -29,6 +29,9 @@
 
 namespace {
 
+constexpr const char* kCaptureFailed =
+    "The position could not be read from the controller.\nThe parameter keeps its value.";
+
 class PalloraE2e : public ProgramOnSim {
   protected:
     void Start(const std::string& profile) {
@@ -277,12 +280,37 @@ TEST_F(PalloraE2e, ACaptureStoresMillimetresAndKeepsTheUnits) {
     EXPECT_EQ(Ask("?dim x\r"), "1");
     EXPECT_EQ(Ask("?dim y\r"), "2");
 
-    // A failed read keeps the parameter and still gives the units back.
+    // A failed read keeps the parameter, says so and still gives the units back.
     Sim().addFault("?pos:error=4:once");
+    ui::prompter().scriptAnswer(ui::Answer::Ok);
     Click(kLoaderRows[1].capture);
     EXPECT_EQ(g_LoaderParams.Par1_Ycenter, 0.0);
+    EXPECT_EQ(Texts(), std::vector<std::string>{kCaptureFailed});
     EXPECT_EQ(Ask("?dim x\r"), "1");
 }
+
+// A change to the loader's unit whose confirmation is lost or comes too late may have
+// reached the controller: the units the axes had go back all the same, and the page says
+// that nothing was captured.
+class PalloraCaptureFault : public PalloraE2e, public testing::WithParamInterface<const char*> {};
+
+TEST_P(PalloraCaptureFault, TheUnitsGoBackAndThePageSaysTheCaptureFailed) {
+    Start("workbay-pallora");
+    Send("!dim x 1\r");
+    Send("!pos x 12345\r");
+    Sim().addFault(GetParam());
+    ui::prompter().scriptAnswer(ui::Answer::Ok);
+    Click(kLoaderRows[0].capture);
+    EXPECT_EQ(Texts(), std::vector<std::string>{kCaptureFailed});
+    EXPECT_EQ(g_LoaderParams.Par0_Xcenter, 0.0);
+    EXPECT_EQ(Page().itemText(kLoaderRows[0].edit), "0.0000");
+    Sim().clearFaults();
+    EXPECT_EQ(Ask("?dim x\r"), "1");
+    EXPECT_EQ(Ask("?dim y\r"), "2");
+    EXPECT_EQ(Ask("?pos x\r"), "12345.0");
+}
+
+INSTANTIATE_TEST_SUITE_P(LostOrLate, PalloraCaptureFault, testing::Values("?err:none:once", "?err:late=600"));
 
 TEST_F(PalloraE2e, TheBraskLoaderCapturesModuleAxes) {
     Start("workbay-brask");

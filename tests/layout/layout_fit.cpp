@@ -229,7 +229,8 @@ void CheckPlaces(const std::vector<Placed>& placed, const QRect& visible, const 
 // in its row whose unit it is (nearer to it than to a field right of it); else the field
 // just below it, flush with its left edge, unless that field heads a column of like fields
 // (the label is the column's header); else the nearest field that starts right of its text,
-// at most a small gap right of its end, on its row.
+// at most a small gap right of its end, on its row; else the field a note just right of it
+// names from the left.
 constexpr int kCaptionGap = 16;
 constexpr int kUnitGap = 8;
 constexpr int kAboveGap = 6;
@@ -277,16 +278,44 @@ const Placed* FieldOf(const Placed& c, int textEnd, const std::vector<const Plac
     return right;
 }
 
+// A text label: a QLabel with a text and no picture.
+const QLabel* TextLabel(const Placed& p) {
+    const auto* label = qobject_cast<const QLabel*>(p.widget);
+    if (label == nullptr || label->text().isEmpty() || !label->pixmap().isNull()) return nullptr;
+    return label;
+}
+
+int TextEnd(const Placed& p, const QLabel& label) {
+    return p.rect.left() + QFontMetrics(label.font()).horizontalAdvance(label.text());
+}
+
+// A caption whose field stands beyond a note in its row ("Scan Mode: (@ X) [list]"): the
+// note just right of it names the field from the left, and so does the caption.
+const Placed* FieldBeyondNote(const Placed& c, int textEnd, const std::vector<Placed>& placed,
+                              const std::vector<const Placed*>& fields) {
+    for (const Placed& n : placed) {
+        const QLabel* note = TextLabel(n);
+        if (note == nullptr || &n == &c) continue;
+        const int middle = n.rect.center().y();
+        const bool row = middle >= c.rect.top() - 4 && middle <= c.rect.bottom() + 4;
+        if (!row || n.rect.left() < textEnd || n.rect.left() - c.rect.right() > kCaptionGap) continue;
+        const Placed* field = FieldOf(n, TextEnd(n, *note), fields);
+        if (field != nullptr && field->rect.left() > n.rect.right()) return field;
+    }
+    return nullptr;
+}
+
 void CheckCaptions(const std::vector<Placed>& placed, std::vector<FitFinding>& findings) {
     std::vector<const Placed*> fields;
     for (const Placed& p : placed) {
         if (IsField(*p.widget)) fields.push_back(&p);
     }
     for (const Placed& c : placed) {
-        const auto* caption = qobject_cast<const QLabel*>(c.widget);
-        if (caption == nullptr || caption->text().isEmpty() || !caption->pixmap().isNull()) continue;
-        const int textEnd = c.rect.left() + QFontMetrics(caption->font()).horizontalAdvance(caption->text());
+        const QLabel* caption = TextLabel(c);
+        if (caption == nullptr) continue;
+        const int textEnd = TextEnd(c, *caption);
         const Placed* field = FieldOf(c, textEnd, fields);
+        if (field == nullptr) field = FieldBeyondNote(c, textEnd, placed, fields);
         if (field == nullptr || caption->isEnabled() == field->widget->isEnabled()) continue;
         findings.push_back({c.id, std::string(caption->isEnabled() ? "live" : "greyed") + " caption " +
                                       Quoted(caption->text()).toStdString() + " beside the " +

@@ -33,6 +33,9 @@ enum : int {
     kAbove,
     kBelow,
     kBelowTwin,
+    kNoted,
+    kNote,
+    kNotedField,
 };
 
 const ui::Control kPage[] = {
@@ -50,13 +53,18 @@ const ui::Control kPage[] = {
     {kBelow, ControlKind::Edit, "0", {8, 102, 40, 12}, 0},
     {kUnit, ControlKind::Static, "mm/s", {51, 104, 30, 8}, 0},
     {kBelowTwin, ControlKind::Edit, "0", {8, 116, 40, 12}, ui::style::Hidden},
+    {kNoted, ControlKind::Static, "Mode:", {8, 136, 30, 8}, 0},
+    {kNote, ControlKind::Static, "(@ X)", {40, 136, 26, 8}, 0},
+    {kNotedField, ControlKind::ComboBox, "", {68, 134, 60, 80}, 0},
 };
 
 class FitCheck : public testing::Test {
   protected:
     FitCheck() {
-        page_.setSizeDlu(240, 132);
+        page_.setSizeDlu(240, 152);
         page_.createControls(kPage);
+        // A note between a caption and its field keeps them apart: the page pairs them.
+        page_.captionFollows(kNoted, kNotedField);
         page_.addString(kCombo, "Linear");
         page_.addString(kCombo, "S-Curve");
         page_.setCurSel(kCombo, 0);
@@ -163,7 +171,7 @@ TEST_F(FitCheck, AControlOutsideTheWindowOrOverAnotherIsFound) {
 
 // The dialog greys a caption with its field; a widget greyed or enabled by hand, past
 // the dialog, shows what the check finds: a caption left of its field, a unit right of it,
-// a caption above it.
+// a caption above it, a caption left of a note that stands before the field.
 TEST_F(FitCheck, ACaptionGreyOrLiveWithoutItsFieldIsFoundAndWithItsFieldIsNot) {
     struct Case {
         int caption;
@@ -174,6 +182,7 @@ TEST_F(FitCheck, ACaptionGreyOrLiveWithoutItsFieldIsFoundAndWithItsFieldIsNot) {
         {kCaption, kEdit, "\"Speed:\""},
         {kUnit, kBelow, "\"mm/s\""},
         {kAbove, kBelow, "\"Offset\""},
+        {kNoted, kNotedField, "\"Mode:\""},
     };
     for (const Case& c : cases) {
         page_.item(c.caption)->setEnabled(false);

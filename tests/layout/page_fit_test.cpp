@@ -235,6 +235,16 @@ TEST_F(PageFit, EveryPageAndWindowReadsWellInThreeLanguages) {
             EXPECT_TRUE(dlg_->grab().save(QDir(QCoreApplication::applicationDirPath()).filePath(file)));
         }
     }
+    // A controller with two axes and three configured encoder inputs: what it does not have
+    // is greyed, and the captions with it.
+    state_ = "two axes";
+    g_Language = 0;
+    g_ServiceFile = 1;
+    g_AxisCount = 2;
+    g_EncoderInputCount = 3;
+    g_EncoderConfig = 1;
+    dlg_->RefreshAll(1, 0);
+    CheckEveryPage();
     EXPECT_TRUE(report_.str().empty()) << "what does not read well:\n" << report_.str();
 }
 

@@ -15,7 +15,9 @@
 #include "core/settings.h"
 #include "main_window_fixture.h"
 #include "pages/axis/abs_encoder_page.h"
+#include "pages/axis/axis_setup_page.h"
 #include "pages/axis/closed_loop_page.h"
+#include "pages/axis/encoder_info_page.h"
 #include "pages/axis/encoder_setup_page.h"
 #include "platform/ui/prompter.h"
 
@@ -511,6 +513,54 @@ TEST_F(EncoderPages, ClosedLoopFormats) {
     EXPECT_DOUBLE_EQ(g_AxisParams[1].ControllerFactor, 0.04);
     EXPECT_DOUBLE_EQ(g_AxisParams[0].TargetWindow, 0.0005);
     EXPECT_EQ(g_AxisParams[2].ControllerMode, 7);
+}
+
+// A controller with two axes and three encoder inputs: the columns of the axes it does not
+// have are greyed whole on the encoder page and on the encoder monitor, their captions with
+// them, as Manual Move greys an axis the controller does not have; the axis pages of Y, Z
+// and A grey the scan mode's caption with its list. Screenshots in three languages.
+TEST_F(EncoderPages, TheColumnsOfAxesTheControllerDoesNotHaveAreGreyedWhole) {
+    g_AxisCount = 2;
+    g_EncoderInputCount = 3;
+    dlg_->RefreshAll(1, 0);
+    using C = EncoderColumnIds;
+    const int C::*setupItems[] = {&C::active,    &C::type,        &C::period,  &C::dir,      &C::nas,
+                                  &C::vel,       &C::searchDir,   &C::ref,     &C::refSpeed, &C::group,
+                                  &C::typeLabel, &C::periodLabel, &C::refLabel};
+    using M = EncoderMonitorColumnIds;
+    const int M::*monitorItems[] = {&M::title, &M::figure,  &M::counter, &M::amplitude, &M::noise,
+                                    &M::amp,   &M::fastOsc, &M::jogBack, &M::jogStop,   &M::jogForward};
+    dlg_->SelectNode(kNodeEncoder);
+    for (int axis = 0; axis < 4; ++axis) {
+        for (const int C::*item : setupItems)
+            EXPECT_EQ(Enc().isItemEnabled(kEncoderColumns[axis].*item), axis < 2)
+                << "encoder page, column " << axis + 1 << ", control " << kEncoderColumns[axis].*item;
+    }
+    dlg_->SelectNode(kNodeEncoderInfo);
+    ui::Page& monitor = *g_EncoderInfo.Window();
+    for (int axis = 0; axis < 4; ++axis) {
+        for (const int M::*item : monitorItems)
+            EXPECT_EQ(monitor.isItemEnabled(kEncoderMonitorColumns[axis].*item), axis < 2)
+                << "encoder monitor, column " << axis + 1 << ", control "
+                << kEncoderMonitorColumns[axis].*item;
+    }
+    const char* const suffix[] = {"en", "de", "fr"};
+    const std::pair<int, const char*> pages[] = {{kNodeEncoder, "encoder_setup_two_axes"},
+                                                 {kNodeEncoderInfo, "encoder_monitor_two_axes"},
+                                                 {kNodeFirstAxis + 1, "axis_y"}};
+    for (int language = 0; language < 3; ++language) {
+        g_Language = language;
+        dlg_->RefreshAll(0, 0);
+        for (const auto& [node, name] : pages) {
+            dlg_->SelectNode(node);
+            ASSERT_NE(g_CurrentPage, nullptr);
+            Save(*dlg_, std::string("page_") + name + "_" + suffix[language] + ".png");
+        }
+    }
+    const QWidget* scanMode = g_DialogAxisSetup.Window()->item(IDC_AXIS_SCAN_MODE);
+    const QWidget* caption = g_DialogAxisSetup.Window()->item(IDC_AXIS_SCAN_MODE_LABEL);
+    ASSERT_FALSE(scanMode->isEnabled());
+    EXPECT_FALSE(caption->isEnabled());
 }
 
 TEST_F(EncoderPages, Screenshots) {

@@ -117,7 +117,7 @@ constexpr ui::Control kControls[] = {
     {IDC_AXIS_CAL_MODE, ControlKind::ComboBox, "", {84, 264, 248, 100}, 0},
     {IDC_AXIS_MODULO_LABEL, ControlKind::Static, "Modulo Mode:", {8, 281, 74, 8}, 0},
     {IDC_AXIS_MODULO, ControlKind::ComboBox, "", {84, 279, 180, 80}, 0},
-    {kFixedLabel, ControlKind::Static, "Scan Mode:", {8, 296, 44, 8}, 0},
+    {IDC_AXIS_SCAN_MODE_LABEL, ControlKind::Static, "Scan Mode:", {8, 296, 44, 8}, 0},
     {IDC_AXIS_SCAN_MODE_NOTE, ControlKind::Static, "", {54, 296, 28, 8}, 0},
     {IDC_AXIS_SCAN_MODE, ControlKind::ComboBox, "", {84, 294, 180, 80}, 0},
 };
@@ -245,6 +245,8 @@ void CDialogAxisSetup::OnInitDialog() {
     wnd->setSizeDlu(356, 280);
     wnd->createControls(kControls);
     for (int caption : {IDC_AXIS_JERK_LABEL, IDC_AXIS_JERK_UNIT}) wnd->captionFollows(caption, IDC_AXIS_JERK);
+    // The note between the caption and its list ("(@ X)") keeps them apart.
+    wnd->captionFollows(IDC_AXIS_SCAN_MODE_LABEL, IDC_AXIS_SCAN_MODE);
     for (const char* item : kBacklashSmoothItems) wnd->addString(IDC_AXIS_BL_SMOOTH, item);
     for (const char* item : kPrecisionMoveItems) wnd->addString(IDC_AXIS_PREC_MODE, item);
     for (const char* item : kScanModeItems) wnd->addString(IDC_AXIS_SCAN_MODE, item);

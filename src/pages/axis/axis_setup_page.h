@@ -82,6 +82,7 @@ enum AxisSetupControl : int {
     IDC_AXIS_REGULATOR_KV_LABEL = 1614,
     IDC_AXIS_ECO_MOVE_LABEL = 1615,
     IDC_AXIS_MODULO_LABEL = 1616,
+    IDC_AXIS_SCAN_MODE_LABEL = 1617,
 };
 
 class CDialogAxisSetup : public AxisPageBase {

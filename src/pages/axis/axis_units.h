@@ -70,6 +70,15 @@ enum class UnitChange {
 // The caller then shows the converted precision distance and calls UpdateUnitLabels.
 UnitChange ChangeAxisUnit(int axis, int selectedUnit, const std::function<void()>& storePage);
 
+// An action of an operating page that sends positions, distances or speeds the user typed
+// or stored in the axes' units asks this first for the axes it moves (bit 0 X to bit 3
+// A): false when the controller is known to use another unit for one of them than the
+// parameter image gives it (a unit chosen on the axis page and not yet written). Then the
+// warning names that axis, both units and the button that writes the unit, and nothing
+// may be sent. What the controller reports is shown in its own unit (PositionUnit of
+// core/controller_units.h).
+bool AxisUnitsWritten(int axisMask);
+
 // The unit labels of axis page 1 for an axis shown in a unit.
 struct UnitLabelTexts {
     std::string active;        // "[%d]" of Active, beside the "Axis:" combo

@@ -145,6 +145,8 @@ void CDialogClosedLoopSetup::OnInitDialog() {
     for (int axis = 0; axis < 4; ++axis) {
         const std::vector<ui::Control> controls = ColumnControls(axis);
         wnd->createControls(controls);
+        // "@ move" stands between the caption and its field.
+        wnd->captionFollows(kClosedLoopColumns[axis].factorLabel, kClosedLoopColumns[axis].factor);
     }
     wnd->createControls(kGeneralControls);
     MapRightButton();

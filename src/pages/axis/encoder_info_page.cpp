@@ -1,8 +1,11 @@
 #include "pages/axis/encoder_info_page.h"
 
 #include <QWidget>
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <iterator>
+#include <vector>
 
 #include "app/kelvane_dlg.h"
 #include "app/main_window_ids.h"
@@ -49,6 +52,14 @@ constexpr int kIdleWaitStepMs = 10;
 constexpr int kJogTimeoutMs = 150;
 constexpr std::int64_t kStatusIntervalMs = 1000;
 constexpr int kNumberTextCompare = 32;
+// The captions of a column's read-outs ("Hw. Counter:", then the value rows), numbered per
+// column from here, so that they grey with their column.
+constexpr int kRowCaptionBase = 2500;
+constexpr int kRowCaptionsPerColumn = 8;
+
+int RowCaptionId(int axis, int row) {
+    return kRowCaptionBase + axis * kRowCaptionsPerColumn + row;
+}
 
 // Rows of a column in dialog units: label left, value right.
 struct ValueRow {
@@ -63,7 +74,8 @@ constexpr ValueRow kValueRows[] = {
 };
 
 // The controls of one column, left edge x.
-std::vector<ui::Control> ColumnControls(const EncoderMonitorColumnIds& c, int x) {
+std::vector<ui::Control> ColumnControls(int axis, int x) {
+    const EncoderMonitorColumnIds& c = kEncoderMonitorColumns[axis];
     constexpr unsigned kPush = style::PushLike;
     std::vector<ui::Control> table = {
         {c.frame, ControlKind::GroupBox, "", {x, 2, kColumnWidth, 90}, style::Hidden},
@@ -72,11 +84,13 @@ std::vector<ui::Control> ColumnControls(const EncoderMonitorColumnIds& c, int x)
         {c.ref, ControlKind::Static, "", {x, 96, 27, 10}, style::AlignCenter},
         {c.nas, ControlKind::Static, "", {x + 29, 96, 27, 10}, style::AlignCenter},
         {c.err, ControlKind::Static, "", {x + 58, 96, 27, 10}, style::AlignCenter},
-        {-1, ControlKind::Static, "Hw. Counter:", {x, 113, kColumnWidth, 10}, 0},
+        {RowCaptionId(axis, 0), ControlKind::Static, "Hw. Counter:", {x, 113, kColumnWidth, 10}, 0},
         {c.counter, ControlKind::Static, "0", {x, 124, kColumnWidth - 2, 10}, style::AlignRight},
     };
+    int caption = 1;
     for (const ValueRow& row : kValueRows) {
-        table.push_back({-1, ControlKind::Static, row.label, {x, row.y, 40, 10}, 0});
+        table.push_back(
+            {RowCaptionId(axis, caption++), ControlKind::Static, row.label, {x, row.y, 40, 10}, 0});
         table.push_back(
             {c.*row.id, ControlKind::Static, "0", {x + 40, row.y, kColumnWidth - 42, 10}, style::AlignRight});
     }
@@ -136,6 +150,23 @@ std::string EncoderKindText(int axis) {
     }
 }
 
+// A column stands for an encoder input of an axis the controller has; the others are
+// greyed whole, as Manual Move greys an axis the controller does not have.
+bool ColumnPresent(int axis) {
+    return axis < g_AxisCount && axis < g_EncoderInputCount;
+}
+
+// What a column holds besides its title and the Noise value, which follow their own rules.
+std::vector<int> ColumnItems(int axis) {
+    const EncoderMonitorColumnIds& c = kEncoderMonitorColumns[axis];
+    std::vector<int> ids = {c.figure, c.ref,     c.nas,       c.err,       c.counter,   c.amplitude,
+                            c.sine,   c.cosine,  c.offsetSin, c.offsetCos, c.ratio,     c.noise,
+                            c.amp,    c.fastOsc, c.jogBack,   c.jogStop,   c.jogForward};
+    for (int row = 0; row <= static_cast<int>(std::size(kValueRows)); ++row)
+        ids.push_back(RowCaptionId(axis, row));
+    return ids;
+}
+
 bool WorkerIdle() {
     return g_WorkerThread != nullptr && g_WorkerThread->m_bIdle.load() != 0;
 }
@@ -167,7 +198,7 @@ void CEncoderInfo::CreateControls() {
     ui::Page* wnd = Window();
     wnd->setSizeDlu(355, 331);
     for (int axis = 0; axis < 4; ++axis) {
-        const std::vector<ui::Control> table = ColumnControls(kEncoderMonitorColumns[axis], axis * kColumnPitch);
+        const std::vector<ui::Control> table = ColumnControls(axis, axis * kColumnPitch);
         wnd->createControls(table);
         wnd->setItemText(kEncoderMonitorColumns[axis].title, "[Encoder " + std::to_string(axis + 1) + "] ");
     }
@@ -287,17 +318,34 @@ void CEncoderInfo::RefreshPage() {
     if (!WindowExists()) return;
     ui::Page* wnd = Window();
     for (const EncoderMonitorColumnIds& c : kEncoderMonitorColumns) wnd->enableItem(c.title, false);
-    const int columns = std::min(g_EncoderInputCount, 4);
     const QColor colour = g_EncoderConfig == 0 ? QColor(0x10, 0x10, 0x80) : QColor(Qt::black);
+    const bool fastOsc = wnd->isChecked(kEncoderMonitorColumns[0].fastOsc);
+    for (int axis = 0; axis < 4; ++axis) {
+        const bool present = ColumnPresent(axis);
+        for (int id : ColumnItems(axis)) wnd->enableItem(id, present);
+        // Fast Osc leaves some values unread: they stay grey meanwhile.
+        for (int EncoderMonitorColumnIds::*value : kSlowValues)
+            wnd->enableItem(kEncoderMonitorColumns[axis].*value, present && !fastOsc);
+    }
+    const int columns = std::min(g_EncoderInputCount, 4);
     for (int i = 0; i < columns; ++i) {
         const int id = kEncoderMonitorColumns[i].title;
         char head[64];
         std::snprintf(head, sizeof head, "%s %d: ", g_TextClosedLoopEncoder[16], i + 1);
         wnd->setItemText(id, head + EncoderKindText(i));
-        wnd->enableItem(id, true);
+        wnd->enableItem(id, ColumnPresent(i));
+        // The colour of a live title: a greyed one stays grey.
         QPalette palette = wnd->item(id)->palette();
-        palette.setColor(QPalette::WindowText, colour);
+        for (const auto group : {QPalette::Active, QPalette::Inactive})
+            palette.setColor(group, QPalette::WindowText, colour);
         wnd->item(id)->setPalette(palette);
+    }
+    // A column without an input of the controller names only its number, in the language
+    // shown.
+    for (int i = std::max(columns, 0); i < 4; ++i) {
+        char head[64];
+        std::snprintf(head, sizeof head, "[%s %d] ", g_TextClosedLoopEncoder[16], i + 1);
+        wnd->setItemText(kEncoderMonitorColumns[i].title, head);
     }
     RedrawFigures();
 }
@@ -305,8 +353,12 @@ void CEncoderInfo::RefreshPage() {
 void CEncoderInfo::StorePage() {
     if (!WindowExists()) return;
     g_EncoderInfoSettings.FastOsc = Window()->isChecked(kEncoderMonitorColumns[0].fastOsc) ? 1 : 0;
-    for (int axis = 0; axis < 4; ++axis)
-        g_EncoderInfoSettings.AmpWindow[axis] = Window()->isChecked(kEncoderMonitorColumns[axis].amp) ? 1 : 0;
+    // A greyed column keeps what the user chose for it.
+    for (int axis = 0; axis < 4; ++axis) {
+        if (ColumnPresent(axis))
+            g_EncoderInfoSettings.AmpWindow[axis] =
+                Window()->isChecked(kEncoderMonitorColumns[axis].amp) ? 1 : 0;
+    }
 }
 
 void CEncoderInfo::OnPageShown() {
@@ -323,7 +375,7 @@ void CEncoderInfo::OnPageShown() {
     ReleaseJogButtons(0, -1, 0);
     ComputeJogSpeeds();
     for (int axis = 0; axis < 4; ++axis) {
-        const int show = g_EncoderInfoSettings.AmpWindow[axis];
+        const int show = ColumnPresent(axis) ? g_EncoderInfoSettings.AmpWindow[axis] : 0;
         wnd->check(kEncoderMonitorColumns[axis].amp, show != 0);
         if (ShowAmpWindow(axis, show) == 0) {
             m_nAmpState[axis] = 0;
@@ -456,9 +508,11 @@ void CEncoderInfo::OnNoiseClicked() {
 
 void CEncoderInfo::SetFastOsc(int on) {
     ui::Page* wnd = Window();
-    for (const EncoderMonitorColumnIds& c : kEncoderMonitorColumns) {
+    for (int axis = 0; axis < 4; ++axis) {
+        const EncoderMonitorColumnIds& c = kEncoderMonitorColumns[axis];
         wnd->check(c.fastOsc, on != 0);
-        for (int EncoderMonitorColumnIds::*value : kSlowValues) wnd->enableItem(c.*value, on == 0);
+        for (int EncoderMonitorColumnIds::*value : kSlowValues)
+            wnd->enableItem(c.*value, on == 0 && ColumnPresent(axis));
     }
     const int delay = on != 0 ? g_EncoderInfoSettings.FastOscDelay : g_EncoderInfoSettings.DefaultOscDelay;
     wnd->setTimer(kTimerId, delay > 0 ? delay : 1);

@@ -96,6 +96,11 @@ bool SingleVelocityFirmware() {
     return g_ControllerType == 1 || g_FirmwareVersion < 1.504;
 }
 
+// The column of an axis the controller does not have is greyed whole.
+bool AxisPresent(int axis) {
+    return axis < g_AxisCount;
+}
+
 bool SearchDirectionFirmware() {
     return g_FirmwareVersion >= 1.8 || ((g_ControllerType & 0x4) != 0 && g_FirmwareVersion >= 1.79);
 }
@@ -148,7 +153,7 @@ void CEncoderSetup::OnInitDialog() {
 }
 
 bool CEncoderSetup::Active(int axis) const {
-    if (!Window()->isChecked(kEncoderColumns[axis].active)) return false;
+    if (!AxisPresent(axis) || !Window()->isChecked(kEncoderColumns[axis].active)) return false;
     const bool piezoFree = g_PiezoStage == 0;
     switch (axis) {
         case 0:
@@ -166,7 +171,7 @@ void CEncoderSetup::RefreshPage() {
     if (IsCurrentPage()) {
         SetSidePanelCaptions();
         for (int axis = 0; axis < 4; ++axis)
-            wnd->enableItem(kEncoderColumns[axis].group, g_EncoderInputCount > axis);
+            wnd->enableItem(kEncoderColumns[axis].group, g_EncoderInputCount > axis && AxisPresent(axis));
     }
     const std::vector<std::string> types = EncoderTypeList();
     for (int axis = 0; axis < 4; ++axis) {
@@ -259,6 +264,7 @@ void CEncoderSetup::UpdateActiveEnables() {
     for (int axis = 0; axis < 4; ++axis) {
         const EncoderColumnIds& c = kEncoderColumns[axis];
         const bool active = Active(axis);
+        wnd->enableItem(c.active, AxisPresent(axis));
         wnd->enableItem(c.type, active && Free(axis, kLockType));
         for (int id : {c.dir, c.nas, c.vel, c.shiftLabel}) wnd->enableItem(id, active);
         wnd->enableItem(c.searchDir, active && SearchDirectionFirmware());
@@ -275,10 +281,11 @@ void CEncoderSetup::UpdateTypeEnables() {
         const bool absolute = t >= 3;
         const bool ownVelocity = axis == 0 || !SingleVelocityFirmware();
         wnd->enableItem(c.period, active && t != 3 && t != 5 && Free(axis, kLockPeriod));
-        wnd->enableItem(c.ref, absolute || axis >= 2 || g_PiezoStage == 0);
+        const bool present = AxisPresent(axis);
+        wnd->enableItem(c.ref, present && (absolute || axis >= 2 || g_PiezoStage == 0));
         wnd->enableItem(c.refSpeed, active && !absolute && ownVelocity);
         wnd->enableItem(c.refSpeedUnit, active && !absolute && ownVelocity);
-        wnd->enableItem(c.refSpeedLabel, ownVelocity);
+        wnd->enableItem(c.refSpeedLabel, present && ownVelocity);
         wnd->enableItem(c.shift, absolute && active && !Locked(axis, kLockShift));
         wnd->enableItem(c.shiftUnit, absolute && active);
     }

@@ -363,7 +363,11 @@ std::vector<int> CDialogScope::NumberFields() const {
 bool CDialogScope::StartRun() {
     ui::Page* wnd = Window();
     ScopeSettings& s = g_ScopeSettings;
-    if (wnd->textAt(IDC_SCOPE_SIGNAL, wnd->curSel(IDC_SCOPE_SIGNAL)) == "-" || !NumberFieldsReady()) {
+    // A run by distance moves its axis by the distance typed in the axis's unit.
+    const int source = s.Source >= 0 && s.Source <= 3 ? s.Source : 0;
+    const int moved = wnd->isChecked(IDC_SCOPE_DISTANCE) ? 1 << source : 0;
+    if (wnd->textAt(IDC_SCOPE_SIGNAL, wnd->curSel(IDC_SCOPE_SIGNAL)) == "-" || !NumberFieldsReady() ||
+        !AxisUnitsWritten(moved)) {
         wnd->check(IDC_SCOPE_START, false);
         return false;
     }

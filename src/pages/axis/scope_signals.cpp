@@ -2,6 +2,7 @@
 
 #include <cstdio>
 
+#include "core/controller_units.h"
 #include "core/parameter_image.h"
 #include "link/controller_identity.h"
 #include "pages/axis/axis_units.h"
@@ -214,5 +215,6 @@ std::string ScopeSignalUnit(int signal, int axis) {
     const std::string unit = g_ScopeSignalUnits[static_cast<std::size_t>(signal)];
     if (unit != "*") return unit;
     if (axis < 0 || axis > 3) return {};
-    return UnitName(g_AxisParams[axis].Dimension);
+    // Recorded by the controller: in the unit it uses.
+    return UnitName(PositionUnit(axis));
 }

@@ -9,6 +9,7 @@
 #include "app/kelvane_dlg.h"
 #include "app/page_helpers.h"
 #include "app/page_state.h"
+#include "core/controller_units.h"
 #include "core/format_text.h"
 #include "core/number_input.h"
 #include "core/parameter_image.h"
@@ -322,8 +323,9 @@ void CDialogCorrection::RestoreAxisSetup() {
     if (c.SavedSetupAxis >= 0 && c.SavedSetupAxis < 4) {
         AxisParams& axis = g_AxisParams[c.SavedSetupAxis];
         const char letter = kAxisLetters[c.SavedSetupAxis];
-        if (c.SavedDimension >= 0 && ControllerReachable())
-            SendOnly(FormatText("nn\r!dim %c %d\r", letter, c.SavedDimension));
+        if (c.SavedDimension >= 0 && ControllerReachable() &&
+            SendOnly(FormatText("nn\r!dim %c %d\r", letter, c.SavedDimension)))
+            NoteControllerUnit(c.SavedSetupAxis, c.SavedDimension);
         if (c.SavedCalMode >= 0 && ControllerReachable())
             SendOnly(FormatText("nn\r!calmode %c %d\r", letter, c.SavedCalMode));
         if (c.SavedDimension >= 0) axis.Dimension = c.SavedDimension;
@@ -363,10 +365,11 @@ void CDialogCorrection::CheckSetup(int axis) {
                       IntReply(reply, value) && value == 0;
             changed = changed && Query(FormatText("nn\r!dim %c 9\r?dim %c\r", letter, letter), reply) &&
                       IntReply(reply, value) && value == 9;
+            if (changed) NoteControllerUnit(axis, 9);
             if (!changed) {
                 Tell("Error while setting required dim and calmode.", "Error", ui::Icon::Error);
-                p.CalMode = c.SavedCalMode;
-                p.Dimension = c.SavedDimension;
+                // A change without its confirmation may have been taken: both go back.
+                RestoreAxisSetup();
             }
         }
         if (!changed) {

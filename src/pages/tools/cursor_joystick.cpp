@@ -143,6 +143,15 @@ bool SpeedsHoldNumbers(ui::Dialog& page, const Zone& zone) {
     return FieldsHoldNumbers(page, ids);
 }
 
+// The axes an arrow moves: those it points along that are switched on.
+int MovedAxes(const Zone& zone) {
+    int mask = 0;
+    for (int axis = 0; axis < 4; ++axis) {
+        if (zone.move[axis] != 0 && g_ManualMoveSettings.Ena[axis] != 0) mask |= 1 << axis;
+    }
+    return mask;
+}
+
 bool IsLeftHandKey(ui::WParam key) {
     return key == 'W' || key == 'A' || key == 'S' || key == 'D' || key == 'R' || key == 'F';
 }
@@ -355,7 +364,7 @@ void CDialog1::StartCursorJoystickMove() {
         WaitForThreadIdle(kWorkerIdleWaitMs);
     }
     const Zone* hit = HitArrow(*Window(), m_bUsable);
-    if (hit != nullptr && !SpeedsHoldNumbers(*Window(), *hit)) {
+    if (hit != nullptr && (!SpeedsHoldNumbers(*Window(), *hit) || !AxisUnitsWritten(MovedAxes(*hit)))) {
         g_PollingSuspended = suspended;
         return;
     }

@@ -8,6 +8,7 @@
 #include "app/kelvane_dlg.h"
 #include "app/page_helpers.h"
 #include "app/page_state.h"
+#include "core/controller_units.h"
 #include "core/parameter_image.h"
 #include "link/controller_identity.h"
 #include "link/morva_driver.h"
@@ -62,8 +63,9 @@ void ErrorBox(const char* text) {
     ui::prompter().messageBox(box);
 }
 
+// The controller's limits are in the unit it uses.
 bool MicrometreUnits(int axis) {
-    const int unit = g_AxisParams[axis].Dimension;
+    const int unit = PositionUnit(axis);
     return unit == 1 || unit == 10;
 }
 

@@ -405,7 +405,7 @@ void CDialog1::MoveSelectedAxes(int relative) {
     if (!ControllerReachable()) return;
     double targets[4] = {};
     const int mask = GetAxisSelection(targets);
-    if (!TargetsHoldNumbers(mask)) return;
+    if (!TargetsHoldNumbers(mask) || !AxisUnitsWritten(mask)) return;
     g_PollingSuspended = 1;
     if (mask != 0) g_Driver->TVQ_GetAutoStatus(nullptr);
     MoveAxes(mask, targets, relative);
@@ -443,6 +443,7 @@ void CDialog1::OnMoveToCenter() {
 void CDialog1::OnMoveHome() {
     if (RefusedWhileCalRm(IDC_MOVE_HOME) || !ControllerReachable()) return;
     const int mask = GetAxisSelection(nullptr);
+    if (!AxisUnitsWritten(mask)) return;
     g_PollingSuspended = 1;
     MoveAxes(mask, g_ManualMoveSettings.HomePos, 0);
     g_PollingSuspended = 0;
@@ -452,7 +453,8 @@ void CDialog1::OnSetPos() {
     if (!ControllerReachable()) return;
     double targets[4] = {};
     GetAxisSelection(targets);
-    if (!TargetsHoldNumbers((1 << std::clamp(g_AxisCount, 0, 4)) - 1)) return;
+    const int axes = (1 << std::clamp(g_AxisCount, 0, 4)) - 1;
+    if (!TargetsHoldNumbers(axes) || !AxisUnitsWritten(axes)) return;
     g_PollingSuspended = 1;
     g_Driver->TVQ_SetPos(targets[0], targets[1], targets[2], targets[3]);
     g_PollingSuspended = 0;
@@ -475,7 +477,9 @@ void CDialog1::OnEditHome() {
 
 void CDialog1::OnSetAsHome() {
     ui::Page* wnd = Window();
-    if (ControllerReachable() && wnd->isChecked(IDC_POS_TO_HOME)) {
+    // The home position is kept in the axes' units: positions in another unit are not taken.
+    if (ControllerReachable() && wnd->isChecked(IDC_POS_TO_HOME) &&
+        AxisUnitsWritten(GetAxisSelection(nullptr))) {
         const int mask = GetAxisSelection(nullptr);
         g_PollingSuspended = 1;
         ui::waitWhileServing([] { return false; }, std::chrono::milliseconds(kCaptureDelayMs));

@@ -408,10 +408,16 @@ void CDialog4::EnableMeanderControls(int enable) {
     wnd->enableItem(IDC_MEANDER_POS_B, enable != 0 && wnd->isChecked(IDC_MEANDER_UNIDIR));
 }
 
+// X and Y, and Z when the run scans more than one layer.
+int CDialog4::MovedAxes() const {
+    const int layers = TruncateToInt(WindowNumber(*Window(), IDC_MEANDER_COUNT_Z).value_or(0.0));
+    return g_AxisCount > 2 && layers > 0 ? 0x7 : 0x3;
+}
+
 void CDialog4::OnStartMeander() {
     ui::Page* wnd = Window();
     m_bStartChecked = wnd->isChecked(IDC_MEANDER_START) ? 1 : 0;
-    if (m_bStartChecked != 0 && !NumberFieldsReady()) {
+    if (m_bStartChecked != 0 && (!NumberFieldsReady() || !AxisUnitsWritten(MovedAxes()))) {
         m_bStartChecked = 0;
         CheckRunButton(IDC_MEANDER_START, false);
         return;

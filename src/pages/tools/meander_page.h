@@ -117,6 +117,8 @@ class CDialog4 : public PageBase {
     void SetCaptions();
     void EnableZFields(bool enable);
     bool ZFieldsAllowed() const;
+    // The axes a run moves: what a unit not yet written keeps from starting.
+    int MovedAxes() const;
     void ShowPictures(bool running);
     void EnableModeRadios(bool enable);
     void OnModeChange();

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "app/page_state.h"
+#include "core/controller_units.h"
 #include "core/loader_params.h"
 #include "core/parameter_image.h"
 #include "link/connect_page.h"
@@ -48,20 +49,18 @@ int Send(int& error, const std::string& command, int timeoutMs) {
 }
 
 // The loader parameters are millimetres: the axes run in unit code 9 for the moves. The
-// units read before go back at the end, also after STOP (a change STOP cut short may
-// have reached the controller); units that could not be read are left alone.
+// units read before go back at the end whatever became of the change (one that failed,
+// timed out or was cut short by STOP may have reached the controller), also after STOP;
+// units that could not be read are left alone.
 class MillimetreUnits {
   public:
     MillimetreUnits() {
         if (g_Driver->TVQ_GetDimensions(&units_[0], &units_[1], &units_[2], &units_[3]) != 0) return;
-        const int set = g_Driver->TVQ_SetDimensions(9, 9, 9, 9);
-        ok_ = set == 0;
-        changed_ = set == 0 || set == MORVA_ERR_ABORTED;
+        changed_ = true;
+        ok_ = g_Driver->TVQ_SetDimensions(9, 9, 9, 9) == 0;
     }
     ~MillimetreUnits() {
-        if (!changed_) return;
-        ui::HeldCleanup cleanup;
-        g_Driver->TVQ_SetDimensions(units_[0], units_[1], units_[2], units_[3]);
+        if (changed_) PutUnitsBack(units_);
     }
     MillimetreUnits(const MillimetreUnits&) = delete;
     MillimetreUnits& operator=(const MillimetreUnits&) = delete;
@@ -191,8 +190,12 @@ int CDialogPallora::SaveVelocitiesAndJoystick() {
         std::string reply;
         int unit = 0;
         Query(error, Command("?dim %c\r!dim %c 9\r", kAxes[i]), reply, kReplyChars, 500);
-        if (error == 0 && std::sscanf(reply.c_str(), "%d", &unit) != 1) error = kFailed;
-        if (error != 0) break;
+        if (error != 0 || std::sscanf(reply.c_str(), "%d", &unit) != 1) {
+            // The change went out with the question: without its answer the axis gets back
+            // the unit the program knows.
+            unit = PositionUnit(i);
+            if (error == 0) error = kFailed;
+        }
         Query(error, Command("?vel %c\r!vel %c 10\r", kAxes[i]), reply, kReplyChars, 500);
         double velocity = 0.0, extra = 0.0;
         if (error == 0 && std::sscanf(reply.c_str(), "%lf %lf", &velocity, &extra) == 1) {
@@ -201,7 +204,8 @@ int CDialogPallora::SaveVelocitiesAndJoystick() {
         } else if (error == 0) {
             error = kFailed;
         }
-        // The axis gets its unit back also when its velocity could not be read, and after STOP.
+        // The axis gets its unit back also when its unit or velocity could not be read, and
+        // after STOP.
         char restore[32];
         std::snprintf(restore, sizeof restore, "!dim %c %d\r", kAxes[i], unit);
         int restoreError = 0;

@@ -1,6 +1,7 @@
 // The loader's own sequences started from the page (INIT, eject, put and get a slide),
 // the height measurement of its four slide sensors, and the capture of stage or module
 // positions into the loader parameters.
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -10,6 +11,7 @@
 #include "app/page_helpers.h"
 #include "app/page_state.h"
 #include "app/work_progress.h"
+#include "core/controller_units.h"
 #include "core/language.h"
 #include "core/loader_params.h"
 #include "core/number_input.h"
@@ -29,6 +31,7 @@ constexpr int kResultWordMs = 750;
 constexpr int kFunctionReplyChars = 64;
 constexpr int kSensorReplyChars = 512;
 constexpr int kSensorZTimeoutMs = 120000;
+constexpr int kTextCaptureFailed = 32;
 
 // The controller's "?err" answer behind a loader command: the number 0.
 bool ReadsAsZero(int result, const std::string& reply) {
@@ -223,18 +226,32 @@ void CDialogPallora::OnSensorZ() {
 
 // ---- Position capture ----------------------------------------------------------------------
 
+int PutUnitsBack(const int (&units)[4]) {
+    ui::HeldCleanup cleanup;
+    int result = g_Driver->TVQ_SetDimensions(units[0], units[1], units[2], units[3]);
+    int now[4] = {units[0], units[1], units[2], units[3]};
+    if (result != 0) {
+        // The command may have been taken although its answer did not come.
+        int read[4] = {-1, -1, -1, -1};
+        if (g_Driver->TVQ_GetDimensions(&read[0], &read[1], &read[2], &read[3]) != 0) return result;
+        if (std::equal(std::begin(read), std::end(read), std::begin(units))) result = 0;
+        std::copy(std::begin(read), std::end(read), std::begin(now));
+    }
+    for (int axis = 0; axis < 4; ++axis) NoteControllerUnit(axis, now[axis]);
+    return result;
+}
+
 int CDialogPallora::GetAxisPositionInDimension9(int axis, double& position) {
     if (!DriverReady()) return -1;
     int units[4] = {9, 9, 9, 9};
     if (const int r = g_Driver->TVQ_GetDimensions(&units[0], &units[1], &units[2], &units[3]); r != 0)
         return r;
-    // A unit change STOP cut short may have reached the controller all the same.
-    const int set = g_Driver->TVQ_SetDimensions(9, 9, 9, 9);
-    if (set != 0 && set != MORVA_ERR_ABORTED) return set;
-    const int read = set == 0 ? g_Driver->TVQ_GetPosSingleAxis(axis, &position) : set;
-    // The units go back also after STOP.
-    ui::HeldCleanup cleanup;
-    return read | g_Driver->TVQ_SetDimensions(units[0], units[1], units[2], units[3]);
+    int result = g_Driver->TVQ_SetDimensions(9, 9, 9, 9);
+    if (result == 0) result = g_Driver->TVQ_GetPosSingleAxis(axis, &position);
+    // A change that failed, timed out or was cut short by STOP may have reached the
+    // controller all the same: the units go back in every case.
+    const int restored = PutUnitsBack(units);
+    return result != 0 ? result : restored;
 }
 
 int CDialogPallora::GetModuleAxisPosition(int axis, double& position) {
@@ -281,5 +298,9 @@ void CDialogPallora::OnCapturePosition(int buttonId) {
         if (info.real != nullptr) g_LoaderParams.*info.real = position;
     }
     RefreshPage();
+    // A capture STOP ended says nothing more.
+    const bool stopped = result == MORVA_ERR_ABORTED || ui::heldWorkAborted();
+    if ((source > 0 || moduleAxis > 0) && result != 0 && !stopped)
+        AskLoader(g_TextLoader[kTextCaptureFailed], ui::Icon::Error, ui::Buttons::Ok, 0, g_LoaderName);
     g_PollingSuspended = previous;
 }

@@ -56,6 +56,12 @@ int LoaderFunctionsCaptionEntry();
 // Waits while the calls of other threads are carried out.
 void LoaderPause(int ms);
 
+// Puts back the four units read before the loader's own unit 9 was set, whatever became
+// of that change, also after STOP; 0 when the controller confirms them. A put-back whose
+// answer did not come is checked by reading the units. What the controller then has is
+// what the program knows of its units.
+int PutUnitsBack(const int (&units)[4]);
+
 // A message box of the loader page.
 ui::Answer AskLoader(const std::string& text, ui::Icon icon, ui::Buttons buttons, int defaultButton,
                      const std::string& caption);

@@ -17,6 +17,7 @@
 #include "link/morva_driver.h"
 #include "link/morva_thread.h"
 #include "link/worker_messages.h"
+#include "pages/axis/axis_units.h"
 #include "pages/tools/position_list_pictures.h"
 #include "pages/tools/run_io_options_dialog.h"
 #include "platform/ui/messages.h"
@@ -381,7 +382,7 @@ void CDialog5::OnStartPositionList() {
         OnStartReleased();
         return;
     }
-    if (m_list.GetItemCount() == 0 || !NumberFieldsReady()) {
+    if (m_list.GetItemCount() == 0 || !NumberFieldsReady() || !AxisUnitsWritten(ListAxes())) {
         CheckRunButton(IDC_POSLIST_START, false);
         return;
     }

@@ -147,6 +147,8 @@ class CDialog5 : public PageBase {
     void FlashInsertRowOk();
     void MoveStageToRow(int row);
     bool RowHoldsTarget(int row);
+    // The axes the list's positions are for: what a unit not yet written keeps from going out.
+    static int ListAxes();
     bool RunningList() const;
     std::string TimeStampText() const;
 

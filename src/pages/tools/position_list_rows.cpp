@@ -17,6 +17,7 @@
 #include "link/controller_identity.h"
 #include "link/morva_driver.h"
 #include "link/morva_thread.h"
+#include "pages/axis/axis_units.h"
 #include "pages/tools/manual_move_page.h"
 #include "pages/tools/position_list_page.h"
 #include "platform/ui/prompter.h"
@@ -266,9 +267,13 @@ void CDialog5::OnTransmitSnapshotArray() {
     g_PollingSuspended = 0;
 }
 
+int CDialog5::ListAxes() {
+    return (1 << AxesPresent()) - 1;
+}
+
 void CDialog5::TransmitSnapshotArray() {
     const int rows = m_list.GetItemCount();
-    if (!Connected() || g_CapSnapshotInput == 0 || rows == 0) return;
+    if (!Connected() || g_CapSnapshotInput == 0 || rows == 0 || !AxisUnitsWritten(ListAxes())) return;
     if (g_Driver->TVQ_SendString("!snsa 0\r", nullptr, 0, 0, 100) != 0) return;
     int count = 0;
     if (g_Driver->TVQ_GetSnapshotCount(&count) != 0) return;
