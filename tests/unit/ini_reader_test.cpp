@@ -241,8 +241,9 @@ TEST_F(IniReaderTest, NoPagesTouchedOffTheGuiThread) {
 }
 
 // A parameter file that would send defaults for what it lacks is refused before anything is
-// read: a file cut short anywhere lacks an axis section or a key the other axis sections
-// hold. Files of older writers hold fewer keys, but the same ones in every axis section.
+// read: a file cut short anywhere lacks an axis section or a key the writer writes for every
+// axis. Whole files of older writers (an older FileVersion) hold fewer keys, but the same ones
+// in every axis section.
 TEST_F(IniReaderTest, AParameterFileCutShortIsRefusedAndChangesNothing) {
     const std::string whole = Bytes(Fixture("defaults_parameters.ini"));
     const auto upTo = [&whole](const char* text, const char* after = "[ETS]") {
@@ -267,11 +268,19 @@ TEST_F(IniReaderTest, AParameterFileCutShortIsRefusedAndChangesNothing) {
          "The section [Morva\\Z] lacks Jerk."},
         {"a whole file", whole, ""},
         {"an older writer's keys",
-         "[Morva]\r\nTrigger=0\r\n[Morva\\X]\r\nVel=3\r\nAccel=1\r\n[Morva\\Y]\r\nVel=3\r\n"
-         "Accel=1\r\n[Morva\\Z]\r\nAccel=1\r\nVel=3\r\n[Morva\\A]\r\nVel=3\r\nAccel=1\r\n"
-         "JoySpeed1=4\r\n",
+         "[Common]\r\nFileVersion=1.36\r\n[Morva]\r\nTrigger=0\r\n[Morva\\X]\r\nVel=3\r\nAccel=1\r\n"
+         "[Morva\\Y]\r\nVel=3\r\nAccel=1\r\n[Morva\\Z]\r\nAccel=1\r\nVel=3\r\n[Morva\\A]\r\nVel=3\r\n"
+         "Accel=1\r\nJoySpeed1=4\r\n",
          ""},
-        {"no parameter file at all", "[Common]\r\nLanguage=0\r\n", ""},
+        {"an older writer's key missing in one axis section",
+         "[Common]\r\nFileVersion=1.36\r\n[Morva]\r\nTrigger=0\r\n[Morva\\X]\r\nVel=3\r\nAccel=1\r\n"
+         "[Morva\\Y]\r\nVel=3\r\n[Morva\\Z]\r\nAccel=1\r\nVel=3\r\n[Morva\\A]\r\nVel=3\r\nAccel=1\r\n",
+         "The section [Morva\\Y] lacks Accel."},
+        {"the same keys in a file of this writer's version",
+         "[Morva]\r\nTrigger=0\r\n[Morva\\X]\r\nVel=3\r\nAccel=1\r\n[Morva\\Y]\r\nVel=3\r\n"
+         "Accel=1\r\n[Morva\\Z]\r\nAccel=1\r\nVel=3\r\n[Morva\\A]\r\nVel=3\r\nAccel=1\r\n",
+         "The section [Morva\\X] lacks Active."},
+        {"no parameter file at all", "[Common]\r\nLanguage=0\r\n", "It holds no parameters."},
     };
     for (const auto& c : cases) {
         InitDefaults();
