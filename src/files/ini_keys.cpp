@@ -139,18 +139,19 @@ FileRefusal CheckIniField(const IniFields& fields, const std::string& key, const
             if (std::holds_alternative<int*>(field.target)) kind = IniValue::Whole;
             if (std::holds_alternative<double*>(field.target)) kind = IniValue::Real;
         }
-        const std::string name = where + " " + key;
         if (kind == IniValue::Whole) {
             const auto low = static_cast<std::int64_t>(
                 std::ceil(std::max(field.low, double{std::numeric_limits<std::int32_t>::min()})));
             const auto high = static_cast<std::int64_t>(
                 std::floor(std::min(field.high, double{std::numeric_limits<std::int32_t>::max()})));
-            if (!FileWholeNumber(value, low, high)) return FileRefusal::Whole(name, value, low, high);
+            if (!FileWholeNumber(value, low, high))
+                return FileRefusal::Whole(where + " " + key, value, low, high);
         } else if (kind == IniValue::Real) {
             const double low = std::max(field.low, -kIniRealLimit);
             const double high = std::min(field.high, kIniRealLimit);
             const std::optional<double> number = FileRealNumber(value);
-            if (!number || *number < low || *number > high) return FileRefusal::Range(name, value, low, high);
+            if (!number || *number < low || *number > high)
+                return FileRefusal::Range(where + " " + key, value, low, high);
         }
         return {};
     }

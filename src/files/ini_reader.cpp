@@ -250,11 +250,12 @@ void TellPages(int format, const IniReadState& state, int useColorBefore) {
     if (reload && g_IniHooks.reloadPositionList) g_IniHooks.reloadPositionList(g_QplFile);
 }
 
-std::string SectionNameOf(int section) {
+const std::string& SectionNameOf(int section) {
+    static const std::string none;
     for (const IniSectionName& s : SectionNames()) {
         if (s.section == section) return s.name;
     }
-    return {};
+    return none;
 }
 
 // The sections the writer writes before [Morva] in both of its modes.
@@ -365,11 +366,14 @@ void CheckKey(IniReadState& state, const std::string& key, const std::string& va
 }
 
 // The keys of [Morva\X] to [Morva\A] that the writer writes, in its order.
-std::vector<std::string> WrittenAxisKeys() {
-    std::vector<std::string> keys;
-    for (const IniField& field : AxisFields(0)) {
-        if (field.written) keys.push_back(field.key);
-    }
+const std::vector<std::string>& WrittenAxisKeys() {
+    static const std::vector<std::string> keys = [] {
+        std::vector<std::string> written;
+        for (const IniField& field : AxisFields(0)) {
+            if (field.written) written.push_back(field.key);
+        }
+        return written;
+    }();
     return keys;
 }
 

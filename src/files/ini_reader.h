@@ -29,12 +29,12 @@ int LoadIniFile(int mode, const std::string& path, int skipProgramSettings);
 // cannot be read (missing, a folder, no permission) or is empty, one of the own format that
 // holds no parameter section (NoParameters: it may be of the older format), and, read with
 // the sections and keys ReadIniFile takes, the first value that is no number of its field
-// (an empty one included) or lies beyond its width or range (ini_keys.h); then, unless
-// keepImage (an .ins file holds some parameters only), a file without [Morva] or an axis
-// section, an axis section that lacks a key the writer writes for every axis (for a whole
-// file of an older writer, whose FileVersion is below 2.24: a key another axis section
-// holds), and a file whose last line has no line end, which is not taken (a file cut short
-// lacks what its writer wrote last). A file of the older format is not looked into.
+// (an empty one included) or lies beyond its width or range (ini_keys.h). Then, unless
+// keepImage (an .ins file holds some parameters only): a file without [Morva] or an axis
+// section, and an axis section that lacks a key the writer writes for every axis (in a
+// whole file of an older writer, whose FileVersion is below 2.24, a key another axis
+// section holds). Every writer ends every line: a last line without its line end is what
+// a cut left of it, and is not taken. A file of the older format is not looked into.
 FileRefusal CheckIniFile(int mode, const std::string& path, int skipProgramSettings, int keepImage);
 
 // ReadIniFile for a parameter file that goes to a controller: CheckIniFile first, and only
