@@ -2,6 +2,7 @@
 
 #include <dirent.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cctype>
@@ -170,8 +171,9 @@ void PrepareReadTarget(const BatchParseEnv& env, bool nameTooLong) {
         return;
     }
     *target = name;
-    // A stale file must never pass for the result of this run.
-    if (env.touchFiles) std::remove((args.Folder + name).c_str());
+    // A stale file must never pass for the result of this run; a folder of that name is no
+    // such file and stays (the write then fails and says so).
+    if (env.touchFiles) ::unlink((args.Folder + name).c_str());
 }
 
 void FindCompanionFile() {

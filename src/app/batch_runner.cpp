@@ -20,6 +20,8 @@
 #include "files/ets_file.h"
 #include "files/file_values.h"
 #include "files/ini_reader.h"
+#include "files/ini_writer.h"
+#include "files/save_error.h"
 #include "link/connect_page.h"
 #include "link/controller_exchange.h"
 #include "link/controller_identity.h"
@@ -77,8 +79,8 @@ std::string PathOf(const std::string& name) {
     return g_BatchArguments.Folder + name;
 }
 
-// The batch's parameter file; one that is cut short or holds a value that is no number is
-// not read, and standard error says why.
+// The batch's parameter file; one that cannot be read, holds no parameters, is cut short or
+// holds a value that is no number of its field is not read, and standard error says why.
 bool ReadBatchIniFile() {
     const std::string path = PathOf(g_BatchArguments.IniFile);
     FileRefusal refusal;
@@ -227,8 +229,14 @@ bool CKelvaneDlg::BatchReadIniFile() {
         g_BatchStatus |= kBatchIniNotRead;
         return false;
     }
-    g_BatchStatus |= WriteIniFile(PathOf(g_BatchArguments.IniFile), 0) != 0 ? kBatchConnected | kBatchWritten
-                                                                            : kBatchFileError;
+    int failure = 0;
+    const std::string path = PathOf(g_BatchArguments.IniFile);
+    if (::WriteIniFile(path, 0, &failure) != 0) {
+        g_BatchStatus |= kBatchConnected | kBatchWritten;
+    } else {
+        g_BatchStatus |= kBatchFileError;
+        NoteSaveError(failure, path);
+    }
     return !Failed();
 }
 

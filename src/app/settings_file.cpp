@@ -58,12 +58,7 @@ std::string FreeBackupName(const std::string& path) {
 // goes to standard error as one line.
 void ReportSaveError(int error, const std::string& path) {
     if (ui::prompter().mode() != ui::Prompter::Mode::Batch) return ShowSaveError(error, path);
-    std::string text = SaveErrorText(error, path);
-    for (std::size_t at = text.find('\n'); at != std::string::npos; at = text.find('\n', at)) {
-        const std::size_t end = text.find_first_not_of('\n', at);
-        text.replace(at, (end == std::string::npos ? text.size() : end) - at, " ");
-    }
-    NoteOnStandardError(text);
+    NoteSaveError(error, path);
 }
 
 // Copies the foreign file beside it; false (after saying so) when that fails.

@@ -4,6 +4,7 @@
 #include <cfloat>
 #include <cmath>
 #include <cstdio>
+#include <filesystem>
 
 #include "core/number_input.h"
 #include "files/ini_hooks.h"
@@ -24,6 +25,14 @@ enum Entry {
     kFileTooLarge,
     kEmpty,
     kOpenMacro,
+};
+// Entries of g_TextFileAccess.
+enum AccessEntry {
+    kNotFound = 0,
+    kFolder,
+    kUnreadable,
+    kNoParameters,
+    kNoRows,
 };
 constexpr int kErrorCaption = 0;
 
@@ -138,6 +147,47 @@ FileRefusal FileRefusal::Hex(std::string key, std::string value, std::uint32_t h
     return r;
 }
 
+namespace {
+
+// A bound as a refusal names it: whole numbers without decimals.
+std::string BoundText(double value) {
+    if (value == std::trunc(value) && std::fabs(value) < 1e16) return Format("%.0f", value);
+    return Format("%g", value);
+}
+
+}  // namespace
+
+FileRefusal FileRefusal::Range(std::string key, std::string value, double low, double high) {
+    FileRefusal r;
+    r.key = std::move(key);
+    r.value = std::move(value);
+    const std::optional<double> number = ParseNumber(r.value);
+    if (!number) {
+        r.kind = Kind::NotANumber;
+    } else if (!(std::fabs(*number) < DBL_MAX)) {
+        r.kind = Kind::TooLarge;
+    } else {
+        r.kind = Kind::OutOfRange;
+    }
+    r.low = BoundText(low);
+    r.high = BoundText(high);
+    return r;
+}
+
+FileRefusal FileRefusal::UnreadableFile(const std::string& path) {
+    std::error_code error;
+    const std::filesystem::file_status status = std::filesystem::status(path, error);
+    if (status.type() == std::filesystem::file_type::not_found) return Of(Kind::NotFound);
+    if (status.type() == std::filesystem::file_type::directory) return Of(Kind::Folder);
+    return Of(Kind::Unreadable);
+}
+
+FileRefusal FileRefusal::Of(Kind kind) {
+    FileRefusal r;
+    r.kind = kind;
+    return r;
+}
+
 std::string FileRefusalReason(const FileRefusal& r) {
     switch (r.kind) {
         case FileRefusal::Kind::None:
@@ -163,6 +213,16 @@ std::string FileRefusalReason(const FileRefusal& r) {
             return Format(g_TextFileRefusal[kFileTooLarge], r.limit);
         case FileRefusal::Kind::Empty:
             return g_TextFileRefusal[kEmpty];
+        case FileRefusal::Kind::NotFound:
+            return g_TextFileAccess[kNotFound];
+        case FileRefusal::Kind::Folder:
+            return g_TextFileAccess[kFolder];
+        case FileRefusal::Kind::Unreadable:
+            return g_TextFileAccess[kUnreadable];
+        case FileRefusal::Kind::NoParameters:
+            return g_TextFileAccess[kNoParameters];
+        case FileRefusal::Kind::NoRows:
+            return g_TextFileAccess[kNoRows];
     }
     return {};
 }

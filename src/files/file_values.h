@@ -39,6 +39,11 @@ struct FileRefusal {
         LongLine,        // line: a line longer than limit characters
         FileTooLarge,    // limit: the most bytes taken
         Empty,           // a file of no bytes
+        NotFound,        // a file that does not exist
+        Folder,          // a folder given as the file
+        Unreadable,      // a file that cannot be read (no permission, not a regular file)
+        NoParameters,    // a settings or parameter file that holds no parameter section
+        NoRows,          // a list file that holds no row of positions
     };
     Kind kind = Kind::None;
     std::string where;
@@ -59,6 +64,14 @@ struct FileRefusal {
     static FileRefusal Real(std::string key, std::string value);
     // A value a hexadecimal field refused.
     static FileRefusal Hex(std::string key, std::string value, std::uint32_t high);
+    // A value a real field within low to high refused: not a number, beyond a double, or out
+    // of range (the bounds named as whole numbers where they are).
+    static FileRefusal Range(std::string key, std::string value, double low, double high);
+    // Why a file that could not be read was not taken: it does not exist, is a folder, or
+    // cannot be read.
+    static FileRefusal UnreadableFile(const std::string& path);
+    // A refusal of its kind that names nothing.
+    static FileRefusal Of(Kind kind);
 };
 
 // The reason in the current language, one sentence ("The section [Morva\Z] is missing.").

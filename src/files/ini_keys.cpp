@@ -1,5 +1,6 @@
 #include "files/ini_keys.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <limits>
@@ -12,15 +13,33 @@
 
 namespace {
 
-IniField Int(std::string key, int& value) {
-    return {std::move(key), &value};
+constexpr double kAny = std::numeric_limits<double>::infinity();
+
+// A whole number; with low and high, a number within them (and within the 32-bit range).
+IniField Int(std::string key, int& value, double low = -kAny, double high = kAny) {
+    IniField f{std::move(key), &value};
+    f.low = low;
+    f.high = high;
+    return f;
 }
-IniField Dbl(std::string key, double& value) {
-    return {std::move(key), &value};
+// A flag: 0 or 1.
+IniField Flag(std::string key, int& value) {
+    return Int(std::move(key), value, 0, 1);
 }
-// A count: a whole number, 0 or more.
+// A count, a duration, a bit mask: a whole number, 0 or more.
 IniField Count(std::string key, int& value) {
-    return {std::move(key), &value, true, IniValue::Count};
+    return Int(std::move(key), value, 0);
+}
+// A real number; with low and high, a number within them (and within kIniRealLimit).
+IniField Dbl(std::string key, double& value, double low = -kAny, double high = kAny) {
+    IniField f{std::move(key), &value};
+    f.low = low;
+    f.high = high;
+    return f;
+}
+// A velocity, an acceleration, a frequency, a time or a voltage: 0 or more.
+IniField Magnitude(std::string key, double& value) {
+    return Dbl(std::move(key), value, 0);
 }
 
 IniField Text(std::string key, std::function<std::string()> get,
@@ -35,15 +54,23 @@ IniField Bounded(std::string key, BoundedText<N>& text) {
 }
 
 template <class T, std::size_t N>
-void PerAxis(IniFields& fields, std::string_view stem, T (&values)[N]) {
+void PerAxis(IniFields& fields, std::string_view stem, T (&values)[N], double low = -kAny,
+             double high = kAny) {
     static_assert(N == 4);
-    for (std::size_t a = 0; a < N; ++a) fields.push_back({std::string(stem) + kAxisLetters[a], &values[a]});
+    for (std::size_t a = 0; a < N; ++a) {
+        fields.push_back({std::string(stem) + kAxisLetters[a], &values[a]});
+        fields.back().low = low;
+        fields.back().high = high;
+    }
 }
 
 template <class T, std::size_t N>
-void Numbered(IniFields& fields, std::string_view stem, T (&values)[N], int first) {
+void Numbered(IniFields& fields, std::string_view stem, T (&values)[N], int first, double low = -kAny,
+              double high = kAny) {
     for (std::size_t i = 0; i < N; ++i) {
         fields.push_back({std::string(stem) + std::to_string(first + static_cast<int>(i)), &values[i]});
+        fields.back().low = low;
+        fields.back().high = high;
     }
 }
 
@@ -105,8 +132,6 @@ bool StoreIniField(const IniFields& fields, const std::string& key, const std::s
 
 FileRefusal CheckIniField(const IniFields& fields, const std::string& key, const std::string& value,
                           const std::string& where) {
-    constexpr std::int64_t kIntMin = std::numeric_limits<std::int32_t>::min();
-    constexpr std::int64_t kIntMax = std::numeric_limits<std::int32_t>::max();
     for (const IniField& field : fields) {
         if (field.key != key) continue;
         IniValue kind = field.value;
@@ -114,20 +139,19 @@ FileRefusal CheckIniField(const IniFields& fields, const std::string& key, const
             if (std::holds_alternative<int*>(field.target)) kind = IniValue::Whole;
             if (std::holds_alternative<double*>(field.target)) kind = IniValue::Real;
         }
-        const std::string name = where + " " + key;
-        switch (kind) {
-            case IniValue::Whole:
-                if (!FileWholeNumber(value, kIntMin, kIntMax))
-                    return FileRefusal::Whole(name, value, kIntMin, kIntMax);
-                break;
-            case IniValue::Count:
-                if (!FileWholeNumber(value, 0, kIntMax)) return FileRefusal::Whole(name, value, 0, kIntMax);
-                break;
-            case IniValue::Real:
-                if (!FileRealNumber(value)) return FileRefusal::Real(name, value);
-                break;
-            case IniValue::ByTarget:
-                break;
+        if (kind == IniValue::Whole) {
+            const auto low = static_cast<std::int64_t>(
+                std::ceil(std::max(field.low, double{std::numeric_limits<std::int32_t>::min()})));
+            const auto high = static_cast<std::int64_t>(
+                std::floor(std::min(field.high, double{std::numeric_limits<std::int32_t>::max()})));
+            if (!FileWholeNumber(value, low, high))
+                return FileRefusal::Whole(where + " " + key, value, low, high);
+        } else if (kind == IniValue::Real) {
+            const double low = std::max(field.low, -kIniRealLimit);
+            const double high = std::min(field.high, kIniRealLimit);
+            const std::optional<double> number = FileRealNumber(value);
+            if (!number || *number < low || *number > high)
+                return FileRefusal::Range(where + " " + key, value, low, high);
         }
         return {};
     }
@@ -182,7 +206,7 @@ IniFields CommonFields(const IniWriteContext& context) {
     CommonSettings& s = g_Settings;
     IniFields f;
     f.push_back(Text(
-        "FileVersion", [] { return std::string("2.24"); },
+        "FileVersion", [] { return std::string(kIniFileVersionText); },
         [&s](const std::string& v) { s.FileVersion = IniDecimal(v); }));
     f.back().value = IniValue::Real;
     if (!context.serialNumber.empty()) {
@@ -370,106 +394,115 @@ IniFields OvraSpeedFields() {
 }
 
 IniFields EtsFields() {
-    return {Int("Mode", g_EtsModes.Mode), Int("PosMode", g_EtsModes.PosMode)};
+    return {Int("Mode", g_EtsModes.Mode, 0, 10), Int("PosMode", g_EtsModes.PosMode)};
 }
 
+// Bit masks of the card's inputs (24 on card 1, 12 on card 2) and of its 8 outputs, one
+// character each in the controller's commands.
 IniFields IoCardFields(int card) {
     IoCardParams& c = g_IoCardParams[card];
     const std::string stem = "IoCard" + std::to_string(card + 1);
-    return {Int(stem + "Typ", c.Typ), Int(stem + "InPol", c.InPol), Int(stem + "OutPreset", c.OutPreset)};
+    const double inputs = card == 0 ? 0xFFFFFF : 0xFFF;
+    return {Int(stem + "Typ", c.Typ, 0, inputs), Int(stem + "InPol", c.InPol, 0, inputs),
+            Int(stem + "OutPreset", c.OutPreset, 0, 0xFF)};
 }
 
 IniFields OvraAxisFields(int axis) {
     OvraAxisParams& p = g_OvraAxisParams[axis];
-    return {Int("Active", p.Active),
-            Int("AxisDirection", p.AxisDirection),
-            Dbl("Vel", p.Vel),
-            Dbl("Accel", p.Accel),
-            Dbl("StopAccel", p.StopAccel),
+    return {Int("Active", p.Active, -1, 1),
+            Flag("AxisDirection", p.AxisDirection),
+            Magnitude("Vel", p.Vel),
+            Magnitude("Accel", p.Accel),
+            Magnitude("StopAccel", p.StopAccel),
             Dbl("Pitch", p.Pitch),
             Dbl("Gear", p.Gear),
             Count("MotorSteps", p.MotorSteps),
             Dbl("MotorCurrent", p.MotorCurrent),
-            Int("CurrentReduction", p.CurrentReduction),
-            Int("CurDelay", p.CurDelay),
-            Int("SwType_E0", p.SwType_E0),
-            Int("SwType_EE", p.SwType_EE),
-            Int("SoftLimit", p.SoftLimit),
+            Int("CurrentReduction", p.CurrentReduction, 0, 100),
+            Count("CurDelay", p.CurDelay),
+            Int("SwType_E0", p.SwType_E0, 0, 4),
+            Int("SwType_EE", p.SwType_EE, 0, 4),
+            Flag("SoftLimit", p.SoftLimit),
             Dbl("CalibOffset", p.CalibOffset),
             Dbl("RmOffset", p.RmOffset),
-            Dbl("CalVel1", p.CalVel1),
-            Dbl("CalVel2", p.CalVel2),
-            Dbl("RmVel1", p.RmVel1),
-            Dbl("RmVel2", p.RmVel2),
-            Int("CalTimeout", p.CalTimeout),
-            Int("SwDir", p.SwDir),
-            Int("JoyDir", p.JoyDir),
+            Magnitude("CalVel1", p.CalVel1),
+            Magnitude("CalVel2", p.CalVel2),
+            Magnitude("RmVel1", p.RmVel1),
+            Magnitude("RmVel2", p.RmVel2),
+            Count("CalTimeout", p.CalTimeout),
+            Flag("SwDir", p.SwDir),
+            Int("JoyDir", p.JoyDir, -3, 3),
             Int("MotCPA", p.MotCPA),
             Int("MotCPB", p.MotCPB)};
 }
 
 IniFields OvraIoFields() {
     OvraIoParams& p = g_OvraIoParams;
-    return {Int("Snapshot", p.Snapshot), Int("SnapshotMode", p.SnapshotMode),
-            Int("SnapshotLevel", p.SnapshotLevel), Int("StopPol", p.StopPol)};
+    return {Flag("Snapshot", p.Snapshot), Int("SnapshotMode", p.SnapshotMode, -1, 10),
+            Flag("SnapshotLevel", p.SnapshotLevel), Int("StopPol", p.StopPol, 0, 5)};
 }
 
+// Times are in ms or µs, frequencies in Hz: 0 or more.
 IniFields ControllerFields(const IniWriteContext& context) {
     ControllerParams& p = g_CtrlParams;
-    IniFields f{Int("Trigger", p.Trigger),
-                Int("TriggerAxis", p.TriggerAxis),
+    IniFields f{Flag("Trigger", p.Trigger),
+                Int("TriggerAxis", p.TriggerAxis, 0, 4),
                 Int("TriggerMode", p.TriggerMode),
-                Int("TriggerSignal", p.TriggerSignal),
-                Int("UseTriggerSecondWidthDelay", p.UseTriggerSecondWidthDelay),
-                Int("TriggerSecondDelay", p.TriggerSecondDelay),
-                Int("TriggerSecondWidth", p.TriggerSecondWidth),
+                Count("TriggerSignal", p.TriggerSignal),
+                Flag("UseTriggerSecondWidthDelay", p.UseTriggerSecondWidthDelay),
+                Count("TriggerSecondDelay", p.TriggerSecondDelay),
+                Count("TriggerSecondWidth", p.TriggerSecondWidth),
                 Dbl("TriggerDistance", p.TriggerDistance),
-                Dbl("TriggerFreq", p.TriggerFreq),
-                Int("TriggerComp", p.TriggerComp),
-                Dbl("TriggerBDelay", p.TriggerBDelay),
-                Dbl("TriggerBWidth", p.TriggerBWidth),
-                Dbl("TriggerBFrequ", p.TriggerBFrequ),
-                Int("TriggerOutput", p.TriggerOutput),
-                Int("TriggerEncoder", p.TriggerEncoder),
-                Int("NoLed", p.NoLed),
+                Magnitude("TriggerFreq", p.TriggerFreq),
+                Count("TriggerComp", p.TriggerComp),
+                Magnitude("TriggerBDelay", p.TriggerBDelay),
+                Magnitude("TriggerBWidth", p.TriggerBWidth),
+                Magnitude("TriggerBFrequ", p.TriggerBFrequ),
+                Count("TriggerOutput", p.TriggerOutput),
+                Flag("TriggerEncoder", p.TriggerEncoder),
+                Flag("NoLed", p.NoLed),
                 Int("StatusOut", p.StatusOut),
                 Int("StopPol", p.StopPol),
-                Int("MoveDelay", p.MoveDelay),
-                Int("MovePause", p.MovePause),
-                Int("uSteps", p.uSteps),
-                Int("Resolution", p.Resolution),
-                Int("RS232Baud", p.RS232Baud)};
+                Count("MoveDelay", p.MoveDelay),
+                Count("MovePause", p.MovePause),
+                Count("uSteps", p.uSteps),
+                Int("Resolution", p.Resolution, 0, 6),
+                Count("RS232Baud", p.RS232Baud)};
     if (context.networkKeys) {
         f.insert(f.end(),
                  {Bounded("IPaddr", p.IPaddr), Bounded("Netmask", p.Netmask), Bounded("Gateway", p.Gateway)});
     }
-    Numbered(f, "ADigInTyp", p.ADigInTyp, 0);
-    Numbered(f, "ADigInFunc", p.ADigInFunc, 0);
-    f.insert(f.end(), {Int("AnaMode", p.AnaMode), Dbl("AnaOutP0", p.AnaOutP0), Dbl("AnaOutP1", p.AnaOutP1)});
-    Numbered(f, "ADigOutPreset", p.ADigOutPreset, 0);
-    f.insert(f.end(), {Int("SnapshotMode", p.SnapshotMode), Int("SnapshotLevel", p.SnapshotLevel),
-                       Int("SnapshotFilter", p.SnapshotFilter), Int("SnapshotWrapMode", p.SnapshotWrapMode),
-                       Int("SnapshotPreset", p.SnapshotPreset)});
+    Numbered(f, "ADigInTyp", p.ADigInTyp, 0, 0, 1);
+    Numbered(f, "ADigInFunc", p.ADigInFunc, 0, 0, 100);
+    f.insert(f.end(), {Int("AnaMode", p.AnaMode, 0, 10), Dbl("AnaOutP0", p.AnaOutP0, 0, 100),
+                       Dbl("AnaOutP1", p.AnaOutP1, 0, 100)});
+    Numbered(f, "ADigOutPreset", p.ADigOutPreset, 0, 0, 1);
+    f.insert(f.end(),
+             {Int("SnapshotMode", p.SnapshotMode), Flag("SnapshotLevel", p.SnapshotLevel),
+              Count("SnapshotFilter", p.SnapshotFilter), Count("SnapshotWrapMode", p.SnapshotWrapMode),
+              Flag("SnapshotPreset", p.SnapshotPreset)});
     PerAxis(f, "SnapshotJump", p.SnapshotJump);
     PerAxis(f, "Prehome", p.Prehome);
     PerAxis(f, "Home", p.Home);
-    PerAxis(f, "SnapshotAxis", p.SnapshotAxis);
-    f.insert(f.end(), {Dbl("VBrake1", p.VBrake1), Dbl("VBrake2", p.VBrake2), Int("BrakeDelay", p.BrakeDelay),
-                       Int("BrakeMode", p.BrakeMode)});
+    PerAxis(f, "SnapshotAxis", p.SnapshotAxis, 0, 4);
+    f.insert(f.end(), {Magnitude("VBrake1", p.VBrake1), Magnitude("VBrake2", p.VBrake2),
+                       Count("BrakeDelay", p.BrakeDelay), Flag("BrakeMode", p.BrakeMode)});
     return f;
 }
 
+// Unit codes 0 to 10; flags 0 or 1; the switch types the controller knows, 0 to 3;
+// velocities, accelerations and times 0 or more.
 IniFields AxisFields(int axis) {
     AxisParams& p = g_AxisParams[axis];
-    IniFields f{Int("Active", p.Active),
-                Int("Dimension", p.Dimension),
+    IniFields f{Int("Active", p.Active, -1, 1),
+                Int("Dimension", p.Dimension, 0, 10),
                 Dbl("Gear", p.Gear),
                 Dbl("Pitch", p.Pitch),
-                Int("AxisDirection", p.AxisDirection),
-                Int("Autostatus", p.Autostatus),
+                Flag("AxisDirection", p.AxisDirection),
+                Flag("Autostatus", p.Autostatus),
                 Dbl("MotorCurrent", p.MotorCurrent),
-                Int("CurrentReduction", p.CurrentReduction),
-                Int("CurrentDelay", p.CurrentDelay),
+                Int("CurrentReduction", p.CurrentReduction, 0, 100),
+                Count("CurrentDelay", p.CurrentDelay),
                 Int("EcoMove", p.EcoMove),
                 Count("MotorSteps", p.MotorSteps),
                 Int("MotorTable", p.MotorTable),
@@ -480,44 +513,44 @@ IniFields AxisFields(int axis) {
                 Int("ExtMode", p.ExtMode),
                 Int("ModuloMode", p.ModuloMode),
                 Int("ScanMode", p.ScanMode),
-                Dbl("ScanVel", p.ScanVel),
+                Magnitude("ScanVel", p.ScanVel),
                 Dbl("VMax", p.VMax),
                 Dbl("AMax", p.AMax),
-                Dbl("Vel", p.Vel),
-                Dbl("SecVel", p.SecVel),
-                Dbl("Accel", p.Accel),
-                Dbl("StopAccel", p.StopAccel),
-                Int("AccelFunc", p.AccelFunc),
-                Dbl("Jerk", p.Jerk),
-                Int("JoystickMode", p.JoystickMode),
-                Int("JoystickDir", p.JoystickDir),
+                Magnitude("Vel", p.Vel),
+                Magnitude("SecVel", p.SecVel),
+                Magnitude("Accel", p.Accel),
+                Magnitude("StopAccel", p.StopAccel),
+                Count("AccelFunc", p.AccelFunc),
+                Magnitude("Jerk", p.Jerk),
+                Int("JoystickMode", p.JoystickMode, 0, 10),
+                Int("JoystickDir", p.JoystickDir, -3, 3),
                 Int("JoyWindow", p.JoyWindow),
-                Int("JoyCurve", p.JoyCurve),
-                Dbl("JoyVel", p.JoyVel),
-                Int("JoyChangeAxis", p.JoyChangeAxis),
-                Int("JoyToAxis", p.JoyToAxis),
-                Dbl("KeySpeed1", p.KeySpeed1),
-                Dbl("KeySpeed2", p.KeySpeed2),
-                Int("HwFilter", p.HwFilter),
+                Int("JoyCurve", p.JoyCurve, 0, 10),
+                Magnitude("JoyVel", p.JoyVel),
+                Int("JoyChangeAxis", p.JoyChangeAxis, 0, 100),
+                Int("JoyToAxis", p.JoyToAxis, 0, 4),
+                Magnitude("KeySpeed1", p.KeySpeed1),
+                Magnitude("KeySpeed2", p.KeySpeed2),
+                Int("HwFilter", p.HwFilter, 0, 100),
                 Dbl("HwFactor", p.HwFactor),
                 Dbl("HwFactorB", p.HwFactorB),
                 Dbl("TbFactor", p.TbFactor),
                 Int("HdiMode", p.HdiMode),
-                Int("AxisSelect", p.AxisSelect),
+                Int("AxisSelect", p.AxisSelect, 0, 100),
                 Int("NoSetLimit", p.NoSetLimit),
                 Int("SoftLimit", p.SoftLimit),
                 Dbl("LimitMin", p.LimitMin),
                 Dbl("LimitMax", p.LimitMax),
-                Int("LimitSw0Type", p.LimitSw0Type),
-                Int("LimitSw0Active", p.LimitSw0Active),
-                Int("LimitSw0Polarity", p.LimitSw0Polarity),
-                Int("LimitSwRefType", p.LimitSwRefType),
-                Int("LimitSwRefActive", p.LimitSwRefActive),
-                Int("LimitSwRefPolarity", p.LimitSwRefPolarity),
-                Int("LimitSwEndType", p.LimitSwEndType),
-                Int("LimitSwEndActive", p.LimitSwEndActive),
-                Int("LimitSwEndPolarity", p.LimitSwEndPolarity),
-                Int("LimitSwDirection", p.LimitSwDirection),
+                Int("LimitSw0Type", p.LimitSw0Type, 0, 3),
+                Flag("LimitSw0Active", p.LimitSw0Active),
+                Flag("LimitSw0Polarity", p.LimitSw0Polarity),
+                Int("LimitSwRefType", p.LimitSwRefType, 0, 3),
+                Flag("LimitSwRefActive", p.LimitSwRefActive),
+                Flag("LimitSwRefPolarity", p.LimitSwRefPolarity),
+                Int("LimitSwEndType", p.LimitSwEndType, 0, 3),
+                Flag("LimitSwEndActive", p.LimitSwEndActive),
+                Flag("LimitSwEndPolarity", p.LimitSwEndPolarity),
+                Flag("LimitSwDirection", p.LimitSwDirection),
                 Int("LimMode", p.LimMode),
                 Int("KeepRm", p.KeepRm),
                 Int("CalRequired", p.CalRequired),
@@ -530,37 +563,41 @@ IniFields AxisFields(int axis) {
         "CalBSpeed", [&p] { return IniNumberText(RoundedTo6(p.CalBSpeed), 0); },
         [&p](const std::string& v) { p.CalBSpeed = IniDecimal(v); }));
     f.back().value = IniValue::Real;
-    f.insert(f.end(), {Int("CalMode", p.CalMode), Int("CalTimeout", p.CalTimeout), Dbl("CalVel1", p.CalVel1),
-                       Dbl("CalVel2", p.CalVel2), Dbl("RmVel1", p.RmVel1), Dbl("RmVel2", p.RmVel2),
-                       Int("Encoder", p.Encoder)});
+    f.back().low = 0;
+    f.insert(f.end(),
+             {Int("CalMode", p.CalMode), Count("CalTimeout", p.CalTimeout), Magnitude("CalVel1", p.CalVel1),
+              Magnitude("CalVel2", p.CalVel2), Magnitude("RmVel1", p.RmVel1), Magnitude("RmVel2", p.RmVel2),
+              Flag("Encoder", p.Encoder)});
     // Mirrors EncType for older readers; the EncType line after it decides.
     f.push_back(Text(
         "EncTTL", [&p] { return std::string(p.EncType == 1 ? "1" : "0"); },
         [&p](const std::string& v) { p.EncType = IniRounded(v) == 1 ? 1 : 0; }));
     f.back().value = IniValue::Whole;
-    f.insert(f.end(), {Int("EncType", p.EncType), Int("EncDir", p.EncDir), Int("EncNas", p.EncNas),
-                       Dbl("EncVel", p.EncVel), Int("EncSearchDir", p.EncSearchDir),
-                       Int("EncoderRefSignal", p.EncoderRefSignal)});
+    f.insert(f.end(), {Int("EncType", p.EncType, 0, 10), Flag("EncDir", p.EncDir), Flag("EncNas", p.EncNas),
+                       Magnitude("EncVel", p.EncVel), Flag("EncSearchDir", p.EncSearchDir),
+                       Int("EncoderRefSignal", p.EncoderRefSignal, 0, 10)});
     f.push_back(Text(
         "EncoderRefSpeed", [&p] { return IniNumberText(p.EncoderRefSpeed * 100.0, 0); },
         [&p](const std::string& v) { p.EncoderRefSpeed = IniDecimal(v) / 100.0; }));
     f.back().value = IniValue::Real;
+    f.back().low = 0;
     f.insert(f.end(),
              {Dbl("EncoderPeriod", p.EncoderPeriod), Dbl("AbsEncoderResolution", p.AbsEncoderResolution),
               Int("AbsEncoderFormat", p.AbsEncoderFormat), Dbl("AbsEncoderMaxFreq", p.AbsEncoderMaxFreq),
               Dbl("AbsEncoderTimeout", p.AbsEncoderTimeout), Dbl("AbsEncoderAckLen", p.AbsEncoderAckLen),
               Int("AbsEncoderSsiShift", p.AbsEncoderSsiShift), Dbl("TargetWindow", p.TargetWindow),
-              Int("ControllerMode", p.ControllerMode)});
+              Int("ControllerMode", p.ControllerMode, 0, 10)});
     f.push_back(Text(
         "ControllerFactor", [&p] { return IniNumberText(p.ControllerFactor, 0); },
         [&p](const std::string& v) { p.ControllerFactor = p.ControllerFactor2 = IniDecimal(v); }));
     f.back().value = IniValue::Real;
-    f.insert(f.end(),
-             {Dbl("ControllerFactor2", p.ControllerFactor2), Dbl("ControllerSteps", p.ControllerSteps),
-              Int("ControllerTWDelay", p.ControllerTWDelay), Int("ControllerTimeout", p.ControllerTimeout),
-              Int("ControllerCall", p.ControllerCall), Int("CtrSM", p.CtrSM), Dbl("BackLash", p.BackLash),
-              Int("BlSmooth", p.BlSmooth), Dbl("AngleCorr", p.AngleCorr), Int("PrecMode", p.PrecMode),
-              Dbl("PrecDist", p.PrecDist), Int("Brake", p.Brake)});
+    f.insert(
+        f.end(),
+        {Dbl("ControllerFactor2", p.ControllerFactor2), Dbl("ControllerSteps", p.ControllerSteps),
+         Count("ControllerTWDelay", p.ControllerTWDelay), Count("ControllerTimeout", p.ControllerTimeout),
+         Count("ControllerCall", p.ControllerCall), Int("CtrSM", p.CtrSM, 0, 5), Dbl("BackLash", p.BackLash),
+         Int("BlSmooth", p.BlSmooth), Dbl("AngleCorr", p.AngleCorr), Int("PrecMode", p.PrecMode),
+         Dbl("PrecDist", p.PrecDist), Int("Brake", p.Brake)});
     // Older files keep the input-device speeds in the axis sections.
     for (int i = 0; i < 4; ++i) {
         f.push_back({"JoySpeed" + std::to_string(i + 1), &g_HdiSettings.JoySpeed[i], false});

@@ -1,5 +1,6 @@
 #include "files/ini_reader.h"
 
+#include <optional>
 #include <set>
 #include <string_view>
 #include <vector>
@@ -158,10 +159,19 @@ std::string CanonicalKey(int section, const std::string& key) {
     return key;
 }
 
-// Stores value into the section's key; false when the section has no such key.
-bool StoreKey(int section, const std::string& key, const std::string& value) {
-    const std::string canonical = CanonicalKey(section, key);
-    return !canonical.empty() && StoreIniField(FieldsOf(section), canonical, value);
+// The fields of the state's section, built once for the section's keys.
+const IniFields& SectionFields(IniReadState& state) {
+    if (state.fieldsSection != state.section) {
+        state.fields = FieldsOf(state.section);
+        state.fieldsSection = state.section;
+    }
+    return state.fields;
+}
+
+// Stores value into the key of the state's section; false when the section has no such key.
+bool StoreKey(IniReadState& state, const std::string& key, const std::string& value) {
+    const std::string canonical = CanonicalKey(state.section, key);
+    return !canonical.empty() && StoreIniField(SectionFields(state), canonical, value);
 }
 
 bool AskKeepComPort() {
@@ -185,23 +195,18 @@ void ReadComName(const std::string& value) {
     g_ConnectSettingsRead = 1;
 }
 
-void ReadCommonKey(const std::string& key, const std::string& value, int skip) {
-    if (skip != 0 && key != "FileVersion" && key != "IgnoreIniKelvaneSettings") return;
-    if (!StoreKey(kCommon, key, value)) return;
+void ReadCommonKey(IniReadState& state, const std::string& key, const std::string& value) {
+    if (!StoreKey(state, key, value)) return;
     if (g_Settings.UseColor < 0 || g_Settings.UseColor > 2) g_Settings.UseColor = 1;
     if (g_Settings.DetectCtrlChange < 0 || g_Settings.DetectCtrlChange > 2) g_Settings.DetectCtrlChange = 0;
 }
 
-void ReadConnectKey(const std::string& key, const std::string& value) {
+void ReadConnectKey(IniReadState& state, const std::string& key, const std::string& value) {
     if (key == "ComName") {
         ReadComName(value);
         return;
     }
-    if (StoreKey(kConnect, key, value) && key != "OldComDetectMethod") g_ConnectSettingsRead = 1;
-}
-
-void ClearIoLabel(const std::string& key) {
-    if (key.size() >= 3) StoreKey(kIoNames, key, {});
+    if (StoreKey(state, key, value) && key != "OldComDetectMethod") g_ConnectSettingsRead = 1;
 }
 
 void FixAxisAfterReading(AxisParams& axis, double fileVersion) {
@@ -245,11 +250,12 @@ void TellPages(int format, const IniReadState& state, int useColorBefore) {
     if (reload && g_IniHooks.reloadPositionList) g_IniHooks.reloadPositionList(g_QplFile);
 }
 
-std::string SectionNameOf(int section) {
+const std::string& SectionNameOf(int section) {
+    static const std::string none;
     for (const IniSectionName& s : SectionNames()) {
         if (s.section == section) return s.name;
     }
-    return {};
+    return none;
 }
 
 // The sections the writer writes before [Morva] in both of its modes.
@@ -262,97 +268,185 @@ bool IsAxisSection(int section) {
     return section >= kAxis0 && section < kAxis0 + 4;
 }
 
-// The keys of [Morva\X] to [Morva\A] that the writer writes, in its order.
-std::vector<std::string> WrittenAxisKeys() {
-    std::vector<std::string> keys;
-    for (const IniField& field : AxisFields(0)) {
-        if (field.written) keys.push_back(field.key);
-    }
-    return keys;
-}
-
 // Whether the reader takes the key of this section at all: with the skip flag only two keys
-// of [Common] and none of [Connect]; "ComName" is a text.
+// of [Common] and none of [Connect].
 bool KeyIsRead(int section, const std::string& key, int skip) {
     if (section == kNone) return false;
     if (section == kCommon) return skip == 0 || key == "FileVersion" || key == "IgnoreIniKelvaneSettings";
-    if (section == kConnect) return skip == 0 && key != "ComName";
+    if (section == kConnect) return skip == 0;
     return true;
 }
 
-// A parameter file the reader would take: the controller's section and the four axis
-// sections, every axis section with the keys any of them holds (every version of the writer
-// writes the same keys for the four axes, so a key one of them lacks was cut off).
-FileRefusal CheckWholeParameterSet(bool controllerSeen, const bool (&axisSeen)[4],
-                                   const std::set<std::string> (&axisKeys)[4]) {
-    if (!controllerSeen) return FileRefusal::Section(SectionNameOf(kMorva));
+void ClearIoLabel(IniReadState& state, const std::string& key) {
+    if (key.size() >= 3) StoreKey(state, key, {});
+}
+
+// The reader's skip flag for a file: the caller's, set for every file but the settings file
+// while IgnoreIniKelvaneSettings is, and cleared for a file applied on top of the image.
+int SkipFlag(const std::string& path, int skipProgramSettings, int keepImage) {
+    if (keepImage != 0) return 0;
+    if (!IniContains(path, "Kelvane.ini") && g_Settings.IgnoreIniKelvaneSettings != 0) return 1;
+    return skipProgramSettings;
+}
+
+// The key handler (of the file's format) over every line, until one ends the reading: false
+// then, and the section count is 0.
+bool RunKeyHandler(int format, const std::vector<std::string>& lines, IniReadState& state) {
+    for (const std::string& line : lines) {
+        const IniLine l = ParseIniLine(line);
+        if (l.key.empty()) continue;
+        const int goOn =
+            format == 0 ? ParseIniKey(l.key, l.value, state) : ParseVorixIniKey(l.key, l.value, state);
+        if (goOn == 0) {
+            state.count = 0;
+            return false;
+        }
+    }
+    return true;
+}
+
+// ReadIniFile for a file's text.
+int ReadIniLines(int mode, const std::string& path, const std::string& text, int skipProgramSettings,
+                 int keepImage) {
+    const bool settingsFile = IniContains(path, "Kelvane.ini");
+    IniReadState state;
+    state.skip = SkipFlag(path, skipProgramSettings, keepImage);
+    const int ignoreBefore = g_Settings.IgnoreIniKelvaneSettings;
+    const int useColorBefore = g_Settings.UseColor;
+    if (keepImage == 0) ResetParameterImage(-1);
+    g_Settings.FileVersion = 1.0;
+
+    const std::vector<std::string> lines = SplitIniLines(text);
+    const int format = DetectFormat(lines, mode);
+    RunKeyHandler(format, lines, state);
+
+    g_IniSectionsRead = state.known;
+    FixAfterReading();
+    TellPages(format, state, useColorBefore);
+    if (!settingsFile) g_Settings.IgnoreIniKelvaneSettings = ignoreBefore;
+    return state.count > 0 ? 1 : 0;
+}
+
+// A whole parameter file is written to its end, every line with its line end: the last
+// line of one that ends without is the part of a line its cut left.
+std::string WithoutCutLine(const std::string& text) {
+    if (text.empty() || text.back() == '\n') return text;
+    return text.substr(0, text.rfind('\n') + 1);
+}
+
+}  // namespace
+
+// What the check notes while the key handler runs over a file.
+struct IniCheck {
+    FileRefusal refusal;  // the first value refused
+    bool controllerSeen = false;
+    bool parameterSection = false;  // [ETS], [IoCard1] and the other sections before [Morva]
+    bool axisSeen[4] = {};
+    std::set<std::string> axisKeys[4];
+    std::optional<double> fileVersion;  // the value of [Common] FileVersion, when the file has one
+};
+
+namespace {
+
+void NoteSection(IniCheck& check, int section) {
+    if (section == kMorva) check.controllerSeen = true;
+    if (IsParameterOnlySection(section)) check.parameterSection = true;
+    if (IsAxisSection(section)) check.axisSeen[section - kAxis0] = true;
+}
+
+// What the reader would store for the key, checked instead of stored.
+void CheckKey(IniReadState& state, const std::string& key, const std::string& value) {
+    IniCheck& check = *state.check;
+    const std::string canonical = CanonicalKey(state.section, key);
+    if (canonical.empty()) return;
+    if (!check.refusal)
+        check.refusal = CheckIniField(SectionFields(state), canonical, value, SectionNameOf(state.section));
+    if (IsAxisSection(state.section)) check.axisKeys[state.section - kAxis0].insert(canonical);
+    if (state.section == kCommon && canonical == "FileVersion") check.fileVersion = FileRealNumber(value);
+}
+
+// The keys of [Morva\X] to [Morva\A] that the writer writes, in its order.
+const std::vector<std::string>& WrittenAxisKeys() {
+    static const std::vector<std::string> keys = [] {
+        std::vector<std::string> written;
+        for (const IniField& field : AxisFields(0)) {
+            if (field.written) written.push_back(field.key);
+        }
+        return written;
+    }();
+    return keys;
+}
+
+// A whole parameter file: the controller's section and the four axis sections, every axis
+// section with the keys the writer writes for every axis. A whole file of an older writer
+// (FileVersion below the writer's) may lack keys of later versions, but lacks them in every
+// axis section alike: a key another axis section holds is required there.
+FileRefusal CheckWholeParameterSet(const IniCheck& check) {
+    if (!check.controllerSeen) return FileRefusal::Section(SectionNameOf(kMorva));
+    const bool olderWriter = check.fileVersion && *check.fileVersion < kIniFileVersion - 1e-9;
     std::set<std::string> any;
-    for (const auto& keys : axisKeys) any.insert(keys.begin(), keys.end());
+    for (const auto& keys : check.axisKeys) any.insert(keys.begin(), keys.end());
     for (int a = 0; a < 4; ++a) {
-        if (!axisSeen[a]) return FileRefusal::Section(SectionNameOf(kAxis0 + a));
+        if (!check.axisSeen[a]) return FileRefusal::Section(SectionNameOf(kAxis0 + a));
         for (const std::string& key : WrittenAxisKeys()) {
-            if (any.count(key) != 0 && axisKeys[a].count(key) == 0)
+            if ((!olderWriter || any.count(key) != 0) && check.axisKeys[a].count(key) == 0)
                 return FileRefusal::Key(SectionNameOf(kAxis0 + a), key);
         }
     }
     return {};
 }
 
+// CheckIniFile for a file's text.
+FileRefusal CheckIniText(int mode, const std::string& path, const std::string& text, int skipProgramSettings,
+                         int keepImage) {
+    if (text.empty()) return FileRefusal::Of(FileRefusal::Kind::Empty);
+    const std::vector<std::string> lines = SplitIniLines(keepImage != 0 ? text : WithoutCutLine(text));
+    if (DetectFormat(lines, mode) != 0) return {};
+    IniCheck check;
+    IniReadState state;
+    state.skip = SkipFlag(path, skipProgramSettings, keepImage);
+    state.check = &check;
+    // A file that ends in the older format's section is none of the own.
+    if (!RunKeyHandler(0, lines, state)) return FileRefusal::Of(FileRefusal::Kind::NoParameters);
+    // A file without counted sections is no parameter file of the own format; unless it
+    // holds sections that only parameter files hold: one cut before [Morva].
+    if (state.count == 0) {
+        return keepImage == 0 && check.parameterSection ? FileRefusal::Section(SectionNameOf(kMorva))
+                                                        : FileRefusal::Of(FileRefusal::Kind::NoParameters);
+    }
+    if (check.refusal) return check.refusal;
+    if (keepImage != 0) return {};
+    return CheckWholeParameterSet(check);
+}
+
 }  // namespace
 
 FileRefusal CheckIniFile(int mode, const std::string& path, int skipProgramSettings, int keepImage) {
     std::string text;
-    if (!ReadIniText(path, text)) return {};
-    const std::vector<std::string> lines = SplitIniLines(text);
-    if (DetectFormat(lines, mode) != 0) return {};
-    int skip = skipProgramSettings;
-    if (!IniContains(path, "Kelvane.ini") && g_Settings.IgnoreIniKelvaneSettings != 0) skip = 1;
-    if (keepImage != 0) skip = 0;
-
-    IniReadState state;
-    FileRefusal bad;
-    bool controllerSeen = false;
-    bool parameterSection = false;  // [ETS], [IoCard1] and the other sections before [Morva]
-    bool axisSeen[4] = {};
-    std::set<std::string> axisKeys[4];
-    std::set<std::string> written;
-    for (const std::string& key : WrittenAxisKeys()) written.insert(key);
-    for (const std::string& line : lines) {
-        const IniLine l = ParseIniLine(line);
-        if (l.key.empty()) continue;
-        // The reader stops there and takes the file for no parameter file.
-        if (IniContains(l.key, "[Vorix")) return {};
-        if (TakeIniSectionLine(l.key, SectionNames(), state)) {
-            if (state.section == kMorva) controllerSeen = true;
-            if (IsParameterOnlySection(state.section)) parameterSection = true;
-            if (IsAxisSection(state.section)) axisSeen[state.section - kAxis0] = true;
-            continue;
-        }
-        if (l.value.empty() || !KeyIsRead(state.section, l.key, skip)) continue;
-        const std::string key = CanonicalKey(state.section, l.key);
-        if (key.empty()) continue;
-        if (!bad) bad = CheckIniField(FieldsOf(state.section), key, l.value, SectionNameOf(state.section));
-        if (IsAxisSection(state.section) && written.count(key) != 0)
-            axisKeys[state.section - kAxis0].insert(key);
-    }
-    // A file without counted sections is no parameter file, and the reader gives 0 for it;
-    // unless it holds sections that only parameter files hold: one cut before [Morva].
-    if (state.count == 0)
-        return keepImage == 0 && parameterSection ? FileRefusal::Section(SectionNameOf(kMorva))
-                                                  : FileRefusal{};
-    if (bad) return bad;
-    if (keepImage != 0) return {};
-    return CheckWholeParameterSet(controllerSeen, axisSeen, axisKeys);
+    if (!ReadIniText(path, text)) return FileRefusal::UnreadableFile(path);
+    return CheckIniText(mode, path, text, skipProgramSettings, keepImage);
 }
 
 int ReadCheckedIniFile(int mode, const std::string& path, int skipProgramSettings, int keepImage,
                        FileRefusal* refusal) {
-    const FileRefusal found = CheckIniFile(mode, path, skipProgramSettings, keepImage);
-    if (refusal != nullptr) *refusal = found;
-    if (!found) return ReadIniFile(mode, path, skipProgramSettings, keepImage);
     g_ConnectSettingsRead = 0;
     g_IniSectionsRead = 0;
-    return 0;
+    std::string text;
+    FileRefusal found;
+    int read = 0;
+    if (!ReadIniText(path, text)) {
+        found = FileRefusal::UnreadableFile(path);
+    } else {
+        found = CheckIniText(mode, path, text, skipProgramSettings, keepImage);
+        if (!found) {
+            read = ReadIniLines(mode, path, keepImage != 0 ? text : WithoutCutLine(text), skipProgramSettings,
+                                keepImage);
+            // A file of the older format that holds nothing of it.
+            if (read == 0) found = FileRefusal::Of(FileRefusal::Kind::NoParameters);
+        }
+    }
+    if (refusal != nullptr) *refusal = found;
+    return read;
 }
 
 bool TakeIniSectionLine(const std::string& key, const std::vector<IniSectionName>& names,
@@ -371,26 +465,32 @@ bool TakeIniSectionLine(const std::string& key, const std::vector<IniSectionName
 
 int ParseIniKey(const std::string& key, const std::string& value, IniReadState& state) {
     if (IniContains(key, "[Vorix")) return 0;
-    if (TakeIniSectionLine(key, SectionNames(), state)) return 1;
+    if (TakeIniSectionLine(key, SectionNames(), state)) {
+        if (state.check != nullptr) NoteSection(*state.check, state.section);
+        return 1;
+    }
+    if (!KeyIsRead(state.section, key, state.skip)) return 1;
+    if (state.check != nullptr) {
+        CheckKey(state, key, value);
+        return 1;
+    }
     if (value.empty()) {
-        if (state.section == kIoNames) ClearIoLabel(key);
+        if (state.section == kIoNames) ClearIoLabel(state, key);
         return 1;
     }
     switch (state.section) {
-        case kNone:
-            break;
         case kCommon:
-            ReadCommonKey(key, value, state.skip);
+            ReadCommonKey(state, key, value);
             break;
         case kConnect:
-            if (state.skip == 0) ReadConnectKey(key, value);
+            ReadConnectKey(state, key, value);
             break;
         case kDlg5:
-            if (StoreKey(kDlg5, key, value) && key == "QplFile" && IniContains(value, "."))
+            if (StoreKey(state, key, value) && key == "QplFile" && IniContains(value, "."))
                 state.qplFileRead = 1;
             break;
         default:
-            StoreKey(state.section, key, value);
+            StoreKey(state, key, value);
             break;
     }
     return 1;
@@ -401,38 +501,7 @@ int ReadIniFile(int mode, const std::string& path, int skipProgramSettings, int 
     g_IniSectionsRead = 0;
     std::string text;
     if (!ReadIniText(path, text)) return 0;
-
-    const bool settingsFile = IniContains(path, "Kelvane.ini");
-    IniReadState state;
-    state.skip = skipProgramSettings;
-    if (!settingsFile && g_Settings.IgnoreIniKelvaneSettings != 0) state.skip = 1;
-    const int ignoreBefore = g_Settings.IgnoreIniKelvaneSettings;
-    const int useColorBefore = g_Settings.UseColor;
-    if (keepImage != 0) {
-        state.skip = 0;
-    } else {
-        ResetParameterImage(-1);
-    }
-    g_Settings.FileVersion = 1.0;
-
-    const std::vector<std::string> lines = SplitIniLines(text);
-    const int format = DetectFormat(lines, mode);
-    for (const std::string& line : lines) {
-        const IniLine l = ParseIniLine(line);
-        if (l.key.empty()) continue;
-        const int goOn =
-            format == 0 ? ParseIniKey(l.key, l.value, state) : ParseVorixIniKey(l.key, l.value, state);
-        if (goOn == 0) {
-            state.count = 0;
-            break;
-        }
-    }
-
-    g_IniSectionsRead = state.known;
-    FixAfterReading();
-    TellPages(format, state, useColorBefore);
-    if (!settingsFile) g_Settings.IgnoreIniKelvaneSettings = ignoreBefore;
-    return state.count > 0 ? 1 : 0;
+    return ReadIniLines(mode, path, text, skipProgramSettings, keepImage);
 }
 
 int LoadIniFile(int mode, const std::string& path, int skipProgramSettings) {

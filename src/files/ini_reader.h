@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "files/file_values.h"
+#include "files/ini_keys.h"
 
 // Set when a [Connect] key changed a connection setting during the last read.
 extern int g_ConnectSettingsRead;
@@ -23,18 +24,26 @@ int ReadIniFile(int mode, const std::string& path, int skipProgramSettings, int 
 // ReadIniFile with keepImage 0.
 int LoadIniFile(int mode, const std::string& path, int skipProgramSettings);
 
-// What makes a file of the own format, read as ReadIniFile would read it, unfit to be a
-// parameter file: the first value that is no number of its field (in the sections and keys
-// the reader takes), else, unless keepImage (an .ins file holds some parameters only), a
-// missing [Morva] or axis section, or an axis section that lacks a key another one holds
-// (a file cut short). An empty refusal for a file that is fine, that cannot be read, is of
-// the older format or holds no parameter section: ReadIniFile decides those.
+// The reader run over a file without taking anything: the first refusal of a file the
+// reader must not take as a parameter file, empty when it takes it. Refused: a file that
+// cannot be read (missing, a folder, no permission) or is empty, one of the own format that
+// holds no parameter section (NoParameters: it may be of the older format), and, read with
+// the sections and keys ReadIniFile takes, the first value that is no number of its field
+// (an empty one included) or lies beyond its width or range (ini_keys.h). Then, unless
+// keepImage (an .ins file holds some parameters only): a file without [Morva] or an axis
+// section, and an axis section that lacks a key the writer writes for every axis (in a
+// whole file of an older writer, whose FileVersion is below 2.24, a key another axis
+// section holds). Every writer ends every line: a last line without its line end is what
+// a cut left of it, and is not taken. A file of the older format is not looked into.
 FileRefusal CheckIniFile(int mode, const std::string& path, int skipProgramSettings, int keepImage);
 
-// ReadIniFile for a parameter file that goes to a controller: a file CheckIniFile refuses
-// changes nothing and gives 0, its refusal in refusal (empty otherwise) when given.
+// ReadIniFile for a parameter file that goes to a controller: CheckIniFile first, and only
+// a file it takes is read (the bytes it checked). A refused file changes nothing and gives
+// 0, its refusal in refusal (empty when the file was read) when given.
 int ReadCheckedIniFile(int mode, const std::string& path, int skipProgramSettings, int keepImage,
                        FileRefusal* refusal = nullptr);
+
+struct IniCheck;
 
 // Reader state that the key handlers carry from line to line.
 struct IniReadState {
@@ -43,6 +52,12 @@ struct IniReadState {
     int section = 0;      // the handler's own section code; 0 none
     int skip = 0;         // [Common] and [Connect] are left alone
     int qplFileRead = 0;  // the file named a position list file
+    // Set while the file is only checked: the key handler takes nothing and notes here what
+    // it would take (the own format's handler; the older format's is never run so).
+    IniCheck* check = nullptr;
+    // The own format's fields of the section, kept for the section's next keys.
+    int fieldsSection = -1;
+    IniFields fields;
 };
 
 // A section header a key handler recognises: matched as a substring of the line; its

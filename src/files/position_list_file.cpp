@@ -112,6 +112,12 @@ bool IsListRow(const std::string& blanked) {
     return true;
 }
 
+// The content without the UTF-8 byte-order mark an editor may put in front of it.
+std::string_view WithoutByteOrderMark(std::string_view bytes) {
+    constexpr std::string_view kMark = "\xEF\xBB\xBF";
+    return bytes.substr(0, kMark.size()) == kMark ? bytes.substr(kMark.size()) : bytes;
+}
+
 // What one line of a file is.
 enum class ListLine { Empty, Heading, Row, Bad };
 
@@ -135,6 +141,7 @@ ListFileRow ParsePositionListLine(std::string line) {
 }
 
 std::vector<ListFileRow> ParsePositionListFile(std::string_view bytes, int* badLine) {
+    bytes = WithoutByteOrderMark(bytes);
     std::vector<ListFileRow> rows;
     if (badLine != nullptr) *badLine = 0;
     bool headingAllowed = true;
@@ -155,6 +162,11 @@ std::vector<ListFileRow> ParsePositionListFile(std::string_view bytes, int* badL
         if (row.count > 0) rows.push_back(row);
     }
     return rows;
+}
+
+bool PositionListFileIsBlank(std::string_view bytes) {
+    bytes = WithoutByteOrderMark(bytes);
+    return std::all_of(bytes.begin(), bytes.end(), IsBlank);
 }
 
 std::string FormatPositionListFile(const std::vector<PositionListCells>& rows, const ListFileFormat& format) {

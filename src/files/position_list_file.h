@@ -29,12 +29,17 @@ ListFileRow ParsePositionListLine(std::string line);
 inline constexpr double kListValueLimit = 1e9;
 
 // The rows of a list file's content: every line that yields at least one number, in
-// file order. A line may be of any length. badLine, when given, gets the number (from 1)
+// file order; a UTF-8 byte-order mark in front of the first line is no part of it. A line
+// may be of any length. badLine, when given, gets the number (from 1)
 // of the first line that is no row of the list, 0 when there is none: a line is empty,
 // a heading (text without control characters, only as the first line that is not
 // empty), or a row whose first values, up to four, are each a whole number below
 // kListValueLimit (what follows them, such as the time column, is not read).
 std::vector<ListFileRow> ParsePositionListFile(std::string_view bytes, int* badLine = nullptr);
+
+// Whether a list file's content is empty to the eye: nothing but a byte-order mark, blanks
+// and line ends.
+bool PositionListFileIsBlank(std::string_view bytes);
 
 // The save types the Save button remembers.
 inline constexpr int kSaveTypeQpl = 1;

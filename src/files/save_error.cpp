@@ -2,6 +2,7 @@
 
 #include <cerrno>
 
+#include "files/file_values.h"
 #include "platform/ui/prompter.h"
 #include "texts/text_tables.h"
 
@@ -12,6 +13,7 @@ constexpr int kAccessDenied = 39;
 constexpr int kSharingViolation = 40;
 constexpr int kErrorCaption = 0;
 constexpr int kWriteProtected = 2;
+constexpr int kFolder = 1;  // of g_TextFileAccess
 
 std::string Reason(int error) {
     switch (error) {
@@ -23,6 +25,8 @@ std::string Reason(int error) {
         case EBUSY:
         case ETXTBSY:
             return g_TextLoadSave[kSharingViolation];
+        case EISDIR:
+            return g_TextFileAccess[kFolder];
         default:
             return {};
     }
@@ -44,4 +48,13 @@ void ShowSaveError(int error, const std::string& path) {
     request.text = SaveErrorText(error, path);
     request.icon = ui::Icon::Error;
     ui::prompter().messageBox(request);
+}
+
+void NoteSaveError(int error, const std::string& path) {
+    std::string text = SaveErrorText(error, path);
+    for (std::size_t at = text.find('\n'); at != std::string::npos; at = text.find('\n', at)) {
+        const std::size_t end = text.find_first_not_of('\n', at);
+        text.replace(at, (end == std::string::npos ? text.size() : end) - at, " ");
+    }
+    NoteOnStandardError(text);
 }

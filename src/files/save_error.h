@@ -10,3 +10,7 @@ std::string SaveErrorText(int error, const std::string& path);
 // Shows it with the error icon and the caption "ERROR" in the current language; in
 // batch mode the prompter shows nothing.
 void ShowSaveError(int error, const std::string& path);
+
+// SaveErrorText as one line "kelvane: ..." on standard error, where no box is seen (batch
+// mode, a close that answers every question by default).
+void NoteSaveError(int error, const std::string& path);

@@ -331,12 +331,14 @@ void CDialogLoadSave::OnBnClickedLoadIni() {
     SetStatus(g_TextLoadSave[kTextLoading]);
     // A file without parameters must not cost the user his unsaved image.
     const ImageBackup backup = ImageBackup::Take();
-    // A file cut short or holding a value that is no number is not loaded: a store would
-    // send defaults and zeros for what it lacks.
+    // A file cut short or holding a value that is no number of its field is not loaded: a
+    // store would send defaults and zeros for what it lacks. One that holds no parameters of
+    // the own format may be of the older one.
     FileRefusal refusal;
     if (ReadCheckedIniFile(0, path, 0, keepImage, &refusal) != 0) {
         SetStatus(g_TextLoadSave[kTextLoaded]);
-    } else if (!refusal && m_pMainDlg->ReadIniFile(1, path, 0, keepImage) != 0) {
+    } else if (refusal.kind == FileRefusal::Kind::NoParameters &&
+               m_pMainDlg->ReadIniFile(1, path, 0, keepImage) != 0) {
         SetStatus(g_TextLoadSave[kTextVorixLoaded]);
     } else {
         backup.PutBack();

@@ -13,6 +13,7 @@
 #include "app/tool_page_hooks.h"
 #include "common/event_pump.h"
 #include "common/key_press.h"
+#include "common/parameter_file.h"
 #include "core/parameter_image.h"
 #include "core/program_folders.h"
 #include "core/settings.h"
@@ -24,11 +25,10 @@
 
 namespace {
 
-// A parameter file whose four axis sections hold the same keys (as every writer writes
-// them): the lines of X, and those of the other axes.
+// A whole parameter file, as the writer writes it: the lines of X, and those of the other
+// axes, last in their sections.
 std::string ParameterFile(const std::string& x, const std::string& others) {
-    return "[Morva]\r\n[Morva\\X]\r\n" + x + "[Morva\\Y]\r\n" + others + "[Morva\\Z]\r\n" + others +
-           "[Morva\\A]\r\n" + others;
+    return parameter_file::With(x, others);
 }
 
 const std::string kStage = ParameterFile("VMax=12.5\r\n", "VMax=100\r\n");

@@ -4,11 +4,13 @@
 #include "sync/load_save_page.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <QAbstractButton>
 
 #include "app/page_tree_plan.h"
+#include "common/parameter_file.h"
 #include "core/parameter_image.h"
 #include "main_window_fixture.h"
 #include "platform/ui/prompter.h"
@@ -47,9 +49,7 @@ TEST_F(LoadSavePage, AnOverlayKeepsWhatItDoesNotNameAWholeFileResets) {
 
     // A bare name is taken as an INI file, which starts from the defaults; it holds every
     // axis section, as a file that is not cut short does.
-    WriteFile(Path("vel.ini"),
-              "[Morva]\r\n[Morva\\X]\r\nVel=7\r\n[Morva\\Y]\r\nVel=10\r\n[Morva\\Z]\r\nVel=10\r\n"
-              "[Morva\\A]\r\nVel=10\r\n");
+    WriteFile(Path("vel.ini"), parameter_file::With("Vel=7\r\n", ""));
     Load(Path("vel"));
     EXPECT_EQ(g_AxisParams[0].Vel, 7.0);
     EXPECT_EQ(g_AxisParams[1].Accel, AxisParams{}.Accel);
@@ -57,13 +57,31 @@ TEST_F(LoadSavePage, AnOverlayKeepsWhatItDoesNotNameAWholeFileResets) {
     EXPECT_FALSE(ui::prompter().fileDialogs()[0].save);
 }
 
+// A file without parameters, in either format, or one that cannot be read keeps the image,
+// and a box says why.
 TEST_F(LoadSavePage, AFileWithoutParametersKeepsTheImage) {
     g_AxisParams[0].Vel = 12.5;
     WriteFile(Path("empty.ini"), "[Nothing]\r\nKey=1\r\n");
-    Load(Path("empty.ini"));
-    EXPECT_EQ(g_AxisParams[0].Vel, 12.5);
-    Load(Path("missing.ini"));
-    EXPECT_EQ(g_AxisParams[0].Vel, 12.5);
+    ASSERT_EQ(::mkdir(Path("folder.ini").c_str(), 0700), 0);
+    const struct {
+        std::string path;
+        const char* reason;
+    } cases[] = {
+        {Path("empty.ini"), "It holds no parameters."},
+        {Path("missing.ini"), "It does not exist."},
+        {Path("folder.ini"), "It is a folder, not a file."},
+    };
+    for (const auto& c : cases) {
+        ui::prompter().reset();
+        ui::prompter().scriptFile(c.path);
+        ui::prompter().scriptAnswer(ui::Answer::Ok);
+        Click(IDC_LOADSAVE_LOAD_INI);
+        EXPECT_EQ(g_AxisParams[0].Vel, 12.5) << c.reason;
+        EXPECT_EQ(Page().itemText(IDC_LOADSAVE_STATUS), "Error while loading INI file.") << c.reason;
+        ASSERT_EQ(ui::prompter().messages().size(), 1u) << c.reason;
+        EXPECT_EQ(ui::prompter().messages()[0].text,
+                  c.path + " was refused; nothing of it was loaded or sent.\n\n" + c.reason);
+    }
 }
 
 TEST_F(LoadSavePage, SaveWritesTheWritersBytes) {

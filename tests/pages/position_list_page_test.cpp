@@ -11,6 +11,7 @@
 #include <QLineEdit>
 #include <QRegularExpression>
 #include <QTimer>
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -861,6 +862,110 @@ TEST_F(PositionListPage, AFileWithALineThatIsNoRowKeepsTheLoadedList) {
               empty + " was refused; nothing of it was loaded or sent.\n\nIt is empty.");
     EXPECT_EQ(Values(), (Rows{{"1.5", "2.5", "", ""}, {"3", "", "", ""}}));
     EXPECT_EQ(g_QplFile, good);
+}
+
+// A file without rows (nothing but line ends, or a heading alone) would empty the list: it
+// is refused and the list and the file the settings name stay. A byte-order mark in front of
+// the first line is skipped, so that the first row is not taken for a heading.
+TEST_F(PositionListPage, AFileWithoutRowsKeepsTheListAndAByteOrderMarkIsSkipped) {
+    g_AxisCount = 2;
+    const std::string good = TempPath("good.qpl");
+    WriteFile(good, "1.5 2.5\r\n3\r\n");
+    ui::prompter().scriptFile(good);
+    Click(IDC_POSLIST_LOAD);
+    const Rows loaded{{"1.5", "2.5", "", ""}, {"3", "", "", ""}};
+    ASSERT_EQ(Values(), loaded);
+    const struct {
+        const char* name;
+        std::string bytes;
+        const char* reason;
+    } refused[] = {
+        {"blank.qpl", "\r\n\r\n  \r\n\t\n", "It is empty."},
+        {"mark.qpl", "\xEF\xBB\xBF\r\n", "It is empty."},
+        {"heading.csv", "X;Y;Z\r\n\r\n", "It holds no row of positions."},
+    };
+    for (const auto& c : refused) {
+        const std::string path = TempPath(c.name);
+        WriteFile(path, c.bytes);
+        ui::prompter().reset();
+        ui::prompter().scriptFile(path);
+        ui::prompter().scriptAnswer(ui::Answer::Ok);
+        Click(IDC_POSLIST_LOAD);
+        ASSERT_EQ(ui::prompter().messages().size(), 1u) << c.name;
+        EXPECT_EQ(ui::prompter().messages()[0].text,
+                  path + " was refused; nothing of it was loaded or sent.\n\n" + c.reason);
+        EXPECT_EQ(Values(), loaded) << c.name;
+        EXPECT_EQ(g_QplFile, good) << c.name;
+    }
+    const struct {
+        const char* name;
+        std::string bytes;
+        Rows rows;
+    } taken[] = {
+        {"marked.qpl",
+         "\xEF\xBB\xBF"
+         "4.5 5.5\r\n6\r\n",
+         {{"4.5", "5.5", "", ""}, {"6", "", "", ""}}},
+        {"marked.csv",
+         "\xEF\xBB\xBF"
+         "X;Y\r\n7,5;8\r\n",
+         {{"7.5", "8", "", ""}}},
+    };
+    for (const auto& c : taken) {
+        const std::string path = TempPath(c.name);
+        WriteFile(path, c.bytes);
+        ui::prompter().reset();
+        ui::prompter().scriptFile(path);
+        Click(IDC_POSLIST_LOAD);
+        EXPECT_TRUE(ui::prompter().messages().empty()) << c.name;
+        EXPECT_EQ(Values(), c.rows) << c.name;
+        EXPECT_EQ(g_QplFile, path) << c.name;
+    }
+}
+
+// A list file has no mark of its end: cut at a line end it is a shorter list, cut inside its
+// last value a list whose last value is shorter. Cut anywhere in a file the writer wrote, it
+// loads the rows it still holds, each as written; cut before its first row it is refused and
+// the list stays.
+TEST_F(PositionListPage, AListFileCutAnywhereLoadsTheRowsItHoldsOrKeepsTheList) {
+    ThreeAxesMmUmMm();
+    for (const char* name : {"three_axes.qpl", "three_axes_semicolon.csv"}) {
+        SCOPED_TRACE(name);
+        const std::string saved = FixtureBytes(name);
+        const std::string wholePath = TempPath(name);
+        WriteFile(wholePath, saved);
+        ASSERT_NE(g_PositionListPage.LoadPositionListFile(wholePath), 0);
+        const Rows whole = Values();
+        ASSERT_GT(whole.size(), 1u);
+        // Every line end, every byte of the last value, and the cut before the first row last,
+        // when the list holds the rows of the cut before.
+        std::vector<std::size_t> cuts;
+        for (std::size_t at = saved.find('\n'); at != std::string::npos; at = saved.find('\n', at + 1))
+            cuts.push_back(at + 1);
+        cuts.pop_back();
+        for (std::size_t at = saved.find_last_of(" ;") + 2; at + 2 < saved.size(); ++at) cuts.push_back(at);
+        cuts.push_back(0);
+        const std::string path = TempPath(std::string("cut_") + name);
+        for (const std::size_t cut : cuts) {
+            SCOPED_TRACE("cut at " + std::to_string(cut));
+            WriteFile(path, saved.substr(0, cut));
+            const std::size_t lines = std::count(saved.begin(), saved.begin() + static_cast<long>(cut), '\n');
+            const Rows before = Values();
+            ui::prompter().reset();
+            if (cut == 0) ui::prompter().scriptAnswer(ui::Answer::Ok);
+            // What the Load button, a drop and the start load a list file with.
+            g_PositionListPage.LoadPositionListFile(path);
+            const Rows rows = Values();
+            if (cut == 0) {
+                EXPECT_EQ(rows, before);
+                EXPECT_EQ(ui::prompter().messages().size(), 1u);
+                continue;
+            }
+            EXPECT_TRUE(ui::prompter().messages().empty());
+            ASSERT_EQ(rows.size(), lines + (saved[cut - 1] == '\n' ? 0 : 1));
+            for (std::size_t row = 0; row < lines; ++row) EXPECT_EQ(rows[row], whole[row]) << row;
+        }
+    }
 }
 
 // After a load and a restart the settings name the file and the list is loaded again; a

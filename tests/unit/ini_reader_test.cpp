@@ -1,5 +1,7 @@
 #include "files/ini_reader.h"
 
+#include <unistd.h>
+
 #include <thread>
 #include <vector>
 
@@ -241,8 +243,9 @@ TEST_F(IniReaderTest, NoPagesTouchedOffTheGuiThread) {
 }
 
 // A parameter file that would send defaults for what it lacks is refused before anything is
-// read: a file cut short anywhere lacks an axis section or a key the other axis sections
-// hold. Files of older writers hold fewer keys, but the same ones in every axis section.
+// read: a file cut short anywhere lacks an axis section or a key the writer writes for every
+// axis. Whole files of older writers (an older FileVersion) hold fewer keys, but the same ones
+// in every axis section.
 TEST_F(IniReaderTest, AParameterFileCutShortIsRefusedAndChangesNothing) {
     const std::string whole = Bytes(Fixture("defaults_parameters.ini"));
     const auto upTo = [&whole](const char* text, const char* after = "[ETS]") {
@@ -267,11 +270,19 @@ TEST_F(IniReaderTest, AParameterFileCutShortIsRefusedAndChangesNothing) {
          "The section [Morva\\Z] lacks Jerk."},
         {"a whole file", whole, ""},
         {"an older writer's keys",
-         "[Morva]\r\nTrigger=0\r\n[Morva\\X]\r\nVel=3\r\nAccel=1\r\n[Morva\\Y]\r\nVel=3\r\n"
-         "Accel=1\r\n[Morva\\Z]\r\nAccel=1\r\nVel=3\r\n[Morva\\A]\r\nVel=3\r\nAccel=1\r\n"
-         "JoySpeed1=4\r\n",
+         "[Common]\r\nFileVersion=1.36\r\n[Morva]\r\nTrigger=0\r\n[Morva\\X]\r\nVel=3\r\nAccel=1\r\n"
+         "[Morva\\Y]\r\nVel=3\r\nAccel=1\r\n[Morva\\Z]\r\nAccel=1\r\nVel=3\r\n[Morva\\A]\r\nVel=3\r\n"
+         "Accel=1\r\nJoySpeed1=4\r\n",
          ""},
-        {"no parameter file at all", "[Common]\r\nLanguage=0\r\n", ""},
+        {"an older writer's key missing in one axis section",
+         "[Common]\r\nFileVersion=1.36\r\n[Morva]\r\nTrigger=0\r\n[Morva\\X]\r\nVel=3\r\nAccel=1\r\n"
+         "[Morva\\Y]\r\nVel=3\r\n[Morva\\Z]\r\nAccel=1\r\nVel=3\r\n[Morva\\A]\r\nVel=3\r\nAccel=1\r\n",
+         "The section [Morva\\Y] lacks Accel."},
+        {"the same keys in a file of this writer's version",
+         "[Morva]\r\nTrigger=0\r\n[Morva\\X]\r\nVel=3\r\nAccel=1\r\n[Morva\\Y]\r\nVel=3\r\n"
+         "Accel=1\r\n[Morva\\Z]\r\nAccel=1\r\nVel=3\r\n[Morva\\A]\r\nVel=3\r\nAccel=1\r\n",
+         "The section [Morva\\X] lacks Active."},
+        {"no parameter file at all", "[Common]\r\nLanguage=0\r\n", "It holds no parameters."},
     };
     for (const auto& c : cases) {
         InitDefaults();
@@ -342,6 +353,159 @@ TEST_F(IniReaderTest, AValueThatIsNoNumberOfItsFieldRefusesTheFile) {
         if (*c.reason != '\0') {
             EXPECT_EQ(g_AxisParams[0].Vel, 42.0) << c.reason;
         }
+    }
+}
+
+// A value left empty, or a key the writer writes for every axis left out of every axis
+// section, would send the default: the file is refused, naming the first such key. Texts may
+// be empty, and the settings file, which the start reads with the reader alone, still loads.
+TEST_F(IniReaderTest, AnEmptyValueOrAKeyMissingInEveryAxisSectionRefusesTheFile) {
+    const std::string whole = Bytes(Fixture("defaults_parameters.ini"));
+    // Every line "key=..." of the file, with the value replaced (or, for nullptr, left out).
+    const auto everywhere = [&whole](const std::string& key, const char* value) {
+        std::string out;
+        std::size_t at = 0;
+        while (at < whole.size()) {
+            const std::size_t end = whole.find('\n', at) + 1;
+            const std::string line = whole.substr(at, end - at);
+            if (line.rfind(key + "=", 0) != 0) {
+                out += line;
+            } else if (value != nullptr) {
+                out += key + "=" + value + "\r\n";
+            }
+            at = end;
+        }
+        return out;
+    };
+    const struct {
+        std::string text;
+        int skip;
+        const char* reason;  // empty: the file is taken
+    } cases[] = {
+        {everywhere("Vel", ""), 1, "The value of [OvraSetup\\1] Vel, \"\", is not a number."},
+        {everywhere("Accel", nullptr), 1, "The section [Morva\\X] lacks Accel."},
+        {everywhere("Jerk", nullptr), 1, "The section [Morva\\X] lacks Jerk."},
+        {everywhere("TriggerFreq", "  "), 1, "The value of [Morva] TriggerFreq, \"\", is not a number."},
+        {everywhere("EncTTL", ""), 1, "The value of [Morva\\X] EncTTL, \"\", is not a number."},
+        {"[Connect]\r\nBaudRate=\r\n" + whole, 1, ""},
+        {"[Connect]\r\nBaudRate=\r\n" + whole, 0, "The value of [Connect] BaudRate, \"\", is not a number."},
+        // A file "Save INI" wrote: empty labels and an empty list file name are texts.
+        {Bytes(Fixture("defaults_full.ini")), 0, ""},
+    };
+    for (const auto& c : cases) {
+        InitDefaults();
+        g_AxisParams[1].Vel = 12.5;
+        g_AxisParams[1].Accel = 0.3;
+        FileRefusal refusal;
+        const int read = ReadCheckedIniFile(0, File("empty.ini", c.text).string(), c.skip, 0, &refusal);
+        EXPECT_EQ(FileRefusalReason(refusal), c.reason);
+        EXPECT_EQ(read, *c.reason == '\0' ? 1 : 0) << c.reason;
+        if (*c.reason != '\0') {
+            EXPECT_EQ(g_AxisParams[1].Vel, 12.5) << c.reason;
+            EXPECT_EQ(g_AxisParams[1].Accel, 0.3) << c.reason;
+        }
+    }
+    // The settings file: an empty value leaves the default.
+    InitDefaults();
+    ASSERT_EQ(ReadIniFile(0, File("Kelvane.ini", everywhere("Vel", "")).string(), 0, 0), 1);
+    EXPECT_EQ(g_AxisParams[1].Vel, 10.0);
+}
+
+// A value beyond what its field means (a unit code, a flag, a switch type, a negative
+// velocity or time, a mask wider than its card) would go to the controller for it to
+// refuse, after the lines before it: the file is refused first, naming the key and the range.
+// The bounds themselves are taken.
+TEST_F(IniReaderTest, AValueOutsideItsRangeRefusesTheFile) {
+    const std::string whole = Bytes(Fixture("defaults_parameters.ini"));
+    // The first line "key=..." after the section named, with the value replaced.
+    const auto with = [&whole](const char* section, const std::string& key, const std::string& value) {
+        const std::size_t at = whole.find("\n" + key + "=", whole.find(section)) + 1;
+        return whole.substr(0, at) + key + "=" + value + whole.substr(whole.find('\r', at));
+    };
+    const struct {
+        std::string text;
+        const char* reason;  // empty: the file is taken
+    } cases[] = {
+        {with("[Morva\\X]", "Dimension", "99"),
+         "The value of [Morva\\X] Dimension, \"99\", lies outside 0 to 10."},
+        {with("[Morva\\Y]", "Active", "7"), "The value of [Morva\\Y] Active, \"7\", lies outside -1 to 1."},
+        {with("[Morva\\Z]", "Vel", "-5"),
+         "The value of [Morva\\Z] Vel, \"-5\", lies outside 0 to 1000000000000000."},
+        {with("[Morva]", "TriggerSignal", "-1"),
+         "The value of [Morva] TriggerSignal, \"-1\", lies outside 0 to 2147483647."},
+        {with("[Morva\\A]", "LimitSw0Type", "4"),
+         "The value of [Morva\\A] LimitSw0Type, \"4\", lies outside 0 to 3."},
+        {with("[Morva\\X]", "LimitSwEndPolarity", "2"),
+         "The value of [Morva\\X] LimitSwEndPolarity, \"2\", lies outside 0 to 1."},
+        {with("[Morva\\X]", "Accel", "-0.1"),
+         "The value of [Morva\\X] Accel, \"-0.1\", lies outside 0 to 1000000000000000."},
+        {with("[Morva\\Y]", "CalBSpeed", "-1"),
+         "The value of [Morva\\Y] CalBSpeed, \"-1\", lies outside 0 to 1000000000000000."},
+        {with("[Morva\\X]", "LimitMax", "1e300"),
+         "The value of [Morva\\X] LimitMax, \"1e300\", lies outside -1000000000000000 to 1000000000000000."},
+        {with("[Morva]", "AnaOutP1", "100.5"),
+         "The value of [Morva] AnaOutP1, \"100.5\", lies outside 0 to 100."},
+        {with("[IoCard2]", "IoCard2Typ", "4096"),
+         "The value of [IoCard2] IoCard2Typ, \"4096\", lies outside 0 to 4095."},
+        {with("[OvraSetup\\3]", "SwType_EE", "5"),
+         "The value of [OvraSetup\\3] SwType_EE, \"5\", lies outside 0 to 4."},
+        {with("[ETS]", "Mode", "11"), "The value of [ETS] Mode, \"11\", lies outside 0 to 10."},
+        // The first value refused in the file's order is named.
+        {with("[OvraSetup\\1]", "Active", "2").substr(0, whole.find("[Morva\\X]")) +
+             with("[Morva\\X]", "Dimension", "99").substr(whole.find("[Morva\\X]")),
+         "The value of [OvraSetup\\1] Active, \"2\", lies outside -1 to 1."},
+        // Within the ranges.
+        {with("[Morva\\X]", "Dimension", "10"), ""},
+        {with("[Morva\\Y]", "Active", "-1"), ""},
+        {with("[Morva\\Z]", "Vel", "0"), ""},
+        {with("[Morva\\A]", "LimitSw0Type", "3"), ""},
+        {with("[Morva]", "TriggerSignal", "0"), ""},
+        {with("[IoCard1]", "IoCard1Typ", "16777215"), ""},
+        {with("[Morva\\X]", "LimitMin", "-1e15"), ""},
+        {with("[Morva\\X]", "Dimension", "9.6"), ""},
+    };
+    for (const auto& c : cases) {
+        InitDefaults();
+        g_AxisParams[0].Dimension = 3;
+        FileRefusal refusal;
+        const int read = ReadCheckedIniFile(0, File("range.ini", c.text).string(), 1, 0, &refusal);
+        EXPECT_EQ(FileRefusalReason(refusal), c.reason);
+        EXPECT_EQ(read, *c.reason == '\0' ? 1 : 0) << c.reason;
+        if (*c.reason != '\0') {
+            EXPECT_EQ(g_AxisParams[0].Dimension, 3) << c.reason;
+        }
+    }
+}
+
+// A file that cannot be read, or holds nothing to read, is refused with its reason; the
+// reader alone gives 0 for each, as before.
+TEST_F(IniReaderTest, AFileThatCannotBeReadOrHoldsNoParametersSaysWhy) {
+    fs::create_directory(dir_ / "folder.ini");
+    const struct {
+        fs::path path;
+        const char* reason;
+    } cases[] = {
+        {dir_ / "missing.ini", "It does not exist."},
+        {dir_ / "folder.ini", "It is a folder, not a file."},
+        {File("empty.ini", ""), "It is empty."},
+        {File("junk.ini", "junk\r\n\r\nmore junk"), "It holds no parameters."},
+        {File("other.ini", "[Nothing]\r\nKey=1\r\n"), "It holds no parameters."},
+        {Fixture("vorix_inside.ini"), "It holds no parameters."},
+    };
+    for (const auto& c : cases) {
+        InitDefaults();
+        g_AxisParams[0].Vel = 42.0;
+        FileRefusal refusal;
+        EXPECT_EQ(ReadCheckedIniFile(0, c.path.string(), 1, 0, &refusal), 0) << c.reason;
+        EXPECT_EQ(FileRefusalReason(refusal), c.reason);
+        EXPECT_EQ(g_AxisParams[0].Vel, 42.0) << c.reason;
+    }
+    if (::geteuid() != 0) {
+        const fs::path locked = File("locked.ini", Bytes(Fixture("defaults_parameters.ini")));
+        fs::permissions(locked, fs::perms::none);
+        FileRefusal refusal;
+        EXPECT_EQ(ReadCheckedIniFile(0, locked.string(), 1, 0, &refusal), 0);
+        EXPECT_EQ(FileRefusalReason(refusal), "It cannot be read.");
     }
 }
 

@@ -126,16 +126,17 @@ int CDialog5::LoadPositionListFile(std::string path) {
     int badLine = 0;
     const std::vector<ListFileRow> rows =
         bytes ? ParsePositionListFile(*bytes, &badLine) : std::vector<ListFileRow>{};
-    // A file with a line that is no row is no list (or a damaged one), an empty one a file
-    // cut to nothing: the list loaded before stays. An empty list is saved as an empty
-    // file, so where no rows would be lost (the list loaded at start) it loads as saved.
+    // A file with a line that is no row is no list (or a damaged one), one without rows a
+    // file cut to nothing or to its heading: the list loaded before stays. An empty list is
+    // saved as an empty file, so where no rows would be lost (the list loaded at start) it
+    // loads as saved.
     if (badLine != 0) {
         ShowUnreadableLine(badLine);
         bytes.reset();
-    } else if (bytes && bytes->empty() && m_list.GetItemCount() > 0) {
-        FileRefusal empty;
-        empty.kind = FileRefusal::Kind::Empty;
-        ReportFileRefusal(empty, path);
+    } else if (bytes && rows.empty() && m_list.GetItemCount() > 0) {
+        ReportFileRefusal(FileRefusal::Of(PositionListFileIsBlank(*bytes) ? FileRefusal::Kind::Empty
+                                                                          : FileRefusal::Kind::NoRows),
+                          path);
         bytes.reset();
     }
     if (bytes) {
