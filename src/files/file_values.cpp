@@ -26,6 +26,8 @@ enum Entry {
     kOpenMacro,
 };
 constexpr int kErrorCaption = 0;
+// Entries of g_TextMacroFileRefusal.
+enum MacroEntry { kBadMacroStart = 0, kMacroListing };
 
 template <class... Args>
 std::string Format(const char* format, Args... args) {
@@ -163,6 +165,10 @@ std::string FileRefusalReason(const FileRefusal& r) {
             return Format(g_TextFileRefusal[kFileTooLarge], r.limit);
         case FileRefusal::Kind::Empty:
             return g_TextFileRefusal[kEmpty];
+        case FileRefusal::Kind::BadMacroStart:
+            return Format(g_TextMacroFileRefusal[kBadMacroStart], r.line);
+        case FileRefusal::Kind::MacroListing:
+            return g_TextMacroFileRefusal[kMacroListing];
     }
     return {};
 }

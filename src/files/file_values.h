@@ -39,6 +39,8 @@ struct FileRefusal {
         LongLine,        // line: a line longer than limit characters
         FileTooLarge,    // limit: the most bytes taken
         Empty,           // a file of no bytes
+        BadMacroStart,   // line: a line that begins with "mstart" but names no macro
+        MacroListing,    // a macro as a read writes it (the controller's listing), no macro file
     };
     Kind kind = Kind::None;
     std::string where;
