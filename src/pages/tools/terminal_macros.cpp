@@ -144,15 +144,17 @@ Listing ReadListing(int macroNumber) {
 }
 
 // The replies that have come to the lines of a send outside a definition, into the protocol
-// as the terminal lists what the controller sends.
-void ListArrivedLines(CDialog3& page) {
+// as the terminal lists what the controller sends; how many came.
+int ListArrivedLines(CDialog3& page) {
     std::vector<char> reply(kListingChars + 1, '\0');
-    for (int i = 0; i < kMaxListingLines; ++i) {
+    int count = 0;
+    for (; count < kMaxListingLines; ++count) {
         std::fill(reply.begin(), reply.end(), '\0');
         const int result = g_Driver->TVQ_SendString(nullptr, reply.data(), kListingChars, 1, kArrivedLineMs);
         if (result != 0 || reply[0] == '\0') break;
         page.AddReceivedLine(cp1252::toUtf8(reply.data()));
     }
+    return count;
 }
 
 // The lines each macro of a send holds, as they went out, by macro number.
@@ -165,10 +167,11 @@ using SentMacros = std::map<int, std::vector<std::string>>;
 // comes back after it is read). A controller still inside a definition (its end word lost)
 // stores the question and lists nothing: the definition is then left in page.OpenMacro,
 // for the clean-up to end.
-bool ControllerHoldsMacros(CDialog3& page, const SentMacros& sent, int lastMacro, int standingError) {
-    ListArrivedLines(page);
-    // A reply still on its way would come before the listing: the driver drops it first.
-    g_Driver->TVQ_FlushBuffer(0);
+bool ControllerHoldsMacros(CDialog3& page, const SentMacros& sent, int lastMacro, int standingError,
+                           bool linesOutside) {
+    // A reply still on its way (lines outside a definition were sent, or some ran as
+    // commands) would come before the listing: the driver drops it first.
+    if (ListArrivedLines(page) > 0 || linesOutside) g_Driver->TVQ_FlushBuffer(0);
     if (sent.count(lastMacro) == 0) return true;
     page.OpenMacro = lastMacro;
     // The last definition first: the end word that went out last is the one in question.
@@ -321,6 +324,7 @@ bool CDialog3::SendMacroFile(const std::string& path) {
     // Lines that switch the instruction set outside a definition: the controller's listing
     // is not asked in another set.
     bool setSwitched = false;
+    bool linesOutside = false;
     for (const MacroFileCommand& fileCommand : file.commands) {
         IdleCountdown = 1;
         const std::string command = SetMacroNumber(fileCommand.command, g_BatchMacroNumber);
@@ -336,8 +340,9 @@ bool CDialog3::SendMacroFile(const std::string& path) {
         if (role == MacroLineRole::Start) {
             OpenMacro = definition.Open();
             sent[OpenMacro].clear();
-        } else if (role == MacroLineRole::Command && defining >= 0) {
-            sent[defining].push_back(command);
+        } else if (role == MacroLineRole::Command) {
+            if (defining >= 0) sent[defining].push_back(command);
+            linesOutside = linesOutside || defining < 0;
         }
         failed = g_Driver->TVQ_SendString(line.c_str(), nullptr, 0, 0, 150) != 0;
         if (!failed && role == MacroLineRole::End) {
@@ -351,7 +356,7 @@ bool CDialog3::SendMacroFile(const std::string& path) {
     // success, also where every line went out. Where every line went out, the controller
     // is asked once whether it holds the macros.
     bool complete = !failed && supported;
-    if (complete && !setSwitched) complete = ControllerHoldsMacros(*this, sent, lastMacro, standingError);
+    if (complete && !setSwitched) complete = ControllerHoldsMacros(*this, sent, lastMacro, standingError, linesOutside);
     const ui::HeldCleanup cleanup;
     EndCutMacroDefinition();
     g_PollingSuspended = 0;
