@@ -3,6 +3,8 @@
 // Terminal, whole and cut; the controller read back afterwards.
 #include <gtest/gtest.h>
 
+#include <QCoreApplication>
+#include <QDir>
 #include <algorithm>
 #include <cstdio>
 #include <fstream>
@@ -17,6 +19,7 @@
 #include "pages/tools/terminal_page.h"
 #include "platform/ui/held_work.h"
 #include "program_on_sim.h"
+#include "texts/text_tables.h"
 
 namespace {
 
@@ -290,6 +293,17 @@ TEST_F(MacroDropE2e, WhatAFileOfMacrosHoldsDecidesWhetherItIsSent) {
                   "n, add a first line \"mstart n\" (n from 0 to 8) and replace its last line \"#\" by \"mend\".]",
                   "--> Macro send error!"}));
     EXPECT_TRUE(Journal().empty());
+    // The reason reads in the program's language.
+    const char* files[] = {"macro_listing_refused_en.png", "macro_listing_refused_de.png",
+                           "macro_listing_refused_fr.png"};
+    for (int language = 0; language < 3; ++language) {
+        g_Language = language;
+        const std::vector<std::string> protocol = Drop("read.mac", read);
+        ASSERT_FALSE(protocol.empty());
+        EXPECT_EQ(protocol.front(), std::string("[") + g_TextMacroFileRefusal.at(language, 1) + "]");
+        dlg_->grab().save(QDir(QCoreApplication::applicationDirPath()).filePath(files[language]));
+    }
+    g_Language = 0;
 }
 
 // The send's end as the terminal shows it: a definition the controller did not take, and a
