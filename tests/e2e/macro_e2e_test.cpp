@@ -118,8 +118,11 @@ TEST_F(MacroBatchE2e, ASendOrReadTheControllerDidNotTakeWholeFails) {
     EXPECT_EQ(back.position, kAtRest);
 
     // A read asks its listing where the send asked its first question, the serial number
-    // two lines before the start.
-    const int listing = start - 2;
+    // (the last one asked before the start).
+    int listing = 0;
+    const std::vector<sim::JournalEntry> journal = sim->Control().journal();
+    for (int line = 1; line < start; ++line)
+        if (journal[line - 1].line == "?readsn") listing = line;
 
     const struct {
         const char* fault;  // "%d": the line of the listing's question
