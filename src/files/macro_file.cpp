@@ -49,7 +49,8 @@ StartLine ReadStartLine(std::string_view line) {
         ++pos;
     }
     // The number and nothing after it (the cleaned line has no blanks at its end).
-    if (pos == digits || pos != text.size() || number < MacroFormat::firstMacro || number > MacroFormat::lastMacro)
+    if (pos == digits || pos != text.size() || number < MacroFormat::firstMacro ||
+        number > MacroFormat::lastMacro)
         return parsed;
     parsed.role = MacroLineRole::Start;
     parsed.macro = number;
@@ -214,6 +215,19 @@ bool SameMacroLine(std::string_view listed, std::string_view sent) {
         return out;
     };
     return words(listed) == words(sent);
+}
+
+bool ListingHoldsLines(const std::vector<std::string>& listed, const std::vector<std::string>& sent) {
+    if (listed.empty() || !IsMacroEndLine(listed.back())) return false;
+    std::size_t next = 0;
+    for (std::size_t i = 0; i + 1 < listed.size(); ++i) {
+        if (next < sent.size() && SameMacroLine(listed[i], sent[next])) {
+            ++next;
+        } else if (listed[i].size() != 5 || listed[i].back() != '.') {
+            return false;
+        }
+    }
+    return next == sent.size();
 }
 
 std::string MacroFileBytes(const std::vector<std::string>& lines) {

@@ -114,5 +114,10 @@ bool IsMacroEndLine(std::string_view line);
 // whatever the case and the blanks between them.
 bool SameMacroLine(std::string_view listed, std::string_view sent);
 
+// Whether a listing (its lines up to the end line, which it ends with) holds exactly the
+// lines sent, past the end-of-move status lines a move that ends meanwhile puts between
+// them (five characters, the last a point).
+bool ListingHoldsLines(const std::vector<std::string>& listed, const std::vector<std::string>& sent);
+
 // The bytes of a macro file: every line followed by MacroFormat::lineEnd.
 std::string MacroFileBytes(const std::vector<std::string>& lines);

@@ -82,8 +82,10 @@ extern const TextTable<85> g_TextEts;
 
 // Files a reader refuses, and correction data the controller did not take.
 extern const TextTable<11> g_TextFileRefusal;  // the file named, nothing taken, and the reason
-extern const TextTable<2> g_TextMacroFileRefusal;  // further reasons a macro file is refused
 extern const TextTable<7> g_TextCorrFailure;   // what failed when correction data was sent
+
+// Further reasons a macro file is refused, after the first sentence of g_TextFileRefusal.
+extern const TextTable<2> g_TextMacroFileRefusal;
 
 // The Position Correction page's labels of the step size and of the inspector's name.
 extern const TextTable<2> g_TextCorrection;

@@ -234,7 +234,7 @@ TEST_F(MacroDropE2e, AFileCutAnywhereIsSentOnlyWithWholeMacros) {
     const std::vector<std::string> empty = {"#"};
     struct Cut {
         std::string bytes;
-        const char* refused;  // nullptr: sent
+        const char* refused;              // nullptr: sent
         std::vector<std::string> second;  // what macro 2 lists once it is sent
     };
     std::vector<Cut> cuts;
@@ -290,11 +290,13 @@ TEST_F(MacroDropE2e, WhatAFileOfMacrosHoldsDecidesWhetherItIsSent) {
     ASSERT_TRUE(g_Dialog3.ReadMacroToFile(Path("read.mac"), 4));
     std::ifstream in(Path("read.mac"), std::ios::binary);
     const std::string read((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    EXPECT_EQ(Drop("read.mac", read),
-              (std::vector<std::string>{
-                  "[It is a macro as read from the controller, without \"mstart\" and \"mend\". To send it as macro "
-                  "n, add a first line \"mstart n\" (n from 0 to 8) and replace its last line \"#\" by \"mend\".]",
-                  "--> Macro send error!"}));
+    EXPECT_EQ(
+        Drop("read.mac", read),
+        (std::vector<std::string>{
+            "[It is a macro as read from the controller, without \"mstart\" and \"mend\". To send it as "
+            "macro "
+            "n, add a first line \"mstart n\" (n from 0 to 8) and replace its last line \"#\" by \"mend\".]",
+            "--> Macro send error!"}));
     EXPECT_TRUE(Journal().empty());
     // The reason reads in the program's language.
     const char* files[] = {"macro_listing_refused_en.png", "macro_listing_refused_de.png",
@@ -318,8 +320,9 @@ TEST_F(MacroDropE2e, ASendTheControllerDidNotTakeSaysSoOnTheTerminal) {
     std::vector<std::string> protocol = Drop("m.mac", "mstart 1\r\n?vel x\r\n!moa 1 2\r\nmend\r\n");
     // The lines ran as commands (their replies may be listed before): macro 1 stayed empty.
     ASSERT_GE(protocol.size(), 2u);
-    EXPECT_EQ(std::vector<std::string>(protocol.end() - 2, protocol.end()),
-              (std::vector<std::string>{"[macro 1 in the MORVA is not the macro sent]", "--> Macro send error!"}));
+    EXPECT_EQ(
+        std::vector<std::string>(protocol.end() - 2, protocol.end()),
+        (std::vector<std::string>{"[macro 1 in the MORVA is not the macro sent]", "--> Macro send error!"}));
     EXPECT_EQ(g_MacroStatus, kMacroFailed);
     EXPECT_EQ(dlg_->windowTitle(), title);
     Sim().clearFaults();
@@ -327,10 +330,10 @@ TEST_F(MacroDropE2e, ASendTheControllerDidNotTakeSaysSoOnTheTerminal) {
 
     Sim().addFault("?vel:lost");
     protocol = Drop("m.mac", "mstart 1\r\n!moa 1 2\r\n?vel x\r\nmend\r\n");
-    EXPECT_EQ(protocol, (std::vector<std::string>{
-                            "[macro 1 is not listed: the MORVA may still be defining it]",
-                            "[macro 1 was cut short: the MORVA could not be told to end it]",
-                            "--> Macro send error!"}));
+    EXPECT_EQ(protocol,
+              (std::vector<std::string>{"[macro 1 is not listed: the MORVA may still be defining it]",
+                                        "[macro 1 was cut short: the MORVA could not be told to end it]",
+                                        "--> Macro send error!"}));
     EXPECT_EQ(g_MacroStatus, kMacroFailed);
     EXPECT_EQ(dlg_->windowTitle(), title);
 }

@@ -463,7 +463,8 @@ class LineTimes {
 
   private:
     static void Sink(void* context, int kind, int, const char* text) {
-        if (kind != MORVA_PROTOCOL_LINE || text == nullptr || std::string_view(text).rfind("> ", 0) != 0) return;
+        if (kind != MORVA_PROTOCOL_LINE || text == nullptr || std::string_view(text).rfind("> ", 0) != 0)
+            return;
         auto* self = static_cast<LineTimes*>(context);
         const std::lock_guard lock(self->mutex_);
         self->lines_.push_back({steady::Clock::now(), text});
@@ -494,7 +495,8 @@ TEST_F(StopE2e, StopDuringAMacroSendEndsTheDefinition) {
     std::vector<LineTimes::Line> written;
     {
         LineTimes times;
-        const WhileHeldWork user([this] { return Received("!vel x 3"); }, [this] { ClickAsUser(StopButton()); });
+        const WhileHeldWork user([this] { return Received("!vel x 3"); },
+                                 [this] { ClickAsUser(StopButton()); });
         dlg_->OnDropFiles({path});
         EXPECT_TRUE(user.done());
         written = times.Lines();
@@ -509,7 +511,7 @@ TEST_F(StopE2e, StopDuringAMacroSendEndsTheDefinition) {
               (std::vector<std::string>{"mend", "mstart 1", "mend"}));
     // Written as the send writes its lines, at least 4 ms apart.
     const auto writtenStop = std::find_if(written.begin(), written.end(),
-                                           [](const LineTimes::Line& l) { return l.text == "> !a\\r"; });
+                                          [](const LineTimes::Line& l) { return l.text == "> !a\\r"; });
     ASSERT_GE(writtenStop - written.begin(), 3);
     const std::vector<std::string> ending = {"> mend\\r", "> mstart 1\\r", "> mend\\r"};
     for (int i = 0; i < 3; ++i) EXPECT_EQ((writtenStop - 3 + i)->text, ending[i]);

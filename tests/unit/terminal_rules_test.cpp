@@ -135,7 +135,8 @@ TEST(MacroFile, OnlyAFileOfWholeMacrosIsFitToSend) {
          "Line 3 is longer than 255 characters."},
         // A start that names no macro is refused by the controller, and the lines meant for
         // the macro would run as commands.
-        {"mstart 9\r\n!moa 10 10 0 0\r\nmend\r\n", "Line 1 begins with \"mstart\" but names no macro 0 to 8."},
+        {"mstart 9\r\n!moa 10 10 0 0\r\nmend\r\n",
+         "Line 1 begins with \"mstart\" but names no macro 0 to 8."},
         {"mstart 1\r\nmend\r\n;\r\nmstart\r\n?pos\r\nmend\r\n",
          "Line 4 begins with \"mstart\" but names no macro 0 to 8."},
         {"mstart 1\r\nmstart 12\r\nmend\r\n", "Line 2 begins with \"mstart\" but names no macro 0 to 8."},
@@ -151,9 +152,10 @@ TEST(MacroFile, OnlyAFileOfWholeMacrosIsFitToSend) {
         {"!vel x 5\r\n?pos x\r\n#\r\n",
          "It is a macro as read from the controller, without \"mstart\" and \"mend\". To send it as macro n, "
          "add a first line \"mstart n\" (n from 0 to 8) and replace its last line \"#\" by \"mend\"."},
-        {"#\r\n", "It is a macro as read from the controller, without \"mstart\" and \"mend\". To send it as "
-                   "macro n, add a first line \"mstart n\" (n from 0 to 8) and replace its last line \"#\" by "
-                   "\"mend\"."},
+        {"#\r\n",
+         "It is a macro as read from the controller, without \"mstart\" and \"mend\". To send it as "
+         "macro n, add a first line \"mstart n\" (n from 0 to 8) and replace its last line \"#\" by "
+         "\"mend\"."},
     };
     for (const auto& c : cases) EXPECT_EQ(FileRefusalReason(CheckMacroFile(c.file)), c.reason) << c.file;
 }
@@ -182,15 +184,24 @@ TEST(MacroFile, LinesThatBeginAndEndADefinition) {
         Role role;
         int macro;
     } cases[] = {
-        {"mstart 1\r", Role::Start, 1},        {"  MSTART\t0 ; first", Role::Start, 0},
-        {"mstart8", Role::Start, 8},           {"mstart 01", Role::Start, 1},
-        {"mstart 9", Role::BadStart, -1},      {"mstart 10", Role::BadStart, -1},
-        {"mstart x", Role::BadStart, -1},      {"mstart", Role::BadStart, -1},
-        {"mstart 1 2", Role::BadStart, -1},    {"mstarted 1", Role::BadStart, -1},
-        {"mstart -1", Role::BadStart, -1},     {"mstart 99999999999999999999", Role::BadStart, -1},
-        {"?mstart 1", Role::Command, -1},      {"mend\r", Role::End, -1},
-        {" Mend // done", Role::End, -1},      {"mends", Role::Command, -1},
-        {"mend 1", Role::Command, -1},         {"!moa x 1", Role::Command, -1},
+        {"mstart 1\r", Role::Start, 1},
+        {"  MSTART\t0 ; first", Role::Start, 0},
+        {"mstart8", Role::Start, 8},
+        {"mstart 01", Role::Start, 1},
+        {"mstart 9", Role::BadStart, -1},
+        {"mstart 10", Role::BadStart, -1},
+        {"mstart x", Role::BadStart, -1},
+        {"mstart", Role::BadStart, -1},
+        {"mstart 1 2", Role::BadStart, -1},
+        {"mstarted 1", Role::BadStart, -1},
+        {"mstart -1", Role::BadStart, -1},
+        {"mstart 99999999999999999999", Role::BadStart, -1},
+        {"?mstart 1", Role::Command, -1},
+        {"mend\r", Role::End, -1},
+        {" Mend // done", Role::End, -1},
+        {"mends", Role::Command, -1},
+        {"mend 1", Role::Command, -1},
+        {"!moa x 1", Role::Command, -1},
         {"", Role::Command, -1},
     };
     for (const auto& c : cases) {
@@ -209,8 +220,8 @@ TEST(MacroFile, ADefinitionTakesEveryLineUpToItsEndWord) {
         Role role;
         int open;
     } steps[] = {
-        {"mend", Role::Command, -1},   {"?pos", Role::Command, -1}, {"mstart 2", Role::Start, 2},
-        {"mstart 3", Role::Command, 2}, {"?pos", Role::Command, 2}, {"MEND", Role::End, -1},
+        {"mend", Role::Command, -1},      {"?pos", Role::Command, -1}, {"mstart 2", Role::Start, 2},
+        {"mstart 3", Role::Command, 2},   {"?pos", Role::Command, 2},  {"MEND", Role::End, -1},
         {"mstart 9", Role::BadStart, -1},
     };
     MacroDefinition definition;
@@ -231,6 +242,27 @@ TEST(MacroFile, ListingLinesAreTrimmedAndWrittenWithCrLf) {
     EXPECT_EQ(ListingLineKind("?pos"), MacroListingLine::Macro);
     EXPECT_TRUE(SameMacroLine("!MOA  1\t2", "!moa 1 2"));
     EXPECT_FALSE(SameMacroLine("!moa 1 2", "!moa 1 3"));
+}
+
+// A send holds when the controller lists exactly its lines, a move's end lines aside.
+TEST(MacroFile, AListingHoldsTheLinesSentOrNot) {
+    using Lines = std::vector<std::string>;
+    const Lines sent = {"?pos", "!moa 1 2"};
+    const struct {
+        Lines listed;
+        bool holds;
+    } cases[] = {
+        {{"?pos", "!moa 1 2", "#"}, true},
+        {{"@@@@.", "?pos", "!MOA 1 2", "@@-@.", "#"}, true},
+        {{"?pos", "#"}, false},
+        {{"?pos", "!moa 1 2", "?vel x", "#"}, false},
+        {{"?pos", "!moa 1 2"}, false},
+        {{"0.0000 0.0000", "?pos", "!moa 1 2", "#"}, false},
+        {{"#"}, false},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(ListingHoldsLines(c.listed, sent), c.holds) << testing::PrintToString(c.listed);
+    EXPECT_TRUE(ListingHoldsLines({"#"}, {}));
     EXPECT_EQ(MacroFileBytes({"mstart 1", "#"}), "mstart 1\r\n#\r\n");
 }
 

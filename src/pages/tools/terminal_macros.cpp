@@ -181,14 +181,12 @@ bool ControllerHoldsMacros(CDialog3& page, const SentMacros& sent, int lastMacro
     for (const int number : order) {
         const Listing listing = ReadListing(number);
         if (!listing.answered) {
-            page.AddProtocolLine(Format("[macro %d is not listed: the MORVA may still be defining it]", number), 0);
+            page.AddProtocolLine(
+                Format("[macro %d is not listed: the MORVA may still be defining it]", number), 0);
             return false;
         }
         page.OpenMacro = -1;
-        const std::vector<std::string>& lines = sent.at(number);
-        bool same = listing.whole && listing.lines.size() == lines.size() + 1;
-        for (std::size_t i = 0; same && i < lines.size(); ++i) same = SameMacroLine(listing.lines[i], lines[i]);
-        if (!same) {
+        if (!listing.whole || !ListingHoldsLines(listing.lines, sent.at(number))) {
             page.AddProtocolLine(Format("[macro %d in the MORVA is not the macro sent]", number), 0);
             return false;
         }
@@ -356,7 +354,8 @@ bool CDialog3::SendMacroFile(const std::string& path) {
     // success, also where every line went out. Where every line went out, the controller
     // is asked once whether it holds the macros.
     bool complete = !failed && supported;
-    if (complete && !setSwitched) complete = ControllerHoldsMacros(*this, sent, lastMacro, standingError, linesOutside);
+    if (complete && !setSwitched)
+        complete = ControllerHoldsMacros(*this, sent, lastMacro, standingError, linesOutside);
     const ui::HeldCleanup cleanup;
     EndCutMacroDefinition();
     g_PollingSuspended = 0;
