@@ -35,6 +35,8 @@ enum AccessEntry {
     kNoRows,
 };
 constexpr int kErrorCaption = 0;
+// Entries of g_TextMacroFileRefusal.
+enum MacroEntry { kBadMacroStart = 0, kMacroListing };
 
 template <class... Args>
 std::string Format(const char* format, Args... args) {
@@ -223,6 +225,10 @@ std::string FileRefusalReason(const FileRefusal& r) {
             return g_TextFileAccess[kNoParameters];
         case FileRefusal::Kind::NoRows:
             return g_TextFileAccess[kNoRows];
+        case FileRefusal::Kind::BadMacroStart:
+            return Format(g_TextMacroFileRefusal[kBadMacroStart], r.line);
+        case FileRefusal::Kind::MacroListing:
+            return g_TextMacroFileRefusal[kMacroListing];
     }
     return {};
 }

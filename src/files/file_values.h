@@ -44,6 +44,8 @@ struct FileRefusal {
         Unreadable,      // a file that cannot be read (no permission, not a regular file)
         NoParameters,    // a settings or parameter file that holds no parameter section
         NoRows,          // a list file that holds no row of positions
+        BadMacroStart,   // line: a line that begins with "mstart" but names no macro
+        MacroListing,    // a macro as a read writes it (the controller's listing), no macro file
     };
     Kind kind = Kind::None;
     std::string where;

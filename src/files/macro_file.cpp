@@ -4,8 +4,65 @@
 
 namespace {
 
-// Text-file reading turns CR LF into LF.
-std::string WithoutCrBeforeLf(std::string_view bytes) {
+bool IsBlankOrTab(char c) {
+    return c == ' ' || c == '\t';
+}
+
+char Lower(char c) {
+    return static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+}
+
+bool SameLetters(std::string_view a, std::string_view b) {
+    if (a.size() != b.size()) return false;
+    for (std::size_t i = 0; i < a.size(); ++i)
+        if (Lower(a[i]) != Lower(b[i])) return false;
+    return true;
+}
+
+// A command read as the controller reads a start line: where its macro number stands.
+struct StartLine {
+    MacroLineRole role = MacroLineRole::Command;
+    int macro = -1;
+    std::size_t numberAt = 0;
+    std::size_t numberEnd = 0;
+};
+
+StartLine ReadStartLine(std::string_view line) {
+    StartLine parsed;
+    const std::string text = CleanMacroLine(line);
+    const std::size_t first = text.find_first_not_of(" \t");
+    if (first == std::string::npos) return parsed;
+    const std::string_view word = std::string_view(text).substr(first);
+    if (SameLetters(word, MacroFormat::endWord)) {
+        parsed.role = MacroLineRole::End;
+        return parsed;
+    }
+    const std::size_t startChars = MacroFormat::startWord.size();
+    if (!SameLetters(word.substr(0, startChars), MacroFormat::startWord)) return parsed;
+    parsed.role = MacroLineRole::BadStart;
+    std::size_t pos = first + startChars;
+    while (pos < text.size() && IsBlankOrTab(text[pos])) ++pos;
+    const std::size_t digits = pos;
+    int number = 0;
+    while (pos < text.size() && std::isdigit(static_cast<unsigned char>(text[pos])) != 0) {
+        if (number <= MacroFormat::lastMacro) number = 10 * number + (text[pos] - '0');
+        ++pos;
+    }
+    // The number and nothing after it (the cleaned line has no blanks at its end).
+    if (pos == digits || pos != text.size() || number < MacroFormat::firstMacro ||
+        number > MacroFormat::lastMacro)
+        return parsed;
+    parsed.role = MacroLineRole::Start;
+    parsed.macro = number;
+    parsed.numberAt = digits;
+    parsed.numberEnd = pos;
+    return parsed;
+}
+
+// Text-file reading turns CR LF into LF; a byte-order mark is no part of the first line.
+std::string FileText(std::string_view bytes) {
+    if (bytes.substr(0, MacroFormat::utf8Mark.size()) == MacroFormat::utf8Mark)
+        bytes.remove_prefix(MacroFormat::utf8Mark.size());
     std::string text;
     text.reserve(bytes.size());
     for (std::size_t i = 0; i < bytes.size(); ++i) {
@@ -15,15 +72,20 @@ std::string WithoutCrBeforeLf(std::string_view bytes) {
     return text;
 }
 
-struct NumberedCommand {
-    int line;  // from 1
-    std::string command;
+// The file line by line: the commands with their roles, the numbers of the lines left out
+// for their length, and the first refusal a line gives (in the order of the lines).
+struct ReadLines {
+    std::vector<MacroFileCommand> commands;
+    std::vector<int> longLines;
+    FileRefusal refusal;
 };
 
-// The commands of the file with their line numbers; longLines gets the lines left out.
-std::vector<NumberedCommand> NumberedCommands(std::string_view bytes, std::vector<int>* longLines) {
-    const std::string text = WithoutCrBeforeLf(bytes);
-    std::vector<NumberedCommand> commands;
+ReadLines ReadLinesOf(std::string_view bytes) {
+    ReadLines read;
+    const std::string text = FileText(bytes);
+    MacroDefinition definition;
+    int opened = 0;  // the line of the start whose end word has not come yet
+    bool macro = false;
     std::size_t pos = 0;
     int number = 0;
     while (pos < text.size()) {
@@ -35,106 +97,91 @@ std::vector<NumberedCommand> NumberedCommands(std::string_view bytes, std::vecto
         if (line.size() <= 1) continue;
         // The rest of a cut line would reach the controller as a command of its own.
         const std::size_t chars = line.back() == '\n' ? line.size() - 1 : line.size();
-        if (chars > kMacroLineChars) {
-            if (longLines != nullptr) longLines->push_back(number);
+        if (chars > MacroFormat::lineChars) {
+            read.longLines.push_back(number);
+            if (!read.refusal) {
+                read.refusal.kind = FileRefusal::Kind::LongLine;
+                read.refusal.line = number;
+                read.refusal.limit = static_cast<long long>(MacroFormat::lineChars);
+            }
             continue;
         }
         std::string command = CleanMacroLine(line);
-        if (!command.empty()) commands.push_back({number, std::move(command)});
+        if (command.empty()) continue;
+        // A start that names no macro is refused by the controller wherever it stands.
+        if (MacroCommandRole(command) == MacroLineRole::BadStart && !read.refusal) {
+            read.refusal.kind = FileRefusal::Kind::BadMacroStart;
+            read.refusal.line = number;
+        }
+        const MacroLineRole role = definition.Take(command);
+        if (role == MacroLineRole::Start) opened = number;
+        if (role == MacroLineRole::End) macro = true;
+        read.commands.push_back({number, std::move(command), role});
     }
-    return commands;
-}
-
-std::string Lower(std::string_view text) {
-    std::string out(text);
-    for (char& c : out) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    return out;
-}
-
-bool StartsMacro(const std::string& command) {
-    const std::string text = Lower(command);
-    return text.compare(text.find_first_not_of(" \t"), 6, "mstart") == 0;
-}
-
-bool EndsMacro(const std::string& command) {
-    const std::string text = Lower(command);
-    const std::size_t first = text.find_first_not_of(" \t");
-    return text.compare(first, std::string::npos, "mend") == 0;
+    if (read.refusal) return read;
+    if (definition.Open() >= 0) {
+        read.refusal.kind = FileRefusal::Kind::OpenMacro;
+        read.refusal.line = opened;
+    } else if (!macro) {
+        // A read's file is the listing: the macro's lines and the controller's end line.
+        const bool listing = !read.commands.empty() && IsMacroEndLine(read.commands.back().command);
+        read.refusal.kind = listing ? FileRefusal::Kind::MacroListing : FileRefusal::Kind::NoMacro;
+    }
+    return read;
 }
 
 }  // namespace
 
+MacroLineRole MacroCommandRole(std::string_view command, int* macro) {
+    const StartLine parsed = ReadStartLine(command);
+    if (macro != nullptr) *macro = parsed.macro;
+    return parsed.role;
+}
+
+MacroLineRole MacroDefinition::Take(std::string_view command) {
+    int macro = -1;
+    const MacroLineRole role = MacroCommandRole(command, &macro);
+    if (open_ >= 0) {
+        if (role != MacroLineRole::End) return MacroLineRole::Command;
+        open_ = -1;
+        return role;
+    }
+    if (role == MacroLineRole::Start) open_ = macro;
+    // An end word outside a definition ends nothing.
+    return role == MacroLineRole::End ? MacroLineRole::Command : role;
+}
+
+MacroFileContent ReadMacroFile(std::string_view bytes) {
+    ReadLines read = ReadLinesOf(bytes);
+    return {std::move(read.commands), std::move(read.refusal)};
+}
+
 std::vector<std::string> MacroFileCommands(std::string_view bytes, std::vector<int>* longLines) {
+    ReadLines read = ReadLinesOf(bytes);
+    if (longLines != nullptr) *longLines = read.longLines;
     std::vector<std::string> commands;
-    for (NumberedCommand& c : NumberedCommands(bytes, longLines)) commands.push_back(std::move(c.command));
+    for (MacroFileCommand& c : read.commands) commands.push_back(std::move(c.command));
     return commands;
 }
 
 FileRefusal CheckMacroFile(std::string_view bytes) {
-    FileRefusal refusal;
-    std::vector<int> longLines;
-    const std::vector<NumberedCommand> commands = NumberedCommands(bytes, &longLines);
-    if (!longLines.empty()) {
-        refusal.kind = FileRefusal::Kind::LongLine;
-        refusal.line = longLines.front();
-        refusal.limit = static_cast<long long>(kMacroLineChars);
-        return refusal;
-    }
-    int open = 0;  // the line of an "mstart" whose "mend" has not come yet
-    bool macro = false;
-    for (const NumberedCommand& c : commands) {
-        if (StartsMacro(c.command)) {
-            open = c.line;
-        } else if (open != 0 && EndsMacro(c.command)) {
-            open = 0;
-            macro = true;
-        }
-    }
-    if (open != 0) {
-        refusal.kind = FileRefusal::Kind::OpenMacro;
-        refusal.line = open;
-    } else if (!macro) {
-        refusal.kind = FileRefusal::Kind::NoMacro;
-    }
-    return refusal;
+    return ReadLinesOf(bytes).refusal;
 }
 
 std::string CleanMacroLine(std::string_view line) {
     std::string text(line.substr(0, line.find_first_of("\r\n")));
     text = text.substr(0, text.find(';'));
     text = text.substr(0, text.find("//"));
-    while (!text.empty() && (text.back() == ' ' || text.back() == '\t')) text.pop_back();
+    while (!text.empty() && IsBlankOrTab(text.back())) text.pop_back();
     return text;
 }
 
 std::string SetMacroNumber(std::string line, int macroNumber) {
-    if (macroNumber < 1 || macroNumber > 8) return line;
-    const std::size_t at = line.find("mstart");
-    if (at == std::string::npos) return line;
-    std::size_t pos = at + 6;
-    while (pos < line.size() && (line[pos] == ' ' || line[pos] == '\t')) ++pos;
-    if (pos < line.size() && line[pos] >= '0' && line[pos] <= '8')
-        line[pos] = static_cast<char>('0' + macroNumber);
-    return line;
-}
-
-int MacroDefinitionBegun(std::string_view command) {
-    const std::string text = Lower(CleanMacroLine(command));
-    const std::size_t first = text.find_first_not_of(" \t");
-    if (first == std::string::npos || text.compare(first, 6, "mstart") != 0) return -1;
-    std::size_t pos = text.find_first_not_of(" \t", first + 6);
-    if (pos == std::string::npos) return -1;
-    int number = 0;
-    const std::size_t digits = pos;
-    while (pos < text.size() && text[pos] >= '0' && text[pos] <= '9' && number <= 8)
-        number = 10 * number + (text[pos++] - '0');
-    if (pos == digits || pos != text.size() || number > 8) return -1;
-    return number;
-}
-
-bool EndsMacroDefinition(std::string_view command) {
-    const std::string text = CleanMacroLine(command);
-    return !text.empty() && EndsMacro(text);
+    if (macroNumber < 1 || macroNumber > MacroFormat::lastMacro) return line;
+    const StartLine parsed = ReadStartLine(line);
+    if (parsed.role != MacroLineRole::Start) return line;
+    return line.replace(parsed.numberAt, parsed.numberEnd - parsed.numberAt, 1,
+                        static_cast<char>('0' + macroNumber));
 }
 
 std::string TrimMacroListingLine(std::string_view line) {
@@ -144,12 +191,50 @@ std::string TrimMacroListingLine(std::string_view line) {
     return text;
 }
 
+MacroListingLine ListingLineKind(std::string_view line) {
+    if (line.empty() || line.front() != MacroFormat::listingEnd) return MacroListingLine::Macro;
+    return line.size() == 1 || IsBlankOrTab(line[1]) ? MacroListingLine::End : MacroListingLine::Damaged;
+}
+
 bool IsMacroEndLine(std::string_view line) {
-    return !line.empty() && line.front() == '#';
+    return ListingLineKind(line) == MacroListingLine::End;
+}
+
+bool SameMacroLine(std::string_view listed, std::string_view sent) {
+    // The words of a line in lower case, one blank between them.
+    const auto words = [](std::string_view text) {
+        std::string out;
+        for (char c : text) {
+            if (IsBlankOrTab(c) || c == '\r' || c == '\n') {
+                if (!out.empty() && out.back() != ' ') out += ' ';
+            } else {
+                out += Lower(c);
+            }
+        }
+        if (!out.empty() && out.back() == ' ') out.pop_back();
+        return out;
+    };
+    return words(listed) == words(sent);
+}
+
+bool ListingHoldsLines(const std::vector<std::string>& listed, const std::vector<std::string>& sent) {
+    if (listed.empty() || !IsMacroEndLine(listed.back())) return false;
+    std::size_t next = 0;
+    for (std::size_t i = 0; i + 1 < listed.size(); ++i) {
+        if (next < sent.size() && SameMacroLine(listed[i], sent[next])) {
+            ++next;
+        } else if (listed[i].size() != 5 || listed[i].back() != '.') {
+            return false;
+        }
+    }
+    return next == sent.size();
 }
 
 std::string MacroFileBytes(const std::vector<std::string>& lines) {
     std::string bytes;
-    for (const std::string& line : lines) bytes += line + "\r\n";
+    for (const std::string& line : lines) {
+        bytes += line;
+        bytes += MacroFormat::lineEnd;
+    }
     return bytes;
 }

@@ -1,57 +1,123 @@
 #pragma once
 // Macro files (.mac): one controller command per line; ";" and "//" start comments.
 // The bytes are the controller's own (Windows-1252) and pass through unchanged.
+//
+// What the lines mean lives here once: the check of a file, its send and the file a read
+// writes all go by MacroFormat and the functions below it.
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "files/file_values.h"
 
-// The longest line of a macro file, without its line end, that is sent.
-inline constexpr std::size_t kMacroLineChars = 255;
+// The format as the controller and the program's files carry it.
+struct MacroFormat {
+    // The longest line of a file, without its line end, that is sent: the controller's line.
+    static constexpr std::size_t lineChars = 255;
+    // "mstart n" begins the definition of macro n: the controller stores every line after
+    // it, without carrying it out, up to the end word.
+    static constexpr std::string_view startWord = "mstart";
+    static constexpr std::string_view endWord = "mend";
+    static constexpr int firstMacro = 0;
+    static constexpr int lastMacro = 8;
+    // The controller lists a macro ("?mac n") as its lines and then this end line, which
+    // the file of a read keeps as its last line.
+    static constexpr char listingEnd = '#';
+    // Every line a read writes ends so.
+    static constexpr std::string_view lineEnd = "\r\n";
+    // A UTF-8 byte-order mark at the start of a file is passed over, as the other readers do.
+    static constexpr std::string_view utf8Mark = "\xEF\xBB\xBF";
+};
 
-// The commands a file holds, in order, as they are sent to the controller. The file is
-// read line by line as a text file; a line of at most one character with its line end (a
-// bare line end, or a last character without one) is passed over, every other line is
-// cleaned (CleanMacroLine) and kept when something is left. A line longer than
-// kMacroLineChars is left out whole, never cut into commands: its number (from 1) goes
-// to longLines when given.
-std::vector<std::string> MacroFileCommands(std::string_view bytes, std::vector<int>* longLines = nullptr);
+// The longest line of a macro file, without its line end, that is sent.
+inline constexpr std::size_t kMacroLineChars = MacroFormat::lineChars;
 
 // The most bytes a macro file may hold: the controller's nine macros of at most 2000 lines
 // (as many as a read takes) of kMacroLineChars characters and a line end each. A larger
 // file is no macro file, and is refused before it is read whole.
 inline constexpr long long kMacroFileMaxBytes = 9LL * 2000 * (kMacroLineChars + 2);
 
-// What makes a file unfit to be sent as macros, all of it, before any line goes out: a
-// line longer than kMacroLineChars (the first such line), no macro in it (no line that
-// begins with "mstart" followed by a line "mend"), or a macro that the file ends inside
-// (an "mstart" without its "mend": every command after it would become part of the
-// macro). Empty when it is fit.
+// What a command line (cleaned, with or without its carriage return) is to the controller
+// outside a definition: a start that names a macro ("mstart" and one number 0 to 8, any
+// case, blanks or tabs between or none), a line that begins with "mstart" but names no
+// macro (the controller refuses it, and the lines meant for the macro would run as
+// commands), the end word, or any other command.
+enum class MacroLineRole { Command, Start, BadStart, End };
+MacroLineRole MacroCommandRole(std::string_view command, int* macro = nullptr);
+
+// The controller's side of a send, line by line: which macro it is defining. Inside a
+// definition only the end word counts; every other line, a start line too, is stored.
+class MacroDefinition {
+  public:
+    // The role the line has where it stands (a line inside a definition is a Command), and
+    // the definition after it.
+    MacroLineRole Take(std::string_view command);
+    // The macro being defined, -1 when none.
+    int Open() const { return open_; }
+
+  private:
+    int open_ = -1;
+};
+
+// One command of a file: its line (from 1), its text as sent (cleaned) and its role where
+// it stands.
+struct MacroFileCommand {
+    int line = 0;
+    std::string command;
+    MacroLineRole role = MacroLineRole::Command;
+};
+
+// A file as the send takes it. It is read line by line as a text file, past a byte-order
+// mark; a line of at most one character with its line end (a bare line end, or a last
+// character without one) is passed over, every other line is cleaned (CleanMacroLine) and
+// kept when something is left. A line longer than kMacroLineChars is never cut into
+// commands: it refuses the file. refusal is the first reason the file is unfit, in the
+// order of its lines, and then what the whole lacks: a start that names no macro, a line
+// too long, a macro the file ends inside (every command after it would become part of
+// the macro), no macro at all (a macro as a read writes it says so). Empty when fit.
+struct MacroFileContent {
+    std::vector<MacroFileCommand> commands;
+    FileRefusal refusal;
+};
+MacroFileContent ReadMacroFile(std::string_view bytes);
+
+// The commands a file holds, in order, as they are sent; longLines gets the numbers of the
+// lines left out for their length.
+std::vector<std::string> MacroFileCommands(std::string_view bytes, std::vector<int>* longLines = nullptr);
+
+// Whether a file is fit to be sent, all of it, before any line goes out: ReadMacroFile's
+// refusal.
 FileRefusal CheckMacroFile(std::string_view bytes);
 
 // A line cut at its first carriage return or line feed, without a ";" or "//" comment
 // and without blanks and tabs at its end.
 std::string CleanMacroLine(std::string_view line);
 
-// The number of the macro a "mstart" line defines, replaced: the first character behind
-// "mstart" and any blanks or tabs, when it is a digit 0 to 8, becomes the digit of
-// macroNumber (1 to 8). Other lines, and other numbers, leave the line as it is.
+// A start line with its macro number replaced by macroNumber (1 to 8); other lines, and
+// other numbers, leave the line as it is.
 std::string SetMacroNumber(std::string line, int macroNumber);
-
-// The macro (0 to 8) whose definition a command line as sent begins ("mstart" and its
-// number), -1 for any other line.
-int MacroDefinitionBegun(std::string_view command);
-
-// Whether a command line is the end word of a macro's definition.
-bool EndsMacroDefinition(std::string_view command);
 
 // A line of the controller's macro listing without its trailing carriage returns, line
 // feeds and blanks.
 std::string TrimMacroListingLine(std::string_view line);
 
+// A line of a listing (trimmed): one of the macro, the end line ("#", alone or followed by
+// a blank and words), or a line that begins with the end line's mark but is none, which no
+// macro holds (noise on the line).
+enum class MacroListingLine { Macro, End, Damaged };
+MacroListingLine ListingLineKind(std::string_view line);
+
 // Whether a listing line is the controller's end line, which ends the file.
 bool IsMacroEndLine(std::string_view line);
 
-// The bytes of a macro file: every line followed by CR LF.
+// Whether a line the controller lists holds the command that was sent: the same words,
+// whatever the case and the blanks between them.
+bool SameMacroLine(std::string_view listed, std::string_view sent);
+
+// Whether a listing (its lines up to the end line, which it ends with) holds exactly the
+// lines sent, past the end-of-move status lines a move that ends meanwhile puts between
+// them (five characters, the last a point).
+bool ListingHoldsLines(const std::vector<std::string>& listed, const std::vector<std::string>& sent);
+
+// The bytes of a macro file: every line followed by MacroFormat::lineEnd.
 std::string MacroFileBytes(const std::vector<std::string>& lines);

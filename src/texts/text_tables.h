@@ -86,5 +86,8 @@ extern const TextTable<11> g_TextFileRefusal;  // the file named, nothing taken,
 extern const TextTable<5> g_TextFileAccess;    // a file not read at all, or holding nothing of its kind
 extern const TextTable<7> g_TextCorrFailure;   // what failed when correction data was sent
 
+// Further reasons a macro file is refused, after the first sentence of g_TextFileRefusal.
+extern const TextTable<2> g_TextMacroFileRefusal;
+
 // The Position Correction page's labels of the step size and of the inspector's name.
 extern const TextTable<2> g_TextCorrection;

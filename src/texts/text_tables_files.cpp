@@ -48,6 +48,31 @@ const TextTable<11> g_TextFileRefusal = {{{
     },
 }}};
 
+// Further reasons a macro file is refused, after g_TextFileRefusal's first sentence.
+const TextTable<2> g_TextMacroFileRefusal = {{{
+    // English
+    {
+        "Line %d begins with \"mstart\" but names no macro 0 to 8.",  // 0
+        "It is a macro as read from the controller, without \"mstart\" and \"mend\". To send it as "
+        "macro n, add a first line \"mstart n\" (n from 0 to 8) and replace its last line \"#\" by "
+        "\"mend\".",  // 1
+    },
+    // German
+    {
+        "Zeile %d beginnt mit „mstart“, nennt aber kein Makro 0 bis 8.",  // 0
+        "Sie ist ein aus der Steuerung gelesenes Makro, ohne „mstart“ und „mend“. Um sie als Makro n "
+        "zu senden, fügen Sie als erste Zeile „mstart n“ ein (n von 0 bis 8) und ersetzen Sie ihre "
+        "letzte Zeile „#“ durch „mend“.",  // 1
+    },
+    // French
+    {
+        "La ligne %d commence par « mstart » mais ne nomme aucune macro de 0 à 8.",  // 0
+        "C'est une macro lue dans le contrôleur, sans « mstart » ni « mend ». Pour l'envoyer comme "
+        "macro n, ajoutez une première ligne « mstart n » (n de 0 à 8) et remplacez sa dernière "
+        "ligne « # » par « mend ».",  // 1
+    },
+}}};
+
 // Why correction data did not reach the stage memory, after the correction page's error text.
 const TextTable<7> g_TextCorrFailure = {{{
     // English

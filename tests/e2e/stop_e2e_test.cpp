@@ -13,6 +13,7 @@
 #include <algorithm>
 #include <atomic>
 #include <fstream>
+#include <mutex>
 #include <ostream>
 #include <string>
 #include <string_view>
@@ -432,9 +433,51 @@ TEST_F(StopE2e, StopDuringAPositionCaptureStillPutsTheUnitsBack) {
     EXPECT_EQ(Ask("?dim\r"), unitsBefore);
 }
 
+// When the driver wrote each line: its protocol, which it hands over as it writes.
+class LineTimes {
+  public:
+    LineTimes() {
+        // The macro transfer sets the driver's protocol level from the program's settings.
+        g_ShowProtocolWindow = 1;
+        g_ProtocolLevel = 3;
+        g_Driver->TVQ_SetProtocolSink(&Sink, this);
+        g_Driver->TVQ_SetShowProt(3);
+    }
+    ~LineTimes() {
+        g_Driver->TVQ_SetShowProt(0);
+        CProtocolWindow* window = ProtocolWindow();
+        g_Driver->TVQ_SetProtocolSink(window != nullptr ? &CProtocolWindow::Sink : nullptr, window);
+        g_ShowProtocolWindow = 0;
+    }
+    LineTimes(const LineTimes&) = delete;
+    LineTimes& operator=(const LineTimes&) = delete;
+
+    struct Line {
+        steady::Clock::time_point at;
+        std::string text;  // as the protocol shows it: "> mend\\r"
+    };
+    std::vector<Line> Lines() {
+        const std::lock_guard lock(mutex_);
+        return lines_;
+    }
+
+  private:
+    static void Sink(void* context, int kind, int, const char* text) {
+        if (kind != MORVA_PROTOCOL_LINE || text == nullptr || std::string_view(text).rfind("> ", 0) != 0)
+            return;
+        auto* self = static_cast<LineTimes*>(context);
+        const std::lock_guard lock(self->mutex_);
+        self->lines_.push_back({steady::Clock::now(), text});
+    }
+
+    std::mutex mutex_;
+    std::vector<Line> lines_;
+};
+
 // A macro file goes out line by line, and the controller keeps every line after "mstart"
 // for the macro until "mend". STOP in the middle of a definition: the definition is ended
-// and the cut macro emptied, so the controller carries out commands again.
+// and the cut macro emptied, so the controller carries out commands again; the lines that
+// end it are paced as the send paces its own.
 TEST_F(StopE2e, StopDuringAMacroSendEndsTheDefinition) {
     Open();
     dlg_->SelectNode(kNodeTerminal);
@@ -449,9 +492,15 @@ TEST_F(StopE2e, StopDuringAMacroSendEndsTheDefinition) {
         file << "mend\r\n";
     }
     Sim().clearJournal();
-    const WhileHeldWork user([this] { return Received("!vel x 3"); }, [this] { ClickAsUser(StopButton()); });
-    dlg_->OnDropFiles({path});
-    EXPECT_TRUE(user.done());
+    std::vector<LineTimes::Line> written;
+    {
+        LineTimes times;
+        const WhileHeldWork user([this] { return Received("!vel x 3"); },
+                                 [this] { ClickAsUser(StopButton()); });
+        dlg_->OnDropFiles({path});
+        EXPECT_TRUE(user.done());
+        written = times.Lines();
+    }
     EXPECT_FALSE(Received("!vel x 50"));
     EXPECT_NE(g_MacroStatus & kMacroFailed, 0u);
     // The definition ended before the stop command went out, so the stop was carried out.
@@ -460,6 +509,16 @@ TEST_F(StopE2e, StopDuringAMacroSendEndsTheDefinition) {
     ASSERT_NE(stop, lines.end());
     EXPECT_EQ(std::vector<std::string>(stop - 3, stop),
               (std::vector<std::string>{"mend", "mstart 1", "mend"}));
+    // Written as the send writes its lines, at least 4 ms apart.
+    const auto writtenStop = std::find_if(written.begin(), written.end(),
+                                          [](const LineTimes::Line& l) { return l.text == "> !a\\r"; });
+    ASSERT_GE(writtenStop - written.begin(), 3);
+    const std::vector<std::string> ending = {"> mend\\r", "> mstart 1\\r", "> mend\\r"};
+    for (int i = 0; i < 3; ++i) EXPECT_EQ((writtenStop - 3 + i)->text, ending[i]);
+    for (int i = 0; i < 2; ++i) {
+        const auto gap = (writtenStop - 2 + i)->at - (writtenStop - 3 + i)->at;
+        EXPECT_GE(std::chrono::duration_cast<std::chrono::microseconds>(gap).count(), 3500) << ending[i + 1];
+    }
     // The controller answers again, and macro 1 holds no part of the file.
     EXPECT_EQ(Ask("?mac 1\r"), "#");
     EXPECT_EQ(Ask("?err\r"), "0");

@@ -133,6 +133,29 @@ TEST(MacroFile, OnlyAFileOfWholeMacrosIsFitToSend) {
         {"mstart 1\r\n// mend\r\n", "The macro that line 1 starts has no \"mend\"."},
         {"mstart 1\r\n" + std::string(255, 'a') + "\r\n" + std::string(256, 'b') + "\r\nmend\r\n",
          "Line 3 is longer than 255 characters."},
+        // A start that names no macro is refused by the controller, and the lines meant for
+        // the macro would run as commands.
+        {"mstart 9\r\n!moa 10 10 0 0\r\nmend\r\n",
+         "Line 1 begins with \"mstart\" but names no macro 0 to 8."},
+        {"mstart 1\r\nmend\r\n;\r\nmstart\r\n?pos\r\nmend\r\n",
+         "Line 4 begins with \"mstart\" but names no macro 0 to 8."},
+        {"mstart 1\r\nmstart 12\r\nmend\r\n", "Line 2 begins with \"mstart\" but names no macro 0 to 8."},
+        // The first refusal in the order of the lines.
+        {"mstart 1\r\n" + std::string(256, 'b') + "\r\nmstart x\r\nmend\r\n",
+         "Line 2 is longer than 255 characters."},
+        {"mstart x\r\n" + std::string(256, 'b') + "\r\nmend\r\n",
+         "Line 1 begins with \"mstart\" but names no macro 0 to 8."},
+        // A byte-order mark is no part of the first line.
+        {"\xEF\xBB\xBFmstart 1\r\n?pos\r\nmend\r\n", ""},
+        {"\xEF\xBB\xBF", "It holds no macro (no \"mstart\" ... \"mend\")."},
+        // A macro as a read writes it: the controller's listing, which says how to make it one.
+        {"!vel x 5\r\n?pos x\r\n#\r\n",
+         "It is a macro as read from the controller, without \"mstart\" and \"mend\". To send it as macro n, "
+         "add a first line \"mstart n\" (n from 0 to 8) and replace its last line \"#\" by \"mend\"."},
+        {"#\r\n",
+         "It is a macro as read from the controller, without \"mstart\" and \"mend\". To send it as "
+         "macro n, add a first line \"mstart n\" (n from 0 to 8) and replace its last line \"#\" by "
+         "\"mend\"."},
     };
     for (const auto& c : cases) EXPECT_EQ(FileRefusalReason(CheckMacroFile(c.file)), c.reason) << c.file;
 }
@@ -146,29 +169,65 @@ TEST(MacroFile, TheBatchNumberReplacesTheMacroDigit) {
     const Case cases[] = {
         {"mstart 1", 5, "mstart 5"},  {"mstart\t 0", 8, "mstart\t 8"}, {"mstart 9", 3, "mstart 9"},
         {"mstart 1", -1, "mstart 1"}, {"mstart 1", 9, "mstart 1"},     {"mstart1", 2, "mstart2"},
-        {"mstart x", 2, "mstart x"},  {"!moa x 1", 2, "!moa x 1"},
+        {"mstart x", 2, "mstart x"},  {"!moa x 1", 2, "!moa x 1"},     {"MStart 1", 4, "MStart 4"},
+        {"mstart 01", 6, "mstart 6"}, {"?mstart 1", 2, "?mstart 1"},
     };
     for (const Case& c : cases) EXPECT_EQ(SetMacroNumber(c.line, c.number), c.result) << c.line;
 }
 
-// A send follows which macro a definition it sent may have left open.
+// What a line is to the controller: a start only where it names a macro 0 to 8, one that
+// begins with "mstart" and names none a start the controller refuses.
 TEST(MacroFile, LinesThatBeginAndEndADefinition) {
+    using Role = MacroLineRole;
     const struct {
         const char* line;
-        int begun;
-        bool ends;
+        Role role;
+        int macro;
     } cases[] = {
-        {"mstart 1\r", 1, false},    {"  MSTART\t0 ; first", 0, false},
-        {"mstart8", 8, false},       {"mstart 9", -1, false},
-        {"mstart 10", -1, false},    {"mstart x", -1, false},
-        {"mstart", -1, false},       {"mstart 1 2", -1, false},
-        {"?mstart 1", -1, false},    {"mend\r", -1, true},
-        {" Mend // done", -1, true}, {"mends", -1, false},
-        {"!moa x 1", -1, false},     {"", -1, false},
+        {"mstart 1\r", Role::Start, 1},
+        {"  MSTART\t0 ; first", Role::Start, 0},
+        {"mstart8", Role::Start, 8},
+        {"mstart 01", Role::Start, 1},
+        {"mstart 9", Role::BadStart, -1},
+        {"mstart 10", Role::BadStart, -1},
+        {"mstart x", Role::BadStart, -1},
+        {"mstart", Role::BadStart, -1},
+        {"mstart 1 2", Role::BadStart, -1},
+        {"mstarted 1", Role::BadStart, -1},
+        {"mstart -1", Role::BadStart, -1},
+        {"mstart 99999999999999999999", Role::BadStart, -1},
+        {"?mstart 1", Role::Command, -1},
+        {"mend\r", Role::End, -1},
+        {" Mend // done", Role::End, -1},
+        {"mends", Role::Command, -1},
+        {"mend 1", Role::Command, -1},
+        {"!moa x 1", Role::Command, -1},
+        {"", Role::Command, -1},
     };
     for (const auto& c : cases) {
-        EXPECT_EQ(MacroDefinitionBegun(c.line), c.begun) << c.line;
-        EXPECT_EQ(EndsMacroDefinition(c.line), c.ends) << c.line;
+        int macro = -2;
+        EXPECT_EQ(MacroCommandRole(c.line, &macro), c.role) << c.line;
+        EXPECT_EQ(macro, c.macro) << c.line;
+    }
+}
+
+// The controller's side of a send: inside a definition only the end word counts, a start
+// line there is one of the macro's lines, and an end word outside one ends nothing.
+TEST(MacroFile, ADefinitionTakesEveryLineUpToItsEndWord) {
+    using Role = MacroLineRole;
+    const struct {
+        const char* line;
+        Role role;
+        int open;
+    } steps[] = {
+        {"mend", Role::Command, -1},      {"?pos", Role::Command, -1}, {"mstart 2", Role::Start, 2},
+        {"mstart 3", Role::Command, 2},   {"?pos", Role::Command, 2},  {"MEND", Role::End, -1},
+        {"mstart 9", Role::BadStart, -1},
+    };
+    MacroDefinition definition;
+    for (const auto& step : steps) {
+        EXPECT_EQ(definition.Take(step.line), step.role) << step.line;
+        EXPECT_EQ(definition.Open(), step.open) << step.line;
     }
 }
 
@@ -176,7 +235,34 @@ TEST(MacroFile, ListingLinesAreTrimmedAndWrittenWithCrLf) {
     EXPECT_EQ(TrimMacroListingLine("!moa x 10 \r\n"), "!moa x 10");
     EXPECT_EQ(TrimMacroListingLine("   "), "");
     EXPECT_TRUE(IsMacroEndLine("# end of macro 1"));
+    EXPECT_TRUE(IsMacroEndLine("#"));
     EXPECT_FALSE(IsMacroEndLine("mstart 1"));
+    // A line that begins with the end line's mark but is none is noise: no macro holds it.
+    EXPECT_EQ(ListingLineKind("#%&~garbage~&%#"), MacroListingLine::Damaged);
+    EXPECT_EQ(ListingLineKind("?pos"), MacroListingLine::Macro);
+    EXPECT_TRUE(SameMacroLine("!MOA  1\t2", "!moa 1 2"));
+    EXPECT_FALSE(SameMacroLine("!moa 1 2", "!moa 1 3"));
+}
+
+// A send holds when the controller lists exactly its lines, a move's end lines aside.
+TEST(MacroFile, AListingHoldsTheLinesSentOrNot) {
+    using Lines = std::vector<std::string>;
+    const Lines sent = {"?pos", "!moa 1 2"};
+    const struct {
+        Lines listed;
+        bool holds;
+    } cases[] = {
+        {{"?pos", "!moa 1 2", "#"}, true},
+        {{"@@@@.", "?pos", "!MOA 1 2", "@@-@.", "#"}, true},
+        {{"?pos", "#"}, false},
+        {{"?pos", "!moa 1 2", "?vel x", "#"}, false},
+        {{"?pos", "!moa 1 2"}, false},
+        {{"0.0000 0.0000", "?pos", "!moa 1 2", "#"}, false},
+        {{"#"}, false},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(ListingHoldsLines(c.listed, sent), c.holds) << testing::PrintToString(c.listed);
+    EXPECT_TRUE(ListingHoldsLines({"#"}, {}));
     EXPECT_EQ(MacroFileBytes({"mstart 1", "#"}), "mstart 1\r\n#\r\n");
 }
 

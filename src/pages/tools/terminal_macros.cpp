@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <sstream>
 #include <utility>
 #include <vector>
@@ -23,6 +24,7 @@
 #include "link/morva_thread.h"
 #include "pages/tools/terminal_commands.h"
 #include "pages/tools/terminal_page.h"
+#include "platform/codepage.h"
 #include "platform/safe_write.h"
 #include "platform/ui/held_work.h"
 #include "platform/ui/ui_thread.h"
@@ -35,6 +37,8 @@ constexpr int kTransferMode = 101;
 constexpr int kNormalMode = 100;
 constexpr int kListingChars = 511;
 constexpr int kMaxListingLines = 2000;
+// A reply that has come is read at once; none is waited for longer than this.
+constexpr int kArrivedLineMs = 20;
 // Types of this family hold macros whatever their serial number says.
 constexpr unsigned kMacroFamilies = 0x1F00;
 
@@ -95,35 +99,109 @@ bool ReadFile(const std::string& path, std::string& bytes, long long limit) {
 
 // A file of many macros is larger than a file of none can be made to look like: the
 // size is checked before the lines.
-FileRefusal CheckMacroBytes(const std::string& bytes) {
+MacroFileContent ReadMacroBytes(const std::string& bytes) {
     if (static_cast<long long>(bytes.size()) > kMacroFileMaxBytes) {
-        FileRefusal refusal;
-        refusal.kind = FileRefusal::Kind::FileTooLarge;
-        refusal.limit = kMacroFileMaxBytes;
-        return refusal;
+        MacroFileContent content;
+        content.refusal.kind = FileRefusal::Kind::FileTooLarge;
+        content.refusal.limit = kMacroFileMaxBytes;
+        return content;
     }
-    return CheckMacroFile(bytes);
+    return ReadMacroFile(bytes);
 }
 
-// The macro listing as the controller gives it, up to its end line; empty when the
-// controller did not answer.
-std::vector<std::string> ReadListing(int macroNumber) {
+// The macro listing as the controller gave it: its lines up to its end line. answered: a
+// line came at all; whole: the listing ended with the controller's end line (the last of
+// lines) and nothing on the way looked like an end line that is none.
+struct Listing {
     std::vector<std::string> lines;
+    bool answered = false;
+    bool whole = false;
+};
+
+Listing ReadListing(int macroNumber) {
+    Listing listing;
     std::vector<char> reply(kListingChars + 1, '\0');
     const std::string query = Format("?mac %d\r", macroNumber);
     int result = g_Driver->TVQ_SendString(query.c_str(), reply.data(), kListingChars, 1, 1500);
-    if (result != 0) return lines;
+    if (result != 0) return listing;
+    listing.answered = true;
     for (int i = 0; i < kMaxListingLines; ++i) {
         const std::string line = TrimMacroListingLine(reply.data());
         if (!line.empty()) {
-            lines.push_back(line);
-            if (IsMacroEndLine(line)) break;
+            const MacroListingLine kind = ListingLineKind(line);
+            if (kind == MacroListingLine::Damaged) return listing;
+            listing.lines.push_back(line);
+            if (kind == MacroListingLine::End) {
+                listing.whole = true;
+                break;
+            }
         }
         std::fill(reply.begin(), reply.end(), '\0');
         result = g_Driver->TVQ_SendString(nullptr, reply.data(), kListingChars, 1, 400);
         if (result != 0 || reply[0] == '\0') break;
     }
-    return lines;
+    return listing;
+}
+
+// The replies that have come to the lines of a send outside a definition, into the protocol
+// as the terminal lists what the controller sends; how many came.
+int ListArrivedLines(CDialog3& page) {
+    std::vector<char> reply(kListingChars + 1, '\0');
+    int count = 0;
+    for (; count < kMaxListingLines; ++count) {
+        std::fill(reply.begin(), reply.end(), '\0');
+        const int result = g_Driver->TVQ_SendString(nullptr, reply.data(), kListingChars, 1, kArrivedLineMs);
+        if (result != 0 || reply[0] == '\0') break;
+        page.AddReceivedLine(cp1252::toUtf8(reply.data()));
+    }
+    return count;
+}
+
+// The lines each macro of a send holds, as they went out, by macro number.
+using SentMacros = std::map<int, std::vector<std::string>>;
+
+// After the last line of a send, which went out without a reply read between its lines:
+// whether the controller took each definition, asked once by its listing, and then
+// whether it refused a line (a start it did not take leaves its end word outside a
+// definition), unless the error is the one that stood before the send (a condition that
+// comes back after it is read). A controller still inside a definition (its end word lost)
+// stores the question and lists nothing: the definition is then left in page.OpenMacro,
+// for the clean-up to end.
+bool ControllerHoldsMacros(CDialog3& page, const SentMacros& sent, int lastMacro, int standingError,
+                           bool linesOutside) {
+    // A reply still on its way (lines outside a definition were sent, or some ran as
+    // commands) would come before the listing: the driver drops it first.
+    if (ListArrivedLines(page) > 0 || linesOutside) g_Driver->TVQ_FlushBuffer(0);
+    if (sent.count(lastMacro) == 0) return true;
+    page.OpenMacro = lastMacro;
+    // The last definition first: the end word that went out last is the one in question.
+    std::vector<int> order{lastMacro};
+    for (const auto& macro : sent)
+        if (macro.first != lastMacro) order.push_back(macro.first);
+    for (const int number : order) {
+        const Listing listing = ReadListing(number);
+        if (!listing.answered) {
+            page.AddProtocolLine(
+                Format("[macro %d is not listed: the MORVA may still be defining it]", number), 0);
+            return false;
+        }
+        page.OpenMacro = -1;
+        if (!listing.whole || !ListingHoldsLines(listing.lines, sent.at(number))) {
+            page.AddProtocolLine(Format("[macro %d in the MORVA is not the macro sent]", number), 0);
+            return false;
+        }
+    }
+    std::string reply;
+    if (SendQuery("?err\r", reply, 63, 600) != 0) {
+        page.AddProtocolLine("[communication error]", 0);
+        return false;
+    }
+    const int error = LeadingInt(reply, 0);
+    if (error != 0 && error != standingError) {
+        page.AddProtocolLine(Format("[the MORVA refused a line of the file: error %d]", error), 0);
+        return false;
+    }
+    return true;
 }
 
 }  // namespace
@@ -161,13 +239,15 @@ bool CDialog3::ReadMacroToFile(const std::string& path, int macroNumber) {
     }
     PrepareMacroExchange();
     SwitchTransferMode(kTransferMode);
-    const std::vector<std::string> lines = ReadListing(macroNumber);
+    const Listing listing = ReadListing(macroNumber);
     {
         const ui::HeldCleanup cleanup;
         SwitchTransferMode(kNormalMode);
     }
     g_PollingSuspended = 0;
-    if (lines.empty()) {
+    const std::vector<std::string>& lines = listing.lines;
+    // A listing cut short (no end line, or noise in its place) is no macro: no file.
+    if (!listing.whole) {
         g_MacroStatus |= kMacroFailed;
         AddProtocolLine("--> Macro read error!", 0);
         return false;
@@ -198,7 +278,8 @@ bool CDialog3::SendMacroFile(const std::string& path) {
     }
     // A file that holds no whole macro, or a line the controller would not take whole, is
     // not sent at all: its lines would run as commands, or the macro be stored without them.
-    if (const FileRefusal refusal = CheckMacroBytes(bytes)) {
+    const MacroFileContent file = ReadMacroBytes(bytes);
+    if (const FileRefusal& refusal = file.refusal) {
         g_MacroStatus = kMacroFileNotOpened;
         if (refusal.kind == FileRefusal::Kind::LongLine) {
             AddProtocolLine(Format("[line %d is longer than %d characters, not sent]", refusal.line,
@@ -226,27 +307,58 @@ bool CDialog3::SendMacroFile(const std::string& path) {
         AddProtocolLine("[This MORVA does not support macros]", 0);
         g_MacroStatus |= kMacroFailed;
     }
-    const std::vector<std::string> commands = MacroFileCommands(bytes);
+    // The error the controller reports before the lines is read, and so cleared: one it
+    // reports after them comes from them.
+    int standingError = 0;
+    if (supported) {
+        std::string reply;
+        if (SendQuery("?err\r", reply, 63, 600) == 0) standingError = LeadingInt(reply, 0);
+    }
     if (SwitchTransferMode(kTransferMode) != 0) g_MacroStatus |= kMacroNotConnected;
     bool failed = false;
-    for (const std::string& command : commands) {
+    MacroDefinition definition;
+    SentMacros sent;
+    int lastMacro = -1;
+    // Lines that switch the instruction set outside a definition: the controller's listing
+    // is not asked in another set.
+    bool setSwitched = false;
+    bool linesOutside = false;
+    for (const MacroFileCommand& fileCommand : file.commands) {
         IdleCountdown = 1;
-        const std::string line = SetMacroNumber(command, g_BatchMacroNumber) + "\r";
-        if (SwitchesInterpreter(line)) g_QuiraUserChanged = 1;
+        const std::string command = SetMacroNumber(fileCommand.command, g_BatchMacroNumber);
+        const std::string line = command + "\r";
+        const int defining = definition.Open();
+        const MacroLineRole role = definition.Take(command);
+        if (SwitchesInterpreter(line)) {
+            g_QuiraUserChanged = 1;
+            setSwitched = setSwitched || defining < 0;
+        }
         // A definition counts as begun from the moment its line may have gone out, and as
         // ended only once its end word surely has.
-        if (const int begun = MacroDefinitionBegun(line); begun >= 0) OpenMacro = begun;
+        if (role == MacroLineRole::Start) {
+            OpenMacro = definition.Open();
+            sent[OpenMacro].clear();
+        } else if (role == MacroLineRole::Command) {
+            if (defining >= 0) sent[defining].push_back(command);
+            linesOutside = linesOutside || defining < 0;
+        }
         failed = g_Driver->TVQ_SendString(line.c_str(), nullptr, 0, 0, 150) != 0;
-        if (!failed && EndsMacroDefinition(line)) OpenMacro = -1;
+        if (!failed && role == MacroLineRole::End) {
+            OpenMacro = -1;
+            lastMacro = defining;
+        }
         Wait(4);
         if (failed) break;
     }
+    // A controller without macros holds no macro as the file defines it: that is no
+    // success, also where every line went out. Where every line went out, the controller
+    // is asked once whether it holds the macros.
+    bool complete = !failed && supported;
+    if (complete && !setSwitched)
+        complete = ControllerHoldsMacros(*this, sent, lastMacro, standingError, linesOutside);
     const ui::HeldCleanup cleanup;
     EndCutMacroDefinition();
     g_PollingSuspended = 0;
-    // A controller without macros holds no macro as the file defines it: that is no
-    // success, also where every line went out.
-    const bool complete = !failed && supported;
     if (complete) {
         g_MacroStatus |= kMacroSucceeded;
         AddProtocolLine("--> Macro send complete.", 0);
@@ -258,15 +370,21 @@ bool CDialog3::SendMacroFile(const std::string& path) {
     return complete;
 }
 
+// Paced as the send is, also where STOP has aborted the send: a clean-up.
 void CDialog3::EndCutMacroDefinition() {
     const int macro = std::exchange(OpenMacro, -1);
     if (macro < 0) return;
-    AddProtocolLine(Format("[macro %d was cut short: it is emptied]", macro), 0);
+    const ui::HeldCleanup cleanup;
+    bool ended = true;
     for (const std::string& line :
          {std::string("mend\r"), Format("mstart %d\r", macro), std::string("mend\r")}) {
-        g_Driver->TVQ_SendString(line.c_str(), nullptr, 0, 0, 150);
+        ended = g_Driver->TVQ_SendString(line.c_str(), nullptr, 0, 0, 150) == 0 && ended;
         Wait(4);
     }
+    AddProtocolLine(Format(ended ? "[macro %d was cut short: it is emptied]"
+                                 : "[macro %d was cut short: the MORVA could not be told to end it]",
+                           macro),
+                    0);
 }
 
 bool CDialog3::DeleteMacro(int macroNumber) {

@@ -165,7 +165,14 @@ class ListBox : public QListWidget {
 
   protected:
     void updateGeometries() override {
-        QListWidget::updateGeometries();
+        // A bar the base class shows or hides lays the list out again, which comes back
+        // here: inside, only the extent's range is set, so that the base class's range and
+        // the extent's never take turns without end.
+        if (!inBase_) {
+            inBase_ = true;
+            QListWidget::updateGeometries();
+            inBase_ = false;
+        }
         if (extent_ < 0) return;
         const int page = viewport()->width();
         horizontalScrollBar()->setPageStep(page);
@@ -174,6 +181,7 @@ class ListBox : public QListWidget {
 
   private:
     int extent_ = -1;
+    bool inBase_ = false;
 };
 
 // A push button of several lines breaks a caption that is too wide for it between words;

@@ -1,0 +1,341 @@
+// Macros between files and the controller when things go wrong: the program run as a script
+// against the simulator with a fault on the line, and macro files dropped on the Command
+// Terminal, whole and cut; the controller read back afterwards.
+#include <gtest/gtest.h>
+
+#include <QCoreApplication>
+#include <QDir>
+#include <algorithm>
+#include <cstdio>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "app/page_state.h"
+#include "app/page_tree_plan.h"
+#include "batch_fixture.h"
+#include "common/event_pump.h"
+#include "files/macro_file.h"
+#include "pages/tools/terminal_page.h"
+#include "platform/ui/held_work.h"
+#include "program_on_sim.h"
+#include "texts/text_tables.h"
+
+namespace {
+
+using batch_test::BatchE2e;
+using batch_test::RunResult;
+
+// Macro 3's lines as the controller lists them (its end line included), through a driver.
+std::vector<std::string> ListMacro(CMorvaDriver& driver, int macro) {
+    std::vector<std::string> lines;
+    char reply[256] = {};
+    const std::string query = "?mac " + std::to_string(macro) + "\r";
+    int result = driver.TVQ_SendString(query.c_str(), reply, sizeof reply - 1, 1, waits::Exchange());
+    while (result == 0 && lines.size() < 50) {
+        lines.push_back(reply);
+        if (lines.back() == "#") break;
+        result = driver.TVQ_SendString(nullptr, reply, sizeof reply - 1, 1, waits::Exchange());
+    }
+    return lines;
+}
+
+std::string Ask(CMorvaDriver& driver, const char* query) {
+    char reply[256] = {};
+    EXPECT_EQ(driver.TVQ_SendString(query, reply, sizeof reply - 1, 1, waits::Exchange()), 0) << query;
+    return reply;
+}
+
+constexpr const char* kAtRest = "0.0000 0.0000 0.0000 0.0000";
+constexpr const char* kMoved = "1.0000 2.0000 0.0000 0.0000";
+
+// ---- The program as a script ----------------------------------------------------------------
+
+class MacroBatchE2e : public BatchE2e {
+  protected:
+    // The controller read back through a connection of the test's own: what macro 3 lists
+    // and where the stage stands, once it stands still.
+    struct ReadBack {
+        std::vector<std::string> macro;
+        std::string position;
+    };
+    static ReadBack ReadController(const TestSim& sim) {
+        ReadBack back;
+        CMorvaDriver driver;
+        EXPECT_EQ(sim.ConnectDriver(driver), 0);
+        back.macro = ListMacro(driver, 3);
+        const steady::Deadline deadline(waits::Motion());
+        back.position = Ask(driver, "?pos\r");
+        while (back.position != kAtRest && back.position != kMoved && !deadline.expired())
+            back.position = Ask(driver, "?pos\r");
+        driver.TVQ_Disconnect();
+        return back;
+    }
+
+    // The number of the line of this run's connection that is the first one beginning with
+    // start (the journal cleared before the run): what a fault "*@n" names.
+    static int LineOf(sim::Server& sim, const std::string& start) {
+        const std::vector<sim::JournalEntry> journal = sim.journal();
+        for (std::size_t i = 0; i < journal.size(); ++i)
+            if (journal[i].line.rfind(start, 0) == 0) return static_cast<int>(i) + 1;
+        ADD_FAILURE() << start << " was not sent";
+        return 0;
+    }
+
+    static std::string Fault(const char* spec, int line) {
+        char text[64];
+        std::snprintf(text, sizeof text, spec, line);
+        return text;
+    }
+};
+
+constexpr const char* kMacro3 = "mstart 3\r\n?pos\r\n!moa 1 2\r\n?vel x\r\nmend\r\n";
+const std::vector<std::string> kMacro3Listed = {"?pos", "!moa 1 2", "?vel x", "#"};
+constexpr const char* kSendFailed =
+    "1, Store MAC file in MORVA = ERROR: Not all tasks completed (should:0x00050000:, is:0x00030000).\n\n";
+constexpr const char* kReadFailed =
+    "1, Read macro 3 from MORVA = ERROR: Not all tasks completed (should:0x00050000:, is:0x00030000).\n\n";
+
+// The lines of a macro go out without a reply read between them; the controller is asked
+// once after the last whether it holds the macro. A definition it did not take (its start
+// refused or lost: the lines ran as commands), one it did not end (its end word lost) and a
+// link lost before the end word all fail the send, and an open definition is ended. A
+// listing that does not end with the controller's end line writes no file.
+TEST_F(MacroBatchE2e, ASendOrReadTheControllerDidNotTakeWholeFails) {
+    const std::unique_ptr<TestSim> sim = TestSim::Start(SimSetup::Tcp());
+    ASSERT_TRUE(sim);
+    const std::string file = workDir_ + "m.mac";
+    WriteFile(file, kMacro3);
+
+    // Whole: the controller holds the macro, and the stage stood still.
+    sim->Control().clearJournal();
+    RunResult run = Run({"MAC3", "127.0.0.1", file}, sim->TcpPort());
+    EXPECT_EQ(run.out, "0, Store MAC file in MORVA = Successful\n");
+    EXPECT_EQ(run.exit, 0);
+    const int start = LineOf(sim->Control(), "mstart 3");
+    ReadBack back = ReadController(*sim);
+    EXPECT_EQ(back.macro, kMacro3Listed);
+    EXPECT_EQ(back.position, kAtRest);
+
+    // A read asks its listing where the send asked its first question, the serial number
+    // (the last one asked before the start).
+    int listing = 0;
+    const std::vector<sim::JournalEntry> journal = sim->Control().journal();
+    for (int line = 1; line < start; ++line)
+        if (journal[line - 1].line == "?readsn") listing = line;
+
+    const struct {
+        const char* fault;  // "%d": the line of the listing's question
+    } reads[] = {{"?mac:cut"}, {"*@%d:reply=abc"}, {"*@%d:garbage"}};
+    for (const auto& c : reads) {
+        sim->Control().clearFaults();
+        ASSERT_TRUE(sim->Control().addFault(Fault(c.fault, listing)));
+        ::remove((workDir_ + "cut.mac").c_str());
+        sim->Control().clearJournal();
+        run = Run({"READ", "MAC3", "127.0.0.1", "cut"}, sim->TcpPort());
+        EXPECT_EQ(LineOf(sim->Control(), "?mac 3"), listing);
+        EXPECT_EQ(run.out, kReadFailed) << c.fault;
+        EXPECT_EQ(run.exit, 1) << c.fault;
+        EXPECT_FALSE(Exists(workDir_ + "cut.mac")) << c.fault << ": " << Slurp(workDir_ + "cut.mac");
+    }
+
+    const struct {
+        const char* fault;  // "%d": the line of the start plus lineAfterStart
+        int lineAfterStart;
+        bool restart;  // the controller is still defining: only a restart ends it
+        std::vector<std::string> macro;
+        const char* position;
+    } sends[] = {
+        // The start refused or lost: the lines ran as commands and the stage moved.
+        {"mstart:error=4", 0, false, {"#"}, kMoved},
+        {"*@%d:none", 0, false, {"#"}, kMoved},
+        // The end word lost: the definition is ended and the cut macro emptied.
+        {"mend:none:once", 0, false, {"#"}, kAtRest},
+        // The link lost after the last line of the macro: the lines were stored, not run.
+        {"*@%d:lost", 3, true, kMacro3Listed, kAtRest},
+    };
+    for (const auto& c : sends) {
+        sim->Control().clearFaults();
+        Prepare(*sim, {"!err 0", "!mac 3 -1", "!pos x 0", "!pos y 0"});
+        const std::string fault = Fault(c.fault, start + c.lineAfterStart);
+        ASSERT_TRUE(sim->Control().addFault(fault));
+        run = Run({"MAC3", "127.0.0.1", file}, sim->TcpPort());
+        EXPECT_EQ(run.out, kSendFailed) << fault;
+        EXPECT_EQ(run.exit, 1) << fault;
+        sim->Control().clearFaults();
+        if (c.restart) sim->Control().powerCycle();
+        back = ReadController(*sim);
+        EXPECT_EQ(back.macro, c.macro) << fault;
+        if (!c.restart) {
+            EXPECT_EQ(back.position, c.position) << fault;
+        }
+    }
+}
+
+// ---- Dropped on the Command Terminal --------------------------------------------------------
+
+class MacroDropE2e : public ProgramOnSim {
+  protected:
+    void SetUp() override {
+        ProgramOnSim::SetUp();
+        StartSim(SimSetup::Tcp());
+        Start();
+        Connect("127.0.0.1");
+        ASSERT_EQ(g_Connected, 1);
+        QuietWorker();
+        dlg_->SelectNode(kNodeTerminal);
+        ASSERT_EQ(g_CurrentPage, &g_Dialog3);
+        page_ = g_Dialog3.Window();
+    }
+
+    // Dropped on the main window as the user drops it, with the terminal shown; the
+    // protocol lines it added.
+    std::vector<std::string> Drop(const std::string& name, const std::string& bytes) {
+        const std::string path = settingsDir_.filePath(QString::fromStdString(name)).toStdString();
+        WriteFile(path, bytes);
+        EXPECT_TRUE(pumpUntil([] { return !ui::heldStretchRunning(); }));
+        g_Dialog3.OnClearAll();
+        Sim().clearJournal();
+        dlg_->OnDropFiles({path});
+        std::vector<std::string> lines;
+        for (int i = 0; i < page_->count(IDC_TERMINAL_PROTOCOL); ++i)
+            lines.push_back(page_->textAt(IDC_TERMINAL_PROTOCOL, i));
+        return lines;
+    }
+
+    std::string Path(const char* name) const { return settingsDir_.filePath(name).toStdString(); }
+
+    std::vector<std::string> Listed(int macro) {
+        EXPECT_TRUE(pumpUntil([] { return !ui::heldStretchRunning(); }));
+        return ListMacro(*g_Driver, macro);
+    }
+
+    std::string Position() {
+        EXPECT_TRUE(pumpUntil([] { return !ui::heldStretchRunning(); }));
+        return Ask(*g_Driver, "?pos\r");
+    }
+
+    ui::Page* page_ = nullptr;
+};
+
+// A file cut at every line boundary and inside its last line: where the cut leaves no
+// whole macro, nothing of it reaches the controller (its lines would run as commands, or
+// the controller would go on storing every later command in the macro); where it leaves
+// whole macros, they are sent and the controller holds them.
+TEST_F(MacroDropE2e, AFileCutAnywhereIsSentOnlyWithWholeMacros) {
+    const std::vector<std::string> fileLines = {"; two macros\r\n", "mstart 1\r\n", "!vel x 5\r\n",
+                                                "?pos x\r\n",       "mend\r\n",     "mstart 2 // second\r\n",
+                                                "!moa x 10\r\n",    "mend\r\n"};
+    const char* noMacro = "It holds no macro (no \"mstart\" ... \"mend\").";
+    const char* open1 = "The macro that line 2 starts has no \"mend\".";
+    const char* open2 = "The macro that line 6 starts has no \"mend\".";
+    const std::vector<std::string> macro1 = {"!vel x 5", "?pos x", "#"};
+    const std::vector<std::string> macro2 = {"!moa x 10", "#"};
+    const std::vector<std::string> empty = {"#"};
+    struct Cut {
+        std::string bytes;
+        const char* refused;              // nullptr: sent
+        std::vector<std::string> second;  // what macro 2 lists once it is sent
+    };
+    std::vector<Cut> cuts;
+    // The file up to each line boundary, and up to each place inside its last word.
+    const char* afterLines[] = {noMacro, noMacro, open1, open1, open1, nullptr, open2, open2, nullptr};
+    std::string bytes;
+    for (std::size_t kept = 0; kept <= fileLines.size(); ++kept) {
+        cuts.push_back({bytes, afterLines[kept], kept == fileLines.size() ? macro2 : empty});
+        if (kept < fileLines.size()) bytes += fileLines[kept];
+    }
+    const std::string head = bytes.substr(0, bytes.size() - fileLines.back().size());
+    for (std::size_t chars = 1; chars < fileLines.back().size() - 2; ++chars)
+        cuts.push_back({head + fileLines.back().substr(0, chars), open2, empty});
+
+    for (const Cut& cut : cuts) {
+        const std::string shown = testing::PrintToString(cut.bytes);
+        const std::vector<std::string> protocol = Drop("cut.mac", cut.bytes);
+        if (cut.refused != nullptr) {
+            EXPECT_EQ(protocol, (std::vector<std::string>{std::string("[") + cut.refused + "]",
+                                                          "--> Macro send error!"}))
+                << shown;
+            EXPECT_EQ(g_MacroStatus, kMacroFileNotOpened) << shown;
+            EXPECT_TRUE(Journal().empty()) << shown;
+            continue;
+        }
+        EXPECT_EQ(protocol, std::vector<std::string>{"--> Macro send complete."}) << shown;
+        EXPECT_EQ(Listed(1), macro1) << shown;
+        EXPECT_EQ(Listed(2), cut.second) << shown;
+        Send("!mac -1\r");
+    }
+    EXPECT_EQ(Position(), kAtRest);
+}
+
+// A start that names no macro refuses the file: the controller would refuse that line and
+// carry out every line meant for the macro. A byte-order mark is passed over, as the other
+// readers pass it over. The file a read writes (the controller's listing) is refused with
+// how to make a macro file of it.
+TEST_F(MacroDropE2e, WhatAFileOfMacrosHoldsDecidesWhetherItIsSent) {
+    const std::string bad = "Line 1 begins with \"mstart\" but names no macro 0 to 8.";
+    for (const char* start : {"mstart 9", "mstart", "mstart 3 4"}) {
+        const std::vector<std::string> protocol =
+            Drop("bad.mac", std::string(start) + "\r\n!moa 10 10 0 0\r\nmend\r\n");
+        EXPECT_EQ(protocol, (std::vector<std::string>{"[" + bad + "]", "--> Macro send error!"})) << start;
+        EXPECT_TRUE(Journal().empty()) << start;
+    }
+    EXPECT_EQ(Position(), kAtRest);
+
+    EXPECT_EQ(Drop("mark.mac", "\xEF\xBB\xBFmstart 4\r\n?pos\r\nmend\r\n"),
+              std::vector<std::string>{"--> Macro send complete."});
+    EXPECT_EQ(Journal().at(2), "mstart 4");
+    EXPECT_EQ(Listed(4), (std::vector<std::string>{"?pos", "#"}));
+
+    ASSERT_TRUE(g_Dialog3.ReadMacroToFile(Path("read.mac"), 4));
+    std::ifstream in(Path("read.mac"), std::ios::binary);
+    const std::string read((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    EXPECT_EQ(
+        Drop("read.mac", read),
+        (std::vector<std::string>{
+            "[It is a macro as read from the controller, without \"mstart\" and \"mend\". To send it as "
+            "macro "
+            "n, add a first line \"mstart n\" (n from 0 to 8) and replace its last line \"#\" by \"mend\".]",
+            "--> Macro send error!"}));
+    EXPECT_TRUE(Journal().empty());
+    // The reason reads in the program's language.
+    const char* files[] = {"macro_listing_refused_en.png", "macro_listing_refused_de.png",
+                           "macro_listing_refused_fr.png"};
+    for (int language = 0; language < 3; ++language) {
+        g_Language = language;
+        const std::vector<std::string> protocol = Drop("read.mac", read);
+        ASSERT_FALSE(protocol.empty());
+        EXPECT_EQ(protocol.front(), std::string("[") + g_TextMacroFileRefusal.at(language, 1) + "]");
+        dlg_->grab().save(QDir(QCoreApplication::applicationDirPath()).filePath(files[language]));
+    }
+    g_Language = 0;
+}
+
+// The send's end as the terminal shows it: a definition the controller did not take, and a
+// link lost before the end word, each say so and end with the send's error line; the main
+// window names no loaded file.
+TEST_F(MacroDropE2e, ASendTheControllerDidNotTakeSaysSoOnTheTerminal) {
+    const QString title = dlg_->windowTitle();
+    Sim().addFault("mstart:error=4");
+    std::vector<std::string> protocol = Drop("m.mac", "mstart 1\r\n?vel x\r\n!moa 1 2\r\nmend\r\n");
+    // The lines ran as commands (their replies may be listed before): macro 1 stayed empty.
+    ASSERT_GE(protocol.size(), 2u);
+    EXPECT_EQ(
+        std::vector<std::string>(protocol.end() - 2, protocol.end()),
+        (std::vector<std::string>{"[macro 1 in the MORVA is not the macro sent]", "--> Macro send error!"}));
+    EXPECT_EQ(g_MacroStatus, kMacroFailed);
+    EXPECT_EQ(dlg_->windowTitle(), title);
+    Sim().clearFaults();
+    EXPECT_EQ(Listed(1), std::vector<std::string>{"#"});
+
+    Sim().addFault("?vel:lost");
+    protocol = Drop("m.mac", "mstart 1\r\n!moa 1 2\r\n?vel x\r\nmend\r\n");
+    EXPECT_EQ(protocol,
+              (std::vector<std::string>{"[macro 1 is not listed: the MORVA may still be defining it]",
+                                        "[macro 1 was cut short: the MORVA could not be told to end it]",
+                                        "--> Macro send error!"}));
+    EXPECT_EQ(g_MacroStatus, kMacroFailed);
+    EXPECT_EQ(dlg_->windowTitle(), title);
+}
+
+}  // namespace
