@@ -39,6 +39,8 @@ struct FileRefusal {
         LongLine,        // line: a line longer than limit characters
         FileTooLarge,    // limit: the most bytes taken
         Empty,           // a file of no bytes
+        NoLineEnd,       // line, value: the file's last line, which ends without a line end
+        ShortTable,      // where: the section; line: the lines it holds; limit: the lines it needs
     };
     Kind kind = Kind::None;
     std::string where;
@@ -59,7 +61,18 @@ struct FileRefusal {
     static FileRefusal Real(std::string key, std::string value);
     // A value a hexadecimal field refused.
     static FileRefusal Hex(std::string key, std::string value, std::uint32_t high);
+    // A value outside low to high (the texts of the bounds), or no number at all.
+    static FileRefusal Range(std::string key, std::string value, std::string low, std::string high);
+    // The file ends inside a line: every writer ends each line, so it was cut there.
+    static FileRefusal NoLineEnd(int line, std::string text);
+    // A table section that holds fewer lines than its header announces.
+    static FileRefusal ShortTable(std::string section, int lines, long long needed);
 };
+
+// Why a file ends inside its last line: a refusal naming that line (numbered from 1) when the
+// bytes end without a line end and the last line holds a key (blanks and a carriage return
+// alone are no line); empty otherwise. A cut file would give the last value only in part.
+FileRefusal LastLineCut(std::string_view bytes);
 
 // The reason in the current language, one sentence ("The section [Morva\Z] is missing.").
 std::string FileRefusalReason(const FileRefusal& refusal);

@@ -82,7 +82,8 @@ extern const TextTable<85> g_TextEts;
 
 // Files a reader refuses, and correction data the controller did not take.
 extern const TextTable<11> g_TextFileRefusal;  // the file named, nothing taken, and the reason
-extern const TextTable<7> g_TextCorrFailure;   // what failed when correction data was sent
+extern const TextTable<8> g_TextCorrFailure;   // what failed when correction data was sent
+extern const TextTable<2> g_TextFileCut;       // a file cut off: inside its last line, a table short
 
 // The Position Correction page's labels of the step size and of the inspector's name.
 extern const TextTable<2> g_TextCorrection;
