@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <limits>
 #include <type_traits>
+#include <unordered_map>
 
 namespace {
 
@@ -430,8 +431,15 @@ const std::vector<EtsKey>& EtsKeys() {
 }
 
 const EtsKey* FindEtsKey(EtsSection section, bool axisBlock, const std::string& name) {
-    for (const EtsKey& key : EtsKeys()) {
-        if (key.section == section && key.axisBlock == axisBlock && key.name == name) return &key;
+    // The reader looks up every line: the rows by name, once.
+    static const std::unordered_multimap<std::string, const EtsKey*> byName = [] {
+        std::unordered_multimap<std::string, const EtsKey*> index;
+        for (const EtsKey& key : EtsKeys()) index.emplace(key.name, &key);
+        return index;
+    }();
+    const auto [first, last] = byName.equal_range(name);
+    for (auto it = first; it != last; ++it) {
+        if (it->second->section == section && it->second->axisBlock == axisBlock) return it->second;
     }
     return nullptr;
 }

@@ -274,6 +274,8 @@ TEST_F(EtsFileTest, AFileCutShortLeavesTheSlotAlone) {
         EXPECT_EQ(g_EtsImage.Axis[1][3].Apply, 1) << c.name;
         EXPECT_EQ(g_EtsImage.Brake[1].BrakeDelay, 250) << c.name;
     }
+    // A carriage return ends the last line as well as a line feed does.
+    EXPECT_EQ(Read(whole.substr(0, whole.size() - 1)), 1);
     // A file without the wheel section, as a controller without wheel data writes it, is whole.
     const std::size_t wheel = whole.find("[ETS_WHEEL]");
     const std::size_t piezo = whole.find("[ETS_XY_PIEZO]");
@@ -315,6 +317,27 @@ TEST_F(EtsFileTest, AValueThatIsNoNumberOfItsFieldIsRefused) {
          "The value of [ETS_WHEEL] WheelRef, \"two\", is not a number."},
         {with("[ETS_XY_PIEZO]", "PiezoDataX2", "0x1ffffffff"),
          "The value of [ETS_XY_PIEZO] PiezoDataX2, \"0x1ffffffff\", lies outside 0x0 to 0xffffffff."},
+        // An empty value is no number: the field would keep its default.
+        {with("CurrentAxis=X", "VelMax", ""), "The value of [ETS] X VelMax, \"\", is not a number."},
+        // Velocities are 0 or more; a real the command sends with three decimals keeps twelve
+        // digits before the point, one sent with six ("%lf") nine.
+        {with("CurrentAxis=Y", "VelMax", "-5"),
+         "The value of [ETS] Y VelMax, \"-5\", lies outside 0 to 999999999999."},
+        {with("CurrentAxis=Y", "VelMax", "1e20"),
+         "The value of [ETS] Y VelMax, \"1e20\", lies outside 0 to 999999999999."},
+        {with("[ETS_OPTION1]", "JoyVel", "1e20"),
+         "The value of [ETS_OPTION1] X JoyVel, \"1e20\", lies outside 0 to 999999999."},
+        {with("CurrentAxis=X", "CurMax", "12"), "The value of [ETS] X CurMax, \"12\", lies outside 0 to 10."},
+        {with("CurrentAxis=X", "EncType", "7"), "The value of [ETS] X EncType, \"7\", lies outside 0 to 6."},
+        {with("CurrentAxis=X", "Sw0Type", "2"), "The value of [ETS] X Sw0Type, \"2\", lies outside 0 to 1."},
+        // The five pitch-compensation values share one command of at most 63 characters.
+        {with("CurrentAxis=X", "PitchComp_Lin", "100000"),
+         "The value of [ETS] X PitchComp_Lin, \"100000\", lies outside -99999 to 99999."},
+        {with("[ETS_WHEEL]", "WheelAxis", "5"), "The value of [ETS_WHEEL] WheelAxis, \"5\", lies outside 0 to 4."},
+        // A key every writer writes for each axis, left out of one.
+        {whole.substr(0, whole.find("VelMax", whole.find("CurrentAxis=Y"))) +
+             whole.substr(whole.find("AccelMax", whole.find("CurrentAxis=Y"))),
+         "The section [ETS] Y lacks VelMax."},
     };
     for (const auto& c : cases) {
         InitEtsImageDefaults();
