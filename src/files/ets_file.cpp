@@ -1,5 +1,6 @@
 #include "files/ets_file.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <filesystem>
 #include <set>
@@ -298,9 +299,9 @@ EtsReading ReadEtsText(const std::string& bytes, int slot) {
     EtsReader reader(reading);
     // A last line without its line end was cut inside: it gives no value.
     const FileRefusal cut = LastLineCut(bytes);
-    std::vector<std::string_view> pieces = LinePieces(bytes);
-    if (cut) pieces.pop_back();
-    for (std::string_view piece : pieces) {
+    std::string_view lines = bytes;
+    if (cut) lines = lines.substr(0, lines.find_last_of('\n') + 1);
+    for (std::string_view piece : LinePieces(lines)) {
         const IniLine line = ParseIniLine(cp1252::lineFromFile(piece));
         reader.Line(line.key, cp1252::truncateChars(line.value, kKeyValueChars));
     }

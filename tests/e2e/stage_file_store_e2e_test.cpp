@@ -225,6 +225,23 @@ TEST_F(StageFileStore, ACorFileWithAValueBeyondItsFieldIsRefusedBeforeAnythingIs
                   [this](const std::string& p) { return StoreCor(p); }, kCorCommands);
 }
 
+// A controller without temperature compensation (u2) exports the section with its defaults:
+// a file of it holds nothing to send, which is stored as a success. A file that uses the
+// compensation the controller cannot keep is no success.
+TEST_F(StageFileStore, ACorFileWithNothingToSendIsStoredAndOneUsingWhatTheControllerLacksIsNot) {
+    ConnectTo("u2");
+    const std::string cor = ReadCorFile("slot0.cor");
+    ASSERT_EQ(cor.find("[Corr"), std::string::npos);
+    ASSERT_NE(cor.find("EtsTempModeX=0\r\n"), std::string::npos);
+    Sim().clearJournal();
+    EXPECT_EQ(StoreCor(Path("slot0.cor")), kBatchWritten);
+    std::string used = cor;
+    used.replace(used.find("EtsTempModeX=0"), 14, "EtsTempModeX=1");
+    WriteFile(Path("used.cor"), used);
+    EXPECT_EQ(StoreCor(Path("used.cor")), kBatchEtsError);
+    EXPECT_EQ(Sent(kCorCommands), std::vector<std::string>{});
+}
+
 // READ then stored back, on every profile with a stage memory: the program takes its own
 // files, and the slot reads back the same. A controller without temperature compensation
 // (u2) takes a file that holds none in use: nothing to send is no failure.
