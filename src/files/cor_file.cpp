@@ -2,9 +2,9 @@
 
 #include <cerrno>
 #include <cmath>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
-#include <cstdint>
 #include <limits>
 #include <set>
 
@@ -174,12 +174,16 @@ std::vector<CorKey> MakeKeys() {
         Text("EtsStageSN", t, true, false),
         // The page's lists: modes 0 to 6, fractional bits 0 to 8. The four values of a key
         // go to the controller in one command, which must fit its 63 characters.
-        PerAxis(Key("EtsTempMode", t, KeyType::Whole, 32, 0, 6, true, false), &EtsTempCompAxis::EtsTempMode, 1),
-        PerAxis(Key("EtsTempRef", t, KeyType::Real, 2, -9999999, 9999999, true, false), &EtsTempCompAxis::EtsTempRef,
-                2),
-        PerAxis(Key("EtsTempCo", t, KeyType::Real, 2, -9999999, 9999999, true, false), &EtsTempCompAxis::EtsTempCo, 4),
-        PerAxis(Key("EtsTempPos", t, KeyType::Real, 4, -99999, 99999, true, false), &EtsTempCompAxis::EtsTempPos, 8),
-        PerAxis(Key("EtsTempAdr", t, KeyType::Hex, 2, 0, 0xFF, true, false), &EtsTempCompAxis::EtsTempAdr, 0x10),
+        PerAxis(Key("EtsTempMode", t, KeyType::Whole, 32, 0, 6, true, false), &EtsTempCompAxis::EtsTempMode,
+                1),
+        PerAxis(Key("EtsTempRef", t, KeyType::Real, 2, -9999999, 9999999, true, false),
+                &EtsTempCompAxis::EtsTempRef, 2),
+        PerAxis(Key("EtsTempCo", t, KeyType::Real, 2, -9999999, 9999999, true, false),
+                &EtsTempCompAxis::EtsTempCo, 4),
+        PerAxis(Key("EtsTempPos", t, KeyType::Real, 4, -99999, 99999, true, false),
+                &EtsTempCompAxis::EtsTempPos, 8),
+        PerAxis(Key("EtsTempAdr", t, KeyType::Hex, 2, 0, 0xFF, true, false), &EtsTempCompAxis::EtsTempAdr,
+                0x10),
         PerAxis(Key("EtsTempFract", t, KeyType::Whole, 32, 0, 8, true, false), &EtsTempCompAxis::EtsTempFract,
                 0x20),
     };
@@ -302,7 +306,8 @@ class CorReader {
                     Refuse(FileRefusal::Section(SectionName(CorSection::Header2D, 0, 0)));
                     section_ = CorSection::None;
                 } else if (row_ < 0) {
-                    Refuse(FileRefusal::Whole(Name(), std::to_string(row_), 0, static_cast<long long>(kIntMax)));
+                    Refuse(
+                        FileRefusal::Whole(Name(), std::to_string(row_), 0, static_cast<long long>(kIntMax)));
                     section_ = CorSection::None;
                 }
                 column_ = 0;
@@ -327,7 +332,8 @@ class CorReader {
                     if (key.section != section || !key.everyWriter) continue;
                     for (int a = 0; a < (key.perAxis ? 4 : 1); ++a) {
                         const std::string name = key.perAxis ? key.name + kLetters[a] : key.name;
-                        if (keys_.count(name) == 0) return Refuse(FileRefusal::Key(SectionName(section, axis_, 0), name));
+                        if (keys_.count(name) == 0)
+                            return Refuse(FileRefusal::Key(SectionName(section, axis_, 0), name));
                     }
                 }
                 pendingData_ = section == CorSection::Header1D && r_.tables.back().count > 0;
@@ -358,7 +364,8 @@ class CorReader {
         const CorArea& area = r_.areas.back();
         if (area.columns <= 0) return;
         for (long row = 0; row <= area.rows; ++row) {
-            if (area.cells.count(row) == 0) return Refuse(FileRefusal::Section(SectionName(CorSection::Data2D, 0, row)));
+            if (area.cells.count(row) == 0)
+                return Refuse(FileRefusal::Section(SectionName(CorSection::Data2D, 0, row)));
         }
     }
 
@@ -374,7 +381,8 @@ class CorReader {
         if (!number) return Refuse(std::move(refused));
         if (section_ == CorSection::Temp) return TempKey(*key, axis, *number);
         if (key->sent) {
-            (section_ == CorSection::Header1D ? r_.tables.back().header : r_.areas.back().header).push_back(line);
+            (section_ == CorSection::Header1D ? r_.tables.back().header : r_.areas.back().header)
+                .push_back(line);
         } else if (key->name == "CorrCount") {
             r_.tables.back().count = static_cast<long>(*number);
         } else if (key->name == "AcCountX") {
@@ -399,7 +407,8 @@ class CorReader {
         const std::optional<long> value = CorInteger(text);
         if (!value || !Whole32(*value))
             return Refuse(FileRefusal::Whole(Name() + " " + std::to_string(table.points.size()), text,
-                                             static_cast<long long>(kIntMin), static_cast<long long>(kIntMax)));
+                                             static_cast<long long>(kIntMin),
+                                             static_cast<long long>(kIntMax)));
         table.points.push_back(*value);
     }
 
@@ -412,7 +421,8 @@ class CorReader {
         for (long v : values.value_or(std::vector<long>{})) fits = fits && Whole32(v);
         if (!fits)
             return Refuse(FileRefusal::Whole(Name() + " " + std::to_string(column_), text,
-                                             static_cast<long long>(kIntMin), static_cast<long long>(kIntMax)));
+                                             static_cast<long long>(kIntMin),
+                                             static_cast<long long>(kIntMax)));
         std::vector<std::vector<long>>& cells = area.cells[row_];
         if (column_ == 0) cells.clear();
         cells.push_back(*values);

@@ -148,11 +148,13 @@ class EtsReader {
         for (EtsSection section : kSections) {
             const bool met = (sectionsMet_ & Bit(section)) != 0;
             // A controller without wheel data has its writer leave [ETS_WHEEL] out.
-            if (!met && section != EtsSection::Wheel) return Refuse(FileRefusal::Section(EtsSectionName(section)));
+            if (!met && section != EtsSection::Wheel)
+                return Refuse(FileRefusal::Section(EtsSectionName(section)));
             if (!met) continue;
             for (const EtsKey& key : EtsKeys()) {
                 if (key.section != section || key.axisBlock || !key.everyWriter) continue;
-                if (slotKeys_.count(key.name) == 0) return Refuse(FileRefusal::Key(EtsSectionName(section), key.name));
+                if (slotKeys_.count(key.name) == 0)
+                    return Refuse(FileRefusal::Key(EtsSectionName(section), key.name));
             }
             if (section != EtsSection::Ets) continue;
             for (int axis = 0; axis < 4; ++axis) {
@@ -223,7 +225,8 @@ class EtsReader {
             return;
         }
         FileRefusal refused;
-        const auto number = TakeKeyValue(key.type, value, key.low, key.high, Where() + " " + key.name, refused);
+        const auto number =
+            TakeKeyValue(key.type, value, key.low, key.high, Where() + " " + key.name, refused);
         if (!number) return Refuse(std::move(refused));
         key.set(r_.records, axis, *number);
     }
@@ -231,8 +234,8 @@ class EtsReader {
     EtsReading& r_;
     EtsSection section_ = EtsSection::None;
     int axis_ = -1;
-    int axisBlocks_ = 0;   // bit 0 (X) to bit 3 (A): the axes [ETS] began a block for
-    int sectionsMet_ = 0;  // Bit(section): the known section was met
+    int axisBlocks_ = 0;               // bit 0 (X) to bit 3 (A): the axes [ETS] began a block for
+    int sectionsMet_ = 0;              // Bit(section): the known section was met
     std::set<std::string> slotKeys_;   // the keys met outside axis blocks
     std::set<std::string> blockKeys_;  // the keys of the axis block the reader is in
 };

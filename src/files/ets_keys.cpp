@@ -87,23 +87,27 @@ EtsKey Field(std::string name, EtsSection section, bool axisBlock, T Record::*me
 
 template <class T>
 EtsKey AxisKey(std::string name, T EtsAxisData::*member, const Range& range) {
-    return Field(std::move(name), EtsSection::Ets, true, member, range,
-                 [](auto& r, int axis) -> auto& { return r.Axis[axis]; });
+    return Field(
+        std::move(name), EtsSection::Ets, true, member, range,
+        [](auto& r, int axis) -> auto& { return r.Axis[axis]; });
 }
 template <class T>
 EtsKey DescriptorKey(std::string name, T EtsDescriptorAxis::*member, const Range& range) {
-    return Field(std::move(name), EtsSection::Option, true, member, range,
-                 [](auto& r, int axis) -> auto& { return r.Descriptor[axis]; });
+    return Field(
+        std::move(name), EtsSection::Option, true, member, range,
+        [](auto& r, int axis) -> auto& { return r.Descriptor[axis]; });
 }
 template <class T>
 EtsKey BrakeKey(std::string name, T EtsBrakeData::*member, const Range& range) {
-    return Field(std::move(name), EtsSection::Brake, false, member, range,
-                 [](auto& r, int) -> auto& { return r.Brake; });
+    return Field(
+        std::move(name), EtsSection::Brake, false, member, range,
+        [](auto& r, int) -> auto& { return r.Brake; });
 }
 template <class T>
 EtsKey WheelKey(std::string name, T EtsWheelData::*member, const Range& range) {
-    return Field(std::move(name), EtsSection::Wheel, false, member, range,
-                 [](auto& r, int) -> auto& { return r.Wheel; });
+    return Field(
+        std::move(name), EtsSection::Wheel, false, member, range,
+        [](auto& r, int) -> auto& { return r.Wheel; });
 }
 
 // A key written as 1 when its field is nonzero, read as the number it gives (0 or 1).
@@ -234,18 +238,25 @@ void AddOptionKeys(std::vector<EtsKey>& keys) {
     };
     keys.push_back(use);
     const auto flag = [&keys](const char* name, std::int32_t EtsOptionUse::*member) {
-        keys.push_back(Field(name, EtsSection::Option, false, member, kFlag,
-                             [](auto& r, int) -> auto& { return r.Use; }));
+        keys.push_back(Field(
+            name, EtsSection::Option, false, member, kFlag, [](auto& r, int) -> auto& { return r.Use; }));
     };
     flag("UseX", &EtsOptionUse::UseX);
     flag("UseY", &EtsOptionUse::UseY);
     flag("UseZ", &EtsOptionUse::UseZ);
     using D = EtsDescriptorAxis;
-    const std::pair<const char*, double D::*> sizes[] = {
-        {"Vel0", &D::Vel0},         {"Vel1", &D::Vel1},         {"Vel2", &D::Vel2},
-        {"Accel0", &D::Accel0},     {"Accel1", &D::Accel1},     {"Accel2", &D::Accel2},
-        {"StopAccel0", &D::StopAccel0}, {"StopAccel1", &D::StopAccel1}, {"StopAccel2", &D::StopAccel2},
-        {"Twi0", &D::Twi0},         {"Twi1", &D::Twi1},         {"Twi2", &D::Twi2}};
+    const std::pair<const char*, double D::*> sizes[] = {{"Vel0", &D::Vel0},
+                                                         {"Vel1", &D::Vel1},
+                                                         {"Vel2", &D::Vel2},
+                                                         {"Accel0", &D::Accel0},
+                                                         {"Accel1", &D::Accel1},
+                                                         {"Accel2", &D::Accel2},
+                                                         {"StopAccel0", &D::StopAccel0},
+                                                         {"StopAccel1", &D::StopAccel1},
+                                                         {"StopAccel2", &D::StopAccel2},
+                                                         {"Twi0", &D::Twi0},
+                                                         {"Twi1", &D::Twi1},
+                                                         {"Twi2", &D::Twi2}};
     // The descriptor commands send reals with six decimals ("%lf").
     for (const auto& [name, member] : sizes) keys.push_back(DescriptorKey(name, member, Size(6)));
     keys.push_back(DescriptorKey("CtrD0", &D::CtrD0, kCount));
@@ -264,8 +275,9 @@ void AddOptionKeys(std::vector<EtsKey>& keys) {
 
 void AddBrakeKeys(std::vector<EtsKey>& keys) {
     using B = EtsBrakeData;
-    keys.push_back(Assigned(BrakeKey("AssignBrake", &B::AssignBrake, kFlag), &B::AssignBrake,
-                            [](auto& r, int) -> auto& { return r.Brake; }));
+    keys.push_back(Assigned(
+        BrakeKey("AssignBrake", &B::AssignBrake, kFlag), &B::AssignBrake,
+        [](auto& r, int) -> auto& { return r.Brake; }));
     keys.push_back(BrakeKey("BrakeX", &B::BrakeX, kInt));
     keys.push_back(BrakeKey("BrakeY", &B::BrakeY, kInt));
     keys.push_back(BrakeKey("BrakeZ", &B::BrakeZ, kInt));
@@ -278,8 +290,9 @@ void AddBrakeKeys(std::vector<EtsKey>& keys) {
 void AddWheelKeys(std::vector<EtsKey>& keys) {
     using W = EtsWheelData;
     std::vector<EtsKey> wheel;
-    wheel.push_back(Assigned(WheelKey("AssignWheel", &W::AssignWheel, kFlag), &W::AssignWheel,
-                             [](auto& r, int) -> auto& { return r.Wheel; }));
+    wheel.push_back(Assigned(
+        WheelKey("AssignWheel", &W::AssignWheel, kFlag), &W::AssignWheel,
+        [](auto& r, int) -> auto& { return r.Wheel; }));
     wheel.push_back(WheelKey("WheelType", &W::WheelType, List(1)));
     wheel.push_back(WheelKey("WheelAxis", &W::WheelAxis, List(4)));
     wheel.push_back(WheelKey("WheelNumPos", &W::WheelNumPos, Bits(8)));
@@ -337,9 +350,8 @@ void AddPiezoKeys(std::vector<EtsKey>& keys) {
     keys.push_back(assign);
     for (char table : {'X', 'Y'}) {
         for (int n = 1; n <= 16; ++n) {
-            EtsKey value =
-                Row(std::string("PiezoData") + table + std::to_string(n), EtsSection::Piezo, false,
-                    Hex(8, 0xFFFFFFFFu));
+            EtsKey value = Row(std::string("PiezoData") + table + std::to_string(n), EtsSection::Piezo, false,
+                               Hex(8, 0xFFFFFFFFu));
             const auto values = table == 'X' ? &EtsPiezoData::PiezoDataX : &EtsPiezoData::PiezoDataY;
             value.get = [values, n](const R& r, int) {
                 return static_cast<double>((r.Piezo.*values)[static_cast<std::size_t>(n - 1)]);

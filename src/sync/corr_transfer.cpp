@@ -284,8 +284,10 @@ class CorrImport {
     }
 
     bool Area(const CorArea& area) {
-        static const std::pair<const char*, const char*> texts[] = {
-            {"AcSN", "!acsn %s\r"}, {"AcName", "!acname %s\r"}, {"AcDate", "!acdate %s\r"}, {"AcInfo", "!acinfo %s\r"}};
+        static const std::pair<const char*, const char*> texts[] = {{"AcSN", "!acsn %s\r"},
+                                                                    {"AcName", "!acname %s\r"},
+                                                                    {"AcDate", "!acdate %s\r"},
+                                                                    {"AcInfo", "!acinfo %s\r"}};
         static const std::pair<const char*, const char*> numbers[] = {{"AcStartX", "!acstart x %s\r"},
                                                                       {"AcStartY", "!acstart y %s\r"},
                                                                       {"AcScal", "!acscal %s\r"},
@@ -335,7 +337,9 @@ class CorrImport {
         return false;
     }
     // An exchange whose error number the pass judges.
-    bool Judged(const std::string& command) { return ErrorReplyAccepted(command) || Fail(CorrFailure::Refused); }
+    bool Judged(const std::string& command) {
+        return ErrorReplyAccepted(command) || Fail(CorrFailure::Refused);
+    }
 
     bool Table(const CorTable& table) {
         const char c = EtsAxisLetter(table.axis);
@@ -344,7 +348,8 @@ class CorrImport {
             if (line.key == "CorrSN") {
                 Send(EtsFormat("!corrsn %s\r", text.c_str()));
             } else if (line.key == "CorrName" || line.key == "CorrDate") {
-                Send(EtsFormat("!%s %c %s\r", line.key == "CorrName" ? "corrname" : "corrdate", c, text.c_str()));
+                Send(EtsFormat("!%s %c %s\r", line.key == "CorrName" ? "corrname" : "corrdate", c,
+                               text.c_str()));
             } else {
                 Send(EtsFormat("!%s %c %s\r", line.key == "CorrScal" ? "corrscal" : "corrdist", c,
                                line.value.c_str()));
@@ -353,7 +358,8 @@ class CorrImport {
         result_[table.axis] = 0;
         if (table.count <= 0) return true;
         for (long index = 0; index <= table.count; ++index) {
-            if (!Judged(EtsFormat("!corrdata %c %ld %ld\r?err\r", c, index, table.points[static_cast<std::size_t>(index)])))
+            if (!Judged(EtsFormat("!corrdata %c %ld %ld\r?err\r", c, index,
+                                  table.points[static_cast<std::size_t>(index)])))
                 return false;
         }
         return FinishAxis(table.axis, table.count);

@@ -255,7 +255,8 @@ TEST_F(BatchE2e, ACutOrMalformedEtsFileIsNotProgrammed) {
         std::string text;
         const char* reason;
     } cases[] = {
-        {whole.substr(0, whole.find("VelMax", whole.find("CurrentAxis=Z"))), "The section [ETS] Z lacks VelMax."},
+        {whole.substr(0, whole.find("VelMax", whole.find("CurrentAxis=Z"))),
+         "The section [ETS] Z lacks VelMax."},
         {whole.substr(0, whole.find("JoyVel", whole.find("[ETS_OPTION1]"))),
          "The section [ETS_OPTION1] X lacks JoyVel."},
         {whole.substr(0, velMax) + "VelMax=abc" + whole.substr(whole.find('\r', velMax)),
@@ -379,7 +380,8 @@ TEST_F(BatchE2e, ACorFileThatIsNotStoredSaysWhatFailed) {
     ASSERT_TRUE(sim);
     // A table as the correction acquisition backs it up: no temperature section.
     const std::string table =
-        "\r\n[CorrHeader\\X]\r\nEtsNumber=0\r\nCorrName=XTable\r\nCorrDate=\r\nCorrScal=0.5\r\nCorrDist=2.5\r\n"
+        "\r\n[CorrHeader\\X]\r\nEtsNumber=0\r\nCorrName=XTable\r\nCorrDate=\r\nCorrScal=0.5\r\nCorrDist=2."
+        "5\r\n"
         "CorrCount=3\r\n"
         "\r\n[CorrData\\X]\r\n    +0\r\n   +12\r\n   -35\r\n    +7\r\n";
     WriteFile(workDir_ + "table.cor", table);

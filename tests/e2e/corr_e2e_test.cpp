@@ -245,9 +245,10 @@ TEST_F(CorrE2e, BrokenFilesAndAMissingStoreReplyFailAndLeaveTheStoredTables) {
 
     const std::string cut = Path("cut.cor");
     WriteFile(cut, good.substr(0, good.find("   -35")));
-    ImportFails(cut,
-                "cut.cor was refused; nothing of it was loaded or sent. The section [CorrData\\X] holds 2 of its 4 "
-                "lines.");
+    ImportFails(
+        cut,
+        "cut.cor was refused; nothing of it was loaded or sent. The section [CorrData\\X] holds 2 of its 4 "
+        "lines.");
     EXPECT_EQ(Text(IDC_CORR_STATE_X), "");
 
     const std::string foreign = Path("foreign.cor");

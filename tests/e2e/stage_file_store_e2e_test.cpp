@@ -8,8 +8,8 @@
 
 #include <algorithm>
 #include <functional>
-#include <optional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -32,19 +32,27 @@ namespace {
 // The slot's stage data as the simulator holds it before each test: wheel and piezo data
 // besides the factory's axes and descriptor, and a temperature compensation on X.
 const char* const kStageSetup[] = {
-    "!etsbrakeen 0 1",       "!etsbrake 0 1 0 2 0",       "!etswvel 0 7",
-    "!etswnumpos 0 6",       "!etspiezodata 0 16 0 12345678", "!etsxjjoyvel x 0 12.5",
+    "!etsbrakeen 0 1",
+    "!etsbrake 0 1 0 2 0",
+    "!etswvel 0 7",
+    "!etswnumpos 0 6",
+    "!etspiezodata 0 16 0 12345678",
+    "!etsxjjoyvel x 0 12.5",
     // Brake, wheel, piezo and the descriptor set of X.
-    "!etssave 0 4528",       "!etstempmode 0 1 0 0 0",    "!etstempref 0 22.5 25 25 25",
-    "!etstempco 0 11.5 0 0 0", "!etstempadr 0 4A 0 0 0", "!etssave 0 3904",
+    "!etssave 0 4528",
+    "!etstempmode 0 1 0 0 0",
+    "!etstempref 0 22.5 25 25 25",
+    "!etstempco 0 11.5 0 0 0",
+    "!etstempadr 0 4A 0 0 0",
+    "!etssave 0 3904",
 };
 
 // Correction data of slot 0: a 1D table on X and a 2x2 area table.
 const char* const kCorrSetup[] = {
-    "!corrcount x 3", "!corrscal x 0.5",  "!corrdist x 2.5", "!corrname x XTable", "!corrdata x 1 12",
-    "!corrdata x 2 -35", "!corrdata x 3 7", "!corrsave x 2 0", "!account x 1",     "!account y 1",
-    "!acstart x -10", "!acscal 0.25",    "!acdist x 20",    "!acdist y 11",       "!acdata 1 1 10 -20 30",
-    "!acsave 0 0",
+    "!corrcount x 3",   "!corrscal x 0.5",   "!corrdist x 2.5",       "!corrname x XTable",
+    "!corrdata x 1 12", "!corrdata x 2 -35", "!corrdata x 3 7",       "!corrsave x 2 0",
+    "!account x 1",     "!account y 1",      "!acstart x -10",        "!acscal 0.25",
+    "!acdist x 20",     "!acdist y 11",      "!acdata 1 1 10 -20 30", "!acsave 0 0",
 };
 
 // Every offset where the file can be cut: behind each line end but the last, and inside
@@ -84,7 +92,9 @@ class StageFileStore : public ProgramOnSim {
         CurrentEtsSlot = 0;
     }
 
-    std::string Path(const std::string& name) const { return (programDir_.path() + "/").toStdString() + name; }
+    std::string Path(const std::string& name) const {
+        return (programDir_.path() + "/").toStdString() + name;
+    }
 
     static std::string Bytes(const std::string& path) {
         std::string bytes;
@@ -159,7 +169,8 @@ TEST_F(StageFileStore, AnEtsFileCutAnywhereIsRefusedAndTheStageMemoryKeepsItsDat
     ASSERT_EQ(whole.substr(whole.size() - 25), "PiezoDataY16=0x12345678\r\n");
     std::vector<std::pair<std::string, std::string>> cuts;
     for (std::size_t at : CutOffsets(whole)) cuts.emplace_back(std::to_string(at), whole.substr(0, at));
-    ExpectRefused(cuts, [this](const std::string& p) { return StoreEts(p); }, kEtsCommands);
+    ExpectRefused(
+        cuts, [this](const std::string& p) { return StoreEts(p); }, kEtsCommands);
     EXPECT_EQ(ReadEtsFile("again.ets"), whole);
 }
 
@@ -176,16 +187,17 @@ TEST_F(StageFileStore, AnEtsFileWithAValueBeyondItsFieldOrAKeyLeftOutIsRefusedBe
         const std::size_t end = whole.find("\r\n", at) + 2;
         return whole.substr(0, at) + (value ? key + "=" + *value + "\r\n" : "") + whole.substr(end);
     };
-    ExpectRefused({{"VelMax= in X", with("CurrentAxis=X", "VelMax", "")},
-                   {"no VelMax in Y", with("CurrentAxis=Y", "VelMax", std::nullopt)},
-                   {"VelMax=1e300", with("CurrentAxis=X", "VelMax", "1e300")},
-                   {"VelMax=1e20", with("CurrentAxis=Y", "VelMax", "1e20")},
-                   {"VelMax=-5", with("CurrentAxis=Z", "VelMax", "-5")},
-                   {"JoyVel=1e20", with("[ETS_OPTION1]", "JoyVel", "1e20")},
-                   {"EncType=7", with("CurrentAxis=A", "EncType", "7")},
-                   {"WheelAxis=5", with("[ETS_WHEEL]", "WheelAxis", "5")},
-                   {"PiezoDataX1 of nine digits", with("[ETS_XY_PIEZO]", "PiezoDataX1", "0x123456789")}},
-                  [this](const std::string& p) { return StoreEts(p); }, kEtsCommands);
+    ExpectRefused(
+        {{"VelMax= in X", with("CurrentAxis=X", "VelMax", "")},
+         {"no VelMax in Y", with("CurrentAxis=Y", "VelMax", std::nullopt)},
+         {"VelMax=1e300", with("CurrentAxis=X", "VelMax", "1e300")},
+         {"VelMax=1e20", with("CurrentAxis=Y", "VelMax", "1e20")},
+         {"VelMax=-5", with("CurrentAxis=Z", "VelMax", "-5")},
+         {"JoyVel=1e20", with("[ETS_OPTION1]", "JoyVel", "1e20")},
+         {"EncType=7", with("CurrentAxis=A", "EncType", "7")},
+         {"WheelAxis=5", with("[ETS_WHEEL]", "WheelAxis", "5")},
+         {"PiezoDataX1 of nine digits", with("[ETS_XY_PIEZO]", "PiezoDataX1", "0x123456789")}},
+        [this](const std::string& p) { return StoreEts(p); }, kEtsCommands);
 }
 
 TEST_F(StageFileStore, ACorFileCutAnywhereIsRefusedAndTheStoredTablesStay) {
@@ -200,7 +212,8 @@ TEST_F(StageFileStore, ACorFileCutAnywhereIsRefusedAndTheStoredTablesStay) {
     // Inside a value of the temperature section: "EtsTempRefZ=2".
     const std::size_t refZ = whole.find("EtsTempRefZ=") + 13;
     cuts.emplace_back("inside EtsTempRefZ", whole.substr(0, refZ));
-    ExpectRefused(cuts, [this](const std::string& p) { return StoreCor(p); }, kCorCommands);
+    ExpectRefused(
+        cuts, [this](const std::string& p) { return StoreCor(p); }, kCorCommands);
     Sim().powerCycle();
     EXPECT_EQ(ReadCorFile("again.cor"), whole);
 }
@@ -213,16 +226,17 @@ TEST_F(StageFileStore, ACorFileWithAValueBeyondItsFieldIsRefusedBeforeAnythingIs
         const std::size_t at = whole.find("\r\n" + key + "=") + 2;
         return whole.substr(0, at) + key + "=" + value + whole.substr(whole.find("\r\n", at));
     };
-    ExpectRefused({{"EtsTempRefX=1e300", with("EtsTempRefX", "1e300")},
-                   {"EtsTempRefX=1e20", with("EtsTempRefX", "1e20")},
-                   {"EtsTempAdrX=1ff", with("EtsTempAdrX", "1ff")},
-                   {"EtsTempModeY=7", with("EtsTempModeY", "7")},
-                   {"EtsNumber=4", with("EtsNumber", "4")},
-                   {"CorrCount=", with("CorrCount", "")},
-                   {"a point beyond 32 bits", whole.substr(0, whole.find("   +12\r\n")) + "+4294967296" +
-                                                  whole.substr(whole.find("   +12\r\n") + 6)},
-                   {"AcCountY=-1", with("AcCountY", "-1")}},
-                  [this](const std::string& p) { return StoreCor(p); }, kCorCommands);
+    ExpectRefused(
+        {{"EtsTempRefX=1e300", with("EtsTempRefX", "1e300")},
+         {"EtsTempRefX=1e20", with("EtsTempRefX", "1e20")},
+         {"EtsTempAdrX=1ff", with("EtsTempAdrX", "1ff")},
+         {"EtsTempModeY=7", with("EtsTempModeY", "7")},
+         {"EtsNumber=4", with("EtsNumber", "4")},
+         {"CorrCount=", with("CorrCount", "")},
+         {"a point beyond 32 bits", whole.substr(0, whole.find("   +12\r\n")) + "+4294967296" +
+                                        whole.substr(whole.find("   +12\r\n") + 6)},
+         {"AcCountY=-1", with("AcCountY", "-1")}},
+        [this](const std::string& p) { return StoreCor(p); }, kCorCommands);
 }
 
 // A controller without temperature compensation (u2) exports the section with its defaults:
@@ -264,8 +278,8 @@ TEST_P(StageFileRoundTrip, TheFilesReadFromASlotAreStoredBackAndReadBackTheSame)
 INSTANTIATE_TEST_SUITE_P(Profiles, StageFileRoundTrip,
                          testing::Values("workbay", "workbay-velomar", "workbay-ovra", "workbay-ovra-1000",
                                          "workbay-piezo", "workbay-krd", "workbay-pallora", "workbay-brask",
-                                         "workbay-1513", "u2", "qrny-169", "qrny-rev3", "qrny-coax", "qrny-tray",
-                                         "qrny-korvinel", "xj-oskelan"));
+                                         "workbay-1513", "u2", "qrny-169", "qrny-rev3", "qrny-coax",
+                                         "qrny-tray", "qrny-korvinel", "xj-oskelan"));
 
 using batch_test::BatchE2e;
 using batch_test::RunResult;
@@ -279,7 +293,8 @@ TEST_F(BatchE2e, ARefusedStageMemoryOrCorrectionFileSaysWhyInOneLine) {
     const std::size_t lastLine = ets.rfind("PiezoDataY16=");
     const std::string cor =
         "\r\n[TempCompHeader]\r\nEtsNumber=4\r\nEtsStageSN=\r\n"
-        "\r\nEtsTempModeX=0\r\nEtsTempRefX=25.00\r\nEtsTempCoX=0.00\r\nEtsTempPosX=0.0000\r\nEtsTempAdrX=00\r\n"
+        "\r\nEtsTempModeX=0\r\nEtsTempRefX=25.00\r\nEtsTempCoX=0.00\r\nEtsTempPosX=0.0000\r\nEtsTempAdrX="
+        "00\r\n"
         "EtsTempFractX=7\r\n";
     const struct {
         const char* file;
@@ -288,12 +303,21 @@ TEST_F(BatchE2e, ARefusedStageMemoryOrCorrectionFileSaysWhyInOneLine) {
         const char* line;
         std::string reason;
     } cases[] = {
-        {"wheel.ets", ets.substr(0, ets.find("[ETS_WHEEL]")), {"ETS0"}, "Store ETS file in ETS0",
+        {"wheel.ets",
+         ets.substr(0, ets.find("[ETS_WHEEL]")),
+         {"ETS0"},
+         "Store ETS file in ETS0",
          "The section [ETS_XY_PIEZO] is missing."},
-        {"value.ets", ets.substr(0, lastLine + 17), {"ETS0"}, "Store ETS file in ETS0",
+        {"value.ets",
+         ets.substr(0, lastLine + 17),
+         {"ETS0"},
+         "Store ETS file in ETS0",
          "Line " + std::to_string(std::count(ets.begin(), ets.end(), '\n')) +
              ", \"PiezoDataY16=0xab\", has no line end: the file was cut off there."},
-        {"slot4.cor", cor, {"COR0"}, "Store COR file in ETS0",
+        {"slot4.cor",
+         cor,
+         {"COR0"},
+         "Store COR file in ETS0",
          "The value of [TempCompHeader] EtsNumber, \"4\", lies outside 0 to 3."},
     };
     for (const auto& c : cases) {
@@ -304,8 +328,8 @@ TEST_F(BatchE2e, ARefusedStageMemoryOrCorrectionFileSaysWhyInOneLine) {
         const RunResult run = Run(words, sim->TcpPort());
         EXPECT_EQ(run.out, std::string("1, ") + c.line + " = ERROR: File error.\n\n") << c.file;
         EXPECT_EQ(run.exit, 1);
-        EXPECT_EQ(run.err, "kelvane: " + workDir_ + c.file + " was refused; nothing of it was loaded or sent. " +
-                               c.reason + "\n");
+        EXPECT_EQ(run.err, "kelvane: " + workDir_ + c.file +
+                               " was refused; nothing of it was loaded or sent. " + c.reason + "\n");
         for (const sim::JournalEntry& e : sim->Control().journal()) {
             if (e.line.rfind("!etsmode", 0) == 0) continue;
             EXPECT_NE(e.line.rfind("!ets", 0), 0u) << e.line;

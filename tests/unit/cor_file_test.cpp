@@ -3,10 +3,10 @@
 
 #include <gtest/gtest.h>
 
-#include "files/file_values.h"
-
 #include <string>
 #include <vector>
+
+#include "files/file_values.h"
 
 namespace {
 
@@ -85,8 +85,9 @@ TEST(CorFile, TheReaderTakesAWholeFileAsTheImportSendsIt) {
 
     // The 1D backup of the correction acquisition: one table, no serial number and no
     // temperature section.
-    const std::string backup = "\n[CorrHeader\\Y]\nCorrName=\nCorrDate=\nCorrScal=1\nCorrDist=0.5\nCorrCount=1\n"
-                               "\n[CorrData\\Y]\n    +3\n    -3\n";
+    const std::string backup =
+        "\n[CorrHeader\\Y]\nCorrName=\nCorrDate=\nCorrScal=1\nCorrDist=0.5\nCorrCount=1\n"
+        "\n[CorrData\\Y]\n    +3\n    -3\n";
     const CorReading fromBackup = ReadCorText(backup);
     EXPECT_FALSE(fromBackup.refusal) << FileRefusalReason(fromBackup.refusal);
     ASSERT_EQ(fromBackup.tables.size(), 1U);
@@ -118,7 +119,8 @@ TEST(CorFile, TheReaderRefusesAFileThatIsNotWholeAndNamesWhy) {
         {kHeaderX + kDataX, "The section [TempCompHeader] is missing."},
         {whole.substr(0, whole.find("[AcData\\1]")), "The section [AcData\\1] is missing."},
         {replaced("   +10    -20    +30\r\n", ""), "The section [AcData\\1] holds 1 of its 2 lines."},
-        {replaced("[AcData\\1]", "[AcData\\-1]"), "The value of [AcData\\-1], \"-1\", lies outside 0 to 2147483647."},
+        {replaced("[AcData\\1]", "[AcData\\-1]"),
+         "The value of [AcData\\-1], \"-1\", lies outside 0 to 2147483647."},
         {whole.substr(0, whole.find("EtsTempModeY")), "The section [TempCompHeader] lacks EtsTempModeY."},
         {whole.substr(0, whole.find("EtsTempRefZ=") + 13),
          "Line 62, \"EtsTempRefZ=2\", has no line end: the file was cut off there."},
@@ -131,7 +133,8 @@ TEST(CorFile, TheReaderRefusesAFileThatIsNotWholeAndNamesWhy) {
          "The value of [TempCompHeader] EtsTempAdrX, \"1ff\", lies outside 0x0 to 0xff."},
         {replaced("EtsTempFractX=7", "EtsTempFractX="),
          "The value of [TempCompHeader] EtsTempFractX, \"\", is not a number."},
-        {replaced("CorrScal=0.5", "CorrScal=0,5"), "The value of [CorrHeader\\X] CorrScal, \"0,5\", is not a number."},
+        {replaced("CorrScal=0.5", "CorrScal=0,5"),
+         "The value of [CorrHeader\\X] CorrScal, \"0,5\", is not a number."},
         {replaced("CorrCount=3", "CorrCount=-3"),
          "The value of [CorrHeader\\X] CorrCount, \"-3\", lies outside 0 to 2147483647."},
         {replaced("   +12", "+4294967296"),

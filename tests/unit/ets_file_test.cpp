@@ -165,8 +165,7 @@ TEST_F(EtsFileTest, TheReaderTakesTheLinesAsTheWindowsProgramDoes) {
              EXPECT_EQ(Axis(2).EncType, 1);
          }},
         // The command carries motor steps as a signed number: a value beyond it is none.
-        {"comma as decimal point, a command's range",
-         x + "PitchDefault=2,5\nMotorSteps=3000000000\nApply=\n",
+        {"comma as decimal point, a command's range", x + "PitchDefault=2,5\nMotorSteps=3000000000\nApply=\n",
          [] {
              EXPECT_EQ(Axis(0).PitchDefault, 2.5);
              EXPECT_EQ(Axis(0).MotorSteps, 200u);
@@ -301,7 +300,8 @@ TEST_F(EtsFileTest, AValueThatIsNoNumberOfItsFieldIsRefused) {
         {with("CurrentAxis=X", "MotorSteps", "-5"),
          "The value of [ETS] X MotorSteps, \"-5\", lies outside 0 to 2147483647."},
         {with("CurrentAxis=X", "MotorTable", "99999999999999999999"),
-         "The value of [ETS] X MotorTable, \"99999999999999999999\", lies outside -2147483648 to 2147483647."},
+         "The value of [ETS] X MotorTable, \"99999999999999999999\", lies outside -2147483648 to "
+         "2147483647."},
         {with("CurrentAxis=X", "BackLash", "1e999"),
          "The value of [ETS] X BackLash, \"1e999\", is too large."},
         {with("CurrentAxis=X", "AssignBitsAux", "0x10000"),
@@ -333,7 +333,8 @@ TEST_F(EtsFileTest, AValueThatIsNoNumberOfItsFieldIsRefused) {
         // The five pitch-compensation values share one command of at most 63 characters.
         {with("CurrentAxis=X", "PitchComp_Lin", "100000"),
          "The value of [ETS] X PitchComp_Lin, \"100000\", lies outside -99999 to 99999."},
-        {with("[ETS_WHEEL]", "WheelAxis", "5"), "The value of [ETS_WHEEL] WheelAxis, \"5\", lies outside 0 to 4."},
+        {with("[ETS_WHEEL]", "WheelAxis", "5"),
+         "The value of [ETS_WHEEL] WheelAxis, \"5\", lies outside 0 to 4."},
         // A key every writer writes for each axis, left out of one.
         {whole.substr(0, whole.find("VelMax", whole.find("CurrentAxis=Y"))) +
              whole.substr(whole.find("AccelMax", whole.find("CurrentAxis=Y"))),
