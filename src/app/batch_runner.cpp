@@ -19,6 +19,7 @@
 #include "core/settings.h"
 #include "files/ets_file.h"
 #include "files/file_values.h"
+#include "files/ini_format.h"
 #include "files/ini_reader.h"
 #include "files/ini_writer.h"
 #include "files/save_error.h"
@@ -275,31 +276,34 @@ void CKelvaneDlg::ScanEtsForBatch() {
 }
 
 void CKelvaneDlg::BatchWriteEtsFile() {
-    const int slot = g_BatchSlot;
-    if (!SlotPresent(slot)) {
-        g_BatchStatus |= kBatchEtsError;
-        return;
-    }
+    g_BatchStatus |= StoreEtsFile(PathOf(g_BatchArguments.EtsFile), g_BatchSlot);
+}
+
+unsigned CKelvaneDlg::StoreEtsFile(const std::string& path, int slot) {
+    if (!SlotPresent(slot)) return kBatchEtsError;
     PrepareTransferStep();
+    // The whole file is read before anything of it is programmed: one the reader refuses
+    // leaves the slot and its page alone.
+    std::string bytes;
+    FileRefusal refusal;
+    if (ReadIniBytes(path, bytes)) refusal = ReadEtsText(bytes, slot).refusal;
+    if (refusal) {
+        ReportFileRefusal(refusal, path);
+        return kBatchFileError;
+    }
     CurrentEtsSlot = slot;
     ResetSlotImage(slot, 0);
     SelectBatchPage(kNodeFirstEtsSlot + slot);
-    FileRefusal refusal;
-    if (::ReadEtsFile(PathOf(g_BatchArguments.EtsFile), slot, &refusal) == 0) {
-        ReportFileRefusal(refusal, PathOf(g_BatchArguments.EtsFile));
-        g_BatchStatus |= kBatchFileError;
-        return;
+    if (::ReadEtsFile(path, slot, &refusal) == 0) {
+        ReportFileRefusal(refusal, path);
+        return kBatchFileError;
     }
     WriteUserData = 0;
     g_EtsModes.PosMode = 0;
     g_EtsImage.Header[slot].StageSN = ".";
     RefreshEtsPages();
-    g_BatchStatus |= kBatchRead;
-    if (CurrentEtsSlot != slot) {
-        g_BatchStatus |= kBatchEtsError;
-        return;
-    }
-    g_BatchStatus |= g_DialogLoadSave.SendEtsSlot(slot) != 0 ? kBatchWritten : kBatchEtsTransfer;
+    if (CurrentEtsSlot != slot) return kBatchRead | kBatchEtsError;
+    return kBatchRead | (g_DialogLoadSave.SendEtsSlot(slot) != 0 ? kBatchWritten : kBatchEtsTransfer);
 }
 
 bool CKelvaneDlg::BatchWriteUserData() {

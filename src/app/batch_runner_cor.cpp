@@ -14,6 +14,7 @@
 #include "pages/ets/corr_page.h"
 #include "sync/corr_transfer.h"
 #include "sync/load_save_page.h"
+#include "texts/text_tables.h"
 
 namespace {
 
@@ -42,6 +43,9 @@ unsigned BatchStatusOf(CorrFailure failure) {
     return kBatchFileError;
 }
 
+// The text that says a controller keeps no temperature compensation.
+constexpr int kCorrNoTempComp = 7;
+
 void PrepareCorrStep() {
     g_Settings.ShowProt = 1;
     g_BootLoaderMode = 0;
@@ -51,37 +55,31 @@ void PrepareCorrStep() {
 }  // namespace
 
 void CKelvaneDlg::BatchWriteCorFile() {
-    const int slot = g_BatchSlot;
-    if (!SlotPresent(slot)) {
-        g_BatchStatus |= kBatchEtsError;
-        return;
-    }
+    g_BatchStatus |= StoreCorFile(g_BatchArguments.Folder + g_BatchArguments.CorFile, g_BatchSlot);
+}
+
+unsigned CKelvaneDlg::StoreCorFile(const std::string& path, int slot) {
+    if (!SlotPresent(slot)) return kBatchEtsError;
     PrepareCorrStep();
     CurrentEtsSlot = slot;
     SelectBatchPage(kNodeFirstEtsSlot + slot);
-    const std::string path = g_BatchArguments.Folder + g_BatchArguments.CorFile;
     // The first failure of the passes says what failed.
     CorrPassReport failure;
     const auto note = [&failure] {
         if (failure.failure == CorrFailure::None) failure = g_CorrDlg.LastPass();
     };
     int result1D[4] = {-1, -1, -1, -1};
-    int r = g_CorrDlg.ReadCorFile(path, result1D, 1) != 0 ? 1 : 0;
+    g_CorrDlg.ReadCorFile(path, result1D, 1);
     note();
-    // A file that cannot be read, or holds a value that is no number, fails every pass alike.
+    // A file that cannot be read, or that the reader refuses, fails every pass alike: nothing
+    // of it was sent.
     if (failure.failure == CorrFailure::File || failure.failure == CorrFailure::BadValue) {
         ReportFileRefusal(failure.refusal, path);
-        g_BatchStatus |= BatchStatusOf(failure.failure);
-        return;
+        return BatchStatusOf(failure.failure);
     }
     int result2D[4] = {-1, -1, 0, 0};
-    if (g_CorrDlg.ReadCorFile(path, result2D, 2) != 0) {
-        if (g_CorrDlg.WindowExists())
-            g_CorrDlg.Window()->setItemText(IDC_CORR_STATUS, g_BatchArguments.CorFile);
-        r = 0;
-    } else if (r == 0) {
-        r = -1;
-    }
+    if (g_CorrDlg.ReadCorFile(path, result2D, 2) != 0 && g_CorrDlg.WindowExists())
+        g_CorrDlg.Window()->setItemText(IDC_CORR_STATUS, g_BatchArguments.CorFile);
     note();
     // The file's temperature keys are read even where the controller has no temperature
     // compensation: compensation the file uses must not vanish as a success.
@@ -92,27 +90,20 @@ void CKelvaneDlg::BatchWriteCorFile() {
     const bool tempRead = g_CorrDlg.ReadCorFile(path, keyMasks, 3) != 0;
     g_CapEtsTempComp = tempCompCapable;
     note();
-    bool complete = false;
+    if (failure.failure != CorrFailure::None) return BatchStatusOf(failure.failure);
+    // The reader took the file whole: a temperature section holds every key of each axis.
     bool inUse = false;
-    for (int axis = 0; axis < 4; ++axis) {
-        if (keyMasks[axis] != 63) continue;
-        complete = true;
-        inUse = inUse || g_EtsImage.TempComp[slot][axis].EtsTempMode != 0;
+    for (int axis = 0; axis < 4; ++axis) inUse = inUse || g_EtsImage.TempComp[slot][axis].EtsTempMode != 0;
+    if (!tempRead) return kBatchWritten;
+    if (tempCompCapable == 0) {
+        // Nothing to send is no failure; compensation the file uses that the controller cannot
+        // keep is.
+        if (!inUse) return kBatchWritten;
+        NoteOnStandardError(path + ": " + g_TextCorrFailure[kCorrNoTempComp]);
+        return kBatchEtsError;
     }
-    if (failure.failure != CorrFailure::None) {
-        g_BatchStatus |= BatchStatusOf(failure.failure);
-    } else if (tempRead && complete && tempCompCapable == 0) {
-        if (inUse)
-            g_BatchStatus |= kBatchEtsError;
-        else
-            g_BatchStatus |= r < 0 ? kBatchFileError : kBatchWritten;
-    } else if (tempRead && complete) {
-        CorrFailure tempFailure = CorrFailure::None;
-        g_BatchStatus |=
-            g_CorrDlg.WriteTempCompToEts(&tempFailure) ? BatchStatusOf(tempFailure) : kBatchWritten;
-    } else {
-        g_BatchStatus |= r < 0 ? kBatchFileError : kBatchWritten;
-    }
+    CorrFailure tempFailure = CorrFailure::None;
+    return g_CorrDlg.WriteTempCompToEts(&tempFailure) ? BatchStatusOf(tempFailure) : kBatchWritten;
 }
 
 bool CKelvaneDlg::BatchReadCorFile() {

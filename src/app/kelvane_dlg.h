@@ -129,6 +129,11 @@ class CKelvaneDlg : public ui::Dialog, public WorkerUi {
     static std::optional<std::vector<std::string>> s_commandLine;
     int ReportBatchResult(int report);
     void RunBatch();
+    // Batch mode's stores of a stage-memory file and of a correction file into a present
+    // slot: the status bits they add to the result line. The file is read whole first; one
+    // the reader refuses sends nothing, and standard error says why.
+    unsigned StoreEtsFile(const std::string& path, int slot);
+    unsigned StoreCorFile(const std::string& path, int slot);
 
     static HookObserver s_hookObserver;
 

@@ -23,16 +23,6 @@ void ForSlots(int slot, Reset reset) {
     for (int s = 0; s < kEtsSlotCount; ++s) reset(s);
 }
 
-void ResetAxisData(EtsAxisData& axis) {
-    EtsAxisData fresh;
-    fresh.EncRef = axis.EncRef;
-    fresh.EncFreq = axis.EncFreq;
-    fresh.EncTout = axis.EncTout;
-    fresh.EncAck = axis.EncAck;
-    fresh.SsiShift = axis.SsiShift;
-    axis = fresh;
-}
-
 void InitSlot(int slot) {
     EtsSlotHeader& header = g_EtsImage.Header[slot];
     header = EtsSlotHeader{};
@@ -49,9 +39,19 @@ void InitSlot(int slot) {
 
 }  // namespace
 
+void ResetEtsAxisRecord(EtsAxisData& axis) {
+    EtsAxisData fresh;
+    fresh.EncRef = axis.EncRef;
+    fresh.EncFreq = axis.EncFreq;
+    fresh.EncTout = axis.EncTout;
+    fresh.EncAck = axis.EncAck;
+    fresh.SsiShift = axis.SsiShift;
+    axis = fresh;
+}
+
 void ResetEtsSlot(int slot) {
     ForSlots(slot, [](int s) {
-        for (EtsAxisData& axis : g_EtsImage.Axis[s]) ResetAxisData(axis);
+        for (EtsAxisData& axis : g_EtsImage.Axis[s]) ResetEtsAxisRecord(axis);
         g_EtsImage.Brake[s] = EtsBrakeData{};
         g_EtsImage.Wheel[s] = EtsWheelData{};
     });

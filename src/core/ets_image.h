@@ -234,6 +234,8 @@ extern int g_ReadBacklashAngleCorr;
 // Bit n set when slot n holds a stage memory.
 extern int g_EtsPresentMask;
 
+// One axis record to its defaults, but for the fields the reset keeps.
+void ResetEtsAxisRecord(EtsAxisData& axis);
 // Axis, brake and wheel records of a slot (-1 or any negative: all four) to
 // their defaults; the header and the other records are left alone.
 void ResetEtsSlot(int slot);

@@ -2,9 +2,13 @@
 
 #include <cerrno>
 #include <cmath>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <limits>
+#include <set>
+
+#include "platform/codepage.h"
 
 namespace {
 
@@ -96,20 +100,100 @@ std::optional<std::vector<long>> CorIntegers(std::string_view text) {
 
 namespace {
 
-constexpr std::int64_t kIntMin = std::numeric_limits<std::int32_t>::min();
-constexpr std::int64_t kIntMax = std::numeric_limits<std::int32_t>::max();
+constexpr double kIntMin = std::numeric_limits<std::int32_t>::min();
+constexpr double kIntMax = std::numeric_limits<std::int32_t>::max();
+constexpr const char* kLetters = "XYZA";
 
-bool Whole32(std::string_view text) {
-    const std::optional<long> value = CorInteger(text);
-    return value && *value >= kIntMin && *value <= kIntMax;
+CorKey Key(std::string name, CorSection section, KeyType type, int width, double low, double high,
+           bool everyWriter, bool sent) {
+    CorKey key;
+    key.name = std::move(name);
+    key.section = section;
+    key.type = type;
+    key.width = width;
+    key.low = low;
+    key.high = high;
+    key.everyWriter = everyWriter;
+    key.sent = sent;
+    return key;
 }
 
-// The sections of the file as the import passes find them, anywhere in the key.
-enum class CorSection { None, Header1D, Data1D, Header2D, Data2D, Temp };
+CorKey Text(std::string name, CorSection section, bool everyWriter, bool sent) {
+    return Key(std::move(name), section, KeyType::Text, 0, 0, 0, everyWriter, sent);
+}
+// A real the import sends as the file writes it.
+CorKey Decimal(std::string name, CorSection section) {
+    return Key(std::move(name), section, KeyType::Decimal, 0, -HUGE_VAL, HUGE_VAL, true, true);
+}
+// The slot the data came from: one of the four.
+CorKey Slot(CorSection section, bool everyWriter) {
+    return Key("EtsNumber", section, KeyType::Whole, 32, 0, 3, everyWriter, false);
+}
+// The highest point, column or row index: 0 or more.
+CorKey Count(std::string name, CorSection section) {
+    return Key(std::move(name), section, KeyType::Whole, 32, 0, kIntMax, true, false);
+}
+// A temperature key of each axis: a field of its record.
+template <class T>
+CorKey PerAxis(CorKey key, T EtsTempCompAxis::*field, int bit) {
+    key.perAxis = true;
+    key.get = [field](const EtsTempCompAxis& t) { return static_cast<double>(t.*field); };
+    key.set = [field](EtsTempCompAxis& t, double value) { t.*field = static_cast<T>(value); };
+    key.bit = bit;
+    return key;
+}
 
-// A 2D row section line sets the row when it names one, and keeps the last one otherwise.
-CorSection SectionOf(const std::string& key, long& row) {
+std::vector<CorKey> MakeKeys() {
+    const CorSection h1 = CorSection::Header1D, h2 = CorSection::Header2D, t = CorSection::Temp;
+    // The 1D backup of the correction acquisition writes the slot only when the controller
+    // names one, and no serial number.
+    return {
+        Slot(h1, false),
+        Text("EtsStageSN", h1, false, false),
+        Text("CorrSN", h1, false, true),
+        Text("CorrName", h1, true, true),
+        Text("CorrDate", h1, true, true),
+        Decimal("CorrScal", h1),
+        Decimal("CorrDist", h1),
+        Count("CorrCount", h1),
+        Slot(h2, true),
+        Text("EtsStageSN", h2, true, false),
+        // Written from firmware 1.729 only.
+        Text("AcSN", h2, false, true),
+        Text("AcName", h2, true, true),
+        Text("AcDate", h2, true, true),
+        Text("AcInfo", h2, true, true),
+        Decimal("AcStartX", h2),
+        Decimal("AcStartY", h2),
+        Decimal("AcScal", h2),
+        Decimal("AcDistX", h2),
+        Decimal("AcDistY", h2),
+        Count("AcCountX", h2),
+        Count("AcCountY", h2),
+        Slot(t, true),
+        Text("EtsStageSN", t, true, false),
+        // The page's lists: modes 0 to 6, fractional bits 0 to 8. The four values of a key
+        // go to the controller in one command, which must fit its 63 characters.
+        PerAxis(Key("EtsTempMode", t, KeyType::Whole, 32, 0, 6, true, false), &EtsTempCompAxis::EtsTempMode,
+                1),
+        PerAxis(Key("EtsTempRef", t, KeyType::Real, 2, -9999999, 9999999, true, false),
+                &EtsTempCompAxis::EtsTempRef, 2),
+        PerAxis(Key("EtsTempCo", t, KeyType::Real, 2, -9999999, 9999999, true, false),
+                &EtsTempCompAxis::EtsTempCo, 4),
+        PerAxis(Key("EtsTempPos", t, KeyType::Real, 4, -99999, 99999, true, false),
+                &EtsTempCompAxis::EtsTempPos, 8),
+        PerAxis(Key("EtsTempAdr", t, KeyType::Hex, 2, 0, 0xFF, true, false), &EtsTempCompAxis::EtsTempAdr,
+                0x10),
+        PerAxis(Key("EtsTempFract", t, KeyType::Whole, 32, 0, 8, true, false), &EtsTempCompAxis::EtsTempFract,
+                0x20),
+    };
+}
+
+// The section a section line names, anywhere in its key; the axis of a 1D section and the
+// row of a 2D row section (kept as it was when the line names none).
+CorSection SectionOf(const std::string& key, int& axis, long& row) {
     for (int a = 0; a < 4; ++a) {
+        axis = a;
         if (key.find(CorAxisKey("[CorrHeader\\", a) + "]") != std::string::npos) return CorSection::Header1D;
         if (key.find(CorAxisKey("[CorrData\\", a) + "]") != std::string::npos) return CorSection::Data1D;
     }
@@ -123,128 +207,288 @@ CorSection SectionOf(const std::string& key, long& row) {
     return CorSection::None;
 }
 
-// The reader of the checks: what the import passes carry from line to line that decides
-// which lines they take.
-class CorChecker {
+std::string SectionName(CorSection section, int axis, long row) {
+    switch (section) {
+        case CorSection::Header1D:
+            return CorAxisKey("[CorrHeader\\", axis) + "]";
+        case CorSection::Data1D:
+            return CorAxisKey("[CorrData\\", axis) + "]";
+        case CorSection::Header2D:
+            return "[AcHeader]";
+        case CorSection::Data2D:
+            return "[AcData\\" + std::to_string(row) + "]";
+        case CorSection::Temp:
+            return "[TempCompHeader]";
+        case CorSection::None:
+            break;
+    }
+    return "";
+}
+
+bool Whole32(long value) {
+    return value >= kIntMin && value <= kIntMax;
+}
+
+class CorReader {
   public:
-    FileRefusal Line(const CorLine& line) {
+    explicit CorReader(CorReading& reading) : r_(reading) {}
+
+    // line: the key and value as they reach the controller; shown: the same in UTF-8.
+    void Line(const CorLine& line, const CorLine& shown) {
         if (line.key.find('[') != std::string::npos) return Section(line.key);
         switch (section_) {
             case CorSection::Header1D:
-                return Header1D(line);
-            case CorSection::Data1D:
-                return Data1D(line);
             case CorSection::Header2D:
-                return Header2D(line);
-            case CorSection::Data2D:
-                return Data2D(line);
             case CorSection::Temp:
-                return Temp(line);
+                return HeaderKey(line, shown);
+            case CorSection::Data1D:
+                return Point(shown.key);
+            case CorSection::Data2D:
+                return Cell(shown.key);
             case CorSection::None:
-                break;
+                return;
         }
-        return {};
+    }
+
+    void End() {
+        const int axis = axis_;
+        EndSection();
+        if (pendingData_) Refuse(FileRefusal::Section(SectionName(CorSection::Data1D, axis, 0)));
+        EndArea();
+        if (!anySection_) return Refuse(FileRefusal::Section(SectionName(CorSection::Temp, 0, 0)));
+        // The export always ends with the temperature section; only the 1D backup has none.
+        if (exported_ && !r_.temp) Refuse(FileRefusal::Section(SectionName(CorSection::Temp, 0, 0)));
+    }
+
+    void Refuse(FileRefusal refusal) {
+        if (!r_.refusal) r_.refusal = std::move(refusal);
     }
 
   private:
-    FileRefusal Section(const std::string& key) {
-        section_ = SectionOf(key, row_);
-        sectionName_ = key.substr(key.find('['));
-        sectionName_ = sectionName_.substr(0, sectionName_.find(']') + 1);
-        if (section_ == CorSection::Header2D) columns_ = rows_ = 0;
-        if (section_ == CorSection::Data2D) {
-            column_ = 0;
-            if (row_ < 0) return FileRefusal::Whole(sectionName_, std::to_string(row_), 0, kIntMax);
+    std::string Name() const { return SectionName(section_, axis_, row_); }
+
+    void Section(const std::string& key) {
+        const CorSection previous = section_;
+        const int previousAxis = axis_;
+        EndSection();
+        int axis = 0;
+        long row = row_;
+        const CorSection section = SectionOf(key, axis, row);
+        // A table with points has its data section next.
+        if (pendingData_ && (section != CorSection::Data1D || axis != previousAxis)) {
+            Refuse(FileRefusal::Section(SectionName(CorSection::Data1D, previousAxis, 0)));
         }
-        return {};
-    }
-
-    std::string Where(const std::string& what) const { return sectionName_ + " " + what; }
-
-    FileRefusal Real(const CorLine& line) const {
-        if (CorNumber(line.value)) return {};
-        return FileRefusal::Real(Where(line.key), line.value);
-    }
-    FileRefusal Whole(const CorLine& line, long& into) const {
-        if (!Whole32(line.value)) return FileRefusal::Whole(Where(line.key), line.value, kIntMin, kIntMax);
-        into = *CorInteger(line.value);
-        return {};
-    }
-
-    FileRefusal Header1D(const CorLine& line) {
-        if (line.key == "CorrScal" || line.key == "CorrDist") return Real(line);
-        if (line.key != "CorrCount") return {};
-        index_ = 0;
-        return Whole(line, count_);
-    }
-
-    FileRefusal Data1D(const CorLine& line) {
-        if (count_ <= 0 || index_ > count_) return {};
-        const std::string point = std::to_string(index_++);
-        if (Whole32(line.key)) return {};
-        return FileRefusal::Whole(Where(point), line.key, kIntMin, kIntMax);
-    }
-
-    FileRefusal Header2D(const CorLine& line) {
-        for (const char* key : {"AcStartX", "AcStartY", "AcScal", "AcDistX", "AcDistY"}) {
-            if (line.key == key) return Real(line);
+        pendingData_ = false;
+        section_ = section;
+        axis_ = axis;
+        row_ = row;
+        keys_.clear();
+        if (section == CorSection::None) return;
+        anySection_ = true;
+        switch (section) {
+            case CorSection::Header1D:
+                r_.tables.push_back(CorTable{axis, {}, 0, {}});
+                break;
+            case CorSection::Data1D:
+                // The data of the table whose header came just before.
+                if (previous != CorSection::Header1D || previousAxis != axis) {
+                    Refuse(FileRefusal::Section(SectionName(CorSection::Header1D, axis, 0)));
+                    section_ = CorSection::None;
+                }
+                break;
+            case CorSection::Header2D:
+                EndArea();
+                r_.areas.emplace_back();
+                exported_ = true;
+                break;
+            case CorSection::Data2D:
+                if (r_.areas.empty()) {
+                    Refuse(FileRefusal::Section(SectionName(CorSection::Header2D, 0, 0)));
+                    section_ = CorSection::None;
+                } else if (row_ < 0) {
+                    Refuse(
+                        FileRefusal::Whole(Name(), std::to_string(row_), 0, static_cast<long long>(kIntMax)));
+                    section_ = CorSection::None;
+                }
+                column_ = 0;
+                break;
+            case CorSection::Temp:
+                r_.temp = CorTempSection{};
+                break;
+            case CorSection::None:
+                break;
         }
-        if (line.key == "AcCountX") return Whole(line, columns_);
-        if (line.key == "AcCountY") return Whole(line, rows_);
-        return {};
     }
 
-    FileRefusal Data2D(const CorLine& line) {
-        if (columns_ <= 0 || rows_ < 0 || column_ > columns_ || row_ > rows_) return {};
-        const std::string cell = std::to_string(column_++);
-        const std::optional<std::vector<long>> values = CorIntegers(line.key);
-        bool fits = values && values->size() >= 2;
-        for (long v : values.value_or(std::vector<long>{})) fits = fits && v >= kIntMin && v <= kIntMax;
-        if (fits) return {};
-        return FileRefusal::Whole(Where(cell), line.key, kIntMin, kIntMax);
-    }
-
-    FileRefusal Temp(const CorLine& line) const {
-        const std::string& key = line.key;
-        const auto named = [&key](const char* stem) {
-            for (int a = 0; a < 4; ++a) {
-                if (key == CorAxisKey(stem, a)) return true;
+    // The end of a section: what it lacks of what every writer writes into it.
+    void EndSection() {
+        const CorSection section = section_;
+        section_ = CorSection::None;
+        switch (section) {
+            case CorSection::Header1D:
+            case CorSection::Header2D:
+            case CorSection::Temp:
+                for (const CorKey& key : CorKeys()) {
+                    if (key.section != section || !key.everyWriter) continue;
+                    for (int a = 0; a < (key.perAxis ? 4 : 1); ++a) {
+                        const std::string name = key.perAxis ? key.name + kLetters[a] : key.name;
+                        if (keys_.count(name) == 0)
+                            return Refuse(FileRefusal::Key(SectionName(section, axis_, 0), name));
+                    }
+                }
+                pendingData_ = section == CorSection::Header1D && r_.tables.back().count > 0;
+                return;
+            case CorSection::Data1D: {
+                const CorTable& table = r_.tables.back();
+                if (table.count > 0 && static_cast<long>(table.points.size()) < table.count + 1)
+                    Refuse(FileRefusal::ShortTable(SectionName(section, axis_, 0),
+                                                   static_cast<int>(table.points.size()), table.count + 1));
+                return;
             }
-            return false;
-        };
-        if (key == "EtsNumber" || named("EtsTempMode") || named("EtsTempFract")) {
-            if (FileInt32(line.value)) return {};
-            return FileRefusal::Whole(Where(key), line.value, kIntMin, kIntMax);
+            case CorSection::Data2D: {
+                const CorArea& area = r_.areas.back();
+                if (area.columns > 0 && row_ <= area.rows && column_ < area.columns + 1)
+                    Refuse(FileRefusal::ShortTable(SectionName(section, 0, row_), static_cast<int>(column_),
+                                                   area.columns + 1));
+                return;
+            }
+            case CorSection::None:
+                return;
         }
-        if (named("EtsTempRef") || named("EtsTempCo") || named("EtsTempPos")) {
-            if (FileRealNumber(line.value)) return {};
-            return FileRefusal::Real(Where(key), line.value);
-        }
-        if (named("EtsTempAdr")) {
-            if (FileHexNumber(line.value, static_cast<std::uint32_t>(kIntMax))) return {};
-            return FileRefusal::Hex(Where(key), line.value, static_cast<std::uint32_t>(kIntMax));
-        }
-        return {};
     }
 
+    // The end of a 2D table: every row of it is there.
+    void EndArea() {
+        if (r_.areas.empty() || areaChecked_ == r_.areas.size()) return;
+        areaChecked_ = r_.areas.size();
+        const CorArea& area = r_.areas.back();
+        if (area.columns <= 0) return;
+        for (long row = 0; row <= area.rows; ++row) {
+            if (area.cells.count(row) == 0)
+                return Refuse(FileRefusal::Section(SectionName(CorSection::Data2D, 0, row)));
+        }
+    }
+
+    void HeaderKey(const CorLine& line, const CorLine& shown) {
+        int axis = 0;
+        const CorKey* key = FindCorKey(section_, shown.key, &axis);
+        if (key == nullptr) return;
+        keys_.insert(shown.key);
+        if (section_ == CorSection::Header1D && key->name == "CorrSN") exported_ = true;
+        FileRefusal refused;
+        const auto number =
+            TakeKeyValue(key->type, shown.value, key->low, key->high, Name() + " " + shown.key, refused);
+        if (!number) return Refuse(std::move(refused));
+        if (section_ == CorSection::Temp) return TempKey(*key, axis, *number);
+        if (key->sent) {
+            (section_ == CorSection::Header1D ? r_.tables.back().header : r_.areas.back().header)
+                .push_back(line);
+        } else if (key->name == "CorrCount") {
+            r_.tables.back().count = static_cast<long>(*number);
+        } else if (key->name == "AcCountX") {
+            r_.areas.back().columns = static_cast<long>(*number);
+        } else if (key->name == "AcCountY") {
+            r_.areas.back().rows = static_cast<long>(*number);
+        }
+    }
+
+    void TempKey(const CorKey& key, int axis, double value) {
+        CorTempSection& temp = *r_.temp;
+        if (key.name == "EtsNumber") temp.slot = static_cast<int>(value);
+        if (!key.perAxis) return;
+        key.set(temp.axes[axis], value);
+        temp.keys[axis] |= key.bit;
+    }
+
+    // A point of a 1D table; lines behind its last point are not read.
+    void Point(const std::string& text) {
+        CorTable& table = r_.tables.back();
+        if (table.count <= 0 || static_cast<long>(table.points.size()) > table.count) return;
+        const std::optional<long> value = CorInteger(text);
+        if (!value || !Whole32(*value))
+            return Refuse(FileRefusal::Whole(Name() + " " + std::to_string(table.points.size()), text,
+                                             static_cast<long long>(kIntMin),
+                                             static_cast<long long>(kIntMax)));
+        table.points.push_back(*value);
+    }
+
+    // A cell of the 2D table; rows and columns beyond its counts are not read.
+    void Cell(const std::string& text) {
+        CorArea& area = r_.areas.back();
+        if (area.columns <= 0 || row_ > area.rows || column_ > area.columns) return;
+        const std::optional<std::vector<long>> values = CorIntegers(text);
+        bool fits = values && values->size() >= 2;
+        for (long v : values.value_or(std::vector<long>{})) fits = fits && Whole32(v);
+        if (!fits)
+            return Refuse(FileRefusal::Whole(Name() + " " + std::to_string(column_), text,
+                                             static_cast<long long>(kIntMin),
+                                             static_cast<long long>(kIntMax)));
+        std::vector<std::vector<long>>& cells = area.cells[row_];
+        if (column_ == 0) cells.clear();
+        cells.push_back(*values);
+        ++column_;
+    }
+
+    CorReading& r_;
     CorSection section_ = CorSection::None;
-    std::string sectionName_;
-    long count_ = 0;
-    long index_ = 0;
-    long columns_ = 0;
-    long rows_ = 0;
-    long column_ = 0;
+    int axis_ = 0;
     long row_ = 0;
+    long column_ = 0;
+    bool anySection_ = false;
+    bool pendingData_ = false;
+    bool exported_ = false;  // a section only the export writes: the file ends with the temperature section
+    std::size_t areaChecked_ = 0;
+    std::set<std::string> keys_;  // the keys of the header section the reader is in
 };
 
 }  // namespace
 
-FileRefusal CheckCorLines(const std::vector<CorLine>& lines) {
-    CorChecker checker;
-    for (const CorLine& line : lines) {
-        if (FileRefusal refusal = checker.Line(line)) return refusal;
+const std::vector<CorKey>& CorKeys() {
+    static const std::vector<CorKey> keys = MakeKeys();
+    return keys;
+}
+
+const CorKey* FindCorKey(CorSection section, const std::string& key, int* axis) {
+    for (const CorKey& row : CorKeys()) {
+        if (row.section != section) continue;
+        for (int a = 0; a < (row.perAxis ? 4 : 1); ++a) {
+            if (key != (row.perAxis ? row.name + kLetters[a] : row.name)) continue;
+            if (axis != nullptr) *axis = a;
+            return &row;
+        }
     }
-    return {};
+    return nullptr;
+}
+
+std::string CorKeyText(const CorKey& key, double value) {
+    char text[64];
+    switch (key.type) {
+        case KeyType::Real:
+            std::snprintf(text, sizeof text, "%.*f", key.width, value);
+            break;
+        case KeyType::Hex:
+            std::snprintf(text, sizeof text, "%0*X", key.width, static_cast<unsigned>(value));
+            break;
+        default:
+            std::snprintf(text, sizeof text, "%.0f", value);
+            break;
+    }
+    return text;
+}
+
+CorReading ReadCorText(std::string_view bytes) {
+    CorReading reading;
+    CorReader reader(reading);
+    // A last line without its line end was cut inside: it gives no value.
+    const FileRefusal cut = LastLineCut(bytes);
+    if (cut) bytes = bytes.substr(0, bytes.find_last_of('\n') + 1);
+    for (const CorLine& raw : SplitCorLines(bytes)) {
+        const CorLine shown{cp1252::lineFromFile(raw.key), cp1252::lineFromFile(raw.value)};
+        reader.Line({cp1252::fromUtf8(shown.key), cp1252::fromUtf8(shown.value)}, shown);
+    }
+    if (cut) reader.Refuse(cut);
+    reader.End();
+    return reading;
 }
 
 std::string CorCleanText(std::string_view text) {

@@ -1,12 +1,16 @@
 #pragma once
-// The pieces of the correction data file (.cor) that do not talk to the controller:
-// how a file is cut into lines of key and value, how its values are checked before
-// they go into a command, and the forms of its numbers.
+// The correction data file (.cor) apart from the controller: its key table, which the
+// export, the reader and the check share; how a file is cut into lines of key and value; the
+// reader that takes a whole file before anything of it is sent; and the forms of its numbers.
+#include <functional>
+#include <map>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "core/ets_image.h"
+#include "files/file_keys.h"
 #include "files/file_values.h"
 
 // One line of a .cor file: the key (before "=", at most 63 characters) and the value
@@ -15,6 +19,81 @@ struct CorLine {
     std::string key;
     std::string value;
 };
+
+// The sections of the file.
+enum class CorSection { None, Header1D, Data1D, Header2D, Data2D, Temp };
+
+// A key of a header or of the temperature section.
+struct CorKey {
+    std::string name;  // a temperature key of an axis adds its letter: "EtsTempMode" + "X"
+    CorSection section = CorSection::None;
+    bool perAxis = false;  // once for each axis X, Y, Z, A
+    KeyType type = KeyType::Whole;
+    // Whole: the bits the command carries (32: a signed "%d"); Hex: the digits written; Real:
+    // the decimals written and sent; Decimal and Text: 0, sent as the file holds them.
+    int width = 32;
+    double low = 0;  // the range a value must lie in (Whole, Real, Decimal; Hex from 0 to high)
+    double high = 0;
+    // Every writer of the section writes it: a section without it was cut.
+    bool everyWriter = true;
+    bool sent = false;  // the import sends the file's text of it to the controller
+    // A temperature key of an axis: its field of the axis's record, and its bit among the
+    // keys read (1 mode, 2 reference, 4 coefficient, 8 position, 0x10 address, 0x20 bits).
+    std::function<double(const EtsTempCompAxis&)> get;
+    std::function<void(EtsTempCompAxis&, double)> set;
+    int bit = 0;
+};
+
+// Every key, in the order the export writes it.
+const std::vector<CorKey>& CorKeys();
+// The row of the key (with its axis letter for a temperature key) in the section, or null;
+// axis gets the axis of a temperature key.
+const CorKey* FindCorKey(CorSection section, const std::string& key, int* axis = nullptr);
+// A temperature key's value as the export writes it ("%.2lf", "%02X", "%d").
+std::string CorKeyText(const CorKey& key, double value);
+
+// A 1D table: its header's lines that the import sends, in the file's order, its highest
+// point index (CorrCount) and the points 0 to it.
+struct CorTable {
+    int axis = 0;
+    std::vector<CorLine> header;
+    long count = 0;
+    std::vector<long> points;
+};
+
+// The 2D table: its header's lines that the import sends, its highest column and row index
+// and the cells of each row, two or three values each (X, Y and Z correction).
+struct CorArea {
+    std::vector<CorLine> header;
+    long columns = 0;
+    long rows = 0;
+    std::map<long, std::vector<std::vector<long>>> cells;  // by row, each [column]
+};
+
+// The temperature section: the slot it names and the records of the four axes, with the
+// bits of the keys read per axis (CorKey::bit).
+struct CorTempSection {
+    int slot = -1;
+    EtsTempCompAxis axes[4];
+    int keys[4] = {};
+};
+
+// What the reader made of a file: the tables, the 2D tables (the import sends the first) and
+// the temperature section (the last), with the texts in the file's code page as they reach
+// the controller; and its first refusal.
+struct CorReading {
+    std::vector<CorTable> tables;
+    std::vector<CorArea> areas;
+    std::optional<CorTempSection> temp;
+    // The first thing that makes the file no whole correction file, in the order the reader
+    // meets it: a value its key does not take (no number, an empty one, one beyond its field),
+    // a key or section every writer writes and the file lacks, a table section shorter than
+    // its header announces, a last line without its line end. Empty for a whole file.
+    FileRefusal refusal;
+};
+
+// The reader: the whole file at once, sending nothing.
+CorReading ReadCorText(std::string_view bytes);
 
 // The file's bytes cut as the reader takes them: pieces of at most 127 characters,
 // each ending at a line end, leading blanks removed, carriage returns and line feeds
@@ -28,13 +107,6 @@ std::optional<long> CorInteger(std::string_view text);
 std::optional<double> CorNumber(std::string_view text);
 // Up to three whole numbers separated by blanks; nothing when anything else is there.
 std::optional<std::vector<long>> CorIntegers(std::string_view text);
-// The first value of the file that an import would take for a number and that is none, or
-// lies beyond its field, as the three import passes read the file: the reals of the headers
-// (sent as they stand, so without a decimal comma), their counts and the correction values
-// (32-bit whole numbers), the 2D row numbers (0 or more), the temperature keys (their slot
-// number, mode and bits whole, their reals with a point or comma, the sensor address
-// hexadecimal). Empty when every one is a number of its field.
-FileRefusal CheckCorLines(const std::vector<CorLine>& lines);
 
 // A text value for a command: control characters removed.
 std::string CorCleanText(std::string_view text);

@@ -8,6 +8,7 @@
 
 #include "core/number_input.h"
 #include "files/ini_hooks.h"
+#include "platform/codepage.h"
 #include "platform/ui/prompter.h"
 #include "texts/text_tables.h"
 
@@ -160,6 +161,10 @@ std::string BoundText(double value) {
 }  // namespace
 
 FileRefusal FileRefusal::Range(std::string key, std::string value, double low, double high) {
+    return Range(std::move(key), std::move(value), BoundText(low), BoundText(high));
+}
+
+FileRefusal FileRefusal::Range(std::string key, std::string value, std::string low, std::string high) {
     FileRefusal r;
     r.key = std::move(key);
     r.value = std::move(value);
@@ -171,8 +176,8 @@ FileRefusal FileRefusal::Range(std::string key, std::string value, double low, d
     } else {
         r.kind = Kind::OutOfRange;
     }
-    r.low = BoundText(low);
-    r.high = BoundText(high);
+    r.low = std::move(low);
+    r.high = std::move(high);
     return r;
 }
 
@@ -188,6 +193,33 @@ FileRefusal FileRefusal::Of(Kind kind) {
     FileRefusal r;
     r.kind = kind;
     return r;
+}
+
+FileRefusal FileRefusal::NoLineEnd(int line, std::string text) {
+    FileRefusal r;
+    r.kind = Kind::NoLineEnd;
+    r.line = line;
+    r.value = std::move(text);
+    return r;
+}
+
+FileRefusal FileRefusal::ShortTable(std::string section, int lines, long long needed) {
+    FileRefusal r;
+    r.kind = Kind::ShortTable;
+    r.where = std::move(section);
+    r.line = lines;
+    r.limit = needed;
+    return r;
+}
+
+FileRefusal LastLineCut(std::string_view bytes) {
+    const std::size_t end = bytes.find_last_of('\n');
+    const std::size_t start = end == std::string_view::npos ? 0 : end + 1;
+    const std::string_view last = bytes.substr(start);
+    if (last.empty() || last.back() == '\r' || last.find_first_not_of(" \t") == std::string_view::npos)
+        return {};
+    const auto line = static_cast<int>(std::count(bytes.begin(), bytes.end(), '\n')) + 1;
+    return FileRefusal::NoLineEnd(line, cp1252::lineFromFile(last));
 }
 
 std::string FileRefusalReason(const FileRefusal& r) {
@@ -229,6 +261,10 @@ std::string FileRefusalReason(const FileRefusal& r) {
             return Format(g_TextMacroFileRefusal[kBadMacroStart], r.line);
         case FileRefusal::Kind::MacroListing:
             return g_TextMacroFileRefusal[kMacroListing];
+        case FileRefusal::Kind::NoLineEnd:
+            return Format(g_TextFileCut[0], r.line, r.value.c_str());
+        case FileRefusal::Kind::ShortTable:
+            return Format(g_TextFileCut[1], r.where.c_str(), r.line, r.limit);
     }
     return {};
 }

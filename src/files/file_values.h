@@ -46,6 +46,8 @@ struct FileRefusal {
         NoRows,          // a list file that holds no row of positions
         BadMacroStart,   // line: a line that begins with "mstart" but names no macro
         MacroListing,    // a macro as a read writes it (the controller's listing), no macro file
+        NoLineEnd,       // line, value: the file's last line, which ends without a line end
+        ShortTable,      // where: the section; line: the lines it holds; limit: the lines it needs
     };
     Kind kind = Kind::None;
     std::string where;
@@ -69,12 +71,23 @@ struct FileRefusal {
     // A value a real field within low to high refused: not a number, beyond a double, or out
     // of range (the bounds named as whole numbers where they are).
     static FileRefusal Range(std::string key, std::string value, double low, double high);
+    // The same with the texts of the bounds as the file writes them.
+    static FileRefusal Range(std::string key, std::string value, std::string low, std::string high);
     // Why a file that could not be read was not taken: it does not exist, is a folder, or
     // cannot be read.
     static FileRefusal UnreadableFile(const std::string& path);
     // A refusal of its kind that names nothing.
     static FileRefusal Of(Kind kind);
+    // The file ends inside a line: every writer ends each line, so it was cut there.
+    static FileRefusal NoLineEnd(int line, std::string text);
+    // A table section that holds fewer lines than its header announces.
+    static FileRefusal ShortTable(std::string section, int lines, long long needed);
 };
+
+// Why a file ends inside its last line: a refusal naming that line (numbered from 1) when the
+// bytes end without a line end and the last line holds a key (blanks and a carriage return
+// alone are no line); empty otherwise. A cut file would give the last value only in part.
+FileRefusal LastLineCut(std::string_view bytes);
 
 // The reason in the current language, one sentence ("The section [Morva\Z] is missing.").
 std::string FileRefusalReason(const FileRefusal& refusal);

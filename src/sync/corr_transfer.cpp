@@ -253,12 +253,10 @@ class CorrExport {
         for (int axis = 0; axis < 4; ++axis) {
             const EtsTempCompAxis& t = g_EtsImage.TempComp[slot_][axis];
             out_.line("");
-            out_.keyValue(CorAxisKey("EtsTempMode", axis), std::to_string(t.EtsTempMode));
-            out_.keyValue(CorAxisKey("EtsTempRef", axis), EtsFormat("%.2lf", t.EtsTempRef));
-            out_.keyValue(CorAxisKey("EtsTempCo", axis), EtsFormat("%.2lf", t.EtsTempCo));
-            out_.keyValue(CorAxisKey("EtsTempPos", axis), EtsFormat("%.4lf", t.EtsTempPos));
-            out_.keyValue(CorAxisKey("EtsTempAdr", axis), EtsFormat("%02X", t.EtsTempAdr));
-            out_.keyValue(CorAxisKey("EtsTempFract", axis), std::to_string(t.EtsTempFract));
+            for (const CorKey& key : CorKeys()) {
+                if (key.section == CorSection::Temp && key.perAxis)
+                    out_.keyValue(CorAxisKey(key.name.c_str(), axis), CorKeyText(key, key.get(t)));
+            }
             if (t.EtsTempMode != 0) report_.wroteTemp = true;
         }
     }
@@ -271,305 +269,139 @@ class CorrExport {
 
 // ---- import ----
 
-// What one pass carries from line to line; a fresh one for every pass over a file.
-struct CorrImportState {
-    int axis = 0;
-    long count = 0;
-    long index = 0;
-    bool pending1D = false;  // a 1D table announced by its count and not yet stored
-    long columns = 0;
-    long rows = 0;
-    long column = 0;
-    long row = 0;
-    bool pending2D = false;
-    int tempSlot = -1;
-    int section = 0;
-    int programmed = 0;
-};
-
-constexpr int kSectionStop = 999;
-
+// Sends what the reader took of a file, pass by pass: it took the whole file first, so
+// nothing is sent of a file it refused.
 class CorrImport {
   public:
     CorrImport(int slot, int* result) : slot_(slot), result_(result) {}
 
-    // 1 go on, 0 the pass failed.
-    int Line(int pass, const CorLine& line) {
-        switch (pass) {
-            case 1:
-                return Line1D(line);
-            case 2:
-                return Line2D(line);
-            default:
-                return LineTemp(line);
+    // False when the pass failed (Failure says why).
+    bool Tables(const std::vector<CorTable>& tables) {
+        for (const CorTable& table : tables) {
+            if (!Table(table)) return false;
+        }
+        return true;
+    }
+
+    bool Area(const CorArea& area) {
+        static const std::pair<const char*, const char*> texts[] = {{"AcSN", "!acsn %s\r"},
+                                                                    {"AcName", "!acname %s\r"},
+                                                                    {"AcDate", "!acdate %s\r"},
+                                                                    {"AcInfo", "!acinfo %s\r"}};
+        static const std::pair<const char*, const char*> numbers[] = {{"AcStartX", "!acstart x %s\r"},
+                                                                      {"AcStartY", "!acstart y %s\r"},
+                                                                      {"AcScal", "!acscal %s\r"},
+                                                                      {"AcDistX", "!acdist x %s\r"},
+                                                                      {"AcDistY", "!acdist y %s\r"}};
+        for (const CorLine& line : area.header) {
+            if (line.key == "AcSN" && g_FirmwareVersion <= kFwCorrSlotQueries) continue;
+            for (const auto& [name, format] : texts) {
+                if (line.key == name) Send(EtsFormat(format, CorCleanText(line.value).c_str()));
+            }
+            for (const auto& [name, format] : numbers) {
+                if (line.key == name) Send(EtsFormat(format, line.value.c_str()));
+            }
+        }
+        if (area.columns <= 0) return true;
+        for (long row = 0; row <= area.rows; ++row) {
+            const std::vector<std::vector<long>>& cells = area.cells.at(row);
+            for (long column = 0; column <= area.columns; ++column) {
+                const std::vector<long>& v = cells[static_cast<std::size_t>(column)];
+                const std::string command =
+                    v.size() == 3
+                        ? EtsFormat("!acdata %ld %ld %ld %ld %ld\r?err\r", column, row, v[0], v[1], v[2])
+                        : EtsFormat("!acdata %ld %ld %ld %ld\r?err\r", column, row, v[0], v[1]);
+                if (v.size() == 3) ++result_[2];
+                if (!Judged(command)) return false;
+            }
+        }
+        return Finish2D(area.columns, area.rows);
+    }
+
+    // The section's values into the slot's records (sent later, with WriteTempCompToEts).
+    void Temp(const CorTempSection& temp) {
+        for (int axis = 0; axis < 4; ++axis) {
+            result_[axis] = temp.keys[axis];
+            if (temp.keys[axis] != 0) g_EtsImage.TempComp[slot_][axis] = temp.axes[axis];
         }
     }
-    // The end of the file: a table announced and not stored fails the pass.
-    bool Complete() const { return !s_.pending1D && !s_.pending2D; }
-    const CorrImportState& State() const { return s_; }
-    // What failed, when a line failed the pass.
+
     CorrFailure Failure() const { return failure_; }
 
   private:
-    // The section a key names among the pass's own, -1 for another section, 0 for none.
-    static int SectionOf(const std::string& key, const std::vector<std::pair<std::string, int>>& known) {
-        for (const auto& [text, state] : known) {
-            if (key.find(text) != std::string::npos) return state;
-        }
-        return key.find('[') != std::string::npos ? -1 : 0;
-    }
-
     bool Send(const std::string& command) { return SendCommand(command.c_str(), 50) == 0; }
 
-    // 0 for a line that fails the pass, noting what failed.
-    int Fail(CorrFailure failure) {
+    // False for a step that fails the pass, noting what failed.
+    bool Fail(CorrFailure failure) {
         failure_ = failure;
-        return 0;
+        return false;
     }
     // An exchange whose error number the pass judges.
-    int Judged(const std::string& command) {
-        return ErrorReplyAccepted(command) ? 1 : Fail(CorrFailure::Refused);
+    bool Judged(const std::string& command) {
+        return ErrorReplyAccepted(command) || Fail(CorrFailure::Refused);
     }
 
-    // ---- pass 1 ----
-
-    int Line1D(const CorLine& line) {
-        static const std::vector<std::pair<std::string, int>> known = {
-            {"[CorrHeader\\X]", 1}, {"[CorrHeader\\Y]", 2}, {"[CorrHeader\\Z]", 3}, {"[CorrHeader\\A]", 4},
-            {"[CorrData\\X]", 10},  {"[CorrData\\Y]", 20},  {"[CorrData\\Z]", 30},  {"[CorrData\\A]", 40}};
-        const int section = SectionOf(line.key, known);
-        if (section != 0) {
-            // A table whose data section ends early is never stored: the pass fails.
-            if (s_.pending1D && section != (s_.axis + 1) * 10) return Fail(CorrFailure::Table);
-            s_.section = section < 0 ? 0 : section;
-            if (section > 0) ++s_.programmed;
-            return 1;
+    bool Table(const CorTable& table) {
+        const char c = EtsAxisLetter(table.axis);
+        for (const CorLine& line : table.header) {
+            const std::string text = CorCleanText(line.value);
+            if (line.key == "CorrSN") {
+                Send(EtsFormat("!corrsn %s\r", text.c_str()));
+            } else if (line.key == "CorrName" || line.key == "CorrDate") {
+                Send(EtsFormat("!%s %c %s\r", line.key == "CorrName" ? "corrname" : "corrdate", c,
+                               text.c_str()));
+            } else {
+                Send(EtsFormat("!%s %c %s\r", line.key == "CorrScal" ? "corrscal" : "corrdist", c,
+                               line.value.c_str()));
+            }
         }
-        if (s_.section >= 1 && s_.section <= 4) return HeaderKey1D(line);
-        if (s_.section >= 10 && s_.section <= 40) return DataLine1D(line);
-        return 1;
+        result_[table.axis] = 0;
+        if (table.count <= 0) return true;
+        for (long index = 0; index <= table.count; ++index) {
+            if (!Judged(EtsFormat("!corrdata %c %ld %ld\r?err\r", c, index,
+                                  table.points[static_cast<std::size_t>(index)])))
+                return false;
+        }
+        return FinishAxis(table.axis, table.count);
     }
 
-    int HeaderKey1D(const CorLine& line) {
-        s_.axis = s_.section - 1;
-        const char c = EtsAxisLetter(s_.axis);
-        const std::string& key = line.key;
-        const std::string text = CorCleanText(line.value);
-        if (key == "CorrSN") {
-            Send(EtsFormat("!corrsn %s\r", text.c_str()));
-            return 1;
-        }
-        if (key == "CorrName" || key == "CorrDate") {
-            Send(EtsFormat("!%s %c %s\r", key == "CorrName" ? "corrname" : "corrdate", c, text.c_str()));
-            return 1;
-        }
-        if (key == "CorrScal" || key == "CorrDist") {
-            if (!CorNumber(line.value)) return Fail(CorrFailure::BadValue);
-            Send(
-                EtsFormat("!%s %c %s\r", key == "CorrScal" ? "corrscal" : "corrdist", c, line.value.c_str()));
-            return 1;
-        }
-        if (key != "CorrCount") return 1;
-        const auto count = CorInteger(line.value);
-        if (!count) return Fail(CorrFailure::BadValue);
-        s_.count = *count;
-        s_.index = 0;
-        s_.pending1D = *count > 0;
-        result_[s_.axis] = 0;
-        return 1;
-    }
-
-    int DataLine1D(const CorLine& line) {
-        s_.axis = s_.section / 10 - 1;
-        if (s_.count <= 0 || s_.index > s_.count) return 1;
-        const auto value = CorInteger(line.key);
-        if (!value) return Fail(CorrFailure::BadValue);
-        const char c = EtsAxisLetter(s_.axis);
-        if (Judged(EtsFormat("!corrdata %c %ld %ld\r?err\r", c, s_.index, *value)) == 0) return 0;
-        if (++s_.index <= s_.count) return 1;
-        return FinishAxis(c) ? 1 : 0;
-    }
-
-    bool FinishAxis(char c) {
-        const long n = s_.count;
-        result_[s_.axis] = static_cast<int>(n);
+    bool FinishAxis(int axis, long n) {
+        const char c = EtsAxisLetter(axis);
+        result_[axis] = static_cast<int>(n);
         const auto count = AskInts(EtsFormat("?corrcount %c\r", c), 1, 128);
         if (!count || (*count)[0] < n) return Fail(CorrFailure::Count);
         if ((*count)[0] > n) {
             const auto corrected = AskInts(EtsFormat("!corrcount %c %ld\r?corrcount %c\r", c, n, c), 1, 128);
             if (!corrected || (*corrected)[0] != n) return Fail(CorrFailure::Count);
         }
-        const std::string store =
-            g_FirmwareVersion > kFwCorrSave
-                ? EtsFormat("!corrsave %c 2 %d\r", c, slot_)
-                : EtsFormat("!etssave %d %d\r", slot_, (0x100 << s_.axis) | kMaskCorr1D);
+        const std::string store = g_FirmwareVersion > kFwCorrSave
+                                      ? EtsFormat("!corrsave %c 2 %d\r", c, slot_)
+                                      : EtsFormat("!etssave %d %d\r", slot_, (0x100 << axis) | kMaskCorr1D);
         if (CorrSendAndWaitError(store, kStoreSeconds) == 0) return Fail(CorrFailure::Save);
-        s_.pending1D = false;
         return true;
-    }
-
-    // ---- pass 2 ----
-
-    int Line2D(const CorLine& line) {
-        static const std::vector<std::pair<std::string, int>> known = {{"[AcHeader]", 1}, {"[AcData\\", 10}};
-        const int section = SectionOf(line.key, known);
-        if (section != 0) {
-            s_.section = section < 0 ? 0 : section;
-            if (section > 0) ++s_.programmed;
-            if (section == 1) s_.columns = s_.rows = 0;
-            if (section == 10) {
-                long row = 0;
-                if (std::sscanf(line.key.c_str() + line.key.find("[AcData\\"), "[AcData\\%ld]", &row) == 1)
-                    s_.row = row;
-                s_.column = 0;
-            }
-            return 1;
-        }
-        if (s_.section == 1) return HeaderKey2D(line);
-        if (s_.section == 10) return DataLine2D(line);
-        return 1;
-    }
-
-    int HeaderKey2D(const CorLine& line) {
-        const std::string& key = line.key;
-        const std::string text = CorCleanText(line.value);
-        static const std::vector<std::pair<std::string, std::string>> texts = {{"AcSN", "!acsn %s\r"},
-                                                                               {"AcName", "!acname %s\r"},
-                                                                               {"AcDate", "!acdate %s\r"},
-                                                                               {"AcInfo", "!acinfo %s\r"}};
-        for (const auto& [name, format] : texts) {
-            if (key != name) continue;
-            if (name == "AcSN" && g_FirmwareVersion <= kFwCorrSlotQueries) return 1;
-            Send(EtsFormat(format.c_str(), text.c_str()));
-            return 1;
-        }
-        static const std::vector<std::pair<std::string, std::string>> numbers = {
-            {"AcStartX", "!acstart x %s\r"},
-            {"AcStartY", "!acstart y %s\r"},
-            {"AcScal", "!acscal %s\r"},
-            {"AcDistX", "!acdist x %s\r"},
-            {"AcDistY", "!acdist y %s\r"}};
-        for (const auto& [name, format] : numbers) {
-            if (key != name) continue;
-            if (!CorNumber(line.value)) return Fail(CorrFailure::BadValue);
-            Send(EtsFormat(format.c_str(), line.value.c_str()));
-            return 1;
-        }
-        if (key != "AcCountX" && key != "AcCountY") return 1;
-        const auto count = CorInteger(line.value);
-        if (!count) return Fail(CorrFailure::BadValue);
-        if (key == "AcCountX") {
-            s_.columns = *count;
-            s_.column = 0;
-        } else {
-            s_.rows = *count;
-            s_.row = 0;
-        }
-        s_.pending2D = s_.columns > 0 && s_.rows >= 0;
-        return 1;
-    }
-
-    int DataLine2D(const CorLine& line) {
-        if (s_.columns <= 0 || s_.rows < 0) return 1;
-        if (s_.row < 0) return Fail(CorrFailure::BadValue);
-        if (s_.column > s_.columns || s_.row > s_.rows) return 1;
-        const auto values = CorIntegers(line.key);
-        if (!values || values->size() < 2) return Fail(CorrFailure::BadValue);
-        const std::vector<long>& v = *values;
-        const std::string command =
-            v.size() == 3
-                ? EtsFormat("!acdata %ld %ld %ld %ld %ld\r?err\r", s_.column, s_.row, v[0], v[1], v[2])
-                : EtsFormat("!acdata %ld %ld %ld %ld\r?err\r", s_.column, s_.row, v[0], v[1]);
-        if (v.size() == 3) ++result_[2];
-        if (Judged(command) == 0) return 0;
-        if (s_.column < s_.columns || s_.row < s_.rows) {
-            ++s_.column;
-            return 1;
-        }
-        return Finish2D() ? 1 : 0;
     }
 
     bool CorrectCount(long controller, long file, char which) {
         if (controller < file) return Fail(CorrFailure::Count);
         if (controller == file) return true;
-        return Judged(EtsFormat("!account %c %ld\r?err\r", which, file)) != 0;
+        return Judged(EtsFormat("!account %c %ld\r?err\r", which, file));
     }
 
-    bool Finish2D() {
-        result_[0] = static_cast<int>(s_.columns);
-        result_[1] = static_cast<int>(s_.rows);
+    bool Finish2D(long columns, long rows) {
+        result_[0] = static_cast<int>(columns);
+        result_[1] = static_cast<int>(rows);
         const auto counts = AskInts("?account\r", 2, 128);
         if (!counts) return Fail(CorrFailure::Count);
-        if (!CorrectCount((*counts)[0], s_.columns, 'x') || !CorrectCount((*counts)[1], s_.rows, 'y'))
-            return false;
+        if (!CorrectCount((*counts)[0], columns, 'x') || !CorrectCount((*counts)[1], rows, 'y')) return false;
         const std::string store = g_FirmwareVersion > kFwCorrSave
                                       ? EtsFormat("!acsave 0 %d\r", slot_)
                                       : EtsFormat("!etssave %d %d\r", slot_, kMaskCorr2D);
-        s_.section = kSectionStop;
         if (CorrSendAndWaitError(store, kStoreSeconds) == 0) return Fail(CorrFailure::Save);
-        s_.pending2D = false;
         return true;
-    }
-
-    // ---- pass 3 ----
-
-    int LineTemp(const CorLine& line) {
-        static const std::vector<std::pair<std::string, int>> known = {{"[TempCompHeader]", 1}};
-        const int section = SectionOf(line.key, known);
-        if (section != 0) {
-            s_.section = section < 0 ? 0 : section;
-            if (section > 0) {
-                ++s_.programmed;
-                s_.tempSlot = -1;
-                for (int i = 0; i < 4; ++i) result_[i] = 0;
-            }
-            return 1;
-        }
-        if (s_.section != 1) return 1;
-        if (line.key == "EtsNumber") {
-            // CheckCorLines let only whole numbers of the 32-bit range through.
-            s_.tempSlot = static_cast<int>(FileInt32(line.value).value_or(-1));
-            return 1;
-        }
-        if (!SlotValid(s_.tempSlot)) return 1;
-        for (int axis = 0; axis < 4; ++axis) TempKey(line, axis);
-        return 1;
-    }
-
-    // The values are those CheckCorLines let through: whole numbers of the 32-bit range,
-    // reals, the sensor address in hexadecimal.
-    void TempKey(const CorLine& line, int axis) {
-        EtsTempCompAxis& t = g_EtsImage.TempComp[slot_][axis];
-        const std::string& value = line.value;
-        const auto is = [&](const char* key) { return line.key == CorAxisKey(key, axis); };
-        const auto whole = [&value] { return static_cast<int>(FileInt32(value).value_or(0)); };
-        const auto real = [&value] { return FileRealNumber(value).value_or(0.0); };
-        int bit = 0;
-        if (is("EtsTempMode")) {
-            t.EtsTempMode = whole();
-            bit = 1;
-        } else if (is("EtsTempRef")) {
-            t.EtsTempRef = real();
-            bit = 2;
-        } else if (is("EtsTempCo")) {
-            t.EtsTempCo = real();
-            bit = 4;
-        } else if (is("EtsTempPos")) {
-            t.EtsTempPos = real();
-            bit = 8;
-        } else if (is("EtsTempAdr")) {
-            t.EtsTempAdr = static_cast<int>(FileHexNumber(value, 0x7FFFFFFF).value_or(0));
-            bit = 0x10;
-        } else if (is("EtsTempFract")) {
-            t.EtsTempFract = whole();
-            bit = 0x20;
-        }
-        result_[axis] |= bit;
     }
 
     int slot_;
     int* result_;
-    CorrImportState s_;
     CorrFailure failure_ = CorrFailure::None;
 };
 
@@ -630,34 +462,37 @@ int CorrImportPass(const std::string& path, int slot, int* result, int pass, boo
     if (!SlotValid(slot) || result == nullptr || pass < 1 || pass > 3) return 0;
     std::string bytes;
     if (!ReadIniBytes(path, bytes)) return 0;
-    // Keys and values reach the controller in the file's code page.
-    std::vector<CorLine> lines;
-    for (const CorLine& raw : SplitCorLines(bytes))
-        lines.push_back({cp1252::fromUtf8(cp1252::lineFromFile(raw.key)),
-                         cp1252::fromUtf8(cp1252::lineFromFile(raw.value))});
-    // A value that is no number would fail the pass halfway, after the values before it
-    // went out: the file is refused before the first.
-    r.refusal = CheckCorLines(lines);
-    if (r.refusal) {
+    // The whole file is read before its first line goes out: a file the reader refuses (cut
+    // short, a value that is no number of its field) would fail half-way, after the values
+    // before it were sent and stored.
+    const CorReading reading = ReadCorText(bytes);
+    if (reading.refusal) {
         r.failure = CorrFailure::BadValue;
+        r.refusal = reading.refusal;
         return 0;
     }
     QuietWorker();
     CorrImport import(slot, result);
-    for (const CorLine& line : lines) {
-        if (import.Line(pass, line) == 0) {
-            r.failure = CorrFailureSeen(import.Failure());
-            return 0;
-        }
-        if (import.State().section == kSectionStop) break;
+    bool found = false;
+    bool sent = true;
+    if (pass == 1) {
+        found = !reading.tables.empty();
+        sent = import.Tables(reading.tables);
+    } else if (pass == 2) {
+        // The first 2D table of a file is the one programmed.
+        found = !reading.areas.empty();
+        if (found) sent = import.Area(reading.areas.front());
+    } else if (reading.temp) {
+        found = true;
+        import.Temp(*reading.temp);
     }
-    if (!import.Complete()) {
-        r.failure = CorrFailure::Table;
+    if (!sent) {
+        r.failure = CorrFailureSeen(import.Failure());
         return 0;
     }
     fail = false;
     r.failure = CorrFailure::None;
-    return import.State().programmed > 0 ? 1 : 0;
+    return found ? 1 : 0;
 }
 
 CorrFailure CorrFailureSeen(CorrFailure failure) {

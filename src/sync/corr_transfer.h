@@ -38,8 +38,8 @@ std::string CorrExportSummary(int slot, const CorrExportReport& report);
 enum class CorrFailure {
     None,
     File,      // the file cannot be read
-    BadValue,  // a value of the file is no number of its field (CheckCorLines); nothing was sent
-    Table,     // a table of the file ends before its last point
+    BadValue,  // the reader refused the file (CorReading: cut, a value beyond its field); nothing was sent
+    Table,     // a table of the file ends before its last point (the reader refuses such a file)
     Refused,   // the controller refused a value
     Count,     // the controller's number of points differs from the file's
     Save,      // the controller did not store the data
@@ -54,8 +54,8 @@ struct CorrPassReport {
 
 // One import pass over the file (1 1D tables, 2 the 2D table, 3 the temperature
 // compensation into slot's records), as the correction page's import runs it; result
-// is the pass's int[4]. A file with a value that is no number of its field is refused
-// whole before anything is sent. 1 when the pass met a section of its own and nothing
+// is the pass's int[4]. The reader takes the whole file first (ReadCorText): a file it
+// refuses fails the pass before anything is sent. 1 when the pass met a section of its own and nothing
 // failed, or when it is skipped for this controller; 0 otherwise. failed, when given,
 // tells a pass that failed (a refused file or value, a count check, a store, a table cut
 // short, a file that cannot be read) from one that found nothing of its own in the file;

@@ -74,35 +74,58 @@ const TextTable<2> g_TextMacroFileRefusal = {{{
 }}};
 
 // Why correction data did not reach the stage memory, after the correction page's error text.
-const TextTable<7> g_TextCorrFailure = {{{
+const TextTable<8> g_TextCorrFailure = {{{
     // English
     {
-        "The file could not be read.",                               // 0
-        "A table of the file ends before its last point.",           // 1
-        "The controller refused a value.",                           // 2
-        "The controller's number of points differs from the file.",  // 3
-        "The controller did not store the data.",                    // 4
-        "The link to the controller was lost.",                      // 5
-        "The file holds no correction data.",                        // 6
+        "The file could not be read.",                                             // 0
+        "A table of the file ends before its last point.",                         // 1
+        "The controller refused a value.",                                         // 2
+        "The controller's number of points differs from the file.",                // 3
+        "The controller did not store the data.",                                  // 4
+        "The link to the controller was lost.",                                    // 5
+        "The file holds no correction data.",                                      // 6
+        "The controller keeps no temperature compensation, which the file uses.",  // 7
     },
     // German
     {
-        "Die Datei konnte nicht gelesen werden.",                 // 0
-        "Eine Tabelle der Datei endet vor ihrem letzten Punkt.",  // 1
-        "Die Steuerung hat einen Wert abgelehnt.",                // 2
-        "Die Punktzahl der Steuerung weicht von der Datei ab.",   // 3
-        "Die Steuerung hat die Daten nicht gespeichert.",         // 4
-        "Die Verbindung zur Steuerung ist verloren.",             // 5
-        "Die Datei enthält keine Korrekturdaten.",                // 6
+        "Die Datei konnte nicht gelesen werden.",                                  // 0
+        "Eine Tabelle der Datei endet vor ihrem letzten Punkt.",                   // 1
+        "Die Steuerung hat einen Wert abgelehnt.",                                 // 2
+        "Die Punktzahl der Steuerung weicht von der Datei ab.",                    // 3
+        "Die Steuerung hat die Daten nicht gespeichert.",                          // 4
+        "Die Verbindung zur Steuerung ist verloren.",                              // 5
+        "Die Datei enthält keine Korrekturdaten.",                                 // 6
+        "Die Steuerung kennt keine Temperaturkompensation, die Datei nutzt sie.",  // 7
     },
     // French
     {
-        "Le fichier n'a pas pu être lu.",                                  // 0
-        "Une table du fichier s'arrête avant son dernier point.",          // 1
-        "Le contrôleur a refusé une valeur.",                              // 2
-        "Le nombre de points du contrôleur diffère de celui du fichier.",  // 3
-        "Le contrôleur n'a pas enregistré les données.",                   // 4
-        "La liaison avec le contrôleur a été perdue.",                     // 5
-        "Le fichier ne contient aucune donnée de correction.",             // 6
+        "Le fichier n'a pas pu être lu.",                                                   // 0
+        "Une table du fichier s'arrête avant son dernier point.",                           // 1
+        "Le contrôleur a refusé une valeur.",                                               // 2
+        "Le nombre de points du contrôleur diffère de celui du fichier.",                   // 3
+        "Le contrôleur n'a pas enregistré les données.",                                    // 4
+        "La liaison avec le contrôleur a été perdue.",                                      // 5
+        "Le fichier ne contient aucune donnée de correction.",                              // 6
+        "Le contrôleur ne gère pas la compensation de température qu'utilise le fichier.",  // 7
+    },
+}}};
+
+// A file cut off, which every reader refuses: the file ends inside a line, or a table section
+// holds fewer lines than its header announces.
+const TextTable<2> g_TextFileCut = {{{
+    // English
+    {
+        "Line %d, \"%s\", has no line end: the file was cut off there.",  // 0
+        "The section %s holds %d of its %lld lines.",                     // 1
+    },
+    // German
+    {
+        "Zeile %d, „%s“, hat kein Zeilenende: die Datei wurde dort abgeschnitten.",  // 0
+        "Der Abschnitt %s enthält %d seiner %lld Zeilen.",                           // 1
+    },
+    // French
+    {
+        "La ligne %d, « %s », n'a pas de fin de ligne : le fichier a été coupé là.",  // 0
+        "La section %s contient %d de ses %lld lignes.",                              // 1
     },
 }}};

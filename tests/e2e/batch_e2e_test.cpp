@@ -275,9 +275,9 @@ TEST_F(BatchE2e, ACutOrMalformedEtsFileIsNotProgrammed) {
         const char* reason;
     } cases[] = {
         {whole.substr(0, whole.find("VelMax", whole.find("CurrentAxis=Z"))),
-         "The section [ETS] lacks CurrentAxis=A."},
+         "The section [ETS] Z lacks VelMax."},
         {whole.substr(0, whole.find("JoyVel", whole.find("[ETS_OPTION1]"))),
-         "The section [ETS_BRAKE] is missing."},
+         "The section [ETS_OPTION1] X lacks JoyVel."},
         {whole.substr(0, velMax) + "VelMax=abc" + whole.substr(whole.find('\r', velMax)),
          "The value of [ETS] Y VelMax, \"abc\", is not a number."},
     };
@@ -397,13 +397,16 @@ TEST_F(BatchE2e, CorrectionDataIsReadIntoACorFileAndWrittenBack) {
 TEST_F(BatchE2e, ACorFileThatIsNotStoredSaysWhatFailed) {
     const std::unique_ptr<TestSim> sim = TestSim::Start(SimSetup::Tcp());
     ASSERT_TRUE(sim);
+    // A table as the correction acquisition backs it up: no temperature section.
     const std::string table =
-        "\r\n[CorrHeader\\X]\r\nEtsNumber=0\r\nCorrName=XTable\r\nCorrScal=0.5\r\nCorrDist=2.5\r\nCorrCount="
-        "3\r\n"
-        "\r\n[CorrData\\X]\r\n    +0\r\n   +12\r\n   -35\r\n    "
-        "+7\r\n\r\n\r\n[TempCompHeader]\r\nEtsNumber=0\r\n";
+        "\r\n[CorrHeader\\X]\r\nEtsNumber=0\r\nCorrName=XTable\r\nCorrDate=\r\nCorrScal=0.5\r\nCorrDist=2."
+        "5\r\n"
+        "CorrCount=3\r\n"
+        "\r\n[CorrData\\X]\r\n    +0\r\n   +12\r\n   -35\r\n    +7\r\n";
     WriteFile(workDir_ + "table.cor", table);
-    WriteFile(workDir_ + "bad.cor", table + "\r\nEtsTempModeX=0\r\nEtsTempFractX=99999999999999999999\r\n");
+    WriteFile(workDir_ + "bad.cor", table +
+                                        "\r\n\r\n[TempCompHeader]\r\nEtsNumber=0\r\n\r\nEtsTempModeX=0\r\n"
+                                        "EtsTempFractX=99999999999999999999\r\n");
     const struct {
         const char* fault;  // "" for none
         const char* file;
@@ -414,7 +417,7 @@ TEST_F(BatchE2e, ACorFileThatIsNotStoredSaysWhatFailed) {
         {"", "bad.cor", "File error",
          "bad.cor was refused; nothing of it was loaded or sent. The value of [TempCompHeader] "
          "EtsTempFractX, "
-         "\"99999999999999999999\", lies outside -2147483648 to 2147483647."},
+         "\"99999999999999999999\", lies outside 0 to 8."},
         {"!corrdata:error=5", "table.cor", "Transmission of ETS file", ""},
         {"corrsave:error=71", "table.cor", "Save instruction failed", ""},
         {"!corrdata@2:lost", "table.cor", "Communication error", ""},

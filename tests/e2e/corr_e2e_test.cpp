@@ -245,12 +245,17 @@ TEST_F(CorrE2e, BrokenFilesAndAMissingStoreReplyFailAndLeaveTheStoredTables) {
 
     const std::string cut = Path("cut.cor");
     WriteFile(cut, good.substr(0, good.find("   -35")));
-    ImportFails(cut, "A table of the file ends before its last point.");
+    ImportFails(
+        cut,
+        "cut.cor was refused; nothing of it was loaded or sent. The section [CorrData\\X] holds 2 of its 4 "
+        "lines.");
     EXPECT_EQ(Text(IDC_CORR_STATE_X), "");
 
     const std::string foreign = Path("foreign.cor");
     WriteFile(foreign, "[ETS]\r\nEtsNumber=0\r\nMotorStepsX=200\r\n");
-    ImportFails(foreign, "The file holds no correction data.");
+    ImportFails(foreign,
+                "foreign.cor was refused; nothing of it was loaded or sent. The section [TempCompHeader] is "
+                "missing.");
 
     std::string injected = good;
     injected.replace(injected.find("CorrScal=0.5"), 12, "CorrScal=0.5\rreset");

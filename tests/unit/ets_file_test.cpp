@@ -40,9 +40,13 @@ class EtsFileTest : public ini_test::IniTest {
 
     // Reads the text (LF or CR LF lines) as a file into slot 1.
     int Read(const std::string& text) { return ReadEtsFile(File("t.ets", text).string(), 1); }
-    // Hands the text's lines to the line handler, slot 1 reset first: 1 when it met a
-    // known section.
-    static int ReadLines(const std::string& text) { return ReadEtsText(text, 1).sections > 0 ? 1 : 0; }
+    // The reader's line rules on a piece of a file: what it made of the lines goes into slot 1
+    // (reset first), whole or not; 1 when it met a known section.
+    static int ReadLines(const std::string& text) {
+        const EtsReading reading = ReadEtsText(text, 1);
+        reading.records.StoreIn(1);
+        return reading.sections > 0 ? 1 : 0;
+    }
 };
 
 // The records of slot 1, which the reader tests fill.
@@ -160,12 +164,11 @@ TEST_F(EtsFileTest, TheReaderTakesTheLinesAsTheWindowsProgramDoes) {
              EXPECT_EQ(Axis(1).EncType, 0);
              EXPECT_EQ(Axis(2).EncType, 1);
          }},
-        // An unsigned field takes its whole range, beyond the signed one.
-        {"comma as decimal point, an unsigned field's range",
-         x + "PitchDefault=2,5\nMotorSteps=3000000000\nApply=\n",
+        // The command carries motor steps as a signed number: a value beyond it is none.
+        {"comma as decimal point, a command's range", x + "PitchDefault=2,5\nMotorSteps=3000000000\nApply=\n",
          [] {
              EXPECT_EQ(Axis(0).PitchDefault, 2.5);
-             EXPECT_EQ(Axis(0).MotorSteps, 3000000000u);
+             EXPECT_EQ(Axis(0).MotorSteps, 200u);
          }},
         {"Use, and UseX without its block", "[ETS_OPTION1]\nUseZ=1\nUse=1\nCurrentAxis=A\nVel1=7\n",
          [] {
@@ -180,11 +183,11 @@ TEST_F(EtsFileTest, TheReaderTakesTheLinesAsTheWindowsProgramDoes) {
          [] {
              EXPECT_EQ(g_EtsImage.Brake[1].AssignBrake, 0);
              EXPECT_EQ(g_EtsImage.Brake[1].BrakeDelay, EtsBrakeData{}.BrakeDelay);
-             EXPECT_EQ(g_EtsImage.Wheel[1].WheelAxis, -1);
+             EXPECT_EQ(g_EtsImage.Wheel[1].WheelAxis, 0);
              EXPECT_EQ(g_EtsImage.Wheel[1].WheelNumPos, 0);
          }},
         {"one reference mode",
-         "[ETS_WHEEL]\nWheelDir=1\nWheelRef=2\nWheelRef=4\nWheelRef=9\nWheelAccelFunc=1\n",
+         "[ETS_WHEEL]\nWheelDir=1\nWheelRef=2\nWheelRef=4\nWheelRef=0\nWheelAccelFunc=1\n",
          [] { EXPECT_EQ(g_EtsImage.Wheel[1].WheelFlags, kWheelDir | kWheelAccelFunc); }},
         {"piezo keys", "[ETS_XY_PIEZO]\nPiezoDataX01=0x5\nPiezoDataX2=0000beef\nPiezoDataY16=fffffffe\n",
          [] {
@@ -242,17 +245,19 @@ TEST_F(EtsFileTest, AFileCutShortLeavesTheSlotAlone) {
         {"before the first axis", whole.substr(0, whole.find("CurrentAxis=X")),
          "The section [ETS] lacks CurrentAxis=X."},
         {"inside the Y block", whole.substr(0, whole.find("VelMax", whole.find("CurrentAxis=Y"))),
-         "The section [ETS] lacks CurrentAxis=Z."},
+         "The section [ETS] Y lacks VelMax."},
         {"inside the A block, mid-line", whole.substr(0, option - 12),
-         "The section [ETS_OPTION1] is missing."},
+         "Line 260, \"St\", has no line end: the file was cut off there."},
         {"the Z block left out",
          whole.substr(0, whole.find("CurrentAxis=Z")) + whole.substr(whole.find("CurrentAxis=A")),
          "The section [ETS] lacks CurrentAxis=Z."},
-        {"after the axis blocks", whole.substr(0, option + 14), "The section [ETS_BRAKE] is missing."},
+        {"after the axis blocks", whole.substr(0, option + 15), "The section [ETS_OPTION1] lacks Use."},
         {"inside a descriptor block", whole.substr(0, whole.find("JoyVel", option)),
-         "The section [ETS_BRAKE] is missing."},
-        {"inside the brake block, mid-line", whole.substr(0, whole.find("Vbrake2", brake) + 4),
+         "The section [ETS_OPTION1] X lacks JoyVel."},
+        {"inside the brake block", whole.substr(0, whole.find("Vbrake2", brake)),
          "The section [ETS_BRAKE] lacks Vbrake2."},
+        {"before the wheel section", whole.substr(0, whole.find("[ETS_WHEEL]")),
+         "The section [ETS_XY_PIEZO] is missing."},
         {"inside the piezo block", whole.substr(0, whole.find("PiezoDataY16")),
          "The section [ETS_XY_PIEZO] lacks PiezoDataY16."},
     };
@@ -268,12 +273,12 @@ TEST_F(EtsFileTest, AFileCutShortLeavesTheSlotAlone) {
         EXPECT_EQ(g_EtsImage.Axis[1][3].Apply, 1) << c.name;
         EXPECT_EQ(g_EtsImage.Brake[1].BrakeDelay, 250) << c.name;
     }
-    // A file without the wheel section, as a controller without wheel data writes it, and
-    // one without the piezo section after a whole brake block are whole.
+    // A carriage return ends the last line as well as a line feed does.
+    EXPECT_EQ(Read(whole.substr(0, whole.size() - 1)), 1);
+    // A file without the wheel section, as a controller without wheel data writes it, is whole.
     const std::size_t wheel = whole.find("[ETS_WHEEL]");
     const std::size_t piezo = whole.find("[ETS_XY_PIEZO]");
     EXPECT_EQ(Read(whole.substr(0, wheel) + whole.substr(piezo)), 1);
-    EXPECT_EQ(Read(whole.substr(0, wheel)), 1);
 }
 
 // A value that is no number of its field would be programmed as 0 or cut to the field's
@@ -293,9 +298,10 @@ TEST_F(EtsFileTest, AValueThatIsNoNumberOfItsFieldIsRefused) {
     } cases[] = {
         {with("CurrentAxis=Y", "VelMax", "abc"), "The value of [ETS] Y VelMax, \"abc\", is not a number."},
         {with("CurrentAxis=X", "MotorSteps", "-5"),
-         "The value of [ETS] X MotorSteps, \"-5\", lies outside 0 to 4294967295."},
-        {with("CurrentAxis=X", "AxisDir", "99999999999999999999"),
-         "The value of [ETS] X AxisDir, \"99999999999999999999\", lies outside -2147483648 to 2147483647."},
+         "The value of [ETS] X MotorSteps, \"-5\", lies outside 0 to 2147483647."},
+        {with("CurrentAxis=X", "MotorTable", "99999999999999999999"),
+         "The value of [ETS] X MotorTable, \"99999999999999999999\", lies outside -2147483648 to "
+         "2147483647."},
         {with("CurrentAxis=X", "BackLash", "1e999"),
          "The value of [ETS] X BackLash, \"1e999\", is too large."},
         {with("CurrentAxis=X", "AssignBitsAux", "0x10000"),
@@ -311,6 +317,28 @@ TEST_F(EtsFileTest, AValueThatIsNoNumberOfItsFieldIsRefused) {
          "The value of [ETS_WHEEL] WheelRef, \"two\", is not a number."},
         {with("[ETS_XY_PIEZO]", "PiezoDataX2", "0x1ffffffff"),
          "The value of [ETS_XY_PIEZO] PiezoDataX2, \"0x1ffffffff\", lies outside 0x0 to 0xffffffff."},
+        // An empty value is no number: the field would keep its default.
+        {with("CurrentAxis=X", "VelMax", ""), "The value of [ETS] X VelMax, \"\", is not a number."},
+        // Velocities are 0 or more; a real the command sends with three decimals keeps twelve
+        // digits before the point, one sent with six ("%lf") nine.
+        {with("CurrentAxis=Y", "VelMax", "-5"),
+         "The value of [ETS] Y VelMax, \"-5\", lies outside 0 to 999999999999."},
+        {with("CurrentAxis=Y", "VelMax", "1e20"),
+         "The value of [ETS] Y VelMax, \"1e20\", lies outside 0 to 999999999999."},
+        {with("[ETS_OPTION1]", "JoyVel", "1e20"),
+         "The value of [ETS_OPTION1] X JoyVel, \"1e20\", lies outside 0 to 999999999."},
+        {with("CurrentAxis=X", "CurMax", "12"), "The value of [ETS] X CurMax, \"12\", lies outside 0 to 10."},
+        {with("CurrentAxis=X", "EncType", "7"), "The value of [ETS] X EncType, \"7\", lies outside 0 to 6."},
+        {with("CurrentAxis=X", "Sw0Type", "2"), "The value of [ETS] X Sw0Type, \"2\", lies outside 0 to 1."},
+        // The five pitch-compensation values share one command of at most 63 characters.
+        {with("CurrentAxis=X", "PitchComp_Lin", "100000"),
+         "The value of [ETS] X PitchComp_Lin, \"100000\", lies outside -99999 to 99999."},
+        {with("[ETS_WHEEL]", "WheelAxis", "5"),
+         "The value of [ETS_WHEEL] WheelAxis, \"5\", lies outside 0 to 4."},
+        // A key every writer writes for each axis, left out of one.
+        {whole.substr(0, whole.find("VelMax", whole.find("CurrentAxis=Y"))) +
+             whole.substr(whole.find("AccelMax", whole.find("CurrentAxis=Y"))),
+         "The section [ETS] Y lacks VelMax."},
     };
     for (const auto& c : cases) {
         InitEtsImageDefaults();

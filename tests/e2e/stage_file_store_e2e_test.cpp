@@ -1,0 +1,341 @@
+// Stage-memory (.ets) and correction (.cor) files stored into a slot of the simulated
+// controller as batch mode stores them: a file the program wrote, cut at every line and
+// inside its last value, or damaged by hand, is refused whole with nothing sent and the
+// stage memory as it was; a file READ from every profile with a stage memory is taken back
+// and reads back the same. A few of the refusals through the real executable, for the line
+// they leave on standard error.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "app/batch_line.h"
+#include "app/kelvane_dlg.h"
+#include "batch_fixture.h"
+#include "core/ets_image.h"
+#include "core/program_folders.h"
+#include "files/cor_file.h"
+#include "files/ets_file.h"
+#include "files/ini_format.h"
+#include "link/connect_page.h"
+#include "pages/ets/corr_page.h"
+#include "program_on_sim.h"
+#include "sim/server.h"
+#include "sync/load_save_page.h"
+
+namespace {
+
+// The slot's stage data as the simulator holds it before each test: wheel and piezo data
+// besides the factory's axes and descriptor, and a temperature compensation on X.
+const char* const kStageSetup[] = {
+    "!etsbrakeen 0 1",
+    "!etsbrake 0 1 0 2 0",
+    "!etswvel 0 7",
+    "!etswnumpos 0 6",
+    "!etspiezodata 0 16 0 12345678",
+    "!etsxjjoyvel x 0 12.5",
+    // Brake, wheel, piezo and the descriptor set of X.
+    "!etssave 0 4528",
+    "!etstempmode 0 1 0 0 0",
+    "!etstempref 0 22.5 25 25 25",
+    "!etstempco 0 11.5 0 0 0",
+    "!etstempadr 0 4A 0 0 0",
+    "!etssave 0 3904",
+};
+
+// Correction data of slot 0: a 1D table on X and a 2x2 area table.
+const char* const kCorrSetup[] = {
+    "!corrcount x 3",   "!corrscal x 0.5",   "!corrdist x 2.5",       "!corrname x XTable",
+    "!corrdata x 1 12", "!corrdata x 2 -35", "!corrdata x 3 7",       "!corrsave x 2 0",
+    "!account x 1",     "!account y 1",      "!acstart x -10",        "!acscal 0.25",
+    "!acdist x 20",     "!acdist y 11",      "!acdata 1 1 10 -20 30", "!acsave 0 0",
+};
+
+// Every offset where the file can be cut: behind each line end but the last, and inside
+// its last value.
+std::vector<std::size_t> CutOffsets(const std::string& bytes) {
+    std::vector<std::size_t> cuts{0};
+    for (std::size_t at = 0; at + 1 < bytes.size(); ++at) {
+        if (bytes[at] == '\n') cuts.push_back(at + 1);
+    }
+    const std::size_t lastLine = bytes.rfind('\n', bytes.size() - 2) + 1;
+    const std::size_t value = bytes.find('=', lastLine) + 1;
+    for (std::size_t at = value; at < bytes.size() - 2; ++at) cuts.push_back(at);
+    return cuts;
+}
+
+class StageFileStore : public ProgramOnSim {
+  protected:
+    void TearDown() override {
+        g_BatchAction = 0;
+        ProgramOnSim::TearDown();
+    }
+
+    // The program connected as batch mode connects, without reading the setup, and the
+    // stage memories scanned.
+    void ConnectTo(const std::string& profile, const std::vector<const char*>& setup = {}) {
+        StartSim(SimSetup::Tcp(profile).Faster(8));
+        Start();
+        ui::Page& page = *g_DialogConnect.Window();
+        page.check(IDC_CONNECT_READ_SETUP, false);
+        page.check(IDC_CONNECT_SEND_SETUP, false);
+        ConnectThroughPage("127.0.0.1");
+        ASSERT_EQ(g_Connected, 1);
+        QuietWorker();
+        for (const char* line : setup) Send(std::string(line) + "\r");
+        ASSERT_EQ(g_DialogLoadSave.ScanEts(1, 0), 1);
+        ASSERT_NE(g_EtsPresentMask & 1, 0);
+        CurrentEtsSlot = 0;
+    }
+
+    std::string Path(const std::string& name) const {
+        return (programDir_.path() + "/").toStdString() + name;
+    }
+
+    static std::string Bytes(const std::string& path) {
+        std::string bytes;
+        EXPECT_TRUE(ReadIniBytes(path, bytes)) << path;
+        return bytes;
+    }
+
+    // What READ ETS0 writes: the slot read whole, then the file. Empty when the read failed.
+    std::string ReadEtsFile(const std::string& name) {
+        if (g_DialogLoadSave.ReadEtsWhole(0) == 0) return {};
+        EXPECT_TRUE(WriteEtsFile(Path(name), 0));
+        return Bytes(Path(name));
+    }
+    // What READ COR0 writes.
+    std::string ReadCorFile(const std::string& name) {
+        g_BatchAction = kBatchReadCor;
+        const bool read = g_DialogLoadSave.ReadEtsWhole(0) != 0 && g_CorrDlg.WriteCorFile(Path(name)) != 0;
+        g_BatchAction = 0;
+        return read ? Bytes(Path(name)) : std::string();
+    }
+
+    // The stores of batch mode, in-process: the bits they add to the result line.
+    unsigned StoreEts(const std::string& path) {
+        g_BatchAction = kBatchWriteEts;
+        const unsigned status = dlg_->StoreEtsFile(path, 0);
+        g_BatchAction = 0;
+        return status;
+    }
+    unsigned StoreCor(const std::string& path) {
+        g_BatchAction = kBatchWriteCor;
+        const unsigned status = dlg_->StoreCorFile(path, 0);
+        g_BatchAction = 0;
+        return status;
+    }
+
+    // The lines the simulator received that begin with one of the prefixes.
+    std::vector<std::string> Sent(const std::vector<std::string>& prefixes) {
+        std::vector<std::string> sent;
+        for (const std::string& line : Journal()) {
+            for (const std::string& prefix : prefixes) {
+                if (line.rfind(prefix, 0) == 0) sent.push_back(line);
+            }
+        }
+        return sent;
+    }
+
+    // Each text as a file stored: refused as a file error, nothing of it sent.
+    void ExpectRefused(const std::vector<std::pair<std::string, std::string>>& files,
+                       const std::function<unsigned(const std::string&)>& store,
+                       const std::vector<std::string>& commands) {
+        Sim().clearJournal();
+        const std::string path = Path("damaged");
+        for (const auto& [name, text] : files) {
+            WriteFile(path, text);
+            EXPECT_EQ(store(path), kBatchFileError) << name;
+        }
+        EXPECT_EQ(Sent(commands), std::vector<std::string>{});
+    }
+};
+
+const std::vector<std::string> kEtsCommands = {"!ets", "!config"};
+const std::vector<std::string> kCorCommands = {"!corr", "!ac", "!etstemp", "!etssave"};
+
+// A stage memory file cut short would program what it lacks as defaults: the wheel
+// unassigned, the piezo values unset, a value half-written.
+TEST_F(StageFileStore, AnEtsFileCutAnywhereIsRefusedAndTheStageMemoryKeepsItsData) {
+    ConnectTo("workbay", {std::begin(kStageSetup), std::end(kStageSetup)});
+    const std::string whole = ReadEtsFile("slot0.ets");
+    ASSERT_NE(whole.find("[ETS_WHEEL]\r\nAssignWheel=1"), std::string::npos);
+    ASSERT_NE(whole.find("WheelVel=7\r\n"), std::string::npos);
+    ASSERT_NE(whole.find("\r\nAssignPiezoData=1\r\n"), std::string::npos);
+    ASSERT_EQ(whole.substr(whole.size() - 25), "PiezoDataY16=0x12345678\r\n");
+    std::vector<std::pair<std::string, std::string>> cuts;
+    for (std::size_t at : CutOffsets(whole)) cuts.emplace_back(std::to_string(at), whole.substr(0, at));
+    ExpectRefused(
+        cuts, [this](const std::string& p) { return StoreEts(p); }, kEtsCommands);
+    EXPECT_EQ(ReadEtsFile("again.ets"), whole);
+}
+
+// A value its key does not take: no number, beyond the field, or beyond what the command
+// carries; a key a writer writes for every axis left out.
+TEST_F(StageFileStore, AnEtsFileWithAValueBeyondItsFieldOrAKeyLeftOutIsRefusedBeforeAnythingIsSent) {
+    ConnectTo("workbay");
+    const std::string whole = ReadEtsFile("slot0.ets");
+    // The line "key=..." of the first key after from, with the value given; "" without value
+    // leaves the line out.
+    const auto with = [&whole](const std::string& from, const std::string& key,
+                               const std::optional<std::string>& value) {
+        const std::size_t at = whole.find("\r\n" + key + "=", whole.find(from)) + 2;
+        const std::size_t end = whole.find("\r\n", at) + 2;
+        return whole.substr(0, at) + (value ? key + "=" + *value + "\r\n" : "") + whole.substr(end);
+    };
+    ExpectRefused(
+        {{"VelMax= in X", with("CurrentAxis=X", "VelMax", "")},
+         {"no VelMax in Y", with("CurrentAxis=Y", "VelMax", std::nullopt)},
+         {"VelMax=1e300", with("CurrentAxis=X", "VelMax", "1e300")},
+         {"VelMax=1e20", with("CurrentAxis=Y", "VelMax", "1e20")},
+         {"VelMax=-5", with("CurrentAxis=Z", "VelMax", "-5")},
+         {"JoyVel=1e20", with("[ETS_OPTION1]", "JoyVel", "1e20")},
+         {"EncType=7", with("CurrentAxis=A", "EncType", "7")},
+         {"WheelAxis=5", with("[ETS_WHEEL]", "WheelAxis", "5")},
+         {"PiezoDataX1 of nine digits", with("[ETS_XY_PIEZO]", "PiezoDataX1", "0x123456789")}},
+        [this](const std::string& p) { return StoreEts(p); }, kEtsCommands);
+}
+
+TEST_F(StageFileStore, ACorFileCutAnywhereIsRefusedAndTheStoredTablesStay) {
+    ConnectTo("workbay", {std::begin(kStageSetup), std::end(kStageSetup)});
+    for (const char* line : kCorrSetup) Send(std::string(line) + "\r");
+    const std::string whole = ReadCorFile("slot0.cor");
+    ASSERT_NE(whole.find("[CorrData\\X]"), std::string::npos);
+    ASSERT_NE(whole.find("[AcData\\1]"), std::string::npos);
+    ASSERT_NE(whole.find("EtsTempRefX=22.50\r\n"), std::string::npos);
+    std::vector<std::pair<std::string, std::string>> cuts;
+    for (std::size_t at : CutOffsets(whole)) cuts.emplace_back(std::to_string(at), whole.substr(0, at));
+    // Inside a value of the temperature section: "EtsTempRefZ=2".
+    const std::size_t refZ = whole.find("EtsTempRefZ=") + 13;
+    cuts.emplace_back("inside EtsTempRefZ", whole.substr(0, refZ));
+    ExpectRefused(
+        cuts, [this](const std::string& p) { return StoreCor(p); }, kCorCommands);
+    Sim().powerCycle();
+    EXPECT_EQ(ReadCorFile("again.cor"), whole);
+}
+
+TEST_F(StageFileStore, ACorFileWithAValueBeyondItsFieldIsRefusedBeforeAnythingIsSent) {
+    ConnectTo("workbay");
+    for (const char* line : kCorrSetup) Send(std::string(line) + "\r");
+    const std::string whole = ReadCorFile("slot0.cor");
+    const auto with = [&whole](const std::string& key, const std::string& value) {
+        const std::size_t at = whole.find("\r\n" + key + "=") + 2;
+        return whole.substr(0, at) + key + "=" + value + whole.substr(whole.find("\r\n", at));
+    };
+    ExpectRefused(
+        {{"EtsTempRefX=1e300", with("EtsTempRefX", "1e300")},
+         {"EtsTempRefX=1e20", with("EtsTempRefX", "1e20")},
+         {"EtsTempAdrX=1ff", with("EtsTempAdrX", "1ff")},
+         {"EtsTempModeY=7", with("EtsTempModeY", "7")},
+         {"EtsNumber=4", with("EtsNumber", "4")},
+         {"CorrCount=", with("CorrCount", "")},
+         {"a point beyond 32 bits", whole.substr(0, whole.find("   +12\r\n")) + "+4294967296" +
+                                        whole.substr(whole.find("   +12\r\n") + 6)},
+         {"AcCountY=-1", with("AcCountY", "-1")}},
+        [this](const std::string& p) { return StoreCor(p); }, kCorCommands);
+}
+
+// A controller without temperature compensation (u2) exports the section with its defaults:
+// a file of it holds nothing to send, which is stored as a success. A file that uses the
+// compensation the controller cannot keep is no success.
+TEST_F(StageFileStore, ACorFileWithNothingToSendIsStoredAndOneUsingWhatTheControllerLacksIsNot) {
+    ConnectTo("u2");
+    const std::string cor = ReadCorFile("slot0.cor");
+    ASSERT_EQ(cor.find("[Corr"), std::string::npos);
+    ASSERT_NE(cor.find("EtsTempModeX=0\r\n"), std::string::npos);
+    Sim().clearJournal();
+    EXPECT_EQ(StoreCor(Path("slot0.cor")), kBatchWritten);
+    std::string used = cor;
+    used.replace(used.find("EtsTempModeX=0"), 14, "EtsTempModeX=1");
+    WriteFile(Path("used.cor"), used);
+    EXPECT_EQ(StoreCor(Path("used.cor")), kBatchEtsError);
+    EXPECT_EQ(Sent(kCorCommands), std::vector<std::string>{});
+}
+
+// READ then stored back, on every profile with a stage memory: the program takes its own
+// files, and the slot reads back the same. A controller without temperature compensation
+// (u2) takes a file that holds none in use: nothing to send is no failure.
+class StageFileRoundTrip : public StageFileStore, public testing::WithParamInterface<const char*> {};
+
+TEST_P(StageFileRoundTrip, TheFilesReadFromASlotAreStoredBackAndReadBackTheSame) {
+    ConnectTo(GetParam(), {"!corrcount x 2", "!corrdata x 1 12", "!corrdata x 2 -35", "!corrsave x 2 0"});
+    ASSERT_EQ(g_DialogLoadSave.ScanEts(1, 0), 1);
+    const std::string ets = ReadEtsFile("slot0.ets");
+    ASSERT_FALSE(ets.empty());
+    EXPECT_EQ(StoreEts(Path("slot0.ets")), kBatchRead | kBatchWritten);
+    EXPECT_EQ(ReadEtsFile("again.ets"), ets);
+
+    const std::string cor = ReadCorFile("slot0.cor");
+    ASSERT_FALSE(cor.empty());
+    EXPECT_EQ(StoreCor(Path("slot0.cor")), kBatchWritten);
+    EXPECT_EQ(ReadCorFile("again.cor"), cor);
+}
+
+INSTANTIATE_TEST_SUITE_P(Profiles, StageFileRoundTrip,
+                         testing::Values("workbay", "workbay-velomar", "workbay-ovra", "workbay-ovra-1000",
+                                         "workbay-piezo", "workbay-krd", "workbay-pallora", "workbay-brask",
+                                         "workbay-1513", "u2", "qrny-169", "qrny-rev3", "qrny-coax",
+                                         "qrny-tray", "qrny-korvinel", "xj-oskelan"));
+
+using batch_test::BatchE2e;
+using batch_test::RunResult;
+
+// The real executable: a refused file ends with the file error, exit code 1 and one line on
+// standard error that names the file and why.
+TEST_F(BatchE2e, ARefusedStageMemoryOrCorrectionFileSaysWhyInOneLine) {
+    const std::unique_ptr<TestSim> sim = TestSim::Start(SimSetup::Tcp());
+    ASSERT_TRUE(sim);
+    const std::string ets = Slurp(std::string(KELVANE_FIXTURES_DIR) + "/ets/stage.ets");
+    const std::size_t lastLine = ets.rfind("PiezoDataY16=");
+    const std::string cor =
+        "\r\n[TempCompHeader]\r\nEtsNumber=4\r\nEtsStageSN=\r\n"
+        "\r\nEtsTempModeX=0\r\nEtsTempRefX=25.00\r\nEtsTempCoX=0.00\r\nEtsTempPosX=0.0000\r\nEtsTempAdrX="
+        "00\r\n"
+        "EtsTempFractX=7\r\n";
+    const struct {
+        const char* file;
+        std::string text;
+        std::vector<std::string> words;
+        const char* line;
+        std::string reason;
+    } cases[] = {
+        {"wheel.ets",
+         ets.substr(0, ets.find("[ETS_WHEEL]")),
+         {"ETS0"},
+         "Store ETS file in ETS0",
+         "The section [ETS_XY_PIEZO] is missing."},
+        {"value.ets",
+         ets.substr(0, lastLine + 17),
+         {"ETS0"},
+         "Store ETS file in ETS0",
+         "Line " + std::to_string(std::count(ets.begin(), ets.end(), '\n')) +
+             ", \"PiezoDataY16=0xab\", has no line end: the file was cut off there."},
+        {"slot4.cor",
+         cor,
+         {"COR0"},
+         "Store COR file in ETS0",
+         "The value of [TempCompHeader] EtsNumber, \"4\", lies outside 0 to 3."},
+    };
+    for (const auto& c : cases) {
+        WriteFile(workDir_ + c.file, c.text);
+        sim->Control().clearJournal();
+        std::vector<std::string> words = c.words;
+        words.insert(words.end(), {"127.0.0.1", workDir_ + c.file});
+        const RunResult run = Run(words, sim->TcpPort());
+        EXPECT_EQ(run.out, std::string("1, ") + c.line + " = ERROR: File error.\n\n") << c.file;
+        EXPECT_EQ(run.exit, 1);
+        EXPECT_EQ(run.err, "kelvane: " + workDir_ + c.file +
+                               " was refused; nothing of it was loaded or sent. " + c.reason + "\n");
+        for (const sim::JournalEntry& e : sim->Control().journal()) {
+            if (e.line.rfind("!etsmode", 0) == 0) continue;
+            EXPECT_NE(e.line.rfind("!ets", 0), 0u) << e.line;
+            EXPECT_NE(e.line.rfind("!corr", 0), 0u) << e.line;
+        }
+    }
+}
+
+}  // namespace
