@@ -190,8 +190,11 @@ void CDialogConnect::ConnectFailed(int result) {
     wnd->enableItem(IDC_CONNECT_BAUD_DETECT, true);
     wnd->enableItem(IDC_CONNECT_DISCONNECT, false);
     SetStatusDisplay(0);
-    // A connect that STOP or Esc ended fails without a word.
+    // A connect that STOP or Esc ended fails without a word. Its identification put back what
+    // the program knew of the controller before, but nothing is connected: the version line
+    // stays as the open left it, empty.
     const bool stopped = ui::heldWorkAborted();
+    if (stopped) ShowControllerVersionLine("");
     if (g_BatchAction == 0 && !stopped) {
         if (result >= -4 && result <= -1) {
             AskUser(g_TextConnect[12 + (-result - 1)], "Kelvane", ui::Buttons::Ok, ui::Icon::Error);
