@@ -35,6 +35,8 @@
 namespace {
 
 constexpr const char* kQuiraCaption = "QUIRA INTERPRETER";
+// The Synchronize Settings page's text of a read that failed.
+constexpr std::size_t kTextReadFailed = 15;
 
 // Why a connect failed: the texts of the driver binding and the port text, else the
 // text of the driver's result for the port.
@@ -107,6 +109,7 @@ void CDialogConnect::ConnectSucceeded(int wParam) {
     SetStatusDisplay(2);
     wnd->check(IDC_CONNECT_BUTTON, true);
     bool transferred = false;
+    bool readStopped = false;
     m_nSetupTransfer = -1;
     if (g_BootLoaderMode == 0 && g_TerminalMode == 0) {
         if (g_ScanEtsOnConnect != 0 && g_BatchAction == 0 && g_ConnectHooks.scanEts) {
@@ -121,6 +124,7 @@ void CDialogConnect::ConnectSucceeded(int wParam) {
                 m_nSetupTransfer = g_ConnectHooks.transferSetup(g_SendSetupOnConnect != 0) ? 1 : 0;
             g_Settings.ShowErrorProtocol = showErrors;
             transferred = true;
+            readStopped = g_SendSetupOnConnect == 0 && ui::heldWorkAborted();
         }
     }
     if (!transferred && g_BatchAction != 0) ReadEtsPresence();
@@ -142,6 +146,9 @@ void CDialogConnect::ConnectSucceeded(int wParam) {
             page->Show();
         });
     }
+    // A read that STOP or Esc cut short leaves values on the pages the controller did not
+    // give: the message line says so, as Read Controller does.
+    if (readStopped) ShowControllerVersionLine(g_TextLoadSave[kTextReadFailed]);
     g_WorkerBusy = 0;
     g_PollingSuspended = 0;
     g_Connecting = 0;

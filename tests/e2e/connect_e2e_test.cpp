@@ -128,6 +128,32 @@ TEST_F(ConnectE2e, ConnectsOverTcpAndShowsTheController) {
     EXPECT_EQ(g_ControllerType, 0x100u);
 }
 
+// Esc while the connect reads the setup: the program is connected, but its pages may hold
+// values the controller did not give, and the message line says so as Read Controller
+// says a read cut short.
+TEST_F(ConnectE2e, EscDuringTheReadAtConnectSaysTheReadWasCutShort) {
+    // Every reply a little late: the read at connect would take many seconds.
+    StartSim(SimSetup::Tcp().Fault("*:late=10"), false);
+    Start();
+    QApplication::setActiveWindow(dlg_.get());
+    Page().setItemText(IDC_CONNECT_PORT, "127.0.0.1");
+    Page().check(IDC_CONNECT_READ_SETUP, true);
+    Page().check(IDC_CONNECT_SEND_SETUP, false);
+    // The read has begun once the axis parameters are asked.
+    const WhileHeldWork user(
+        [this] {
+            for (const sim::JournalEntry& e : sim_->Control().journal())
+                if (e.line == "?swpol x") return true;
+            return false;
+        },
+        [this] { PressKey(&Page(), Qt::Key_Escape); });
+    Click(IDC_CONNECT_BUTTON);
+    EXPECT_TRUE(user.done());
+    EXPECT_EQ(g_Connected, 1);
+    EXPECT_TRUE(Shown().empty());
+    EXPECT_EQ(MainText(IDC_MESSAGE_LINE), "Error while reading!");
+}
+
 TEST_F(ConnectE2e, BatchConnectReadsTheStageMemoriesAndOpensSynchronize) {
     StartTcpSim("workbay");
     CKelvaneDlg& dlg = Start();
