@@ -1,6 +1,4 @@
 // The connect sequence after the port is open, the offline mode and the disconnect.
-#include <cstdio>
-
 #include "app/kelvane_dlg.h"
 #include "app/page_list.h"
 #include "app/page_state.h"
@@ -13,6 +11,7 @@
 #include "core/parameter_image.h"
 #include "core/program_folders.h"
 #include "core/settings.h"
+#include "files/file_values.h"
 #include "link/connect_page.h"
 #include "link/connect_target.h"
 #include "link/controller_exchange.h"
@@ -37,6 +36,9 @@ namespace {
 constexpr const char* kQuiraCaption = "QUIRA INTERPRETER";
 // The Synchronize Settings page's text of a read that failed.
 constexpr std::size_t kTextReadFailed = 15;
+// The driver's interface type of a boot loader, and the rate it speaks.
+constexpr int kBootLoaderLink = 5;
+constexpr int kBootLoaderBaud = 115200;
 
 // Why a connect failed: the texts of the driver binding and the port text, else the
 // text of the driver's result for the port.
@@ -45,21 +47,24 @@ std::string FailureText(int result) {
     return FormatConnectError(result, g_PortName.str());
 }
 
-// One line, as a script reads a reason: the paragraphs of a box text joined by a blank.
-void ReportOnStandardError(const std::string& text) {
-    std::string line;
-    bool pendingBreak = false;
-    for (const char c : text) {
-        if (c == '\n' || c == '\r') {
-            pendingBreak = !line.empty();
-            continue;
-        }
-        if (pendingBreak) line += ' ';
-        pendingBreak = false;
-        line += c;
-    }
-    std::fprintf(stderr, "kelvane: %s\n", line.c_str());
-    std::fflush(stderr);
+// The results a controller gives that answers nothing.
+bool NoResponse(int result) {
+    return result == MORVA_ERR_TIMEOUT || result == MORVA_ERR_COMM || result == MORVA_ERR_SEND;
+}
+
+// A controller whose firmware update was cut short waits in its boot loader, which
+// answers none of the connect's questions: it is asked on the boot loader's own link
+// (115200 baud), where it answers ESC with its name, or with "Update aborted." when it
+// was left receiving.
+bool BootLoaderAnswers() {
+    const ConnectTarget target = ParsePortText(g_PortName.str());
+    if (g_Driver == nullptr || target.result != 0 ||
+        g_Driver->TVQ_ConnectSimple(kBootLoaderLink, target.openName.c_str(), kBootLoaderBaud, 0) != 0)
+        return false;
+    char reply[92] = {};
+    g_Driver->TVQ_SendString("\x1b", reply, 91, 1, 250);
+    const std::string text = reply;
+    return text.find("oader") != std::string::npos || text.find("orted.") != std::string::npos;
 }
 
 }  // namespace
@@ -212,6 +217,8 @@ void CDialogConnect::ConnectFailed(int result) {
                 value = LeadingInt(reply, 0);
             if (value == 2) {
                 OfferQuiraSwitch();
+            } else if (NoResponse(result) && g_BootLoaderMode == 0 && BootLoaderAnswers()) {
+                AskUser(BootLoaderFoundText(g_PortName.str()), "Kelvane", ui::Buttons::Ok, ui::Icon::Warning);
             } else {
                 AskUser(FormatConnectError(result, g_PortName.str()), "Kelvane", ui::Buttons::Ok,
                         ui::Icon::Error);
@@ -219,7 +226,7 @@ void CDialogConnect::ConnectFailed(int result) {
         }
     } else if (g_BatchAction != 0) {
         // The result line says only that nothing is connected: the reason goes beside it.
-        ReportOnStandardError(FailureText(result));
+        NoteOnStandardError(FailureText(result));
     }
     if (g_Driver != nullptr) {
         // The port is closed again also after STOP.

@@ -84,7 +84,8 @@ TEST(WaitForThreadIdle, ReturnsAsSoonAsTheWorkerIsIdle) {
     g_WorkerThread->PostThreadMessage(WM_TASK_READ_TERMINAL, 0, 0);
     {
         std::unique_lock lock(gate.mutex);
-        ASSERT_TRUE(gate.changed.wait_for(lock, std::chrono::milliseconds(waits::Ui()), [&gate] { return gate.entered; }));
+        ASSERT_TRUE(gate.changed.wait_for(lock, std::chrono::milliseconds(waits::Ui()),
+                                          [&gate] { return gate.entered; }));
     }
     ASSERT_EQ(g_WorkerThread->m_bIdle.load(), 0);
     // Carried out by the wait below once it has begun.
