@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <deque>
 #include <optional>
 #include <string_view>
 
@@ -61,11 +62,16 @@ class BootLoaderArea : public Area {
     // Switched off and on: the application starts at the link's own rate.
     void restart() override {
         mode_ = Mode::Application;
+        late_.clear();
         s_.linkBaud = 0;
         line_.clear();
     }
 
     void tick() override {
+        while (!late_.empty() && s_.now() >= late_.front().second) {
+            s_.emit(late_.front().first);
+            late_.pop_front();
+        }
         if (mode_ == Mode::Erasing && s_.now() >= due_) {
             mode_ = Mode::Receiving;
             if (!noSend_) s_.emit("send");
@@ -93,6 +99,8 @@ class BootLoaderArea : public Area {
             bootMs_ = static_cast<int>(number(2) * 1000);
         } else if (what == "old") {
             oldLoader_ = true;
+        } else if (what == "late") {
+            lateMs_ = static_cast<int>(number(2));
         } else {
             return "error: unknown bootloader command\n";
         }
@@ -141,27 +149,34 @@ class BootLoaderArea : public Area {
     void abortReception() {
         mode_ = Mode::Loader;
         line_.clear();
+        for (; !late_.empty(); late_.pop_front()) s_.emit(late_.front().first);
         s_.emit("Update aborted.");
+    }
+
+    // A record's answer, lateMs_ late; the answers keep their order.
+    void answerRecord(const std::string& text) {
+        if (lateMs_ <= 0 && late_.empty()) return s_.emit(text);
+        late_.emplace_back(text, s_.now() + std::chrono::milliseconds(std::max(lateMs_, 0)));
     }
 
     void takeRecord() {
         const std::string record = std::exchange(line_, {});
         if (record.empty()) return;
         ++received_;
-        if (received_ == fatalAt_) return s_.emit("error.");
+        if (received_ == fatalAt_) return answerRecord("error.");
         if (received_ == errorAt_ && errorTimes_ > 0) {
             --errorTimes_;
             --received_;
-            return s_.emit("error");
+            return answerRecord("error");
         }
         const std::optional<int> type = check(record);
-        if (!type) return s_.emit("error");
+        if (!type) return answerRecord("error");
         ++verified_;
         if (*type == 1) {
             mode_ = Mode::Done;
-            return s_.emit("done");
+            return answerRecord("done");
         }
-        s_.emit("ok");
+        answerRecord("ok");
     }
 
     // The record's type when it is well formed, in order and of a known type.
@@ -231,6 +246,9 @@ class BootLoaderArea : public Area {
     int fatalAt_ = 0;
     bool noSend_ = false;
     bool oldLoader_ = false;
+    int lateMs_ = 0;
+    // Record answers not yet due, with the time they leave.
+    std::deque<std::pair<std::string, TimePoint>> late_;
     int restartBaud_ = 0;
     int bootMs_ = -1;
 };

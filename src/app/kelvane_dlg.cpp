@@ -28,6 +28,7 @@
 #include "link/controller_exchange.h"
 #include "link/controller_identity.h"
 #include "link/controller_serial.h"
+#include "link/firmware_download.h"
 #include "link/info_page.h"
 #include "link/morva_driver.h"
 #include "link/morva_thread.h"
@@ -412,6 +413,8 @@ void CKelvaneDlg::OnCancel() {
         CloseWhenFree();
         return;
     }
+    // A firmware download ends first, with its boot loader told to stop receiving.
+    const bool loaderLink = EndFirmwareJob();
     KillAllTimers();
     if (g_WorkerThread != nullptr) g_WorkerThread->m_bAbort = 1;
     delete g_BusyWindow;
@@ -421,7 +424,7 @@ void CKelvaneDlg::OnCancel() {
         // as STOP stops them (a boot loader moves nothing and is told nothing).
         if (g_BatchAction != 0) {
             StopAll();
-        } else if (g_Driver != nullptr && g_BootLoaderMode == 0) {
+        } else if (g_Driver != nullptr && g_BootLoaderMode == 0 && !loaderLink) {
             g_Driver->TVQ_StopAxes();
         }
         // The disconnect shows the image on every page: what the page shown holds goes

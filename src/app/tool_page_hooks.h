@@ -10,8 +10,8 @@ struct ToolPageHooks {
     std::function<void()> showCursorJoystickValues;
     // CDialog1::ShowLinkState: greys the moving buttons while the link is lost.
     std::function<void()> showLinkState;
-    // CDialog3: raises the reply-read countdown to at least 1, so that the terminal waits one
-    // more timer step before it reads a reply.
+    // CDialog3::OnStop: raises the reply-read countdown to at least 1, so that the terminal
+    // waits one more timer step before it reads a reply, and selects the command line.
     std::function<void()> holdTerminalReplyRead;
     // CDialog3::EndCutMacroDefinition: a macro definition that STOP cut short is ended, so
     // that the controller carries out the stop command and what follows.

@@ -289,6 +289,18 @@ void ReportFileRefusal(const FileRefusal& refusal, const std::string& path, bool
 }
 
 void NoteOnStandardError(const std::string& text) {
-    std::fprintf(stderr, "kelvane: %s\n", text.c_str());
+    // The paragraphs of a box text joined by a blank: one line, as a script reads a reason.
+    std::string line;
+    bool pendingBreak = false;
+    for (const char c : text) {
+        if (c == '\n' || c == '\r') {
+            pendingBreak = !line.empty();
+            continue;
+        }
+        if (pendingBreak) line += ' ';
+        pendingBreak = false;
+        line += c;
+    }
+    std::fprintf(stderr, "kelvane: %s\n", line.c_str());
     std::fflush(stderr);
 }

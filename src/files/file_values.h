@@ -101,5 +101,6 @@ std::string FileRefusalText(const FileRefusal& refusal, const std::string& path,
 // and the text), otherwise, unless showBox is false, a message box with the error icon.
 void ReportFileRefusal(const FileRefusal& refusal, const std::string& path, bool showBox = true);
 
-// One line "kelvane: <text>" on standard error.
+// One line "kelvane: <text>" on standard error; the paragraphs of a box text are joined by
+// a blank.
 void NoteOnStandardError(const std::string& text);

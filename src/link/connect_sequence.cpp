@@ -1,6 +1,4 @@
 // The connect sequence after the port is open, the offline mode and the disconnect.
-#include <cstdio>
-
 #include "app/kelvane_dlg.h"
 #include "app/page_list.h"
 #include "app/page_state.h"
@@ -14,6 +12,7 @@
 #include "core/parameter_image.h"
 #include "core/program_folders.h"
 #include "core/settings.h"
+#include "files/file_values.h"
 #include "link/connect_page.h"
 #include "link/connect_target.h"
 #include "link/controller_exchange.h"
@@ -36,6 +35,11 @@
 namespace {
 
 constexpr const char* kQuiraCaption = "QUIRA INTERPRETER";
+// The Synchronize Settings page's text of a read that failed.
+constexpr std::size_t kTextReadFailed = 15;
+// The driver's interface type of a boot loader, and the rate it speaks.
+constexpr int kBootLoaderLink = 5;
+constexpr int kBootLoaderBaud = 115200;
 
 // Why a connect failed: the texts of the driver binding and the port text, else the
 // text of the driver's result for the port.
@@ -44,21 +48,24 @@ std::string FailureText(int result) {
     return FormatConnectError(result, g_PortName.str());
 }
 
-// One line, as a script reads a reason: the paragraphs of a box text joined by a blank.
-void ReportOnStandardError(const std::string& text) {
-    std::string line;
-    bool pendingBreak = false;
-    for (const char c : text) {
-        if (c == '\n' || c == '\r') {
-            pendingBreak = !line.empty();
-            continue;
-        }
-        if (pendingBreak) line += ' ';
-        pendingBreak = false;
-        line += c;
-    }
-    std::fprintf(stderr, "kelvane: %s\n", line.c_str());
-    std::fflush(stderr);
+// The results a controller gives that answers nothing.
+bool NoResponse(int result) {
+    return result == MORVA_ERR_TIMEOUT || result == MORVA_ERR_COMM || result == MORVA_ERR_SEND;
+}
+
+// A controller whose firmware update was cut short waits in its boot loader, which
+// answers none of the connect's questions: it is asked on the boot loader's own link
+// (115200 baud), where it answers ESC with its name, or with "Update aborted." when it
+// was left receiving.
+bool BootLoaderAnswers() {
+    const ConnectTarget target = ParsePortText(g_PortName.str());
+    if (g_Driver == nullptr || target.result != 0 ||
+        g_Driver->TVQ_ConnectSimple(kBootLoaderLink, target.openName.c_str(), kBootLoaderBaud, 0) != 0)
+        return false;
+    char reply[92] = {};
+    g_Driver->TVQ_SendString("\x1b", reply, 91, 1, 250);
+    const std::string text = reply;
+    return text.find("oader") != std::string::npos || text.find("orted.") != std::string::npos;
 }
 
 }  // namespace
@@ -109,6 +116,7 @@ void CDialogConnect::ConnectSucceeded(int wParam) {
     SetStatusDisplay(2);
     wnd->check(IDC_CONNECT_BUTTON, true);
     bool transferred = false;
+    bool readStopped = false;
     m_nSetupTransfer = -1;
     if (g_BootLoaderMode == 0 && g_TerminalMode == 0) {
         if (g_ScanEtsOnConnect != 0 && g_BatchAction == 0 && g_ConnectHooks.scanEts) {
@@ -123,6 +131,7 @@ void CDialogConnect::ConnectSucceeded(int wParam) {
                 m_nSetupTransfer = g_ConnectHooks.transferSetup(g_SendSetupOnConnect != 0) ? 1 : 0;
             g_Settings.ShowErrorProtocol = showErrors;
             transferred = true;
+            readStopped = g_SendSetupOnConnect == 0 && ui::heldWorkAborted();
         }
     }
     if (!transferred && g_BatchAction != 0) ReadEtsPresence();
@@ -144,6 +153,9 @@ void CDialogConnect::ConnectSucceeded(int wParam) {
             page->Show();
         });
     }
+    // A read that STOP or Esc cut short leaves values on the pages the controller did not
+    // give: the message line says so, as Read Controller does.
+    if (readStopped) ShowControllerVersionLine(g_TextLoadSave[kTextReadFailed]);
     g_WorkerBusy = 0;
     g_PollingSuspended = 0;
     g_Connecting = 0;
@@ -192,8 +204,11 @@ void CDialogConnect::ConnectFailed(int result) {
     wnd->enableItem(IDC_CONNECT_BAUD_DETECT, true);
     wnd->enableItem(IDC_CONNECT_DISCONNECT, false);
     SetStatusDisplay(0);
-    // A connect that STOP or Esc ended fails without a word.
+    // A connect that STOP or Esc ended fails without a word. Its identification put back what
+    // the program knew of the controller before, but nothing is connected: the version line
+    // stays as the open left it, empty.
     const bool stopped = ui::heldWorkAborted();
+    if (stopped) ShowControllerVersionLine("");
     if (g_BatchAction == 0 && !stopped) {
         if (result >= -4 && result <= -1) {
             AskUser(g_TextConnect[12 + (-result - 1)], "Kelvane", ui::Buttons::Ok, ui::Icon::Error);
@@ -204,6 +219,8 @@ void CDialogConnect::ConnectFailed(int result) {
                 value = LeadingInt(reply, 0);
             if (value == 2) {
                 OfferQuiraSwitch();
+            } else if (NoResponse(result) && g_BootLoaderMode == 0 && BootLoaderAnswers()) {
+                AskUser(BootLoaderFoundText(g_PortName.str()), "Kelvane", ui::Buttons::Ok, ui::Icon::Warning);
             } else {
                 AskUser(FormatConnectError(result, g_PortName.str()), "Kelvane", ui::Buttons::Ok,
                         ui::Icon::Error);
@@ -211,7 +228,7 @@ void CDialogConnect::ConnectFailed(int result) {
         }
     } else if (g_BatchAction != 0) {
         // The result line says only that nothing is connected: the reason goes beside it.
-        ReportOnStandardError(FailureText(result));
+        NoteOnStandardError(FailureText(result));
     }
     if (g_Driver != nullptr) {
         // The port is closed again also after STOP.

@@ -174,6 +174,22 @@ const char* const kLinkLostTexts[3] = {
     "La liaison avec %s est perdue. Déconnecter et reconnecter (ou Alt+R).",
 };
 
+// A controller that answers only on its boot loader's link, and the way to repeat the
+// update that left it there.
+const char* const kBootLoaderTexts[3] = {
+    "%s: the controller waits in its boot loader: a firmware update was not completed.\n\nTo repeat "
+    "the update, press Alt+B on the Connect page to connect to the boot loader, then click \"Select "
+    "Firmware File\" on the Firmware Update page (Alt+U shows the page).",
+    "%s: Die Steuerung wartet in ihrem Bootloader: ein Firmware Update wurde nicht abgeschlossen.\n\nUm "
+    "das Update zu wiederholen, auf der Seite Verbinden Alt+B drücken, um mit dem Bootloader zu "
+    "verbinden, und dann auf der Seite Firmware Update \"Firmware Datei wählen\" klicken (Alt+U zeigt "
+    "die Seite).",
+    "%s : la commande attend dans son chargeur d'amorçage : une mise à jour du firmware n'a pas été "
+    "terminée.\n\nPour refaire la mise à jour, appuyez sur Alt+B sur la page Connecter le contrôleur "
+    "pour vous connecter au chargeur d'amorçage, puis cliquez sur \"Select Firmware File\" sur la "
+    "page Mise à jour du firmware (Alt+U affiche la page).",
+};
+
 std::string WithPort(const char* pattern, const std::string& port) {
     const std::string text = pattern;
     const std::size_t at = text.find("%s");
@@ -311,6 +327,10 @@ std::string PermissionDeniedLine(const std::string& port) {
 
 std::string LinkLostText(const std::string& port) {
     return WithPort(kLinkLostTexts[TextRow(g_Language)], port);
+}
+
+std::string BootLoaderFoundText(const std::string& port) {
+    return WithPort(kBootLoaderTexts[TextRow(g_Language)], port);
 }
 
 ui::Answer AskUser(const std::string& text, const char* caption, ui::Buttons buttons, ui::Icon icon,

@@ -30,6 +30,8 @@ std::string PermissionDeniedText(const std::vector<std::string>& ports);
 std::string PermissionDeniedLine(const std::string& port);
 // The message line while the link to the port or address is lost.
 std::string LinkLostText(const std::string& port);
+// A connect that found the controller in its boot loader, and how to repeat the update.
+std::string BootLoaderFoundText(const std::string& port);
 
 // A message box of the connect page through the program's prompter.
 ui::Answer AskUser(const std::string& text, const char* caption, ui::Buttons buttons, ui::Icon icon,

@@ -15,6 +15,7 @@
 #include "core/settings.h"
 #include "core/theme.h"
 #include "files/ets_file.h"
+#include "files/file_values.h"
 #include "files/ini_reader.h"
 #include "link/connect_page.h"
 #include "link/controller_identity.h"
@@ -25,6 +26,7 @@
 #include "link/morva_thread.h"
 #include "link/worker_messages.h"
 #include "platform/clock.h"
+#include "platform/ui/held_work.h"
 #include "platform/ui/messages.h"
 #include "platform/ui/prompter.h"
 #include "platform/ui/ui_thread.h"
@@ -48,6 +50,9 @@ constexpr int kRecordReplyWaitSeconds = 10;
 constexpr int kRecordRepeats = 2;
 constexpr std::size_t kMaxRecord = 509;
 constexpr int kProgressEveryMs = 100;
+// How long the close waits for a job it aborted: the record or erase wait in progress
+// ends within a read, then the loader is told and the failure reported.
+constexpr std::chrono::milliseconds kJobEndWait{5000};
 
 enum DownloadText : std::size_t {
     kTextFirstModel = 7,
@@ -222,7 +227,8 @@ int SendRecords(CMorvaThread& worker) {
             Progress(count);
         }
         if (r == kRecordDone) return 1;
-        if (r != kRecordAccepted) return 0;
+        // An abort that came while the record waited for its answer ends the reception too.
+        if (r != kRecordAccepted) return worker.m_bAbort != 0 && worker.m_bExit == 0 ? AbortLoader() : 0;
     }
 }
 
@@ -433,6 +439,8 @@ void ProgramVirtualEts(CMorvaThread& worker, const std::string& path, FirmwareRe
 
 // A message box over the main window; the worker waits until it is answered. The text
 // may hold words of the language, so it is put together on the user-interface thread.
+// Once the program closes answering every question by default (a termination request),
+// no one sees a box: its text goes to standard error as one line.
 void ShowBox(CMorvaThread& worker, std::function<std::string()> text, std::string caption, ui::Icon icon) {
     ui::callOnUiThread(
         [text = std::move(text), caption = std::move(caption), icon] {
@@ -440,6 +448,7 @@ void ShowBox(CMorvaThread& worker, std::function<std::string()> text, std::strin
             box.text = text();
             box.caption = caption;
             box.icon = icon;
+            if (ui::prompter().mode() == ui::Prompter::Mode::Batch) return NoteOnStandardError(box.text);
             ui::prompter().messageBox(box);
         },
         worker.m_bExit);
@@ -483,6 +492,14 @@ int ResultOf(const FirmwareReport& report) {
 }  // namespace
 
 std::atomic<int> g_FirmwareWaitSecondMs{1000};
+
+bool EndFirmwareJob() {
+    CMorvaThread* worker = g_WorkerThread;
+    if (worker == nullptr || g_FirmwareJobRunning == 0) return false;
+    worker->m_bAbort = 1;
+    ui::waitWhileServing([] { return g_FirmwareJobRunning == 0; }, kJobEndWait);
+    return true;
+}
 
 double ParseBootTime(const std::string& reply) {
     const char* text = reply.c_str();

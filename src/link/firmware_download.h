@@ -29,6 +29,13 @@ enum FirmwareRecordResult : int {
 void FirmwareUpdateWork(CMorvaThread& worker, std::int32_t iniMode, std::int32_t reset);
 void MultiFirmwareUpdateWork(CMorvaThread& worker, std::int32_t iniMode, std::int32_t reset);
 
+// A firmware job under way when the program closes ends first, as a second click on
+// Update! ends it: the boot loader is told to stop receiving, and the failure is reported
+// (the update must be repeated). Waits on the user-interface thread, serving the job's
+// calls, until the job has ended (at most a few seconds). True when a job was under way:
+// its link may talk to a boot loader, which is told nothing else.
+bool EndFirmwareJob();
+
 // The job for one controller; 0 success, 1 download failed, 2 INI not read, 3 INI not
 // stored, 4 INI parameters refused, 5 no version reply. multi: part of a
 // multi-controller update (no report box, no connect request).

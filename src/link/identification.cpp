@@ -15,6 +15,7 @@
 #include "link/controller_exchange.h"
 #include "link/controller_identity.h"
 #include "link/controller_serial.h"
+#include "link/firmware_update_page.h"
 #include "link/morva_driver.h"
 #include "link/morva_thread.h"
 #include "platform/ui/held_work.h"
@@ -552,9 +553,9 @@ int QueryControllerVersion() {
     } restore{suspended};
 
     if (g_BootLoaderMode != 0) {
-        // Identifying a boot loader belongs to the firmware download, which is not here yet.
+        // A boot loader names only its model (1: no loader answered).
         ShowVersion("-");
-        return MORVA_ERR_UNSUPPORTED;
+        return g_FirmwareUpdate.IdentifyBootLoader();
     }
     const KnownIdentity known;
     s_hardwareCodeCame = false;

@@ -10,9 +10,11 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <QTemporaryDir>
 #include <algorithm>
 #include <cctype>
 #include <cstdio>
+#include <filesystem>
 #include <fstream>
 #include <memory>
 #include <sstream>
@@ -569,6 +571,38 @@ TEST_F(BatchE2e, AFailedConnectGivesItsReasonOnStandardError) {
         << run.err;
 }
 
+// Whether the user may run the program: every folder on its way searched, the program run
+// and the driver beside it read. Asked as that user, in a process of its own.
+bool UserMayRun(uid_t uid, const std::string& program) {
+    const std::string driver = program.substr(0, program.rfind('/') + 1) + "Morva_DLL.so";
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+        const bool may = ::setgroups(0, nullptr) == 0 && ::setgid(uid) == 0 && ::setuid(uid) == 0 &&
+                         ::access(program.c_str(), X_OK) == 0 && ::access(driver.c_str(), R_OK) == 0;
+        ::_exit(may ? 0 : 1);
+    }
+    int status = 0;
+    if (pid < 0 || ::waitpid(pid, &status, 0) != pid) return false;
+    return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
+
+// The program and its driver in the folder, which everyone may enter: linked, else copied.
+// The program's path there; empty when that fails.
+std::string ProgramIn(const QTemporaryDir& folder) {
+    const std::string built = KELVANE_EXE;
+    const std::string from = built.substr(0, built.rfind('/') + 1);
+    const std::string to = folder.path().toStdString() + "/";
+    if (!folder.isValid() || ::chmod(to.c_str(), 0755) != 0) return {};
+    const std::string name = built.substr(from.size());
+    for (const std::string& file : {name, std::string("Morva_DLL.so")}) {
+        if (::link((from + file).c_str(), (to + file).c_str()) == 0) continue;
+        std::error_code error;
+        std::filesystem::copy_file(from + file, to + file, error);
+        if (error) return {};
+    }
+    return to + name;
+}
+
 // A port this user may not open, said on standard error in one line that names the way to
 // the right to it by the device's own group: as root the run drops to the user nobody, in
 // no group, for whom the pseudo-terminal's mode and group close it; anyone else closes it
@@ -580,12 +614,21 @@ TEST_F(BatchE2e, APortThisUserMayNotOpenIsSaidOnStandardError) {
     const std::string device = portmap::resolve("COM7");
     const bool root = ::geteuid() == 0;
     std::string user;
+    QTemporaryDir reachable;
     if (root) {
         // The other user reads the port map and writes the result file.
         user = "65534";
         for (const std::string& dir : {settingsDir_.path().toStdString(), workDir_})
             ASSERT_EQ(::chmod(dir.c_str(), 0777), 0);
         ASSERT_EQ(::chmod(portmap::mapFilePath().c_str(), 0644), 0);
+        // A checkout under a folder only root may enter (root's home, a folder of mktemp -d)
+        // keeps the other user from the program: it runs from a folder everyone may enter.
+        if (!UserMayRun(65534, program_)) {
+            program_ = ProgramIn(reachable);
+            if (program_.empty() || !UserMayRun(65534, program_))
+                GTEST_SKIP() << "the user nobody may not run " << KELVANE_EXE
+                             << ", and no copy of it could be made where he may";
+        }
     }
     struct stat st {};
     ASSERT_EQ(::stat(device.c_str(), &st), 0);

@@ -63,7 +63,7 @@ class BatchE2e : public ProgramTest {
         std::vector<char*> envp;
         for (auto& e : env) envp.push_back(e.data());
         envp.push_back(nullptr);
-        std::string exe = KELVANE_EXE;
+        std::string exe = program_;
         std::vector<std::string> args{exe};
         if (!asUser.empty()) {
             args = {"--reuid=" + asUser, "--regid=" + asUser, "--clear-groups", "--", exe};
@@ -136,6 +136,8 @@ class BatchE2e : public ProgramTest {
     static bool Exists(const std::string& path) { return std::ifstream(path).good(); }
 
     std::string workDir_;
+    // The executable run: the build's own, or a copy where another user can reach it.
+    std::string program_ = KELVANE_EXE;
     // Entries the run's environment gets besides the test's own.
     std::vector<std::string> extraEnv_;
 };

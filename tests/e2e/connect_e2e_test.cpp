@@ -30,11 +30,13 @@
 #include "core/settings.h"
 #include "link/connect_page.h"
 #include "link/controller_identity.h"
+#include "link/controller_serial.h"
 #include "link/morva_driver.h"
 #include "link/morva_thread.h"
 #include "pages/tools/manual_move_page.h"
 #include "platform/ui/held_work.h"
 #include "platform/ui/prompter.h"
+#include "texts/text_tables.h"
 
 namespace {
 
@@ -124,6 +126,32 @@ TEST_F(ConnectE2e, ConnectsOverTcpAndShowsTheController) {
     g_DialogConnect.OnConnectRequest(2, 0);
     EXPECT_EQ(g_Connected, 1);
     EXPECT_EQ(g_ControllerType, 0x100u);
+}
+
+// Esc while the connect reads the setup: the program is connected, but its pages may hold
+// values the controller did not give, and the message line says so as Read Controller
+// says a read cut short.
+TEST_F(ConnectE2e, EscDuringTheReadAtConnectSaysTheReadWasCutShort) {
+    // Every reply a little late: the read at connect would take many seconds.
+    StartSim(SimSetup::Tcp().Fault("*:late=10"), false);
+    Start();
+    QApplication::setActiveWindow(dlg_.get());
+    Page().setItemText(IDC_CONNECT_PORT, "127.0.0.1");
+    Page().check(IDC_CONNECT_READ_SETUP, true);
+    Page().check(IDC_CONNECT_SEND_SETUP, false);
+    // The read has begun once the axis parameters are asked.
+    const WhileHeldWork user(
+        [this] {
+            for (const sim::JournalEntry& e : sim_->Control().journal())
+                if (e.line == "?swpol x") return true;
+            return false;
+        },
+        [this] { PressKey(&Page(), Qt::Key_Escape); });
+    Click(IDC_CONNECT_BUTTON);
+    EXPECT_TRUE(user.done());
+    EXPECT_EQ(g_Connected, 1);
+    EXPECT_TRUE(Shown().empty());
+    EXPECT_EQ(MainText(IDC_MESSAGE_LINE), "Error while reading!");
 }
 
 TEST_F(ConnectE2e, BatchConnectReadsTheStageMemoriesAndOpensSynchronize) {
@@ -408,7 +436,8 @@ TEST_F(ConnectE2e, AutoConnectAtStartToAnAddress) {
 
 // ---- STOP and Esc during a connect ------------------------------------------------------
 
-enum class ConnectPhase { Identification, BaudSearch };
+// Reconnect: the identification of a connect that follows a disconnect from a controller.
+enum class ConnectPhase { Identification, Reconnect, BaudSearch };
 
 struct ConnectStopCase {
     ConnectPhase phase;
@@ -416,15 +445,18 @@ struct ConnectStopCase {
 };
 
 std::string ConnectStopName(const ConnectStopCase& c) {
-    return std::string(c.phase == ConnectPhase::Identification ? "Identification" : "BaudSearch") +
-           (c.esc ? "Esc" : "Stop");
+    const char* phase = c.phase == ConnectPhase::Identification ? "Identification"
+                        : c.phase == ConnectPhase::Reconnect    ? "Reconnect"
+                                                                : "BaudSearch";
+    return std::string(phase) + (c.esc ? "Esc" : "Stop");
 }
 
 class ConnectStopped : public ConnectE2e, public testing::WithParamInterface<ConnectStopCase> {};
 
 // A slow controller is identified, or a baud rate searched, while nothing is connected yet:
 // STOP or Esc ends the connect at once. Nothing is connected, no box tells of a failure,
-// the port is closed again and the page is ready for the next try.
+// the port is closed again and the page is ready for the next try. Nothing shows a
+// controller either, also not the one connected before.
 TEST_P(ConnectStopped, StopOrEscEndsTheConnectUnderWay) {
     const ConnectStopCase c = GetParam();
     const bool search = c.phase == ConnectPhase::BaudSearch;
@@ -432,12 +464,23 @@ TEST_P(ConnectStopped, StopOrEscEndsTheConnectUnderWay) {
         // Answers at the last rate of the list only: the search tries the others first.
         StartPtySim("COM7", 115200);
     } else {
-        StartSim(SimSetup::Tcp().Fault("*:late=100"), false);
+        StartSim(SimSetup::Tcp(), false);
     }
     Start();
     QApplication::setActiveWindow(dlg_.get());
     Page().setItemText(IDC_CONNECT_PORT, search ? "COM7" : "127.0.0.1");
     Page().setCurSel(IDC_CONNECT_BAUD, 1);
+    if (c.phase == ConnectPhase::Reconnect) {
+        Click(IDC_CONNECT_BUTTON);
+        ASSERT_EQ(g_Connected, 1);
+        ASSERT_NE(MainText(IDC_MESSAGE_LINE).find(std::string(g_SerialNumber)), std::string::npos);
+        Click(IDC_CONNECT_DISCONNECT);
+        ASSERT_EQ(g_Connected, 0);
+        sim_->Control().clearJournal();
+    }
+    if (!search) {
+        ASSERT_TRUE(sim_->Control().addFault("*:late=100"));
+    }
     // The connect is under way: the identification asks the version, the search tries the
     // first rate.
     const auto underWay = [this, search] {
@@ -474,11 +517,15 @@ TEST_P(ConnectStopped, StopOrEscEndsTheConnectUnderWay) {
     EXPECT_TRUE(Page().isItemEnabled(IDC_CONNECT_BAUD_DETECT));
     EXPECT_FALSE(Page().isChecked(IDC_CONNECT_BAUD_DETECT));
     EXPECT_EQ(Page().itemText(IDC_CONNECT_BAUD), "19200");
+    EXPECT_EQ(MainText(IDC_MESSAGE_LINE), "");
+    EXPECT_EQ(MainText(IDC_CONNECTION_LINE), g_TextMain[5]);
+    EXPECT_EQ(std::string(g_SerialNumber), "-");
 }
 
 INSTANTIATE_TEST_SUITE_P(Phases, ConnectStopped,
                          testing::Values(ConnectStopCase{ConnectPhase::Identification, false},
                                          ConnectStopCase{ConnectPhase::Identification, true},
+                                         ConnectStopCase{ConnectPhase::Reconnect, false},
                                          ConnectStopCase{ConnectPhase::BaudSearch, false},
                                          ConnectStopCase{ConnectPhase::BaudSearch, true}),
                          [](const testing::TestParamInfo<ConnectStopCase>& info) {

@@ -2,24 +2,34 @@
 // loader: the file chosen in the dialog, the records sent and verified, the restart and
 // the reconnect with the new version; the loader's refusals and the baud fallback.
 #include <gtest/gtest.h>
+#include <signal.h>
+#include <unistd.h>
 
+#include <QApplication>
 #include <QCoreApplication>
 #include <QDir>
 #include <QTemporaryDir>
+#include <QTimer>
 #include <algorithm>
 #include <cerrno>
+#include <sstream>
 
 #include "../common/hex_image.h"
 #include "app/page_state.h"
 #include "app/page_tree_plan.h"
 #include "common/faked_open.h"
+#include "common/key_press.h"
+#include "common/mouse_click.h"
 #include "core/settings.h"
 #include "files/ini_writer.h"
+#include "link/connect_page.h"
+#include "link/controller_serial.h"
 #include "link/firmware_download.h"
 #include "link/firmware_update_page.h"
 #include "link/identification.h"
 #include "platform/port_map.h"
 #include "platform/ui/prompter.h"
+#include "platform/ui/termination.h"
 #include "program_on_sim.h"
 #include "texts/text_tables.h"
 
@@ -317,5 +327,123 @@ TEST_F(FirmwareUpdateE2e, TheMultiUpdateScanSaysWhichPortsThisUserMayNotOpen) {
         QDir(QCoreApplication::applicationDirPath()).filePath("firmware_scan_permission_en.png")));
     ExpectReconnectedAs(1.86);
 }
+
+// ---- The program closed during a download ---------------------------------------------------
+
+enum class Closing { CloseButton, TerminationRequest };
+
+class FirmwareUpdateClosed : public FirmwareUpdateE2e, public testing::WithParamInterface<Closing> {
+  protected:
+    // What the link carried from the index of the journal on.
+    std::vector<std::string> JournalFrom(std::size_t first) {
+        const std::vector<std::string> lines = Journal();
+        return std::vector<std::string>(lines.begin() + static_cast<long>(std::min(first, lines.size())),
+                                        lines.end());
+    }
+
+    static std::vector<std::string> KelvaneLines(const std::string& errors) {
+        std::vector<std::string> lines;
+        std::istringstream in(errors);
+        for (std::string line; std::getline(in, line);)
+            if (line.rfind("kelvane:", 0) == 0) lines.push_back(line);
+        return lines;
+    }
+};
+
+// Close, the close box or a termination request while the records go out end the download
+// as a second click on Update! does: the boot loader gets the escape that ends its
+// reception, and nothing else (no stop command, which it would take for a record). The
+// user learns that the update must be repeated: in a box, or after a signal on standard
+// error. The next start finds the controller in its boot loader and says so, with the way
+// to repeat the update, which then works.
+TEST_P(FirmwareUpdateClosed, TheBootLoaderStopsReceivingAndTheNextConnectSaysWhereItWaits) {
+    const bool signal = GetParam() == Closing::TerminationRequest;
+    Open(SimSetup::Pty("COM7", 57600));
+    // Every record answered late: the download is still under way when the user acts.
+    ASSERT_EQ(Sim().control("bootloader late 300"), "ok\n");
+    std::size_t before = 0;
+    std::string errors;
+    {
+        ui::TerminationRequests termination([this] { dlg_->CloseWhenFree(); });
+        ui::prompter().scriptFile(WriteImage({}));
+        // The failure, which a signal sees no box of.
+        if (!signal) ui::prompter().scriptAnswer(ui::Answer::Ok);
+        ui::Page& page = *g_FirmwareUpdate.Window();
+        page.check(IDC_FIRMWARE_OPEN, true);
+        g_FirmwareUpdate.OnOpenFirmwareFile();
+        // The first record went out.
+        ASSERT_TRUE(pumpUntil(
+            [this, &before] {
+                const std::vector<std::string> lines = Journal();
+                const auto record = std::find_if(lines.begin(), lines.end(), [](const std::string& l) {
+                    return l.find(':') != std::string::npos;
+                });
+                before = static_cast<std::size_t>(record - lines.begin());
+                return record != lines.end();
+            },
+            waits::Exchange()))
+            << page.itemText(IDC_FIRMWARE_STATUS) << testing::PrintToString(Journal());
+        testing::internal::CaptureStderr();
+        QTimer::singleShot(0, [this, signal] {
+            if (signal) {
+                ::kill(::getpid(), SIGTERM);
+            } else {
+                ClickAsUser(dlg_->item(IDC_CLOSE));
+            }
+        });
+        EXPECT_EQ(dlg_->runModal(), 2);
+        dlg_->OnDestroy();
+        errors = testing::internal::GetCapturedStderr();
+    }
+    // From the first record on: records, then the escape, and nothing else.
+    std::string sent;
+    for (const std::string& chunk : JournalFrom(before)) sent += chunk;
+    ASSERT_FALSE(sent.empty());
+    EXPECT_EQ(sent.back(), '\x1b') << sent;
+    EXPECT_EQ(sent.find_first_not_of(":0123456789ABCDEF\r"), sent.size() - 1) << sent;
+    const std::string aborted = "Error: Update aborted, please retry!";
+    if (!signal) {
+        EXPECT_EQ(ui::prompter().messages().back().text, aborted);
+        EXPECT_EQ(ui::prompter().messages().back().icon, ui::Icon::Error);
+        EXPECT_EQ(KelvaneLines(errors), std::vector<std::string>{});
+        return;
+    }
+    EXPECT_EQ(KelvaneLines(errors), std::vector<std::string>{"kelvane: " + aborted});
+
+    // The next start: the controller answers only its boot loader's link.
+    ui::prompter().reset();
+    ui::prompter().setMode(ui::Prompter::Mode::Scripted);
+    ui::prompter().scriptAnswer(ui::Answer::Ok);
+    Start();
+    QApplication::setActiveWindow(dlg_.get());
+    ConnectThroughPage("COM7");
+    EXPECT_EQ(g_Connected, 0);
+    ASSERT_EQ(ui::prompter().messages().size(), 1u);
+    EXPECT_EQ(ui::prompter().messages()[0].text,
+              "COM7: the controller waits in its boot loader: a firmware update was not completed.\n\nTo "
+              "repeat the update, press Alt+B on the Connect page to connect to the boot loader, then click "
+              "\"Select Firmware File\" on the Firmware Update page (Alt+U shows the page).");
+    // The way the text names: the page shown, the boot loader connected, the update repeated.
+    ui::Page& connect = *g_DialogConnect.Window();
+    PressKey(&connect, Qt::Key_U, Qt::AltModifier);
+    PressKey(&connect, Qt::Key_B, Qt::AltModifier);
+    ASSERT_TRUE(
+        pumpUntil([] { return g_Connected != 0 && g_CurrentPage == &g_FirmwareUpdate; }, waits::Exchange()));
+    EXPECT_EQ(g_BootLoaderMode, 1);
+    EXPECT_EQ(g_FirmwareUpdate.Window()->itemText(IDC_FIRMWARE_MODEL),
+              g_TextFirmware[7 + static_cast<std::size_t>(GetModelIndex(0x100))]);
+    ASSERT_EQ(Sim().control("bootloader late 0"), "ok\n");
+    Update(WriteImage({}));
+    EXPECT_NE(ui::prompter().messages().back().text.find("Version 1.860"), std::string::npos)
+        << ui::prompter().messages().back().text;
+    ExpectReconnectedAs(1.86);
+}
+
+INSTANTIATE_TEST_SUITE_P(Ways, FirmwareUpdateClosed,
+                         testing::Values(Closing::CloseButton, Closing::TerminationRequest),
+                         [](const testing::TestParamInfo<Closing>& info) {
+                             return std::string(info.param == Closing::CloseButton ? "CloseButton"
+                                                                                   : "TerminationRequest");
+                         });
 
 }  // namespace

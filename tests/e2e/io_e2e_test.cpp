@@ -119,14 +119,20 @@ TEST_F(IoE2e, PolledInputsShowAtTheNextTick) {
     EXPECT_FALSE(g_Dialog2.AuxInputActive(0));
 }
 
-// A click on an output box while the polled inputs wait for a slow reply is not lost: it
-// comes once the read is over, and the output reaches the controller.
+// A click on an output box while the polled inputs wait for a reply is not lost: it comes
+// once the read is over, and the output reaches the controller.
 TEST_F(IoE2e, AClickWhileAPolledReadWaitsComesAfterIt) {
     Open(kNodeIoPort);
-    ASSERT_TRUE(Sim().addFault("?digin:late=120"));
+    // The inputs' question goes unanswered: every polled read waits its whole time-out.
+    ASSERT_TRUE(Sim().addFault("?digin:none"));
     Click(Monitor(), IDC_IOMON_POLL_DIGITAL);
-    const WhileHeldWork user([] { return ui::heldStretchMs() >= 60; },
-                             [] { ClickCheckBoxAsUser(Monitor().item(kIoMonOutputs[0])); });
+    // The click comes while the read waits: the question is the last line the controller got.
+    const WhileHeldWork user(
+        [this] {
+            const std::vector<std::string> lines = Journal();
+            return !lines.empty() && lines.back() == "?digin";
+        },
+        [] { ClickCheckBoxAsUser(Monitor().item(kIoMonOutputs[0])); });
     ASSERT_TRUE(pumpUntil([&] { return user.done(); }, waits::Exchange()));
     EXPECT_TRUE(pumpUntil([] { return Monitor().isChecked(kIoMonOutputs[0]); }, waits::Exchange()));
     Click(Monitor(), IDC_IOMON_POLL_DIGITAL);

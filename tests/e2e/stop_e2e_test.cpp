@@ -306,8 +306,10 @@ TEST_F(StopE2e, StopWhileAReadAsksWhoTheControllerIsKeepsWhatWasKnown) {
         EXPECT_EQ(std::string(g_SerialNumber), serial);
         EXPECT_TRUE(pumpUntil([&] { return dlg_->itemText(IDC_MESSAGE_LINE) == line; }))
             << dlg_->itemText(IDC_MESSAGE_LINE);
-        // The late reply is in before the next read asks.
-        pumpFor(500);
+        // The late reply is in before the next read asks: the controller answers in order,
+        // so an exchange that gets its answer has seen the late reply go by.
+        char reply[16] = {};
+        EXPECT_EQ(g_Driver->TVQ_SendString("?err\r", reply, sizeof reply - 1, 1, waits::Exchange()), 0);
     }
     // The next read, not stopped, reads the whole controller as before.
     Sim().clearJournal();

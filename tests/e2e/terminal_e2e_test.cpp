@@ -3,6 +3,7 @@
 // macros between files and the controller, and the service print.
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <algorithm>
 #include <cstdlib>
 #include <fstream>
@@ -17,6 +18,7 @@
 #include "app/page_tree_plan.h"
 #include "common/event_pump.h"
 #include "common/key_press.h"
+#include "common/mouse_click.h"
 #include "core/program_folders.h"
 #include "core/settings.h"
 #include "link/connect_page.h"
@@ -158,6 +160,39 @@ TEST_F(TerminalE2e, ACommandTypedWhileAReplyIsLateIsSentAfterIt) {
             if (sent.rfind("?ve", 0) == 0) commands.push_back(sent);
         }
         EXPECT_EQ(commands, (std::vector<std::string>{"?ver", "?vel x"}));
+    }
+}
+
+// A command whose reply STOP cut short stays in the command line selected, as a completed
+// one does: what the user types next replaces it, and Enter sends only that.
+TEST_F(TerminalE2e, TypingAfterAStoppedCommandReplacesIt) {
+    Start();
+    QApplication::setActiveWindow(dlg_.get());
+    page_->setItemText(IDC_TERMINAL_TIMEOUT, "3000");
+    QWidget* line = page_->item(IDC_TERMINAL_COMMAND);
+    struct Case {
+        const char* stopped;
+        const char* typed;
+    };
+    for (const Case& c : {Case{"?ver", "?vel x"}, Case{"!mor x 1", "0"}}) {
+        SCOPED_TRACE(c.stopped);
+        Sim().clearJournal();
+        const std::string keyword = std::string(c.stopped).substr(0, 4);
+        ASSERT_TRUE(Sim().addFault(keyword + ":late=800:once"));
+        const WhileHeldWork user([&] { return Received(c.stopped); },
+                                 [this] { ClickAsUser(dlg_->item(IDC_STOP)); });
+        page_->setItemText(IDC_TERMINAL_COMMAND, c.stopped);
+        PressKey(line, Qt::Key_Return);
+        ASSERT_TRUE(pumpUntil([&] { return user.done() && !ui::heldStretchRunning(); }, waits::Exchange()));
+        ASSERT_TRUE(pumpUntil([] { return g_Dialog3.CommandPending == 0; }, waits::Exchange()));
+        // The keys go where the user's keys go: to whatever has the focus now.
+        QWidget* focus = QApplication::focusWidget();
+        ASSERT_NE(focus, nullptr);
+        TypeInWindow(focus, c.typed);
+        PressKey(QApplication::focusWidget(), Qt::Key_Return);
+        ASSERT_TRUE(pumpUntil([&] { return Received(c.typed); }, waits::Exchange()))
+            << testing::PrintToString(Journal());
+        EXPECT_FALSE(Received(std::string(c.stopped) + c.typed));
     }
 }
 

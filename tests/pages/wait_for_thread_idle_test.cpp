@@ -1,10 +1,15 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
-#include <thread>
+#include <condition_variable>
+#include <mutex>
 
 #include "app/kelvane_dlg.h"
+#include "common/wait_bounds.h"
+#include "link/controller_identity.h"
+#include "link/morva_driver.h"
 #include "link/morva_thread.h"
+#include "link/worker_messages.h"
 #include "platform/ui/ui_thread.h"
 
 namespace {
@@ -39,23 +44,63 @@ TEST(WaitForThreadIdle, IdleWorkerReturnsAtOnce) {
     EndWorkerThread();
 }
 
-// A worker that becomes idle a moment later is waited for until then, not for a step of
-// fixed length (50 ms before).
+// The worker's task in the test below: a terminal read whose driver call waits until the
+// test lets it go, and then reports that no line came.
+struct Gate {
+    std::mutex mutex;
+    std::condition_variable changed;
+    bool entered = false;
+    bool released = false;
+};
+
+Gate& TheGate() {
+    static Gate gate;
+    return gate;
+}
+
+int ReadUntilReleased(int, const char*, char* reply, int, int, int) {
+    Gate& gate = TheGate();
+    std::unique_lock lock(gate.mutex);
+    gate.entered = true;
+    gate.changed.notify_all();
+    gate.changed.wait(lock, [&gate] { return gate.released; });
+    if (reply != nullptr) reply[0] = '\0';
+    return MORVA_ERR_TIMEOUT;
+}
+
+// A worker that becomes idle while the wait runs is waited for until then, not for a step
+// of fixed length (50 ms before): its task ends once the wait has begun, and the wait
+// returns at its next look.
 TEST(WaitForThreadIdle, ReturnsAsSoonAsTheWorkerIsIdle) {
+    Gate& gate = TheGate();
+    gate.entered = gate.released = false;
+    CMorvaDriver driver;
+    driver.TVQ_SendString.entry = &ReadUntilReleased;
+    g_Driver = &driver;
+    g_Connected = 1;
     NoWindows ui;
     StartWorkerThread(&ui);
     ui::waitWhileServing([] { return g_WorkerThread->m_bIdle.load() != 0; }, std::chrono::milliseconds(2000));
-    // The worker counts as busy, as during a task, until the other thread lets it go.
-    g_WorkerThread->m_bIdle = 0;
-    std::thread task([] {
-        std::this_thread::sleep_for(std::chrono::milliseconds(5));
-        g_WorkerThread->m_bIdle = 1;
+    g_WorkerThread->PostThreadMessage(WM_TASK_READ_TERMINAL, 0, 0);
+    {
+        std::unique_lock lock(gate.mutex);
+        ASSERT_TRUE(gate.changed.wait_for(lock, std::chrono::milliseconds(waits::Ui()),
+                                          [&gate] { return gate.entered; }));
+    }
+    ASSERT_EQ(g_WorkerThread->m_bIdle.load(), 0);
+    // Carried out by the wait below once it has begun.
+    Clock::time_point released;
+    ui::postCall([&] {
+        released = Clock::now();
+        const std::lock_guard lock(gate.mutex);
+        gate.released = true;
+        gate.changed.notify_all();
     });
-    const auto start = Clock::now();
-    EXPECT_EQ(WaitForThreadIdle(1000), 1);
-    EXPECT_LT(ElapsedMs(start), 40);
-    task.join();
+    EXPECT_EQ(WaitForThreadIdle(waits::Ui()), 1);
+    EXPECT_LT(ElapsedMs(released), 40);
     EndWorkerThread();
+    g_Connected = 0;
+    g_Driver = nullptr;
 }
 
 }  // namespace

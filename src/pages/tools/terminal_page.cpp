@@ -93,7 +93,7 @@ void CDialog3::OnInitDialog() {
     IdleCountdown = 1;
     CommandPending = EnterPending = QueueBusy = 0;
     // STOP and a dropped macro file reach the page from the main window through these.
-    g_ToolPageHooks.holdTerminalReplyRead = [this] { IdleCountdown = std::max(IdleCountdown, 1); };
+    g_ToolPageHooks.holdTerminalReplyRead = [this] { OnStop(); };
     g_ToolPageHooks.sendMacroFile = [this](const std::string& path) { return SendMacroFile(path); };
     g_ToolPageHooks.endCutMacroDefinition = [this] { EndCutMacroDefinition(); };
 }
@@ -242,6 +242,18 @@ void CDialog3::UpdateHistory(const std::string& command) {
         wnd->setItemText(IDC_TERMINAL_COMMAND, "");
     }
     wnd->setItemFocus(IDC_TERMINAL_COMMAND);
+}
+
+// STOP: the reply is read one timer step later, and the command line is as after a
+// completed command, selected with the focus, so that what is typed next replaces the
+// stopped command instead of being added to it (the click on STOP took the focus, which
+// lost the selection).
+void CDialog3::OnStop() {
+    IdleCountdown = std::max(IdleCountdown, 1);
+    if (!WindowExists()) return;
+    ui::Page* wnd = Window();
+    wnd->setItemFocus(IDC_TERMINAL_COMMAND);
+    wnd->selectAllText(IDC_TERMINAL_COMMAND);
 }
 
 // ---- The timer ------------------------------------------------------------------------

@@ -67,6 +67,8 @@ class CDialog3 : public PageBase {
     // Keeps the list's horizontal extent at its longest line; null after lines went.
     void UpdateProtocolExtent(const std::string* text);
     void OnReadPos();
+    // STOP while the page is shown (the main window's hook).
+    void OnStop();
 
     // Lines the worker read: its idle reads and the service report.
     void AddReceivedLine(const std::string& text);
