@@ -327,13 +327,6 @@ int ReadIniLines(int mode, const std::string& path, const std::string& text, int
     return state.count > 0 ? 1 : 0;
 }
 
-// A whole parameter file is written to its end, every line with its line end: the last
-// line of one that ends without is the part of a line its cut left.
-std::string WithoutCutLine(const std::string& text) {
-    if (text.empty() || text.back() == '\n') return text;
-    return text.substr(0, text.rfind('\n') + 1);
-}
-
 }  // namespace
 
 // What the check notes while the key handler runs over a file.
@@ -400,7 +393,7 @@ FileRefusal CheckWholeParameterSet(const IniCheck& check) {
 FileRefusal CheckIniText(int mode, const std::string& path, const std::string& text, int skipProgramSettings,
                          int keepImage) {
     if (text.empty()) return FileRefusal::Of(FileRefusal::Kind::Empty);
-    const std::vector<std::string> lines = SplitIniLines(keepImage != 0 ? text : WithoutCutLine(text));
+    const std::vector<std::string> lines = SplitIniLines(text);
     if (DetectFormat(lines, mode) != 0) return {};
     IniCheck check;
     IniReadState state;
@@ -413,6 +406,11 @@ FileRefusal CheckIniText(int mode, const std::string& path, const std::string& t
     if (state.count == 0) {
         return keepImage == 0 && check.parameterSection ? FileRefusal::Section(SectionNameOf(kMorva))
                                                         : FileRefusal::Of(FileRefusal::Kind::NoParameters);
+    }
+    // A whole parameter file is written to its end, every line with its line end: one whose
+    // last line ends without was cut inside it. A snippet to merge is taken as typed.
+    if (keepImage == 0) {
+        if (FileRefusal cut = LastLineCut(text)) return cut;
     }
     if (check.refusal) return check.refusal;
     if (keepImage != 0) return {};
@@ -439,8 +437,7 @@ int ReadCheckedIniFile(int mode, const std::string& path, int skipProgramSetting
     } else {
         found = CheckIniText(mode, path, text, skipProgramSettings, keepImage);
         if (!found) {
-            read = ReadIniLines(mode, path, keepImage != 0 ? text : WithoutCutLine(text), skipProgramSettings,
-                                keepImage);
+            read = ReadIniLines(mode, path, text, skipProgramSettings, keepImage);
             // A file of the older format that holds nothing of it.
             if (read == 0) found = FileRefusal::Of(FileRefusal::Kind::NoParameters);
         }

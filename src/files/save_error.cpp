@@ -51,10 +51,5 @@ void ShowSaveError(int error, const std::string& path) {
 }
 
 void NoteSaveError(int error, const std::string& path) {
-    std::string text = SaveErrorText(error, path);
-    for (std::size_t at = text.find('\n'); at != std::string::npos; at = text.find('\n', at)) {
-        const std::size_t end = text.find_first_not_of('\n', at);
-        text.replace(at, (end == std::string::npos ? text.size() : end) - at, " ");
-    }
-    NoteOnStandardError(text);
+    NoteOnStandardError(SaveErrorText(error, path));
 }

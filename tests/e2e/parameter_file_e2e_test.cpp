@@ -116,8 +116,9 @@ INSTANTIATE_TEST_SUITE_P(Profiles, ParameterFileRoundTrip, testing::ValuesIn(Pro
 // ---- Cut files ------------------------------------------------------------------------------
 
 // A file the program read, cut at the end of any of its lines or inside its last value,
-// lacks what a store would send as defaults: it is refused, naming the section it lacks or
-// the key its section lacks, the image stays as it was, and nothing reaches the controller.
+// lacks what a store would send as defaults: it is refused, naming the section it lacks,
+// the key its section lacks or the last line it ends inside, the image stays as it was, and
+// nothing reaches the controller.
 // Every cut goes through the batch run's read and store; cuts spread over the file through
 // the Load INI button and the file drop too, which show the refusal in a box.
 TEST_F(ParameterFileOnSim, AReadFileCutAtAnyLineIsRefusedAndNothingIsSent) {
@@ -129,7 +130,8 @@ TEST_F(ParameterFileOnSim, AReadFileCutAtAnyLineIsRefusedAndNothingIsSent) {
     std::vector<std::size_t> cuts;
     for (std::size_t at = read.find('\n'); at < lastLine; at = read.find('\n', at + 1))
         cuts.push_back(at + 1);
-    for (std::size_t at = read.find('=', lastLine) + 1; at <= read.size() - 3; ++at) cuts.push_back(at);
+    // Up to the carriage return that ends the last value: behind it the value is whole.
+    for (std::size_t at = read.find('=', lastLine) + 1; at <= read.size() - 4; ++at) cuts.push_back(at);
     ASSERT_GT(cuts.size(), 500u);
 
     // A value the file does not hold: a file taken would change it.
@@ -148,7 +150,12 @@ TEST_F(ParameterFileOnSim, AReadFileCutAtAnyLineIsRefusedAndNothingIsSent) {
             ADD_FAILURE() << "taken";
             g_DialogLoadSave.StoreInController(0, 1);
         }
-        EXPECT_EQ(FileRefusalReason(refusal).rfind("The section ", 0), 0u) << FileRefusalReason(refusal);
+        const std::string reason = FileRefusalReason(refusal);
+        if (cuts[i] > lastLine) {
+            EXPECT_NE(reason.find("has no line end"), std::string::npos) << reason;
+        } else {
+            EXPECT_EQ(reason.rfind("The section ", 0), 0u) << reason;
+        }
         ASSERT_EQ(g_AxisParams[2].Vel, 12.345);
         if (i % 64 != 0 && i + 1 != cuts.size()) continue;
         for (const bool button : {true, false}) {

@@ -401,6 +401,8 @@ TEST_F(TerminalE2e, SendWithoutMacroSupportWarnsSendsEveryLineAndFails) {
     EXPECT_EQ(dlg_->windowTitle(), title);
     EXPECT_EQ(Protocol(),
               (std::vector<std::string>{"[This MORVA does not support macros]", "--> Macro send error!"}));
+    // The lines go out without a reply read: the last may still be on its way.
+    EXPECT_TRUE(pumpUntil([this] { return Received("mend"); }, waits::Exchange()));
     EXPECT_EQ(Journal(), (std::vector<std::string>{"?readsn", "mstart 1", "!vel x 5", "?pos x", "mend"}));
 }
 
