@@ -35,6 +35,7 @@ using namespace std::chrono_literals;
 
 constexpr int kBox = 1001;
 constexpr int kEdit = 1002;
+constexpr int kOtherBox = 1003;
 constexpr int kStop = 1030;
 constexpr int kClose = 1032;
 constexpr unsigned kMessage = 0x8062;
@@ -43,6 +44,7 @@ constexpr int kAborted = 4009;
 const ui::Control kControls[] = {
     {kBox, ui::ControlKind::CheckBox, "Box", {10, 10, 60, 12}, 0},
     {kEdit, ui::ControlKind::Edit, "", {10, 30, 60, 12}, 0},
+    {kOtherBox, ui::ControlKind::CheckBox, "Other", {10, 50, 60, 12}, 0},
     {kStop, ui::ControlKind::Button, "STOP", {100, 10, 50, 20}, 0},
     {kClose, ui::ControlKind::Button, "Close", {100, 40, 50, 14}, 0},
 };
@@ -230,6 +232,16 @@ TEST_F(HeldWork, TheWayOutDropsTheInputQueuedBeforeIt) {
         EXPECT_FALSE(window.isChecked(kBox));
         EXPECT_EQ(log, (std::vector<std::string>{c.logged}));
     }
+}
+
+// Clicks made one after the other during the work each reach the box they were made on,
+// however many other mouse events came after them.
+TEST_F(HeldWork, EveryClickDuringTheWorkReachesItsOwnBox) {
+    WhileHeld([this] {
+        ClickCheckBoxAsUser(window.item(kBox));
+        ClickCheckBoxAsUser(window.item(kOtherBox));
+    });
+    EXPECT_TRUE(pumpUntil([this] { return window.isChecked(kBox) && window.isChecked(kOtherBox); }));
 }
 
 // What a press began before the work (a jog) ends with its release, which comes after it.

@@ -16,6 +16,7 @@
 #include <deque>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <set>
 #include <thread>
 #include <utility>
@@ -42,10 +43,24 @@ constexpr auto kWatchEvery = 100ms;
 // whether the handler has returned.
 constexpr auto kEndWatchEvery = 10ms;
 
+// Where a mouse or wheel event held off happened. Qt's copy of a pointer event shares its
+// point with the pointer events made after it, which move it to where they happened: a
+// click would go out where the pointer went next. The event is made anew from this when
+// it is delivered.
+struct PointerPlace {
+    QPointF position;
+    QPointF scenePosition;
+    QPointF globalPosition;
+    // A press that began a double click: its window gives the widget the double click
+    // that comes after it instead.
+    bool doubleClick = false;
+};
+
 // An input event held off, for the object it reached.
 struct QueuedInput {
     QPointer<QObject> receiver;
-    std::unique_ptr<QEvent> event;
+    std::unique_ptr<QEvent> event;  // a copy; of a pointer event, for its kind, buttons and keys
+    std::optional<PointerPlace> place;
 };
 using InputQueue = std::deque<QueuedInput>;
 
@@ -257,6 +272,44 @@ bool isMouse(QEvent::Type type) {
            type == QEvent::MouseButtonDblClick || type == QEvent::MouseMove;
 }
 
+// A mouse event as it came, with the place it came at and, for the press of a double click,
+// the mark its window reads.
+class HeldMouseEvent : public QMouseEvent {
+  public:
+    HeldMouseEvent(const QMouseEvent& held, const PointerPlace& place)
+        : QMouseEvent(held.type(), place.position, place.scenePosition, place.globalPosition, held.button(),
+                      held.buttons(), held.modifiers(), held.source(), held.pointingDevice()) {
+        setTimestamp(held.timestamp());
+        m_doubleClick = place.doubleClick;
+    }
+};
+
+// The input held off, to be queued: a pointer event keeps its place apart.
+QueuedInput queuedCopy(QObject* receiver, const QEvent* event) {
+    QueuedInput queued{receiver, std::unique_ptr<QEvent>(event->clone()), std::nullopt};
+    if (isMouse(event->type()) || event->type() == QEvent::Wheel) {
+        const auto* pointer = static_cast<const QSinglePointEvent*>(event);
+        queued.place = PointerPlace{pointer->position(), pointer->scenePosition(), pointer->globalPosition()};
+    }
+    return queued;
+}
+
+// The event to deliver: a pointer event made anew at the place it came at.
+std::unique_ptr<QEvent> deliverable(QueuedInput& queued) {
+    if (!queued.place) return std::move(queued.event);
+    const PointerPlace& place = *queued.place;
+    if (queued.event->type() == QEvent::Wheel) {
+        const auto* held = static_cast<const QWheelEvent*>(queued.event.get());
+        auto wheel = std::make_unique<QWheelEvent>(place.position, place.globalPosition, held->pixelDelta(),
+                                                   held->angleDelta(), held->buttons(), held->modifiers(),
+                                                   held->phase(), held->inverted(), held->source(),
+                                                   held->pointingDevice());
+        wheel->setTimestamp(held->timestamp());
+        return wheel;
+    }
+    return std::make_unique<HeldMouseEvent>(*static_cast<const QMouseEvent*>(queued.event.get()), place);
+}
+
 // Events an event loop hands out, never the program's own code: the moments the
 // user-interface thread handles events.
 bool fromEventLoop(const QEvent* event) {
@@ -333,10 +386,10 @@ void deliverEndedInput() {
         QueuedInput next = std::move(s.ended.front());
         s.ended.pop_front();
         if (next.receiver.isNull()) continue;
+        const std::unique_ptr<QEvent> event = deliverable(next);
         s.deliveringAt = loopLevel();
-        if (next.event->isInputEvent())
-            s.deliveredModifiers = static_cast<QInputEvent*>(next.event.get())->modifiers();
-        QCoreApplication::sendEvent(next.receiver.data(), next.event.get());
+        if (event->isInputEvent()) s.deliveredModifiers = static_cast<QInputEvent*>(event.get())->modifiers();
+        QCoreApplication::sendEvent(next.receiver.data(), event.get());
         s.deliveredModifiers.reset();
         s.deliveringAt = -1;
     }
@@ -478,12 +531,16 @@ bool holdOff(QObject* receiver, QEvent* event) {
         return true;
     }
     InputQueue& queue = stretch != nullptr ? stretch->input : held().ended;
+    const bool sameReceiver = !queue.empty() && queue.back().receiver == receiver;
     // The pointer's way counts only where it ends.
-    if (type == QEvent::MouseMove && !queue.empty() && queue.back().receiver == receiver &&
-        queue.back().event->type() == QEvent::MouseMove) {
-        queue.back().event.reset(event->clone());
+    if (type == QEvent::MouseMove && sameReceiver && queue.back().event->type() == QEvent::MouseMove) {
+        queue.back() = queuedCopy(receiver, event);
     } else {
-        queue.push_back({receiver, std::unique_ptr<QEvent>(event->clone())});
+        // The window follows a press with the double click it began.
+        if (type == QEvent::MouseButtonDblClick && sameReceiver &&
+            queue.back().event->type() == QEvent::MouseButtonPress && queue.back().place)
+            queue.back().place->doubleClick = true;
+        queue.push_back(queuedCopy(receiver, event));
     }
     // Taken: the widgets around the receiver do not get it either.
     event->accept();
