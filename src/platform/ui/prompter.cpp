@@ -54,13 +54,21 @@ QMessageBox::Icon qtIcon(Icon icon) {
     return QMessageBox::NoIcon;
 }
 
+// The window a box, dialog or menu of the program belongs to: the innermost box or modal
+// window of the program that is open, else the active window. Qt blocks a window that does
+// not belong to the modal one (a dialog's) behind it, also while another program is the
+// active one and no window of this one is.
+QWidget* ownerWindow() {
+    if (QWidget* open = activeQuestion()) return open;
+    return QApplication::activeWindow();
+}
+
 // The box is no modal window for Qt, which would block the stop button with the rest of
 // the window: the input rules of an open question (held_work.h) keep the other windows
 // from acting instead, so that STOP and Esc still do.
 Answer showMessageBox(const MessageRequest& request) {
     QMessageBox box(qtIcon(request.icon), QString::fromStdString(request.caption),
-                    QString::fromStdString(request.text), QMessageBox::NoButton,
-                    QApplication::activeWindow());
+                    QString::fromStdString(request.text), QMessageBox::NoButton, ownerWindow());
     box.setTextFormat(Qt::PlainText);
     box.setWindowModality(Qt::NonModal);
     const ButtonList buttons = buttonList(request.buttons);
@@ -110,7 +118,7 @@ int chosenFilterOf(const NameFilters& filters, const QString& selected) {
 }
 
 std::optional<std::string> showFileDialog(const FileRequest& request, int* chosenFilter) {
-    QFileDialog dialog(QApplication::activeWindow(), QString::fromStdString(request.title),
+    QFileDialog dialog(ownerWindow(), QString::fromStdString(request.title),
                        QString::fromStdString(request.initialDir));
     dialog.setAcceptMode(request.save ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
     dialog.setFileMode(request.save ? QFileDialog::AnyFile : QFileDialog::ExistingFile);
@@ -130,7 +138,7 @@ std::optional<std::string> showFileDialog(const FileRequest& request, int* chose
 }
 
 int showPopupMenu(const PopupRequest& request) {
-    QMenu menu(QApplication::activeWindow());
+    QMenu menu(ownerWindow());
     for (const MenuItem& item : request.items) {
         if (item.separator) {
             menu.addSeparator();
