@@ -474,6 +474,32 @@ TEST_F(HeldWork, StopAndEscActWhileAMessageBoxIsOpen) {
     EXPECT_FALSE(window.isChecked(kBox));
 }
 
+// While a message box is open, the main window's close box reaches the window (which
+// decides itself how it closes) only when the box is one of an action under way: a box of
+// no action keeps it from closing, as a modal box would.
+TEST_F(HeldWork, TheCloseBoxReachesTheMainWindowWhileABoxOfAnActionIsOpen) {
+    for (const bool action : {true, false}) {
+        SCOPED_TRACE(action ? "a box of an action" : "a box of no action");
+        window.cancels = 0;
+        bool returned = false;
+        ui::prompter().scriptAnswer(ui::Answer::Ok, [this] { window.windowHandle()->close(); });
+        QTimer::singleShot(0, [&] {
+            if (action) {
+                release = true;
+                HeldCall();
+            }
+            ui::MessageRequest box;
+            box.text = "Positions saved.";
+            ui::prompter().messageBox(box);
+            returned = true;
+        });
+        ASSERT_TRUE(pumpUntil([&] { return returned; }));
+        EXPECT_EQ(window.cancels, action ? 1 : 0);
+        EXPECT_TRUE(window.isVisible());
+        ASSERT_TRUE(pumpUntil([] { return !ui::heldStretchRunning(); }));
+    }
+}
+
 // A dialog the action opens after its exchanges (its own event loop) serves its timers
 // and messages, and its held work is its own; the action's aborted stretch waits for it.
 TEST_F(HeldWork, ADialogTheWorkOpensRunsAsAnyDialog) {

@@ -481,8 +481,8 @@ void onEscape(Qt::KeyboardModifiers modifiers) {
 }
 
 // True when the mouse event goes to the way out, which takes it itself: the stop button,
-// and while input waits the other buttons of the way out. A disabled stop button stops
-// the work on its release.
+// and where the others act (waits) the other buttons of the way out. A disabled stop
+// button stops the work on its release where the others act.
 bool toWayOut(const QWidget* target, QEvent* event, bool waits) {
     HeldState& s = held();
     const auto* mouse = static_cast<const QMouseEvent*>(event);
@@ -577,7 +577,8 @@ class HeldInputFilter : public QObject {
                 event->accept();
                 return true;
             }
-        } else if (isMouse(type) && toWayOut(target, event, waits)) {
+        } else if (isMouse(type) && toWayOut(target, event, boxOpen ? actionUnderWay() : waits)) {
+            // With a box open, the ways out other than STOP and Esc act on an action only.
             return false;
         }
         // An open message box keeps the rest from the other windows, as a modal one would.
@@ -589,17 +590,19 @@ class HeldInputFilter : public QObject {
     }
 
   private:
-    // Inside held work the main window decides itself how it closes (and discards the
-    // input queued before); other windows stay as they are. An open message box keeps
-    // the window manager from closing the other windows, as a modal one would.
+    // While an action is under way the main window decides itself how it closes (and
+    // discards the input queued before); inside held work other windows stay as they are.
+    // An open message box keeps the window manager from closing the other windows, as a
+    // modal one would, the main window too when no action is under way.
     static bool holdClose(QObject* watched, QEvent* event) {
         const HeldState& s = held();
         const bool inside = s.depth > 0;
-        if (!inside && (s.questions.empty() || !event->spontaneous())) return false;
+        const bool boxOpen = !s.questions.empty() && event->spontaneous();
+        if (!inside && !boxOpen) return false;
         QWidget* window = watched->isWindowType() ? windowWidget(static_cast<QWindow*>(watched))
                                                   : qobject_cast<QWidget*>(watched);
         if (window == nullptr || !window->isWindow() || inWindowOfTheWork(window)) return false;
-        if (inside && window == s.input.mainWindow.data()) {
+        if (window == s.input.mainWindow.data() && actionUnderWay()) {
             discardHeldInput();
             return false;
         }
@@ -779,11 +782,24 @@ bool insideHeldWork() {
     return isUiThread() && held().depth > 0;
 }
 
+bool actionUnderWay() {
+    if (!isUiThread()) return false;
+    if (held().depth > 0) return true;
+    // Outside held work: at the running stretch's own level the event loop that called its
+    // handler runs (its next event there ends the stretch), at a deeper one an event loop
+    // the handler runs.
+    const Stretch* stretch = running();
+    return stretch != nullptr && loopLevel() > stretch->loopLevel;
+}
+
 void abortHeldWork() {
-    if (!isUiThread()) return;
-    Stretch* stretch = running();
-    if (stretch == nullptr) return;
-    if (held().depth > 0 || loopLevel() > stretch->loopLevel) stretch->aborted = true;
+    if (actionUnderWay()) running()->aborted = true;
+}
+
+void startUpWorkReturned() {
+    HeldState& s = held();
+    if (!isUiThread() || s.depth > 0) return;
+    while (!s.stretches.empty() && s.stretches.back().loopLevel >= loopLevel()) endStretch();
 }
 
 bool heldWorkAborted() {

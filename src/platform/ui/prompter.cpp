@@ -1,10 +1,12 @@
 #include "platform/ui/prompter.h"
 
+#include <QAbstractButton>
 #include <QApplication>
 #include <QEventLoop>
 #include <QFileDialog>
 #include <QMenu>
 #include <QMessageBox>
+#include <QPushButton>
 #include <QTimer>
 #include <algorithm>
 #include <utility>
@@ -63,6 +65,16 @@ QWidget* ownerWindow() {
     return QApplication::activeWindow();
 }
 
+// The message boxes shown, innermost last, each with the button batch mode would answer.
+struct ShownBox {
+    QMessageBox* box;
+    QAbstractButton* unattended;
+};
+std::vector<ShownBox>& shownBoxes() {
+    static std::vector<ShownBox> boxes;
+    return boxes;
+}
+
 // The box is no modal window for Qt, which would block the stop button with the rest of
 // the window: the input rules of an open question (held_work.h) keep the other windows
 // from acting instead, so that STOP and Esc still do.
@@ -74,11 +86,18 @@ Answer showMessageBox(const MessageRequest& request) {
     const ButtonList buttons = buttonList(request.buttons);
     for (const auto& [button, answer] : buttons) box.addButton(button);
     box.setDefaultButton(buttons[defaultIndex(request, buttons.size())].first);
+    const Answer unattended = request.batchAnswer.value_or(defaultAnswer(request));
+    QAbstractButton* unattendedButton = box.defaultButton();
+    for (const auto& [button, answer] : buttons) {
+        if (answer == unattended) unattendedButton = box.button(button);
+    }
     const OpenQuestion open(&box);
+    shownBoxes().push_back({&box, unattendedButton});
     QEventLoop loop;
     QObject::connect(&box, &QDialog::finished, &loop, &QEventLoop::quit);
     box.show();
     loop.exec();
+    shownBoxes().pop_back();
     const auto clicked = box.standardButton(box.clickedButton());
     const auto it =
         std::find_if(buttons.begin(), buttons.end(), [clicked](const auto& b) { return b.first == clicked; });
@@ -277,6 +296,12 @@ void Prompter::beep() {
         return;
     }
     ++beeps_;
+}
+
+bool Prompter::answerOpenBoxUnattended() {
+    if (shownBoxes().empty()) return false;
+    shownBoxes().back().unattended->click();
+    return true;
 }
 
 void Prompter::scriptPopup(int itemId) {
