@@ -2,7 +2,8 @@
 // being served, only the way out (the stop button, Esc, the main window's close box)
 // acts at once, other input comes after the work in its order, posted messages and the
 // program's timers wait for the end, STOP aborts the work's later calls until the handler
-// that began it has returned, and the way out acts while a message box is open.
+// that began it has returned, the way out acts while a message box is open, and a menu or
+// file dialog opened after the work shows the usual pointer.
 #include "platform/ui/held_work.h"
 
 #include <gtest/gtest.h>
@@ -497,6 +498,60 @@ TEST_F(HeldWork, TheCloseBoxReachesTheMainWindowWhileABoxOfAnActionIsOpen) {
         EXPECT_EQ(window.cancels, action ? 1 : 0);
         EXPECT_TRUE(window.isVisible());
         ASSERT_TRUE(pumpUntil([] { return !ui::heldStretchRunning(); }));
+    }
+}
+
+// A popup menu or a file dialog the action opens after its exchanges waits for the user:
+// the pointer over it is the usual one, not the busy one of the exchanges.
+TEST_F(HeldWork, AMenuOrFileDialogOpenedAfterTheWorkShowsTheUsualPointer) {
+    ui::Prompter shown;
+    ASSERT_EQ(shown.mode(), ui::Prompter::Mode::Interactive);
+    struct Case {
+        const char* opened;
+        std::function<void()> open;
+        std::function<QWidget*()> find;
+    };
+    const Case cases[] = {
+        {"menu",
+         [&shown] {
+             ui::PopupRequest menu;
+             menu.items = {{1, "Assign", true, false, false}};
+             shown.popupMenu(menu);
+         },
+         [] { return QApplication::activePopupWidget(); }},
+        {"file dialog",
+         [&shown] {
+             ui::FileRequest dialog;
+             dialog.title = "Open";
+             dialog.filter = "All|*.*||";
+             shown.fileDialog(dialog);
+         },
+         [] { return QApplication::activeModalWidget(); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.opened);
+        // Exchanges long enough for the busy pointer.
+        ui::runHeld(kAborted, [] {
+            steady::sleepMs(100);
+            return 0;
+        });
+        ASSERT_NE(QApplication::overrideCursor(), nullptr);
+        bool seen = false;
+        bool busyOverIt = true;
+        QTimer watch;
+        watch.setInterval(5);
+        QObject::connect(&watch, &QTimer::timeout, [&] {
+            QWidget* open = c.find();
+            if (open == nullptr) return;
+            seen = true;
+            busyOverIt = QApplication::overrideCursor() != nullptr;
+            open->close();
+        });
+        watch.start();
+        c.open();
+        EXPECT_TRUE(seen);
+        EXPECT_FALSE(busyOverIt);
+        pumpUntil([] { return !ui::heldStretchRunning(); });
     }
 }
 

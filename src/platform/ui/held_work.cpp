@@ -410,12 +410,6 @@ bool inputWaits() {
 
 // ---- The stretch ---------------------------------------------------------------------------
 
-void showUsualPointer() {
-    HeldState& s = held();
-    if (s.busyCursor) QApplication::restoreOverrideCursor();
-    s.busyCursor = false;
-}
-
 void endStretch() {
     HeldState& s = held();
     Stretch stretch = std::move(s.stretches.back());
@@ -800,6 +794,12 @@ void startUpWorkReturned() {
     HeldState& s = held();
     if (!isUiThread() || s.depth > 0) return;
     while (!s.stretches.empty() && s.stretches.back().loopLevel >= loopLevel()) endStretch();
+}
+
+void showUsualPointer() {
+    HeldState& s = held();
+    if (s.busyCursor) QApplication::restoreOverrideCursor();
+    s.busyCursor = false;
 }
 
 bool heldWorkAborted() {

@@ -177,4 +177,8 @@ class OpenQuestion {
 // nullptr when there is none (or the open box has no window).
 QWidget* activeQuestion();
 
+// A window that waits for the user opens (a file dialog, a popup menu): the pointer over
+// it is the usual one, as over a message box, until held work waits again.
+void showUsualPointer();
+
 }  // namespace ui

@@ -151,6 +151,8 @@ std::optional<std::string> showFileDialog(const FileRequest& request, int* chose
     dialog.setDefaultSuffix(suffix);
     dialog.setOption(QFileDialog::DontConfirmOverwrite, !request.promptOverwrite);
     if (!request.initialName.empty()) dialog.selectFile(QString::fromStdString(request.initialName));
+    // The dialog waits for the user, whatever held work did before.
+    showUsualPointer();
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return std::nullopt;
     if (chosenFilter != nullptr) *chosenFilter = chosenFilterOf(filters, dialog.selectedNameFilter());
     return dialog.selectedFiles().constFirst().toStdString();
@@ -169,6 +171,8 @@ int showPopupMenu(const PopupRequest& request) {
         action->setCheckable(item.checked);
         action->setChecked(item.checked);
     }
+    // The menu waits for the user, whatever held work did before.
+    showUsualPointer();
     const QAction* chosen = menu.exec(QPoint(request.x, request.y));
     return chosen ? chosen->data().toInt() : 0;
 }
