@@ -278,8 +278,8 @@ TEST_F(HeldInputE2e, EscDuringTheConnectAtStartLeavesTheExitsDriverCallsWhole) {
         const char* asked;  // the line the controller has received when Esc is pressed
         int disconnects;
     };
-    const Case cases[] = {{"identification", "?version:late=100", "?version", 1},
-                          {"read", "?swpol:late=100", "?swpol x", 2}};
+    const Case cases[] = {{"identification", "?version:late=200", "?version", 1},
+                          {"read", "?swpol:late=200", "?swpol x", 2}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.during);
         StartSim(SimSetup::Tcp("workbay").Fault(c.slow));
