@@ -787,7 +787,8 @@ bool actionUnderWay() {
 }
 
 void abortHeldWork() {
-    if (actionUnderWay()) running()->aborted = true;
+    if (!actionUnderWay()) return;
+    if (Stretch* stretch = running()) stretch->aborted = true;
 }
 
 void startUpWorkReturned() {
