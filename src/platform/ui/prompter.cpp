@@ -65,14 +65,10 @@ QWidget* ownerWindow() {
     return QApplication::activeWindow();
 }
 
-// The message boxes shown, innermost last, each with the button batch mode would answer.
-struct ShownBox {
-    QMessageBox* box;
-    QAbstractButton* unattended;
-};
-std::vector<ShownBox>& shownBoxes() {
-    static std::vector<ShownBox> boxes;
-    return boxes;
+// Of each message box shown, innermost last, the button batch mode would answer with.
+std::vector<QAbstractButton*>& unattendedAnswers() {
+    static std::vector<QAbstractButton*> buttons;
+    return buttons;
 }
 
 // The box is no modal window for Qt, which would block the stop button with the rest of
@@ -92,12 +88,12 @@ Answer showMessageBox(const MessageRequest& request) {
         if (answer == unattended) unattendedButton = box.button(button);
     }
     const OpenQuestion open(&box);
-    shownBoxes().push_back({&box, unattendedButton});
+    unattendedAnswers().push_back(unattendedButton);
     QEventLoop loop;
     QObject::connect(&box, &QDialog::finished, &loop, &QEventLoop::quit);
     box.show();
     loop.exec();
-    shownBoxes().pop_back();
+    unattendedAnswers().pop_back();
     const auto clicked = box.standardButton(box.clickedButton());
     const auto it =
         std::find_if(buttons.begin(), buttons.end(), [clicked](const auto& b) { return b.first == clicked; });
@@ -303,8 +299,8 @@ void Prompter::beep() {
 }
 
 bool Prompter::answerOpenBoxUnattended() {
-    if (shownBoxes().empty()) return false;
-    shownBoxes().back().unattended->click();
+    if (unattendedAnswers().empty()) return false;
+    unattendedAnswers().back()->click();
     return true;
 }
 
