@@ -43,7 +43,8 @@ namespace {
 template <class Window>
 Window* ShownWindow() {
     for (QWidget* top : QApplication::topLevelWidgets()) {
-        if (auto* window = dynamic_cast<Window*>(top); window != nullptr && window->isVisible()) return window;
+        if (auto* window = dynamic_cast<Window*>(top); window != nullptr && window->isVisible())
+            return window;
     }
     return nullptr;
 }
@@ -93,15 +94,12 @@ class HeldInputE2e : public ProgramOnSim {
 };
 
 // The I/O 1 Port page polls its inputs three ways while every reply comes 150 ms late, so
-// that the window is nearly always held for a poll. The user clicks the eight output boxes
-// two at a time: each pair of clicks waits for the same poll, and a later one starts as
-// soon as the first pair's output is out. Every click reaches the controller, in order.
+// that the window is nearly always held for a poll, and a poll's timer starts the next
+// exchange as soon as one is over. The user clicks the eight output boxes two at a time,
+// each pair while one exchange waits: the second click is made before the first one has
+// come. Every click reaches the controller, in order.
 TEST_F(HeldInputE2e, ClicksWhileThreePollsWaitForASlowControllerAllReachIt) {
-    StartSim(SimSetup::Tcp("workbay"));
-    Start();
-    Connect("127.0.0.1");
-    ASSERT_EQ(g_Connected, 1);
-    QuietWorker();
+    ASSERT_NO_FATAL_FAILURE(Open());
     dlg_->SelectNode(kNodeIoPort);
     g_PollingSuspended = 0;
     ui::Page& monitor = *g_Dialog2.Window();
@@ -113,17 +111,19 @@ TEST_F(HeldInputE2e, ClicksWhileThreePollsWaitForASlowControllerAllReachIt) {
     std::vector<std::string> expected;
     std::string outputs(8, '0');
     for (int pair = 0; pair < 4; ++pair) {
-        const WhileHeldWork user([] { return true; }, [&monitor, pair] {
-            ClickCheckBoxAsUser(monitor.item(kIoMonOutputs[2 * pair]));
-            ClickCheckBoxAsUser(monitor.item(kIoMonOutputs[2 * pair + 1]));
-        });
+        const WhileHeldWork user([] { return true; },
+                                 [&monitor, pair] {
+                                     ClickCheckBoxAsUser(monitor.item(kIoMonOutputs[2 * pair]));
+                                     ClickCheckBoxAsUser(monitor.item(kIoMonOutputs[2 * pair + 1]));
+                                 });
         ASSERT_TRUE(pumpUntil([&] { return user.done(); }, waits::Exchange()));
         for (const int box : {2 * pair, 2 * pair + 1}) {
             outputs[static_cast<std::size_t>(box)] = '1';
             expected.push_back("!digout " + outputs);
         }
     }
-    EXPECT_TRUE(pumpUntil([&] { return LinesStarting("!digout").size() >= expected.size(); }, waits::Exchange()));
+    EXPECT_TRUE(
+        pumpUntil([&] { return LinesStarting("!digout").size() >= expected.size(); }, waits::Exchange()));
     for (const int poll : polls) monitor.itemAs<QAbstractButton>(poll)->click();
     Sim().clearFaults();
     EXPECT_EQ(LinesStarting("!digout"), expected);
@@ -225,7 +225,6 @@ TEST_F(HeldInputE2e, StopEscAndCloseEndAConnectWhoseQuestionIsOpen) {
     }
 }
 
-
 // Close finds that the settings cannot be written and says so in a box. A termination
 // request while the box is open closes it, as it closes a popup menu, and the program
 // ends.
@@ -268,9 +267,9 @@ int CountedDisconnect(int session) {
 }
 
 // The program starts with a connect, and the user presses Esc while it waits for the
-// controller to say who it is, or while it reads the controller's parameters. The program comes up, and Close
-// later ends it: each of the disconnects of its exit reaches the driver (two when it came
-// up connected: the Close's own and the last one at the end).
+// controller to say who it is, or while it reads the controller's parameters. The program
+// comes up, and Close later ends it: each of the disconnects of its exit reaches the
+// driver (two when it came up connected: the Close's own and the last one at the end).
 TEST_F(HeldInputE2e, EscDuringTheConnectAtStartLeavesTheExitsDriverCallsWhole) {
     struct Case {
         const char* during;
@@ -291,7 +290,8 @@ TEST_F(HeldInputE2e, EscDuringTheConnectAtStartLeavesTheExitsDriverCallsWhole) {
         QObject::connect(&user, &QTimer::timeout, [&] {
             if (!escPressed) {
                 const std::vector<std::string> lines = Journal();
-                if (!ui::insideHeldWork() || std::find(lines.begin(), lines.end(), c.asked) == lines.end()) return;
+                if (!ui::insideHeldWork() || std::find(lines.begin(), lines.end(), c.asked) == lines.end())
+                    return;
                 escPressed = true;
                 // The splash is the window the program shows while it connects.
                 for (QWidget* top : QApplication::topLevelWidgets()) {
@@ -308,7 +308,6 @@ TEST_F(HeldInputE2e, EscDuringTheConnectAtStartLeavesTheExitsDriverCallsWhole) {
             g_disconnectsMade = 0;
             g_disconnect = g_Driver->TVQ_Disconnect.entry;
             g_Driver->TVQ_Disconnect.entry = CountedDisconnect;
-            Sim().clearJournal();
             ClickAsUser(main->item(IDC_CLOSE));
         });
         user.start();
@@ -391,9 +390,10 @@ TEST_F(HeldInputE2e, ABoxUnderADialogIsAnsweredWhileAnotherProgramIsActive) {
         step = Step::Open;
     });
     user.start();
-    QTimer::singleShot(0, [] { ClickAsUser(g_DialogAxisSetup2.Window()->item(IDC_LIMITS_EDIT_SOFT_LIMITS)); });
-    const bool closed = pumpUntil([&] { return way == Way::Done && ShownWindow<CDialogSwLimits>() == nullptr; },
-                                  2 * waits::Exchange());
+    QTimer::singleShot(0,
+                       [] { ClickAsUser(g_DialogAxisSetup2.Window()->item(IDC_LIMITS_EDIT_SOFT_LIMITS)); });
+    const bool closed = pumpUntil(
+        [&] { return way == Way::Done && ShownWindow<CDialogSwLimits>() == nullptr; }, 2 * waits::Exchange());
     if (auto* left = ShownWindow<CDialogSwLimits>()) left->endDialog(0);
     EXPECT_TRUE(closed);
     EXPECT_EQ(shownText, "Timeout while reading from Morva Controller!");
