@@ -37,21 +37,27 @@ void CKelvaneDlg::RemoveHeldWorkInput() {
 }
 
 void CKelvaneDlg::CloseWhenFree() {
-    if (m_destroyed) return;
     ui::prompter().setMode(ui::Prompter::Mode::Batch);
-    QWidget* modal = ui::activeQuestion();
     // An open popup menu closes as if dismissed: what it offered is not chosen.
     QWidget* popup = QApplication::activePopupWidget();
     if (popup != nullptr) popup->close();
-    const bool held = ui::insideHeldWork();
-    if (held) {
-        if (!ui::heldWorkAborted()) StopAll();
-    } else if (auto* question = qobject_cast<QDialog*>(modal)) {
+    if (m_closing) {
+        // The close runs already (a second Close, a signal during its box): what it asks
+        // takes the answer it would take with no one there, and it goes on undisturbed.
+        ui::prompter().answerOpenBoxUnattended();
+        return;
+    }
+    const bool underWay = ui::actionUnderWay();
+    if (underWay && !ui::heldWorkAborted()) StopHeldWork();
+    // The open question of the action (or a dialog) is put away: what it asked for is not
+    // done.
+    QWidget* modal = ui::activeQuestion();
+    if (auto* question = qobject_cast<QDialog*>(modal)) {
         question->reject();
     } else if (modal != nullptr) {
         modal->close();
     }
-    if (held || modal != nullptr || popup != nullptr || !inModalLoop()) {
+    if (underWay || modal != nullptr || popup != nullptr || !inModalLoop()) {
         if (m_closePending) return;
         m_closePending = true;
         QTimer::singleShot(kCloseRetryMs, this, [this] {

@@ -408,11 +408,13 @@ void CKelvaneDlg::onCancel() {
 }
 
 void CKelvaneDlg::OnCancel() {
-    // Held work still runs further up this thread's stack: it is aborted and ends first.
-    if (ui::insideHeldWork()) {
+    // An action is under way further up this thread's stack (held work, a box of the
+    // action): it is aborted and ends first. Once the close runs, it goes on.
+    if (ui::actionUnderWay()) {
         CloseWhenFree();
         return;
     }
+    m_closing = true;
     // A firmware download ends first, with its boot loader told to stop receiving.
     const bool loaderLink = EndFirmwareJob();
     KillAllTimers();
@@ -447,6 +449,7 @@ void CKelvaneDlg::KillAllTimers() {
 void CKelvaneDlg::OnDestroy() {
     if (m_destroyed) return;
     m_destroyed = true;
+    m_closing = true;
     KillAllTimers();
     const bool workerEnded = EndWorkerThread();
     if (g_Connected != 0) {

@@ -35,10 +35,11 @@ class CKelvaneDlg : public ui::Dialog, public WorkerUi {
     // Start-up and shut-down.
     bool OnInitDialog();
     void OnCancel();
-    // Closes as the Close button does once nothing holds the window: work the program
-    // holds it for is aborted first (as STOP does), a question on the screen is put away,
-    // and every later question takes its default answer. For a close request from outside
-    // (a signal) and the close asked for during held work.
+    // Closes as the Close button does once no action is under way (ui::actionUnderWay):
+    // the action is aborted first (as STOP does), a question on the screen or an open popup
+    // menu is put away, and every later question takes its default answer. Once the close
+    // itself runs, a box it shows takes its default answer and the close goes on. For a
+    // close request from outside (a signal) and Close and the close box during an action.
     void CloseWhenFree();
     void KillAllTimers();
     void OnDestroy();
@@ -216,6 +217,7 @@ class CKelvaneDlg : public ui::Dialog, public WorkerUi {
     int m_nEscKeyMode = -99;   // the ESCkeyMode the Esc hot key follows
     QString m_droppedCaption;  // the caption while "File loaded." shows; empty otherwise
     bool m_destroyed = false;
+    bool m_closing = false;       // the close runs: OnCancel's shut-down, then OnDestroy
     bool m_closePending = false;  // CloseWhenFree tries again shortly
 };
 

@@ -76,14 +76,14 @@ void CKelvaneDlg::OnStop() {
     enableItem(IDC_STOP, true);
 }
 
-// Pages disable STOP where it makes no sense; the hot key respects that, except that held
-// work always ends on it.
+// Pages disable STOP where it makes no sense; the hot key respects that, except that an
+// action under way (held work, a box of the action) always ends on it.
 void CKelvaneDlg::OnHotKey() {
     // Esc, which stops in every window, also closes the About box, as it does there in the
     // other modes.
     if (!m_aboutBox.isNull()) m_aboutBox->endDialog(0);
     if (!isItemEnabled(IDC_STOP)) {
-        if (ui::insideHeldWork()) StopHeldWork();
+        if (ui::actionUnderWay()) StopHeldWork();
         return;
     }
     OnStop();
@@ -94,11 +94,11 @@ void CKelvaneDlg::StopHeldWork() {
     StopAll();
 }
 
-// Without a connection the work held is a connect that identifies the controller or
-// searches its baud rate: it ends at its next exchange, and no stop command goes to a
+// Without a connection the action under way is a connect that identifies the controller
+// or searches its baud rate: it ends at its next exchange, and no stop command goes to a
 // controller that is not known yet.
 void CKelvaneDlg::StopConnecting() {
-    if (g_Driver == nullptr || !ui::insideHeldWork()) return;
+    if (g_Driver == nullptr || !ui::actionUnderWay()) return;
     ui::abortHeldWork();
     g_Driver->TVQ_SetAbortFlag();
 }

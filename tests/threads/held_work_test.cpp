@@ -2,7 +2,8 @@
 // being served, only the way out (the stop button, Esc, the main window's close box)
 // acts at once, other input comes after the work in its order, posted messages and the
 // program's timers wait for the end, STOP aborts the work's later calls until the handler
-// that began it has returned, and the way out acts while a message box is open.
+// that began it has returned, the way out acts while a message box is open, and a menu or
+// file dialog opened after the work shows the usual pointer.
 #include "platform/ui/held_work.h"
 
 #include <gtest/gtest.h>
@@ -35,6 +36,7 @@ using namespace std::chrono_literals;
 
 constexpr int kBox = 1001;
 constexpr int kEdit = 1002;
+constexpr int kOtherBox = 1003;
 constexpr int kStop = 1030;
 constexpr int kClose = 1032;
 constexpr unsigned kMessage = 0x8062;
@@ -43,6 +45,7 @@ constexpr int kAborted = 4009;
 const ui::Control kControls[] = {
     {kBox, ui::ControlKind::CheckBox, "Box", {10, 10, 60, 12}, 0},
     {kEdit, ui::ControlKind::Edit, "", {10, 30, 60, 12}, 0},
+    {kOtherBox, ui::ControlKind::CheckBox, "Other", {10, 50, 60, 12}, 0},
     {kStop, ui::ControlKind::Button, "STOP", {100, 10, 50, 20}, 0},
     {kClose, ui::ControlKind::Button, "Close", {100, 40, 50, 14}, 0},
 };
@@ -230,6 +233,16 @@ TEST_F(HeldWork, TheWayOutDropsTheInputQueuedBeforeIt) {
         EXPECT_FALSE(window.isChecked(kBox));
         EXPECT_EQ(log, (std::vector<std::string>{c.logged}));
     }
+}
+
+// Clicks made one after the other during the work each reach the box they were made on,
+// however many other mouse events came after them.
+TEST_F(HeldWork, EveryClickDuringTheWorkReachesItsOwnBox) {
+    WhileHeld([this] {
+        ClickCheckBoxAsUser(window.item(kBox));
+        ClickCheckBoxAsUser(window.item(kOtherBox));
+    });
+    EXPECT_TRUE(pumpUntil([this] { return window.isChecked(kBox) && window.isChecked(kOtherBox); }));
 }
 
 // What a press began before the work (a jog) ends with its release, which comes after it.
@@ -460,6 +473,86 @@ TEST_F(HeldWork, StopAndEscActWhileAMessageBoxIsOpen) {
     EXPECT_TRUE(openAfterwards);
     EXPECT_EQ(log, (std::vector<std::string>{"stop", "escape"}));
     EXPECT_FALSE(window.isChecked(kBox));
+}
+
+// While a message box is open, the main window's close box reaches the window (which
+// decides itself how it closes) only when the box is one of an action under way: a box of
+// no action keeps it from closing, as a modal box would.
+TEST_F(HeldWork, TheCloseBoxReachesTheMainWindowWhileABoxOfAnActionIsOpen) {
+    for (const bool action : {true, false}) {
+        SCOPED_TRACE(action ? "a box of an action" : "a box of no action");
+        window.cancels = 0;
+        bool returned = false;
+        ui::prompter().scriptAnswer(ui::Answer::Ok, [this] { window.windowHandle()->close(); });
+        QTimer::singleShot(0, [&] {
+            if (action) {
+                release = true;
+                HeldCall();
+            }
+            ui::MessageRequest box;
+            box.text = "Positions saved.";
+            ui::prompter().messageBox(box);
+            returned = true;
+        });
+        ASSERT_TRUE(pumpUntil([&] { return returned; }));
+        EXPECT_EQ(window.cancels, action ? 1 : 0);
+        EXPECT_TRUE(window.isVisible());
+        ASSERT_TRUE(pumpUntil([] { return !ui::heldStretchRunning(); }));
+    }
+}
+
+// A popup menu or a file dialog the action opens after its exchanges waits for the user:
+// the pointer over it is the usual one, not the busy one of the exchanges.
+TEST_F(HeldWork, AMenuOrFileDialogOpenedAfterTheWorkShowsTheUsualPointer) {
+    ui::Prompter shown;
+    ASSERT_EQ(shown.mode(), ui::Prompter::Mode::Interactive);
+    struct Case {
+        const char* opened;
+        std::function<void()> open;
+        std::function<QWidget*()> find;
+    };
+    const Case cases[] = {
+        {"menu",
+         [&shown] {
+             ui::PopupRequest menu;
+             menu.items = {{1, "Assign", true, false, false}};
+             shown.popupMenu(menu);
+         },
+         [] { return QApplication::activePopupWidget(); }},
+        {"file dialog",
+         [&shown] {
+             ui::FileRequest dialog;
+             dialog.title = "Open";
+             dialog.filter = "All|*.*||";
+             shown.fileDialog(dialog);
+         },
+         [] { return QApplication::activeModalWidget(); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.opened);
+        // Exchanges long enough for the busy pointer.
+        ui::runHeld(kAborted, [] {
+            steady::sleepMs(100);
+            return 0;
+        });
+        ASSERT_NE(QApplication::overrideCursor(), nullptr);
+        bool seen = false;
+        bool busyOverIt = true;
+        QTimer watch;
+        watch.setInterval(5);
+        QObject::connect(&watch, &QTimer::timeout, [&] {
+            QWidget* open = c.find();
+            if (open == nullptr) return;
+            seen = true;
+            busyOverIt = QApplication::overrideCursor() != nullptr;
+            open->close();
+        });
+        watch.start();
+        c.open();
+        EXPECT_TRUE(seen);
+        EXPECT_FALSE(busyOverIt);
+        pumpUntil([] { return !ui::heldStretchRunning(); });
+    }
 }
 
 // A dialog the action opens after its exchanges (its own event loop) serves its timers

@@ -16,6 +16,7 @@
 #include <deque>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <set>
 #include <thread>
 #include <utility>
@@ -42,10 +43,24 @@ constexpr auto kWatchEvery = 100ms;
 // whether the handler has returned.
 constexpr auto kEndWatchEvery = 10ms;
 
+// Where a mouse or wheel event held off happened. Qt's copy of a pointer event shares its
+// point with the pointer events made after it, which move it to where they happened: a
+// click would go out where the pointer went next. The event is made anew from this when
+// it is delivered.
+struct PointerPlace {
+    QPointF position;
+    QPointF scenePosition;
+    QPointF globalPosition;
+    // A press that began a double click: its window gives the widget the double click
+    // that comes after it instead.
+    bool doubleClick = false;
+};
+
 // An input event held off, for the object it reached.
 struct QueuedInput {
     QPointer<QObject> receiver;
-    std::unique_ptr<QEvent> event;
+    std::unique_ptr<QEvent> event;  // a copy; of a pointer event, for its kind, buttons and keys
+    std::optional<PointerPlace> place;
 };
 using InputQueue = std::deque<QueuedInput>;
 
@@ -257,6 +272,44 @@ bool isMouse(QEvent::Type type) {
            type == QEvent::MouseButtonDblClick || type == QEvent::MouseMove;
 }
 
+// A mouse event as it came, with the place it came at and, for the press of a double click,
+// the mark its window reads.
+class HeldMouseEvent : public QMouseEvent {
+  public:
+    HeldMouseEvent(const QMouseEvent& held, const PointerPlace& place)
+        : QMouseEvent(held.type(), place.position, place.scenePosition, place.globalPosition, held.button(),
+                      held.buttons(), held.modifiers(), held.source(), held.pointingDevice()) {
+        setTimestamp(held.timestamp());
+        m_doubleClick = place.doubleClick;
+    }
+};
+
+// The input held off, to be queued: a pointer event keeps its place apart.
+QueuedInput queuedCopy(QObject* receiver, const QEvent* event) {
+    QueuedInput queued{receiver, std::unique_ptr<QEvent>(event->clone()), std::nullopt};
+    if (isMouse(event->type()) || event->type() == QEvent::Wheel) {
+        const auto* pointer = static_cast<const QSinglePointEvent*>(event);
+        queued.place = PointerPlace{pointer->position(), pointer->scenePosition(), pointer->globalPosition()};
+    }
+    return queued;
+}
+
+// The event to deliver: a pointer event made anew at the place it came at.
+std::unique_ptr<QEvent> deliverable(QueuedInput& queued) {
+    if (!queued.place) return std::move(queued.event);
+    const PointerPlace& place = *queued.place;
+    if (queued.event->type() == QEvent::Wheel) {
+        const auto* held = static_cast<const QWheelEvent*>(queued.event.get());
+        auto wheel = std::make_unique<QWheelEvent>(place.position, place.globalPosition, held->pixelDelta(),
+                                                   held->angleDelta(), held->buttons(), held->modifiers(),
+                                                   held->phase(), held->inverted(), held->source(),
+                                                   held->pointingDevice());
+        wheel->setTimestamp(held->timestamp());
+        return wheel;
+    }
+    return std::make_unique<HeldMouseEvent>(*static_cast<const QMouseEvent*>(queued.event.get()), place);
+}
+
 // Events an event loop hands out, never the program's own code: the moments the
 // user-interface thread handles events.
 bool fromEventLoop(const QEvent* event) {
@@ -333,10 +386,10 @@ void deliverEndedInput() {
         QueuedInput next = std::move(s.ended.front());
         s.ended.pop_front();
         if (next.receiver.isNull()) continue;
+        const std::unique_ptr<QEvent> event = deliverable(next);
         s.deliveringAt = loopLevel();
-        if (next.event->isInputEvent())
-            s.deliveredModifiers = static_cast<QInputEvent*>(next.event.get())->modifiers();
-        QCoreApplication::sendEvent(next.receiver.data(), next.event.get());
+        if (event->isInputEvent()) s.deliveredModifiers = static_cast<QInputEvent*>(event.get())->modifiers();
+        QCoreApplication::sendEvent(next.receiver.data(), event.get());
         s.deliveredModifiers.reset();
         s.deliveringAt = -1;
     }
@@ -356,12 +409,6 @@ bool inputWaits() {
 }
 
 // ---- The stretch ---------------------------------------------------------------------------
-
-void showUsualPointer() {
-    HeldState& s = held();
-    if (s.busyCursor) QApplication::restoreOverrideCursor();
-    s.busyCursor = false;
-}
 
 void endStretch() {
     HeldState& s = held();
@@ -428,8 +475,8 @@ void onEscape(Qt::KeyboardModifiers modifiers) {
 }
 
 // True when the mouse event goes to the way out, which takes it itself: the stop button,
-// and while input waits the other buttons of the way out. A disabled stop button stops
-// the work on its release.
+// and where the others act (waits) the other buttons of the way out. A disabled stop
+// button stops the work on its release where the others act.
 bool toWayOut(const QWidget* target, QEvent* event, bool waits) {
     HeldState& s = held();
     const auto* mouse = static_cast<const QMouseEvent*>(event);
@@ -478,12 +525,16 @@ bool holdOff(QObject* receiver, QEvent* event) {
         return true;
     }
     InputQueue& queue = stretch != nullptr ? stretch->input : held().ended;
+    const bool sameReceiver = !queue.empty() && queue.back().receiver == receiver;
     // The pointer's way counts only where it ends.
-    if (type == QEvent::MouseMove && !queue.empty() && queue.back().receiver == receiver &&
-        queue.back().event->type() == QEvent::MouseMove) {
-        queue.back().event.reset(event->clone());
+    if (type == QEvent::MouseMove && sameReceiver && queue.back().event->type() == QEvent::MouseMove) {
+        queue.back() = queuedCopy(receiver, event);
     } else {
-        queue.push_back({receiver, std::unique_ptr<QEvent>(event->clone())});
+        // The window follows a press with the double click it began.
+        if (type == QEvent::MouseButtonDblClick && sameReceiver &&
+            queue.back().event->type() == QEvent::MouseButtonPress && queue.back().place)
+            queue.back().place->doubleClick = true;
+        queue.push_back(queuedCopy(receiver, event));
     }
     // Taken: the widgets around the receiver do not get it either.
     event->accept();
@@ -520,7 +571,8 @@ class HeldInputFilter : public QObject {
                 event->accept();
                 return true;
             }
-        } else if (isMouse(type) && toWayOut(target, event, waits)) {
+        } else if (isMouse(type) && toWayOut(target, event, boxOpen ? actionUnderWay() : waits)) {
+            // With a box open, the ways out other than STOP and Esc act on an action only.
             return false;
         }
         // An open message box keeps the rest from the other windows, as a modal one would.
@@ -532,17 +584,19 @@ class HeldInputFilter : public QObject {
     }
 
   private:
-    // Inside held work the main window decides itself how it closes (and discards the
-    // input queued before); other windows stay as they are. An open message box keeps
-    // the window manager from closing the other windows, as a modal one would.
+    // While an action is under way the main window decides itself how it closes (and
+    // discards the input queued before); inside held work other windows stay as they are.
+    // An open message box keeps the window manager from closing the other windows, as a
+    // modal one would, the main window too when no action is under way.
     static bool holdClose(QObject* watched, QEvent* event) {
         const HeldState& s = held();
         const bool inside = s.depth > 0;
-        if (!inside && (s.questions.empty() || !event->spontaneous())) return false;
+        const bool boxOpen = !s.questions.empty() && event->spontaneous();
+        if (!inside && !boxOpen) return false;
         QWidget* window = watched->isWindowType() ? windowWidget(static_cast<QWindow*>(watched))
                                                   : qobject_cast<QWidget*>(watched);
         if (window == nullptr || !window->isWindow() || inWindowOfTheWork(window)) return false;
-        if (inside && window == s.input.mainWindow.data()) {
+        if (window == s.input.mainWindow.data() && actionUnderWay()) {
             discardHeldInput();
             return false;
         }
@@ -722,11 +776,31 @@ bool insideHeldWork() {
     return isUiThread() && held().depth > 0;
 }
 
+bool actionUnderWay() {
+    if (!isUiThread()) return false;
+    if (held().depth > 0) return true;
+    // Outside held work: at the running stretch's own level the event loop that called its
+    // handler runs (its next event there ends the stretch), at a deeper one an event loop
+    // the handler runs.
+    const Stretch* stretch = running();
+    return stretch != nullptr && loopLevel() > stretch->loopLevel;
+}
+
 void abortHeldWork() {
-    if (!isUiThread()) return;
-    Stretch* stretch = running();
-    if (stretch == nullptr) return;
-    if (held().depth > 0 || loopLevel() > stretch->loopLevel) stretch->aborted = true;
+    if (!actionUnderWay()) return;
+    if (Stretch* stretch = running()) stretch->aborted = true;
+}
+
+void startUpWorkReturned() {
+    HeldState& s = held();
+    if (!isUiThread() || s.depth > 0) return;
+    while (!s.stretches.empty() && s.stretches.back().loopLevel >= loopLevel()) endStretch();
+}
+
+void showUsualPointer() {
+    HeldState& s = held();
+    if (s.busyCursor) QApplication::restoreOverrideCursor();
+    s.busyCursor = false;
 }
 
 bool heldWorkAborted() {

@@ -2,9 +2,7 @@
 // Work the program runs on the user-interface thread that waits on something outside
 // it: a driver call, the worker, a pause. While it waits the windows keep painting and
 // the calls other threads hand over are served, but nothing else the user does acts
-// inside it: no page action can start inside another. Only the buttons named as the way
-// out (STOP, Close), the Esc key, the window's close box and the termination requests
-// act at once; STOP aborts the work at its next exchange.
+// inside it: no page action can start inside another.
 //
 // A stretch of held work begins with its first wait and lasts until the handler that
 // began it has returned to the event loop it was called from: it ends when the
@@ -14,7 +12,19 @@
 // short exchanges leave the user's input where it was; after that the windows are served
 // and the mouse pointer shows that the program is busy. The input held off meanwhile is
 // queued and delivered in order when the stretch ends, as a blocked window's input
-// would be; the way out acts at once and discards what was queued before it.
+// would be.
+//
+// The ways out are the stop button, Esc, Close, the main window's close box and the
+// termination requests. What they do hangs on one question: is an action under way
+// (actionUnderWay)? One is while held work waits, and while the handler of the running
+// stretch runs an event loop of its own (a message box of the action is open, a result
+// word flashes). While one is, the stop button (also where a page keeps it disabled) and
+// Esc abort it at its next exchange, and Close, the close box and the termination requests
+// abort it and close the window once it has returned; otherwise they do what they do at
+// any time. A way out discards the input queued before it. While a message box of the
+// program is open (OpenQuestion) the box takes its input; of the input to the other
+// windows the stop button and Esc act, Close and the close box only while an action is
+// under way, and the rest is lost, as a modal box would have it.
 #include <QPointer>
 #include <chrono>
 #include <functional>
@@ -79,12 +89,22 @@ void pauseHeld(std::chrono::milliseconds pause);
 // way out, the calls of other threads) runs in the middle of that work.
 bool insideHeldWork();
 
-// Inside held work, or from an event loop nested in the handler of a running stretch (a
-// message box of the work): aborts the stretch, so that every later runHeld of it gives
-// its aborted result at once (except inside a HeldCleanup). Elsewhere it does nothing:
-// a handler that stops the axes between its own exchanges does not abort itself.
+// True while an action is under way: inside held work, or in an event loop nested in the
+// handler of the running stretch (a message box of the action). What the ways out do
+// then, they do to that action; a handler that stops the axes between its own exchanges
+// is no action under way for itself.
+bool actionUnderWay();
+
+// While an action is under way: aborts its stretch, so that every later runHeld of it
+// gives its aborted result at once (except inside a HeldCleanup). Elsewhere it does
+// nothing.
 void abortHeldWork();
 bool heldWorkAborted();
+
+// The program's start-up has run, and its event loop is about to: held work the start-up
+// did before any event loop ran (the connect at start) has returned, with no event loop
+// to return to, and its stretch ends here.
+void startUpWorkReturned();
 
 // The clean-up of work that changed a controller setting for a while (a unit, an input,
 // the joystick): while one lives on the user-interface thread, runHeld calls and
@@ -116,12 +136,11 @@ bool heldStretchRunning();
 // Milliseconds since the running stretch began; 0 when none runs.
 int heldStretchMs();
 
-// The input that gets through held work: a click on the stop button (while a page keeps
+// The ways out (see the top of this file): a click on the stop button (while a page keeps
 // it disabled, its release calls stop), a click on one of the other buttons, Esc (a hot
 // key on Esc first, else the escape handler) and the main window's close box (its own
 // close handling decides). Windows opened during the work (a question asked meanwhile)
-// take their input as usual. While a message box of the program is open the stop button
-// and Esc act too; the rest of the input to other windows is lost, as a modal box does.
+// take their input as usual.
 struct HeldWorkInput {
     QPointer<QWidget> stopButton;
     std::function<void()> stop;
@@ -143,8 +162,9 @@ void discardHeldInput();
 // A message box of the program, open while the object lives on the user-interface
 // thread. Qt's modality would block the stop button with the window, so the box is shown
 // without it: instead, while it is open, the box (and what it opens) takes input as
-// usual, and of the input to other windows only the stop button and Esc act. A box
-// without a window (a scripted answer) counts as open all the same.
+// usual, and of the input to other windows only the ways out act (see the top of this
+// file). The pointer over it is the usual one. A box without a window (a scripted answer)
+// counts as open all the same.
 class OpenQuestion {
   public:
     explicit OpenQuestion(QWidget* box);
@@ -156,5 +176,9 @@ class OpenQuestion {
 // The innermost message box of the program that is open, else Qt's active modal window;
 // nullptr when there is none (or the open box has no window).
 QWidget* activeQuestion();
+
+// A window that waits for the user opens (a file dialog, a popup menu): the pointer over
+// it is the usual one, as over a message box, until held work waits again.
+void showUsualPointer();
 
 }  // namespace ui

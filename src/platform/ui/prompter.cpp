@@ -1,10 +1,12 @@
 #include "platform/ui/prompter.h"
 
+#include <QAbstractButton>
 #include <QApplication>
 #include <QEventLoop>
 #include <QFileDialog>
 #include <QMenu>
 #include <QMessageBox>
+#include <QPushButton>
 #include <QTimer>
 #include <algorithm>
 #include <utility>
@@ -54,23 +56,44 @@ QMessageBox::Icon qtIcon(Icon icon) {
     return QMessageBox::NoIcon;
 }
 
+// The window a box, dialog or menu of the program belongs to: the innermost box or modal
+// window of the program that is open, else the active window. Qt blocks a window that does
+// not belong to the modal one (a dialog's) behind it, also while another program is the
+// active one and no window of this one is.
+QWidget* ownerWindow() {
+    if (QWidget* open = activeQuestion()) return open;
+    return QApplication::activeWindow();
+}
+
+// Of each message box shown, innermost last, the button batch mode would answer with.
+std::vector<QAbstractButton*>& unattendedAnswers() {
+    static std::vector<QAbstractButton*> buttons;
+    return buttons;
+}
+
 // The box is no modal window for Qt, which would block the stop button with the rest of
 // the window: the input rules of an open question (held_work.h) keep the other windows
 // from acting instead, so that STOP and Esc still do.
 Answer showMessageBox(const MessageRequest& request) {
     QMessageBox box(qtIcon(request.icon), QString::fromStdString(request.caption),
-                    QString::fromStdString(request.text), QMessageBox::NoButton,
-                    QApplication::activeWindow());
+                    QString::fromStdString(request.text), QMessageBox::NoButton, ownerWindow());
     box.setTextFormat(Qt::PlainText);
     box.setWindowModality(Qt::NonModal);
     const ButtonList buttons = buttonList(request.buttons);
     for (const auto& [button, answer] : buttons) box.addButton(button);
     box.setDefaultButton(buttons[defaultIndex(request, buttons.size())].first);
+    const Answer unattended = request.batchAnswer.value_or(defaultAnswer(request));
+    QAbstractButton* unattendedButton = box.defaultButton();
+    for (const auto& [button, answer] : buttons) {
+        if (answer == unattended) unattendedButton = box.button(button);
+    }
     const OpenQuestion open(&box);
+    unattendedAnswers().push_back(unattendedButton);
     QEventLoop loop;
     QObject::connect(&box, &QDialog::finished, &loop, &QEventLoop::quit);
     box.show();
     loop.exec();
+    unattendedAnswers().pop_back();
     const auto clicked = box.standardButton(box.clickedButton());
     const auto it =
         std::find_if(buttons.begin(), buttons.end(), [clicked](const auto& b) { return b.first == clicked; });
@@ -110,7 +133,7 @@ int chosenFilterOf(const NameFilters& filters, const QString& selected) {
 }
 
 std::optional<std::string> showFileDialog(const FileRequest& request, int* chosenFilter) {
-    QFileDialog dialog(QApplication::activeWindow(), QString::fromStdString(request.title),
+    QFileDialog dialog(ownerWindow(), QString::fromStdString(request.title),
                        QString::fromStdString(request.initialDir));
     dialog.setAcceptMode(request.save ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
     dialog.setFileMode(request.save ? QFileDialog::AnyFile : QFileDialog::ExistingFile);
@@ -124,13 +147,15 @@ std::optional<std::string> showFileDialog(const FileRequest& request, int* chose
     dialog.setDefaultSuffix(suffix);
     dialog.setOption(QFileDialog::DontConfirmOverwrite, !request.promptOverwrite);
     if (!request.initialName.empty()) dialog.selectFile(QString::fromStdString(request.initialName));
+    // The dialog waits for the user, whatever held work did before.
+    showUsualPointer();
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return std::nullopt;
     if (chosenFilter != nullptr) *chosenFilter = chosenFilterOf(filters, dialog.selectedNameFilter());
     return dialog.selectedFiles().constFirst().toStdString();
 }
 
 int showPopupMenu(const PopupRequest& request) {
-    QMenu menu(QApplication::activeWindow());
+    QMenu menu(ownerWindow());
     for (const MenuItem& item : request.items) {
         if (item.separator) {
             menu.addSeparator();
@@ -142,6 +167,8 @@ int showPopupMenu(const PopupRequest& request) {
         action->setCheckable(item.checked);
         action->setChecked(item.checked);
     }
+    // The menu waits for the user, whatever held work did before.
+    showUsualPointer();
     const QAction* chosen = menu.exec(QPoint(request.x, request.y));
     return chosen ? chosen->data().toInt() : 0;
 }
@@ -269,6 +296,12 @@ void Prompter::beep() {
         return;
     }
     ++beeps_;
+}
+
+bool Prompter::answerOpenBoxUnattended() {
+    if (unattendedAnswers().empty()) return false;
+    unattendedAnswers().back()->click();
+    return true;
 }
 
 void Prompter::scriptPopup(int itemId) {

@@ -70,6 +70,11 @@ class Prompter {
     // The default system sound; batch and scripted runs only count it.
     void beep();
 
+    // Interactive: the innermost message box the prompter shows closes with the answer
+    // batch mode would give it (its batch answer, else its default button), as if no one
+    // had been there to ask. False when none is open.
+    bool answerOpenBoxUnattended();
+
     // Scripted mode: the next answers, in the order the questions will come. An
     // answer that is no button of its message box is a script error.
     void scriptAnswer(Answer answer);
