@@ -34,7 +34,7 @@ void RecordLinkLog(QtMsgType, const QMessageLogContext& context, const QString& 
 }
 
 constexpr const char* kNoResponseCom7 = "COM7: no response (switched off, wrong baud rate, or no MORVA).";
-constexpr const char* kVersionLine = "MORVA-WORKBAY, Version 1.850, Mar 12 2024, 10:11:12 [SN 2412C0457]";
+constexpr const char* kLostVersionLine = "MORVA-WORKBAY, Version 1.850, Mar 12 2024, 10:11:12 [SN 2412C0457]";
 
 class LinkLossE2e : public ProgramOnSim {
   protected:
@@ -184,7 +184,7 @@ TEST_P(SerialLinkLostWhileConnected, IsShownUntilTheUserConnectsAgain) {
     }
     ASSERT_EQ(g_Connected, 1);
     EXPECT_TRUE(Shown().empty());
-    EXPECT_EQ(Text(IDC_MESSAGE_LINE), kVersionLine);
+    EXPECT_EQ(Text(IDC_MESSAGE_LINE), kLostVersionLine);
     EXPECT_EQ(Lamp(), kPicLampConnected);
     Send("!pos 1 2 3 4\r");
     EXPECT_TRUE(pumpUntil(

@@ -27,7 +27,7 @@ namespace {
 using namespace ui;
 
 // A piece of the main window's table, plus one control of every other kind.
-const Control kTable[] = {
+const Control kDialogTable[] = {
     {1000, ControlKind::TreeView, "", {5, 5, 120, 330}, 0},
     {1032, ControlKind::Button, "Close", {500, 80, 65, 15}, 0},
     {57670, ControlKind::Button, "Help (F1)", {500, 60, 65, 14}, style::Hidden},
@@ -61,7 +61,7 @@ class DialogTest : public testing::Test {
   protected:
     DialogTest() {
         dialog.setSizeDlu(572, 350);
-        dialog.createControls(kTable);
+        dialog.createControls(kDialogTable);
     }
 
     Dialog dialog;

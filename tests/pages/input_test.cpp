@@ -16,7 +16,7 @@ namespace {
 
 using namespace ui;
 
-const Control kTable[] = {
+const Control kInputTable[] = {
     {1035, ControlKind::Edit, "", {10, 10, 40, 12}, 0},
     {1005, ControlKind::Bitmap, "", {60, 10, 20, 20}, 0},
     {1043, ControlKind::Button, "> Absolute", {90, 10, 50, 14}, 0},
@@ -34,7 +34,7 @@ class InputTest : public testing::Test {
   protected:
     InputTest() {
         dialog.setSizeDlu(200, 100);
-        dialog.createControls(kTable);
+        dialog.createControls(kInputTable);
         for (unsigned message : {kMsgLButtonDown, kMsgLButtonUp, kMsgMouseMove}) {
             dialog.onMessage(message, [this, message](WParam key, LParam flags) -> MsgResult {
                 seen.push_back({message, key, flags});

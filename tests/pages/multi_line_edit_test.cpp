@@ -14,7 +14,7 @@ namespace {
 
 using namespace ui;
 
-const Control kTable[] = {
+const Control kMultiLineTable[] = {
     {10, ControlKind::Edit, "", {5, 5, 120, 60}, style::MultiLine},
     {11, ControlKind::Edit, "single", {5, 70, 120, 12}, 0},
 };
@@ -22,7 +22,7 @@ const Control kTable[] = {
 class MultiLineEditTest : public testing::Test {
   protected:
     void SetUp() override {
-        dialog_.createControls(kTable);
+        dialog_.createControls(kMultiLineTable);
         dialog_.onNotify(10, Notify::TextChanged, [this] { ++changes_; });
     }
     Dialog dialog_;

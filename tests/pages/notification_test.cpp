@@ -16,7 +16,7 @@ namespace {
 
 using namespace ui;
 
-const Control kTable[] = {
+const Control kNotificationTable[] = {
     {1533, ControlKind::Edit, "", {10, 10, 40, 12}, 0},
     {1534, ControlKind::Edit, "", {60, 10, 40, 12}, 0},
     {1345,
@@ -35,7 +35,7 @@ class NotificationTest : public testing::Test {
   protected:
     NotificationTest() {
         dialog.setSizeDlu(200, 150);
-        dialog.createControls(kTable);
+        dialog.createControls(kNotificationTable);
     }
 
     void record(int id, Notify code, const std::string& name) {

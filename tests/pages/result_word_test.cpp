@@ -17,7 +17,7 @@ namespace {
 
 using namespace ui;
 
-const Control kTable[] = {
+const Control kResultWordTable[] = {
     {1345,
      ControlKind::CheckBox,
      "Read from\nController",
@@ -27,7 +27,7 @@ const Control kTable[] = {
 
 TEST(ResultWord, ShowsTheWordForItsTimeThenRestoresTheCaption) {
     Dialog page;
-    page.createControls(kTable);
+    page.createControls(kResultWordTable);
     page.show();
     std::string seenDuringWait;
     // A timer that fires while the word is up: the event loop keeps running.
@@ -43,7 +43,7 @@ TEST(ResultWord, ShowsTheWordForItsTimeThenRestoresTheCaption) {
 
 TEST(ResultWord, TheObserverHearsEveryWordUntilItIsRemoved) {
     Dialog page;
-    page.createControls(kTable);
+    page.createControls(kResultWordTable);
     std::vector<std::pair<int, std::string>> heard;
     setResultWordObserver([&](int id, const std::string& word) { heard.emplace_back(id, word); });
     showResultWord(page, 1345, "OK.", 1);
