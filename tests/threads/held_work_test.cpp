@@ -530,6 +530,12 @@ TEST_F(HeldWork, AMenuOrFileDialogOpenedAfterTheWorkShowsTheUsualPointer) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.opened);
+#ifdef __SANITIZE_THREAD__
+        // Qt's file dialog reads the folder on a thread of its own inside Qt, built without
+        // the thread sanitizer, which then reports that thread's waits as races. The other
+        // builds run this case.
+        if (std::string(c.opened) == "file dialog") continue;
+#endif
         // Exchanges long enough for the busy pointer.
         ui::runHeld(kAborted, [] {
             steady::sleepMs(100);
