@@ -24,32 +24,21 @@
 #include "link/connect_page.h"
 #include "link/morva_thread.h"
 #include "platform/ui/prompter.h"
-#include "program_on_sim.h"
+#include "sync_page_on_sim.h"
 #include "sim/profiles.h"
 #include "sim/server.h"
 #include "sync/load_save_page.h"
 
 namespace {
 
-class ParameterFileOnSim : public ProgramOnSim {
+class ParameterFileOnSim : public SyncPageOnSim {
   protected:
     // Connected with the setup read, as a READ in batch mode connects, and the Synchronize
-    // Settings page shown; the worker done with what the connect asked of it.
+    // Settings page shown.
     void ConnectAndShowPage(const std::string& profile) {
-        ASSERT_NO_FATAL_FAILURE(StartSim(SimSetup::Tcp(profile).Faster(10)));
-        Start();
-        Connect("127.0.0.1");
-        ASSERT_TRUE(pumpUntil([] { return g_Connected == 1; }, waits::Exchange()));
-        dlg_->SelectNode(kNodeSync);
-        ASSERT_EQ(g_CurrentPage, &g_DialogLoadSave);
-        g_PollingSuspended = 1;
-        ASSERT_TRUE(pumpUntil([] { return g_WorkerThread == nullptr || g_WorkerThread->m_bIdle.load() != 0; },
-                              waits::Exchange()));
+        ShowSyncPage(SimSetup::Tcp(profile).Faster(10), "127.0.0.1");
     }
 
-    ui::Page& Page() { return *g_DialogLoadSave.Window(); }
-    void Click(int id) { Page().itemAs<QAbstractButton>(id)->click(); }
-    std::string Status() { return Page().itemText(IDC_LOADSAVE_STATUS); }
     std::string Path(const std::string& name) const {
         return (settingsDir_.path() + "/").toStdString() + name;
     }

@@ -21,7 +21,7 @@
 #include "link/morva_driver.h"
 #include "link/morva_thread.h"
 #include "platform/ui/prompter.h"
-#include "program_on_sim.h"
+#include "sync_page_on_sim.h"
 #include "sim/server.h"
 #include "sync/error_protocol.h"
 #include "sync/load_save_page.h"
@@ -29,25 +29,13 @@
 
 namespace {
 
-class SyncPage : public ProgramOnSim {
+class SyncPage : public SyncPageOnSim {
   protected:
-    // Connected with the setup read, the Synchronize Settings page shown and the worker
-    // done with what the connect asked of it.
+    // Connected with the setup read and the Synchronize Settings page shown.
     void ConnectAndShowPage(const char* profile, bool pty = false) {
-        ASSERT_NO_FATAL_FAILURE(StartSim(pty ? SimSetup::Pty("COM7", 0, profile) : SimSetup::Tcp(profile)));
-        Start();
-        Connect(pty ? "COM7" : "127.0.0.1");
-        ASSERT_TRUE(pumpUntil([] { return g_Connected == 1; }, waits::Exchange()));
-        dlg_->SelectNode(kNodeSync);
-        ASSERT_EQ(g_CurrentPage, &g_DialogLoadSave);
-        g_PollingSuspended = 1;
-        ASSERT_TRUE(pumpUntil([] { return g_WorkerThread == nullptr || g_WorkerThread->m_bIdle.load() != 0; },
-                              waits::Exchange()));
+        ShowSyncPage(pty ? SimSetup::Pty("COM7", 0, profile) : SimSetup::Tcp(profile), pty ? "COM7" : "127.0.0.1");
     }
 
-    ui::Page& Page() { return *g_DialogLoadSave.Window(); }
-    void Click(int id) { Page().itemAs<QAbstractButton>(id)->click(); }
-    std::string Status() { return Page().itemText(IDC_LOADSAVE_STATUS); }
     // The lines of the last transfer's protocol, for the message of a failed check.
     static std::string ProtocolText() {
         const ErrorProtocolWindow* window = g_DialogLoadSave.CurrentErrorProtocol();

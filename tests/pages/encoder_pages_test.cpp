@@ -59,6 +59,20 @@ class EncoderPages : public MainWindowTest {
         EXPECT_TRUE(
             shot.save(QDir(QCoreApplication::applicationDirPath()).filePath(QString::fromStdString(name))));
     }
+
+    // Each page shown and saved as page_<name>_<language>.png in English, German and French.
+    void SavePages(const std::vector<std::pair<int, const char*>>& pages) {
+        const char* const suffix[] = {"en", "de", "fr"};
+        for (int language = 0; language < 3; ++language) {
+            g_Language = language;
+            dlg_->RefreshAll(0, 0);
+            for (const auto& [node, name] : pages) {
+                dlg_->SelectNode(node);
+                ASSERT_NE(g_CurrentPage, nullptr);
+                Save(*dlg_, std::string("page_") + name + "_" + suffix[language] + ".png");
+            }
+        }
+    }
 };
 
 // ---- Encoder page ------------------------------------------------------------------------
@@ -544,19 +558,9 @@ TEST_F(EncoderPages, TheColumnsOfAxesTheControllerDoesNotHaveAreGreyedWhole) {
                 << "encoder monitor, column " << axis + 1 << ", control "
                 << kEncoderMonitorColumns[axis].*item;
     }
-    const char* const suffix[] = {"en", "de", "fr"};
-    const std::pair<int, const char*> pages[] = {{kNodeEncoder, "encoder_setup_two_axes"},
-                                                 {kNodeEncoderInfo, "encoder_monitor_two_axes"},
-                                                 {kNodeFirstAxis + 1, "axis_y"}};
-    for (int language = 0; language < 3; ++language) {
-        g_Language = language;
-        dlg_->RefreshAll(0, 0);
-        for (const auto& [node, name] : pages) {
-            dlg_->SelectNode(node);
-            ASSERT_NE(g_CurrentPage, nullptr);
-            Save(*dlg_, std::string("page_") + name + "_" + suffix[language] + ".png");
-        }
-    }
+    ASSERT_NO_FATAL_FAILURE(SavePages({{kNodeEncoder, "encoder_setup_two_axes"},
+                                       {kNodeEncoderInfo, "encoder_monitor_two_axes"},
+                                       {kNodeFirstAxis + 1, "axis_y"}}));
     const QWidget* scanMode = g_DialogAxisSetup.Window()->item(IDC_AXIS_SCAN_MODE);
     const QWidget* caption = g_DialogAxisSetup.Window()->item(IDC_AXIS_SCAN_MODE_LABEL);
     ASSERT_FALSE(scanMode->isEnabled());
@@ -566,18 +570,7 @@ TEST_F(EncoderPages, TheColumnsOfAxesTheControllerDoesNotHaveAreGreyedWhole) {
 TEST_F(EncoderPages, Screenshots) {
     g_AxisParams[1].EncType = 3;
     g_AxisParams[2].EncType = 5;
-    const char* const suffix[] = {"en", "de", "fr"};
-    const std::pair<int, const char*> pages[] = {
-        {kNodeEncoder, "encoder_setup"}, {kNodeAbsEncoder, "abs_encoder"}, {kNodeClosedLoop, "closed_loop"}};
-    for (int language = 0; language < 3; ++language) {
-        g_Language = language;
-        dlg_->RefreshAll(0, 0);
-        for (const auto& [node, name] : pages) {
-            dlg_->SelectNode(node);
-            ASSERT_NE(g_CurrentPage, nullptr);
-            Save(*dlg_, std::string("page_") + name + "_" + suffix[language] + ".png");
-        }
-    }
+    SavePages({{kNodeEncoder, "encoder_setup"}, {kNodeAbsEncoder, "abs_encoder"}, {kNodeClosedLoop, "closed_loop"}});
 }
 
 }  // namespace

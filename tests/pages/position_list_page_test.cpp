@@ -66,6 +66,13 @@ void Click(int id) {
 bool Enabled(int id) {
     return Page().isItemEnabled(id);
 }
+// Load clicked for path, the program's box about it answered OK.
+void LoadAnsweringOk(const std::string& path) {
+    ui::prompter().reset();
+    ui::prompter().scriptFile(path);
+    ui::prompter().scriptAnswer(ui::Answer::Ok);
+    Click(IDC_POSLIST_LOAD);
+}
 std::string Cell(int row, int column) {
     return Ctrl().GetItemText(row, column);
 }
@@ -838,10 +845,7 @@ TEST_F(PositionListPage, AFileWithALineThatIsNoRowKeepsTheLoadedList) {
     for (const Case& c : cases) {
         const std::string path = TempPath(c.name);
         WriteFile(path, c.bytes);
-        ui::prompter().reset();
-        ui::prompter().scriptFile(path);
-        ui::prompter().scriptAnswer(ui::Answer::Ok);
-        Click(IDC_POSLIST_LOAD);
+        LoadAnsweringOk(path);
         ASSERT_EQ(ui::prompter().messages().size(), 1u) << c.name;
         EXPECT_EQ(ui::prompter().messages()[0].text, "The list was not loaded: line " +
                                                          std::to_string(c.line) +
@@ -853,10 +857,7 @@ TEST_F(PositionListPage, AFileWithALineThatIsNoRowKeepsTheLoadedList) {
     // A file of no bytes, such as one cut to nothing, is refused too.
     const std::string empty = TempPath("empty.qpl");
     WriteFile(empty, "");
-    ui::prompter().reset();
-    ui::prompter().scriptFile(empty);
-    ui::prompter().scriptAnswer(ui::Answer::Ok);
-    Click(IDC_POSLIST_LOAD);
+    LoadAnsweringOk(empty);
     ASSERT_EQ(ui::prompter().messages().size(), 1u);
     EXPECT_EQ(ui::prompter().messages()[0].text,
               empty + " was refused; nothing of it was loaded or sent.\n\nIt is empty.");
@@ -887,10 +888,7 @@ TEST_F(PositionListPage, AFileWithoutRowsKeepsTheListAndAByteOrderMarkIsSkipped)
     for (const auto& c : refused) {
         const std::string path = TempPath(c.name);
         WriteFile(path, c.bytes);
-        ui::prompter().reset();
-        ui::prompter().scriptFile(path);
-        ui::prompter().scriptAnswer(ui::Answer::Ok);
-        Click(IDC_POSLIST_LOAD);
+        LoadAnsweringOk(path);
         ASSERT_EQ(ui::prompter().messages().size(), 1u) << c.name;
         EXPECT_EQ(ui::prompter().messages()[0].text,
                   path + " was refused; nothing of it was loaded or sent.\n\n" + c.reason);
