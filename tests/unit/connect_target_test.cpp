@@ -71,13 +71,13 @@ TEST(ConnectTarget, FailureTextsByResultAndKindOfPort) {
     g_Language = 0;
 }
 
-// The port map, the trial open and the device's owner of a test's own: COM9 is
+// The port map (a file of this process's own: the tests of the suite run side by side), the trial open and the device's owner of a test's own: COM9 is
 // /dev/ttyUSB8's stand-in, a serial port of Debian (root:dialout 0660) unless a test
 // gives a device another owner.
 class PortOpenFailure : public testing::Test {
   protected:
     void SetUp() override {
-        mapFile_ = testing::TempDir() + "connect_target_ports.map";
+        mapFile_ = testing::TempDir() + "connect_target_ports_" + std::to_string(::getpid()) + ".map";
         setenv("KELVANE_PORT_MAP", mapFile_.c_str(), 1);
         ASSERT_TRUE(portmap::registerPort("COM9", "/dev/ttyUSB8"));
         portmap::setDeviceAccess([this](const std::string& device) {
@@ -238,8 +238,8 @@ TEST_F(PortOpenFailure, ThePermissionTextNamesTheDevicesOwnGroup) {
 
 // The real look at a device: its owner, group and bits, through a link too.
 TEST(DeviceAccess, TheSystemsOwnerGroupAndBits) {
-    const std::string file = testing::TempDir() + "device_access_file";
-    const std::string link = testing::TempDir() + "device_access_link";
+    const std::string file = testing::TempDir() + "device_access_file_" + std::to_string(::getpid());
+    const std::string link = testing::TempDir() + "device_access_link_" + std::to_string(::getpid());
     std::remove(file.c_str());
     std::remove(link.c_str());
     std::FILE* f = std::fopen(file.c_str(), "w");
