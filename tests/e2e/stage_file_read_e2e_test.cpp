@@ -14,6 +14,7 @@
 #include "app/batch_line.h"
 #include "batch_fixture.h"
 #include "core/ets_image.h"
+#include "core/parameter_image.h"
 #include "core/program_folders.h"
 #include "files/ets_file.h"
 #include "files/ini_format.h"
@@ -191,6 +192,17 @@ TEST_F(RefusedReplyRead, AValueTheFileDoesNotTakeFailsTheReadAndWritesNoFile) {
         ASSERT_TRUE(ReadIniBytes(path, bytes));
         EXPECT_NE(bytes.find("\r\nEtsTempModeA=0\r\n"), std::string::npos);
     }
+}
+
+// A stage-memory write asks the mode too before it begins: one the parameter file refuses is
+// not taken into the image, and the write does not count as done.
+TEST_F(RefusedReplyRead, AStageMemoryWriteTakesNoModeTheParameterFileRefuses) {
+    ASSERT_EQ(g_EtsModes.Mode, 4);
+    Sim().addFault("?etsmode:reply=11");
+    EXPECT_EQ(g_DialogLoadSave.SendEtsSlot(0), 0);
+    EXPECT_EQ(g_EtsModes.Mode, 4);
+    Sim().clearFaults();
+    EXPECT_EQ(g_DialogLoadSave.SendEtsSlot(0), 1);
 }
 
 using batch_test::BatchE2e;
