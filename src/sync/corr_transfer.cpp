@@ -552,15 +552,16 @@ bool CorrReadTempComp(int slot, bool readController, FileRefusal* refusal) {
         for (char& c : keyword) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
         const auto reply = AskEts(EtsFormat("?%s %d\r", keyword.c_str(), slot), 256, 250);
         FileRefusal refused;
-        const auto values = reply ? TakeTempCompWords(key, *reply, 0, 4, refused,
-                                                      key.name == "EtsTempMode" ? used : 0xFu)
-                                  : std::nullopt;
+        const auto values =
+            reply ? TakeTempCompWords(key, *reply, 0, 4, refused, key.name == "EtsTempMode" ? used : 0xFu)
+                  : std::nullopt;
         if (!values) {
             error = true;
             if (!first) first = std::move(refused);
             continue;
         }
-        for (int a = 0; a < 4; ++a) key.set(g_EtsImage.TempComp[slot][a], (*values)[static_cast<std::size_t>(a)]);
+        for (int a = 0; a < 4; ++a)
+            key.set(g_EtsImage.TempComp[slot][a], (*values)[static_cast<std::size_t>(a)]);
     }
     if (refusal != nullptr) *refusal = std::move(first);
     return error;

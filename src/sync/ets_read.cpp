@@ -187,9 +187,9 @@ void ReadTempCompAxis(EtsRead& read, int axis) {
     const struct {
         const char* format;
         const char* key;
-    } rows[] = {{"?etstempmode %c %d\r", "EtsTempMode"},   {"?etstempref %c %d\r", "EtsTempRef"},
-                {"?etstempco %c %d\r", "EtsTempCo"},       {"?etstemppos %c %d\r", "EtsTempPos"},
-                {"?etstempadr %c %d\r", "EtsTempAdr"},     {"?etstempfract %c %d\r", "EtsTempFract"}};
+    } rows[] = {{"?etstempmode %c %d\r", "EtsTempMode"}, {"?etstempref %c %d\r", "EtsTempRef"},
+                {"?etstempco %c %d\r", "EtsTempCo"},     {"?etstemppos %c %d\r", "EtsTempPos"},
+                {"?etstempadr %c %d\r", "EtsTempAdr"},   {"?etstempfract %c %d\r", "EtsTempFract"}};
     for (const auto& row : rows) {
         const CorKey& key = *FindCorKey(CorSection::Temp, CorAxisKey(row.key, axis));
         const bool address = key.type == KeyType::Hex;

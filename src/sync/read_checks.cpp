@@ -67,7 +67,8 @@ FileRefusal EtsSlotRefusal(int slot) {
     return ReadEtsText(text, slot).refusal;
 }
 
-std::optional<int> TakeEtsSlotInt(EtsSection section, const std::string& key, int value, FileRefusal& refusal) {
+std::optional<int> TakeEtsSlotInt(EtsSection section, const std::string& key, int value,
+                                  FileRefusal& refusal) {
     const EtsKey* row = FindEtsKey(section, false, key);
     if (row == nullptr) return value;
     const auto taken = TakeKeyValue(row->type, std::to_string(value), row->low, row->high,

@@ -24,7 +24,8 @@ FileRefusal EtsSlotRefusal(int slot);
 // An integer a stage-memory query gave for a key of the slot (outside the axis blocks),
 // held against its row before a field narrower than an int takes it: the value, or
 // nothing with refusal set.
-std::optional<int> TakeEtsSlotInt(EtsSection section, const std::string& key, int value, FileRefusal& refusal);
+std::optional<int> TakeEtsSlotInt(EtsSection section, const std::string& key, int value,
+                                  FileRefusal& refusal);
 
 // The words of a reply to a temperature-compensation query, one per axis from first on, as
 // the correction file takes the key of each axis (key: "EtsTempMode" and the like): each a

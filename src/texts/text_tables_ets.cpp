@@ -294,7 +294,7 @@ const TextTable<2> g_TextCorrection = {{{
 const TextTable<2> g_TextReadRefusal = {{{
     // English
     {
-        "%s was not written: the controller gave a value the file does not take.",             // 0
+        "%s was not written: the controller gave a value the file does not take.",           // 0
         "%s was not written: the controller gave a mode the parameter file does not take.",  // 1
     },
     // German

@@ -89,11 +89,14 @@ const RefusedReply kRefusedReplies[] = {
     // A mode of an axis without compensation is not kept: the file holds 0 for it.
     {ReadKind::Cor, "?etstempmode@2:reply=1 0 0 7", ""},
     // Numbers of the tables that the file would hold as no number.
-    {ReadKind::Cor, "?corrscal:reply=inf", "The value of [CorrHeader\\X] CorrScal, \"inf\", is not a number."},
-    {ReadKind::Cor, "?acstart:reply=-10 1e999", "The value of [AcHeader] AcStartY, \"inf\", is not a number."},
+    {ReadKind::Cor, "?corrscal:reply=inf",
+     "The value of [CorrHeader\\X] CorrScal, \"inf\", is not a number."},
+    {ReadKind::Cor, "?acstart:reply=-10 1e999",
+     "The value of [AcHeader] AcStartY, \"inf\", is not a number."},
     // The stage data: a value beyond its key's range, also where the image's field is narrower.
     {ReadKind::Ets, "?etsenctype:reply=7 0 0 0", "The value of [ETS] X EncType, \"7\", lies outside 0 to 6."},
-    {ReadKind::Ets, "?etsmaxcur:reply=2 2 12 2", "The value of [ETS] Z CurMax, \"12\", lies outside 0 to 10."},
+    {ReadKind::Ets, "?etsmaxcur:reply=2 2 12 2",
+     "The value of [ETS] Z CurMax, \"12\", lies outside 0 to 10."},
     {ReadKind::Ets, "?etsxjjoyvel:reply=-5",
      "The value of [ETS_OPTION1] X JoyVel, \"-5\", lies outside 0 to 999999999."},
     {ReadKind::Ets, "?etswnumpos:reply=300",
@@ -152,7 +155,7 @@ class RefusedReplyRead : public ProgramOnSim {
             case ReadKind::Ets:
                 if (g_DialogLoadSave.ReadEtsWhole(0) == 0)
                     return ReasonOf(g_DialogLoadSave.EtsModeRefusal() ? g_DialogLoadSave.EtsModeRefusal()
-                                                                       : g_DialogLoadSave.EtsReadRefusal(),
+                                                                      : g_DialogLoadSave.EtsReadRefusal(),
                                     "failed");
                 return WriteEtsFile(path, 0) ? "" : "not written";
             case ReadKind::Ini:

@@ -345,15 +345,18 @@ TEST_F(BatchE2e, A2DCorrectionTableGoesIntoAFreshControllerAndReadsBackTheSame) 
     {
         const std::unique_ptr<TestSim> source = TestSim::Start(SimSetup::Tcp().Faster(8));
         ASSERT_TRUE(source);
-        Prepare(*source, {"!account x 2", "!account y 1", "!acname Area", "!acdate 2024-05-06", "!acstart x -10",
-                          "!acstart y 5", "!acscal 0.25", "!acdist x 20", "!acdist y 11", "!acdata 0 0 1 2 3",
-                          "!acdata 2 0 4 -5 6", "!acdata 1 1 10 -20 30", "!acdata 2 1 7 8 9", "!acsave 0 0"});
+        Prepare(*source,
+                {"!account x 2", "!account y 1", "!acname Area", "!acdate 2024-05-06", "!acstart x -10",
+                 "!acstart y 5", "!acscal 0.25", "!acdist x 20", "!acdist y 11", "!acdata 0 0 1 2 3",
+                 "!acdata 2 0 4 -5 6", "!acdata 1 1 10 -20 30", "!acdata 2 1 7 8 9", "!acsave 0 0"});
         const RunResult run = Run({"READ", "COR0", "127.0.0.1", "source"}, source->TcpPort());
         ASSERT_EQ(run.out, "0, Read COR0 file from MORVA = Successful\n");
         cor = Slurp(workDir_ + "source.cor");
         ASSERT_NE(cor.find("AcCountX=2\r\nAcCountY=1\r\n"), std::string::npos) << cor;
-        ASSERT_NE(cor.find("[AcData\\1]\r\n    +0     +0     +0\r\n   +10    -20    +30\r\n    +7     +8     +9\r\n"),
-                  std::string::npos)
+        ASSERT_NE(
+            cor.find(
+                "[AcData\\1]\r\n    +0     +0     +0\r\n   +10    -20    +30\r\n    +7     +8     +9\r\n"),
+            std::string::npos)
             << cor;
     }
     const std::unique_ptr<TestSim> fresh = TestSim::Start(SimSetup::Tcp().Faster(8));
