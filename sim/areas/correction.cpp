@@ -3,6 +3,7 @@
 // on its working tables; "!corrsave <axis> 2 <slot>" and "!acsave 0 <slot>" store
 // them in a stage memory, "!correrase" and "!acerase" erase them there and in the
 // working set. A restart loads each working table from the slot it was stored in.
+#include <algorithm>
 #include <array>
 #include <chrono>
 #include <cstdio>
@@ -315,14 +316,18 @@ class CorrectionArea : public Area {
         text = cmd.rest;
     }
 
+    // "?acdata c r" reads a cell within the counts; "!acdata c r x y [z]" writes one, and a
+    // cell past the highest column or row grows the table up to it (the cells between are
+    // 0), as "!corrdata" grows a 1D table.
     void onAcData(const Command& cmd) {
         Table2D& t = working2D_;
         if (cmd.args.size() < 2) return s_.fail(kErrArgCount);
         const auto c = parseInteger(cmd.args[0]);
         const auto r = parseInteger(cmd.args[1]);
-        if (!c || !r || *c < 0 || *r < 0 || *c > t.countX || *r > t.countY) return s_.fail(kErrRange);
-        std::array<long, 3>& cell = t.cells[{*c, *r}];
+        if (!c || !r || *c < 0 || *r < 0 || *c >= kMaxCells || *r >= kMaxCells) return s_.fail(kErrRange);
         if (cmd.kind == '?') {
+            if (*c > t.countX || *r > t.countY) return s_.fail(kErrRange);
+            const std::array<long, 3>& cell = t.cells[{*c, *r}];
             std::string text = std::to_string(cell[0]) + ' ' + std::to_string(cell[1]);
             return s_.emit(t.withZ ? text + ' ' + std::to_string(cell[2]) : text);
         }
@@ -333,7 +338,9 @@ class CorrectionArea : public Area {
             if (!v) return s_.fail(kErrRange);
             values[i - 2] = *v;
         }
-        cell = values;
+        t.countX = std::max(t.countX, *c);
+        t.countY = std::max(t.countY, *r);
+        t.cells[{*c, *r}] = values;
         if (cmd.args.size() == 5) t.withZ = true;
     }
 

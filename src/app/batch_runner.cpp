@@ -38,6 +38,7 @@
 #include "platform/ui/ui_thread.h"
 #include "sync/load_save_page.h"
 #include "sync/parameter_send.h"
+#include "sync/read_checks.h"
 #include "sync/reply_patterns.h"
 
 namespace {
@@ -226,12 +227,13 @@ bool CKelvaneDlg::BatchStoreIni() {
 bool CKelvaneDlg::BatchReadIniFile() {
     SelectBatchPage(kNodeSync);
     g_DialogLoadSave.Window()->check(IDC_LOADSAVE_SHOW_PROTOCOL, true);
+    const std::string path = PathOf(g_BatchArguments.IniFile);
     if (g_DialogConnect.SetupTransferResult() != 1) {
         g_BatchStatus |= kBatchIniNotRead;
+        NoteReadRefusal(g_DialogLoadSave.EtsModeRefusal(), path);
         return false;
     }
     int failure = 0;
-    const std::string path = PathOf(g_BatchArguments.IniFile);
     if (::WriteIniFile(path, 0, &failure) != 0) {
         g_BatchStatus |= kBatchConnected | kBatchWritten;
     } else {
@@ -389,6 +391,7 @@ bool CKelvaneDlg::BatchReadEtsFile() {
     // A slot that was not read whole is no file: its gaps would hold the defaults.
     if (g_DialogLoadSave.ReadEtsWhole(slot) == 0) {
         g_BatchStatus |= kBatchEtsError;
+        g_DialogLoadSave.NoteEtsReadRefusal(PathOf(g_BatchArguments.EtsFile));
         return false;
     }
     enableItem(IDC_SAVE_ETS, false);

@@ -14,6 +14,7 @@
 #include "pages/ets/corr_page.h"
 #include "sync/corr_transfer.h"
 #include "sync/load_save_page.h"
+#include "sync/read_checks.h"
 #include "texts/text_tables.h"
 
 namespace {
@@ -120,8 +121,10 @@ bool CKelvaneDlg::BatchReadCorFile() {
         g_BatchStatus |= kBatchEtsError;
         return false;
     }
+    const std::string path = g_BatchArguments.Folder + g_BatchArguments.CorFile;
     if (g_DialogLoadSave.ReadEtsWhole(slot) == 0) {
         g_BatchStatus |= kBatchEtsError;
+        g_DialogLoadSave.NoteEtsReadRefusal(path);
         return false;
     }
     ui::Page* page = g_CorrDlg.WindowExists() ? g_CorrDlg.Window() : nullptr;
@@ -129,12 +132,12 @@ bool CKelvaneDlg::BatchReadCorFile() {
         page->enableItem(IDC_CORR_ETS_TO_FILE, false);
         page->check(IDC_CORR_ETS_TO_FILE, true);
     }
-    const std::string path = g_BatchArguments.Folder + g_BatchArguments.CorFile;
     if (g_CorrDlg.WriteCorFile(path) != 0) {
         g_BatchStatus |= kBatchConnected | kBatchWritten;
     } else {
         // Data the controller did not give whole fails as a read; anything else is the file.
         g_BatchStatus |= g_CorrDlg.LastExportReadFailed() ? kBatchEtsError : kBatchFileError;
+        if (g_CorrDlg.LastExportReadFailed()) NoteReadRefusal(g_CorrDlg.LastExportRefusal(), path);
     }
     if (page != nullptr) {
         page->check(IDC_CORR_ETS_TO_FILE, false);

@@ -1,6 +1,7 @@
 #include "sync/corr_transfer.h"
 
 #include <algorithm>
+#include <cctype>
 #include <climits>
 #include <cstdio>
 #include <cstdlib>
@@ -18,6 +19,8 @@
 #include "platform/codepage.h"
 #include "platform/ui/held_work.h"
 #include "sync/ets_transfer.h"
+#include "sync/read_checks.h"
+#include "sync/reply_patterns.h"
 
 namespace {
 
@@ -64,12 +67,13 @@ int ReplyInt(long value) {
     return static_cast<int>(std::clamp<long>(value, INT_MIN, INT_MAX));
 }
 
-// Exactly n integers, or nothing (also when the exchange failed).
+// Exactly n integers (of up to five), or nothing (also when the exchange failed); an
+// integer beyond the range of int is none, as the reply patterns read it.
 std::optional<std::vector<long>> AskInts(const std::string& command, int n, int size = 512) {
     const auto reply = AskEts(command, size, 250);
     if (!reply) return std::nullopt;
-    long values[5] = {};
-    if (ScanInts(*reply, values) != n) return std::nullopt;
+    int values[5] = {};
+    if (IntList(*reply, values, 5) != n) return std::nullopt;
     return std::vector<long>(values, values + n);
 }
 std::optional<std::vector<double>> AskNumbers(const std::string& command, int n) {
@@ -233,8 +237,8 @@ class CorrExport {
             out_.line(EtsFormat("[AcData\\%d]", r));
             for (int c = 0; c <= x && !failed_; ++c) {
                 const auto reply = AskEts(EtsFormat("?acdata %d %d\r", c, r), 512, 250);
-                long values[5] = {};
-                const int n = reply ? ScanInts(*reply, values) : 0;
+                int values[4] = {};
+                const int n = reply ? IntList(*reply, values, 4) : 0;
                 if (n != 2 && n != 3) {
                     failed_ = true;
                     break;
@@ -247,7 +251,7 @@ class CorrExport {
 
     void WriteTemp() {
         // Values it could not read would go into the file as the reset left them.
-        if (CorrReadTempComp(slot_, true)) failed_ = true;
+        if (CorrReadTempComp(slot_, true, &report_.refusal)) failed_ = true;
         if (report_.wrote1D || report_.wrote2D) out_.line("\n");
         Header("[TempCompHeader]");
         for (int axis = 0; axis < 4; ++axis) {
@@ -422,6 +426,13 @@ int CorrExportFile(const std::string& path, int slot, CorrExportReport* report) 
         r.readFailed = true;
         return 0;
     }
+    // The file is read back as a store reads it: a value the controller gave that the
+    // reader refuses fails the export, which never writes a file the program refuses.
+    r.refusal = ReadCorText(exporter.Out().text()).refusal;
+    if (r.refusal) {
+        r.readFailed = true;
+        return 0;
+    }
     return exporter.Out().save(path) == 0 ? 1 : 0;
 }
 
@@ -515,7 +526,8 @@ int CorrSendAndWaitError(const std::string& command, int seconds) {
     return !reply.empty() && ScanInts(reply, values) >= 1 && AcceptedError(values[0]) ? 1 : 0;
 }
 
-bool CorrReadTempComp(int slot, bool readController) {
+bool CorrReadTempComp(int slot, bool readController, FileRefusal* refusal) {
+    if (refusal != nullptr) *refusal = {};
     if (!SlotValid(slot)) return true;
     for (int axis = 0; axis < 4; ++axis) {
         g_EtsImage.Header[slot].TempCompFlags[axis] = 0;
@@ -524,39 +536,34 @@ bool CorrReadTempComp(int slot, bool readController) {
     if (!readController || g_CapEtsTempComp == 0) return false;
     QuietWorker();
     bool error = false;
-    const auto ints = [&](const char* keyword) {
-        const auto values = AskInts(EtsFormat("?%s %d\r", keyword, slot), 4, 256);
-        if (!values) error = true;
-        return values.value_or(std::vector<long>(4, 0));
-    };
-    const auto reals = [&](const char* keyword, double EtsTempCompAxis::*field) {
-        const auto values = AskNumbers(EtsFormat("?%s %d\r", keyword, slot), 4);
-        if (!values) error = true;
-        for (int a = 0; a < 4 && values; ++a)
-            g_EtsImage.TempComp[slot][a].*field = (*values)[static_cast<std::size_t>(a)];
-    };
-    const std::vector<long> present = ints("etstempcomp");
-    const std::vector<long> modes = ints("etstempmode");
-    reals("etstempref", &EtsTempCompAxis::EtsTempRef);
-    reals("etstempco", &EtsTempCompAxis::EtsTempCo);
-    reals("etstemppos", &EtsTempCompAxis::EtsTempPos);
-    const auto adr = AskEts(EtsFormat("?etstempadr %d\r", slot), 256, 250);
-    unsigned hex[5] = {};
-    if (!adr ||
-        std::sscanf(adr->c_str(), "%x %x %x %x %x", &hex[0], &hex[1], &hex[2], &hex[3], &hex[4]) != 4) {
-        error = true;
-    } else {
-        for (int a = 0; a < 4; ++a) g_EtsImage.TempComp[slot][a].EtsTempAdr = static_cast<int>(hex[a]);
-    }
-    const auto fract = AskInts(EtsFormat("?etstempfract %d\r", slot), 4, 256);
-    if (!fract) error = true;
+    const auto present = AskInts(EtsFormat("?etstempcomp %d\r", slot), 4, 256);
+    if (!present) error = true;
+    unsigned used = 0;
     for (int a = 0; a < 4; ++a) {
-        const auto i = static_cast<std::size_t>(a);
-        EtsTempCompAxis& t = g_EtsImage.TempComp[slot][a];
-        if (fract) t.EtsTempFract = ReplyInt((*fract)[i]);
-        g_EtsImage.Header[slot].TempCompFlags[a] = present[i] != 0 ? 1 : 0;
-        t.EtsTempMode = modes[i] != 0 && present[i] != 0 ? ReplyInt(modes[i]) : 0;
+        if (present && (*present)[static_cast<std::size_t>(a)] != 0) used |= 1u << a;
+        g_EtsImage.Header[slot].TempCompFlags[a] = (used & (1u << a)) != 0 ? 1 : 0;
     }
+    // Each key of an axis has its query, the key's name in lower case, whose four values
+    // the file's key takes; a mode counts only where the axis has compensation.
+    FileRefusal first;
+    for (const CorKey& key : CorKeys()) {
+        if (key.section != CorSection::Temp || !key.perAxis) continue;
+        std::string keyword = key.name;
+        for (char& c : keyword) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+        const auto reply = AskEts(EtsFormat("?%s %d\r", keyword.c_str(), slot), 256, 250);
+        FileRefusal refused;
+        const auto values =
+            reply ? TakeTempCompWords(key, *reply, 0, 4, refused, key.name == "EtsTempMode" ? used : 0xFu)
+                  : std::nullopt;
+        if (!values) {
+            error = true;
+            if (!first) first = std::move(refused);
+            continue;
+        }
+        for (int a = 0; a < 4; ++a)
+            key.set(g_EtsImage.TempComp[slot][a], (*values)[static_cast<std::size_t>(a)]);
+    }
+    if (refusal != nullptr) *refusal = std::move(first);
     return error;
 }
 

@@ -20,6 +20,8 @@ struct CorrExportReport {
     bool areaZ = false;  // a cell held a Z value
     // A query of the export failed or its reply did not parse: nothing was written.
     bool readFailed = false;
+    // With readFailed: the first value the controller gave that the file would not take.
+    FileRefusal refusal;
 };
 
 // Exports slot's correction data into the file at path (written as a whole, so a
@@ -68,9 +70,11 @@ int CorrImportPass(const std::string& path, int slot, int* result, int pass, boo
 int CorrSendAndWaitError(const std::string& command, int seconds);
 
 // The slot's four temperature-compensation records and flags to the defaults, then,
-// with readController and a controller that keeps them, read from it. True when a
-// query failed.
-bool CorrReadTempComp(int slot, bool readController);
+// with readController and a controller that keeps them, read from it, each value as the
+// correction file's key takes it. True when a query failed or its reply was refused (a
+// value beyond its key's range is not taken); refusal, when given, names the first value
+// refused.
+bool CorrReadTempComp(int slot, bool readController, FileRefusal* refusal = nullptr);
 // Sends slot's temperature-compensation records and stores them in the stage memory.
 // True when a command failed (nothing is sent without the capability); failure, when
 // given, says what failed (Refused, Save or Link; None without a failure).

@@ -17,6 +17,7 @@
 #include "sync/controller_queries.h"
 #include "sync/ets_transfer.h"
 #include "sync/load_save_page.h"
+#include "sync/read_checks.h"
 #include "sync/reply_patterns.h"
 
 // ---- Queries of one read ---------------------------------------------------------------
@@ -178,31 +179,35 @@ void ReadContentFlags(EtsRead& read) {
     read.Flags("?etscorr %d\r", header.CorrFlags);
 }
 
-// Only a sensor address that cannot be read counts as a failure; the others leave gaps.
+// Only a sensor address that cannot be read counts as a failure; the others leave gaps. Each
+// value is held against its key of the correction file: one the file would refuse fails the
+// read.
 void ReadTempCompAxis(EtsRead& read, int axis) {
     EtsTempCompAxis& t = g_EtsImage.TempComp[read.Slot()][axis];
-    const auto askInt = [&](const char* format) {
-        auto values = AskEtsInts(1, read.AxisCommand(format, axis));
-        if (!values) read.Gap();
-        return values;
-    };
-    const auto askNumber = [&](const char* format) {
-        auto values = AskEtsNumbers(1, read.AxisCommand(format, axis));
-        if (!values) read.Gap();
-        return values;
-    };
-    if (const auto v = askInt("?etstempmode %c %d\r")) t.EtsTempMode = (*v)[0];
-    if (const auto v = askNumber("?etstempref %c %d\r")) t.EtsTempRef = (*v)[0];
-    if (const auto v = askNumber("?etstempco %c %d\r")) t.EtsTempCo = (*v)[0];
-    if (const auto v = askNumber("?etstemppos %c %d\r")) t.EtsTempPos = (*v)[0];
-    const std::string address = AskEts(read.AxisCommand("?etstempadr %c %d\r", axis), 64).value_or("");
-    unsigned value = 0;
-    if (address.size() > 1 && ReplyScan(address).Hex(value)) {
-        t.EtsTempAdr = static_cast<std::int32_t>(value);
-    } else {
-        read.Fail();
+    const struct {
+        const char* format;
+        const char* key;
+    } rows[] = {{"?etstempmode %c %d\r", "EtsTempMode"}, {"?etstempref %c %d\r", "EtsTempRef"},
+                {"?etstempco %c %d\r", "EtsTempCo"},     {"?etstemppos %c %d\r", "EtsTempPos"},
+                {"?etstempadr %c %d\r", "EtsTempAdr"},   {"?etstempfract %c %d\r", "EtsTempFract"}};
+    for (const auto& row : rows) {
+        const CorKey& key = *FindCorKey(CorSection::Temp, CorAxisKey(row.key, axis));
+        const bool address = key.type == KeyType::Hex;
+        const auto reply = AskEts(read.AxisCommand(row.format, axis), address ? 64 : 128);
+        FileRefusal refusal;
+        const auto value = reply && (!address || reply->size() > 1)
+                               ? TakeTempCompWords(key, *reply, axis, 1, refusal)
+                               : std::nullopt;
+        if (value) {
+            key.set(t, (*value)[0]);
+        } else if (refusal) {
+            read.Refuse(std::move(refusal));
+        } else if (address) {
+            read.Fail();
+        } else {
+            read.Gap();
+        }
     }
-    if (const auto v = askInt("?etstempfract %c %d\r")) t.EtsTempFract = (*v)[0];
 }
 
 void ReadTempComp(EtsRead& read) {
@@ -246,8 +251,14 @@ void ReadBrake(EtsRead& read) {
         brake.BrakeA = (*v)[3];
     }
     brake.BrakeDelay = 0;
-    if (const auto v = read.Int(read.Command("?etsbrakedelay %d\r")))
-        brake.BrakeDelay = static_cast<std::uint16_t>(*v);
+    if (const auto v = read.Int(read.Command("?etsbrakedelay %d\r"))) {
+        FileRefusal refusal;
+        if (const auto delay = TakeEtsSlotInt(EtsSection::Brake, "BrakeDelay", *v, refusal)) {
+            brake.BrakeDelay = static_cast<std::uint16_t>(*delay);
+        } else {
+            read.Refuse(std::move(refusal));
+        }
+    }
     if (const auto v = read.Numbers(2, read.Command("?etsvbrake %d\r"))) {
         brake.Vbrake1 = (*v)[0];
         brake.Vbrake2 = (*v)[1];
@@ -288,9 +299,17 @@ void ReadWheelFlags(EtsRead& read, EtsWheelData& wheel) {
         SetWheelFlag(wheel, kWheelInstantCL, *v != 0);
 }
 
+// An integer of the wheel, held against its key before a field of fewer bits takes it.
 template <class T>
-void WheelInt(EtsRead& read, const char* format, T& field) {
-    if (const auto v = read.Int(read.Command(format))) field = static_cast<T>(*v);
+void WheelInt(EtsRead& read, const char* format, const char* key, T& field) {
+    const auto v = read.Int(read.Command(format));
+    if (!v) return;
+    FileRefusal refusal;
+    if (const auto value = TakeEtsSlotInt(EtsSection::Wheel, key, *v, refusal)) {
+        field = static_cast<T>(*value);
+    } else {
+        read.Refuse(std::move(refusal));
+    }
 }
 
 void WheelNumber(EtsRead& read, const char* format, double& field) {
@@ -306,26 +325,26 @@ void WheelPair(EtsRead& read, const char* format, double& first, double& second)
 
 void ReadWheel(EtsRead& read) {
     EtsWheelData& w = g_EtsImage.Wheel[read.Slot()];
-    WheelInt(read, "?etswtype %d\r", w.WheelType);
+    WheelInt(read, "?etswtype %d\r", "WheelType", w.WheelType);
     ReadWheelAxis(read, w);
-    WheelInt(read, "?etswnumpos %d\r", w.WheelNumPos);
-    if (Fw() >= 1.788) WheelInt(read, "?etswswivel %d\r", w.WheelSwivelLim);
-    WheelInt(read, "?etswteethmot %d\r", w.WheelTeethMot);
-    WheelInt(read, "?etswteethwheel %d\r", w.WheelTeethWheel);
+    WheelInt(read, "?etswnumpos %d\r", "WheelNumPos", w.WheelNumPos);
+    if (Fw() >= 1.788) WheelInt(read, "?etswswivel %d\r", "WheelSwivelLim", w.WheelSwivelLim);
+    WheelInt(read, "?etswteethmot %d\r", "WheelTeethMot", w.WheelTeethMot);
+    WheelInt(read, "?etswteethwheel %d\r", "WheelTeethWheel", w.WheelTeethWheel);
     ReadWheelFlags(read, w);
     WheelNumber(read, "?etswcur %d\r", w.WheelMotCur);
-    WheelInt(read, "?etswred %d\r", w.WheelCurReduction);
-    WheelInt(read, "?etswmotsteps %d\r", w.WheelMotSteps);
-    WheelInt(read, "?etswmotcpa %d\r", w.WheelMotCPA);
-    WheelInt(read, "?etswmotcpb %d\r", w.WheelMotCPB);
-    WheelInt(read, "?etswenclines %d\r", w.WheelEncLines);
-    WheelInt(read, "?etswencmount %d\r", w.WheelEncMount);
-    WheelInt(read, "?etswenctype %d\r", w.WheelEncType);
-    WheelInt(read, "?etswctrsm %d\r", w.WheelCtrSM);
+    WheelInt(read, "?etswred %d\r", "WheelCurReduction", w.WheelCurReduction);
+    WheelInt(read, "?etswmotsteps %d\r", "WheelMotSteps", w.WheelMotSteps);
+    WheelInt(read, "?etswmotcpa %d\r", "WheelMotCPA", w.WheelMotCPA);
+    WheelInt(read, "?etswmotcpb %d\r", "WheelMotCPB", w.WheelMotCPB);
+    WheelInt(read, "?etswenclines %d\r", "WheelEncLines", w.WheelEncLines);
+    WheelInt(read, "?etswencmount %d\r", "WheelEncMount", w.WheelEncMount);
+    WheelInt(read, "?etswenctype %d\r", "WheelEncType", w.WheelEncType);
+    WheelInt(read, "?etswctrsm %d\r", "WheelCtrSM", w.WheelCtrSM);
     WheelNumber(read, "?etswctrs %d\r", w.WheelCtrS);
     WheelPair(read, "?etswctrff %d\r", w.WheelCtrF1, w.WheelCtrF2);
     WheelNumber(read, "?etswtwi %d\r", w.WheelTwi);
-    WheelInt(read, "?etswctrd %d\r", w.WheelCtrD);
+    WheelInt(read, "?etswctrd %d\r", "WheelCtrD", w.WheelCtrD);
     WheelNumber(read, "?etswvel %d\r", w.WheelVel);
     WheelPair(read, "?etswcalvel %d\r", w.WheelCalVel1, w.WheelCalVel2);
     WheelNumber(read, "?etswaccel %d\r", w.WheelAccel);
@@ -393,14 +412,17 @@ void ReadSlot(EtsRead& read) {
     if (!EtsCompactForm()) ReadOperatingHours(read);
 }
 
-// "?etsmode" and "?etspresent" in one string; their replies follow in that order.
-int ReadModeAndPresence() {
+// "?etsmode" and "?etspresent" in one string; their replies follow in that order. missed:
+// the mode was not taken (refusal: the parameter file would refuse it).
+int ReadModeAndPresence(FileRefusal& refusal, bool& missed) {
+    missed = true;
     if (SendCommand("?etsmode\r?etspresent\r", 150) != 0) return 0;
     int result = 1;
     std::string reply;
     std::optional<int> mode;
-    if (SendQuery("", reply, 63, 150) == 0 && (mode = FirstInt(reply))) {
+    if (SendQuery("", reply, 63, 150) == 0 && (mode = TakeEtsMode(reply, refusal))) {
         g_EtsModes.Mode = *mode;
+        missed = false;
     } else {
         result = 0;
     }
@@ -442,6 +464,9 @@ int CDialogLoadSave::ReadEts(int slot) {
 
 int CDialogLoadSave::ReadEtsIdentified(int slot, int (*identify)()) {
     m_bEtsReadWhole = false;
+    m_EtsReadRefusal = {};
+    m_EtsModeRefusal = {};
+    m_bEtsModeMissed = false;
     g_EtsPresentMask = 0;
     if (identify() != 0) return 0;
     if (!EtsSupported()) {
@@ -458,7 +483,7 @@ int CDialogLoadSave::ReadEtsIdentified(int slot, int (*identify)()) {
         ResetEtsOptionData(s);
         ResetEtsPiezoData(s);
     }
-    int result = ReadModeAndPresence();
+    int result = ReadModeAndPresence(m_EtsModeRefusal, m_bEtsModeMissed);
     if (g_EtsPresentMask == 0) return 0;
     ShowEtsBusy(kEtsBusyReading);
     UpdateCapabilityFlags();
@@ -467,12 +492,20 @@ int CDialogLoadSave::ReadEtsIdentified(int slot, int (*identify)()) {
         if ((g_EtsPresentMask & (1 << s)) == 0) continue;
         EtsRead read(s);
         ReadSlot(read);
+        // What the slot's file would hold, read back as a store reads the file.
+        if (FileRefusal refusal = EtsSlotRefusal(s)) read.Refuse(std::move(refusal));
+        if (!m_EtsReadRefusal) m_EtsReadRefusal = read.Refusal();
         result &= read.Result();
         whole = whole && read.Whole();
     }
     HideEtsBusy();
     m_bEtsReadWhole = whole && result != 0;
     return result;
+}
+
+void CDialogLoadSave::NoteEtsReadRefusal(const std::string& path) const {
+    if (m_EtsModeRefusal) return NoteReadRefusal(m_EtsModeRefusal, path, true);
+    NoteReadRefusal(m_EtsReadRefusal, path);
 }
 
 int CDialogLoadSave::ReadEtsWhole(int slot) {

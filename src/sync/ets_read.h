@@ -6,6 +6,8 @@
 #include <optional>
 #include <string>
 
+#include "files/file_values.h"
+
 class EtsRead {
   public:
     explicit EtsRead(int slot) : m_nSlot(slot) {}
@@ -20,6 +22,13 @@ class EtsRead {
     // result: the image then holds something the stage memory did not say.
     void Gap() { m_bWhole = false; }
     bool Whole() const { return m_bWhole; }
+    // A value the file it ends up in would refuse (sync/read_checks.h): the read fails,
+    // and the first such value is kept to tell the user.
+    void Refuse(FileRefusal refusal) {
+        Fail();
+        if (!m_Refusal) m_Refusal = std::move(refusal);
+    }
+    const FileRefusal& Refusal() const { return m_Refusal; }
 
     // The command with the slot filled in for its "%d" (after the axis letter for "%c").
     std::string Command(const char* format) const;
@@ -41,6 +50,7 @@ class EtsRead {
     int m_nSlot;
     int m_nResult = 1;
     bool m_bWhole = true;
+    FileRefusal m_Refusal;
 };
 
 // The stage data of the slot's four axes (the compact or the full form).

@@ -17,6 +17,7 @@
 #include "platform/ui/held_work.h"
 #include "sync/ets_transfer.h"
 #include "sync/load_save_page.h"
+#include "sync/read_checks.h"
 #include "texts/text_tables.h"
 
 namespace {
@@ -91,10 +92,11 @@ int QueryEtsPresence(EtsWrite* write) {
     };
     std::string reply;
     int sent = SendQuery("?etsmode\r", reply, 63, 150);
-    int mode = 0;
-    char extra = 0;
-    if (sent == 0 && std::sscanf(reply.c_str(), "%d%c", &mode, &extra) >= 1) {
-        g_EtsModes.Mode = mode;
+    // A mode the parameter file would refuse is not taken either.
+    FileRefusal refusal;
+    const std::optional<int> mode = sent == 0 ? TakeEtsMode(reply, refusal) : std::nullopt;
+    if (mode) {
+        g_EtsModes.Mode = *mode;
     } else {
         result = 0;
     }

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "app/page_base.h"
+#include "files/file_values.h"
 #include "sync/error_protocol.h"
 
 // Controls of the Synchronize Settings page.
@@ -128,6 +129,18 @@ class CDialogLoadSave : public PageBase {
     // working data): what a file written from the slot needs.
     int ReadEtsWhole(int slot);
     int ReadEtsXjSet(int slot, int axis);
+    // The last ReadEts failed because the controller gave a value that the file it ends up
+    // in would refuse: EtsReadRefusal the first value of a slot (by the .ets file's keys, the
+    // temperature compensation by the .cor file's), EtsModeRefusal the mode (by the
+    // parameter file's [ETS] Mode); else empty refusals.
+    const FileRefusal& EtsReadRefusal() const { return m_EtsReadRefusal; }
+    const FileRefusal& EtsModeRefusal() const { return m_EtsModeRefusal; }
+    // The last ReadEts asked for the mode and did not take it (no reply, no number, or
+    // refused): g_EtsModes.Mode does not hold the controller's mode.
+    bool EtsModeMissed() const { return m_bEtsModeMissed; }
+    // A batch read of a stage memory that wrote no file at path: the value refused, if that
+    // was why, on standard error (the mode first, which failed the read before any slot).
+    void NoteEtsReadRefusal(const std::string& path) const;
     // Writes slot 0 to 3 of the ETS image, or every present slot for -1, into the stage
     // memories and saves it: 1 when every command was accepted and every save succeeded.
     // Refused commands are listed in the protocol, which comes up with "Program ETS: n
@@ -182,6 +195,9 @@ class CDialogLoadSave : public PageBase {
     int ReadEtsIdentified(int slot, int (*identify)());
     ErrorProtocol m_ErrorProtocol;
     bool m_bEtsReadWhole = false;
+    FileRefusal m_EtsReadRefusal;
+    FileRefusal m_EtsModeRefusal;
+    bool m_bEtsModeMissed = false;
     int m_nControllerPicture = 0;
     int m_nFilePicture = 0;
 };

@@ -197,6 +197,10 @@ int CDialogLoadSave::ReadParameters(int firstAxis, int lastAxis, int withEts) {
         // Another identity means replies out of step with their questions: the rows that
         // follow would skip or ask what the controller does not have.
         if (!(CurrentControllerIdentity() == identity)) read.Fail(-1, "Identification", "Read Error");
+        // The parameter file holds the stage-memory mode: one the controller did not give, or
+        // gave beyond what the file takes, would go into it.
+        if (EtsModeMissed())
+            read.Fail(-1, "EtsMode", EtsModeRefusal() ? "Invalid Value" : "Wrong number of arguments");
     }
     ReadMotionRows(read);
     ReadEncoderRows(read);

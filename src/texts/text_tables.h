@@ -92,3 +92,7 @@ extern const TextTable<2> g_TextMacroFileRefusal;
 
 // The Position Correction page's labels of the step size and of the inspector's name.
 extern const TextTable<2> g_TextCorrection;
+
+// A read that wrote no file because the controller gave a value the file's key table refuses
+// (or a mode the parameter file's refuses); the reason follows it.
+extern const TextTable<2> g_TextReadRefusal;

@@ -288,3 +288,25 @@ const TextTable<2> g_TextCorrection = {{{
         "Inspecteur:",       // 1
     },
 }}};
+
+// A read that wrote no file: the controller gave a value the file would not take back, or a
+// stage-memory mode the parameter file would not.
+const TextTable<2> g_TextReadRefusal = {{{
+    // English
+    {
+        "%s was not written: the controller gave a value the file does not take.",           // 0
+        "%s was not written: the controller gave a mode the parameter file does not take.",  // 1
+    },
+    // German
+    {
+        "%s wurde nicht geschrieben: die Steuerung lieferte einen Wert, den die Datei nicht annimmt.",  // 0
+        "%s wurde nicht geschrieben: die Steuerung lieferte einen Modus, den die Parameterdatei nicht "
+        "annimmt.",  // 1
+    },
+    // French
+    {
+        "%s n'a pas été écrit : le contrôleur a donné une valeur que le fichier n'accepte pas.",  // 0
+        "%s n'a pas été écrit : le contrôleur a donné un mode que le fichier de paramètres n'accepte "
+        "pas.",  // 1
+    },
+}}};

@@ -338,4 +338,36 @@ TEST_F(BatchE2e, ARefusedStageMemoryOrCorrectionFileSaysWhyInOneLine) {
     }
 }
 
+// A 2D table read from one controller is stored into a fresh one, whose table grows with the
+// cells written into it, and reads back the same after a restart (from the stage memory).
+TEST_F(BatchE2e, A2DCorrectionTableGoesIntoAFreshControllerAndReadsBackTheSame) {
+    std::string cor;
+    {
+        const std::unique_ptr<TestSim> source = TestSim::Start(SimSetup::Tcp().Faster(8));
+        ASSERT_TRUE(source);
+        Prepare(*source,
+                {"!account x 2", "!account y 1", "!acname Area", "!acdate 2024-05-06", "!acstart x -10",
+                 "!acstart y 5", "!acscal 0.25", "!acdist x 20", "!acdist y 11", "!acdata 0 0 1 2 3",
+                 "!acdata 2 0 4 -5 6", "!acdata 1 1 10 -20 30", "!acdata 2 1 7 8 9", "!acsave 0 0"});
+        const RunResult run = Run({"READ", "COR0", "127.0.0.1", "source"}, source->TcpPort());
+        ASSERT_EQ(run.out, "0, Read COR0 file from MORVA = Successful\n");
+        cor = Slurp(workDir_ + "source.cor");
+        ASSERT_NE(cor.find("AcCountX=2\r\nAcCountY=1\r\n"), std::string::npos) << cor;
+        ASSERT_NE(
+            cor.find(
+                "[AcData\\1]\r\n    +0     +0     +0\r\n   +10    -20    +30\r\n    +7     +8     +9\r\n"),
+            std::string::npos)
+            << cor;
+    }
+    const std::unique_ptr<TestSim> fresh = TestSim::Start(SimSetup::Tcp().Faster(8));
+    ASSERT_TRUE(fresh);
+    RunResult run = Run({"COR0", "127.0.0.1", workDir_ + "source.cor"}, fresh->TcpPort());
+    EXPECT_EQ(run.out, "0, Store COR file in ETS0 = Successful\n");
+    EXPECT_EQ(run.err, "");
+    fresh->Control().powerCycle();
+    run = Run({"READ", "COR0", "127.0.0.1", "back"}, fresh->TcpPort());
+    EXPECT_EQ(run.out, "0, Read COR0 file from MORVA = Successful\n");
+    EXPECT_EQ(Slurp(workDir_ + "back.cor"), cor);
+}
+
 }  // namespace

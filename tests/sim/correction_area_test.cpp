@@ -22,7 +22,11 @@ TEST(SimCorrectionArea, TablesAreKeptPerAxisGrowWhenWrittenPastTheEndAndRefuseOt
     EXPECT_EQ(sim.send("?acdata 1 0\r?acinfo 6\r"), "4 5\r0\r");
     sim.send("!acdata 0 0 1 2 3\r");
     EXPECT_EQ(sim.send("?acdata 1 0\r?acinfo 6\r?corrst x\r"), "4 5 0\r1\r32\r");
-    EXPECT_EQ(sim.send("!acdata 2 0 1 1\r?err\r"), "5\r");
+    // A cell written past the highest column or row grows the 2D table up to it, as a file
+    // is written into an empty table; reading one there is refused.
+    EXPECT_EQ(sim.send("?acdata 2 1\r?err\r!acdata 2 1 7 8\r?err\r?account\r?acdata 2 1\r?acdata 2 0\r"),
+              "5\r0\r2 1\r7 8 0\r0 0 0\r");
+    EXPECT_EQ(sim.send("!acdata 512 0 1 1\r?err\r!acdata 0 -1 1 1\r?err\r?account\r"), "5\r5\r2 1\r");
 }
 
 TEST(SimCorrectionArea, StoresGoToAStageMemoryAndComeBackAfterARestart) {

@@ -170,18 +170,20 @@ TEST_F(EtsRead, BrakeWheelAndPiezoDataFollowTheirContentFlags) {
           "etswencmount", "etswenctype", "etswctrsm",     "etswctrs",     "etswtwi",        "etswctrd",
           "etswvel",      "etswaccel",   "etswstopaccel", "etswjerk",     "etswposshift",   "etswposcorr"})
         controller_.Reply(key, "2");
+    controller_.Reply("etswtype", "1");
     controller_.Reply("etswcalvel", "3 0.5");
     controller_.Reply("etsextparstruct", "1 0 0 0");
     controller_.Reply("etspiezodata", "1a 2b");
     controller_.Reply("?etspiezodata 0 16", "ffffffff 0");
     g_EtsImage.Wheel[0].WheelFlags = 0xFF;
 
-    // A brake that is not enabled and a reference mode of 5 are failures.
+    // A brake that is not enabled and a reference mode of 5 are failures; so is a delay
+    // beyond the 16 bits of its field, which is not taken.
     EXPECT_EQ(ReadAll(), 0);
     const EtsBrakeData& brake = g_EtsImage.Brake[0];
     EXPECT_EQ(brake.AssignBrake, 0);
     EXPECT_EQ(brake.BrakeZ, 2);
-    EXPECT_EQ(brake.BrakeDelay, 70000 & 0xFFFF);
+    EXPECT_EQ(brake.BrakeDelay, 0);
     EXPECT_EQ(brake.Vbrake2, 12.0);
     const EtsWheelData& wheel = g_EtsImage.Wheel[0];
     EXPECT_EQ(wheel.AssignWheel, 1);
@@ -197,8 +199,10 @@ TEST_F(EtsRead, BrakeWheelAndPiezoDataFollowTheirContentFlags) {
 
     controller_.Reply("etsbrakeen", "1");
     controller_.Reply("etswrefmode", "4");
+    controller_.Reply("etsbrakedelay", "65535");
     EXPECT_EQ(ReadAll(), 1);
     EXPECT_EQ(g_EtsImage.Brake[0].AssignBrake, 1);
+    EXPECT_EQ(g_EtsImage.Brake[0].BrakeDelay, 65535);
     EXPECT_EQ(g_EtsImage.Wheel[0].WheelFlags,
               kWheelDir | kWheelAccelFunc | kWheelInstantCL | kWheelRefBits[3]);
 }

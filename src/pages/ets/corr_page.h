@@ -58,6 +58,9 @@ class CCorrDlg : public PageBase {
     int WriteCorFile(const std::string& path);
     // The last WriteCorFile failed because the controller's data could not be read whole.
     bool LastExportReadFailed() const { return m_exportReadFailed; }
+    // With it: the first value the controller gave that the file would not take, if that
+    // was why.
+    const FileRefusal& LastExportRefusal() const { return m_exportRefusal; }
     // One import pass (1 1D, 2 2D, 3 temperature compensation) of a .cor file into
     // CurrentEtsSlot; result is the pass's int[4]. Shows nothing. LastPassFailed tells a
     // pass that failed from one that found nothing of its own in the file, LastPass what
@@ -105,6 +108,7 @@ class CCorrDlg : public PageBase {
     CorrPassReport m_importFailure;
     std::string m_importName;
     bool m_exportReadFailed = false;
+    FileRefusal m_exportRefusal;
 };
 
 extern CCorrDlg g_CorrDlg;

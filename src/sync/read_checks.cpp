@@ -1,0 +1,106 @@
+#include "sync/read_checks.h"
+
+#include <algorithm>
+#include <cstdlib>
+#include <iterator>
+
+#include "core/ets_image.h"
+#include "files/ets_file.h"
+#include "files/ini_keys.h"
+#include "sync/ets_transfer.h"
+#include "sync/reply_patterns.h"
+#include "texts/text_tables.h"
+
+namespace {
+
+std::vector<std::string> Words(const std::string& reply) {
+    std::vector<std::string> words;
+    std::size_t at = 0;
+    while ((at = reply.find_first_not_of(" \t\r\n", at)) != std::string::npos) {
+        const std::size_t end = std::min(reply.find_first_of(" \t\r\n", at), reply.size());
+        words.push_back(reply.substr(at, end - at));
+        at = end;
+    }
+    return words;
+}
+
+// The whole word is a value of the type as the reply patterns read one.
+bool WordOfType(KeyType type, const std::string& word) {
+    switch (type) {
+        case KeyType::Whole:
+            return CorInteger(word).has_value();
+        case KeyType::Hex: {
+            ReplyScan scan(word);
+            unsigned value = 0;
+            return scan.Hex(value) && scan.Char('\0');
+        }
+        case KeyType::Real:
+        case KeyType::Decimal: {
+            char* end = nullptr;
+            std::strtod(word.c_str(), &end);
+            return end != word.c_str() && *end == '\0';
+        }
+        case KeyType::Text:
+            return true;
+    }
+    return false;
+}
+
+}  // namespace
+
+std::optional<int> TakeEtsMode(const std::string& reply, FileRefusal& refusal) {
+    const std::optional<int> mode = FirstInt(reply);
+    if (!mode) return std::nullopt;
+    refusal = CheckIniField(EtsFields(), "Mode", std::to_string(*mode), "[ETS]");
+    if (refusal) return std::nullopt;
+    return mode;
+}
+
+FileRefusal EtsSlotRefusal(int slot) {
+    if (slot < 0 || slot >= kEtsSlotCount) return {};
+    // The writer moves a backlash bit of the assignment words as it writes; the image keeps
+    // what the read gave.
+    EtsAxisData axes[4];
+    std::copy(std::begin(g_EtsImage.Axis[slot]), std::end(g_EtsImage.Axis[slot]), axes);
+    const std::string text = EtsFileText(slot);
+    std::copy(std::begin(axes), std::end(axes), g_EtsImage.Axis[slot]);
+    return ReadEtsText(text, slot).refusal;
+}
+
+std::optional<int> TakeEtsSlotInt(EtsSection section, const std::string& key, int value,
+                                  FileRefusal& refusal) {
+    const EtsKey* row = FindEtsKey(section, false, key);
+    if (row == nullptr) return value;
+    const auto taken = TakeKeyValue(row->type, std::to_string(value), row->low, row->high,
+                                    std::string(EtsSectionName(section)) + " " + key, refusal);
+    if (!taken) return std::nullopt;
+    return value;
+}
+
+std::optional<std::vector<double>> TakeTempCompWords(const CorKey& key, const std::string& reply, int first,
+                                                     int count, FileRefusal& refusal, unsigned checked) {
+    const std::vector<std::string> words = Words(reply);
+    if (static_cast<int>(words.size()) != count) return std::nullopt;
+    for (const std::string& word : words) {
+        if (!WordOfType(key.type, word)) return std::nullopt;
+    }
+    std::vector<double> values;
+    for (int i = 0; i < count; ++i) {
+        const int axis = first + i;
+        if ((checked & (1u << axis)) == 0) {
+            values.push_back(0.0);
+            continue;
+        }
+        const auto value = TakeKeyValue(key.type, words[static_cast<std::size_t>(i)], key.low, key.high,
+                                        "[TempCompHeader] " + CorAxisKey(key.name.c_str(), axis), refusal);
+        if (!value) return std::nullopt;
+        values.push_back(*value);
+    }
+    return values;
+}
+
+void NoteReadRefusal(const FileRefusal& refusal, const std::string& path, bool modeOnly) {
+    if (!refusal) return;
+    NoteOnStandardError(EtsFormat(g_TextReadRefusal[modeOnly ? 1 : 0], path.c_str()) + " " +
+                        FileRefusalReason(refusal));
+}
