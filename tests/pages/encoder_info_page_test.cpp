@@ -228,13 +228,6 @@ TEST_F(EncoderInfoPage, ColumnsWithoutAnEncoderInUseAreTitledByTheirNumberAlone)
             EXPECT_EQ(Page().isItemEnabled(Column(axis).title), c.titles[axis][0] != '[') << axis;
         }
     }
-    // As the user sees it on a controller of two axes with three inputs.
-    const char* languages[] = {"en", "de", "fr"};
-    for (int language = 0; language < 3; ++language) {
-        g_Language = language;
-        dlg_->RefreshAll(0, 0);
-        Save(*dlg_, std::string("encoder_monitor_two_axes_") + languages[language] + ".png");
-    }
 }
 
 TEST_F(EncoderInfoPage, FigurePointsTakeTheColourOfTheirRadius) {
