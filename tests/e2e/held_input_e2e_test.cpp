@@ -189,7 +189,9 @@ TEST_F(HeldInputE2e, StopAndEscPutAwayTheQuestionOfAnActionAndNothingItAskedForG
         std::function<std::string()> question;
         std::vector<std::string> neverSent;
     };
-    const auto mainButton = [this](int id) { return [this, id] { return dlg_->itemAs<QAbstractButton>(id); }; };
+    const auto mainButton = [this](int id) {
+        return [this, id] { return dlg_->itemAs<QAbstractButton>(id); };
+    };
     const auto pageButton = [](PageBase& page, int id) {
         return [&page, id] { return page.Window()->itemAs<QAbstractButton>(id); };
     };

@@ -208,9 +208,12 @@ TEST_F(EncoderInfoPage, ColumnsWithoutAnEncoderInUseAreTitledByTheirNumberAlone)
         std::array<const char*, 4> titles;
     };
     const Case cases[] = {
-        {"four axes, four MR inputs", 4, 4, 0, {"Encoder 1: MR", "Encoder 2: MR", "Encoder 3: MR", "Encoder 4: MR"}},
-        {"four axes, two inputs", 4, 2, 0, {"Encoder 1: MR", "Encoder 2: MR", "[Encoder 3] ", "[Encoder 4] "}},
-        {"two axes, three inputs", 2, 3, 0, {"Encoder 1: MR", "Encoder 2: MR", "[Encoder 3] ", "[Encoder 4] "}},
+        {"four axes, four inputs", 4, 4, 0,
+         {"Encoder 1: MR", "Encoder 2: MR", "Encoder 3: MR", "Encoder 4: MR"}},
+        {"four axes, two inputs", 4, 2, 0,
+         {"Encoder 1: MR", "Encoder 2: MR", "[Encoder 3] ", "[Encoder 4] "}},
+        {"two axes, three inputs", 2, 3, 0,
+         {"Encoder 1: MR", "Encoder 2: MR", "[Encoder 3] ", "[Encoder 4] "}},
         {"two axes, three inputs, German", 2, 3, 1,
          {"Encoder 1: MR", "Encoder 2: MR", "[Encoder 3] ", "[Encoder 4] "}},
         {"two axes, three inputs, French", 2, 3, 2,

@@ -163,7 +163,8 @@ TEST(PrompterDismiss, ABoxPutAwayAnswersWhatAsksForNothing) {
     };
     for (const bool shown : {true, false}) {
         for (const Case& c : cases) {
-            SCOPED_TRACE(std::string(shown ? "shown " : "scripted ") + std::to_string(static_cast<int>(c.buttons)));
+            SCOPED_TRACE(std::string(shown ? "shown " : "scripted ") +
+                         std::to_string(static_cast<int>(c.buttons)));
             Prompter prompter;
             prompter.setMode(shown ? Prompter::Mode::Interactive : Prompter::Mode::Scripted);
             MessageRequest request;

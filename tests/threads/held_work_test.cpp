@@ -448,7 +448,8 @@ TEST_F(HeldWork, AQuestionAskedBeforeTheWorkMakesItsHandlerAnActionThatStopAbort
         });
         QTimer::singleShot(0, [&] {
             ui::MessageRequest box;
-            box.text = asks ? "Caution: Previous Controller Settings will be overwritten!" : "Positions saved.";
+            box.text =
+                asks ? "Caution: Previous Controller Settings will be overwritten!" : "Positions saved.";
             box.buttons = asks ? ui::Buttons::OkCancel : ui::Buttons::Ok;
             ui::prompter().messageBox(box);
             callAfterTheBox = HeldCall();

@@ -821,8 +821,9 @@ void abortHeldWork() {
     stretch.aborted = true;
     stretch.begun = stretch.lastPump = stretch.lastWatch = Clock::now();
     // The box itself still takes its input; what was open when the handler began does not.
-    for (auto it = s.questions.rbegin() + 1; it != s.questions.rend() && stretch.questionAtStart.isNull(); ++it)
-        stretch.questionAtStart = it->box;
+    for (auto it = s.questions.rbegin() + 1; it != s.questions.rend(); ++it) {
+        if (stretch.questionAtStart.isNull()) stretch.questionAtStart = it->box;
+    }
     if (stretch.questionAtStart.isNull()) stretch.questionAtStart = QApplication::activeModalWidget();
     s.stretches.push_back(std::move(stretch));
     watchForEnd();

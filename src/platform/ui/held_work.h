@@ -22,10 +22,11 @@
 // with more than one answer), held work begun or not. While one is, the stop button (also
 // where a page keeps it disabled) and Esc abort it at its next exchange, and Close, the
 // close box and the termination requests abort it and close the window once it has
-// returned; otherwise they do what they do at any time. A way out discards the input queued before it. While a message box of the
-// program is open (OpenQuestion) the box takes its input; of the input to the other
-// windows the stop button and Esc act, Close and the close box only while an action is
-// under way, and the rest is lost, as a modal box would have it.
+// returned; otherwise they do what they do at any time. A way out discards the input
+// queued before it. While a message box of the program is open (OpenQuestion) the box
+// takes its input; of the input to the other windows the stop button and Esc act, Close
+// and the close box only while an action is under way, and the rest is lost, as a modal
+// box would have it.
 #include <QPointer>
 #include <chrono>
 #include <functional>

@@ -67,7 +67,7 @@ QWidget* ownerWindow() {
 
 // A message box that is open, shown or scripted.
 struct OpenBox {
-    QMessageBox* box = nullptr;                    // nullptr for a scripted one
+    QMessageBox* box = nullptr;                   // nullptr for a scripted one
     QAbstractButton* unattendedButton = nullptr;  // the button batch mode would answer with
     bool dismissed = false;
 };
