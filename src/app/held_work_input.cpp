@@ -48,16 +48,20 @@ void CKelvaneDlg::CloseWhenFree() {
         return;
     }
     const bool underWay = ui::actionUnderWay();
+    // The action stops and its open box goes away as STOP has them do.
     if (underWay && !ui::heldWorkAborted()) StopHeldWork();
-    // The open question of the action (or a dialog) is put away: what it asked for is not
-    // done.
-    QWidget* modal = ui::activeQuestion();
-    if (auto* question = qobject_cast<QDialog*>(modal)) {
-        question->reject();
-    } else if (modal != nullptr) {
-        modal->close();
+    // A box opened since, or a dialog, is put away too: what it asked for is not done.
+    bool open = ui::prompter().dismissOpenBox();
+    if (!open) {
+        QWidget* modal = ui::activeQuestion();
+        if (auto* question = qobject_cast<QDialog*>(modal)) {
+            question->reject();
+        } else if (modal != nullptr) {
+            modal->close();
+        }
+        open = modal != nullptr;
     }
-    if (underWay || modal != nullptr || popup != nullptr || !inModalLoop()) {
+    if (underWay || open || popup != nullptr || !inModalLoop()) {
         if (m_closePending) return;
         m_closePending = true;
         QTimer::singleShot(kCloseRetryMs, this, [this] {

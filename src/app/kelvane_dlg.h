@@ -36,8 +36,9 @@ class CKelvaneDlg : public ui::Dialog, public WorkerUi {
     bool OnInitDialog();
     void OnCancel();
     // Closes as the Close button does once no action is under way (ui::actionUnderWay):
-    // the action is aborted first (as STOP does), a question on the screen or an open popup
-    // menu is put away, and every later question takes its default answer. Once the close
+    // the action is aborted first and its box put away (StopHeldWork), a dialog on the
+    // screen or an open popup menu is put away, and every later question takes its default
+    // answer. Once the close
     // itself runs, a box it shows takes its default answer and the close goes on. For a
     // close request from outside (a signal) and Close and the close box during an action.
     void CloseWhenFree();
@@ -104,8 +105,11 @@ class CKelvaneDlg : public ui::Dialog, public WorkerUi {
     void StopAll();
     void OnStop();
     void OnHotKey();
-    // STOP during work the program holds the window for (held_work.h): the work always
-    // ends, also where the page keeps the STOP button disabled; the button keeps its state.
+    // STOP during an action under way (held_work.h: its held work, or a box it has open):
+    // the work always ends, also where the page keeps the STOP button disabled, and the
+    // button keeps its state; the action's open box is put away (what it asked for is not
+    // done), and the action runs out as after STOP. Close does the same first
+    // (CloseWhenFree). Outside an action it stops as STOP always does.
     void StopHeldWork();
     // STOP before a connection is made: a connect under way ends.
     void StopConnecting();

@@ -20,6 +20,7 @@
 #include "pages/tools/terminal_page.h"
 #include "platform/ui/held_work.h"
 #include "platform/ui/hot_keys.h"
+#include "platform/ui/prompter.h"
 
 namespace {
 
@@ -70,9 +71,9 @@ void CKelvaneDlg::StopAll() {
 }
 
 void CKelvaneDlg::OnStop() {
-    if (g_Connected == 0) return StopConnecting();
+    if (g_Connected == 0) return StopHeldWork();
     enableItem(IDC_STOP, false);
-    StopAll();
+    StopHeldWork();
     enableItem(IDC_STOP, true);
 }
 
@@ -90,8 +91,17 @@ void CKelvaneDlg::OnHotKey() {
 }
 
 void CKelvaneDlg::StopHeldWork() {
-    if (g_Connected == 0) return StopConnecting();
-    StopAll();
+    // Asked before the stop, whose own exchanges are no action of the user's.
+    const bool underWay = ui::actionUnderWay();
+    if (g_Connected == 0) {
+        StopConnecting();
+    } else {
+        StopAll();
+    }
+    // The action's open box goes away as dismissed, after the stop has aborted the action:
+    // whatever the handler does with the answer, its held work from here on runs out as
+    // after STOP. The boxes of the close itself take their answers undisturbed.
+    if (underWay && !m_closing) ui::prompter().dismissOpenBox();
 }
 
 // Without a connection the action under way is a connect that identifies the controller

@@ -1,10 +1,11 @@
 // What the user does while the program talks to the controller, against the simulator:
 // clicks made while the page's polls wait each come after the wait and reach the
 // controller; a box the work raises under a dialog is answered while another program is
-// the active one; STOP, Esc and Close act while a box of an action is open, and Close
-// shuts nothing down before the action has ended; a termination request closes the box
-// of a failed save at Close; Esc during the connect at start leaves the exit's driver
-// calls whole.
+// the active one; STOP, Esc and Close act while a box of an action is open: they put away
+// a question the action asks before it acts, so that what it asked for never goes out,
+// and Close shuts nothing down before the action has ended; a termination request closes
+// the box of a failed save at Close; Esc during the connect at start leaves the exit's
+// driver calls whole.
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <unistd.h>
@@ -25,17 +26,20 @@
 #include "common/event_pump.h"
 #include "common/key_press.h"
 #include "common/mouse_click.h"
+#include "core/ets_image.h"
 #include "core/settings.h"
 #include "link/morva_driver.h"
 #include "pages/axis/axis_setup2_page.h"
 #include "pages/axis/soft_limits_dialog.h"
 #include "pages/io/io_monitor_page.h"
 #include "pages/tools/manual_move_page.h"
+#include "pages/tools/pallora_page.h"
 #include "platform/clock.h"
 #include "platform/ui/held_work.h"
 #include "platform/ui/prompter.h"
 #include "platform/ui/termination.h"
 #include "program_on_sim.h"
+#include "texts/text_tables.h"
 
 namespace {
 
@@ -160,6 +164,81 @@ TEST_F(HeldInputE2e, CloseWhileAnActionsBoxIsOpenClosesOnceTheActionHasEnded) {
     EXPECT_EQ(g_Connected, 0);
     EXPECT_FALSE(LinkUp());
     EXPECT_TRUE(LinesStarting("!cal").empty());
+}
+
+// The questions actions ask before they act, each answered Yes (or OK) by a user who
+// pressed STOP or Esc while it was open: the box goes away as dismissed, whatever the
+// answer, and the action runs out as after STOP. What it asked for never reaches the
+// controller: no calibration or range measure (the run goes to the worker once the box is
+// answered), no store, no erase of a stage memory, no loader INIT. Some ask before their
+// held work has begun, some on a page that keeps STOP disabled.
+TEST_F(HeldInputE2e, StopAndEscPutAwayTheQuestionOfAnActionAndNothingItAskedForGoesOut) {
+    g_ScanEtsOnConnect = 1;
+    ASSERT_NO_FATAL_FAILURE(Open("workbay-pallora"));
+    ASSERT_EQ(g_EtsPresentMask & 1, 1);
+    g_ServiceFile = 1;
+    dlg_->RefreshAll(1, 1);
+    QApplication::setActiveWindow(dlg_.get());
+    g_ManualMoveSettings.CalibStep[2] = 4;
+    g_ManualMoveSettings.RmStep[2] = 4;
+    struct Case {
+        const char* action;
+        int node;
+        std::function<QAbstractButton*()> button;
+        ui::Answer answer;
+        std::function<std::string()> question;
+        std::vector<std::string> neverSent;
+    };
+    const auto mainButton = [this](int id) {
+        return [this, id] { return dlg_->itemAs<QAbstractButton>(id); };
+    };
+    const auto pageButton = [](PageBase& page, int id) {
+        return [&page, id] { return page.Window()->itemAs<QAbstractButton>(id); };
+    };
+    const Case cases[] = {
+        {"CAL with Z", kNodeManualMove, pageButton(g_Dialog1, IDC_CAL), ui::Answer::Yes,
+         [] { return std::string("Are you sure to Calibrate Z axis?"); }, {"!cal"}},
+        {"RM with Z", kNodeManualMove, pageButton(g_Dialog1, IDC_RM), ui::Answer::Yes,
+         [] { return std::string("Are you sure to Range Measure Z axis?"); }, {"!rm"}},
+        {"Store", kNodeFirstAxis, mainButton(IDC_STORE), ui::Answer::Ok,
+         [] { return std::string(g_TextAxisSetup[5]); }, {"!save", "!vel", "!accel"}},
+        {"Clear ETS", kNodeFirstEtsDescriptor, mainButton(IDC_DEFAULTS), ui::Answer::Yes,
+         [] { return std::string(g_TextEts[36]); }, {"!etsclear", "!etssave"}},
+        {"Loader INIT", kNodeLoader, pageButton(g_DialogPallora, IDC_PQ_INIT), ui::Answer::Ok,
+         [] { return std::string(g_TextLoader[12]); }, {"!gripper", "!cal"}},
+    };
+    enum class Way { Stop, Esc };
+    for (const Way way : {Way::Stop, Way::Esc}) {
+        for (const Case& c : cases) {
+            SCOPED_TRACE(std::string(c.action) + (way == Way::Stop ? " and STOP" : " and Esc"));
+            dlg_->SelectNode(c.node);
+            if (c.node == kNodeManualMove) {
+                ui::Page& page = *g_Dialog1.Window();
+                for (int axis = 0; axis < 4; ++axis) page.check(IDC_MM_CHECK_X + axis, axis < 3);
+                g_Dialog1.OnAxisCheck();
+            }
+            g_PollingSuspended = 1;
+            ASSERT_TRUE(pumpUntil([] { return g_WorkerThread->m_bIdle.load() != 0; }, waits::Exchange()));
+            ui::prompter().reset();
+            Sim().clearJournal();
+            ui::prompter().scriptAnswer(c.answer, [this, way] {
+                if (way == Way::Stop) ClickAsUser(dlg_->item(IDC_STOP));
+                if (way == Way::Esc) PressKey(dlg_->item(IDC_TREE), Qt::Key_Escape);
+            });
+            QAbstractButton* button = c.button();
+            ClickAsUser(button);
+            ASSERT_TRUE(pumpUntil([] { return !ui::heldStretchRunning(); }, waits::Exchange()));
+            ASSERT_EQ(Shown().size(), 1u);
+            EXPECT_EQ(Shown()[0], c.question());
+            // The action has run out: nothing runs on for it.
+            EXPECT_FALSE(button->isChecked());
+            EXPECT_TRUE(pumpUntil([] { return g_WorkerThread->m_bIdle.load() != 0; }, waits::Exchange()));
+            // STOP did what it always does.
+            const std::vector<std::string> journal = Journal();
+            EXPECT_NE(std::find(journal.begin(), journal.end(), "!a"), journal.end());
+            for (const std::string& line : c.neverSent) EXPECT_TRUE(LinesStarting(line).empty()) << line;
+        }
+    }
 }
 
 // On a controller switched from QUIRA for the session, Close says that it switches it back.

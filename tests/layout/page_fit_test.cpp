@@ -1,13 +1,15 @@
 // Every page of the tree and every window of the program, in English, German and French at
-// the main window's size: each visible control's text fits it, each control lies inside
-// what the user sees, no two controls lie over each other unless the table below says
-// they do so on purpose, and a caption greys with its field and only then. A failure lists
-// what does not fit by page, control and language.
+// the main window's size: each visible control's text fits it (every caption of the page
+// tree too, with every node open and the tree scrolling), each control lies inside what
+// the user sees, no two controls lie over each other unless the table below says they do
+// so on purpose, and a caption greys with its field and only then. A failure lists what
+// does not fit by page, control and language.
 #include <QApplication>
 #include <QCoreApplication>
 #include <QDir>
 #include <QRect>
 #include <QTimer>
+#include <QTreeWidget>
 #include <algorithm>
 #include <functional>
 #include <memory>
@@ -15,6 +17,7 @@
 #include <sstream>
 #include <string>
 #include <typeinfo>
+#include <vector>
 
 #include "app/about_dlg.h"
 #include "app/kelvane_dlg.h"
@@ -56,9 +59,8 @@ struct OnPurpose {
     const char* why;
 };
 
-const OnPurpose kOnPurpose[] = {
-    {"main window", IDC_TREE, 0, "a caption too long for the tree is cut and shown whole as its tooltip"},
-};
+// Nothing yet: every text of every window shows whole, and no control lies over another.
+const std::vector<OnPurpose> kOnPurpose = {};
 
 FitAllowances AllowancesOf(const std::string& window) {
     FitAllowances allowances;
@@ -131,7 +133,9 @@ class PageFit : public MainWindowTest {
             dlg_->ShowPage(NodePage(node), -1);
             CheckPage(node);
         }
+        // Every caption of the tree, also where the user has to open its heading first.
         dlg_->SelectNode(kNodeConnect);
+        dlg_->itemAs<QTreeWidget>(IDC_TREE)->expandAll();
         Check("main window", *dlg_, dlg_->rect());
     }
 
@@ -213,6 +217,18 @@ TEST_F(PageFit, EveryPageAndWindowReadsWellInThreeLanguages) {
     // Velocities as fast as the fields take them.
     for (AxisParams& axis : g_AxisParams) axis.Vel = axis.SecVel = 1e9;
     CheckInEveryLanguage();
+    // The tree with every node open, as the user sees it.
+    const char* languageFiles[] = {"en", "de", "fr"};
+    for (int language = 0; language < 3; ++language) {
+        g_Language = language;
+        dlg_->RefreshAll(1, 0);
+        dlg_->SelectNode(kNodeSync);
+        auto* tree = dlg_->itemAs<QTreeWidget>(IDC_TREE);
+        tree->expandAll();
+        tree->scrollToItem(dlg_->NodeItem(kNodeSync));
+        const QString file = QString("page_tree_%1.png").arg(languageFiles[language]);
+        EXPECT_TRUE(dlg_->grab().save(QDir(QCoreApplication::applicationDirPath()).filePath(file)));
+    }
     // Outside the service mode the pages grey what only service may change (the loader's
     // parameters, the ETS mode); a caption greys with its field there too. Which fields are
     // grey does not depend on the language.
@@ -223,7 +239,6 @@ TEST_F(PageFit, EveryPageAndWindowReadsWellInThreeLanguages) {
     CheckEveryPage();
     // How the greyed fields look with their captions: a piezo X axis, its limit switches,
     // the encoders, the I/O settings and the loader.
-    const char* languageFiles[] = {"en", "de", "fr"};
     for (int language = 0; language < 3; ++language) {
         g_Language = language;
         dlg_->RefreshAll(0, 0);

@@ -7,6 +7,7 @@
 #include <QDir>
 #include <QImage>
 #include <QPushButton>
+#include <array>
 #include <cmath>
 #include <string>
 
@@ -195,6 +196,41 @@ TEST_F(EncoderInfoPage, ColumnTitlesNameTheEncoderKind) {
     g_EncoderKind = 1;
     g_EncoderInfo.RefreshPage();
     EXPECT_EQ(Text(Column(1).title), "Encoder 2: 1Vss");
+}
+
+// A column with no encoder in use, beyond the controller's inputs or of an axis it does
+// not have, is titled by its number alone and greyed; the others name their kind, in the
+// language shown.
+TEST_F(EncoderInfoPage, ColumnsWithoutAnEncoderInUseAreTitledByTheirNumberAlone) {
+    struct Case {
+        const char* controller;
+        int axes, inputs, language;
+        std::array<const char*, 4> titles;
+    };
+    const Case cases[] = {
+        {"four axes, four inputs", 4, 4, 0,
+         {"Encoder 1: MR", "Encoder 2: MR", "Encoder 3: MR", "Encoder 4: MR"}},
+        {"four axes, two inputs", 4, 2, 0,
+         {"Encoder 1: MR", "Encoder 2: MR", "[Encoder 3] ", "[Encoder 4] "}},
+        {"two axes, three inputs", 2, 3, 0,
+         {"Encoder 1: MR", "Encoder 2: MR", "[Encoder 3] ", "[Encoder 4] "}},
+        {"two axes, three inputs, German", 2, 3, 1,
+         {"Encoder 1: MR", "Encoder 2: MR", "[Encoder 3] ", "[Encoder 4] "}},
+        {"two axes, three inputs, French", 2, 3, 2,
+         {"Capteur 1: MR", "Capteur 2: MR", "[Capteur 3] ", "[Capteur 4] "}},
+    };
+    g_EncoderKind = 2;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.controller);
+        g_AxisCount = c.axes;
+        g_EncoderInputCount = c.inputs;
+        g_Language = c.language;
+        g_EncoderInfo.RefreshPage();
+        for (int axis = 0; axis < 4; ++axis) {
+            EXPECT_EQ(Text(Column(axis).title), c.titles[axis]) << axis;
+            EXPECT_EQ(Page().isItemEnabled(Column(axis).title), c.titles[axis][0] != '[') << axis;
+        }
+    }
 }
 
 TEST_F(EncoderInfoPage, FigurePointsTakeTheColourOfTheirRadius) {

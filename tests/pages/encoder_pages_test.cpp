@@ -434,19 +434,21 @@ TEST_F(EncoderPages, ClosedLoopModeLines) {
         {"A", 0, 4, 4, 3, 1, 0, "Mode"},
         {"A with three inputs", 0, 4, 3, 3, 1, 0, "Encoder not active."},
     };
-    for (const ModeLineCase& c : cases) {
-        g_PiezoStage = c.piezo;
-        g_AxisCount = c.axes;
-        g_EncoderInputCount = c.inputs;
-        g_AxisParams[c.axis].Encoder = c.encoder;
-        g_AxisParams[c.axis].CalMode = c.calMode;
-        g_DialogClosedLoopSetup.RefreshPage();
-        EXPECT_EQ(Cl().itemText(kClosedLoopColumns[c.axis].modeLine), c.line) << c.what;
+    // The lines are the same English texts in every language, but German says "Modus".
+    for (int language = 0; language < 3; ++language) {
+        g_Language = language;
+        for (const ModeLineCase& c : cases) {
+            g_PiezoStage = c.piezo;
+            g_AxisCount = c.axes;
+            g_EncoderInputCount = c.inputs;
+            g_AxisParams[c.axis].Encoder = c.encoder;
+            g_AxisParams[c.axis].CalMode = c.calMode;
+            g_DialogClosedLoopSetup.RefreshPage();
+            const std::string line = language == 1 && std::string(c.line) == "Mode" ? "Modus" : c.line;
+            EXPECT_EQ(Cl().itemText(kClosedLoopColumns[c.axis].modeLine), line) << c.what << ", " << language;
+        }
     }
-    g_AxisParams[0].CalMode = 0;
-    g_Language = 1;
-    g_DialogClosedLoopSetup.RefreshPage();
-    EXPECT_EQ(Cl().itemText(kClosedLoopColumns[0].modeLine), "Modus");
+    g_Language = 0;
 }
 
 TEST_F(EncoderPages, ClosedLoopPiezoKeepsWindowsButNotModes) {

@@ -247,25 +247,35 @@ TEST_F(PagesTest, RefreshAllCallsThePageHooksInOrderAndRestoresAxisAndSlot) {
     EXPECT_EQ(CurrentEtsSlot, 2);
 }
 
+// The tree holds every caption whole in each language, also beside the scroll bar of a
+// tree with every node: none needs a tooltip. On a font too wide for it (here a tree made
+// narrower), a caption that does not fit is cut and shows its whole text as its tooltip.
 TEST_F(PagesTest, ACaptionThatDoesNotFitShowsItsWholeTextAsTooltip) {
-    g_Language = 2;
-    dlg_->RefreshAll(1, 0);
-    EXPECT_EQ(dlg_->NodeItem(67)->toolTip(0).toStdString(), "Synchronisation des donn\u00E9es");
-    // Cut once the expanded tree shows its scroll bar.
-    EXPECT_EQ(dlg_->NodeItem(23)->toolTip(0).toStdString(), "HDI fonction de la touche");
-    EXPECT_TRUE(dlg_->NodeItem(76)->toolTip(0).isEmpty()) << "Info fits";
-    for (int node = 0; node < 78; ++node) {
-        const QTreeWidgetItem* item = dlg_->NodeItem(node);
-        if (item == nullptr || item->toolTip(0).isEmpty()) continue;
-        EXPECT_EQ(item->toolTip(0), item->text(0)) << node;
+    const auto tooltips = [this] {
+        std::vector<std::string> shown;
+        for (int node = 0; node < 78; ++node) {
+            const QTreeWidgetItem* item = dlg_->NodeItem(node);
+            if (item == nullptr || item->toolTip(0).isEmpty()) continue;
+            EXPECT_EQ(item->toolTip(0), item->text(0)) << node;
+            shown.push_back(item->toolTip(0).toStdString());
+        }
+        return shown;
+    };
+    for (int language = 0; language < 3; ++language) {
+        g_Language = language;
+        dlg_->RefreshAll(1, 0);
+        EXPECT_EQ(tooltips(), std::vector<std::string>{}) << language;
     }
-    g_Language = 1;
-    dlg_->RefreshAll(0, 0);
-    EXPECT_EQ(dlg_->NodeItem(54)->toolTip(0).toStdString(), "Programm-Einstellungen");
+    QWidget* tree = dlg_->item(IDC_TREE);
+    const QSize size = tree->size();
+    tree->resize(size.width() - 30, size.height());
+    dlg_->SetTreeCaptions();
+    const std::vector<std::string> cut = tooltips();
+    EXPECT_NE(std::find(cut.begin(), cut.end(), "Synchronisation des donn\u00E9es"), cut.end());
+    EXPECT_TRUE(dlg_->NodeItem(76)->toolTip(0).isEmpty()) << "Info fits";
+    tree->resize(size);
     g_Language = 0;
     dlg_->RefreshAll(0, 0);
-    EXPECT_TRUE(dlg_->NodeItem(67)->toolTip(0).isEmpty()) << "Synchronize Settings fits";
-    EXPECT_TRUE(dlg_->NodeItem(54)->toolTip(0).isEmpty()) << "Program Settings fits";
 }
 
 TEST_F(PagesTest, SidePanelButtonsPerPage) {

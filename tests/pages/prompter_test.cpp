@@ -147,6 +147,46 @@ TEST(PrompterDefaults, DefaultButtonPerButtonSet) {
     }
 }
 
+// A box put away (STOP, Esc or Close while its action runs) gives the answer that asks for
+// nothing, shown or scripted, whatever button was to be pressed.
+TEST(PrompterDismiss, ABoxPutAwayAnswersWhatAsksForNothing) {
+    struct Case {
+        Buttons buttons;
+        Answer scripted;
+        Answer dismissed;
+    };
+    const Case cases[] = {
+        {Buttons::Ok, Answer::Ok, Answer::Ok},
+        {Buttons::OkCancel, Answer::Ok, Answer::Cancel},
+        {Buttons::YesNo, Answer::Yes, Answer::No},
+        {Buttons::YesNoCancel, Answer::Yes, Answer::Cancel},
+    };
+    for (const bool shown : {true, false}) {
+        for (const Case& c : cases) {
+            SCOPED_TRACE(std::string(shown ? "shown " : "scripted ") +
+                         std::to_string(static_cast<int>(c.buttons)));
+            Prompter prompter;
+            prompter.setMode(shown ? Prompter::Mode::Interactive : Prompter::Mode::Scripted);
+            MessageRequest request;
+            request.text = "Are you sure to Calibrate Z axis?";
+            request.buttons = c.buttons;
+            request.defaultButton = 0;
+            bool dismissed = false;
+            const auto dismiss = [&] { dismissed = prompter.dismissOpenBox(); };
+            if (shown) {
+                QTimer::singleShot(0, dismiss);
+            } else {
+                prompter.scriptAnswer(c.scripted, dismiss);
+            }
+            EXPECT_EQ(prompter.messageBox(request), c.dismissed);
+            EXPECT_TRUE(dismissed);
+            EXPECT_TRUE(prompter.scriptErrors().empty());
+            EXPECT_EQ(dismissedAnswer(request), c.dismissed);
+        }
+    }
+    EXPECT_FALSE(prompter().dismissOpenBox());
+}
+
 TEST(PrompterInstance, IsOneForTheProgram) {
     EXPECT_EQ(&prompter(), &prompter());
 }

@@ -431,6 +431,40 @@ TEST_F(HeldWork, AStopLastsUntilTheHandlerHasReturned) {
     EXPECT_EQ(HeldCall(), 0);
 }
 
+// A question a handler asks before its held work (a box with more than one answer) makes
+// the handler an action under way while it is open: STOP then aborts the work it does
+// after the answer, until it has returned. A box that only informs belongs to no action.
+TEST_F(HeldWork, AQuestionAskedBeforeTheWorkMakesItsHandlerAnActionThatStopAborts) {
+    for (const bool asks : {true, false}) {
+        SCOPED_TRACE(asks ? "a question" : "a box that informs");
+        log.clear();
+        release = true;
+        bool underWayWhileOpen = !asks;
+        int callAfterTheBox = -1;
+        bool returned = false;
+        ui::prompter().scriptAnswer(ui::Answer::Ok, [&] {
+            underWayWhileOpen = ui::actionUnderWay();
+            ClickAsUser(window.item(kStop));
+        });
+        QTimer::singleShot(0, [&] {
+            ui::MessageRequest box;
+            box.text =
+                asks ? "Caution: Previous Controller Settings will be overwritten!" : "Positions saved.";
+            box.buttons = asks ? ui::Buttons::OkCancel : ui::Buttons::Ok;
+            ui::prompter().messageBox(box);
+            callAfterTheBox = HeldCall();
+            returned = true;
+        });
+        ASSERT_TRUE(pumpUntil([&] { return returned; }));
+        EXPECT_EQ(underWayWhileOpen, asks);
+        EXPECT_EQ(log, std::vector<std::string>{"stop"});
+        EXPECT_EQ(callAfterTheBox, asks ? kAborted : 0);
+        ASSERT_TRUE(pumpUntil([] { return !ui::heldStretchRunning(); }));
+        EXPECT_FALSE(ui::actionUnderWay());
+        EXPECT_EQ(HeldCall(), 0);
+    }
+}
+
 // Closes a message box still open once the bound of a test has passed, so that a test
 // whose click did not reach it fails instead of waiting for ever.
 void CloseBoxesLeftOpen() {

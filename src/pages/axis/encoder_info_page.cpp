@@ -327,25 +327,23 @@ void CEncoderInfo::RefreshPage() {
         for (int EncoderMonitorColumnIds::*value : kSlowValues)
             wnd->enableItem(kEncoderMonitorColumns[axis].*value, present && !fastOsc);
     }
-    const int columns = std::min(g_EncoderInputCount, 4);
-    for (int i = 0; i < columns; ++i) {
+    for (int i = 0; i < 4; ++i) {
         const int id = kEncoderMonitorColumns[i].title;
         char head[64];
+        // A column without an encoder in use, beyond the controller's inputs or of an axis
+        // it does not have, names only its number, in the language shown, and stays grey.
+        if (!ColumnPresent(i)) {
+            std::snprintf(head, sizeof head, "[%s %d] ", g_TextClosedLoopEncoder[16], i + 1);
+            wnd->setItemText(id, head);
+            continue;
+        }
         std::snprintf(head, sizeof head, "%s %d: ", g_TextClosedLoopEncoder[16], i + 1);
         wnd->setItemText(id, head + EncoderKindText(i));
-        wnd->enableItem(id, ColumnPresent(i));
-        // The colour of a live title: a greyed one stays grey.
+        wnd->enableItem(id, true);
         QPalette palette = wnd->item(id)->palette();
         for (const auto group : {QPalette::Active, QPalette::Inactive})
             palette.setColor(group, QPalette::WindowText, colour);
         wnd->item(id)->setPalette(palette);
-    }
-    // A column without an input of the controller names only its number, in the language
-    // shown.
-    for (int i = std::max(columns, 0); i < 4; ++i) {
-        char head[64];
-        std::snprintf(head, sizeof head, "[%s %d] ", g_TextClosedLoopEncoder[16], i + 1);
-        wnd->setItemText(kEncoderMonitorColumns[i].title, head);
     }
     RedrawFigures();
 }

@@ -75,6 +75,13 @@ struct Stretch {
     InputQueue input;  // held off during the stretch
 };
 
+// A message box of the program that is open.
+struct OpenBox {
+    QPointer<QWidget> box;  // nullptr for one without a window
+    int loopLevel = 0;      // of the event loop that called the handler that opened it
+    bool asks = false;      // the handler acts on its answer
+};
+
 // Everything here lives on the user-interface thread.
 struct HeldState {
     int depth = 0;
@@ -93,9 +100,8 @@ struct HeldState {
     int deliveringAt = -1;  // the loop level a queued event is delivered at; -1 when none
     std::optional<Qt::KeyboardModifiers> deliveredModifiers;
     QPointer<QWidget> wayOutPressed;  // the way-out button a mouse button went down on
-    // The message boxes of the program that are open, outermost first; nullptr for one
-    // without a window.
-    std::vector<QPointer<QWidget>> questions;
+    // The message boxes of the program that are open, outermost first.
+    std::vector<OpenBox> questions;
     QPointer<QTimer> endWatch;
     HeldWorkInput input;
     std::function<void(int)> waiting;
@@ -118,6 +124,18 @@ Stretch* running() {
     Stretch& last = s.stretches.back();
     if (!s.ownLoops.empty() && last.loopLevel < s.ownLoops.back()) return nullptr;
     return &last;
+}
+
+// The question open now that a handler asks before it acts, when this thread serves its
+// box (or what the box opened): that handler is an action under way, held work begun or
+// not. An event loop of its own (a dialog's) begun since is a place of its own.
+const OpenBox* askingQuestion() {
+    const HeldState& s = held();
+    if (s.questions.empty()) return nullptr;
+    const OpenBox& open = s.questions.back();
+    if (!open.asks || loopLevel() <= open.loopLevel) return nullptr;
+    if (!s.ownLoops.empty() && open.loopLevel < s.ownLoops.back()) return nullptr;
+    return &open;
 }
 
 // The thread the held calls run on, one call at a time. A read or a send is hundreds of
@@ -783,12 +801,32 @@ bool actionUnderWay() {
     // handler runs (its next event there ends the stretch), at a deeper one an event loop
     // the handler runs.
     const Stretch* stretch = running();
-    return stretch != nullptr && loopLevel() > stretch->loopLevel;
+    if (stretch != nullptr && loopLevel() > stretch->loopLevel) return true;
+    return askingQuestion() != nullptr;
 }
 
 void abortHeldWork() {
     if (!actionUnderWay()) return;
-    if (Stretch* stretch = running()) stretch->aborted = true;
+    if (Stretch* stretch = running()) {
+        stretch->aborted = true;
+        return;
+    }
+    // The handler asks before its held work has begun: the stretch of that work begins
+    // here, aborted, and ends as any other once the handler has returned.
+    const OpenBox* question = askingQuestion();
+    if (question == nullptr) return;
+    HeldState& s = held();
+    Stretch stretch;
+    stretch.loopLevel = question->loopLevel;
+    stretch.aborted = true;
+    stretch.begun = stretch.lastPump = stretch.lastWatch = Clock::now();
+    // The box itself still takes its input; what was open when the handler began does not.
+    for (auto it = s.questions.rbegin() + 1; it != s.questions.rend(); ++it) {
+        if (stretch.questionAtStart.isNull()) stretch.questionAtStart = it->box;
+    }
+    if (stretch.questionAtStart.isNull()) stretch.questionAtStart = QApplication::activeModalWidget();
+    s.stretches.push_back(std::move(stretch));
+    watchForEnd();
 }
 
 void startUpWorkReturned() {
@@ -851,9 +889,9 @@ void discardHeldInput() {
     for (Stretch& stretch : s.stretches) stretch.input = releasesOfEarlierPresses(stretch.input);
 }
 
-OpenQuestion::OpenQuestion(QWidget* box) {
+OpenQuestion::OpenQuestion(QWidget* box, bool asks) {
     installFilter();
-    held().questions.emplace_back(box);
+    held().questions.push_back({box, loopLevel(), asks});
     // The box waits for the user: the pointer over it is the usual one.
     showUsualPointer();
 }
@@ -865,7 +903,7 @@ OpenQuestion::~OpenQuestion() {
 QWidget* activeQuestion() {
     const HeldState& s = held();
     for (auto it = s.questions.rbegin(); it != s.questions.rend(); ++it) {
-        if (!it->isNull()) return it->data();
+        if (!it->box.isNull()) return it->box.data();
     }
     return QApplication::activeModalWidget();
 }

@@ -16,15 +16,17 @@
 //
 // The ways out are the stop button, Esc, Close, the main window's close box and the
 // termination requests. What they do hangs on one question: is an action under way
-// (actionUnderWay)? One is while held work waits, and while the handler of the running
+// (actionUnderWay)? One is while held work waits, while the handler of the running
 // stretch runs an event loop of its own (a message box of the action is open, a result
-// word flashes). While one is, the stop button (also where a page keeps it disabled) and
-// Esc abort it at its next exchange, and Close, the close box and the termination requests
-// abort it and close the window once it has returned; otherwise they do what they do at
-// any time. A way out discards the input queued before it. While a message box of the
-// program is open (OpenQuestion) the box takes its input; of the input to the other
-// windows the stop button and Esc act, Close and the close box only while an action is
-// under way, and the rest is lost, as a modal box would have it.
+// word flashes), and while a question is open that a handler asks before it acts (a box
+// with more than one answer), held work begun or not. While one is, the stop button (also
+// where a page keeps it disabled) and Esc abort it at its next exchange, and Close, the
+// close box and the termination requests abort it and close the window once it has
+// returned; otherwise they do what they do at any time. A way out discards the input
+// queued before it. While a message box of the program is open (OpenQuestion) the box
+// takes its input; of the input to the other windows the stop button and Esc act, Close
+// and the close box only while an action is under way, and the rest is lost, as a modal
+// box would have it.
 #include <QPointer>
 #include <chrono>
 #include <functional>
@@ -89,15 +91,17 @@ void pauseHeld(std::chrono::milliseconds pause);
 // way out, the calls of other threads) runs in the middle of that work.
 bool insideHeldWork();
 
-// True while an action is under way: inside held work, or in an event loop nested in the
-// handler of the running stretch (a message box of the action). What the ways out do
+// True while an action is under way: inside held work, in an event loop nested in the
+// handler of the running stretch (a message box of the action), or while a question its
+// handler asks before it acts is open (OpenQuestion that asks). What the ways out do
 // then, they do to that action; a handler that stops the axes between its own exchanges
 // is no action under way for itself.
 bool actionUnderWay();
 
 // While an action is under way: aborts its stretch, so that every later runHeld of it
-// gives its aborted result at once (except inside a HeldCleanup). Elsewhere it does
-// nothing.
+// gives its aborted result at once (except inside a HeldCleanup), until its handler has
+// returned. An action whose question is open before its held work has begun is aborted
+// all the same: its held work then begins aborted. Elsewhere it does nothing.
 void abortHeldWork();
 bool heldWorkAborted();
 
@@ -164,10 +168,12 @@ void discardHeldInput();
 // without it: instead, while it is open, the box (and what it opens) takes input as
 // usual, and of the input to other windows only the ways out act (see the top of this
 // file). The pointer over it is the usual one. A box without a window (a scripted answer)
-// counts as open all the same.
+// counts as open all the same. A box that asks (it offers more than one answer) is asked
+// by the handler that shows it before it acts on the answer: while it is open, that
+// handler is an action under way.
 class OpenQuestion {
   public:
-    explicit OpenQuestion(QWidget* box);
+    explicit OpenQuestion(QWidget* box, bool asks = false);
     ~OpenQuestion();
     OpenQuestion(const OpenQuestion&) = delete;
     OpenQuestion& operator=(const OpenQuestion&) = delete;

@@ -65,10 +65,36 @@ QWidget* ownerWindow() {
     return QApplication::activeWindow();
 }
 
-// Of each message box shown, innermost last, the button batch mode would answer with.
-std::vector<QAbstractButton*>& unattendedAnswers() {
-    static std::vector<QAbstractButton*> buttons;
-    return buttons;
+// A message box that is open, shown or scripted.
+struct OpenBox {
+    QMessageBox* box = nullptr;                   // nullptr for a scripted one
+    QAbstractButton* unattendedButton = nullptr;  // the button batch mode would answer with
+    bool dismissed = false;
+};
+
+// The message boxes open, innermost last.
+std::vector<OpenBox>& openBoxes() {
+    static std::vector<OpenBox> boxes;
+    return boxes;
+}
+
+// While it lives, the box is one of the open boxes; it tells whether it was put away.
+class OpenBoxEntry {
+  public:
+    OpenBoxEntry(QMessageBox* box, QAbstractButton* unattendedButton) : index_(openBoxes().size()) {
+        openBoxes().push_back({box, unattendedButton, false});
+    }
+    ~OpenBoxEntry() { openBoxes().resize(index_); }
+    OpenBoxEntry(const OpenBoxEntry&) = delete;
+    OpenBoxEntry& operator=(const OpenBoxEntry&) = delete;
+    bool dismissed() const { return openBoxes()[index_].dismissed; }
+
+  private:
+    std::size_t index_;
+};
+
+bool asks(const MessageRequest& request) {
+    return request.buttons != Buttons::Ok;
 }
 
 // The box is no modal window for Qt, which would block the stop button with the rest of
@@ -87,13 +113,13 @@ Answer showMessageBox(const MessageRequest& request) {
     for (const auto& [button, answer] : buttons) {
         if (answer == unattended) unattendedButton = box.button(button);
     }
-    const OpenQuestion open(&box);
-    unattendedAnswers().push_back(unattendedButton);
+    const OpenQuestion open(&box, asks(request));
+    const OpenBoxEntry entry(&box, unattendedButton);
     QEventLoop loop;
     QObject::connect(&box, &QDialog::finished, &loop, &QEventLoop::quit);
     box.show();
     loop.exec();
-    unattendedAnswers().pop_back();
+    if (entry.dismissed()) return dismissedAnswer(request);
     const auto clicked = box.standardButton(box.clickedButton());
     const auto it =
         std::find_if(buttons.begin(), buttons.end(), [clicked](const auto& b) { return b.first == clicked; });
@@ -173,15 +199,18 @@ int showPopupMenu(const PopupRequest& request) {
     return chosen ? chosen->data().toInt() : 0;
 }
 
-// What a test does while a scripted box is open, in the box's own event loop.
-void whileBoxOpen(const std::function<void()>& whileOpen) {
-    const OpenQuestion open(nullptr);
+// What a test does while a scripted box is open, in the box's own event loop; true when
+// the box was put away meanwhile.
+bool whileBoxOpen(const MessageRequest& request, const std::function<void()>& whileOpen) {
+    const OpenQuestion open(nullptr, asks(request));
+    const OpenBoxEntry entry(nullptr, nullptr);
     QEventLoop loop;
     QTimer::singleShot(0, &loop, [&] {
         whileOpen();
         loop.quit();
     });
     loop.exec();
+    return entry.dismissed();
 }
 
 bool offersItem(const PopupRequest& request, int id) {
@@ -233,6 +262,13 @@ Answer defaultAnswer(const MessageRequest& request) {
     return buttons[defaultIndex(request, buttons.size())].second;
 }
 
+Answer dismissedAnswer(const MessageRequest& request) {
+    for (const Answer answer : {Answer::Cancel, Answer::No}) {
+        if (offersAnswer(request, answer)) return answer;
+    }
+    return Answer::Ok;
+}
+
 void Prompter::scriptError(std::string error) {
     scriptErrors_.push_back(std::move(error));
     if (errorHandler_) errorHandler_(scriptErrors_.back());
@@ -261,7 +297,7 @@ Answer Prompter::messageBox(const MessageRequest& request) {
     if (mode_ == Mode::Batch) return batch;
     const std::optional<BoxAnswer> scripted = nextScripted<BoxAnswer>(boxTitle(request));
     if (!scripted) return batch;
-    if (scripted->whileOpen) whileBoxOpen(scripted->whileOpen);
+    if (scripted->whileOpen && whileBoxOpen(request, scripted->whileOpen)) return dismissedAnswer(request);
     if (offersAnswer(request, scripted->answer)) return scripted->answer;
     scriptError(std::string("the scripted answer ") + answerName(scripted->answer) + " is no button of the " +
                 boxTitle(request));
@@ -299,8 +335,19 @@ void Prompter::beep() {
 }
 
 bool Prompter::answerOpenBoxUnattended() {
-    if (unattendedAnswers().empty()) return false;
-    unattendedAnswers().back()->click();
+    for (auto it = openBoxes().rbegin(); it != openBoxes().rend(); ++it) {
+        if (it->box == nullptr) continue;
+        it->unattendedButton->click();
+        return true;
+    }
+    return false;
+}
+
+bool Prompter::dismissOpenBox() {
+    if (openBoxes().empty()) return false;
+    OpenBox& open = openBoxes().back();
+    open.dismissed = true;
+    if (open.box != nullptr) open.box->reject();
     return true;
 }
 

@@ -75,6 +75,11 @@ class Prompter {
     // had been there to ask. False when none is open.
     bool answerOpenBoxUnattended();
 
+    // The innermost message box that is open, shown or scripted, is put away: it closes
+    // with the answer that asks for nothing (dismissedAnswer), whatever its buttons or the
+    // script say. False when none is open.
+    bool dismissOpenBox();
+
     // Scripted mode: the next answers, in the order the questions will come. An
     // answer that is no button of its message box is a script error.
     void scriptAnswer(Answer answer);
@@ -137,5 +142,9 @@ Prompter& prompter();
 
 // The answer a message box gives for its default button.
 Answer defaultAnswer(const MessageRequest& request);
+
+// The answer of a message box put away: Cancel where it offers Cancel, else No where it
+// offers No, else Ok. What the box asked for is not done.
+Answer dismissedAnswer(const MessageRequest& request);
 
 }  // namespace ui
