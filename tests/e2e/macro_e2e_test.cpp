@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <fstream>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -82,6 +83,15 @@ class MacroBatchE2e : public BatchE2e {
         return 0;
     }
 
+    // The lines a run wrote on standard error for its reader.
+    static std::vector<std::string> KelvaneLines(const std::string& errors) {
+        std::vector<std::string> lines;
+        std::istringstream in(errors);
+        for (std::string line; std::getline(in, line);)
+            if (line.rfind("kelvane: ", 0) == 0) lines.push_back(line);
+        return lines;
+    }
+
     static std::string Fault(const char* spec, int line) {
         char text[64];
         std::snprintf(text, sizeof text, spec, line);
@@ -99,7 +109,8 @@ constexpr const char* kReadFailed =
 // The lines of a macro go out without a reply read between them; the controller is asked
 // once after the last whether it holds the macro. A definition it did not take (its start
 // refused or lost: the lines ran as commands), one it did not end (its end word lost) and a
-// link lost before the end word all fail the send, and an open definition is ended. A
+// link lost before the end word all fail the send, and an open definition is ended. Standard
+// error says why a send, a read or a delete failed, in one line. A
 // listing that does not end with the controller's end line writes no file.
 TEST_F(MacroBatchE2e, ASendOrReadTheControllerDidNotTakeWholeFails) {
     const std::unique_ptr<TestSim> sim = TestSim::Start(SimSetup::Tcp());
@@ -136,8 +147,22 @@ TEST_F(MacroBatchE2e, ASendOrReadTheControllerDidNotTakeWholeFails) {
         EXPECT_EQ(LineOf(sim->Control(), "?mac 3"), listing);
         EXPECT_EQ(run.out, kReadFailed) << c.fault;
         EXPECT_EQ(run.exit, 1) << c.fault;
+        EXPECT_EQ(KelvaneLines(run.err),
+                  std::vector<std::string>{"kelvane: --> Macro read error! " + workDir_ +
+                                           "cut.mac: the MORVA did not list macro 3 whole"})
+            << c.fault;
         EXPECT_FALSE(Exists(workDir_ + "cut.mac")) << c.fault << ": " << Slurp(workDir_ + "cut.mac");
     }
+
+    const std::string notSent = "macro 3 in the MORVA is not the macro sent";
+    const std::string notListed = "macro 3 is not listed: the MORVA may still be defining it";
+    // A delete the controller refuses.
+    sim->Control().clearFaults();
+    ASSERT_TRUE(sim->Control().addFault("!mac:error=5"));
+    run = Run({"MACCLR3", "127.0.0.1"}, sim->TcpPort());
+    EXPECT_EQ(run.exit, 1);
+    EXPECT_EQ(KelvaneLines(run.err),
+              std::vector<std::string>{"kelvane: --> Macro delete error! the MORVA refused it: error 5"});
 
     const struct {
         const char* fault;  // "%d": the line of the start plus lineAfterStart
@@ -145,14 +170,16 @@ TEST_F(MacroBatchE2e, ASendOrReadTheControllerDidNotTakeWholeFails) {
         bool restart;  // the controller is still defining: only a restart ends it
         std::vector<std::string> macro;
         const char* position;
+        std::string reasons;  // what standard error says after the file's name
     } sends[] = {
         // The start refused or lost: the lines ran as commands and the stage moved.
-        {"mstart:error=4", 0, false, {"#"}, kMoved},
-        {"*@%d:none", 0, false, {"#"}, kMoved},
+        {"mstart:error=4", 0, false, {"#"}, kMoved, notSent},
+        {"*@%d:none", 0, false, {"#"}, kMoved, notSent},
         // The end word lost: the definition is ended and the cut macro emptied.
-        {"mend:none:once", 0, false, {"#"}, kAtRest},
+        {"mend:none:once", 0, false, {"#"}, kAtRest, notListed + "; macro 3 was cut short: it is emptied"},
         // The link lost after the last line of the macro: the lines were stored, not run.
-        {"*@%d:lost", 3, true, kMacro3Listed, kAtRest},
+        {"*@%d:lost", 3, true, kMacro3Listed, kAtRest,
+         notListed + "; the MORVA may still be defining macro 3: it could not be told to end it"},
     };
     for (const auto& c : sends) {
         sim->Control().clearFaults();
@@ -162,6 +189,9 @@ TEST_F(MacroBatchE2e, ASendOrReadTheControllerDidNotTakeWholeFails) {
         run = Run({"MAC3", "127.0.0.1", file}, sim->TcpPort());
         EXPECT_EQ(run.out, kSendFailed) << fault;
         EXPECT_EQ(run.exit, 1) << fault;
+        EXPECT_EQ(KelvaneLines(run.err),
+                  std::vector<std::string>{"kelvane: --> Macro send error! " + file + ": " + c.reasons})
+            << fault;
         sim->Control().clearFaults();
         if (c.restart) sim->Control().powerCycle();
         back = ReadController(*sim);
@@ -311,6 +341,33 @@ TEST_F(MacroDropE2e, WhatAFileOfMacrosHoldsDecidesWhetherItIsSent) {
     g_Language = 0;
 }
 
+// A controller busy with other work lists a macro late. Its listing is awaited, and one later
+// still is no sign of an open definition: the macro the controller took whole stays, only a
+// definition the controller proves open (it stored the listing's question) is emptied.
+TEST_F(MacroDropE2e, AMacroListedLateIsKept) {
+    const std::string file = "mstart 3\r\n?pos\r\n!moa 1 2\r\nmend\r\n";
+    const std::vector<std::string> macro = {"?pos", "!moa 1 2", "#"};
+    const struct {
+        const char* fault;
+        std::vector<std::string> protocol;
+    } cases[] = {
+        {"?mac:late=2500:once", {"--> Macro send complete."}},
+        {"?mac:late=5000:once",
+         {"[macro 3 is not listed: the MORVA may still be defining it]",
+          "[macro 3 was listed late: the MORVA holds it as sent]", "--> Macro send error!"}},
+    };
+    for (const auto& c : cases) {
+        Send("!mac -1\r");
+        Sim().addFault(c.fault);
+        EXPECT_EQ(Drop("m.mac", file), c.protocol) << c.fault;
+        Sim().clearFaults();
+        EXPECT_EQ(Listed(3), macro) << c.fault;
+        const std::vector<std::string> sent = Journal();
+        EXPECT_EQ(std::count(sent.begin(), sent.end(), "mstart 3"), 1) << c.fault;
+    }
+    EXPECT_EQ(Position(), kAtRest);
+}
+
 // The send's end as the terminal shows it: a definition the controller did not take, and a
 // link lost before the end word, each say so and end with the send's error line; the main
 // window names no loaded file.
@@ -332,7 +389,7 @@ TEST_F(MacroDropE2e, ASendTheControllerDidNotTakeSaysSoOnTheTerminal) {
     protocol = Drop("m.mac", "mstart 1\r\n!moa 1 2\r\n?vel x\r\nmend\r\n");
     EXPECT_EQ(protocol,
               (std::vector<std::string>{"[macro 1 is not listed: the MORVA may still be defining it]",
-                                        "[macro 1 was cut short: the MORVA could not be told to end it]",
+                                        "[the MORVA may still be defining macro 1: it could not be told to end it]",
                                         "--> Macro send error!"}));
     EXPECT_EQ(g_MacroStatus, kMacroFailed);
     EXPECT_EQ(dlg_->windowTitle(), title);
