@@ -3,6 +3,7 @@
 // Terminal, whole and cut; the controller read back afterwards.
 #include <gtest/gtest.h>
 
+#include <QAbstractButton>
 #include <QCoreApplication>
 #include <QDir>
 #include <algorithm>
@@ -17,8 +18,10 @@
 #include "batch_fixture.h"
 #include "common/event_pump.h"
 #include "files/macro_file.h"
+#include "link/connect_page.h"
 #include "pages/tools/terminal_page.h"
 #include "platform/ui/held_work.h"
+#include "platform/ui/prompter.h"
 #include "program_on_sim.h"
 #include "texts/text_tables.h"
 
@@ -202,6 +205,60 @@ TEST_F(MacroBatchE2e, ASendOrReadTheControllerDidNotTakeWholeFails) {
     }
 }
 
+constexpr const char* kDefinitionEnded =
+    "127.0.0.1: the controller was still defining macro 3, left open by a macro send that was cut short: "
+    "it stored every line it received in the macro instead of answering. The definition is now ended, "
+    "and the program connects again.%sMacro 3 holds only a part of its file and the lines of the "
+    "connects since: send its macro file again before the macro is run.";
+
+std::string DefinitionEnded(const char* paragraphs) {
+    char text[1024];
+    std::snprintf(text, sizeof text, kDefinitionEnded, paragraphs);
+    return text;
+}
+
+// The lines a macro lists before its end line "#" begin with the lines sent and end with the
+// note of the connect that ended its definition; between them come the connect's questions.
+void ExpectEndedAtConnect(const std::vector<std::string>& listed, const std::vector<std::string>& sent) {
+    ASSERT_GE(listed.size(), sent.size() + 2) << testing::PrintToString(listed);
+    EXPECT_EQ(std::vector<std::string>(listed.begin(), listed.begin() + static_cast<std::ptrdiff_t>(sent.size())),
+              sent);
+    EXPECT_EQ(listed[listed.size() - 2].rfind("; definition ended at connect ", 0), 0u) << listed[listed.size() - 2];
+    EXPECT_EQ(listed.back(), "#");
+}
+
+// A link lost inside a definition leaves the controller storing every line it receives in the
+// macro, so that it answers nothing. The next run tells that from a controller that does not
+// answer: it ends the definition, says so and what to do on standard error, and goes on; the
+// macro sent again is whole.
+TEST_F(MacroBatchE2e, ADefinitionALostLinkLeftOpenIsEndedByTheNextRun) {
+    const std::unique_ptr<TestSim> sim = TestSim::Start(SimSetup::Tcp());
+    ASSERT_TRUE(sim);
+    const std::string file = workDir_ + "m.mac";
+    WriteFile(file, kMacro3);
+    ASSERT_TRUE(sim->Control().addFault("!moa:lost:once"));
+    RunResult run = Run({"MAC3", "127.0.0.1", file}, sim->TcpPort());
+    EXPECT_EQ(run.out, kSendFailed);
+
+    // The stage has not moved: what came after the start was stored, and the connect's
+    // questions with it.
+    run = Run({"READ", "MAC3", "127.0.0.1", "back"}, sim->TcpPort());
+    EXPECT_EQ(run.out, "0, Read macro 3 from MORVA = Successful\n");
+    EXPECT_EQ(run.exit, 0);
+    EXPECT_EQ(KelvaneLines(run.err), std::vector<std::string>{"kelvane: " + DefinitionEnded(" ")});
+    std::vector<std::string> listed;
+    std::istringstream back(Slurp(workDir_ + "back.mac"));
+    for (std::string line; std::getline(back, line);) listed.push_back(line.substr(0, line.find('\r')));
+    ExpectEndedAtConnect(listed, {"?pos", "!moa 1 2"});
+
+    run = Run({"MAC3", "127.0.0.1", file}, sim->TcpPort());
+    EXPECT_EQ(run.out, "0, Store MAC file in MORVA = Successful\n");
+    EXPECT_EQ(run.err, "");
+    const ReadBack controller = ReadController(*sim);
+    EXPECT_EQ(controller.macro, kMacro3Listed);
+    EXPECT_EQ(controller.position, kAtRest);
+}
+
 // ---- Dropped on the Command Terminal --------------------------------------------------------
 
 class MacroDropE2e : public ProgramOnSim {
@@ -339,6 +396,29 @@ TEST_F(MacroDropE2e, WhatAFileOfMacrosHoldsDecidesWhetherItIsSent) {
         dlg_->grab().save(QDir(QCoreApplication::applicationDirPath()).filePath(files[language]));
     }
     g_Language = 0;
+}
+
+// The same on the Connect page: the connect after the lost link ends the definition, says so
+// in a box and connects; the file dropped again is sent whole.
+TEST_F(MacroDropE2e, ADefinitionALostLinkLeftOpenIsEndedAtTheNextConnect) {
+    const std::string file = "mstart 3\r\n?pos\r\n!moa 1 2\r\n?vel x\r\nmend\r\n";
+    Sim().addFault("!moa:lost:once");
+    EXPECT_EQ(Drop("m.mac", file).back(), "--> Macro send error!");
+    ASSERT_TRUE(pumpUntil([] { return g_LinkLost != 0; }, waits::Exchange()));
+    g_DialogConnect.Window()->itemAs<QAbstractButton>(IDC_CONNECT_DISCONNECT)->click();
+    ui::prompter().scriptAnswer(ui::Answer::Ok);
+    Connect("127.0.0.1");
+    ASSERT_EQ(g_Connected, 1);
+    ASSERT_FALSE(ui::prompter().messages().empty());
+    EXPECT_EQ(ui::prompter().messages().back().text, DefinitionEnded("\n\n"));
+    EXPECT_EQ(ui::prompter().messages().back().icon, ui::Icon::Warning);
+    QuietWorker();
+    ExpectEndedAtConnect(Listed(3), {"?pos", "!moa 1 2"});
+    EXPECT_EQ(Position(), kAtRest);
+
+    dlg_->SelectNode(kNodeTerminal);
+    EXPECT_EQ(Drop("m.mac", file), std::vector<std::string>{"--> Macro send complete."});
+    EXPECT_EQ(Listed(3), (std::vector<std::string>{"?pos", "!moa 1 2", "?vel x", "#"}));
 }
 
 // A controller busy with other work lists a macro late. Its listing is awaited, and one later
