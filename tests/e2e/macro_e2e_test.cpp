@@ -72,6 +72,10 @@ class MacroBatchE2e : public BatchE2e {
         back.position = Ask(driver, "?pos\r");
         while (back.position != kAtRest && back.position != kMoved && !deadline.expired())
             back.position = Ask(driver, "?pos\r");
+        // The end of a move says so on its own line: it goes to this connection, not to the
+        // next one's first question.
+        while (Ask(driver, "?statusaxis\r").find('M') != std::string::npos && !deadline.expired()) {
+        }
         driver.TVQ_Disconnect();
         return back;
     }

@@ -158,6 +158,17 @@ Listing ReadListing(int macroNumber) {
     return listing;
 }
 
+// Replies that still come to the program's own questions after a listing that came only
+// after a second question (the first listing, the driver's own question, the second
+// listing): dropped, as the driver drops late replies, so that no later question takes
+// one of them for its reply.
+void DropLateReplies() {
+    std::vector<char> reply(kListingChars + 1, '\0');
+    for (int i = 0; i < 2 * kMaxListingLines; ++i)
+        if (g_Driver->TVQ_SendString(nullptr, reply.data(), kListingChars, 1, kListingLineMs) != 0) break;
+    g_Driver->TVQ_FlushBuffer(0);
+}
+
 // Whether a macro's listing holds the lines sent for it and, right after them, the
 // question of its listing: a controller that was still defining the macro stored the
 // question as one of its lines.
@@ -482,6 +493,7 @@ void CDialog3::SettleUnlistedMacro(std::vector<std::string>& reasons) {
         said = Format("the MORVA may still be defining macro %d: it could not be told to end it", macro.number);
     } else {
         const Listing listing = ReadListing(macro.number);
+        DropLateReplies();
         if (StoredTheQuestion(listing, macro.lines, macro.number)) {
             const bool emptied = SendPaced({Format("mstart %d\r", macro.number), "mend\r"});
             said = Format(emptied ? "macro %d was cut short: it is emptied"
