@@ -13,10 +13,12 @@
 #include <string>
 #include <vector>
 
+#include "app/main_window_ids.h"
 #include "app/page_state.h"
 #include "app/page_tree_plan.h"
 #include "batch_fixture.h"
 #include "common/event_pump.h"
+#include "common/mouse_click.h"
 #include "files/macro_file.h"
 #include "link/connect_page.h"
 #include "pages/tools/terminal_page.h"
@@ -450,6 +452,36 @@ TEST_F(MacroDropE2e, AMacroListedLateIsKept) {
         EXPECT_EQ(std::count(sent.begin(), sent.end(), "mstart 3"), 1) << c.fault;
     }
     EXPECT_EQ(Position(), kAtRest);
+}
+
+// STOP while the controller is slow to list the macro stops the axes, and the macro it took
+// whole stays: only the end word went out ahead of the stop, which outside a definition
+// changes nothing.
+TEST_F(MacroDropE2e, StopWhileAMacroIsListedLateKeepsIt) {
+    Sim().addFault("?mac:late=3000:once");
+    std::vector<std::string> protocol;
+    {
+        const WhileHeldWork user(
+            [this] {
+                const std::vector<std::string> sent = Journal();
+                return std::find(sent.begin(), sent.end(), "?mac 3") != sent.end();
+            },
+            [this] { ClickAsUser(dlg_->item(IDC_STOP)); });
+        protocol = Drop("m.mac", "mstart 3\r\n?pos\r\n!moa 1 2\r\nmend\r\n");
+        EXPECT_TRUE(user.done());
+    }
+    Sim().clearFaults();
+    // What the listing asked again says depends on how far the late replies came meanwhile.
+    ASSERT_EQ(protocol.size(), 3u);
+    EXPECT_EQ(protocol.front(), "[macro 3 is not listed: the MORVA may still be defining it]");
+    EXPECT_EQ(protocol.back(), "--> Macro send error!");
+    const std::vector<std::string> sent = Journal();
+    const auto asked = std::find(sent.begin(), sent.end(), "?mac 3");
+    const auto stop = std::find(sent.begin(), sent.end(), "!a");
+    ASSERT_NE(stop, sent.end());
+    EXPECT_NE(std::find(asked, stop, "mend"), stop) << testing::PrintToString(sent);
+    EXPECT_EQ(std::find(asked, sent.end(), "mstart 3"), sent.end()) << testing::PrintToString(sent);
+    EXPECT_EQ(Listed(3), (std::vector<std::string>{"?pos", "!moa 1 2", "#"}));
 }
 
 // The send's end as the terminal shows it: a definition the controller did not take, and a
