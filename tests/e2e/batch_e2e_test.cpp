@@ -538,7 +538,8 @@ TEST_F(BatchE2e, AMacroFileOnAControllerWithoutMacros) {
               "is:0x00030000).\n\n");
     EXPECT_EQ(run.exit, 1);
     // Standard error says why, in one line.
-    EXPECT_EQ(run.err, "kelvane: --> Macro send error! " + workDir_ + "demo.mac: This MORVA does not support macros\n");
+    EXPECT_EQ(run.err, "kelvane: --> Macro send error! " + workDir_ +
+                           "demo.mac: This MORVA does not support macros\n");
 }
 
 TEST_F(BatchE2e, ByComNameOverThePseudoTerminal) {

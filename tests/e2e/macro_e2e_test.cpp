@@ -227,9 +227,11 @@ std::string DefinitionEnded(const char* paragraphs) {
 // note of the connect that ended its definition; between them come the connect's questions.
 void ExpectEndedAtConnect(const std::vector<std::string>& listed, const std::vector<std::string>& sent) {
     ASSERT_GE(listed.size(), sent.size() + 2) << testing::PrintToString(listed);
-    EXPECT_EQ(std::vector<std::string>(listed.begin(), listed.begin() + static_cast<std::ptrdiff_t>(sent.size())),
-              sent);
-    EXPECT_EQ(listed[listed.size() - 2].rfind("; definition ended at connect ", 0), 0u) << listed[listed.size() - 2];
+    EXPECT_EQ(
+        std::vector<std::string>(listed.begin(), listed.begin() + static_cast<std::ptrdiff_t>(sent.size())),
+        sent);
+    EXPECT_EQ(listed[listed.size() - 2].rfind("; definition ended at connect ", 0), 0u)
+        << listed[listed.size() - 2];
     EXPECT_EQ(listed.back(), "#");
 }
 
@@ -503,10 +505,10 @@ TEST_F(MacroDropE2e, ASendTheControllerDidNotTakeSaysSoOnTheTerminal) {
 
     Sim().addFault("?vel:lost");
     protocol = Drop("m.mac", "mstart 1\r\n!moa 1 2\r\n?vel x\r\nmend\r\n");
-    EXPECT_EQ(protocol,
-              (std::vector<std::string>{"[macro 1 is not listed: the MORVA may still be defining it]",
-                                        "[the MORVA may still be defining macro 1: it could not be told to end it]",
-                                        "--> Macro send error!"}));
+    EXPECT_EQ(protocol, (std::vector<std::string>{
+                            "[macro 1 is not listed: the MORVA may still be defining it]",
+                            "[the MORVA may still be defining macro 1: it could not be told to end it]",
+                            "--> Macro send error!"}));
     EXPECT_EQ(g_MacroStatus, kMacroFailed);
     EXPECT_EQ(dlg_->windowTitle(), title);
 }

@@ -178,7 +178,8 @@ bool StoredTheQuestion(const Listing& listing, const std::vector<std::string>& s
     const std::string endLine(1, MacroFormat::listingEnd);
     for (std::size_t i = 0; i + 1 < listing.lines.size(); ++i) {
         if (!SameMacroLine(listing.lines[i], question)) continue;
-        std::vector<std::string> before(listing.lines.begin(), listing.lines.begin() + static_cast<std::ptrdiff_t>(i));
+        std::vector<std::string> before(listing.lines.begin(),
+                                        listing.lines.begin() + static_cast<std::ptrdiff_t>(i));
         before.push_back(endLine);
         if (ListingHoldsLines(before, sent)) return true;
     }
@@ -250,7 +251,8 @@ bool ControllerHoldsMacros(CDialog3& page, const SentMacros& sent, int lastMacro
     for (const int number : order) {
         const Listing listing = ReadListing(number);
         if (!listing.answered) {
-            ListReason(page, reasons, Format("macro %d is not listed: the MORVA may still be defining it", number));
+            ListReason(page, reasons,
+                       Format("macro %d is not listed: the MORVA may still be defining it", number));
             return false;
         }
         page.Unlisted = {};
@@ -490,7 +492,8 @@ void CDialog3::SettleUnlistedMacro(std::vector<std::string>& reasons) {
     if (macro.number < 0) return;
     std::string said;
     if (!macro.ended) {
-        said = Format("the MORVA may still be defining macro %d: it could not be told to end it", macro.number);
+        said =
+            Format("the MORVA may still be defining macro %d: it could not be told to end it", macro.number);
     } else {
         const Listing listing = ReadListing(macro.number);
         DropLateReplies();
@@ -538,8 +541,9 @@ bool CDialog3::DeleteMacro(int macroNumber) {
     if (!sent || error != 0) {
         g_MacroStatus |= kMacroFailed;
         AddProtocolLine(errorLine, 0);
-        NoteFailureInBatch(errorLine, {},
-                           {sent ? Format("the MORVA refused it: error %d", error) : std::string("communication error")});
+        NoteFailureInBatch(
+            errorLine, {},
+            {sent ? Format("the MORVA refused it: error %d", error) : std::string("communication error")});
         return false;
     }
     AddProtocolLine(
