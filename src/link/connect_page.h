@@ -83,6 +83,10 @@ class CDialogConnect : public PageBase {
 
   private:
     int m_nSetupTransfer = -1;
+    // The macro whose open definition the failed connect ended (-1: none), and whether the
+    // connect that follows it runs.
+    int m_nEndedMacro = -1;
+    bool m_bConnectingAgain = false;
     void CreateControls();
     void ConnectNotifications();
     void OnPortTextChanged();

@@ -1,4 +1,7 @@
 // The connect sequence after the port is open, the offline mode and the disconnect.
+#include <chrono>
+#include <utility>
+
 #include "app/kelvane_dlg.h"
 #include "app/page_list.h"
 #include "app/page_state.h"
@@ -25,6 +28,7 @@
 #include "pages/axis/scope_page.h"
 #include "pages/tools/ovra_page.h"
 #include "pages/tools/pallora_page.h"
+#include "pages/tools/terminal_page.h"
 #include "platform/clock.h"
 #include "platform/ui/held_work.h"
 #include "platform/ui/messages.h"
@@ -68,6 +72,37 @@ bool BootLoaderAnswers() {
     return text.find("oader") != std::string::npos || text.find("orted.") != std::string::npos;
 }
 
+// The line the connect puts before the end word of a definition it ends: to whoever lists
+// the macro, a note of what happened; to a controller outside a definition, a line it
+// refuses and does nothing with. The time makes it the only line of its kind.
+std::string DefinitionEndMark() {
+    const auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(
+        std::chrono::system_clock::now().time_since_epoch());
+    return "; definition ended at connect " + std::to_string(ms.count());
+}
+
+// A macro send whose link was lost inside a definition leaves the controller storing
+// every line it receives in that macro instead of carrying it out, so it answers none of
+// the connect's questions. The end word ends such a definition (outside one the controller
+// refuses it and does nothing), and the line sent just before it is then the macro's last:
+// it names the macro and shows that a definition was open. Its number, else -1.
+int EndOpenMacroDefinition() {
+    const ConnectTarget target = ParsePortText(g_PortName.str());
+    const int baud = static_cast<int>(g_BaudRate);
+    // A link that asks nothing of its own: a controller inside a definition stores every
+    // question as well.
+    if (g_Driver == nullptr || target.result != 0 ||
+        g_Driver->TVQ_ConnectSimple(kBootLoaderLink, target.openName.c_str(), baud, 0) != 0)
+        return -1;
+    const std::string mark = DefinitionEndMark();
+    for (const std::string& line : {std::string("\r"), mark + "\r", std::string("mend\r")}) {
+        if (g_Driver->TVQ_SendString(line.c_str(), nullptr, 0, 0, 150) != 0) return -1;
+        ui::pauseHeld(std::chrono::milliseconds(4));
+    }
+    if (g_Driver->TVQ_ConnectSimple(g_InterfaceType, target.openName.c_str(), baud, 0) != 0) return -1;
+    return MacroEndingWith(mark);
+}
+
 }  // namespace
 
 void CDialogConnect::OnConnectRequest(int wParam, int lParam) {
@@ -97,6 +132,12 @@ void CDialogConnect::OnConnectRequest(int wParam, int lParam) {
         return;
     }
     ConnectFailed(result);
+    // A controller whose open macro definition the failure ended answers again: once.
+    if (std::exchange(m_nEndedMacro, -1) >= 0 && !m_bConnectingAgain) {
+        m_bConnectingAgain = true;
+        OnConnectRequest(wParam, lParam);
+        m_bConnectingAgain = false;
+    }
 }
 
 void CDialogConnect::ConnectSucceeded(int wParam) {
@@ -221,6 +262,10 @@ void CDialogConnect::ConnectFailed(int result) {
                 OfferQuiraSwitch();
             } else if (NoResponse(result) && g_BootLoaderMode == 0 && BootLoaderAnswers()) {
                 AskUser(BootLoaderFoundText(g_PortName.str()), "Kelvane", ui::Buttons::Ok, ui::Icon::Warning);
+            } else if (NoResponse(result) && g_BootLoaderMode == 0 &&
+                       (m_nEndedMacro = EndOpenMacroDefinition()) >= 0) {
+                AskUser(MacroDefinitionEndedText(g_PortName.str(), m_nEndedMacro), "Kelvane", ui::Buttons::Ok,
+                        ui::Icon::Warning);
             } else {
                 AskUser(FormatConnectError(result, g_PortName.str()), "Kelvane", ui::Buttons::Ok,
                         ui::Icon::Error);
@@ -228,7 +273,12 @@ void CDialogConnect::ConnectFailed(int result) {
         }
     } else if (g_BatchAction != 0) {
         // The result line says only that nothing is connected: the reason goes beside it.
-        NoteOnStandardError(FailureText(result));
+        if (NoResponse(result) && g_BootLoaderMode == 0 && !BootLoaderAnswers() &&
+            (m_nEndedMacro = EndOpenMacroDefinition()) >= 0) {
+            NoteOnStandardError(MacroDefinitionEndedText(g_PortName.str(), m_nEndedMacro));
+        } else {
+            NoteOnStandardError(FailureText(result));
+        }
     }
     if (g_Driver != nullptr) {
         // The port is closed again also after STOP.

@@ -190,6 +190,25 @@ const char* const kBootLoaderTexts[3] = {
     "page Mise à jour du firmware (Alt+U affiche la page).",
 };
 
+// A controller still defining a macro that a cut-short send left open: "%s" the port,
+// "%d" the macro.
+const char* const kMacroDefinitionTexts[3] = {
+    "%s: the controller was still defining macro %d, left open by a macro send that was cut short: it "
+    "stored every line it received in the macro instead of answering. The definition is now ended, and "
+    "the program connects again.\n\nMacro %d holds only a part of its file and the lines of the "
+    "connects since: send its macro file again before the macro is run.",
+    "%s: Die Steuerung definierte noch Makro %d, offen gelassen von einer abgebrochenen "
+    "Makro-Übertragung: sie speicherte jede empfangene Zeile im Makro, statt zu antworten. Die "
+    "Definition ist jetzt beendet, und das Programm verbindet erneut.\n\nMakro %d enthält nur einen "
+    "Teil seiner Datei und die Zeilen der Verbindungsversuche seither: die Makro-Datei erneut senden, "
+    "bevor das Makro ausgeführt wird.",
+    "%s : la commande définissait encore la macro %d, laissée ouverte par un envoi de macro "
+    "interrompu : elle enregistrait chaque ligne reçue dans la macro au lieu de répondre. La définition "
+    "est maintenant terminée et le programme se reconnecte.\n\nLa macro %d ne contient qu'une partie "
+    "de son fichier et les lignes des connexions depuis : renvoyez son fichier de macro avant "
+    "d'exécuter la macro.",
+};
+
 std::string WithPort(const char* pattern, const std::string& port) {
     const std::string text = pattern;
     const std::size_t at = text.find("%s");
@@ -331,6 +350,10 @@ std::string LinkLostText(const std::string& port) {
 
 std::string BootLoaderFoundText(const std::string& port) {
     return WithPort(kBootLoaderTexts[TextRow(g_Language)], port);
+}
+
+std::string MacroDefinitionEndedText(const std::string& port, int macro) {
+    return Replaced(WithPort(kMacroDefinitionTexts[TextRow(g_Language)], port), "%d", std::to_string(macro));
 }
 
 ui::Answer AskUser(const std::string& text, const char* caption, ui::Buttons buttons, ui::Icon icon,

@@ -32,6 +32,9 @@ std::string PermissionDeniedLine(const std::string& port);
 std::string LinkLostText(const std::string& port);
 // A connect that found the controller in its boot loader, and how to repeat the update.
 std::string BootLoaderFoundText(const std::string& port);
+// A connect that found the controller still defining a macro (0 to 8) and ended the
+// definition, and what to do about the macro.
+std::string MacroDefinitionEndedText(const std::string& port, int macro);
 
 // A message box of the connect page through the program's prompter.
 ui::Answer AskUser(const std::string& text, const char* caption, ui::Buttons buttons, ui::Icon icon,

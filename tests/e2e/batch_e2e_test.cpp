@@ -537,6 +537,9 @@ TEST_F(BatchE2e, AMacroFileOnAControllerWithoutMacros) {
               "1, Store MAC file in MORVA = ERROR: Not all tasks completed (should:0x00050000:, "
               "is:0x00030000).\n\n");
     EXPECT_EQ(run.exit, 1);
+    // Standard error says why, in one line.
+    EXPECT_EQ(run.err, "kelvane: --> Macro send error! " + workDir_ +
+                           "demo.mac: This MORVA does not support macros\n");
 }
 
 TEST_F(BatchE2e, ByComNameOverThePseudoTerminal) {

@@ -3,21 +3,27 @@
 // Terminal, whole and cut; the controller read back afterwards.
 #include <gtest/gtest.h>
 
+#include <QAbstractButton>
 #include <QCoreApplication>
 #include <QDir>
 #include <algorithm>
 #include <cstdio>
 #include <fstream>
+#include <sstream>
 #include <string>
 #include <vector>
 
+#include "app/main_window_ids.h"
 #include "app/page_state.h"
 #include "app/page_tree_plan.h"
 #include "batch_fixture.h"
 #include "common/event_pump.h"
+#include "common/mouse_click.h"
 #include "files/macro_file.h"
+#include "link/connect_page.h"
 #include "pages/tools/terminal_page.h"
 #include "platform/ui/held_work.h"
+#include "platform/ui/prompter.h"
 #include "program_on_sim.h"
 #include "texts/text_tables.h"
 
@@ -68,6 +74,10 @@ class MacroBatchE2e : public BatchE2e {
         back.position = Ask(driver, "?pos\r");
         while (back.position != kAtRest && back.position != kMoved && !deadline.expired())
             back.position = Ask(driver, "?pos\r");
+        // The end of a move says so on its own line: it goes to this connection, not to the
+        // next one's first question.
+        while (Ask(driver, "?statusaxis\r").find('M') != std::string::npos && !deadline.expired()) {
+        }
         driver.TVQ_Disconnect();
         return back;
     }
@@ -80,6 +90,15 @@ class MacroBatchE2e : public BatchE2e {
             if (journal[i].line.rfind(start, 0) == 0) return static_cast<int>(i) + 1;
         ADD_FAILURE() << start << " was not sent";
         return 0;
+    }
+
+    // The lines a run wrote on standard error for its reader.
+    static std::vector<std::string> KelvaneLines(const std::string& errors) {
+        std::vector<std::string> lines;
+        std::istringstream in(errors);
+        for (std::string line; std::getline(in, line);)
+            if (line.rfind("kelvane: ", 0) == 0) lines.push_back(line);
+        return lines;
     }
 
     static std::string Fault(const char* spec, int line) {
@@ -99,7 +118,8 @@ constexpr const char* kReadFailed =
 // The lines of a macro go out without a reply read between them; the controller is asked
 // once after the last whether it holds the macro. A definition it did not take (its start
 // refused or lost: the lines ran as commands), one it did not end (its end word lost) and a
-// link lost before the end word all fail the send, and an open definition is ended. A
+// link lost before the end word all fail the send, and an open definition is ended. Standard
+// error says why a send, a read or a delete failed, in one line. A
 // listing that does not end with the controller's end line writes no file.
 TEST_F(MacroBatchE2e, ASendOrReadTheControllerDidNotTakeWholeFails) {
     const std::unique_ptr<TestSim> sim = TestSim::Start(SimSetup::Tcp());
@@ -136,8 +156,22 @@ TEST_F(MacroBatchE2e, ASendOrReadTheControllerDidNotTakeWholeFails) {
         EXPECT_EQ(LineOf(sim->Control(), "?mac 3"), listing);
         EXPECT_EQ(run.out, kReadFailed) << c.fault;
         EXPECT_EQ(run.exit, 1) << c.fault;
+        EXPECT_EQ(KelvaneLines(run.err),
+                  std::vector<std::string>{"kelvane: --> Macro read error! " + workDir_ +
+                                           "cut.mac: the MORVA did not list macro 3 whole"})
+            << c.fault;
         EXPECT_FALSE(Exists(workDir_ + "cut.mac")) << c.fault << ": " << Slurp(workDir_ + "cut.mac");
     }
+
+    const std::string notSent = "macro 3 in the MORVA is not the macro sent";
+    const std::string notListed = "macro 3 is not listed: the MORVA may still be defining it";
+    // A delete the controller refuses.
+    sim->Control().clearFaults();
+    ASSERT_TRUE(sim->Control().addFault("!mac:error=5"));
+    run = Run({"MACCLR3", "127.0.0.1"}, sim->TcpPort());
+    EXPECT_EQ(run.exit, 1);
+    EXPECT_EQ(KelvaneLines(run.err),
+              std::vector<std::string>{"kelvane: --> Macro delete error! the MORVA refused it: error 5"});
 
     const struct {
         const char* fault;  // "%d": the line of the start plus lineAfterStart
@@ -145,14 +179,16 @@ TEST_F(MacroBatchE2e, ASendOrReadTheControllerDidNotTakeWholeFails) {
         bool restart;  // the controller is still defining: only a restart ends it
         std::vector<std::string> macro;
         const char* position;
+        std::string reasons;  // what standard error says after the file's name
     } sends[] = {
         // The start refused or lost: the lines ran as commands and the stage moved.
-        {"mstart:error=4", 0, false, {"#"}, kMoved},
-        {"*@%d:none", 0, false, {"#"}, kMoved},
+        {"mstart:error=4", 0, false, {"#"}, kMoved, notSent},
+        {"*@%d:none", 0, false, {"#"}, kMoved, notSent},
         // The end word lost: the definition is ended and the cut macro emptied.
-        {"mend:none:once", 0, false, {"#"}, kAtRest},
+        {"mend:none:once", 0, false, {"#"}, kAtRest, notListed + "; macro 3 was cut short: it is emptied"},
         // The link lost after the last line of the macro: the lines were stored, not run.
-        {"*@%d:lost", 3, true, kMacro3Listed, kAtRest},
+        {"*@%d:lost", 3, true, kMacro3Listed, kAtRest,
+         notListed + "; the MORVA may still be defining macro 3: it could not be told to end it"},
     };
     for (const auto& c : sends) {
         sim->Control().clearFaults();
@@ -162,6 +198,9 @@ TEST_F(MacroBatchE2e, ASendOrReadTheControllerDidNotTakeWholeFails) {
         run = Run({"MAC3", "127.0.0.1", file}, sim->TcpPort());
         EXPECT_EQ(run.out, kSendFailed) << fault;
         EXPECT_EQ(run.exit, 1) << fault;
+        EXPECT_EQ(KelvaneLines(run.err),
+                  std::vector<std::string>{"kelvane: --> Macro send error! " + file + ": " + c.reasons})
+            << fault;
         sim->Control().clearFaults();
         if (c.restart) sim->Control().powerCycle();
         back = ReadController(*sim);
@@ -170,6 +209,62 @@ TEST_F(MacroBatchE2e, ASendOrReadTheControllerDidNotTakeWholeFails) {
             EXPECT_EQ(back.position, c.position) << fault;
         }
     }
+}
+
+constexpr const char* kDefinitionEnded =
+    "127.0.0.1: the controller was still defining macro 3, left open by a macro send that was cut short: "
+    "it stored every line it received in the macro instead of answering. The definition is now ended, "
+    "and the program connects again.%sMacro 3 holds only a part of its file and the lines of the "
+    "connects since: send its macro file again before the macro is run.";
+
+std::string DefinitionEnded(const char* paragraphs) {
+    char text[1024];
+    std::snprintf(text, sizeof text, kDefinitionEnded, paragraphs);
+    return text;
+}
+
+// The lines a macro lists before its end line "#" begin with the lines sent and end with the
+// note of the connect that ended its definition; between them come the connect's questions.
+void ExpectEndedAtConnect(const std::vector<std::string>& listed, const std::vector<std::string>& sent) {
+    ASSERT_GE(listed.size(), sent.size() + 2) << testing::PrintToString(listed);
+    EXPECT_EQ(
+        std::vector<std::string>(listed.begin(), listed.begin() + static_cast<std::ptrdiff_t>(sent.size())),
+        sent);
+    EXPECT_EQ(listed[listed.size() - 2].rfind("; definition ended at connect ", 0), 0u)
+        << listed[listed.size() - 2];
+    EXPECT_EQ(listed.back(), "#");
+}
+
+// A link lost inside a definition leaves the controller storing every line it receives in the
+// macro, so that it answers nothing. The next run tells that from a controller that does not
+// answer: it ends the definition, says so and what to do on standard error, and goes on; the
+// macro sent again is whole.
+TEST_F(MacroBatchE2e, ADefinitionALostLinkLeftOpenIsEndedByTheNextRun) {
+    const std::unique_ptr<TestSim> sim = TestSim::Start(SimSetup::Tcp());
+    ASSERT_TRUE(sim);
+    const std::string file = workDir_ + "m.mac";
+    WriteFile(file, kMacro3);
+    ASSERT_TRUE(sim->Control().addFault("!moa:lost:once"));
+    RunResult run = Run({"MAC3", "127.0.0.1", file}, sim->TcpPort());
+    EXPECT_EQ(run.out, kSendFailed);
+
+    // The stage has not moved: what came after the start was stored, and the connect's
+    // questions with it.
+    run = Run({"READ", "MAC3", "127.0.0.1", "back"}, sim->TcpPort());
+    EXPECT_EQ(run.out, "0, Read macro 3 from MORVA = Successful\n");
+    EXPECT_EQ(run.exit, 0);
+    EXPECT_EQ(KelvaneLines(run.err), std::vector<std::string>{"kelvane: " + DefinitionEnded(" ")});
+    std::vector<std::string> listed;
+    std::istringstream back(Slurp(workDir_ + "back.mac"));
+    for (std::string line; std::getline(back, line);) listed.push_back(line.substr(0, line.find('\r')));
+    ExpectEndedAtConnect(listed, {"?pos", "!moa 1 2"});
+
+    run = Run({"MAC3", "127.0.0.1", file}, sim->TcpPort());
+    EXPECT_EQ(run.out, "0, Store MAC file in MORVA = Successful\n");
+    EXPECT_EQ(run.err, "");
+    const ReadBack controller = ReadController(*sim);
+    EXPECT_EQ(controller.macro, kMacro3Listed);
+    EXPECT_EQ(controller.position, kAtRest);
 }
 
 // ---- Dropped on the Command Terminal --------------------------------------------------------
@@ -311,6 +406,86 @@ TEST_F(MacroDropE2e, WhatAFileOfMacrosHoldsDecidesWhetherItIsSent) {
     g_Language = 0;
 }
 
+// The same on the Connect page: the connect after the lost link ends the definition, says so
+// in a box and connects; the file dropped again is sent whole.
+TEST_F(MacroDropE2e, ADefinitionALostLinkLeftOpenIsEndedAtTheNextConnect) {
+    const std::string file = "mstart 3\r\n?pos\r\n!moa 1 2\r\n?vel x\r\nmend\r\n";
+    Sim().addFault("!moa:lost:once");
+    EXPECT_EQ(Drop("m.mac", file).back(), "--> Macro send error!");
+    ASSERT_TRUE(pumpUntil([] { return g_LinkLost != 0; }, waits::Exchange()));
+    g_DialogConnect.Window()->itemAs<QAbstractButton>(IDC_CONNECT_DISCONNECT)->click();
+    ui::prompter().scriptAnswer(ui::Answer::Ok);
+    Connect("127.0.0.1");
+    ASSERT_EQ(g_Connected, 1);
+    ASSERT_FALSE(ui::prompter().messages().empty());
+    EXPECT_EQ(ui::prompter().messages().back().text, DefinitionEnded("\n\n"));
+    EXPECT_EQ(ui::prompter().messages().back().icon, ui::Icon::Warning);
+    QuietWorker();
+    ExpectEndedAtConnect(Listed(3), {"?pos", "!moa 1 2"});
+    EXPECT_EQ(Position(), kAtRest);
+
+    dlg_->SelectNode(kNodeTerminal);
+    EXPECT_EQ(Drop("m.mac", file), std::vector<std::string>{"--> Macro send complete."});
+    EXPECT_EQ(Listed(3), (std::vector<std::string>{"?pos", "!moa 1 2", "?vel x", "#"}));
+}
+
+// A controller busy with other work lists a macro late. Its listing is awaited, and one later
+// still is no sign of an open definition: the macro the controller took whole stays, only a
+// definition the controller proves open (it stored the listing's question) is emptied.
+TEST_F(MacroDropE2e, AMacroListedLateIsKept) {
+    const std::string file = "mstart 3\r\n?pos\r\n!moa 1 2\r\nmend\r\n";
+    const std::vector<std::string> macro = {"?pos", "!moa 1 2", "#"};
+    const struct {
+        const char* fault;
+        std::vector<std::string> protocol;
+    } cases[] = {
+        {"?mac:late=2500:once", {"--> Macro send complete."}},
+        {"?mac:late=5000:once",
+         {"[macro 3 is not listed: the MORVA may still be defining it]",
+          "[macro 3 was listed late: the MORVA holds it as sent]", "--> Macro send error!"}},
+    };
+    for (const auto& c : cases) {
+        Send("!mac -1\r");
+        Sim().addFault(c.fault);
+        EXPECT_EQ(Drop("m.mac", file), c.protocol) << c.fault;
+        Sim().clearFaults();
+        EXPECT_EQ(Listed(3), macro) << c.fault;
+        const std::vector<std::string> sent = Journal();
+        EXPECT_EQ(std::count(sent.begin(), sent.end(), "mstart 3"), 1) << c.fault;
+    }
+    EXPECT_EQ(Position(), kAtRest);
+}
+
+// STOP while the controller is slow to list the macro stops the axes, and the macro it took
+// whole stays: only the end word went out ahead of the stop, which outside a definition
+// changes nothing.
+TEST_F(MacroDropE2e, StopWhileAMacroIsListedLateKeepsIt) {
+    Sim().addFault("?mac:late=3000:once");
+    std::vector<std::string> protocol;
+    {
+        const WhileHeldWork user(
+            [this] {
+                const std::vector<std::string> sent = Journal();
+                return std::find(sent.begin(), sent.end(), "?mac 3") != sent.end();
+            },
+            [this] { ClickAsUser(dlg_->item(IDC_STOP)); });
+        protocol = Drop("m.mac", "mstart 3\r\n?pos\r\n!moa 1 2\r\nmend\r\n");
+        EXPECT_TRUE(user.done());
+    }
+    Sim().clearFaults();
+    // What the listing asked again says depends on how far the late replies came meanwhile.
+    ASSERT_EQ(protocol.size(), 3u);
+    EXPECT_EQ(protocol.front(), "[macro 3 is not listed: the MORVA may still be defining it]");
+    EXPECT_EQ(protocol.back(), "--> Macro send error!");
+    const std::vector<std::string> sent = Journal();
+    const auto asked = std::find(sent.begin(), sent.end(), "?mac 3");
+    const auto stop = std::find(sent.begin(), sent.end(), "!a");
+    ASSERT_NE(stop, sent.end());
+    EXPECT_NE(std::find(asked, stop, "mend"), stop) << testing::PrintToString(sent);
+    EXPECT_EQ(std::find(asked, sent.end(), "mstart 3"), sent.end()) << testing::PrintToString(sent);
+    EXPECT_EQ(Listed(3), (std::vector<std::string>{"?pos", "!moa 1 2", "#"}));
+}
+
 // The send's end as the terminal shows it: a definition the controller did not take, and a
 // link lost before the end word, each say so and end with the send's error line; the main
 // window names no loaded file.
@@ -330,10 +505,10 @@ TEST_F(MacroDropE2e, ASendTheControllerDidNotTakeSaysSoOnTheTerminal) {
 
     Sim().addFault("?vel:lost");
     protocol = Drop("m.mac", "mstart 1\r\n!moa 1 2\r\n?vel x\r\nmend\r\n");
-    EXPECT_EQ(protocol,
-              (std::vector<std::string>{"[macro 1 is not listed: the MORVA may still be defining it]",
-                                        "[macro 1 was cut short: the MORVA could not be told to end it]",
-                                        "--> Macro send error!"}));
+    EXPECT_EQ(protocol, (std::vector<std::string>{
+                            "[macro 1 is not listed: the MORVA may still be defining it]",
+                            "[the MORVA may still be defining macro 1: it could not be told to end it]",
+                            "--> Macro send error!"}));
     EXPECT_EQ(g_MacroStatus, kMacroFailed);
     EXPECT_EQ(dlg_->windowTitle(), title);
 }

@@ -24,6 +24,18 @@ TEST(SimMacros, ADefinitionStoresItsLinesUnexecutedUpToTheEndWord) {
     EXPECT_EQ(sim.send("?err\r"), "0\r");
 }
 
+// A definition lasts as long as the controller runs, whoever talks to it: after a new
+// connection every line, a question too, is still stored. Outside a definition the end
+// word is unknown and changes nothing.
+TEST(SimMacros, ADefinitionOutlastsTheConnectionAndOnlyTheEndWordEndsIt) {
+    Sim sim;
+    EXPECT_EQ(sim.send("mstart 5\r!vel x 2\r"), "");
+    sim.controller().newConnection();
+    EXPECT_EQ(sim.send("\rversion\r?ver\r; note\r"), "");
+    EXPECT_EQ(sim.send("mend\r?err\r?mac 5\r"), "0\r!vel x 2\rversion\r?ver\r; note\r#\r");
+    EXPECT_EQ(sim.send("mend\r?err\r?mac 5\r?vel x\r"), "4\r!vel x 2\rversion\r?ver\r; note\r#\r10\r");
+}
+
 TEST(SimMacros, DeletingOneOrAllAndRefusingBadNumbers) {
     Sim sim;
     sim.send("mstart 1\r?a\rmend\rmstart 2\r?b\rmend\rmstart 0\r?c\rmend\r");

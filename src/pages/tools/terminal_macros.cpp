@@ -37,6 +37,14 @@ constexpr int kTransferMode = 101;
 constexpr int kNormalMode = 100;
 constexpr int kListingChars = 511;
 constexpr int kMaxListingLines = 2000;
+// The first line of a listing is asked for with this time-out, and then awaited without
+// asking again up to kLateListingMs more: a controller busy with other work lists late, and
+// a listing is awaited as long as the answer to a store is (4 s in all). A second question
+// would have the driver drop a late listing as the reply of the first one.
+constexpr int kListingFirstLineMs = 1500;
+constexpr int kLateListingMs = 2500;
+// The further lines of a listing.
+constexpr int kListingLineMs = 400;
 // A reply that has come is read at once; none is waited for longer than this.
 constexpr int kArrivedLineMs = 20;
 // Types of this family hold macros whatever their serial number says.
@@ -47,13 +55,13 @@ void Wait(int ms) {
 }
 
 std::string Format(const char* format, int value) {
-    char text[64];
+    char text[160];
     std::snprintf(text, sizeof text, format, value);
     return text;
 }
 
 std::string Format(const char* format, int a, int b) {
-    char text[64];
+    char text[160];
     std::snprintf(text, sizeof text, format, a, b);
     return text;
 }
@@ -118,11 +126,18 @@ struct Listing {
     bool whole = false;
 };
 
+// The question of a macro's listing, without its carriage return.
+std::string ListingQuestion(int macroNumber) {
+    return Format("?mac %d", macroNumber);
+}
+
 Listing ReadListing(int macroNumber) {
     Listing listing;
     std::vector<char> reply(kListingChars + 1, '\0');
-    const std::string query = Format("?mac %d\r", macroNumber);
-    int result = g_Driver->TVQ_SendString(query.c_str(), reply.data(), kListingChars, 1, 1500);
+    const std::string query = ListingQuestion(macroNumber) + "\r";
+    int result = g_Driver->TVQ_SendString(query.c_str(), reply.data(), kListingChars, 1, kListingFirstLineMs);
+    if (result == MORVA_ERR_TIMEOUT)
+        result = g_Driver->TVQ_SendString(nullptr, reply.data(), kListingChars, 1, kLateListingMs);
     if (result != 0) return listing;
     listing.answered = true;
     for (int i = 0; i < kMaxListingLines; ++i) {
@@ -137,10 +152,59 @@ Listing ReadListing(int macroNumber) {
             }
         }
         std::fill(reply.begin(), reply.end(), '\0');
-        result = g_Driver->TVQ_SendString(nullptr, reply.data(), kListingChars, 1, 400);
+        result = g_Driver->TVQ_SendString(nullptr, reply.data(), kListingChars, 1, kListingLineMs);
         if (result != 0 || reply[0] == '\0') break;
     }
     return listing;
+}
+
+// Replies that still come to the program's own questions after a listing that came only
+// after a second question (the first listing, the driver's own question, the second
+// listing): dropped, as the driver drops late replies, so that no later question takes
+// one of them for its reply.
+void DropLateReplies() {
+    std::vector<char> reply(kListingChars + 1, '\0');
+    for (int i = 0; i < 2 * kMaxListingLines; ++i)
+        if (g_Driver->TVQ_SendString(nullptr, reply.data(), kListingChars, 1, kListingLineMs) != 0) break;
+    g_Driver->TVQ_FlushBuffer(0);
+}
+
+// Whether a macro's listing holds the lines sent for it and, right after them, the
+// question of its listing: a controller that was still defining the macro stored the
+// question as one of its lines.
+bool StoredTheQuestion(const Listing& listing, const std::vector<std::string>& sent, int macroNumber) {
+    if (!listing.whole) return false;
+    const std::string question = ListingQuestion(macroNumber);
+    const std::string endLine(1, MacroFormat::listingEnd);
+    for (std::size_t i = 0; i + 1 < listing.lines.size(); ++i) {
+        if (!SameMacroLine(listing.lines[i], question)) continue;
+        std::vector<std::string> before(listing.lines.begin(),
+                                        listing.lines.begin() + static_cast<std::ptrdiff_t>(i));
+        before.push_back(endLine);
+        if (ListingHoldsLines(before, sent)) return true;
+    }
+    return false;
+}
+
+// Lines paced as a send paces its own, without a reply read: whether the link took them all.
+bool SendPaced(const std::vector<std::string>& lines) {
+    bool sent = true;
+    for (const std::string& line : lines) {
+        sent = g_Driver->TVQ_SendString(line.c_str(), nullptr, 0, 0, 150) == 0 && sent;
+        Wait(4);
+    }
+    return sent;
+}
+
+// A macro operation of a batch run that failed says why on standard error, in one line:
+// its error line, what it was about and its reasons. The result line names only the step.
+void NoteFailureInBatch(const std::string& errorLine, const std::string& subject,
+                        const std::vector<std::string>& reasons) {
+    if (g_BatchAction == 0) return;
+    std::string text = errorLine;
+    if (!subject.empty()) text += " " + subject + (reasons.empty() ? "" : ":");
+    for (std::size_t i = 0; i < reasons.size(); ++i) text += (i == 0 ? " " : "; ") + reasons[i];
+    NoteOnStandardError(text);
 }
 
 // The replies that have come to the lines of a send outside a definition, into the protocol
@@ -160,20 +224,26 @@ int ListArrivedLines(CDialog3& page) {
 // The lines each macro of a send holds, as they went out, by macro number.
 using SentMacros = std::map<int, std::vector<std::string>>;
 
+// A reason a macro send failed: listed on the terminal, and kept for the batch run's line.
+void ListReason(CDialog3& page, std::vector<std::string>& reasons, const std::string& reason) {
+    page.AddProtocolLine("[" + reason + "]", 0);
+    reasons.push_back(reason);
+}
+
 // After the last line of a send, which went out without a reply read between its lines:
 // whether the controller took each definition, asked once by its listing, and then
 // whether it refused a line (a start it did not take leaves its end word outside a
 // definition), unless the error is the one that stood before the send (a condition that
 // comes back after it is read). A controller still inside a definition (its end word lost)
-// stores the question and lists nothing: the definition is then left in page.OpenMacro,
-// for the clean-up to end.
+// stores the question and lists nothing, and so does one too busy to answer in time: the
+// macro is then left in page.Unlisted, for the clean-up to tell the two apart.
 bool ControllerHoldsMacros(CDialog3& page, const SentMacros& sent, int lastMacro, int standingError,
-                           bool linesOutside) {
+                           bool linesOutside, std::vector<std::string>& reasons) {
     // A reply still on its way (lines outside a definition were sent, or some ran as
     // commands) would come before the listing: the driver drops it first.
     if (ListArrivedLines(page) > 0 || linesOutside) g_Driver->TVQ_FlushBuffer(0);
     if (sent.count(lastMacro) == 0) return true;
-    page.OpenMacro = lastMacro;
+    page.Unlisted = {lastMacro, sent.at(lastMacro), false, false};
     // The last definition first: the end word that went out last is the one in question.
     std::vector<int> order{lastMacro};
     for (const auto& macro : sent)
@@ -181,24 +251,24 @@ bool ControllerHoldsMacros(CDialog3& page, const SentMacros& sent, int lastMacro
     for (const int number : order) {
         const Listing listing = ReadListing(number);
         if (!listing.answered) {
-            page.AddProtocolLine(
-                Format("[macro %d is not listed: the MORVA may still be defining it]", number), 0);
+            ListReason(page, reasons,
+                       Format("macro %d is not listed: the MORVA may still be defining it", number));
             return false;
         }
-        page.OpenMacro = -1;
+        page.Unlisted = {};
         if (!listing.whole || !ListingHoldsLines(listing.lines, sent.at(number))) {
-            page.AddProtocolLine(Format("[macro %d in the MORVA is not the macro sent]", number), 0);
+            ListReason(page, reasons, Format("macro %d in the MORVA is not the macro sent", number));
             return false;
         }
     }
     std::string reply;
     if (SendQuery("?err\r", reply, 63, 600) != 0) {
-        page.AddProtocolLine("[communication error]", 0);
+        ListReason(page, reasons, "communication error");
         return false;
     }
     const int error = LeadingInt(reply, 0);
     if (error != 0 && error != standingError) {
-        page.AddProtocolLine(Format("[the MORVA refused a line of the file: error %d]", error), 0);
+        ListReason(page, reasons, Format("the MORVA refused a line of the file: error %d", error));
         return false;
     }
     return true;
@@ -222,19 +292,23 @@ int CDialog3::SwitchTransferMode(int code) {
 
 bool CDialog3::ReadMacroToFile(const std::string& path, int macroNumber) {
     g_MacroStatus = 0;
+    const char* const errorLine = "--> Macro read error!";
     if (!ControllerReachable()) {
         AddProtocolLine("[not connected]", 0);
         g_MacroStatus = kMacroNotConnected;
+        NoteFailureInBatch(errorLine, path, {"not connected"});
         return false;
     }
     if (macroNumber < 0 || macroNumber > 8) {
         AddProtocolLine("[invalid macro number]", 0);
         g_MacroStatus = kMacroFailed;
+        NoteFailureInBatch(errorLine, path, {"invalid macro number"});
         return false;
     }
     if (!CanWriteFile(path)) {
         AddProtocolLine("[could not create the .mac file]", 0);
         g_MacroStatus = kMacroFileError;
+        NoteFailureInBatch(errorLine, path, {"could not create the .mac file"});
         return false;
     }
     PrepareMacroExchange();
@@ -249,13 +323,18 @@ bool CDialog3::ReadMacroToFile(const std::string& path, int macroNumber) {
     // A listing cut short (no end line, or noise in its place) is no macro: no file.
     if (!listing.whole) {
         g_MacroStatus |= kMacroFailed;
-        AddProtocolLine("--> Macro read error!", 0);
+        AddProtocolLine(errorLine, 0);
+        NoteFailureInBatch(errorLine, path,
+                           {Format(listing.answered ? "the MORVA did not list macro %d whole"
+                                                    : "the MORVA did not list macro %d",
+                                   macroNumber)});
         return false;
     }
     // The file is replaced only now, so a failed read leaves the old one as it was.
     if (files::safeWrite(path, MacroFileBytes(lines)) != 0) {
         AddProtocolLine("[could not create the .mac file]", 0);
         g_MacroStatus = kMacroFileError;
+        NoteFailureInBatch(errorLine, path, {"could not create the .mac file"});
         return false;
     }
     AddProtocolLine(Format("--> Macro %d read, %d lines.", macroNumber, static_cast<int>(lines.size())), 0);
@@ -265,15 +344,20 @@ bool CDialog3::ReadMacroToFile(const std::string& path, int macroNumber) {
 
 bool CDialog3::SendMacroFile(const std::string& path) {
     g_MacroStatus = 0;
+    // Why the send failed, for the batch run's line.
+    std::vector<std::string> reasons;
+    const char* const errorLine = "--> Macro send error!";
     if (!ControllerReachable()) {
-        AddProtocolLine("[not connected]", 0);
+        ListReason(*this, reasons, "not connected");
         g_MacroStatus = kMacroNotConnected;
+        NoteFailureInBatch(errorLine, path, reasons);
         return false;
     }
     std::string bytes;
     if (!ReadFile(path, bytes, kMacroFileMaxBytes)) {
         g_MacroStatus = kMacroFileNotOpened;
-        AddProtocolLine("[could not open the .mac file]", 0);
+        ListReason(*this, reasons, "could not open the .mac file");
+        NoteFailureInBatch(errorLine, path, reasons);
         return false;
     }
     // A file that holds no whole macro, or a line the controller would not take whole, is
@@ -288,8 +372,8 @@ bool CDialog3::SendMacroFile(const std::string& path) {
         } else {
             AddProtocolLine("[" + FileRefusalReason(refusal) + "]", 0);
         }
-        AddProtocolLine("--> Macro send error!", 0);
-        ReportFileRefusal(refusal, path, false);
+        AddProtocolLine(errorLine, 0);
+        NoteFailureInBatch(errorLine, {}, {FileRefusalText(refusal, path, " ")});
         return false;
     }
     IdleCountdown = 2;
@@ -297,14 +381,15 @@ bool CDialog3::SendMacroFile(const std::string& path) {
     std::string serial;
     if (SendQuery("?readsn\r", serial, 255, 300) != 0) {
         g_MacroStatus = kMacroNotConnected;
-        AddProtocolLine("[communication error]", 0);
+        ListReason(*this, reasons, "communication error");
         g_PollingSuspended = 0;
+        NoteFailureInBatch(errorLine, path, reasons);
         return false;
     }
     // Sent all the same, but a controller without macros never counts it as done.
     const bool supported = SupportsMacros(serial);
     if (!supported) {
-        AddProtocolLine("[This MORVA does not support macros]", 0);
+        ListReason(*this, reasons, "This MORVA does not support macros");
         g_MacroStatus |= kMacroFailed;
     }
     // The error the controller reports before the lines is read, and so cleared: one it
@@ -348,55 +433,100 @@ bool CDialog3::SendMacroFile(const std::string& path) {
             lastMacro = defining;
         }
         Wait(4);
-        if (failed) break;
+        if (failed) {
+            ListReason(*this, reasons,
+                       Format(ui::heldWorkAborted() ? "stopped at line %d of the file"
+                                                    : "communication error at line %d of the file",
+                              fileCommand.line));
+            break;
+        }
     }
     // A controller without macros holds no macro as the file defines it: that is no
     // success, also where every line went out. Where every line went out, the controller
     // is asked once whether it holds the macros.
     bool complete = !failed && supported;
     if (complete && !setSwitched)
-        complete = ControllerHoldsMacros(*this, sent, lastMacro, standingError, linesOutside);
+        complete = ControllerHoldsMacros(*this, sent, lastMacro, standingError, linesOutside, reasons);
     const ui::HeldCleanup cleanup;
-    EndCutMacroDefinition();
+    if (const std::string ended = EndCutMacroDefinition(); !ended.empty()) reasons.push_back(ended);
+    SettleUnlistedMacro(reasons);
     g_PollingSuspended = 0;
     if (complete) {
         g_MacroStatus |= kMacroSucceeded;
         AddProtocolLine("--> Macro send complete.", 0);
     } else {
         g_MacroStatus |= kMacroFailed;
-        AddProtocolLine("--> Macro send error!", 0);
+        AddProtocolLine(errorLine, 0);
+        NoteFailureInBatch(errorLine, path, reasons);
     }
     SwitchTransferMode(kNormalMode);
     return complete;
 }
 
 // Paced as the send is, also where STOP has aborted the send: a clean-up.
-void CDialog3::EndCutMacroDefinition() {
-    const int macro = std::exchange(OpenMacro, -1);
-    if (macro < 0) return;
+std::string CDialog3::EndCutMacroDefinition() {
     const ui::HeldCleanup cleanup;
-    bool ended = true;
-    for (const std::string& line :
-         {std::string("mend\r"), Format("mstart %d\r", macro), std::string("mend\r")}) {
-        ended = g_Driver->TVQ_SendString(line.c_str(), nullptr, 0, 0, 150) == 0 && ended;
-        Wait(4);
+    std::string said;
+    if (const int macro = std::exchange(OpenMacro, -1); macro >= 0) {
+        const bool ended = SendPaced({"mend\r", Format("mstart %d\r", macro), "mend\r"});
+        said = Format(ended ? "macro %d was cut short: it is emptied"
+                            : "macro %d was cut short: the MORVA could not be told to end it",
+                      macro);
+        AddProtocolLine("[" + said + "]", 0);
     }
-    AddProtocolLine(Format(ended ? "[macro %d was cut short: it is emptied]"
-                                 : "[macro %d was cut short: the MORVA could not be told to end it]",
-                           macro),
-                    0);
+    // The end word of a macro not listed goes out once more, also ahead of STOP's stop
+    // command: outside a definition the controller refuses it and changes nothing.
+    if (Unlisted.number >= 0 && !Unlisted.endSent) {
+        Unlisted.endSent = true;
+        Unlisted.ended = SendPaced({"mend\r"});
+    }
+    return said;
+}
+
+// A controller that had still been defining the macro has now ended it with the lines sent
+// and the question of its listing, which it stored: the macro is cut and is emptied as a cut
+// definition is. One that was only slow lists the macro as sent, or as it holds it, and it
+// stays as it is.
+void CDialog3::SettleUnlistedMacro(std::vector<std::string>& reasons) {
+    const UnlistedMacro macro = std::exchange(Unlisted, {});
+    if (macro.number < 0) return;
+    std::string said;
+    if (!macro.ended) {
+        said =
+            Format("the MORVA may still be defining macro %d: it could not be told to end it", macro.number);
+    } else {
+        const Listing listing = ReadListing(macro.number);
+        DropLateReplies();
+        if (StoredTheQuestion(listing, macro.lines, macro.number)) {
+            const bool emptied = SendPaced({Format("mstart %d\r", macro.number), "mend\r"});
+            said = Format(emptied ? "macro %d was cut short: it is emptied"
+                                  : "macro %d was cut short: the MORVA could not be told to empty it",
+                          macro.number);
+        } else if (listing.whole && ListingHoldsLines(listing.lines, macro.lines)) {
+            said = Format("macro %d was listed late: the MORVA holds it as sent", macro.number);
+        } else if (listing.answered) {
+            said = Format("macro %d is left as the MORVA holds it", macro.number);
+        } else {
+            said = Format("macro %d is still not listed: the MORVA does not answer", macro.number);
+        }
+    }
+    AddProtocolLine("[" + said + "]", 0);
+    reasons.push_back(said);
 }
 
 bool CDialog3::DeleteMacro(int macroNumber) {
     g_MacroStatus = 0;
+    const char* const errorLine = "--> Macro delete error!";
     if (!ControllerReachable()) {
         AddProtocolLine("[not connected]", 0);
         g_MacroStatus = kMacroNotConnected;
+        NoteFailureInBatch(errorLine, {}, {"not connected"});
         return false;
     }
     if (macroNumber > 8) {
         AddProtocolLine("[invalid macro number]", 0);
         g_MacroStatus = kMacroFailed;
+        NoteFailureInBatch(errorLine, {}, {"invalid macro number"});
         return false;
     }
     PrepareMacroExchange();
@@ -407,13 +537,30 @@ bool CDialog3::DeleteMacro(int macroNumber) {
     std::string reply;
     SendQuery("?err\r", reply, 63, 600);
     g_PollingSuspended = 0;
-    if (!sent || LeadingInt(reply, 0) != 0) {
+    const int error = LeadingInt(reply, 0);
+    if (!sent || error != 0) {
         g_MacroStatus |= kMacroFailed;
-        AddProtocolLine("--> Macro delete error!", 0);
+        AddProtocolLine(errorLine, 0);
+        NoteFailureInBatch(
+            errorLine, {},
+            {sent ? Format("the MORVA refused it: error %d", error) : std::string("communication error")});
         return false;
     }
     AddProtocolLine(
         macroNumber >= 1 ? Format("--> Macro %d deleted.", macroNumber) : "--> All macros deleted.", 0);
     g_MacroStatus |= kMacroSucceeded;
     return true;
+}
+
+int MacroEndingWith(const std::string& line) {
+    int found = -1;
+    for (int macro = MacroFormat::firstMacro; macro <= MacroFormat::lastMacro; ++macro) {
+        const Listing listing = ReadListing(macro);
+        if (!listing.answered) return -1;
+        const std::vector<std::string>& lines = listing.lines;
+        if (!listing.whole || lines.size() < 2 || !SameMacroLine(lines[lines.size() - 2], line)) continue;
+        if (found >= 0) return -1;
+        found = macro;
+    }
+    return found;
 }

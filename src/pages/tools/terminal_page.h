@@ -7,6 +7,7 @@
 #include <QPointer>
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "app/page_base.h"
 
@@ -85,8 +86,11 @@ class CDialog3 : public PageBase {
     bool DeleteMacro(int macroNumber);
     // A macro send cut short inside a definition (STOP, a failed line) leaves the controller
     // storing every later line in that macro instead of carrying it out: this ends the
-    // definition and empties the cut macro. Nothing when no definition is open.
-    void EndCutMacroDefinition();
+    // definition and empties the cut macro. A macro whose end word went out but which the
+    // controller has not listed gets its end word once more, which ends a definition still
+    // open and changes nothing outside one. Nothing when no definition may be open. What it
+    // listed of the cut macro, or nothing.
+    std::string EndCutMacroDefinition();
 
     // Protocol tools.
     void OnClearSel();
@@ -114,6 +118,17 @@ class CDialog3 : public PageBase {
     int IdleCountdown = 1;
     // The macro whose definition a send may have begun without its end word, or -1.
     int OpenMacro = -1;
+    // A macro of a send whose end word went out but which the controller has not listed
+    // (number -1: none): it may still be defining it, its end word lost on the way, or only
+    // be slow to answer. lines: the lines sent for it; endSent: its end word went out once
+    // more (ended: and the link took it).
+    struct UnlistedMacro {
+        int number = -1;
+        std::vector<std::string> lines;
+        bool endSent = false;
+        bool ended = false;
+    };
+    UnlistedMacro Unlisted;
     int SidePanelCountdown = 0;
     int MotionSent = 0;
     int LongestLine = 0;  // characters; -1 measures every line again
@@ -142,11 +157,18 @@ class CDialog3 : public PageBase {
     void AddServiceHeader(const std::string& dashes);
     void PrepareMacroExchange();
     int SwitchTransferMode(int code);
+    // What became of a macro the controller did not list, once its end word went out
+    // again; its reasons join those of the send.
+    void SettleUnlistedMacro(std::vector<std::string>& reasons);
 
     QPointer<CDlg3Find> m_findBox;
 };
 
 extern CDialog3 g_Dialog3;
+
+// The macro (0 to 8) whose listing ends with the line, asked through the open connection;
+// -1 when no macro or more than one does.
+int MacroEndingWith(const std::string& line);
 
 // Worker side of the terminal: one pending line into the protocol; true when a line came
 // within 10 ms, so that more may follow.
