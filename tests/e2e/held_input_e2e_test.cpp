@@ -233,9 +233,13 @@ TEST_F(HeldInputE2e, StopAndEscPutAwayTheQuestionOfAnActionAndNothingItAskedForG
             // The action has run out: nothing runs on for it.
             EXPECT_FALSE(button->isChecked());
             EXPECT_TRUE(pumpUntil([] { return g_WorkerThread->m_bIdle.load() != 0; }, waits::Exchange()));
-            // STOP did what it always does.
-            const std::vector<std::string> journal = Journal();
-            EXPECT_NE(std::find(journal.begin(), journal.end(), "!a"), journal.end());
+            // STOP did what it always does (its stop command reaches the controller on its own time).
+            EXPECT_TRUE(pumpUntil(
+                [this] {
+                    const std::vector<std::string> journal = Journal();
+                    return std::find(journal.begin(), journal.end(), "!a") != journal.end();
+                },
+                waits::Exchange()));
             for (const std::string& line : c.neverSent) EXPECT_TRUE(LinesStarting(line).empty()) << line;
         }
     }
