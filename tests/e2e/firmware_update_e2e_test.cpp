@@ -20,6 +20,7 @@
 #include "common/faked_open.h"
 #include "common/key_press.h"
 #include "common/mouse_click.h"
+#include "core/language.h"
 #include "core/settings.h"
 #include "files/ini_writer.h"
 #include "link/connect_page.h"
@@ -239,25 +240,40 @@ TEST_F(FirmwareUpdateE2e, OneRefusedRecordIsSentAgain) {
 // its boot loader with its firmware erased, and the main window says so too: no green lamp,
 // no connection, and the message line names where the controller is and the way back.
 TEST_F(FirmwareUpdateE2e, ADownloadTheControllerEndsIsSaidOnThePageAndInTheMainWindow) {
+    const std::string aborted = "Error: Update aborted, please retry!";
     const std::string waits =
         "127.0.0.1 waits in its boot loader (update not completed): press Alt+B on the Connect page.";
     struct Case {
         const char* what;
         const char* fault;  // nullptr: the link goes once the records go out
         int secondMs;       // the job's second: its waits for the controller run out sooner
+        int language;
+        std::string abortedText;
         std::string line;
+        const char* screenshot;
     };
     const Case cases[] = {
-        {"three refusals of a record", "bootloader error 40 3", 1000, waits},
-        {"a record refused for good", "bootloader fatal 40", 1000, waits},
-        {"an erase that never ends", "bootloader nosend", 100, waits},
-        {"a boot loader fallen silent", "bootloader late 100000", 100, waits},
-        {"the link lost", nullptr, 1000,
-         "The link to 127.0.0.1 was lost. Disconnect and connect again (or Alt+R)."},
+        {"three refusals of a record", "bootloader error 40 3", 1000, 0, aborted, waits,
+         "firmware_in_boot_loader_en.png"},
+        {"a record refused for good", "bootloader fatal 40", 1000, 1,
+         "Fehler: Update abgebrochen, bitte erneut versuchen!",
+         "127.0.0.1 wartet im Bootloader (Update nicht abgeschlossen): Alt+B auf der Seite Verbinden "
+         "drücken.",
+         "firmware_in_boot_loader_de.png"},
+        {"an erase that never ends", "bootloader nosend", 100, 2, aborted,
+         "127.0.0.1 attend dans son chargeur d'amorçage (mise à jour inachevée) : Alt+B sur la page "
+         "Connecter "
+         "le contrôleur.",
+         "firmware_in_boot_loader_fr.png"},
+        {"a boot loader fallen silent", "bootloader late 100000", 100, 0, aborted, waits, nullptr},
+        {"the link lost", nullptr, 1000, 0, aborted,
+         "The link to 127.0.0.1 was lost. Disconnect and connect again (or Alt+R).", nullptr},
     };
     for (const Case& c : cases) {
         Open(SimSetup::Tcp());
         g_FirmwareWaitSecondMs = c.secondMs;
+        g_Language = c.language;
+        dlg_->RefreshAll(0, 0);
         if (c.fault != nullptr) {
             ASSERT_EQ(Sim().control(c.fault), "ok\n") << c.what;
         }
@@ -268,14 +284,17 @@ TEST_F(FirmwareUpdateE2e, ADownloadTheControllerEndsIsSaidOnThePageAndInTheMainW
         }
         ASSERT_TRUE(JobEnded()) << c.what;
         const ui::MessageRequest& box = ui::prompter().messages().back();
-        EXPECT_EQ(box.text, "Error: Update aborted, please retry!") << c.what;
+        EXPECT_EQ(box.text, c.abortedText) << c.what;
         EXPECT_EQ(box.icon, ui::Icon::Error) << c.what;
-        EXPECT_EQ(g_FirmwareUpdate.Window()->itemText(IDC_FIRMWARE_STATUS),
-                  "Error: Update aborted, please retry!")
-            << c.what;
+        EXPECT_EQ(g_FirmwareUpdate.Window()->itemText(IDC_FIRMWARE_STATUS), c.abortedText) << c.what;
         ExpectUnconnectedSaying(c.line, c.what);
         // The way the line names: Connect (or Alt+B) on the Connect page, or Disconnect first.
         EXPECT_EQ(g_DialogConnect.Window()->isItemEnabled(IDC_CONNECT_BUTTON), c.fault != nullptr) << c.what;
+        if (c.screenshot != nullptr) {
+            EXPECT_TRUE(
+                dlg_->grab().save(QDir(QCoreApplication::applicationDirPath()).filePath(c.screenshot)));
+        }
+        g_Language = 0;
         Close();
         sim_.reset();
         ui::prompter().reset();
@@ -361,6 +380,8 @@ TEST_F(FirmwareUpdateE2e, AnAbortWhileTheControllerRestartsSaysTheFirmwareIsWrit
     EXPECT_EQ(g_FirmwareUpdate.Window()->itemText(IDC_FIRMWARE_STATUS), written);
     ExpectUnconnectedSaying(
         "127.0.0.1: firmware written completely; the controller restarts with it. Connect again.");
+    EXPECT_TRUE(
+        dlg_->grab().save(QDir(QCoreApplication::applicationDirPath()).filePath("firmware_written_en.png")));
     EXPECT_EQ(Sim().control("bootloader records"), std::to_string(RecordsPrepared()) + "\nok\n");
     // Connect again, once the controller answers: the new version.
     ASSERT_TRUE(pumpUntil(
