@@ -28,6 +28,7 @@
 #include "link/firmware_download.h"
 #include "link/firmware_update_page.h"
 #include "link/identification.h"
+#include "pages/tools/manual_move_page.h"
 #include "platform/port_map.h"
 #include "platform/ui/prompter.h"
 #include "platform/ui/termination.h"
@@ -464,6 +465,36 @@ TEST_F(FirmwareUpdateE2e, AltBReachesTheBootLoaderWhereverTheFocusIsAndTheRepeat
     ExpectReconnectedAs(1.86);
     EXPECT_EQ(g_BootLoaderMode, 0);
     EXPECT_NE(dlg_->NodeItem(kNodeFirstAxis), nullptr);
+}
+
+// A controller that falls into its boot loader while another page is shown: the connect
+// that finds it there (Alt+R) brings the Connect page its box names, where Alt+B then acts
+// from the main window's buttons too.
+TEST_F(FirmwareUpdateE2e, ABootLoaderFoundFromAnotherPageBringsTheConnectPage) {
+    StartSim(SimSetup::Tcp());
+    Start();
+    Connect(sim_->Port());
+    ASSERT_EQ(g_Connected, 1);
+    dlg_->SelectNode(kNodeManualMove);
+    ASSERT_EQ(g_CurrentPage, &g_Dialog1);
+    QuietWorker();
+    Send("!firmwareupdate\r");
+    // Questions go unanswered: the link counts as lost, and the page tree stays.
+    for (int i = 0; i < 3; ++i) {
+        char reply[64] = {};
+        g_Driver->TVQ_SendString("?err\r", reply, 63, 1, 100);
+    }
+    ASSERT_TRUE(pumpUntil([] { return g_LinkLost != 0; }, waits::Exchange()));
+    ui::prompter().scriptAnswer(ui::Answer::Ok);
+    PressKey(g_Dialog1.Window(), Qt::Key_R, Qt::AltModifier);
+    ASSERT_TRUE(pumpUntil([] { return !ui::prompter().messages().empty(); }, waits::Exchange()));
+    EXPECT_EQ(
+        ui::prompter().messages()[0].text.rfind("127.0.0.1: the controller waits in its boot loader", 0), 0u)
+        << ui::prompter().messages()[0].text;
+    EXPECT_EQ(g_CurrentPage, &g_DialogConnect);
+    PressKey(dlg_->item(IDC_CLOSE), Qt::Key_B, Qt::AltModifier);
+    ASSERT_TRUE(pumpUntil([] { return g_Connected != 0; }, waits::Exchange()));
+    EXPECT_EQ(g_BootLoaderMode, 1);
 }
 
 TEST_F(FirmwareUpdateE2e, AssignedIniFileIsProgrammedAndStoredAfterTheUpdate) {
