@@ -477,14 +477,9 @@ TEST_F(FirmwareUpdateE2e, ABootLoaderFoundFromAnotherPageBringsTheConnectPage) {
     ASSERT_EQ(g_Connected, 1);
     dlg_->SelectNode(kNodeManualMove);
     ASSERT_EQ(g_CurrentPage, &g_Dialog1);
-    QuietWorker();
     Send("!firmwareupdate\r");
-    // Questions go unanswered: the link counts as lost, and the page tree stays.
-    for (int i = 0; i < 3; ++i) {
-        char reply[64] = {};
-        g_Driver->TVQ_SendString("?err\r", reply, 63, 1, 100);
-    }
-    ASSERT_TRUE(pumpUntil([] { return g_LinkLost != 0; }, waits::Exchange()));
+    // The polling's questions go unanswered: the link counts as lost, the page tree stays.
+    ASSERT_TRUE(pumpUntil([] { return g_LinkLost != 0; }, waits::Scaled(15000)));
     ui::prompter().scriptAnswer(ui::Answer::Ok);
     PressKey(g_Dialog1.Window(), Qt::Key_R, Qt::AltModifier);
     ASSERT_TRUE(pumpUntil([] { return !ui::prompter().messages().empty(); }, waits::Exchange()));
