@@ -97,13 +97,18 @@ class FirmwareUpdateE2e : public ProgramOnSim {
         g_FirmwareUpdate.OnOpenFirmwareFile();
     }
 
+    // The job has ended, and its last calls to the page have run.
     bool JobEnded() {
-        return pumpUntil(
+        const bool ended = pumpUntil(
             [] {
                 return g_FirmwareJobRunning == 0 && g_WorkerThread->m_bIdle != 0 &&
                        !g_FirmwareUpdate.Window()->isChecked(IDC_FIRMWARE_UPDATE);
             },
             waits::Motion());
+        if (!ended) return false;
+        bool after = false;
+        ui::postCall([&after] { after = true; });
+        return pumpUntil([&after] { return after; }, waits::Ui());
     }
 
     bool StatusBecomes(const std::string& start) {
@@ -123,7 +128,7 @@ class FirmwareUpdateE2e : public ProgramOnSim {
         EXPECT_EQ(g_Connected, 0) << what;
         EXPECT_EQ(dlg_->ItemPicture(IDC_LAMP), kPicLampOff) << what;
         EXPECT_EQ(dlg_->itemText(IDC_MESSAGE_LINE), line) << what;
-        // Nothing to update without a connection; Connect connects again.
+        // Nothing to update without a connection.
         EXPECT_FALSE(g_FirmwareUpdate.Window()->isItemEnabled(IDC_FIRMWARE_UPDATE)) << what;
     }
 
@@ -263,8 +268,7 @@ TEST_F(FirmwareUpdateE2e, ADownloadTheControllerEndsIsSaidOnThePageAndInTheMainW
          "firmware_in_boot_loader_de.png"},
         {"an erase that never ends", "bootloader nosend", 100, 2, aborted,
          "127.0.0.1 attend dans son chargeur d'amorçage (mise à jour inachevée) : Alt+B sur la page "
-         "Connecter "
-         "le contrôleur.",
+         "Connecter le contrôleur.",
          "firmware_in_boot_loader_fr.png"},
         {"a boot loader fallen silent", "bootloader late 100000", 100, 0, aborted, waits, nullptr},
         {"the link lost", nullptr, 1000, 0, aborted,
