@@ -53,6 +53,9 @@ class CKelvaneDlg : public ui::Dialog, public WorkerUi {
     int FindNode(const QTreeWidgetItem* item) const;
     QTreeWidgetItem* NodeItem(int node) const { return m_hNode[node]; }
     void SelectNode(int node);
+    // The Connect page shown in place of another, the page the user was on kept as the one
+    // the next connection returns to.
+    void ShowConnectPageAfterDisconnect();
     void EnableTree(bool enable);
     void ShowPage(PageBase* page, int slot);
     void SetSidePanel(int mask, int type);
@@ -200,7 +203,6 @@ class CKelvaneDlg : public ui::Dialog, public WorkerUi {
     void ConnectInTerminalMode();
     void ConnectAndReadSetup();
     void PressConnectButton(int id);
-    void ShowConnectPageAfterDisconnect();
     void UnlockPage(int& unlocked, bool allowed);
     bool ExecuteCommandFile(const std::string& path);
     void ShowDropConfirmation();

@@ -103,9 +103,11 @@ void CKelvaneDlg::PassKeyToPage(const ui::KeyMessage& message) {
 bool CKelvaneDlg::OnAltShortcut(const ui::KeyMessage& message) {
     switch (message.key) {
         case 'B':
-            if (g_ServiceFile == 0 || g_Connected != 0) return false;
-            g_BootLoaderMode = 1;
-            ui::postMessage(g_DialogConnect.Window(), WM_CONNECT_REQUEST, 1, 1);
+            // The service mode's shortcut; while the Connect page is shown it is that page's
+            // Alt+B, whatever has the focus, as the box of a controller found in its boot
+            // loader names it.
+            if (g_Connected != 0 || (g_ServiceFile == 0 && g_CurrentPage != &g_DialogConnect)) return false;
+            g_DialogConnect.ConnectToBootLoader();
             return true;
         case 'U':
             UnlockPage(g_ShowFirmwarePage, g_ServiceFile == 0);

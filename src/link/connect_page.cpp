@@ -86,11 +86,18 @@ void CDialogConnect::OnInitDialog() {
 
 bool CDialogConnect::PreTranslateMessage(const ui::KeyMessage& message) {
     if (message.message == ui::WM_SYSKEYDOWN && message.key == 'B' && !message.repeat()) {
-        g_BootLoaderMode = 1;
-        ui::postMessage(Window(), WM_CONNECT_REQUEST, 1, 1);
+        ConnectToBootLoader();
         return true;
     }
     return ForwardKeyToMainWindow(message);
+}
+
+void CDialogConnect::ConnectToBootLoader() {
+    // A connection that is open stays what it is: the request would be dropped, and the
+    // mode would claim a boot loader that is not there.
+    if (g_Connected != 0) return;
+    g_BootLoaderMode = 1;
+    ui::postMessage(Window(), WM_CONNECT_REQUEST, 1, 1);
 }
 
 void CDialogConnect::CreateControls() {

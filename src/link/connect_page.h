@@ -62,6 +62,14 @@ class CDialogConnect : public PageBase {
     // The driver found the link of the connection lost: the program shows it and counts
     // itself unconnected until Disconnect or the next connect.
     void OnLinkLost();
+    // A firmware job left the link with something other than the firmware the program
+    // was connected to (a boot loader, a controller restarting): the program counts itself
+    // unconnected, though nothing is said to the controller, closes the link and says why
+    // on the message line. The page tree stays for the Connect page.
+    void LeaveConnection(const std::string& messageLine);
+    // A firmware job's link leads to firmware the program does not know yet: the connect
+    // sequence runs as for a new controller (WM_CONNECT_REQUEST with wParam, posted).
+    void ConnectAgain(int wParam);
     // Repeats a store in the QUIRA set; 1 when nothing was to do or it succeeded.
     int SaveWithQuiraInterpreter();
     int ClearErrorAndSync();
@@ -75,6 +83,9 @@ class CDialogConnect : public PageBase {
     // Alt+B connects to the boot loader from here; the main window's keys, Alt+T among
     // them, go to the main window.
     bool PreTranslateMessage(const ui::KeyMessage& message) override;
+    // Alt+B, here and in the main window around this page: the connect sequence with the
+    // controller's boot loader. Nothing while a connection is open.
+    void ConnectToBootLoader();
 
   protected:
     void OnInitDialog() override;
@@ -99,6 +110,8 @@ class CDialogConnect : public PageBase {
     void ResetAxisPictures();
     void EnablePortControls(bool enable);
     void EnableTree(bool enable);
+    // The page's controls and the main window's lamp and lines as without a connection.
+    void ShowDisconnected();
     void ConnectSucceeded(int wParam);
     void ConnectFailed(int result);
     void OfferQuiraSwitch();

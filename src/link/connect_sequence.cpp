@@ -103,6 +103,12 @@ int EndOpenMacroDefinition() {
     return MacroEndingWith(mark);
 }
 
+// A connect that had no answer from a controller whose boot loader answers: the window and
+// batch mode name it alike.
+bool WaitsInBootLoader(int result) {
+    return NoResponse(result) && g_BootLoaderMode == 0 && BootLoaderAnswers();
+}
+
 }  // namespace
 
 void CDialogConnect::OnConnectRequest(int wParam, int lParam) {
@@ -260,7 +266,9 @@ void CDialogConnect::ConnectFailed(int result) {
                 value = LeadingInt(reply, 0);
             if (value == 2) {
                 OfferQuiraSwitch();
-            } else if (NoResponse(result) && g_BootLoaderMode == 0 && BootLoaderAnswers()) {
+            } else if (WaitsInBootLoader(result)) {
+                // The way the box names starts on the Connect page.
+                if (m_pMainDlg != nullptr) m_pMainDlg->ShowConnectPageAfterDisconnect();
                 AskUser(BootLoaderFoundText(g_PortName.str()), "Kelvane", ui::Buttons::Ok, ui::Icon::Warning);
             } else if (NoResponse(result) && g_BootLoaderMode == 0 &&
                        (m_nEndedMacro = EndOpenMacroDefinition()) >= 0) {
@@ -273,8 +281,10 @@ void CDialogConnect::ConnectFailed(int result) {
         }
     } else if (g_BatchAction != 0) {
         // The result line says only that nothing is connected: the reason goes beside it.
-        if (NoResponse(result) && g_BootLoaderMode == 0 && !BootLoaderAnswers() &&
-            (m_nEndedMacro = EndOpenMacroDefinition()) >= 0) {
+        if (WaitsInBootLoader(result)) {
+            NoteOnStandardError(BootLoaderFoundText(g_PortName.str()));
+        } else if (NoResponse(result) && g_BootLoaderMode == 0 &&
+                   (m_nEndedMacro = EndOpenMacroDefinition()) >= 0) {
             NoteOnStandardError(MacroDefinitionEndedText(g_PortName.str(), m_nEndedMacro));
         } else {
             NoteOnStandardError(FailureText(result));
@@ -338,22 +348,43 @@ void CDialogConnect::Disconnect() {
     g_Connected = 0;
     g_LinkLost = 0;
     if (g_Driver != nullptr) g_Driver->TVQ_Disconnect();
-    if (WindowExists()) {
-        ui::Page* wnd = Window();
-        EnablePortControls(true);
-        SetStatusDisplay(0);
-        wnd->check(IDC_CONNECT_DISCONNECT, false);
-        wnd->enableItem(IDC_CONNECT_DISCONNECT, false);
-        wnd->enableItem(IDC_CONNECT_BUTTON, true);
-        wnd->check(IDC_CONNECT_BUTTON, false);
-        wnd->check(IDC_CONNECT_BAUD_DETECT, false);
-        wnd->enableItem(IDC_CONNECT_BAUD_DETECT, true);
-    }
+    ShowDisconnected();
     ShowControllerVersionLine("");
     if (g_WorkerThread != nullptr) g_WorkerThread->m_bAbort = 1;
     // Every page shows that nothing is connected any more (the Info page its "---").
     if (m_pMainDlg != nullptr) m_pMainDlg->RefreshAll(1, 0);
     qCDebug(logLink) << "disconnected";
+}
+
+void CDialogConnect::ShowDisconnected() {
+    if (!WindowExists()) return;
+    ui::Page* wnd = Window();
+    EnablePortControls(true);
+    SetStatusDisplay(0);
+    wnd->check(IDC_CONNECT_DISCONNECT, false);
+    wnd->enableItem(IDC_CONNECT_DISCONNECT, false);
+    wnd->enableItem(IDC_CONNECT_BUTTON, true);
+    wnd->check(IDC_CONNECT_BUTTON, false);
+    wnd->check(IDC_CONNECT_BAUD_DETECT, false);
+    wnd->enableItem(IDC_CONNECT_BAUD_DETECT, true);
+}
+
+void CDialogConnect::LeaveConnection(const std::string& messageLine) {
+    if (g_Connected != 0) {
+        g_Connected = 0;
+        if (g_Driver != nullptr) g_Driver->TVQ_Disconnect();
+        ShowDisconnected();
+        // Every page shows that nothing is connected; the page tree stays, so that the
+        // Connect page can be reached.
+        if (m_pMainDlg != nullptr) m_pMainDlg->RefreshAll(0, 0);
+    }
+    ShowControllerVersionLine(messageLine);
+    qCDebug(logLink) << "connection left:" << QString::fromStdString(messageLine);
+}
+
+void CDialogConnect::ConnectAgain(int wParam) {
+    g_Connected = 0;
+    ui::postMessage(Window(), WM_CONNECT_REQUEST, wParam, 0);
 }
 
 void CDialogConnect::OnLinkLost() {

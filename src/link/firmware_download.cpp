@@ -18,6 +18,7 @@
 #include "files/file_values.h"
 #include "files/ini_reader.h"
 #include "link/connect_page.h"
+#include "link/controller_exchange.h"
 #include "link/controller_identity.h"
 #include "link/controller_serial.h"
 #include "link/firmware_update_page.h"
@@ -71,6 +72,40 @@ enum DownloadText : std::size_t {
     kTextAborted = 47,
     kTextStoringIni = 48,
 };
+
+// The new firmware written whole, and the wait for the restarted controller aborted.
+const char* const kWrittenTexts[3] = {
+    "Firmware written completely: the controller restarts with it.",
+    "Firmware vollständig geschrieben: die Steuerung startet damit neu.",
+    "Firmware entièrement écrit : le contrôleur redémarre avec celui-ci.",
+};
+const char* const kNotAwaitedTexts[3] = {
+    "The wait for its reply was aborted: connect again to use the new firmware.",
+    "Das Warten auf ihre Antwort wurde abgebrochen: neu verbinden, um die neue Firmware zu benutzen.",
+    "L'attente de sa réponse a été interrompue : reconnectez-vous pour utiliser le nouveau firmware.",
+};
+
+// The main window's message line once a job left the program unconnected: "%s" the port.
+const char* const kWrittenLineTexts[3] = {
+    "%s: firmware written completely; the controller restarts with it. Connect again.",
+    "%s: Firmware vollständig geschrieben; die Steuerung startet damit neu. Neu verbinden.",
+    "%s : firmware entièrement écrit ; le contrôleur redémarre avec celui-ci. Reconnectez-vous.",
+};
+const char* const kInBootLoaderLineTexts[3] = {
+    "%s waits in its boot loader (update not completed): press Alt+B on the Connect page.",
+    "%s wartet im Bootloader (Update nicht abgeschlossen): Alt+B auf der Seite Verbinden drücken.",
+    "%s attend dans son chargeur d'amorçage (mise à jour inachevée) : Alt+B sur la page Connecter le "
+    "contrôleur.",
+};
+
+// Set by the program's close while it ends a job: the job connects nothing afterwards.
+std::atomic<bool> s_closing{false};
+
+std::string WithPort(const char* pattern, const std::string& port) {
+    const std::string text = pattern;
+    const std::size_t at = text.find("%s");
+    return text.substr(0, at) + port + text.substr(at + 2);
+}
 
 void Sleep(int ms) {
     std::this_thread::sleep_for(std::chrono::milliseconds(ms));
@@ -194,7 +229,7 @@ int WaitForEraseDone(CMorvaThread& worker, int records) {
     }
 }
 
-int SendRecords(CMorvaThread& worker) {
+int SendRecords(CMorvaThread& worker, DownloadState& state) {
     const std::string& data = *g_FirmwareData;
     std::size_t at = 0;
     int count = 0;
@@ -208,7 +243,7 @@ int SendRecords(CMorvaThread& worker) {
         const std::string line = data.substr(at, end - at + 1);
         at = end + 1;
         if (line == "\r") continue;
-        int r = SendFirmwareRecord(worker, line);
+        int r = SendFirmwareRecord(worker, line, state);
         for (int repeat = 1; r == kRecordRepeat && repeat <= kRecordRepeats && !StoppedOrGone(worker);
              ++repeat) {
             OnPage([repeat](CFirmwareUpdate& page) {
@@ -218,7 +253,7 @@ int SendRecords(CMorvaThread& worker) {
             });
             Sleep(50);
             g_Driver->TVQ_FlushBuffer(0);
-            r = SendFirmwareRecord(worker, line);
+            r = SendFirmwareRecord(worker, line, state);
             if (r == kRecordAccepted) Status(kTextRunning);
         }
         ++count;
@@ -227,8 +262,10 @@ int SendRecords(CMorvaThread& worker) {
             Progress(count);
         }
         if (r == kRecordDone) return 1;
-        // An abort that came while the record waited for its answer ends the reception too.
-        if (r != kRecordAccepted) return worker.m_bAbort != 0 && worker.m_bExit == 0 ? AbortLoader() : 0;
+        // An abort that came while the record waited for its answer ends the reception too;
+        // after "done" the loader receives nothing any more.
+        if (r != kRecordAccepted)
+            return worker.m_bAbort != 0 && worker.m_bExit == 0 && !state.written ? AbortLoader() : 0;
     }
 }
 
@@ -254,7 +291,8 @@ bool BaudFallback() {
     return true;
 }
 
-int RestartAfterDone(CMorvaThread& worker, const std::string& doneReply) {
+int RestartAfterDone(CMorvaThread& worker, const std::string& doneReply, DownloadState& state) {
+    state.written = true;
     Status(kTextCompleteReset);
     Sleep(250);
     g_Driver->TVQ_FlushBuffer(0);
@@ -287,6 +325,8 @@ int RestartAfterDone(CMorvaThread& worker, const std::string& doneReply) {
         waitStatus();
         found = WaitForBootLoader(worker, 0, wait) != 0;
     }
+    // An abort ends the wait: the controller restarts without the program.
+    if (!found && StoppedOrGone(worker)) return kRecordFatal;
     if (!found && !BaudFallback()) return kRecordFatal;
     g_BootLoaderMode = 0;
     if (g_Driver->TVQ_ConnectSimple(g_InterfaceType, g_PortName.c_str(), g_BaudRate, ConnectFlags()) != 0)
@@ -461,25 +501,72 @@ void ShowReport(CMorvaThread& worker, const FirmwareReport& report) {
         report.warning ? ui::Icon::Warning : ui::Icon::Information);
 }
 
+// After a completed update the program connects to the new firmware as to any controller
+// it meets, at the rate the new firmware answered at (the other one after a fallback).
 void RequestConnect(int setupAfter) {
     CMorvaThread::PostToUi([setupAfter](WorkerUi&) {
-        if (g_DialogConnect.WindowExists())
-            ui::postMessage(g_DialogConnect.Window(), WM_CONNECT_REQUEST, setupAfter, 0);
+        if (s_closing || !g_DialogConnect.WindowExists()) return;
+        ui::Page* connect = g_DialogConnect.Window();
+        const int baud = connect->findStringExact(IDC_CONNECT_BAUD, std::to_string(g_BaudRate));
+        if (baud >= 0) connect->setCurSel(IDC_CONNECT_BAUD, baud);
+        g_DialogConnect.ConnectAgain(setupAfter);
     });
 }
 
 void RestorePage() {
-    OnPage([](CFirmwareUpdate& page) { page.RestorePage(); });
+    OnPage([](CFirmwareUpdate& page) {
+        page.RestorePage();
+        // A job that left the program unconnected leaves nothing to update: the worker takes
+        // no task without a connection.
+        if (g_Connected == 0) page.Window()->enableItem(IDC_FIRMWARE_UPDATE, false);
+    });
 }
 
-int FailedDownload(CMorvaThread& worker, bool multi) {
+// The controller left the firmware the program was connected to: the main window no longer
+// shows it connected, and its message line says where the controller is.
+void LeaveConnection(CMorvaThread& worker, const DownloadState& state) {
+    ui::callOnUiThread(
+        [written = state.written] {
+            if (!written && DriverLinkLost()) {
+                g_DialogConnect.OnLinkLost();
+                return;
+            }
+            const int row = TextRow(g_Language);
+            g_DialogConnect.LeaveConnection(
+                WithPort(written ? kWrittenLineTexts[row] : kInBootLoaderLineTexts[row], g_PortName.str()));
+        },
+        worker.m_bExit);
+}
+
+// fromApplication: the job began connected to the controller's application, not its boot
+// loader.
+int FailedDownload(CMorvaThread& worker, bool multi, const DownloadState& state, bool fromApplication) {
     if (worker.m_bExit != 0 && !PageExists(worker)) return 0;
     Status(kTextAborted);
     if (multi) return 1;
+    if (fromApplication && state.leftApplication) LeaveConnection(worker, state);
     ShowBox(
         worker, [] { return std::string(g_TextFirmware[kTextAborted]); }, "Firmware Update", ui::Icon::Error);
     RestorePage();
     return 1;
+}
+
+// An abort after the boot loader's "done": the new firmware is complete and the controller
+// restarts with it, without the program, which did not wait for it. A success.
+int EndedAfterWriting(CMorvaThread& worker, bool multi, const DownloadState& state) {
+    if (worker.m_bExit != 0 && !PageExists(worker)) return 0;
+    OnPage([](CFirmwareUpdate& page) { page.SetStatus(kWrittenTexts[TextRow(g_Language)]); });
+    if (multi) return 0;
+    LeaveConnection(worker, state);
+    ShowBox(
+        worker,
+        [] {
+            const int row = TextRow(g_Language);
+            return std::string(kWrittenTexts[row]) + "\n\n" + kNotAwaitedTexts[row];
+        },
+        "Firmware Update", ui::Icon::Information);
+    RestorePage();
+    return 0;
 }
 
 int ResultOf(const FirmwareReport& report) {
@@ -496,6 +583,7 @@ std::atomic<int> g_FirmwareWaitSecondMs{1000};
 bool EndFirmwareJob() {
     CMorvaThread* worker = g_WorkerThread;
     if (worker == nullptr || g_FirmwareJobRunning == 0) return false;
+    s_closing = true;
     worker->m_bAbort = 1;
     ui::waitWhileServing([] { return g_FirmwareJobRunning == 0; }, kJobEndWait);
     return true;
@@ -563,7 +651,7 @@ int WaitForBootLoader(CMorvaThread& worker, int loaderFlag, int seconds) {
     return found ? 1 : 0;
 }
 
-int SendFirmwareRecord(CMorvaThread& worker, const std::string& record) {
+int SendFirmwareRecord(CMorvaThread& worker, const std::string& record, DownloadState& state) {
     if (StoppedOrGone(worker)) return kRecordFatal;
     const std::size_t piece = g_InterfaceType == kIpType ? 512 : 64;
     for (std::size_t at = 0; at < record.size(); at += piece) {
@@ -586,11 +674,13 @@ int SendFirmwareRecord(CMorvaThread& worker, const std::string& record) {
         return text.size() > 5 && text[5] == '.' ? kRecordFatal : kRecordRepeat;
     }
     if (text.size() >= 2 && text.find("ok") != std::string::npos) return kRecordAccepted;
-    if (text.size() >= 4 && text.find("done") != std::string::npos) return RestartAfterDone(worker, text);
+    if (text.size() >= 4 && text.find("done") != std::string::npos)
+        return RestartAfterDone(worker, text, state);
     return kRecordFatal;
 }
 
-int DownloadFirmware(CMorvaThread& worker, int reset) {
+int DownloadFirmware(CMorvaThread& worker, int reset, DownloadState& state) {
+    state = DownloadState{};
     if (StoppedOrGone(worker) || g_Driver == nullptr) return 0;
     if (PageGoneSetsExit(worker)) return 0;
     if (DriverVersionRefused()) {
@@ -601,6 +691,7 @@ int DownloadFirmware(CMorvaThread& worker, int reset) {
     Status(kTextPreparing);
     const int records = RecordCount();
     if (records == 0) return 0;
+    state.leftApplication = g_BootLoaderMode != 0;
     if (g_BootLoaderMode == 0) {
         Status(kTextActivating);
         g_Driver->TVQ_SendString("\r", nullptr, 0, 0, 100);
@@ -616,6 +707,7 @@ int DownloadFirmware(CMorvaThread& worker, int reset) {
         const char* enter = g_FirmwareVersion > kFirstFirmwareWithReset && reset == 1 ? "!firmwareupdate -1\r"
                                                                                       : "!firmwareupdate\r";
         if (g_Driver->TVQ_SendString(enter, nullptr, 0, 0, 100) != 0) return 0;
+        state.leftApplication = true;
     }
     Sleep(50);
     if (g_Driver->TVQ_ConnectSimple(kLoaderType, g_PortName.c_str(), kLoaderBaud, ConnectFlags()) != 0)
@@ -626,10 +718,10 @@ int DownloadFirmware(CMorvaThread& worker, int reset) {
     if (WaitForEraseDone(worker, records) == 0) return 0;
     Status(kTextRunning);
     Progress(0);
-    return SendRecords(worker);
+    return SendRecords(worker, state);
 }
 
-int RunFirmwareUpdate(CMorvaThread& worker, int iniMode, int reset, bool multi) {
+int RunFirmwareUpdate(CMorvaThread& worker, int iniMode, int reset, bool multi, DownloadState& state) {
     if (!PageExists(worker)) worker.m_bExit = 1;
     OnPage([](CFirmwareUpdate& page) {
         page.EnableFirmwarePageButtons(1);
@@ -637,12 +729,13 @@ int RunFirmwareUpdate(CMorvaThread& worker, int iniMode, int reset, bool multi) 
         page.Window()->showItem(IDC_FIRMWARE_PROGRESS, true);
     });
     EnableTree(false);
-    if (DownloadFirmware(worker, reset) == 0) return FailedDownload(worker, multi);
+    const bool fromApplication = g_BootLoaderMode == 0;
+    const int downloaded = DownloadFirmware(worker, reset, state);
+    if (downloaded == 0 && state.written && worker.m_bAbort != 0)
+        return EndedAfterWriting(worker, multi, state);
+    if (downloaded == 0) return FailedDownload(worker, multi, state, fromApplication);
     if (PageGoneSetsExit(worker)) return 0;
-    if (worker.m_bAbort != 0) {
-        if (!multi) RestorePage();
-        return 0;
-    }
+    if (worker.m_bAbort != 0) return EndedAfterWriting(worker, multi, state);
     Status(kTextWaiting);
     FirmwareReport report;
     report.text = std::string(g_PortName.c_str()) + " " + g_TextFirmware[kTextReportHead];
@@ -665,29 +758,45 @@ int RunFirmwareUpdate(CMorvaThread& worker, int iniMode, int reset, bool multi) 
     Status(kTextCompleted);
     if (!multi) {
         ShowReport(worker, report);
-        RequestConnect(report.iniProgrammed ? 0 : 1);
+        // The page first, as connected: the connect leaves Update! as it finds it.
         RestorePage();
+        RequestConnect(report.iniProgrammed ? 0 : 1);
     }
     return ResultOf(report);
 }
 
 void FirmwareUpdateWork(CMorvaThread& worker, std::int32_t iniMode, std::int32_t reset) {
+    s_closing = false;
     g_FirmwareJobRunning = 1;
-    RunFirmwareUpdate(worker, iniMode, reset, false);
+    DownloadState state;
+    RunFirmwareUpdate(worker, iniMode, reset, false, state);
     g_FirmwareJobRunning = 0;
 }
 
 void MultiFirmwareUpdateWork(CMorvaThread& worker, std::int32_t iniMode, std::int32_t reset) {
+    s_closing = false;
     g_FirmwareJobRunning = 1;
     const int bootLoaderMode = g_BootLoaderMode;
     const FirmwareScanTable scan = ui::callOnUiThread([] { return g_FirmwareUpdate.m_Scan; }, worker.m_bExit)
                                        .value_or(FirmwareScanTable{});
+    // An abort (a second click on Update!, the program's close) ends the whole update; the
+    // box then names each port's outcome.
+    bool aborted = false;
+    std::string outcomes;
     for (int i = 0; i < FirmwareScanTable::kInitial; ++i) {
         if (PageGoneSetsExit(worker)) break;
         if (scan.compatible[static_cast<std::size_t>(i)] == 0) continue;
-        g_BootLoaderMode = bootLoaderMode;
         char port[16];
         std::snprintf(port, sizeof port, "COM%d", scan.port[static_cast<std::size_t>(i)]);
+        const auto outcome = [&outcomes, port](const char* word) {
+            outcomes += std::string("\n") + port + ": " + word;
+        };
+        if (worker.m_bAbort != 0) {
+            aborted = true;
+            outcome("not updated.");
+            continue;
+        }
+        g_BootLoaderMode = bootLoaderMode;
         ui::callOnUiThread([name = std::string(port)] { g_PortName = name; }, worker.m_bExit);
         const int connected =
             g_BootLoaderMode != 0
@@ -698,11 +807,13 @@ void MultiFirmwareUpdateWork(CMorvaThread& worker, std::int32_t iniMode, std::in
         };
         if (connected != 0) {
             line(std::string(port) + ": CONNECTING FAILED!");
+            outcome("failed.");
             continue;
         }
         line(std::string(port) + ": UPDATE RUNNING...");
         g_FirmwareVersion = scan.version[static_cast<std::size_t>(i)];
-        const int r = RunFirmwareUpdate(worker, iniMode, reset, true);
+        DownloadState state;
+        const int r = RunFirmwareUpdate(worker, iniMode, reset, true, state);
         const double version = g_FirmwareVersion;
         const unsigned type = g_ControllerType;
         OnPage([i, r, version, type, port = std::string(port)](CFirmwareUpdate& page) {
@@ -712,17 +823,31 @@ void MultiFirmwareUpdateWork(CMorvaThread& worker, std::int32_t iniMode, std::in
                 g_TextFirmware[kTextFirstModel + static_cast<std::size_t>(GetModelIndex(type))], version);
             page.SetScanResult(i, TrimTrailingZeros(text));
         });
+        if (worker.m_bAbort != 0) aborted = true;
+        // Result 1 is the download's failure; every other result is new firmware.
+        outcome(r != 1 ? "completed." : worker.m_bAbort != 0 ? "aborted." : "failed.");
     }
-    ShowBox(
-        worker, [] { return std::string("Multi Update Completed."); }, "Multi Firmware Update",
-        ui::Icon::Information);
+    if (aborted) {
+        ShowBox(
+            worker, [outcomes] { return "Multi Update aborted.\n" + outcomes; }, "Multi Firmware Update",
+            ui::Icon::Warning);
+    } else {
+        ShowBox(
+            worker, [] { return std::string("Multi Update Completed."); }, "Multi Firmware Update",
+            ui::Icon::Information);
+    }
     const int setupAfter = iniMode == 0 ? 1 : 0;
     CMorvaThread::PostToUi([setupAfter](WorkerUi&) {
         if (!g_FirmwareUpdate.WindowExists()) return;
-        g_PortName = g_FirmwareUpdate.m_sPortBeforeScan;
-        g_DialogConnect.SetPortField(g_FirmwareUpdate.m_sPortBeforeScan);
-        ui::postMessage(g_DialogConnect.Window(), WM_CONNECT_REQUEST, setupAfter, 0);
+        const std::string& port = g_FirmwareUpdate.m_sPortBeforeScan;
+        g_PortName = port;
+        ui::Page* connect = g_DialogConnect.Window();
+        if (const int entry = connect->findStringExact(IDC_CONNECT_PORT, port); entry >= 0)
+            connect->setCurSel(IDC_CONNECT_PORT, entry);
+        g_DialogConnect.SetPortField(port);
         g_FirmwareUpdate.RestorePage();
+        // The update's links were its own: the program connects again, unless it closes.
+        if (!s_closing) g_DialogConnect.ConnectAgain(setupAfter);
     });
     g_FirmwareJobRunning = 0;
 }

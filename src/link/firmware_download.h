@@ -36,13 +36,24 @@ void MultiFirmwareUpdateWork(CMorvaThread& worker, std::int32_t iniMode, std::in
 // its link may talk to a boot loader, which is told nothing else.
 bool EndFirmwareJob();
 
+// How far a download got: what its end can say of the controller.
+struct DownloadState {
+    // The controller was told to leave its application for its boot loader, or ran its
+    // boot loader when the job began: without the new firmware it waits there.
+    bool leftApplication = false;
+    // The boot loader reported "done": the new firmware is complete, and the controller
+    // restarts with it.
+    bool written = false;
+};
+
 // The job for one controller; 0 success, 1 download failed, 2 INI not read, 3 INI not
 // stored, 4 INI parameters refused, 5 no version reply. multi: part of a
-// multi-controller update (no report box, no connect request).
-int RunFirmwareUpdate(CMorvaThread& worker, int iniMode, int reset, bool multi);
+// multi-controller update (no report box, no connect request). state tells how far the
+// download got.
+int RunFirmwareUpdate(CMorvaThread& worker, int iniMode, int reset, bool multi, DownloadState& state);
 // 1 when the loader reported "done" and the new firmware was reconnected.
-int DownloadFirmware(CMorvaThread& worker, int reset);
-int SendFirmwareRecord(CMorvaThread& worker, const std::string& record);
+int DownloadFirmware(CMorvaThread& worker, int reset, DownloadState& state);
+int SendFirmwareRecord(CMorvaThread& worker, const std::string& record, DownloadState& state);
 // Loader flag 1 waits for the boot loader, 0 for the application firmware; seconds are
 // limited to 10..60. 1 when found.
 int WaitForBootLoader(CMorvaThread& worker, int loaderFlag, int seconds);

@@ -740,9 +740,9 @@ void CFirmwareUpdate::ScanPortsForUpdate(int mode) {
     if (mode < 0) return;
     SetStatus(g_TextFirmware[kTextScanning]);
     ui::Page* connect = g_DialogConnect.Window();
-    const int selected = connect->curSel(IDC_CONNECT_PORT);
-    m_sPortBeforeScan =
-        selected >= 0 ? connect->textAt(IDC_CONNECT_PORT, selected) : std::string(g_PortName.c_str());
+    // The port in the field, chosen from the list or typed (a typed one leaves the list's
+    // selection where it was): the multi-controller update connects to it again at its end.
+    m_sPortBeforeScan = connect->itemText(IDC_CONNECT_PORT);
     const std::string initialPort = g_PortName.c_str();
     const int initialType = static_cast<int>(g_ControllerType);
     if (const int n = ComNumber(initialPort); n > 0) {

@@ -101,7 +101,7 @@ class CFirmwareUpdate : public PageBase {
     void RestorePage();
 
     FirmwareScanTable m_Scan;
-    // The port selected in the Connect page's list before a scan.
+    // The port in the Connect page's field before a scan.
     std::string m_sPortBeforeScan;
 
   protected:

@@ -574,6 +574,28 @@ TEST_F(BatchE2e, AFailedConnectGivesItsReasonOnStandardError) {
         << run.err;
 }
 
+// A controller waiting in its boot loader is named on standard error as the window names
+// it, with the way to repeat the update; the result line and the exit code are those of
+// any connect that failed.
+TEST_F(BatchE2e, AControllerWaitingInItsBootLoaderIsNamed) {
+    const std::unique_ptr<TestSim> sim = TestSim::Start(SimSetup::Tcp());
+    ASSERT_TRUE(sim);
+    {
+        CMorvaDriver driver;
+        ASSERT_EQ(sim->ConnectDriver(driver), 0);
+        ASSERT_EQ(driver.TVQ_SendString("!firmwareupdate\r", nullptr, 0, 0, 500), 0);
+        driver.TVQ_Disconnect();
+    }
+    const RunResult run = Run({"READ", "127.0.0.1"}, sim->TcpPort());
+    EXPECT_EQ(run.out, "1, Read INI file from MORVA = ERROR: COM port not connected.\n\n");
+    EXPECT_EQ(run.exit, 1);
+    EXPECT_EQ(run.err,
+              "kelvane: 127.0.0.1: the controller waits in its boot loader: a firmware update was not "
+              "completed. To repeat the update, press Alt+B on the Connect page to connect to the boot "
+              "loader, then click \"Select Firmware File\" on the Firmware Update page (Alt+U shows the "
+              "page).\n");
+}
+
 // Whether the user may run the program: every folder on its way searched, the program run
 // and the driver beside it read. Asked as that user, in a process of its own.
 bool UserMayRun(uid_t uid, const std::string& program) {

@@ -20,6 +20,7 @@
 #include "common/faked_open.h"
 #include "common/key_press.h"
 #include "common/mouse_click.h"
+#include "core/language.h"
 #include "core/settings.h"
 #include "files/ini_writer.h"
 #include "link/connect_page.h"
@@ -27,6 +28,7 @@
 #include "link/firmware_download.h"
 #include "link/firmware_update_page.h"
 #include "link/identification.h"
+#include "pages/tools/manual_move_page.h"
 #include "platform/port_map.h"
 #include "platform/ui/prompter.h"
 #include "platform/ui/termination.h"
@@ -85,6 +87,51 @@ class FirmwareUpdateE2e : public ProgramOnSim {
         return seen;
     }
 
+    // Open Firmware File pressed with the file chosen in the dialog: the job starts. The box
+    // at its end is answered.
+    void StartUpdate(const std::string& path) {
+        ui::prompter().scriptFile(path);
+        ui::prompter().scriptAnswer(ui::Answer::Ok);
+        ui::Page& page = *g_FirmwareUpdate.Window();
+        page.check(IDC_FIRMWARE_OPEN, true);
+        g_FirmwareUpdate.OnOpenFirmwareFile();
+    }
+
+    // The job has ended, and its last calls to the page have run.
+    bool JobEnded() {
+        const bool ended = pumpUntil(
+            [] {
+                return g_FirmwareJobRunning == 0 && g_WorkerThread->m_bIdle != 0 &&
+                       !g_FirmwareUpdate.Window()->isChecked(IDC_FIRMWARE_UPDATE);
+            },
+            waits::Motion());
+        if (!ended) return false;
+        bool after = false;
+        ui::postCall([&after] { after = true; });
+        return pumpUntil([&after] { return after; }, waits::Ui());
+    }
+
+    bool StatusBecomes(const std::string& start) {
+        return pumpUntil(
+            [&] { return g_FirmwareUpdate.Window()->itemText(IDC_FIRMWARE_STATUS).rfind(start, 0) == 0; },
+            waits::Exchange());
+    }
+
+    // A second click on Update!.
+    static void ClickUpdateAgain() {
+        g_FirmwareUpdate.Window()->check(IDC_FIRMWARE_UPDATE, false);
+        g_FirmwareUpdate.OnUpdate();
+    }
+
+    // The main window shows no connection and says on its message line why.
+    void ExpectUnconnectedSaying(const std::string& line, const char* what = "") {
+        EXPECT_EQ(g_Connected, 0) << what;
+        EXPECT_EQ(dlg_->ItemPicture(IDC_LAMP), kPicLampOff) << what;
+        EXPECT_EQ(dlg_->itemText(IDC_MESSAGE_LINE), line) << what;
+        // Nothing to update without a connection.
+        EXPECT_FALSE(g_FirmwareUpdate.Window()->isItemEnabled(IDC_FIRMWARE_UPDATE)) << what;
+    }
+
     int RecordsPrepared() const {
         int n = 0;
         if (!g_FirmwareData) return -1;
@@ -103,14 +150,45 @@ class FirmwareUpdateE2e : public ProgramOnSim {
                            [&](const std::string& l) { return l.find(text) != std::string::npos; });
     }
 
-    void ExpectReconnectedAs(double version) {
+    // After the update the program connects to the new firmware as to any controller: its
+    // version, and the setup read from it unless an INI file was programmed.
+    void ExpectReconnectedAs(double version, bool setupRead = true) {
         EXPECT_TRUE(pumpUntil([&] { return g_Connected != 0 && g_FirmwareVersion > version - 0.0005; },
                               waits::Exchange()))
             << g_FirmwareVersion;
+        if (setupRead) {
+            EXPECT_TRUE(pumpUntil([this] { return SetupReadAfterRestart(); }, waits::Exchange()));
+        }
+    }
+
+    // A parameter read since the boot loader's restart command.
+    bool SetupReadAfterRestart() {
+        const std::vector<std::string> lines = Journal();
+        const auto restart = std::find(lines.rbegin(), lines.rend(), "R");
+        return restart != lines.rend() && std::find(lines.rbegin(), restart, "?dim x") != restart;
     }
 
     QTemporaryDir dir_;
 };
+
+// The lines a run wrote on standard error for the user.
+std::vector<std::string> KelvaneLines(const std::string& errors) {
+    std::vector<std::string> lines;
+    std::istringstream in(errors);
+    for (std::string line; std::getline(in, line);)
+        if (line.rfind("kelvane:", 0) == 0) lines.push_back(line);
+    return lines;
+}
+
+// The result lines of the Firmware Update page that begin with the port.
+std::vector<std::string> ResultLinesOf(const std::string& port) {
+    std::vector<std::string> lines;
+    for (int id : {1656, 1660, 1661, 1662, 1663, 1664, 1665, 1666, 1667, 1668, 1669, 1670, 1671, 1672}) {
+        const std::string text = g_FirmwareUpdate.Window()->itemText(id);
+        if (text.rfind(port + ":", 0) == 0) lines.push_back(text);
+    }
+    return lines;
+}
 
 bool Rises(const std::vector<int>& positions) {
     return std::adjacent_find(positions.begin(), positions.end(), std::less<int>()) != positions.end();
@@ -152,6 +230,8 @@ TEST_F(FirmwareUpdateE2e, DownloadOverTcpVerifiesEveryRecordAndReconnectsWithThe
     EXPECT_TRUE(Rises(seen.positions));
     EXPECT_TRUE(JournalHolds("!firmwareupdate"));
     ExpectReconnectedAs(1.86);
+    // Ready for the next update.
+    EXPECT_TRUE(g_FirmwareUpdate.Window()->isItemEnabled(IDC_FIRMWARE_UPDATE));
 }
 
 TEST_F(FirmwareUpdateE2e, OneRefusedRecordIsSentAgain) {
@@ -162,17 +242,64 @@ TEST_F(FirmwareUpdateE2e, OneRefusedRecordIsSentAgain) {
     EXPECT_EQ(Sim().control("bootloader records"), std::to_string(RecordsPrepared()) + "\nok\n");
 }
 
-TEST_F(FirmwareUpdateE2e, ThreeRefusalsOrAFatalOneAbortTheUpdate) {
-    for (const char* fault : {"bootloader error 40 3", "bootloader fatal 40"}) {
+// A download the controller ends fails with the page's text. The controller then waits in
+// its boot loader with its firmware erased, and the main window says so too: no green lamp,
+// no connection, and the message line names where the controller is and the way back.
+TEST_F(FirmwareUpdateE2e, ADownloadTheControllerEndsIsSaidOnThePageAndInTheMainWindow) {
+    const std::string aborted = "Error: Update aborted, please retry!";
+    const std::string waits =
+        "127.0.0.1 waits in its boot loader (update not completed): press Alt+B on the Connect page.";
+    struct Case {
+        const char* what;
+        const char* fault;  // nullptr: the link goes once the records go out
+        int secondMs;       // the job's second: its waits for the controller run out sooner
+        int language;
+        std::string abortedText;
+        std::string line;
+        const char* screenshot;
+    };
+    const Case cases[] = {
+        {"three refusals of a record", "bootloader error 40 3", 1000, 0, aborted, waits,
+         "firmware_in_boot_loader_en.png"},
+        {"a record refused for good", "bootloader fatal 40", 1000, 1,
+         "Fehler: Update abgebrochen, bitte erneut versuchen!",
+         "127.0.0.1 wartet im Bootloader (Update nicht abgeschlossen): Alt+B auf der Seite Verbinden "
+         "drücken.",
+         "firmware_in_boot_loader_de.png"},
+        {"an erase that never ends", "bootloader nosend", 100, 2, aborted,
+         "127.0.0.1 attend dans son chargeur d'amorçage (mise à jour inachevée) : Alt+B sur la page "
+         "Connecter le contrôleur.",
+         "firmware_in_boot_loader_fr.png"},
+        {"a boot loader fallen silent", "bootloader late 100000", 100, 0, aborted, waits, nullptr},
+        {"the link lost", nullptr, 1000, 0, aborted,
+         "The link to 127.0.0.1 was lost. Disconnect and connect again (or Alt+R).", nullptr},
+    };
+    for (const Case& c : cases) {
         Open(SimSetup::Tcp());
-        ASSERT_EQ(Sim().control(fault), "ok\n");
-        Update(WriteImage({}));
+        g_FirmwareWaitSecondMs = c.secondMs;
+        g_Language = c.language;
+        dlg_->RefreshAll(0, 0);
+        if (c.fault != nullptr) {
+            ASSERT_EQ(Sim().control(c.fault), "ok\n") << c.what;
+        }
+        StartUpdate(WriteImage({}));
+        if (c.fault == nullptr) {
+            ASSERT_TRUE(StatusBecomes("Update running...")) << c.what;
+            sim_.reset();
+        }
+        ASSERT_TRUE(JobEnded()) << c.what;
         const ui::MessageRequest& box = ui::prompter().messages().back();
-        EXPECT_EQ(box.text, "Error: Update aborted, please retry!") << fault;
-        EXPECT_EQ(box.icon, ui::Icon::Error) << fault;
-        EXPECT_EQ(g_FirmwareUpdate.Window()->itemText(IDC_FIRMWARE_STATUS),
-                  "Error: Update aborted, please retry!");
-        EXPECT_TRUE(g_FirmwareUpdate.Window()->isItemEnabled(IDC_FIRMWARE_UPDATE));
+        EXPECT_EQ(box.text, c.abortedText) << c.what;
+        EXPECT_EQ(box.icon, ui::Icon::Error) << c.what;
+        EXPECT_EQ(g_FirmwareUpdate.Window()->itemText(IDC_FIRMWARE_STATUS), c.abortedText) << c.what;
+        ExpectUnconnectedSaying(c.line, c.what);
+        // The way the line names: Connect (or Alt+B) on the Connect page, or Disconnect first.
+        EXPECT_EQ(g_DialogConnect.Window()->isItemEnabled(IDC_CONNECT_BUTTON), c.fault != nullptr) << c.what;
+        if (c.screenshot != nullptr) {
+            EXPECT_TRUE(
+                dlg_->grab().save(QDir(QCoreApplication::applicationDirPath()).filePath(c.screenshot)));
+        }
+        g_Language = 0;
         Close();
         sim_.reset();
         ui::prompter().reset();
@@ -221,21 +348,59 @@ TEST_F(FirmwareUpdateE2e, PseudoTerminalFindsTheNewFirmwareAtTheOtherBaudRate) {
 
 TEST_F(FirmwareUpdateE2e, SecondClickOnUpdateAbortsTheDownload) {
     Open(SimSetup::Tcp());
-    ui::prompter().scriptFile(WriteImage({}));
-    ui::prompter().scriptAnswer(ui::Answer::Ok);
-    ui::Page& page = *g_FirmwareUpdate.Window();
-    page.check(IDC_FIRMWARE_OPEN, true);
-    g_FirmwareUpdate.OnOpenFirmwareFile();
-    ASSERT_TRUE(pumpUntil([&] { return page.itemText(IDC_FIRMWARE_STATUS) == "Update running..."; },
-                          waits::Exchange()));
-    page.check(IDC_FIRMWARE_UPDATE, false);
-    g_FirmwareUpdate.OnUpdate();
-    ASSERT_TRUE(pumpUntil([] { return g_FirmwareJobRunning == 0 && g_WorkerThread->m_bIdle != 0; },
-                          waits::Exchange()));
-    pumpFor(100);
+    StartUpdate(WriteImage({}));
+    ASSERT_TRUE(StatusBecomes("Update running..."));
+    ClickUpdateAgain();
+    ASSERT_TRUE(JobEnded());
     EXPECT_EQ(ui::prompter().messages().back().text, "Error: Update aborted, please retry!");
-    EXPECT_TRUE(page.isItemEnabled(IDC_FIRMWARE_OPEN));
     EXPECT_LT(std::stoi(Sim().control("bootloader records")), RecordsPrepared());
+    // The controller waits in its boot loader, where the abort left it.
+    ExpectUnconnectedSaying(
+        "127.0.0.1 waits in its boot loader (update not completed): press Alt+B on the Connect page.");
+}
+
+// Aborted after the boot loader's "done", while the controller restarts: the new firmware is
+// complete, so the update is not called aborted. The page, the box and the main window say
+// it is written, and the controller comes up with it.
+TEST_F(FirmwareUpdateE2e, AnAbortWhileTheControllerRestartsSaysTheFirmwareIsWritten) {
+    Open(SimSetup::Tcp());
+    ASSERT_EQ(Sim().control("bootloader boottime 2"), "ok\n");
+    StartUpdate(WriteImage({}));
+    ASSERT_TRUE(pumpUntil(
+        [] {
+            return g_FirmwareUpdate.Window()
+                       ->itemText(IDC_FIRMWARE_STATUS)
+                       .rfind("Waiting for reply...", 0) == 0;
+        },
+        waits::Motion()));
+    ClickUpdateAgain();
+    ASSERT_TRUE(JobEnded());
+    const std::string written = "Firmware written completely: the controller restarts with it.";
+    ASSERT_FALSE(ui::prompter().messages().empty());
+    const ui::MessageRequest& box = ui::prompter().messages().back();
+    EXPECT_EQ(box.text,
+              written + "\n\nThe wait for its reply was aborted: connect again to use the new firmware.");
+    EXPECT_EQ(box.caption, "Firmware Update");
+    EXPECT_EQ(box.icon, ui::Icon::Information);
+    EXPECT_EQ(g_FirmwareUpdate.Window()->itemText(IDC_FIRMWARE_STATUS), written);
+    ExpectUnconnectedSaying(
+        "127.0.0.1: firmware written completely; the controller restarts with it. Connect again.");
+    EXPECT_TRUE(
+        dlg_->grab().save(QDir(QCoreApplication::applicationDirPath()).filePath("firmware_written_en.png")));
+    EXPECT_EQ(Sim().control("bootloader records"), std::to_string(RecordsPrepared()) + "\nok\n");
+    // Connect again, once the controller answers: the new version.
+    ASSERT_TRUE(pumpUntil(
+        [this] {
+            CMorvaDriver probe;
+            if (sim_->ConnectDriver(probe) != 0) return false;
+            char reply[128] = {};
+            const bool up = probe.TVQ_SendString("?version\r", reply, 127, 1, 200) == 0 && reply[0] != '\0';
+            probe.TVQ_Disconnect();
+            return up;
+        },
+        waits::Motion()));
+    ConnectThroughPage(sim_->Port());
+    ExpectReconnectedAs(1.86);
 }
 
 TEST_F(FirmwareUpdateE2e, ControllerInItsBootLoaderNamesItsModel) {
@@ -247,6 +412,88 @@ TEST_F(FirmwareUpdateE2e, ControllerInItsBootLoaderNamesItsModel) {
     EXPECT_EQ(g_ControllerType, 0x100u);
     EXPECT_EQ(g_FirmwareUpdate.Window()->itemText(IDC_FIRMWARE_MODEL),
               g_TextFirmware[7 + static_cast<std::size_t>(GetModelIndex(0x100))]);
+}
+
+// A controller left in its boot loader: the connect's box names Alt+B on the Connect page,
+// which reaches the boot loader wherever the focus lands there, in the page or in the main
+// window around it, also outside the service mode. The update repeated that way ends with
+// the program connected to the new firmware as after any connect: the whole page tree and
+// the setup read.
+TEST_F(FirmwareUpdateE2e, AltBReachesTheBootLoaderWhereverTheFocusIsAndTheRepeatedUpdateConnects) {
+    StartSim(SimSetup::Tcp());
+    {
+        CMorvaDriver driver;
+        ASSERT_EQ(sim_->ConnectDriver(driver), 0);
+        ASSERT_EQ(driver.TVQ_SendString("!firmwareupdate\r", nullptr, 0, 0, 200), 0);
+        driver.TVQ_Disconnect();
+    }
+    ASSERT_EQ(Sim().control("bootloader boottime 0.3"), "ok\n");
+    Start();
+    ASSERT_EQ(g_ServiceFile, 0);
+    ui::prompter().scriptAnswer(ui::Answer::Ok);
+    ConnectThroughPage(sim_->Port());
+    ASSERT_EQ(g_Connected, 0);
+    ASSERT_EQ(ui::prompter().messages().size(), 1u);
+    EXPECT_EQ(
+        ui::prompter().messages()[0].text.rfind("127.0.0.1: the controller waits in its boot loader", 0), 0u)
+        << ui::prompter().messages()[0].text;
+    ui::Page& connect = *g_DialogConnect.Window();
+    const std::pair<const char*, QWidget*> focus[] = {
+        {"the port field", connect.item(IDC_CONNECT_PORT)},
+        {"the Connect button", connect.item(IDC_CONNECT_BUTTON)},
+        {"an option of the page", connect.item(IDC_CONNECT_SCAN_ETS)},
+        {"the main window's Close button", dlg_->item(IDC_CLOSE)},
+        {"the main window's Help button", dlg_->item(IDC_HELP)},
+    };
+    for (const auto& [where, widget] : focus) {
+        ASSERT_TRUE(widget->isEnabled()) << where;
+        PressKey(widget, Qt::Key_B, Qt::AltModifier);
+        ASSERT_TRUE(pumpUntil([] { return g_Connected != 0; }, waits::Exchange())) << where;
+        EXPECT_EQ(g_BootLoaderMode, 1) << where;
+        // The boot loader's tree: no axes.
+        EXPECT_EQ(dlg_->NodeItem(kNodeFirstAxis), nullptr) << where;
+        // Back as the user goes: Alt+D disconnects and shows the Connect page.
+        PressKey(dlg_->item(IDC_CLOSE), Qt::Key_D, Qt::AltModifier);
+        ASSERT_TRUE(
+            pumpUntil([] { return g_Connected == 0 && g_CurrentPage == &g_DialogConnect; }, waits::Ui()))
+            << where;
+    }
+    // The page the box names next.
+    PressKey(connect.item(IDC_CONNECT_PORT), Qt::Key_U, Qt::AltModifier);
+    PressKey(connect.item(IDC_CONNECT_PORT), Qt::Key_B, Qt::AltModifier);
+    ASSERT_TRUE(
+        pumpUntil([] { return g_Connected != 0 && g_CurrentPage == &g_FirmwareUpdate; }, waits::Exchange()));
+    Update(WriteImage({}));
+    EXPECT_NE(ui::prompter().messages().back().text.find("Version 1.860"), std::string::npos)
+        << ui::prompter().messages().back().text;
+    ExpectReconnectedAs(1.86);
+    EXPECT_EQ(g_BootLoaderMode, 0);
+    EXPECT_NE(dlg_->NodeItem(kNodeFirstAxis), nullptr);
+}
+
+// A controller that falls into its boot loader while another page is shown: the connect
+// that finds it there (Alt+R) brings the Connect page its box names, where Alt+B then acts
+// from the main window's buttons too.
+TEST_F(FirmwareUpdateE2e, ABootLoaderFoundFromAnotherPageBringsTheConnectPage) {
+    StartSim(SimSetup::Tcp());
+    Start();
+    Connect(sim_->Port());
+    ASSERT_EQ(g_Connected, 1);
+    dlg_->SelectNode(kNodeManualMove);
+    ASSERT_EQ(g_CurrentPage, &g_Dialog1);
+    Send("!firmwareupdate\r");
+    // The polling's questions go unanswered: the link counts as lost, the page tree stays.
+    ASSERT_TRUE(pumpUntil([] { return g_LinkLost != 0; }, waits::Scaled(15000)));
+    ui::prompter().scriptAnswer(ui::Answer::Ok);
+    PressKey(g_Dialog1.Window(), Qt::Key_R, Qt::AltModifier);
+    ASSERT_TRUE(pumpUntil([] { return !ui::prompter().messages().empty(); }, waits::Exchange()));
+    EXPECT_EQ(
+        ui::prompter().messages()[0].text.rfind("127.0.0.1: the controller waits in its boot loader", 0), 0u)
+        << ui::prompter().messages()[0].text;
+    EXPECT_EQ(g_CurrentPage, &g_DialogConnect);
+    PressKey(dlg_->item(IDC_CLOSE), Qt::Key_B, Qt::AltModifier);
+    ASSERT_TRUE(pumpUntil([] { return g_Connected != 0; }, waits::Exchange()));
+    EXPECT_EQ(g_BootLoaderMode, 1);
 }
 
 TEST_F(FirmwareUpdateE2e, AssignedIniFileIsProgrammedAndStoredAfterTheUpdate) {
@@ -273,7 +520,7 @@ TEST_F(FirmwareUpdateE2e, AssignedIniFileIsProgrammedAndStoredAfterTheUpdate) {
     ASSERT_NE(update, lines.end());
     EXPECT_NE(std::find(update, lines.end(), "!save"), lines.end())
         << "the parameters are stored after the update";
-    ExpectReconnectedAs(1.86);
+    ExpectReconnectedAs(1.86, false);
 }
 
 TEST_F(FirmwareUpdateE2e, MultiUpdateServesEveryCompatiblePort) {
@@ -339,14 +586,6 @@ class FirmwareUpdateClosed : public FirmwareUpdateE2e, public testing::WithParam
         const std::vector<std::string> lines = Journal();
         return std::vector<std::string>(lines.begin() + static_cast<long>(std::min(first, lines.size())),
                                         lines.end());
-    }
-
-    static std::vector<std::string> KelvaneLines(const std::string& errors) {
-        std::vector<std::string> lines;
-        std::istringstream in(errors);
-        for (std::string line; std::getline(in, line);)
-            if (line.rfind("kelvane:", 0) == 0) lines.push_back(line);
-        return lines;
     }
 };
 
@@ -444,6 +683,86 @@ INSTANTIATE_TEST_SUITE_P(Ways, FirmwareUpdateClosed,
                          [](const testing::TestParamInfo<Closing>& info) {
                              return std::string(info.param == Closing::CloseButton ? "CloseButton"
                                                                                    : "TerminationRequest");
+                         });
+
+// ---- A multi-controller update aborted -----------------------------------------------------
+
+enum class MultiAbort { SecondClick, TerminationRequest };
+
+class MultiUpdateAborted : public FirmwareUpdateE2e, public testing::WithParamInterface<MultiAbort> {};
+
+// An abort ends the whole multi-controller update: the ports after the one it stopped are
+// left alone, and the update says it was aborted, naming the ports that completed, in its
+// box or, after a signal, on standard error. After a second click on Update! the program
+// connects again to the port it was connected to before.
+TEST_P(MultiUpdateAborted, EndsTheUpdateAndNamesThePortsThatCompleted) {
+    const bool signal = GetParam() == MultiAbort::TerminationRequest;
+    StartSim(SimSetup::Pty("COM7"));
+    std::unique_ptr<TestSim> second = TestSim::Start(SimSetup::Pty("COM8"));
+    std::unique_ptr<TestSim> third = TestSim::Start(SimSetup::Pty("COM9"));
+    ASSERT_TRUE(second && third);
+    Start();
+    Connect(sim_->Port());
+    ASSERT_EQ(g_Connected, 1);
+    QuietWorker();
+    for (sim::Server* server : {&Sim(), &second->Control(), &third->Control()})
+        ASSERT_EQ(server->control("bootloader boottime 0.3"), "ok\n");
+    // COM8 answers its records late: its download is under way when the user aborts.
+    ASSERT_EQ(second->Control().control("bootloader late 300"), "ok\n");
+    dlg_->ShowPage(&g_FirmwareUpdate, 0);
+    ui::Page& page = *g_FirmwareUpdate.Window();
+    page.check(IDC_FIRMWARE_MULTI, true);
+    const std::string model = g_TextFirmware[7 + static_cast<std::size_t>(GetModelIndex(g_ControllerType))];
+    const std::string summary =
+        "Multi Update aborted.\n\nCOM7: completed.\nCOM8: aborted.\nCOM9: not updated.";
+    std::string errors;
+    {
+        ui::TerminationRequests termination([this] { dlg_->CloseWhenFree(); });
+        ui::prompter().scriptFile(WriteImage({}));
+        if (!signal) ui::prompter().scriptAnswer(ui::Answer::Ok);
+        page.check(IDC_FIRMWARE_OPEN, true);
+        g_FirmwareUpdate.OnOpenFirmwareFile();
+        ASSERT_TRUE(pumpUntil(
+            [&] {
+                return ResultLinesOf("COM8") == std::vector<std::string>{"COM8: UPDATE RUNNING..."} &&
+                       page.itemText(IDC_FIRMWARE_STATUS) == "Update running...";
+            },
+            waits::Motion()))
+            << testing::PrintToString(ResultLinesOf("COM8"));
+        if (signal) {
+            testing::internal::CaptureStderr();
+            QTimer::singleShot(0, [] { ::kill(::getpid(), SIGTERM); });
+            EXPECT_EQ(dlg_->runModal(), 2);
+            dlg_->OnDestroy();
+            errors = testing::internal::GetCapturedStderr();
+        } else {
+            ClickUpdateAgain();
+            ASSERT_TRUE(JobEnded());
+        }
+    }
+    EXPECT_EQ(ResultLinesOf("COM7"), std::vector<std::string>{"COM7: OK --> " + model + " v1.86"});
+    EXPECT_EQ(ResultLinesOf("COM8"), std::vector<std::string>{"COM8: UPD.ERR! --> " + model + " v1.85"});
+    // COM9 keeps the line of the scan.
+    EXPECT_EQ(ResultLinesOf("COM9"), std::vector<std::string>{"COM9: " + model + " v1.85"});
+    EXPECT_EQ(third->Control().control("bootloader records"), "0\nok\n");
+    if (signal) {
+        EXPECT_EQ(KelvaneLines(errors),
+                  std::vector<std::string>{
+                      "kelvane: Multi Update aborted. COM7: completed. COM8: aborted. COM9: not updated."});
+        return;
+    }
+    const ui::MessageRequest& box = ui::prompter().messages().back();
+    EXPECT_EQ(box.text, summary);
+    EXPECT_EQ(box.caption, "Multi Firmware Update");
+    ExpectReconnectedAs(1.86);
+    EXPECT_EQ(g_PortName.str(), "COM7");
+}
+
+INSTANTIATE_TEST_SUITE_P(Ways, MultiUpdateAborted,
+                         testing::Values(MultiAbort::SecondClick, MultiAbort::TerminationRequest),
+                         [](const testing::TestParamInfo<MultiAbort>& info) {
+                             return std::string(info.param == MultiAbort::SecondClick ? "SecondClick"
+                                                                                      : "TerminationRequest");
                          });
 
 }  // namespace
