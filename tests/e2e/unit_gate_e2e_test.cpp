@@ -32,9 +32,10 @@
 #include "link/morva_driver.h"
 #include "link/morva_thread.h"
 #include "link/worker_exchange.h"
-#include "pages/axis/axis_setup_page.h"
 #include "pages/axis/axis_setup2_page.h"
+#include "pages/axis/axis_setup_page.h"
 #include "pages/axis/encoder_info_page.h"
+#include "pages/axis/scope_page.h"
 #include "pages/axis/soft_limits_dialog.h"
 #include "pages/io/trigger_setup_page.h"
 #include "pages/position_list_input.h"
@@ -493,6 +494,8 @@ struct GateCase {
     std::function<bool()> took = nullptr;
     // The whole-image write: the units before any value in them.
     bool writesUnits = false;
+    // The answers to the questions the action asks on its way.
+    std::vector<ui::Answer> answers = {};
 };
 
 class UnitGateTable : public UnitGateE2e {
@@ -740,7 +743,9 @@ std::vector<GateCase> UnitGateTable::Cases() {
              g_EncoderInfo.Jog(0, 0);
          },
          {"!speed x"},
-         [](int unit) { return GateLines{unit == 9 ? "!speed x 0.002" : "!speed x 0.001", "!speed x 0"}; }},
+         [](int unit) {
+             return GateLines{unit == 9 ? "!speed x 0.002" : "!speed x 0.001", "!speed x 0"};
+         }},
         // The sequence's speeds, then the normal ones back: mm/s and m/s² in 9; in degrees
         // of pitch 2, 7.2 / 720, 36 / 720 and 72 * 0.002 / 360 (the acceleration of the
         // sequence goes as it stands).
@@ -770,6 +775,51 @@ std::vector<GateCase> UnitGateTable::Cases() {
              return unit == 9 ? GateLines{"!accel x 0.5", "!vel x 7.2", "!vel x 36", "!accel x 72"}
                               : GateLines{"!accel x 0.5", "!vel x 0.01", "!vel x 0.05", "!accel x 0.0004"};
          }},
+        {"Scope: a run by distance",
+         [](UnitGateTable& t) {
+             t.dlg_->SelectNode(kNodeScope);
+             ui::Page& page = *g_DialogScope.Window();
+             page.setCurSel(IDC_SCOPE_SIGNAL, 5);
+             page.setCurSel(IDC_SCOPE_AXIS, 0);
+             page.check(IDC_SCOPE_DISTANCE, true);
+             page.check(IDC_SCOPE_TIME, false);
+             page.setItemText(IDC_SCOPE_VALUE, "0.5");
+             page.check(IDC_SCOPE_AUTO, true);
+             g_DialogScope.StorePage();
+             Click(page, IDC_SCOPE_START);
+             EXPECT_TRUE(pumpUntil([&page] { return !page.isChecked(IDC_SCOPE_START); }, waits::Motion()));
+             EXPECT_TRUE(Idle());
+         },
+         {"mor x"},
+         asShown({"mor x0.5", "mor x-0.5"})},
+        // The speeds follow the measured pitch (2, as before): as in the CAL's restore.
+        {"Measure Pitch: the speeds of the new pitch",
+         [](UnitGateTable& t) {
+             t.dlg_->SelectNode(kNodeManualMove);
+             CheckAxes({0});
+             ManualMoveSettings& s = g_ManualMoveSettings;
+             s.CalibStep[0] = 1;
+             s.CalibStep[1] = 0;
+             s.UseCalRmVel = 0;
+             s.UseCalRmAccel = 0;
+             g_AxisParams[0].Vel = 36.0;
+             g_AxisParams[0].Accel = 72.0;
+             Click(Move(), IDC_MEASURE_PITCH);
+             EXPECT_TRUE(pumpUntil(
+                 [] {
+                     return !Move().isChecked(IDC_MEASURE_PITCH) && Move().isItemEnabled(IDC_MEASURE_PITCH);
+                 },
+                 waits::Motion()));
+             EXPECT_TRUE(Idle());
+         },
+         {"!vel x", "!accel x"},
+         [](int unit) {
+             return unit == 9 ? GateLines{"!vel x 36", "!accel x 72"}
+                              : GateLines{"!vel x 0.05", "!accel x 0.0004"};
+         },
+         nullptr,
+         false,
+         {ui::Answer::Yes}},
         {"Axis page: Write to Controller",
          [](UnitGateTable& t) {
              t.dlg_->SelectNode(kNodeFirstAxis);
@@ -789,7 +839,11 @@ std::vector<GateCase> UnitGateTable::Cases() {
 // whole-image write writes the units before any value in them.
 TEST_F(UnitGateTable, NoValueGoesOutInAUnitTheControllerDoesNotUse) {
     Open(SimSetup::Tcp().Faster(20));
-    Send("!pitch x 2\r!secvel x 200\r!calvel x 200 50\r");
+    // The scope is a page of the service mode.
+    g_ServiceFile = 1;
+    dlg_->EnableTree(true);
+    dlg_->RefreshAll(1, 0);
+    Send("!pitch x 2\r!simpitch x 2\r!secvel x 200\r!calvel x 200 50\r");
     g_AxisParams[0].Pitch = 2.0;
     struct Knowing {
         GateKnowledge knowledge;
@@ -808,16 +862,34 @@ TEST_F(UnitGateTable, NoValueGoesOutInAUnitTheControllerDoesNotUse) {
             ASSERT_TRUE(Idle()) << what;
             Sim().clearJournal();
             const std::size_t boxes = Boxes().size();
+            for (ui::Answer answer : c.answers) ui::prompter().scriptAnswer(answer);
             if (refused) ui::prompter().scriptAnswer(ui::Answer::Ok);
             c.act(*this);
             ASSERT_TRUE(Idle()) << what;
             ASSERT_TRUE(AtRest()) << what;
-            const bool asked = !c.writesUnits && (k.knowledge == GateKnowledge::Unknown ||
-                                                  k.knowledge == GateKnowledge::ChangedBehind);
-            if (asked) {
-                EXPECT_TRUE(Received("?dim x")) << what;
-            } else if (!c.writesUnits) {
-                EXPECT_TRUE(Starting({"?dim"}).empty()) << what;
+            // Where the program does not know the unit, it is asked before the value goes
+            // out (or is refused); where it knows it, it is not asked.
+            const GateLines journal = Journal();
+            const auto firstOf = [&journal](const std::vector<const char*>& starts) {
+                return std::find_if(journal.begin(), journal.end(),
+                                    [&starts](const std::string& line) {
+                                        return std::any_of(
+                                            starts.begin(), starts.end(),
+                                            [&line](const char* start) { return line.rfind(start, 0) == 0; });
+                                    }) -
+                       journal.begin();
+            };
+            const bool asked =
+                k.knowledge == GateKnowledge::Unknown || k.knowledge == GateKnowledge::ChangedBehind;
+            if (!c.writesUnits) {
+                const auto question = firstOf({"?dim x"});
+                const auto value = c.starts.empty() ? journal.end() - journal.begin() : firstOf(c.starts);
+                if (asked) {
+                    EXPECT_LT(question, static_cast<std::ptrdiff_t>(journal.size())) << what;
+                    EXPECT_LE(question, value) << what;
+                } else {
+                    EXPECT_GE(question, value) << what;
+                }
             }
             if (c.took) {
                 EXPECT_EQ(c.took(), !refused) << what;
@@ -839,6 +911,9 @@ TEST_F(UnitGateTable, NoValueGoesOutInAUnitTheControllerDoesNotUse) {
                 for (std::size_t i = 0; i < lines.size(); ++i) {
                     const std::vector<double> got = GateNumbers(lines[i]);
                     const std::vector<double> want = GateNumbers(expected[i]);
+                    if (want.empty()) {
+                        EXPECT_EQ(lines[i], expected[i]) << what;
+                    }
                     EXPECT_EQ(lines[i].substr(0, lines[i].find(' ')), expected[i].substr(0, expected[i].find(' ')))
                         << what;
                     ASSERT_EQ(got.size(), want.size()) << what << ": " << lines[i];
@@ -846,7 +921,7 @@ TEST_F(UnitGateTable, NoValueGoesOutInAUnitTheControllerDoesNotUse) {
                         EXPECT_NEAR(got[n], want[n], 1e-9 * (1.0 + std::fabs(want[n]))) << what << ": " << lines[i];
                 }
             }
-            ASSERT_EQ(Boxes().size(), boxes + (refused ? 1u : 0u)) << what;
+            ASSERT_EQ(Boxes().size(), boxes + c.answers.size() + (refused ? 1u : 0u)) << what;
             if (refused) {
                 EXPECT_EQ(LastBox(), k.knowledge == GateKnowledge::ChangedBehind
                                          ? ChangedBehindText("deg", "mm + mm vel")
