@@ -98,6 +98,7 @@ class UnitGateE2e : public ProgramOnSim {
         static_cast<PositionListOptions&>(g_PositionListSettings) = PositionListOptions{};
         static_cast<MeanderOptions&>(g_MeanderSettings) = MeanderOptions{};
         for (FKeyRecord& key : g_FKeys) key = FKeyRecord{};
+        g_ScopeSettings = ScopeSettings{};
         g_Settings.TimeStamp = 0;
         g_ServiceFile = 0;
     }
