@@ -59,11 +59,13 @@ using GateLines = std::vector<std::string>;
 std::string NotWrittenText(const char* shown, const char* uses) {
     return std::string("X axis: the measuring unit \"") + shown +
            "\" chosen on its axis page has not been written to the controller, which still uses \"" + uses +
-           "\".\n\nNothing was done. Please write the unit to the controller first (\"Write to Controller\").";
+           "\".\n\nNothing was done. Please write the unit to the controller first (\"Write to "
+           "Controller\").";
 }
 
 std::string ChangedBehindText(const char* uses, const char* shown) {
-    return std::string("X axis: the controller now uses the measuring unit \"") + uses + "\", not \"" + shown +
+    return std::string("X axis: the controller now uses the measuring unit \"") + uses + "\", not \"" +
+           shown +
            "\" as on its axis page.\n\nNothing was done. Please write the unit to the controller again "
            "(\"Write to Controller\").";
 }
@@ -431,9 +433,10 @@ TEST_F(UnitGateE2e, ALoaderCaptureThatCannotPutTheUnitsBackSaysWhatTheController
     ui::prompter().scriptAnswer(ui::Answer::Ok);
     Click(*g_DialogPallora.Window(), kLoaderRows[0].capture);
     ASSERT_TRUE(refuse.done());
-    EXPECT_EQ(LastBox(),
-              "The measuring units of the axes could not be put back: the controller now uses X \"mm + mm "
-              "vel\", Y \"mm + mm vel\", Z \"mm + mm vel\", A \"mm + mm vel\".\nThe parameter keeps its value.");
+    EXPECT_EQ(
+        LastBox(),
+        "The measuring units of the axes could not be put back: the controller now uses X \"mm + mm "
+        "vel\", Y \"mm + mm vel\", Z \"mm + mm vel\", A \"mm + mm vel\".\nThe parameter keeps its value.");
     EXPECT_EQ(g_LoaderParams.Par0_Xcenter, 0.0);
 
     Sim().clearJournal();
@@ -466,8 +469,9 @@ TEST_F(UnitGateE2e, AListRunAsksAgainBeforeEachRow) {
     PressKey(dlg_->item(IDC_TREE), Qt::Key_F5);
     ui::prompter().scriptAnswer(ui::Answer::Ok);
     Click(list, IDC_POSLIST_NEXT);
-    ASSERT_TRUE(pumpUntil([] { return !Boxes().empty() && !g_PositionListPage.Window()->isChecked(IDC_POSLIST_START); },
-                          waits::Motion()));
+    ASSERT_TRUE(pumpUntil(
+        [] { return !Boxes().empty() && !g_PositionListPage.Window()->isChecked(IDC_POSLIST_START); },
+        waits::Motion()));
     EXPECT_EQ(LastBox(), ChangedBehindText("µm", "mm"));
     const GateLines moves = Lines({"!moa"});
     EXPECT_EQ(moves, GateLines{"!moa 0.2"});
@@ -562,13 +566,13 @@ class UnitGateTable : public UnitGateE2e {
         const QPointF at(arrow->width() / 2.0, arrow->height() / 2.0);
         const std::size_t boxes = Boxes().size();
         EXPECT_TRUE(pumpUntil([&] {
-            QMouseEvent press(QEvent::MouseButtonPress, at, arrow->mapToGlobal(at), Qt::LeftButton, Qt::LeftButton,
-                              Qt::NoModifier);
+            QMouseEvent press(QEvent::MouseButtonPress, at, arrow->mapToGlobal(at), Qt::LeftButton,
+                              Qt::LeftButton, Qt::NoModifier);
             QCoreApplication::sendEvent(arrow, &press);
             return g_Dialog1.PressedArrow() == IDC_ARROW_RIGHT || Boxes().size() > boxes;
         }));
-        QMouseEvent release(QEvent::MouseButtonRelease, at, arrow->mapToGlobal(at), Qt::LeftButton, Qt::NoButton,
-                            Qt::NoModifier);
+        QMouseEvent release(QEvent::MouseButtonRelease, at, arrow->mapToGlobal(at), Qt::LeftButton,
+                            Qt::NoButton, Qt::NoModifier);
         QCoreApplication::sendEvent(arrow, &release);
     }
     static bool Idle() {
@@ -650,8 +654,8 @@ std::vector<GateCase> UnitGateTable::Cases() {
          [](UnitGateTable& t) {
              t.OneListRow();
              Click(*g_PositionListPage.Window(), IDC_POSLIST_START);
-             EXPECT_TRUE(
-                 pumpUntil([] { return !g_PositionListPage.Window()->isChecked(IDC_POSLIST_START); }, waits::Motion()));
+             EXPECT_TRUE(pumpUntil([] { return !g_PositionListPage.Window()->isChecked(IDC_POSLIST_START); },
+                                   waits::Motion()));
              EXPECT_TRUE(Idle());
          },
          {"!moa"},
@@ -684,8 +688,8 @@ std::vector<GateCase> UnitGateTable::Cases() {
              static_cast<MeanderOptions&>(g_MeanderSettings) = o;
              g_MeanderPage.RefreshPage();
              Click(*g_MeanderPage.Window(), IDC_MEANDER_START);
-             EXPECT_TRUE(
-                 pumpUntil([] { return !g_MeanderPage.Window()->isChecked(IDC_MEANDER_START); }, waits::Motion()));
+             EXPECT_TRUE(pumpUntil([] { return !g_MeanderPage.Window()->isChecked(IDC_MEANDER_START); },
+                                   waits::Motion()));
              EXPECT_TRUE(Idle());
          },
          {"!mor", "!moa"},
@@ -766,7 +770,8 @@ std::vector<GateCase> UnitGateTable::Cases() {
              Click(Move(), IDC_CAL);
              EXPECT_TRUE(pumpUntil(
                  [] {
-                     return !Move().isChecked(IDC_CAL) && Move().isItemEnabled(IDC_RM) && g_PollingSuspended == 0;
+                     return !Move().isChecked(IDC_CAL) && Move().isItemEnabled(IDC_RM) &&
+                            g_PollingSuspended == 0;
                  },
                  waits::Motion()));
              EXPECT_TRUE(Idle());
@@ -897,12 +902,14 @@ TEST_F(UnitGateTable, NoValueGoesOutInAUnitTheControllerDoesNotUse) {
             } else if (c.writesUnits) {
                 const GateLines lines = Journal();
                 const auto first = [&lines](const char* start) {
-                    return std::find_if(lines.begin(), lines.end(),
-                                        [start](const std::string& line) { return line.rfind(start, 0) == 0; }) -
+                    return std::find_if(
+                               lines.begin(), lines.end(),
+                               [start](const std::string& line) { return line.rfind(start, 0) == 0; }) -
                            lines.begin();
                 };
                 EXPECT_EQ(lines.at(static_cast<std::size_t>(first("!dim"))), "!dim 9 2 2 2") << what;
-                for (const char* start : {"!vel", "!accel", "!secvel", "!calbspeed", "!posshift", "!trigd", "!prehome"})
+                for (const char* start :
+                     {"!vel", "!accel", "!secvel", "!calbspeed", "!posshift", "!trigd", "!prehome"})
                     EXPECT_LT(first("!dim"), first(start)) << what << ": " << start;
                 EXPECT_EQ(ControllerUnit(0), 9) << what;
             } else {
@@ -915,11 +922,13 @@ TEST_F(UnitGateTable, NoValueGoesOutInAUnitTheControllerDoesNotUse) {
                     if (want.empty()) {
                         EXPECT_EQ(lines[i], expected[i]) << what;
                     }
-                    EXPECT_EQ(lines[i].substr(0, lines[i].find(' ')), expected[i].substr(0, expected[i].find(' ')))
+                    EXPECT_EQ(lines[i].substr(0, lines[i].find(' ')),
+                              expected[i].substr(0, expected[i].find(' ')))
                         << what;
                     ASSERT_EQ(got.size(), want.size()) << what << ": " << lines[i];
                     for (std::size_t n = 0; n < got.size(); ++n)
-                        EXPECT_NEAR(got[n], want[n], 1e-9 * (1.0 + std::fabs(want[n]))) << what << ": " << lines[i];
+                        EXPECT_NEAR(got[n], want[n], 1e-9 * (1.0 + std::fabs(want[n])))
+                            << what << ": " << lines[i];
                 }
             }
             ASSERT_EQ(Boxes().size(), boxes + c.answers.size() + (refused ? 1u : 0u)) << what;
