@@ -73,10 +73,10 @@ bool AxisUnitsWritten(int axisMask) {
         const std::optional<int> unit = ControllerUnitForSend(axis);
         if (unit && *unit == g_AxisParams[axis].Dimension) continue;
         CMorvaThread* worker = g_WorkerThread;
+        // A question STOP cut short, or a run it ended, says nothing more.
         if (ui::isUiThread()) {
-            // A question STOP cut short says nothing more.
             if (unit || !ui::heldWorkAborted()) ShowRefusal(axis, unit);
-        } else if (worker != nullptr && (unit || worker->NotStopped())) {
+        } else if (worker != nullptr && worker->NotStopped()) {
             ui::callOnUiThread([axis, unit] { ShowRefusal(axis, unit); }, worker->m_bExit);
         }
         return false;

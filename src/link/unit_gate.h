@@ -24,5 +24,6 @@ std::optional<int> ControllerUnitForSend(int axis);
 // Otherwise a warning names the first axis that differs, both units and the axis page's
 // button that writes the unit (or says that the controller did not give its unit), and
 // nothing may be sent. On the worker thread the warning is shown on the user-interface
-// thread and the worker waits for it unless it is told to exit.
+// thread and the worker waits for it unless it is told to exit. After STOP (a question it
+// cut short, a run it ended) no warning is shown.
 bool AxisUnitsWritten(int axisMask);
