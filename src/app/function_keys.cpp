@@ -5,16 +5,19 @@
 #include <QTreeWidget>
 #include <cstdio>
 #include <fstream>
+#include <optional>
 #include <string>
 
 #include "app/kelvane_dlg.h"
 #include "app/page_state.h"
 #include "app/page_tree_plan.h"
 #include "app/tool_page_hooks.h"
+#include "core/controller_units.h"
 #include "core/parameter_image.h"
 #include "core/settings.h"
 #include "link/controller_identity.h"
 #include "link/morva_driver.h"
+#include "link/unit_gate.h"
 #include "link/worker_messages.h"
 #include "pages/axis/scope_page.h"
 #include "pages/tools/manual_move_page.h"
@@ -46,13 +49,18 @@ bool CommandPageShown() {
            g_CurrentPage == &g_DialogScope;
 }
 
-// The velocity of a key in the controller's unit: positions in a length unit (codes below
-// 9) are scaled by the axis's gear and pitch. A pitch of about zero counts as 1, so that no
-// infinite velocity is ever sent.
-double ControllerVelocity(double velocity, const AxisParams& axis) {
-    if (axis.Dimension >= 9) return velocity;
-    const double pitch = axis.Pitch > 1e-8 ? axis.Pitch : 1.0;
-    return velocity * axis.Gear / pitch;
+// The velocity of a key in the unit the controller uses for the axis: in a length unit
+// (codes below 9) it is scaled by the axis's gear and pitch. A pitch of about zero counts
+// as 1, so that no infinite velocity is ever sent. Nothing while the controller does not
+// give its unit; an axis it lacks is taken in the image's unit.
+std::optional<double> KeyVelocity(double velocity, int axis) {
+    const std::optional<int> unit =
+        axis < g_AxisCount ? ControllerUnitForSend(axis) : std::optional<int>(g_AxisParams[axis].Dimension);
+    if (!unit) return std::nullopt;
+    if (*unit >= 9) return velocity;
+    const AxisParams& p = g_AxisParams[axis];
+    const double pitch = p.Pitch > 1e-8 ? p.Pitch : 1.0;
+    return velocity * p.Gear / pitch;
 }
 
 std::string Formatted(const char* format, int number, const std::string& text) {
@@ -74,8 +82,12 @@ void CKelvaneDlg::ExecuteFKey(int key) {
     switch (fkey.FKeyType) {
         case kFKeyVelocity: {
             if (g_CurrentPage != &g_Dialog1 || !connected) return;
-            double v[4];
-            for (int i = 0; i < 4; ++i) v[i] = ControllerVelocity(fkey.Vel[i], g_AxisParams[i]);
+            double v[4] = {};
+            for (int i = 0; i < 4; ++i) {
+                const std::optional<double> velocity = KeyVelocity(fkey.Vel[i], i);
+                if (!velocity) return;
+                v[i] = *velocity;
+            }
             if (g_Driver->TVQ_SetVel(v[0], v[1], v[2], v[3]) == 0) flashWindow();
             return;
         }
@@ -98,13 +110,19 @@ void CKelvaneDlg::ExecuteFKey(int key) {
             if (!CommandPageShown() || !connected || fkey.FKeyCommands.str().empty()) return;
             enableItem(IDC_STOP, true);
             const std::string command = fkey.FKeyCommands.str() + "\r";
-            if (g_Driver->TVQ_SendString(command.c_str(), nullptr, 0, 0, 0) == 0) flashWindow();
+            const int sent = g_Driver->TVQ_SendString(command.c_str(), nullptr, 0, 0, 0);
+            // The user's commands may change an axis's unit behind the program.
+            ControllerUnitsMayHaveChanged();
+            if (sent == 0) flashWindow();
             return;
         }
-        case kFKeyCommandFile:
+        case kFKeyCommandFile: {
             if (!CommandPageShown() || !connected || fkey.FKeyFileName.str().empty()) return;
-            if (ExecuteCommandFile(fkey.FKeyFileName.str())) flashWindow();
+            const bool done = ExecuteCommandFile(fkey.FKeyFileName.str());
+            ControllerUnitsMayHaveChanged();
+            if (done) flashWindow();
             return;
+        }
         case kFKeyJumpToPage: {
             const int node = fkey.DialogCall;
             const bool exists = node >= 0 && node < kTreeNodeCount && NodeItem(node) != nullptr;

@@ -11,6 +11,7 @@
 #include "link/cal_learn_pitch.h"
 #include "link/morva_driver.h"
 #include "link/morva_thread.h"
+#include "link/unit_gate.h"
 #include "pages/tools/manual_move_page.h"
 #include "platform/ui/dialog.h"
 #include "platform/ui/messages.h"
@@ -297,9 +298,10 @@ void TestPasses(CMorvaThread& worker) {
     Command(DirectionsCommand("!axisdir "));
 }
 
-// How the axis moves away from the switch before every run but the first.
+// How the axis moves away from the switch before every run but the first, in the unit the
+// controller uses for it (no move while it does not give its unit).
 std::string MoveOffCommand(int axis) {
-    switch (PositionUnit(axis)) {
+    switch (ControllerUnitForSend(axis).value_or(-1)) {
         case 1:
         case 10:
             return Format("!mor %c 1000\r", kLower[axis]);

@@ -9,6 +9,7 @@
 #include "link/controller_identity.h"
 #include "link/morva_driver.h"
 #include "link/morva_thread.h"
+#include "link/unit_gate.h"
 #include "link/worker_ui.h"
 #include "platform/ui/dialog.h"
 #include "platform/ui/prompter.h"
@@ -51,15 +52,19 @@ void EnableRunButton(bool calibration) {
     });
 }
 
+// The sequence's speeds, the velocity in the unit the controller uses for the axis; an
+// axis whose unit the controller does not give keeps its speeds.
 void SetCalRmSpeeds(const int steps[4]) {
     const ManualMoveSettings& s = g_ManualMoveSettings;
     if (g_AxisParams[0].ExtMode != 0 || (s.UseCalRmVel == 0 && s.UseCalRmAccel == 0)) return;
     const int axes = SequenceAxes(steps);
     for (int i = 0; i < g_AxisCount && i < 4; ++i) {
         if ((axes & (1 << i)) == 0) continue;
+        const std::optional<int> unit = ControllerUnitForSend(i);
+        if (!unit) continue;
         if (s.UseCalRmAccel != 0) g_Driver->TVQ_SetAccelSingleAxis(i + 1, s.ACal[i]);
         if (s.UseCalRmVel == 0) continue;
-        if (const auto v = ControllerVelocity(g_AxisParams[i], s.VCal[i]))
+        if (const auto v = ControllerVelocity(*unit, g_AxisParams[i], s.VCal[i]))
             g_Driver->TVQ_SetVelSingleAxis(i + 1, *v);
     }
 }
@@ -189,18 +194,18 @@ int SequenceAxes(const int steps[4]) {
     return steps[0] | steps[1] | steps[2] | steps[3];
 }
 
-std::optional<double> ControllerVelocity(const AxisParams& axis, double velocity) {
-    if (axis.Dimension == 9 || axis.Dimension == 10) return velocity;
+std::optional<double> ControllerVelocity(int unit, const AxisParams& axis, double velocity) {
+    if (unit == 9 || unit == 10) return velocity;
     if (axis.Pitch == 0.0) return std::nullopt;
     const double revolutions = velocity * axis.Gear / axis.Pitch;
-    return axis.Dimension == 3 ? revolutions / 360.0 : revolutions;
+    return unit == 3 ? revolutions / 360.0 : revolutions;
 }
 
-std::optional<double> ControllerAcceleration(const AxisParams& axis, double acceleration) {
-    if (axis.Dimension != 3 && axis.Dimension != 4) return acceleration;
+std::optional<double> ControllerAcceleration(int unit, const AxisParams& axis, double acceleration) {
+    if (unit != 3 && unit != 4) return acceleration;
     if (axis.Gear == 0.0) return std::nullopt;
     const double perGear = acceleration * axis.Pitch * 0.001 / axis.Gear;
-    return axis.Dimension == 3 ? perGear / 360.0 : perGear;
+    return unit == 3 ? perGear / 360.0 : perGear;
 }
 
 void RunCalibration(CMorvaThread& worker, std::int32_t axisMask, std::int32_t) {

@@ -179,6 +179,9 @@ void CDialogConnect::ConnectSucceeded(int wParam) {
             g_Settings.ShowErrorProtocol = showErrors;
             transferred = true;
             readStopped = g_SendSetupOnConnect == 0 && ui::heldWorkAborted();
+            // A transfer cut short (STOP, Esc, a line that timed out) may have left the
+            // units it noted behind the controller's: they are asked again before use.
+            if (m_nSetupTransfer == 0) ControllerUnitsMayHaveChanged();
         }
     }
     if (!transferred && g_BatchAction != 0) ReadEtsPresence();

@@ -14,6 +14,7 @@
 #include "link/controller_identity.h"
 #include "link/morva_driver.h"
 #include "link/morva_thread.h"
+#include "link/unit_gate.h"
 #include "link/worker_exchange.h"
 #include "pages/ets/correction_page.h"
 #include "platform/ui/dialog.h"
@@ -73,9 +74,12 @@ bool Move(const std::string& command, std::string& reply, int timeoutMs) {
     return result == 0;
 }
 
-bool MicrometreAxis(int axis) {
-    const int dim = g_AxisParams[axis].Dimension;
-    return dim == 1 || dim == 10;
+// Positions go to the controller and come from it in the unit it uses for the axis:
+// micrometres by a thousand; nothing while it does not give its unit.
+std::optional<double> UnitsPerMillimetre(int axis) {
+    const std::optional<int> unit = ControllerUnitForSend(axis);
+    if (!unit) return std::nullopt;
+    return *unit == 1 || *unit == 10 ? 1000.0 : 1.0;
 }
 
 bool Usable(const CMorvaThread& worker) {
@@ -128,8 +132,9 @@ bool ReadTravel() {
     if (!Ask(FormatText("?lim %c\r", kAxisLetters[c.Axis]), reply, kReplySize, kShortMs) ||
         std::sscanf(reply.c_str(), "%lf %lf", &lo, &hi) != 2)
         return false;
-    double range = hi - lo;
-    if (MicrometreAxis(c.Axis)) range /= 1000;
+    const std::optional<double> scale = UnitsPerMillimetre(c.Axis);
+    if (!scale) return false;
+    const double range = (hi - lo) / *scale;
     if (c.NewCorrection != 0 || c.CheckOnly != 0 || c.CorrCount < 1)
         c.PossibleLength = range;
     else
@@ -241,8 +246,8 @@ void CorrStepTask(CMorvaThread&, std::int32_t, std::int32_t direction) {
     if (c.LastSetIndex >= 0 && c.PointIndex >= 0) {
         const double target = c.Measured[0] + c.PointIndex * c.StepSize;
         ShowPosition(FormatText("-->    %.4lf ...", target));
-        const double sent = MicrometreAxis(c.Axis) ? target * 1000 : target;
-        moved = g_Driver->TVQ_MoveAbsSingleAxis(c.Axis + 1, sent, 1) == 0;
+        const std::optional<double> scale = UnitsPerMillimetre(c.Axis);
+        moved = scale && g_Driver->TVQ_MoveAbsSingleAxis(c.Axis + 1, target * *scale, 1) == 0;
         if (moved) ShowPosition(FormatText("Pos: %.4lf mm", target));
     }
     PostToPage(WM_CORR_STEPPED, moved ? 0 : -1, direction);
@@ -267,8 +272,9 @@ void CorrSetPointTask(CMorvaThread&, std::int32_t, std::int32_t) {
             read = value.has_value();
             r = value.value_or(0.0);
         }
-        double position = (readings[0] + readings[1]) / 2;
-        if (MicrometreAxis(c.Axis)) position /= 1000;
+        const std::optional<double> scale = read ? UnitsPerMillimetre(c.Axis) : std::nullopt;
+        read = read && scale.has_value();
+        const double position = (readings[0] + readings[1]) / 2 / scale.value_or(1.0);
         if (!read) {
             result = 1;
         } else if (index > 0 && !CorrPointNear(position, c.Measured[0], index, c.StepSize)) {

@@ -13,6 +13,7 @@
 #include "link/morva_driver.h"
 #include "link/morva_thread.h"
 #include "link/run_inputs.h"
+#include "link/unit_gate.h"
 #include "link/worker_tasks.h"
 #include "pages/tools/meander_page.h"
 #include "platform/clock.h"
@@ -170,7 +171,9 @@ void MeanderRun::SetUpTrigger() {
 
 // Steps 1 to 11 of the run; false when it has ended (or returned without an end).
 bool MeanderRun::Prepare() {
-    if (g_Driver == nullptr) {
+    // The lengths are in the axes' units as the page shows them.
+    const int moved = g_AxisCount > 2 && s_.CountZ > 0 ? 0x7 : 0x3;
+    if (g_Driver == nullptr || !AxisUnitsWritten(moved)) {
         End();
         return false;
     }

@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <string>
 
+#include "core/controller_units.h"
 #include "core/format_text.h"
 #include "core/parameter_image.h"
 #include "link/cal_learn_job.h"
@@ -122,6 +123,8 @@ void RestoreSettings(int axis) {
         SendOnly("\r", t);
     }
     ControllerError();
+    // The unit went back without an answer.
+    ControllerUnitsMayHaveChanged();
 }
 
 bool Usable(const CMorvaThread& worker) {
@@ -379,6 +382,8 @@ bool PitchMeasurement::Settings() {
           FormatText("!encpos %c 0\r", c)})
         Setting(command);
     SendOnly(FormatText("!corr %c -1\r", c), kSettingTimeoutMs);
+    // The axis measures in unit 9 until its settings go back.
+    ControllerUnitsMayHaveChanged();
     return true;
 }
 

@@ -13,6 +13,7 @@
 #include "link/morva_driver.h"
 #include "link/morva_thread.h"
 #include "link/run_inputs.h"
+#include "link/unit_gate.h"
 #include "link/worker_tasks.h"
 #include "pages/tools/position_list_page.h"
 #include "platform/clock.h"
@@ -185,6 +186,8 @@ bool MoveToListRow(CMorvaThread& w, int row, int decision, int& stopState, int& 
         if (s.Pause > 0) w.PauseRun(s.Pause);
         return true;
     }
+    // The row's values are in the axes' units as the page shows them.
+    if (!AxisUnitsWritten((1 << target.axes) - 1)) return EndListRun(w, 0);
     PostListState(w, kListStateMoving);
     if (s.AttachIO == 1 && s.Io.OptionInput == 2 && s.Io.HdiStopKey > 0 && s.Relative == 0) {
         if (!StopKeyMove(w, target, decision, stopState, lastKeyLevel)) return false;

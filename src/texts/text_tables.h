@@ -56,14 +56,14 @@ extern const TextTable<112> g_TextAxisSetup;         // axis setup pages
 extern const TextTable<47> g_TextClosedLoopEncoder;  // closed-loop, lock-in range and encoder options
 extern const TextTable<71> g_TextScopeSignals;       // oscilloscope signal names
 extern const TextList<71> g_ScopeSignalUnits;        // their units; "*" is the axis's position unit
-extern const TextTable<1> g_TextUnitAwaitsWrite;     // a unit not yet written refuses a move
+extern const TextTable<3> g_TextUnitAwaitsWrite;     // a value in a unit the controller does not use
 
 // Operating tools.
 extern const TextTable<34> g_TextManualMove;    // Manual Move page and its dialogs
 extern const TextTable<19> g_TextTerminal;      // Command Terminal page
 extern const TextTable<25> g_TextMeander;       // Meander page
 extern const TextTable<20> g_TextPositionList;  // position-list options
-extern const TextTable<33> g_TextLoader;        // side-panel, ETS and slide-loader texts
+extern const TextTable<36> g_TextLoader;        // side-panel, ETS and slide-loader texts
 
 // Inputs, outputs and input devices.
 extern const TextTable<26> g_TextIoMonitor;   // I/O monitor page and label editor

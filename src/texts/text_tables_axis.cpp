@@ -838,26 +838,42 @@ const TextList<71> g_ScopeSignalUnits = {{
     "",       // 70
 }};
 
-// An axis whose unit was changed in the program and not yet written to the controller:
-// the axis letter, the unit chosen, the unit the controller uses, the caption of the axis
-// page's button that writes it.
-const TextTable<1> g_TextUnitAwaitsWrite = {{{
+// A value in an axis's unit the controller would take in another unit: [0] the unit was
+// changed in the program and not yet written (the axis letter, the unit chosen, the unit
+// the controller uses, the caption of the axis page's button that writes it); [1] the
+// controller's unit changed behind the program (the axis letter, the controller's unit,
+// the unit of the axis page, the button); [2] the controller did not say its unit (the
+// axis letter).
+const TextTable<3> g_TextUnitAwaitsWrite = {{{
     // English
     {
         "%s axis: the measuring unit \"%s\" chosen on its axis page has not been written to the "
         "controller, which still uses \"%s\".\n\nNothing was done. Please write the unit to the "
         "controller first (\"%s\").",  // 0
+        "%s axis: the controller now uses the measuring unit \"%s\", not \"%s\" as on its axis "
+        "page.\n\nNothing was done. Please write the unit to the controller again (\"%s\").",       // 1
+        "%s axis: the measuring unit the controller uses could not be read.\n\nNothing was done.",  // 2
     },
     // German
     {
         "%s-Achse: Die auf ihrer Achsenseite gewählte Maßeinheit „%s“ wurde noch nicht an die "
         "Steuerung gesendet, die Steuerung verwendet noch „%s“.\n\nEs wurde nichts ausgeführt. Bitte "
         "senden Sie die Einheit zuerst an die Steuerung („%s“).",  // 0
+        "%s-Achse: Die Steuerung verwendet jetzt die Maßeinheit „%s“, nicht „%s“ wie auf ihrer "
+        "Achsenseite.\n\nEs wurde nichts ausgeführt. Bitte senden Sie die Einheit erneut an die "
+        "Steuerung („%s“).",  // 1
+        "%s-Achse: Die Maßeinheit, die die Steuerung verwendet, konnte nicht gelesen werden.\n\nEs "
+        "wurde nichts ausgeführt.",  // 2
     },
     // French
     {
         "Axe %s : l'unité de mesure « %s » choisie sur sa page d'axe n'a pas encore été écrite dans le "
         "contrôleur, qui utilise toujours « %s ».\n\nRien n'a été exécuté. Veuillez d'abord écrire "
         "l'unité dans le contrôleur (« %s »).",  // 0
+        "Axe %s : le contrôleur utilise maintenant l'unité de mesure « %s », et non « %s » comme sur "
+        "sa page d'axe.\n\nRien n'a été exécuté. Veuillez écrire à nouveau l'unité dans le "
+        "contrôleur (« %s »).",  // 1
+        "Axe %s : l'unité de mesure utilisée par le contrôleur n'a pas pu être lue.\n\nRien n'a été "
+        "exécuté.",  // 2
     },
 }}};

@@ -349,7 +349,7 @@ const TextTable<20> g_TextPositionList = {{{
 }}};
 
 // Read / Write / Store / Clear, ETS and slide-loader service texts.
-const TextTable<33> g_TextLoader = {{{
+const TextTable<36> g_TextLoader = {{{
     // English
     {
         "Read from Controller",                                           // 0
@@ -390,6 +390,11 @@ const TextTable<33> g_TextLoader = {{{
         "Pallora is now ready for manual adjustment by joystick.",  // 30
         "Error while preparing Pallora for adjustment.",            // 31
         "The position could not be read from the controller.\nThe parameter keeps its value.",  // 32
+        "The measuring units of the axes could not be put back: the controller now uses %s.\nThe "
+        "parameter keeps its value.",  // 33
+        "The measuring units of the axes could not be put back, and the controller did not say which "
+        "units it now uses.\nThe parameter keeps its value.",  // 34
+        "%s \"%s\"",  // 35
     },
     // German
     {
@@ -431,6 +436,11 @@ const TextTable<33> g_TextLoader = {{{
         "Pallora ist jetzt bereit zur manuellen Einstellung per Joystick.",  // 30
         "Fehler beim aktivieren des manuellen Einstellmodus.",               // 31
         "Die Position konnte nicht von der Steuerung gelesen werden.\nDer Parameter behält seinen Wert.",  // 32
+        "Die Maßeinheiten der Achsen konnten nicht zurückgesetzt werden: Die Steuerung verwendet jetzt "
+        "%s.\nDer Parameter behält seinen Wert.",  // 33
+        "Die Maßeinheiten der Achsen konnten nicht zurückgesetzt werden, und die Steuerung hat nicht "
+        "gemeldet, welche Einheiten sie jetzt verwendet.\nDer Parameter behält seinen Wert.",  // 34
+        "%s „%s“",  // 35
     },
     // French
     {
@@ -472,5 +482,10 @@ const TextTable<33> g_TextLoader = {{{
         "Pallora is now ready for manual adjustment by joystick.",  // 30
         "Error while preparing Pallora for adjustment.",            // 31
         "La position n'a pas pu être lue dans le contrôleur.\nLe paramètre garde sa valeur.",  // 32
+        "Les unités de mesure des axes n'ont pas pu être rétablies : le contrôleur utilise maintenant "
+        "%s.\nLe paramètre garde sa valeur.",  // 33
+        "Les unités de mesure des axes n'ont pas pu être rétablies, et le contrôleur n'a pas indiqué "
+        "les unités qu'il utilise maintenant.\nLe paramètre garde sa valeur.",  // 34
+        "%s « %s »",  // 35
     },
 }}};

@@ -129,9 +129,9 @@ TEST_F(CalRmDialog, ExtendedModeDisablesTheSpeedsButOkStillStoresThem) {
     EXPECT_DOUBLE_EQ(g_ManualMoveSettings.VCal[3], 7.5);
 }
 
-// The speeds a run sends and the page restores, by unit: velocities in motor
-// revolutions per second (by degrees for unit 3), unchanged for units 9 and 10;
-// accelerations converted for units 3 and 4 only.
+// The speeds a run sends and the page restores, by the unit the controller uses:
+// velocities in motor revolutions per second (by degrees for unit 3), unchanged for units
+// 9 and 10; accelerations converted for units 3 and 4 only.
 TEST_F(CalRmDialog, SpeedsBecomeControllerUnits) {
     struct Case {
         int unit;
@@ -143,10 +143,9 @@ TEST_F(CalRmDialog, SpeedsBecomeControllerUnits) {
     };
     for (const Case& c : velocities) {
         AxisParams axis;
-        axis.Dimension = c.unit;
         axis.Gear = c.gear;
         axis.Pitch = c.pitch;
-        EXPECT_DOUBLE_EQ(*ControllerVelocity(axis, c.velocity), c.expected) << c.unit;
+        EXPECT_DOUBLE_EQ(*ControllerVelocity(c.unit, axis, c.velocity), c.expected) << c.unit;
     }
     const Case accelerations[] = {
         {3, 2.0, 4.0, 0.5, 0.5 * 4.0 * 0.001 / 720.0},
@@ -156,15 +155,13 @@ TEST_F(CalRmDialog, SpeedsBecomeControllerUnits) {
     };
     for (const Case& c : accelerations) {
         AxisParams axis;
-        axis.Dimension = c.unit;
         axis.Gear = c.gear;
         axis.Pitch = c.pitch;
-        EXPECT_DOUBLE_EQ(*ControllerAcceleration(axis, c.velocity), c.expected) << c.unit;
+        EXPECT_DOUBLE_EQ(*ControllerAcceleration(c.unit, axis, c.velocity), c.expected) << c.unit;
     }
     AxisParams noPitch;
-    noPitch.Dimension = 2;
     noPitch.Pitch = 0.0;
-    EXPECT_FALSE(ControllerVelocity(noPitch, 5.0).has_value());
+    EXPECT_FALSE(ControllerVelocity(2, noPitch, 5.0).has_value());
 }
 
 TEST_F(CalRmDialog, ScreenshotsInThreeLanguages) {

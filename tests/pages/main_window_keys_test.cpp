@@ -22,6 +22,7 @@
 #include "app/tool_page_hooks.h"
 #include "common/event_pump.h"
 #include "common/key_press.h"
+#include "core/controller_units.h"
 #include "core/parameter_image.h"
 #include "core/settings.h"
 #include "link/connect_page.h"
@@ -400,6 +401,8 @@ TEST_F(MainWindowKeysTest, AVelocityKeyScalesLengthUnitsAndNeverSendsAnInfiniteV
     g_AxisParams[2].Gear = 3.0;
     g_AxisParams[3].Dimension = 10;
     g_AxisParams[3].Pitch = 0.5;
+    // The units the controller uses, as the read at connect gave them.
+    for (int axis = 0; axis < 4; ++axis) NoteControllerUnit(axis, g_AxisParams[axis].Dimension);
     const int flashes = ui::Dialog::flashCount();
     dlg.ExecuteFKey(0x71);
     EXPECT_EQ(UiCalls(), Calls{"SetVel 10 15 5 5"});

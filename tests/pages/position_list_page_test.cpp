@@ -21,6 +21,7 @@
 #include "app/page_tree_plan.h"
 #include "common/event_pump.h"
 #include "common/result_words.h"
+#include "core/controller_units.h"
 #include "core/parameter_image.h"
 #include "core/settings.h"
 #include "link/morva_thread.h"
@@ -90,6 +91,8 @@ class PositionListPage : public MainWindowTest {
         ResetListSettings();
         Start();
         FullyEquipped();
+        // The units the controller gave at connect: the image's.
+        for (int axis = 0; axis < 4; ++axis) NoteControllerUnit(axis, g_AxisParams[axis].Dimension);
         EnableTreeAndRebuild();
         ShowPage();
     }

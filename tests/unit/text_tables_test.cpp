@@ -48,7 +48,7 @@ std::vector<Group> AllGroups() {
         Table(11, "g_TextInfo", 29, g_TextInfo),
         Table(12, "g_TextIoButtons", 4, g_TextIoButtons),
         Table(13, "g_TextLoadSave", 41, g_TextLoadSave),
-        Table(14, "g_TextLoader", 33, g_TextLoader),
+        Table(14, "g_TextLoader", 36, g_TextLoader),
         Table(15, "g_TextAxisSetup", 112, g_TextAxisSetup),
         Table(16, "g_TextClosedLoopEncoder", 47, g_TextClosedLoopEncoder),
         Table(17, "g_TextFKeys", 13, g_TextFKeys),

@@ -2,8 +2,6 @@
 
 #include <cstdio>
 
-#include "core/controller_units.h"
-#include "core/format_text.h"
 #include "core/parameter_image.h"
 #include "core/settings.h"
 #include "link/controller_identity.h"
@@ -20,7 +18,6 @@ constexpr double kMil = 0.0254;
 constexpr double kFirstFirmwareMmVelUnits = 1.279;
 constexpr double kFirstFirmwareMicrometreMmVel = 1.7299;
 constexpr int kTextNotSupported = 76;
-constexpr int kTextWriteToController = 10;
 constexpr int kLockPitch = 0x1;
 constexpr int kLockGear = 0x2;
 
@@ -169,25 +166,7 @@ void UpdateUnitLabels(ui::Dialog& dialog, const UnitLabelIds& ids, int axis, int
     dialog.setItemText(ids.backlash, texts.backlash);
 }
 
-bool AxisUnitsWritten(int axisMask) {
-    for (int axis = 0; axis < 4; ++axis) {
-        if ((axisMask & (1 << axis)) == 0 || !UnitAwaitsWrite(axis)) continue;
-        const std::vector<std::string> names = UnitListEntries(0);
-        const auto name = [&](int unit) {
-            return ValidUnit(unit) ? names[static_cast<std::size_t>(unit)] : std::to_string(unit);
-        };
-        std::string button = g_TextAxisSetup[kTextWriteToController];
-        for (char& c : button) {
-            if (c == '\n') c = ' ';
-        }
-        const char letter[] = {"XYZA"[axis], '\0'};
-        ui::MessageRequest box;
-        box.text = FormatText(g_TextUnitAwaitsWrite[0], letter, name(g_AxisParams[axis].Dimension).c_str(),
-                              name(PositionUnit(axis)).c_str(), button.c_str());
-        box.caption = "Kelvane";
-        box.icon = ui::Icon::Warning;
-        ui::prompter().messageBox(box);
-        return false;
-    }
-    return true;
+std::string UnitListName(int unit) {
+    if (!ValidUnit(unit)) return std::to_string(unit);
+    return UnitListEntries(0)[static_cast<std::size_t>(unit)];
 }

@@ -70,14 +70,9 @@ enum class UnitChange {
 // The caller then shows the converted precision distance and calls UpdateUnitLabels.
 UnitChange ChangeAxisUnit(int axis, int selectedUnit, const std::function<void()>& storePage);
 
-// An action of an operating page that sends positions, distances or speeds the user typed
-// or stored in the axes' units asks this first for the axes it moves (bit 0 X to bit 3
-// A): false when the controller is known to use another unit for one of them than the
-// parameter image gives it (a unit chosen on the axis page and not yet written). Then the
-// warning names that axis, both units and the button that writes the unit, and nothing
-// may be sent. What the controller reports is shown in its own unit (PositionUnit of
-// core/controller_units.h).
-bool AxisUnitsWritten(int axisMask);
+// The unit list's entry of a unit code ("mm + mm vel" for 9), the number for a code
+// outside 0..10: how a box names a unit where two codes share a name.
+std::string UnitListName(int unit);
 
 // The unit labels of axis page 1 for an axis shown in a unit.
 struct UnitLabelTexts {

@@ -5,16 +5,19 @@
 #include <cstdio>
 #include <cstring>
 #include <iterator>
+#include <optional>
 #include <vector>
 
 #include "app/kelvane_dlg.h"
 #include "app/main_window_ids.h"
 #include "app/page_state.h"
+#include "core/controller_units.h"
 #include "core/parameter_image.h"
 #include "core/settings.h"
 #include "link/controller_identity.h"
 #include "link/morva_driver.h"
 #include "link/morva_thread.h"
+#include "link/unit_gate.h"
 #include "link/worker_messages.h"
 #include "pages/axis/encoder_amp.h"
 #include "platform/clock.h"
@@ -405,17 +408,17 @@ void CEncoderInfo::ClearRings() {
     }
 }
 
+// A tenth of the encoder period per second: in mm/s for unit 9, else in motor revolutions.
+// An axis without a pitch gets no speed instead of an infinite one.
+double CEncoderInfo::JogSpeedInUnit(int axis, int unit) {
+    const AxisParams& p = g_AxisParams[axis];
+    const double perPeriod = p.EncoderPeriod / 10.0;
+    if (unit == 9) return perPeriod;
+    return p.Pitch == 0.0 ? 0.0 : p.Gear / p.Pitch * perPeriod;
+}
+
 void CEncoderInfo::ComputeJogSpeeds() {
-    for (int axis = 0; axis < 4; ++axis) {
-        const AxisParams& p = g_AxisParams[axis];
-        const double perPeriod = p.EncoderPeriod / 10.0;
-        if (p.Dimension == 9) {
-            m_dJogSpeed[axis] = perPeriod;
-        } else {
-            // An axis without a pitch gets no speed instead of an infinite one.
-            m_dJogSpeed[axis] = p.Pitch == 0.0 ? 0.0 : p.Gear / p.Pitch * perPeriod;
-        }
-    }
+    for (int axis = 0; axis < 4; ++axis) m_dJogSpeed[axis] = JogSpeedInUnit(axis, PositionUnit(axis));
 }
 
 void CEncoderInfo::ReleaseJogButtons(int spare, int axis, int keep) {
@@ -471,12 +474,16 @@ void CEncoderInfo::Jog(int axis, int direction) {
             restore = true;
         }
     }
+    // The speed is taken in the unit the controller uses for the axis; without it the axis
+    // is not jogged.
+    const std::optional<int> unit = direction == 0 ? std::nullopt : ControllerUnitForSend(axis);
+    if (unit) m_dJogSpeed[axis] = JogSpeedInUnit(axis, *unit);
     if (direction == 0) {
         std::snprintf(command, sizeof command, "!speed %c 0\r", letter);
     } else {
         std::snprintf(command, sizeof command, "!speed %c %.9lf\r", letter, direction * m_dJogSpeed[axis]);
     }
-    g_Driver->TVQ_SendString(command, nullptr, 0, 0, kJogTimeoutMs);
+    if (direction == 0 || unit) g_Driver->TVQ_SendString(command, nullptr, 0, 0, kJogTimeoutMs);
     if (restore) {
         // The joystick direction goes back also after STOP.
         ui::HeldCleanup cleanup;

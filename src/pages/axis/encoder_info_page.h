@@ -70,6 +70,7 @@ class CEncoderInfo : public PageBase {
     void OnLeftButtonDown();
     void UpdateMirrors();
     void ComputeJogSpeeds();
+    static double JogSpeedInUnit(int axis, int unit);
     void PostReadRequests();
     void FeedAmpWindow(int axis, int amplitude);
     void SetNumberText(int id, double value, int decimals, char suffix, bool brackets);

@@ -14,6 +14,7 @@
 #include "link/controller_identity.h"
 #include "link/morva_driver.h"
 #include "link/morva_thread.h"
+#include "link/unit_gate.h"
 #include "link/worker_messages.h"
 #include "pages/axis/axis_units.h"
 #include "pages/axis/scope_signals.h"

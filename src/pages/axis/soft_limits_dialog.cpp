@@ -11,6 +11,7 @@
 #include "link/controller_identity.h"
 #include "link/morva_driver.h"
 #include "link/morva_thread.h"
+#include "link/unit_gate.h"
 #include "pages/axis/axis_setup_rules.h"
 #include "pages/axis/axis_units.h"
 #include "pages/axis/value_formats.h"
@@ -204,8 +205,18 @@ void CDialogSwLimits::ShowError(const std::string& text) {
     ui::prompter().messageBox(box);
 }
 
+// The limits are in the axes' units as the dialog shows them: they come from the
+// controller, and go to it, only while it uses those units.
+bool CDialogSwLimits::UnitsWritten() {
+    return AxisUnitsWritten((1 << AxesPresent()) - 1);
+}
+
 void CDialogSwLimits::OnReadClicked() {
     if (!TakeButton(IDC_SWLIM_READ, IDC_SWLIM_SEND)) return;
+    if (!UnitsWritten()) {
+        ReleaseButtonText(IDC_SWLIM_READ, g_TextAxisSetup[82]);
+        return;
+    }
     std::string report;
     {
         const PollingPause pause;
@@ -246,7 +257,7 @@ void CDialogSwLimits::OnReadClicked() {
 
 void CDialogSwLimits::OnSendClicked() {
     if (!TakeButton(IDC_SWLIM_SEND, IDC_SWLIM_READ)) return;
-    if (!LimitEditsHoldNumbers()) {
+    if (!LimitEditsHoldNumbers() || !UnitsWritten()) {
         ReleaseButtonText(IDC_SWLIM_SEND, g_TextAxisSetup[83]);
         return;
     }

@@ -46,6 +46,8 @@ class CDialogSwLimits : public ui::Dialog {
   private:
     // Whether a Read or Send click may talk to the controller; unchecks the box when not.
     bool TakeButton(int id, int otherId);
+    // Whether the controller uses the units the limits are shown in; warns when not.
+    static bool UnitsWritten();
     void ReleaseButtonText(int id, const char* text);
     static void ShowError(const std::string& text);
     // The last Read did not read the axis's limits.

@@ -323,12 +323,13 @@ void CDialogCorrection::RestoreAxisSetup() {
     if (c.SavedSetupAxis >= 0 && c.SavedSetupAxis < 4) {
         AxisParams& axis = g_AxisParams[c.SavedSetupAxis];
         const char letter = kAxisLetters[c.SavedSetupAxis];
+        // The image first: the unit the controller takes back is the one both hold.
+        if (c.SavedDimension >= 0) axis.Dimension = c.SavedDimension;
         if (c.SavedDimension >= 0 && ControllerReachable() &&
             SendOnly(FormatText("nn\r!dim %c %d\r", letter, c.SavedDimension)))
             NoteControllerUnit(c.SavedSetupAxis, c.SavedDimension);
         if (c.SavedCalMode >= 0 && ControllerReachable())
             SendOnly(FormatText("nn\r!calmode %c %d\r", letter, c.SavedCalMode));
-        if (c.SavedDimension >= 0) axis.Dimension = c.SavedDimension;
         if (c.SavedCalMode >= 0) axis.CalMode = c.SavedCalMode;
     }
     c.SavedSetupAxis = c.SavedCalMode = c.SavedDimension = -1;

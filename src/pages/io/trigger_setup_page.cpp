@@ -18,6 +18,7 @@
 #include "link/controller_exchange.h"
 #include "link/controller_identity.h"
 #include "link/morva_driver.h"
+#include "link/unit_gate.h"
 #include "pages/axis/axis_units.h"
 #include "pages/axis/value_formats.h"
 #include "platform/ui/result_word.h"
@@ -332,6 +333,13 @@ const struct TriggerPictureRegistrar {
         RegisterPicture(kPicTrigPolarityLow, [] { return PolarityPicture(false); });
     }
 } g_TriggerPictures;
+
+// The distance is in the reference axis's unit as the page shows it: it goes to the
+// controller, or comes from it, only while the controller uses that unit.
+bool DistanceUnitWritten() {
+    const int axis = g_CtrlParams.TriggerAxis - 1;
+    return axis < 0 || axis > 3 || AxisUnitsWritten(1 << axis);
+}
 
 }  // namespace
 
@@ -672,7 +680,7 @@ std::vector<int> CDialogTriggerSetup::NumberFields() const {
 
 void CDialogTriggerSetup::OnTriggerOn() {
     ControllerParams& c = g_CtrlParams;
-    if (!NumberFieldsReady()) {
+    if (!NumberFieldsReady() || (Window()->isChecked(IDC_TRIG_ON) && !DistanceUnitWritten())) {
         Window()->check(IDC_TRIG_ON, c.Trigger != 0);
         return;
     }
@@ -721,7 +729,7 @@ void CDialogTriggerSetup::OnAxisSelected() {
 
 void CDialogTriggerSetup::OnPageRead() {
     m_pMainDlg->enableItem(IDC_READ, false);
-    const bool ok = g_DialogLoadSave.ReadTriggerParameters() != 0;
+    const bool ok = DistanceUnitWritten() && g_DialogLoadSave.ReadTriggerParameters() != 0;
     FlashGroupResult(*m_pMainDlg, IDC_READ, ok);
     RefreshPage();
 }
@@ -730,14 +738,16 @@ void CDialogTriggerSetup::OnPageSend() {
     if (!NumberFieldsReady(IDC_SEND)) return;
     m_pMainDlg->enableItem(IDC_SEND, false);
     StorePage();
-    FlashGroupResult(*m_pMainDlg, IDC_SEND, g_DialogLoadSave.SendTriggerParameters(0, nullptr) != 0);
+    const bool ok = DistanceUnitWritten() && g_DialogLoadSave.SendTriggerParameters(0, nullptr) != 0;
+    FlashGroupResult(*m_pMainDlg, IDC_SEND, ok);
 }
 
 void CDialogTriggerSetup::OnPageStore() {
     if (!NumberFieldsReady(IDC_STORE)) return;
     m_pMainDlg->enableItem(IDC_STORE, false);
     StorePage();
-    FlashGroupResult(*m_pMainDlg, IDC_STORE, g_DialogLoadSave.SendTriggerParameters(1, nullptr) != 0);
+    const bool ok = DistanceUnitWritten() && g_DialogLoadSave.SendTriggerParameters(1, nullptr) != 0;
+    FlashGroupResult(*m_pMainDlg, IDC_STORE, ok);
 }
 
 void CDialogTriggerSetup::OnPageShown() {

@@ -3,6 +3,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <optional>
 #include <string>
 
 #include "app/kelvane_dlg.h"
@@ -13,6 +14,7 @@
 #include "link/controller_identity.h"
 #include "link/morva_driver.h"
 #include "link/morva_thread.h"
+#include "link/unit_gate.h"
 #include "pages/tools/emv_page.h"
 #include "platform/ui/prompter.h"
 #include "platform/ui/result_word.h"
@@ -63,10 +65,12 @@ void ErrorBox(const char* text) {
     ui::prompter().messageBox(box);
 }
 
-// The controller's limits are in the unit it uses.
-bool MicrometreUnits(int axis) {
-    const int unit = PositionUnit(axis);
-    return unit == 1 || unit == 10;
+// The controller's limits are in the unit it uses (asked when not known for an axis it
+// has); nothing while it does not give it.
+std::optional<bool> MicrometreUnits(int axis) {
+    const std::optional<int> unit = axis < g_AxisCount ? ControllerUnitForSend(axis) : PositionUnit(axis);
+    if (!unit) return std::nullopt;
+    return *unit == 1 || *unit == 10;
 }
 
 }  // namespace
@@ -213,11 +217,13 @@ bool CDialogEMV::StartLimitMoves() {
     const bool aNotMeasured = at(7) != 'D';
     g_Driver->TVQ_SetAutoStatus(1);
     double limits[4][2] = {};
-    if (!ReadSoftLimits(limits)) {
+    const std::optional<bool> zUnit = MicrometreUnits(2);
+    const std::optional<bool> aUnit = MicrometreUnits(3);
+    if (!zUnit || !aUnit || !ReadSoftLimits(limits)) {
         ErrorBox("Fehler beim Abfragen der Softwarelimits");
         return false;
     }
-    const bool zMicrometres = MicrometreUnits(2);
+    const bool zMicrometres = *zUnit;
     const double zl = zMicrometres ? limits[2][0] / 1000.0 : limits[2][0];
     if (std::fabs(zl) > 0.00001 && (zl < 44.99999 || zl > 45.00001)) {
         ErrorBox("Achse wurde manuell auf Pos=0 gesetzt.\n\nBitte CAL / INIT nochmals ausf\xC3\xBChren");
@@ -225,7 +231,7 @@ bool CDialogEMV::StartLimitMoves() {
     }
     const bool loaderFamily = (g_ControllerType & kTypeLoaderFamily) != 0;
     if (loaderFamily && zl < 45.0) Send(zMicrometres ? "!lim z 45000\r" : "!lim z 45\r");
-    const bool aMicrometres = MicrometreUnits(3);
+    const bool aMicrometres = *aUnit;
     if (aNotCalibrated) {
         Send("!pos a 0\r");
         Send(aMicrometres ? "!lim a -15000 15000\r" : "!lim a -15 15\r");

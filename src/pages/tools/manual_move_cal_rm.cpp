@@ -13,6 +13,7 @@
 #include "link/controller_identity.h"
 #include "link/morva_driver.h"
 #include "link/morva_thread.h"
+#include "link/unit_gate.h"
 #include "link/worker_messages.h"
 #include "pages/tools/cal_rm_dialog.h"
 #include "pages/tools/manual_move_page.h"
@@ -180,17 +181,20 @@ int CDialog1::CheckCalRmSpeedLimit(int mask) {
 }
 
 // The run gave every axis of its sequence the CAL/RM speeds, selected or not: all of them
-// get their normal speeds back.
+// get their normal speeds back, in the unit the controller uses for the axis.
 void CDialog1::RestoreRunSpeeds(int mask) {
     const ManualMoveSettings& s = g_ManualMoveSettings;
+    if (s.UseCalRmVel == 0 && s.UseCalRmAccel == 0) return;
     for (int i = 0; i < g_AxisCount && i < 4; ++i) {
         if ((mask & (1 << i)) == 0) continue;
+        const std::optional<int> unit = ControllerUnitForSend(i);
+        if (!unit) continue;
         const AxisParams& p = g_AxisParams[i];
         if (s.UseCalRmVel != 0) {
-            if (const auto v = ControllerVelocity(p, p.Vel)) g_Driver->TVQ_SetVelSingleAxis(i + 1, *v);
+            if (const auto v = ControllerVelocity(*unit, p, p.Vel)) g_Driver->TVQ_SetVelSingleAxis(i + 1, *v);
         }
         if (s.UseCalRmAccel != 0) {
-            if (const auto a = ControllerAcceleration(p, p.Accel))
+            if (const auto a = ControllerAcceleration(*unit, p, p.Accel))
                 g_Driver->TVQ_SetAccelSingleAxis(i + 1, *a);
         }
     }

@@ -13,6 +13,7 @@
 #include "link/controller_identity.h"
 #include "link/morva_driver.h"
 #include "link/morva_thread.h"
+#include "link/unit_gate.h"
 #include "pages/tools/manual_move_page.h"
 #include "platform/ui/prompter.h"
 #include "platform/ui/ui_thread.h"
@@ -265,8 +266,12 @@ void CDialog1::ApplyNewPitches(const double pitches[4]) {
         if ((mask & (1 << i)) == 0 || pitches[i] <= 0.0) continue;
         AxisParams& p = g_AxisParams[i];
         p.Pitch = pitches[i];
-        if (const auto v = ControllerVelocity(p, p.Vel)) g_Driver->TVQ_SetVelSingleAxis(i + 1, *v);
-        if (const auto a = ControllerAcceleration(p, p.Accel)) g_Driver->TVQ_SetAccelSingleAxis(i + 1, *a);
+        // The speeds follow the new pitch in the unit the controller uses for the axis.
+        const std::optional<int> unit = ControllerUnitForSend(i);
+        if (!unit) continue;
+        if (const auto v = ControllerVelocity(*unit, p, p.Vel)) g_Driver->TVQ_SetVelSingleAxis(i + 1, *v);
+        if (const auto a = ControllerAcceleration(*unit, p, p.Accel))
+            g_Driver->TVQ_SetAccelSingleAxis(i + 1, *a);
     }
     g_DialogLoadSave.ReadFromController();
     m_pMainDlg->RefreshAll(0, 0);

@@ -5,6 +5,7 @@
 #include <QAbstractButton>
 #include <QCursor>
 #include <QMouseEvent>
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -21,6 +22,7 @@
 #include "link/controller_identity.h"
 #include "link/morva_driver.h"
 #include "link/morva_thread.h"
+#include "link/unit_gate.h"
 #include "link/worker_messages.h"
 #include "pages/axis/axis_units.h"
 #include "pages/tools/meander_pictures.h"
@@ -513,7 +515,9 @@ void CDialog4::OnReturnToStart(int x, int y) {
 }
 
 void CDialog4::ReturnToStartNow() {
-    if (m_bStartPosKnown == 0 || g_Driver == nullptr) return;
+    // The start was read in the units the axes had then, the ones the page shows.
+    const int axes = (1 << std::clamp(g_AxisCount, 0, 4)) - 1;
+    if (m_bStartPosKnown == 0 || g_Driver == nullptr || !AxisUnitsWritten(axes)) return;
     g_PollingSuspended = 1;
     WaitForThreadIdle(kMoveBackWaitMs);
     WorkProgress progress(g_TextMeander[kTextReturnNow], kMoveBackTimeoutMs);

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <optional>
 #include <string>
 
 #include "app/page_state.h"
@@ -14,6 +15,7 @@
 #include "link/controller_exchange.h"
 #include "link/controller_identity.h"
 #include "link/morva_driver.h"
+#include "link/unit_gate.h"
 #include "pages/tools/pallora_page.h"
 #include "platform/ui/held_work.h"
 #include "platform/ui/prompter.h"
@@ -92,6 +94,8 @@ void CDialogPallora::EnterLoaderAdjustMode() {
     const std::string caption = wnd->itemText(IDC_PQ_ADJUST);
     wnd->enableItem(IDC_PQ_ADJUST, false);
     const int error = RunAdjustEntry();
+    // The entry switched the axes' units for a while.
+    ControllerUnitsMayHaveChanged();
     wnd->setItemText(IDC_PQ_ADJUST, caption);
     wnd->enableItem(IDC_PQ_ADJUST, true);
     ShowAdjustStatus();
@@ -146,8 +150,10 @@ int CDialogPallora::RunAdjustEntry() {
 }
 
 int CDialogPallora::SaveLimitsAndWiden() {
-    const int zUnit = g_AxisParams[2].Dimension;
-    const char* widen = zUnit == 1 || zUnit == 10 ? "!lim %c -2600000 2600000\r" : "!lim %c -2600 2600\r";
+    // The wide limits are given in the unit the controller uses for Z.
+    const std::optional<int> zUnit = ControllerUnitForSend(2);
+    if (!zUnit) return kFailed;
+    const char* widen = *zUnit == 1 || *zUnit == 10 ? "!lim %c -2600000 2600000\r" : "!lim %c -2600 2600\r";
     int error = 0;
     for (int i = 0; i < 3 && error == 0; ++i) {
         std::string reply;
@@ -269,6 +275,7 @@ int CDialogPallora::LeaveLoaderAdjustMode() {
         return 1;
     }
     const int error = RestoreAdjustSettings();
+    ControllerUnitsMayHaveChanged();
     Tell(error == 0 ? 24 : 25, error == 0 ? ui::Icon::Information : ui::Icon::Error);
     EndAdjustMode();
     return error == 0 ? 1 : 0;

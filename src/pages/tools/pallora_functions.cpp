@@ -5,6 +5,8 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <iterator>
+#include <optional>
 #include <string>
 
 #include "app/kelvane_dlg.h"
@@ -12,6 +14,7 @@
 #include "app/page_state.h"
 #include "app/work_progress.h"
 #include "core/controller_units.h"
+#include "core/format_text.h"
 #include "core/language.h"
 #include "core/loader_params.h"
 #include "core/number_input.h"
@@ -19,6 +22,7 @@
 #include "link/controller_identity.h"
 #include "link/morva_driver.h"
 #include "link/morva_thread.h"
+#include "pages/axis/axis_units.h"
 #include "pages/tools/pallora_page.h"
 #include "platform/ui/held_work.h"
 #include "platform/ui/prompter.h"
@@ -32,6 +36,9 @@ constexpr int kFunctionReplyChars = 64;
 constexpr int kSensorReplyChars = 512;
 constexpr int kSensorZTimeoutMs = 120000;
 constexpr int kTextCaptureFailed = 32;
+constexpr int kTextUnitsNotBack = 33;
+constexpr int kTextUnitsNotBackUnknown = 34;
+constexpr int kTextUnitOfAxis = 35;
 
 // The controller's "?err" answer behind a loader command: the number 0.
 bool ReadsAsZero(int result, const std::string& reply) {
@@ -100,6 +107,8 @@ void CDialogPallora::RunLoaderCommand(int id, int textEntry, const std::string& 
     std::string reply;
     WorkProgress progress(caption, timeoutMs);
     const int result = SendQuery(command.c_str(), reply, kFunctionReplyChars, timeoutMs);
+    // The loader's own sequence may leave the axes in other units.
+    ControllerUnitsMayHaveChanged();
     const bool ok = init ? InitSucceeded(result, reply) : ReadsAsZero(result, reply);
     const std::string word = g_TextResult[ok ? 0 : 1];
     ReleaseBox(id, caption, &word);
@@ -196,6 +205,7 @@ void CDialogPallora::OnSensorZ() {
     std::string reply;
     WorkProgress progress(caption, kSensorZTimeoutMs);
     const int measured = SendQuery("!sensorz\r?err\r", reply, kSensorReplyChars, kSensorZTimeoutMs);
+    ControllerUnitsMayHaveChanged();
     std::string report;
     if (!ReadsAsZero(measured, reply) || !ReadSensorReport(report)) {
         ReleaseBox(IDC_PQ_SENSORZ, caption, &error);
@@ -233,7 +243,10 @@ int PutUnitsBack(const int (&units)[4]) {
     if (result != 0) {
         // The command may have been taken although its answer did not come.
         int read[4] = {-1, -1, -1, -1};
-        if (g_Driver->TVQ_GetDimensions(&read[0], &read[1], &read[2], &read[3]) != 0) return result;
+        if (g_Driver->TVQ_GetDimensions(&read[0], &read[1], &read[2], &read[3]) != 0) {
+            ControllerUnitsMayHaveChanged();
+            return result;
+        }
         if (std::equal(std::begin(read), std::end(read), std::begin(units))) result = 0;
         std::copy(std::begin(read), std::end(read), std::begin(now));
     }
@@ -241,7 +254,7 @@ int PutUnitsBack(const int (&units)[4]) {
     return result;
 }
 
-int CDialogPallora::GetAxisPositionInDimension9(int axis, double& position) {
+int CDialogPallora::GetAxisPositionInDimension9(int axis, double& position, LoaderUnitsBefore* before) {
     if (!DriverReady()) return -1;
     int units[4] = {9, 9, 9, 9};
     if (const int r = g_Driver->TVQ_GetDimensions(&units[0], &units[1], &units[2], &units[3]); r != 0)
@@ -251,7 +264,27 @@ int CDialogPallora::GetAxisPositionInDimension9(int axis, double& position) {
     // A change that failed, timed out or was cut short by STOP may have reached the
     // controller all the same: the units go back in every case.
     const int restored = PutUnitsBack(units);
+    if (before != nullptr) {
+        std::copy(std::begin(units), std::end(units), std::begin(before->units));
+        before->notPutBack = restored != 0;
+    }
     return result != 0 ? result : restored;
+}
+
+void CDialogPallora::TellUnitsNotPutBack(const LoaderUnitsBefore& before) {
+    std::string now;
+    bool known = true;
+    for (int axis = 0; axis < g_AxisCount && axis < 4; ++axis) {
+        const std::optional<int> unit = ControllerUnitCurrent(axis) ? ControllerUnit(axis) : std::nullopt;
+        if (!unit) known = false;
+        if (!unit || *unit == before.units[axis]) continue;
+        const char letter[] = {"XYZA"[axis], '\0'};
+        if (!now.empty()) now += ", ";
+        now += FormatText(g_TextLoader[kTextUnitOfAxis], letter, UnitListName(*unit).c_str());
+    }
+    const std::string text = known && !now.empty() ? FormatText(g_TextLoader[kTextUnitsNotBack], now.c_str())
+                                                   : std::string(g_TextLoader[kTextUnitsNotBackUnknown]);
+    AskLoader(text, ui::Icon::Error, ui::Buttons::Ok, 0, g_LoaderName);
 }
 
 int CDialogPallora::GetModuleAxisPosition(int axis, double& position) {
@@ -291,16 +324,21 @@ void CDialogPallora::OnCapturePosition(int buttonId) {
     while (param < kLoaderParamCount && kLoaderRows[param].capture != buttonId) ++param;
     double position = 0.0;
     int result = -1;
-    if (source > 0) result = GetAxisPositionInDimension9(source, position);
+    LoaderUnitsBefore before;
+    if (source > 0) result = GetAxisPositionInDimension9(source, position, &before);
     if (moduleAxis > 0) result = GetModuleAxisPosition(moduleAxis, position);
     if (result == 0 && param < kLoaderParamCount) {
         const LoaderParamInfo& info = kLoaderParamTable[param];
         if (info.real != nullptr) g_LoaderParams.*info.real = position;
     }
     RefreshPage();
-    // A capture STOP ended says nothing more.
+    // A capture STOP ended says nothing more. One that left the axes in other units says
+    // so, whether the position came or not.
     const bool stopped = result == MORVA_ERR_ABORTED || ui::heldWorkAborted();
-    if ((source > 0 || moduleAxis > 0) && result != 0 && !stopped)
+    if (before.notPutBack && !stopped) {
+        TellUnitsNotPutBack(before);
+    } else if ((source > 0 || moduleAxis > 0) && result != 0 && !stopped) {
         AskLoader(g_TextLoader[kTextCaptureFailed], ui::Icon::Error, ui::Buttons::Ok, 0, g_LoaderName);
+    }
     g_PollingSuspended = previous;
 }

@@ -59,8 +59,15 @@ void LoaderPause(int ms);
 // Puts back the four units read before the loader's own unit 9 was set, whatever became
 // of that change, also after STOP; 0 when the controller confirms them. A put-back whose
 // answer did not come is checked by reading the units. What the controller then has is
-// what the program knows of its units.
+// what the program knows of its units; when it does not say, they are asked again before
+// a value in them goes out.
 int PutUnitsBack(const int (&units)[4]);
+
+// The units a capture found before it set unit 9, and whether it could not put them back.
+struct LoaderUnitsBefore {
+    int units[4] = {9, 9, 9, 9};
+    bool notPutBack = false;
+};
 
 // A message box of the loader page.
 ui::Answer AskLoader(const std::string& text, ui::Icon icon, ui::Buttons buttons, int defaultButton,
@@ -96,7 +103,10 @@ class CDialogPallora : public PageBase {
     void OnGetSlide();
     void OnSensorZ();
     void OnCapturePosition(int buttonId);
-    static int GetAxisPositionInDimension9(int axis, double& position);
+    static int GetAxisPositionInDimension9(int axis, double& position, LoaderUnitsBefore* before = nullptr);
+    // The box of a capture that could not put the axes' units back: the units the
+    // controller now uses where they differ, or that it did not say.
+    static void TellUnitsNotPutBack(const LoaderUnitsBefore& before);
     static int GetModuleAxisPosition(int axis, double& position);
 
     // ---- Manual adjust mode -----------------------------------------------------------------

@@ -17,6 +17,7 @@
 #include "link/controller_identity.h"
 #include "link/morva_driver.h"
 #include "link/morva_thread.h"
+#include "link/unit_gate.h"
 #include "pages/axis/axis_units.h"
 #include "pages/tools/manual_move_page.h"
 #include "pages/tools/position_list_page.h"
@@ -104,8 +105,10 @@ void CDialog5::OnInsertRow() {
     SetPositionRow(1, -1, g_AxisCount, 0.0, 0.0, 0.0, 0.0);
 }
 
+// The list keeps its positions in the axes' units as the page shows them: the
+// controller's positions are taken only while it uses those units.
 void CDialog5::OnInsertCurrentPosition() {
-    if (!Connected()) return;
+    if (!Connected() || !AxisUnitsWritten(ListAxes())) return;
     double pos[4] = {};
     if (g_Driver->TVQ_GetPos(&pos[0], &pos[1], &pos[2], &pos[3]) != 0) return;
     SetPositionRow(1, -1, g_AxisCount, pos[0], pos[1], pos[2], pos[3]);
@@ -217,7 +220,7 @@ void CDialog5::OnContextMenu() {
 
 void CDialog5::WriteActualPosition() {
     const int row = m_list.GetSelectedRow();
-    if (!Connected() || row < 0) return;
+    if (!Connected() || row < 0 || !AxisUnitsWritten(ListAxes())) return;
     double pos[4] = {};
     if (g_Driver->TVQ_GetPos(&pos[0], &pos[1], &pos[2], &pos[3]) != 0) return;
     for (int axis = 0; axis < AxesPresent(); ++axis)
@@ -236,7 +239,8 @@ void CDialog5::ReadSnapshotArray() {
     g_PollingSuspended = 1;
     WaitForThreadIdle(1000);
     int count = 0;
-    if (Connected() && g_CapSnapshotInput != 0 && g_Driver->TVQ_GetSnapshotCount(&count) == 0) {
+    if (Connected() && g_CapSnapshotInput != 0 && AxisUnitsWritten(ListAxes()) &&
+        g_Driver->TVQ_GetSnapshotCount(&count) == 0) {
         if (count == 0) {
             ShowError("No Snapshot entries read!");
         } else {

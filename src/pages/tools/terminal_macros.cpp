@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "app/kelvane_dlg.h"
+#include "core/controller_units.h"
 #include "core/program_folders.h"
 #include "core/settings.h"
 #include "core/theme.h"
@@ -441,6 +442,7 @@ bool CDialog3::SendMacroFile(const std::string& path) {
             break;
         }
     }
+    ControllerUnitsMayHaveChanged();
     // A controller without macros holds no macro as the file defines it: that is no
     // success, also where every line went out. Where every line went out, the controller
     // is asked once whether it holds the macros.

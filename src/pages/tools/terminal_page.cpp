@@ -12,6 +12,7 @@
 #include "app/page_helpers.h"
 #include "app/page_state.h"
 #include "app/tool_page_hooks.h"
+#include "core/controller_units.h"
 #include "core/settings.h"
 #include "core/theme.h"
 #include "link/connect_page.h"
@@ -279,7 +280,10 @@ void CDialog3::SendPendingCommand() {
     const int timeout = g_TerminalSettings.Timeout;
     const bool log = g_TerminalSettings.ProtCommands != 0;
     const std::string bytes = cp1252::fromUtf8(PendingCommand);
-    if (g_Driver->TVQ_SendString(bytes.c_str(), nullptr, 0, 0, timeout) != 0) {
+    const int sent = g_Driver->TVQ_SendString(bytes.c_str(), nullptr, 0, 0, timeout);
+    // The line goes out as typed; it may change an axis's unit behind the program.
+    ControllerUnitsMayHaveChanged();
+    if (sent != 0) {
         if (log) AddProtocolLine("[send error]", 1);
     } else {
         std::string line =
