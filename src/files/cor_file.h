@@ -95,9 +95,9 @@ struct CorReading {
 // The reader: the whole file at once, sending nothing.
 CorReading ReadCorText(std::string_view bytes);
 
-// The file's bytes cut as the reader takes them: pieces of at most 127 characters,
-// each ending at a line end, leading blanks removed, carriage returns and line feeds
-// dropped; pieces with an empty key are left out. Keys and values stay in the file's
+// The file's bytes cut as the reader takes them: its lines (files/text_file.h) in pieces of
+// at most 127 characters, leading blanks removed, carriage returns dropped; pieces with an
+// empty key are left out. Keys and values stay in the file's
 // code page, so that they reach the controller as the file holds them.
 std::vector<CorLine> SplitCorLines(std::string_view bytes);
 

@@ -3,6 +3,7 @@
 // of the older family are handed to ParseVorixIniKey (vrx_reader.h). The main
 // window's CKelvaneDlg::ReadIniFile, LoadIniFile and ParseIniKey forward here.
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "files/file_values.h"
@@ -58,6 +59,9 @@ struct IniReadState {
     // The own format's fields of the section, kept for the section's next keys.
     int fieldsSection = -1;
     IniFields fields;
+    // The line the handler is given (numbered from 1) and its text, for what the check says.
+    int line = 0;
+    std::string_view lineText;
 };
 
 // A section header a key handler recognises: matched as a substring of the line; its

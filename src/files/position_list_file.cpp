@@ -6,6 +6,7 @@
 #include <cstdlib>
 
 #include "core/number_input.h"
+#include "files/text_file.h"
 #include "platform/codepage.h"
 
 namespace {
@@ -140,23 +141,18 @@ ListFileRow ParsePositionListLine(std::string line) {
     return row;
 }
 
-std::vector<ListFileRow> ParsePositionListFile(std::string_view bytes, int* badLine) {
-    bytes = WithoutByteOrderMark(bytes);
+std::vector<ListFileRow> ParsePositionListFile(std::string_view bytes, int* badLine, FileRefusal* refusal) {
+    const TextLines split = SplitTextLines(bytes);
+    if (refusal != nullptr) *refusal = split.refusal;
     std::vector<ListFileRow> rows;
     if (badLine != nullptr) *badLine = 0;
     bool headingAllowed = true;
-    int number = 0;
-    std::size_t start = 0;
-    while (start < bytes.size()) {
-        std::size_t end = bytes.find('\n', start);
-        if (end == std::string_view::npos) end = bytes.size();
-        std::string_view raw = bytes.substr(start, end - start);
-        start = end + 1;
-        ++number;
-        if (!raw.empty() && raw.back() == '\r') raw.remove_suffix(1);
-        const std::string line = cp1252::lineFromFile(raw);
+    for (const TextLine& raw : split.lines) {
+        // A last line cut inside would give its last value in part.
+        if (split.refusal.kind == FileRefusal::Kind::NoLineEnd && raw.number == split.refusal.line) break;
+        const std::string line = cp1252::lineFromFile(raw.text);
         const ListLine kind = KindOfLine(line, headingAllowed);
-        if (kind == ListLine::Bad && badLine != nullptr && *badLine == 0) *badLine = number;
+        if (kind == ListLine::Bad && badLine != nullptr && *badLine == 0) *badLine = raw.number;
         if (kind != ListLine::Empty) headingAllowed = false;
         const ListFileRow row = ParsePositionListLine(line);
         if (row.count > 0) rows.push_back(row);

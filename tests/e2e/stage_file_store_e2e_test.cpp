@@ -313,7 +313,9 @@ TEST_F(BatchE2e, ARefusedStageMemoryOrCorrectionFileSaysWhyInOneLine) {
          {"ETS0"},
          "Store ETS file in ETS0",
          "Line " + std::to_string(std::count(ets.begin(), ets.end(), '\n')) +
-             ", \"PiezoDataY16=0xab\", has no line end: the file was cut off there."},
+             ", \"PiezoDataY16=0xab\", has no line end: the file may have been cut off there. If the line is "
+             "whole, a line end after "
+             "it is enough."},
         {"slot4.cor",
          cor,
          {"COR0"},

@@ -188,8 +188,14 @@ TEST_F(PalloraPage, FilesRoundTripAndAWrongFileChangesNothing) {
 
     WriteFile(Path("other.txt"), "[OTHER]\r\nPar5_Maga_Y0=1\r\n");
     ui::prompter().scriptFile(Path("other.txt"));
+    ui::prompter().scriptAnswer(ui::Answer::Ok);
     Click(IDC_PQ_LOAD_FILE);
     EXPECT_EQ(g_LoaderParams.Par5_Maga_Y0, 33.125);
+    ASSERT_EQ(ui::prompter().messages().size(), 1u);
+    EXPECT_EQ(ui::prompter().messages()[0].text,
+              Path("other.txt") +
+                  " was refused; nothing of it was loaded or sent.\n\nThe section [PALLORA] is "
+                  "missing.");
 
     ui::prompter().scriptFile(std::nullopt);
     Click(IDC_PQ_LOAD_FILE);
@@ -215,7 +221,10 @@ TEST_F(PalloraPage, AFileWithAValueThatIsNoNumberIsRefusedByName) {
     ui::prompter().scriptAnswer(ui::Answer::Ok);
     Click(IDC_PQ_LOAD_FILE);
     ASSERT_EQ(ui::prompter().messages().size(), 1u);
-    EXPECT_EQ(ui::prompter().messages()[0].text, "Error: the value of Par3_Xmax is not a number.");
+    EXPECT_EQ(ui::prompter().messages()[0].text,
+              Path("bad.pq") +
+                  " was refused; nothing of it was loaded or sent.\n\nThe value of [PALLORA] "
+                  "Par3_Xmax, \"4x5\", is not a number.");
     EXPECT_EQ(words_, (std::vector<std::string>{">ERROR!<"}));
     EXPECT_EQ(g_LoaderParams.Par0_Xcenter, 0.0);
     EXPECT_EQ(g_LoaderParams.Par3_Xmax, 44.5);

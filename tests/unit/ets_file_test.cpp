@@ -247,7 +247,9 @@ TEST_F(EtsFileTest, AFileCutShortLeavesTheSlotAlone) {
         {"inside the Y block", whole.substr(0, whole.find("VelMax", whole.find("CurrentAxis=Y"))),
          "The section [ETS] Y lacks VelMax."},
         {"inside the A block, mid-line", whole.substr(0, option - 12),
-         "Line 260, \"St\", has no line end: the file was cut off there."},
+         "Line 260, \"St\", has no line end: the file may have been cut off there. If the line is whole, a "
+         "line end after "
+         "it is enough."},
         {"the Z block left out",
          whole.substr(0, whole.find("CurrentAxis=Z")) + whole.substr(whole.find("CurrentAxis=A")),
          "The section [ETS] lacks CurrentAxis=Z."},

@@ -251,6 +251,24 @@ TEST_F(IniReaderTest, AParameterFileCutShortIsRefusedAndChangesNothing) {
     const auto upTo = [&whole](const char* text, const char* after = "[ETS]") {
         return whole.substr(0, whole.find(text, whole.find(after)));
     };
+    // The file without the lines of keys in the axis sections, or in the one section named.
+    const auto withoutAxisKeys = [](const std::string& text, std::initializer_list<std::string> keys,
+                                    const std::string& only = "") {
+        std::string out;
+        std::string section;
+        std::size_t at = 0;
+        while (at < text.size()) {
+            const std::size_t end = text.find('\n', at) + 1;
+            const std::string line = text.substr(at, end - at);
+            at = end;
+            if (line.starts_with("[")) section = line.substr(0, line.find(']') + 1);
+            const bool inside = only.empty() ? section.starts_with("[Morva\\") : section == only;
+            bool drop = false;
+            for (const std::string& key : keys) drop = drop || (inside && line.starts_with(key + "="));
+            if (!drop) out += line;
+        }
+        return out;
+    };
     const struct {
         const char* name;
         std::string text;
@@ -259,29 +277,38 @@ TEST_F(IniReaderTest, AParameterFileCutShortIsRefusedAndChangesNothing) {
         {"inside [Morva\\Y]", upTo("StopAccel", "[Morva\\Y]"), "The section [Morva\\Y] lacks StopAccel."},
         {"before [Morva\\A]", upTo("[Morva\\A]"), "The section [Morva\\A] is missing."},
         {"inside the last line", whole.substr(0, whole.rfind("Brake=") + 3),
-         "Line 587, \"Bra\", has no line end: the file was cut off there."},
+         "Line 587, \"Bra\", has no line end: the file may have been cut off there. If the line is whole, a "
+         "line end after "
+         "it is enough."},
         {"an empty last value", whole.substr(0, whole.rfind("Brake=") + 6),
-         "Line 587, \"Brake=\", has no line end: the file was cut off there."},
+         "Line 587, \"Brake=\", has no line end: the file may have been cut off there. If the line is whole, "
+         "a line end after "
+         "it is enough."},
         {"before [Morva]", upTo("[Morva]"), "The section [Morva] is missing."},
-        {"a section of page settings only", "[DLG\\3]\r\nTimeout=5\r\n", "The section [Morva] is missing."},
+        {"a section of page settings only", "[DLG\\3]\r\nTimeout=5\r\n", "The section [ETS] is missing."},
         {"a key left out of [Morva\\Z]",
          whole.substr(0, whole.find("\nJerk=", whole.find("[Morva\\Z]")) + 1) +
              whole.substr(whole.find("\n", whole.find("\nJerk=", whole.find("[Morva\\Z]")) + 1) + 1),
          "The section [Morva\\Z] lacks Jerk."},
         {"a whole file", whole, ""},
-        {"an older writer's keys",
-         "[Common]\r\nFileVersion=1.36\r\n[Morva]\r\nTrigger=0\r\n[Morva\\X]\r\nVel=3\r\nAccel=1\r\n"
-         "[Morva\\Y]\r\nVel=3\r\nAccel=1\r\n[Morva\\Z]\r\nAccel=1\r\nVel=3\r\n[Morva\\A]\r\nVel=3\r\n"
-         "Accel=1\r\nJoySpeed1=4\r\n",
+        // Older writers wrote fewer keys, the same ones in every axis section (EncTTL before
+        // EncType, ControllerFactor before ControllerFactor2): a parameter file has no FileVersion
+        // and counts as one of them.
+        {"an older writer's keys", withoutAxisKeys(whole, {"EncType", "ControllerFactor2"}), ""},
+        {"an older writer's keys with its FileVersion",
+         "[Common]\r\nFileVersion=2.20\r\n\r\n" + withoutAxisKeys(whole, {"EncType", "ControllerFactor2"}),
          ""},
         {"an older writer's key missing in one axis section",
-         "[Common]\r\nFileVersion=1.36\r\n[Morva]\r\nTrigger=0\r\n[Morva\\X]\r\nVel=3\r\nAccel=1\r\n"
-         "[Morva\\Y]\r\nVel=3\r\n[Morva\\Z]\r\nAccel=1\r\nVel=3\r\n[Morva\\A]\r\nVel=3\r\nAccel=1\r\n",
-         "The section [Morva\\Y] lacks Accel."},
+         withoutAxisKeys(whole, {"EncType"}, "[Morva\\Z]"), "The section [Morva\\Z] lacks EncType."},
         {"the same keys in a file of this writer's version",
-         "[Morva]\r\nTrigger=0\r\n[Morva\\X]\r\nVel=3\r\nAccel=1\r\n[Morva\\Y]\r\nVel=3\r\n"
-         "Accel=1\r\n[Morva\\Z]\r\nAccel=1\r\nVel=3\r\n[Morva\\A]\r\nVel=3\r\nAccel=1\r\n",
-         "The section [Morva\\X] lacks Active."},
+         "[Common]\r\nFileVersion=2.24\r\n\r\n" + withoutAxisKeys(whole, {"EncType"}),
+         "The section [Morva\\X] lacks EncType."},
+        // The sections and keys other than the axes' every writer writes.
+        {"a key left out of [Morva]", withoutAxisKeys(whole, {"RS232Baud"}, "[Morva]"),
+         "The section [Morva] lacks RS232Baud."},
+        {"[IoCard2] left out",
+         whole.substr(0, whole.find("[IoCard2]")) + whole.substr(whole.find("[OvraSetup\\1]")),
+         "The section [IoCard2] is missing."},
         {"no parameter file at all", "[Common]\r\nLanguage=0\r\n", "It holds no parameters."},
     };
     for (const auto& c : cases) {
@@ -383,8 +410,11 @@ TEST_F(IniReaderTest, AnEmptyValueOrAKeyMissingInEveryAxisSectionRefusesTheFile)
         const char* reason;  // empty: the file is taken
     } cases[] = {
         {everywhere("Vel", ""), 1, "The value of [OvraSetup\\1] Vel, \"\", is not a number."},
-        {everywhere("Accel", nullptr), 1, "The section [Morva\\X] lacks Accel."},
-        {everywhere("Jerk", nullptr), 1, "The section [Morva\\X] lacks Jerk."},
+        {everywhere("Accel", nullptr), 1, "The section [OvraSetup\\1] lacks Accel."},
+        // A parameter file counts as one of an older writer, which may not have written a key
+        // for any axis; one of this writer's version lacks none.
+        {"[Common]\r\nFileVersion=2.24\r\n" + everywhere("Jerk", nullptr), 1,
+         "The section [Morva\\X] lacks Jerk."},
         {everywhere("TriggerFreq", "  "), 1, "The value of [Morva] TriggerFreq, \"\", is not a number."},
         {everywhere("EncTTL", ""), 1, "The value of [Morva\\X] EncTTL, \"\", is not a number."},
         {"[Connect]\r\nBaudRate=\r\n" + whole, 1, ""},

@@ -97,7 +97,7 @@ TEST(MacroFile, LinesAreCleanedOfCommentsAndBlanks) {
         "?pos x//the position\r\n"
         "!vel x 5;\r\n"
         "mend\r\n"
-        "x";  // a last single character without a line end is passed over
+        "x";  // a last line without its line end, cut inside: never a command
     EXPECT_EQ(MacroFileCommands(file),
               (std::vector<std::string>{"mstart 1", "!moa x 10", "?pos x", "!vel x 5", "mend"}));
     EXPECT_EQ(CleanMacroLine("  \t \r\n"), "");
@@ -112,7 +112,7 @@ TEST(MacroFile, LineFeedsAloneAndLinesOverTheLimitAreLeftOutWhole) {
     const std::string over = "!vel x 5 ;" + std::string(250, ' ') + "n !moa 0 0";
     std::vector<int> longLines;
     const std::vector<std::string> commands = MacroFileCommands(
-        "mstart 1\r\n" + fits + "\r\n" + over + "\r\n" + std::string(256, 'b') + "\nmend", &longLines);
+        "mstart 1\r\n" + fits + "\r\n" + over + "\r\n" + std::string(256, 'b') + "\nmend\n", &longLines);
     EXPECT_EQ(commands, (std::vector<std::string>{"mstart 1", fits, "mend"}));
     EXPECT_EQ(longLines, (std::vector<int>{3, 4}));
 }
@@ -124,7 +124,7 @@ TEST(MacroFile, OnlyAFileOfWholeMacrosIsFitToSend) {
         const char* reason;  // empty: fit
     } cases[] = {
         {"mstart 1\r\n!vel x 5\r\nmend\r\n", ""},
-        {"; two macros\r\n  MSTART 2\r\n?pos x\r\n  Mend \r\nmstart 3\nmend", ""},
+        {"; two macros\r\n  MSTART 2\r\n?pos x\r\n  Mend \r\nmstart 3\nmend\n", ""},
         {"?ver\r\nmstart 1\r\nmend ; ends it\r\n", ""},
         {"!vel x 5\r\n!moa x 10\r\n", "It holds no macro (no \"mstart\" ... \"mend\")."},
         {"", "It holds no macro (no \"mstart\" ... \"mend\")."},
