@@ -467,7 +467,8 @@ IniFields ControllerFields(const IniWriteContext& context) {
                 Count("MovePause", p.MovePause),
                 Count("uSteps", p.uSteps),
                 Int("Resolution", p.Resolution, 0, 6),
-                Count("RS232Baud", p.RS232Baud)};
+                // The rates the I/O settings page offers, which it holds its entry to.
+                Int("RS232Baud", p.RS232Baud, 9600, 115200)};
     if (context.networkKeys) {
         f.insert(f.end(),
                  {Bounded("IPaddr", p.IPaddr), Bounded("Netmask", p.Netmask), Bounded("Gateway", p.Gateway)});
