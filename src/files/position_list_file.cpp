@@ -122,12 +122,32 @@ std::string_view WithoutByteOrderMark(std::string_view bytes) {
 // What one line of a file is.
 enum class ListLine { Empty, Heading, Row, Bad };
 
+// A row of ';' or ',' separated values with an empty one before another, which the writer
+// never writes (an empty cell before a filled one is written as 0): read one after the other,
+// the values after it would go to the axes before theirs.
+bool EmptyValueBeforeAnother(const std::string& line) {
+    const char separator = line.find(';') != std::string::npos ? ';' : ',';
+    bool empty = false;
+    std::size_t start = 0;
+    while (start <= line.size()) {
+        std::size_t end = line.find(separator, start);
+        if (end == std::string::npos) end = line.size();
+        const bool blank = std::all_of(line.begin() + static_cast<long>(start),
+                                       line.begin() + static_cast<long>(end), IsBlank);
+        if (!blank && empty) return true;
+        empty = empty || blank;
+        start = end + 1;
+    }
+    return false;
+}
+
 ListLine KindOfLine(const std::string& line, bool headingAllowed) {
     const std::string blanked = WithBlankSeparators(line);
     const char* p = blanked.c_str();
     while (IsBlank(*p)) ++p;
     if (*p == '\0') return ListLine::Empty;
-    if (NumberStartsAt(p)) return IsListRow(blanked) ? ListLine::Row : ListLine::Bad;
+    if (NumberStartsAt(p))
+        return IsListRow(blanked) && !EmptyValueBeforeAnother(line) ? ListLine::Row : ListLine::Bad;
     return headingAllowed && !HoldsControlCharacters(line) ? ListLine::Heading : ListLine::Bad;
 }
 

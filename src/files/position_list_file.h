@@ -36,7 +36,8 @@ inline constexpr double kListValueLimit = 1e9;
 // of the first line that is no row of the list, 0 when there is none: a line is empty,
 // a heading (text without control characters, only as the first line that is not
 // empty), or a row whose first values, up to four, are each a whole number below
-// kListValueLimit (what follows them, such as the time column, is not read). refusal, when
+// kListValueLimit (what follows them, such as the time column, is not read) and, separated by
+// ';' or ',', none empty before another. refusal, when
 // given, gets what the file's lines break (a NUL, a carriage return that ends no line, a
 // last line without its line end, whose last value a cut would have shortened; that line
 // gives no row); empty when they keep the rules.
