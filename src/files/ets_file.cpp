@@ -141,6 +141,15 @@ class EtsReader {
             }));
         if (key == "CurrentAxis") return SelectAxis(value);
         if (const EtsKey* row = FindEtsKey(section_, false, key)) return Take(*row, value, 0);
+        // A key of another section: the header of its section was lost, and its keys would
+        // leave that section's fields at their defaults.
+        if (FindEtsKey(section_, true, key) == nullptr) {
+            for (EtsSection other : kSections) {
+                if (other != section_ &&
+                    (FindEtsKey(other, false, key) != nullptr || FindEtsKey(other, true, key) != nullptr))
+                    return Refuse(FileRefusal::Section(EtsSectionName(other)));
+            }
+        }
         if (axis_ < 0) return;
         const EtsKey* row = FindEtsKey(section_, true, key);
         if (section_ == EtsSection::Ets && (row == nullptr || !row->assignment) && !value.empty())

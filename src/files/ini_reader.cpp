@@ -166,8 +166,18 @@ const IniFields& SectionFields(IniReadState& state) {
     if (state.fieldsSection != state.section) {
         state.fields = FieldsOf(state.section);
         state.fieldsSection = state.section;
+        state.fieldIndex.clear();
+        for (std::size_t i = 0; i < state.fields.size(); ++i)
+            state.fieldIndex.emplace(state.fields[i].key, i);
     }
     return state.fields;
+}
+
+// The field of the state's section named key, or null.
+const IniField* SectionField(IniReadState& state, const std::string& key) {
+    SectionFields(state);
+    const auto found = state.fieldIndex.find(key);
+    return found == state.fieldIndex.end() ? nullptr : &state.fields[found->second];
 }
 
 // Stores value into the key of the state's section; false when the section has no such key.
@@ -350,13 +360,6 @@ bool IsSettingsSection(int section) {
            section == kOvra;
 }
 
-bool HasField(const IniFields& fields, const std::string& key) {
-    for (const IniField& field : fields) {
-        if (field.key == key) return true;
-    }
-    return false;
-}
-
 // What the reader would store for the key, checked instead of stored.
 void CheckKey(IniReadState& state, const std::string& key, const std::string& value) {
     IniCheck& check = *state.check;
@@ -364,12 +367,12 @@ void CheckKey(IniReadState& state, const std::string& key, const std::string& va
     if (!check.refusal) {
         check.refusal = KeyNotTaken(state.line, state.lineText, key, [&state](const std::string& trimmed) {
             const std::string known = CanonicalKey(state.section, trimmed);
-            return !known.empty() && HasField(SectionFields(state), known);
+            return !known.empty() && SectionField(state, known) != nullptr;
         });
     }
-    if (canonical.empty()) return;
-    if (!check.refusal)
-        check.refusal = CheckIniField(SectionFields(state), canonical, value, SectionNameOf(state.section));
+    const IniField* field = canonical.empty() ? nullptr : SectionField(state, canonical);
+    if (field == nullptr) return;
+    if (!check.refusal) check.refusal = CheckIniValue(*field, value, SectionNameOf(state.section));
     check.keys[state.section].insert(canonical);
     if (state.section == kCommon && canonical == "FileVersion") check.fileVersion = FileRealNumber(value);
 }
@@ -452,6 +455,11 @@ FileRefusal CheckIniBytes(int mode, const std::string& path, std::string_view by
                           int keepImage) {
     if (bytes.empty()) return FileRefusal::Of(FileRefusal::Kind::Empty);
     const TextLines split = SplitTextLines(bytes);
+    // A byte no text line holds, or a line end none of the writers writes: no line of it is
+    // what its writer wrote.
+    if (split.refusal.kind == FileRefusal::Kind::NulByte ||
+        split.refusal.kind == FileRefusal::Kind::StrayReturn)
+        return split.refusal;
     const std::vector<std::string> lines = SplitIniLines(IniTextOf(bytes));
     IniReadState state;
     state.skip = SkipFlag(path, skipProgramSettings, keepImage);
@@ -508,6 +516,8 @@ int ReadCheckedIniFile(int mode, const std::string& path, int skipProgramSetting
 
 bool TakeIniSectionLine(const std::string& key, const std::vector<IniSectionName>& names,
                         IniReadState& state) {
+    // Every section name holds its bracket: a key without one is no section line.
+    if (key.find('[') == std::string::npos) return false;
     for (const IniSectionName& s : names) {
         if (!IniContains(key, s.name)) continue;
         state.section = s.section;

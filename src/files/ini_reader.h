@@ -4,6 +4,7 @@
 // window's CKelvaneDlg::ReadIniFile, LoadIniFile and ParseIniKey forward here.
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 #include "files/file_values.h"
@@ -59,6 +60,7 @@ struct IniReadState {
     // The own format's fields of the section, kept for the section's next keys.
     int fieldsSection = -1;
     IniFields fields;
+    std::unordered_map<std::string, std::size_t> fieldIndex;  // fields by key
     // The line the handler is given (numbered from 1) and its text, for what the check says.
     int line = 0;
     std::string_view lineText;
