@@ -480,6 +480,11 @@ TEST_F(IniReaderTest, AValueOutsideItsRangeRefusesTheFile) {
         {with("[OvraSetup\\3]", "SwType_EE", "5"),
          "The value of [OvraSetup\\3] SwType_EE, \"5\", lies outside 0 to 4."},
         {with("[ETS]", "Mode", "11"), "The value of [ETS] Mode, \"11\", lies outside 0 to 10."},
+        // The rates the I/O settings page offers, as it holds its entry to them.
+        {with("[Morva]", "RS232Baud", "5760"),
+         "The value of [Morva] RS232Baud, \"5760\", lies outside 9600 to 115200."},
+        {with("[Morva]", "RS232Baud", "230400"),
+         "The value of [Morva] RS232Baud, \"230400\", lies outside 9600 to 115200."},
         // The first value refused in the file's order is named.
         {with("[OvraSetup\\1]", "Active", "2").substr(0, whole.find("[Morva\\X]")) +
              with("[Morva\\X]", "Dimension", "99").substr(whole.find("[Morva\\X]")),
@@ -493,6 +498,8 @@ TEST_F(IniReaderTest, AValueOutsideItsRangeRefusesTheFile) {
         {with("[IoCard1]", "IoCard1Typ", "16777215"), ""},
         {with("[Morva\\X]", "LimitMin", "-1e15"), ""},
         {with("[Morva\\X]", "Dimension", "9.6"), ""},
+        {with("[Morva]", "RS232Baud", "9600"), ""},
+        {with("[Morva]", "RS232Baud", "115200"), ""},
     };
     for (const auto& c : cases) {
         InitDefaults();
@@ -503,6 +510,59 @@ TEST_F(IniReaderTest, AValueOutsideItsRangeRefusesTheFile) {
         EXPECT_EQ(read, *c.reason == '\0' ? 1 : 0) << c.reason;
         if (*c.reason != '\0') {
             EXPECT_EQ(g_AxisParams[0].Dimension, 3) << c.reason;
+        }
+    }
+}
+
+// A key with a blank before its "=", or a blank or tab before it, is another key to the reader
+// (the Windows program's too): the value would not be taken. The refusal names that line
+// rather than say the section lacks the key. A last line without its line end may be whole:
+// the refusal says that a line end after it is enough.
+TEST_F(IniReaderTest, ALineNotTakenAsItsKeyIsNamed) {
+    const std::string whole = Bytes(Fixture("defaults_parameters.ini"));
+    // The file with the line "key=..." of the section replaced.
+    const auto replaced = [&whole](const char* section, const std::string& key, const std::string& line) {
+        const std::size_t at = whole.find("\n" + key + "=", whole.find(section)) + 1;
+        return whole.substr(0, at) + line + whole.substr(whole.find('\r', at));
+    };
+    const auto lineOf = [&whole](const char* section, const std::string& key) {
+        const std::size_t at = whole.find("\n" + key + "=", whole.find(section)) + 1;
+        return std::to_string(std::count(whole.begin(), whole.begin() + static_cast<long>(at), '\n') + 1);
+    };
+    const struct {
+        std::string text;
+        std::string reason;
+    } cases[] = {
+        {replaced("[Morva\\X]", "Vel", "Vel = 12.5"),
+         "Line " + lineOf("[Morva\\X]", "Vel") +
+             ", \"Vel = 12.5\", is not taken as Vel: a key stands at the start of its line, with \"=\" right "
+             "after it."},
+        {replaced("[Morva\\Y]", "JoyVel", "\tJoyVel=12.5"),
+         "Line " + lineOf("[Morva\\Y]", "JoyVel") +
+             ", \"\tJoyVel=12.5\", is not taken as JoyVel: a key stands at the start of its line, with \"=\" "
+             "right after it."},
+        {replaced("[Morva]", "RS232Baud", "RS232Baud\t=38400"),
+         "Line " + lineOf("[Morva]", "RS232Baud") +
+             ", \"RS232Baud\t=38400\", is not taken as RS232Baud: a key stands at the start of its line, "
+             "with "
+             "\"=\" right after it."},
+        // Leading blanks are skipped, as the Windows program skips them.
+        {replaced("[Morva\\X]", "Vel", "   Vel=12.5"), ""},
+        // A whole last line without its line end (a file cut just before it, or ended so by hand).
+        {whole.substr(0, whole.size() - 4),
+         "Line 587, \"Brake=0\", has no line end: the file may have been cut off there. If the line is "
+         "whole, a "
+         "line end after it is enough."},
+    };
+    for (const auto& c : cases) {
+        InitDefaults();
+        g_AxisParams[0].Vel = 42.0;
+        FileRefusal refusal;
+        const int read = ReadCheckedIniFile(0, File("key.ini", c.text).string(), 1, 0, &refusal);
+        EXPECT_EQ(FileRefusalReason(refusal), c.reason);
+        EXPECT_EQ(read, c.reason.empty() ? 1 : 0) << c.reason;
+        if (!c.reason.empty()) {
+            EXPECT_EQ(g_AxisParams[0].Vel, 42.0) << c.reason;
         }
     }
 }

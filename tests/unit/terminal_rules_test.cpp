@@ -160,6 +160,45 @@ TEST(MacroFile, OnlyAFileOfWholeMacrosIsFitToSend) {
     for (const auto& c : cases) EXPECT_EQ(FileRefusalReason(CheckMacroFile(c.file)), c.reason) << c.file;
 }
 
+// A command is sent up to its carriage return: a file cut inside a command after its macro
+// would send what is left of it, a NUL would end the command early (the rest of the line
+// joining the next one), and a carriage return inside a line either splits it or is taken
+// for its end. Each is refused before the first line goes out; a file whose lines end in a
+// carriage return alone is read line by line.
+TEST(MacroFile, ACutANulOrAStrayCarriageReturnRefusesTheFileWhole) {
+    const std::string nul(1, '\0');
+    const struct {
+        std::string file;
+        const char* reason;  // empty: fit
+        std::vector<std::string> commands;
+    } cases[] = {
+        {"; demo\r\nmstart 3\r\n?pos\r\nmend\r\n!moa 1",
+         "Line 5, \"!moa 1\", has no line end: the file may have been cut off there. If the line is whole, a "
+         "line end after it is enough.",
+         {}},
+        {"mstart 1\r\n!mor 1" + nul + "\r\n0 0 0\r\nmend\r\n",
+         "Line 2 holds a NUL character, which no line of a text file holds.",
+         {}},
+        {"mstart 3\r\n!d" + nul + "lay 5\r\nmend\r\n",
+         "Line 2 holds a NUL character, which no line of a text file holds.",
+         {}},
+        {"mstart 1\r\n?pos\r!moa 1 2 0 0\r\nmend\r\n",
+         "Line 2 holds a carriage return that ends no line, while the file's lines end in line feeds.",
+         {}},
+        {"mstart 1\r?pos\r!moa 1 2 0 0\rmend\r", "", {"mstart 1", "?pos", "!moa 1 2 0 0", "mend"}},
+        // Cut between the carriage return and the line feed: the last line is whole.
+        {"mstart 1\r\n?pos\r\nmend\r", "", {"mstart 1", "?pos", "mend"}},
+    };
+    for (const auto& c : cases) {
+        const MacroFileContent content = ReadMacroFile(c.file);
+        EXPECT_EQ(FileRefusalReason(content.refusal), c.reason) << testing::PrintToString(c.file);
+        if (*c.reason != '\0') continue;
+        std::vector<std::string> commands;
+        for (const MacroFileCommand& command : content.commands) commands.push_back(command.command);
+        EXPECT_EQ(commands, c.commands);
+    }
+}
+
 TEST(MacroFile, TheBatchNumberReplacesTheMacroDigit) {
     struct Case {
         const char* line;
