@@ -840,6 +840,8 @@ TEST_F(PositionListPage, AFileWithALineThatIsNoRowKeepsTheLoadedList) {
         {"second_heading.csv", "X;Y\r\n1,5;2,5\r\nend\r\n", 3},
         {"huge.qpl", "1 2\r\n\r\n99999999999999999999 1\r\n", 3},
         {"glued.qpl", "1.5-2\r\n", 1},
+        // An empty value before another: read one after the other, 3 would be Y's target.
+        {"hole.csv", "1,5;;3\r\n", 1},
     };
     for (const Case& c : cases) {
         const std::string path = TempPath(c.name);
