@@ -250,7 +250,7 @@ class CorReader {
             case CorSection::Header2D:
             case CorSection::Temp:
                 Refuse(KeyNotTaken(
-                    from.number, cp1252::lineFromFile(from.text), shown.key,
+                    from.number, [&from] { return cp1252::lineFromFile(from.text); }, shown.key,
                     [this](const std::string& key) { return FindCorKey(section_, key) != nullptr; }));
                 return HeaderKey(line, shown);
             case CorSection::Data1D:
@@ -273,7 +273,7 @@ class CorReader {
     }
 
     void Refuse(FileRefusal refusal) {
-        if (!r_.refusal) r_.refusal = std::move(refusal);
+        if (refusal && !r_.refusal) r_.refusal = std::move(refusal);
     }
 
   private:
@@ -492,8 +492,12 @@ CorReading ReadCorText(std::string_view bytes) {
     CorReading reading;
     CorReader reader(reading);
     const TextLines split = SplitTextLines(bytes);
-    // What the lines break comes first; a last line cut inside gives no value.
+    // What the lines break comes first; a last line cut inside gives no value, and a file with
+    // a byte no text line holds, or a line end no writer writes, is not read at all.
     reader.Refuse(split.refusal);
+    if (split.refusal.kind == FileRefusal::Kind::NulByte ||
+        split.refusal.kind == FileRefusal::Kind::StrayReturn)
+        return reading;
     for (const TextLine& line : split.lines) {
         if (split.refusal.kind == FileRefusal::Kind::NoLineEnd && line.number == split.refusal.line) break;
         ForEachPiece(line.text, [&reader, &line](const CorLine& raw) {

@@ -134,8 +134,9 @@ class EtsReader {
     void Line(const std::string& key, const std::string& value, const TextLine& line) {
         if (key.empty() || Header(key)) return;
         if (section_ == EtsSection::None) return;
-        Refuse(
-            KeyNotTaken(line.number, cp1252::lineFromFile(line.text), key, [this](const std::string& known) {
+        Refuse(KeyNotTaken(
+            line.number, [&line] { return cp1252::lineFromFile(line.text); }, key,
+            [this](const std::string& known) {
                 return known == "CurrentAxis" || FindEtsKey(section_, false, known) != nullptr ||
                        (axis_ >= 0 && FindEtsKey(section_, true, known) != nullptr);
             }));
@@ -187,7 +188,7 @@ class EtsReader {
     }
 
     void Refuse(FileRefusal refusal) {
-        if (!r_.refusal) r_.refusal = std::move(refusal);
+        if (refusal && !r_.refusal) r_.refusal = std::move(refusal);
     }
 
   private:
@@ -246,9 +247,12 @@ class EtsReader {
             return;
         }
         FileRefusal refused;
-        const auto number =
-            TakeKeyValue(key.type, value, key.low, key.high, Where() + " " + key.name, refused);
-        if (!number) return Refuse(std::move(refused));
+        const auto number = TakeKeyValue(key.type, value, key.low, key.high, {}, refused);
+        if (!number) {
+            // Named only when refused: the reader takes thousands of values.
+            refused.key = Where() + " " + key.name;
+            return Refuse(std::move(refused));
+        }
         key.set(r_.records, axis, *number);
     }
 
@@ -318,8 +322,12 @@ EtsReading ReadEtsText(const std::string& bytes, int slot) {
     reading.records = ResetRecords(slot);
     EtsReader reader(reading);
     const TextLines split = SplitTextLines(bytes);
-    // What the lines break comes first; a last line cut inside gives no value.
+    // What the lines break comes first; a last line cut inside gives no value, and a file with
+    // a byte no text line holds, or a line end no writer writes, is not read at all.
     reader.Refuse(split.refusal);
+    if (split.refusal.kind == FileRefusal::Kind::NulByte ||
+        split.refusal.kind == FileRefusal::Kind::StrayReturn)
+        return reading;
     for (const TextLine& line : split.lines) {
         if (split.refusal.kind == FileRefusal::Kind::NoLineEnd && line.number == split.refusal.line) break;
         for (std::string_view piece : LinePieces(line.text)) {

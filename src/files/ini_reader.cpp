@@ -4,6 +4,7 @@
 #include <optional>
 #include <set>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 #include "core/language.h"
@@ -162,22 +163,37 @@ std::string CanonicalKey(int section, const std::string& key) {
 }
 
 // The fields of the state's section, built once for the section's keys.
-const IniFields& SectionFields(IniReadState& state) {
-    if (state.fieldsSection != state.section) {
-        state.fields = FieldsOf(state.section);
-        state.fieldsSection = state.section;
-        state.fieldIndex.clear();
-        for (std::size_t i = 0; i < state.fields.size(); ++i)
-            state.fieldIndex.emplace(state.fields[i].key, i);
-    }
-    return state.fields;
+// The fields of every section, built once: each names a field of a record the program keeps
+// for its whole run.
+struct SectionTable {
+    IniFields fields;
+    std::unordered_map<std::string, std::size_t> index;  // fields by key
+};
+
+const SectionTable& TableOf(int section) {
+    static const std::map<int, SectionTable> tables = [] {
+        std::map<int, SectionTable> built;
+        for (const IniSectionName& name : SectionNames()) {
+            SectionTable& table = built[name.section];
+            table.fields = FieldsOf(name.section);
+            for (std::size_t i = 0; i < table.fields.size(); ++i) table.index.emplace(table.fields[i].key, i);
+        }
+        return built;
+    }();
+    static const SectionTable none;
+    const auto found = tables.find(section);
+    return found == tables.end() ? none : found->second;
+}
+
+const IniFields& SectionFields(const IniReadState& state) {
+    return TableOf(state.section).fields;
 }
 
 // The field of the state's section named key, or null.
-const IniField* SectionField(IniReadState& state, const std::string& key) {
-    SectionFields(state);
-    const auto found = state.fieldIndex.find(key);
-    return found == state.fieldIndex.end() ? nullptr : &state.fields[found->second];
+const IniField* SectionField(const IniReadState& state, const std::string& key) {
+    const SectionTable& table = TableOf(state.section);
+    const auto found = table.index.find(key);
+    return found == table.index.end() ? nullptr : &table.fields[found->second];
 }
 
 // Stores value into the key of the state's section; false when the section has no such key.
@@ -363,16 +379,26 @@ bool IsSettingsSection(int section) {
 // What the reader would store for the key, checked instead of stored.
 void CheckKey(IniReadState& state, const std::string& key, const std::string& value) {
     IniCheck& check = *state.check;
+    // What a file lacks is asked only of a file whose keys were all taken.
+    if (check.refusal) return;
     const std::string canonical = CanonicalKey(state.section, key);
-    if (!check.refusal) {
-        check.refusal = KeyNotTaken(state.line, state.lineText, key, [&state](const std::string& trimmed) {
+    FileRefusal refusal = KeyNotTaken(
+        state.line, [&state] { return state.lineText; }, key,
+        [&state](const std::string& trimmed) {
             const std::string known = CanonicalKey(state.section, trimmed);
             return !known.empty() && SectionField(state, known) != nullptr;
         });
+    if (refusal) {
+        check.refusal = std::move(refusal);
+        return;
     }
     const IniField* field = canonical.empty() ? nullptr : SectionField(state, canonical);
     if (field == nullptr) return;
-    if (!check.refusal) check.refusal = CheckIniValue(*field, value, SectionNameOf(state.section));
+    refusal = CheckIniValue(*field, value, SectionNameOf(state.section));
+    if (refusal) {
+        check.refusal = std::move(refusal);
+        return;
+    }
     check.keys[state.section].insert(canonical);
     if (state.section == kCommon && canonical == "FileVersion") check.fileVersion = FileRealNumber(value);
 }
@@ -380,22 +406,27 @@ void CheckKey(IniReadState& state, const std::string& key, const std::string& va
 // The keys the writer writes into the section whatever the file and the controller: without
 // the settings file's own key and those of a controller with a network.
 const std::vector<std::string>& WrittenKeys(int section) {
-    static std::map<int, std::vector<std::string>> cache;
-    const auto found = cache.find(section);
-    if (found != cache.end()) return found->second;
-    IniFields fields;
-    if (section == kCommon) {
-        fields = CommonFields(IniWriteContext{});
-    } else if (section == kMorva) {
-        fields = ControllerFields(IniWriteContext{});
-    } else {
-        fields = FieldsOf(section);
-    }
-    std::vector<std::string> keys;
-    for (const IniField& field : fields) {
-        if (field.written) keys.push_back(field.key);
-    }
-    return cache.emplace(section, std::move(keys)).first->second;
+    static const std::map<int, std::vector<std::string>> written = [] {
+        std::map<int, std::vector<std::string>> bySection;
+        for (const IniSectionName& name : SectionNames()) {
+            IniFields fields;
+            if (name.section == kCommon) {
+                fields = CommonFields(IniWriteContext{});
+            } else if (name.section == kMorva) {
+                fields = ControllerFields(IniWriteContext{});
+            } else {
+                fields = FieldsOf(name.section);
+            }
+            std::vector<std::string>& keys = bySection[name.section];
+            for (const IniField& field : fields) {
+                if (field.written) keys.push_back(field.key);
+            }
+        }
+        return bySection;
+    }();
+    static const std::vector<std::string> none;
+    const auto found = written.find(section);
+    return found == written.end() ? none : found->second;
 }
 
 // The sections the writer writes, in its order: the parameters, which both modes write, and

@@ -4,7 +4,6 @@
 // window's CKelvaneDlg::ReadIniFile, LoadIniFile and ParseIniKey forward here.
 #include <string>
 #include <string_view>
-#include <unordered_map>
 #include <vector>
 
 #include "files/file_values.h"
@@ -57,10 +56,6 @@ struct IniReadState {
     // Set while the file is only checked: the key handler takes nothing and notes here what
     // it would take (the own format's handler; the older format's is never run so).
     IniCheck* check = nullptr;
-    // The own format's fields of the section, kept for the section's next keys.
-    int fieldsSection = -1;
-    IniFields fields;
-    std::unordered_map<std::string, std::size_t> fieldIndex;  // fields by key
     // The line the handler is given (numbered from 1) and its text, for what the check says.
     int line = 0;
     std::string_view lineText;

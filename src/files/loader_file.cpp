@@ -59,8 +59,9 @@ int LoaderFileReader::ParseLine(const std::string& key, std::string value, int l
     }
     if (!inSection) return 1;
     if (!refusal) {
-        refusal = KeyNotTaken(line, lineText, key,
-                              [](const std::string& known) { return FindParameter(known) != nullptr; });
+        refusal = KeyNotTaken(
+            line, [lineText] { return lineText; }, key,
+            [](const std::string& known) { return FindParameter(known) != nullptr; });
     }
     const LoaderParamInfo* info = FindParameter(key);
     if (info == nullptr) return 1;

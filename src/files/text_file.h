@@ -39,11 +39,11 @@ std::string_view TrimmedKey(std::string_view key);
 
 // A key with blanks or tabs around it ("Vel ", "\tVel") is no key to the readers, as the
 // Windows program reads it: when the key without them is one the file's table knows
-// (known), the line is refused, naming it, rather than leave that key at its default.
-// Empty otherwise.
-template <class Known>
-FileRefusal KeyNotTaken(int line, std::string_view lineText, std::string_view key, Known known) {
+// (known), the line is refused, naming it (lineText gives its text), rather than leave that
+// key at its default. Empty otherwise.
+template <class LineText, class Known>
+FileRefusal KeyNotTaken(int line, LineText lineText, std::string_view key, Known known) {
     const std::string_view trimmed = TrimmedKey(key);
     if (trimmed.size() == key.size() || trimmed.empty() || !known(std::string(trimmed))) return {};
-    return FileRefusal::NotAKey(line, std::string(lineText), std::string(trimmed));
+    return FileRefusal::NotAKey(line, std::string(lineText()), std::string(trimmed));
 }

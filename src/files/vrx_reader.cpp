@@ -321,10 +321,12 @@ bool IsAxis(int section) {
     return section >= kAxis0 && section < kAxis0 + 4;
 }
 
+using SectionKeys = std::vector<std::pair<int, std::vector<std::string>>>;
+
 // The sections the export writes that hold keys the reader reads, in the export's order, with
 // those keys.
-std::vector<std::pair<int, std::vector<std::string>>> ExportedKeys(int skip) {
-    std::vector<std::pair<int, std::vector<std::string>>> sections;
+SectionKeys ReadExportedKeys(int skip) {
+    SectionKeys sections;
     IniReadState state;
     for (const std::string& line : SplitIniLines(VorixFileText())) {
         const IniLine l = ParseIniLine(line);
@@ -336,6 +338,13 @@ std::vector<std::pair<int, std::vector<std::string>>> ExportedKeys(int skip) {
         sections.back().second.push_back(SectionKey(state.section, l.key));
     }
     return sections;
+}
+
+// The same, found once for each value of the skip flag.
+const SectionKeys& ExportedKeys(int skip) {
+    static const SectionKeys read = ReadExportedKeys(0);
+    static const SectionKeys skipped = ReadExportedKeys(1);
+    return skip != 0 ? skipped : read;
 }
 
 }  // namespace
@@ -364,9 +373,11 @@ FileRefusal CheckVorixLines(const std::vector<std::string>& lines, IniReadState&
         }
         const int section = state.section;
         if (!refusal) {
-            refusal = KeyNotTaken(state.line, line, l.key, [&fields, section](const std::string& trimmed) {
-                return Holds(fields, SectionKey(section, trimmed));
-            });
+            refusal = KeyNotTaken(
+                state.line, [&line] { return line; }, l.key,
+                [&fields, section](const std::string& trimmed) {
+                    return Holds(fields, SectionKey(section, trimmed));
+                });
         }
         const std::string key = SectionKey(section, l.key);
         if (key.empty() || !Holds(fields, key)) continue;

@@ -88,8 +88,13 @@ std::vector<std::pair<std::size_t, std::size_t>> NoValues(const std::string&) {
     return {};
 }
 
-// Every damaged file made of a whole one whose lines end in CR LF, from its line firstDamaged on.
-std::vector<Variant> Variants(const std::string& whole, const ValueSpans& values, int firstDamaged) {
+// Whether the lines of a section are damaged: its header as the file writes it, followed by a
+// blank and the line of its axis block in a stage-memory file ("[ETS] CurrentAxis=Y").
+using DamagedSection = std::function<bool(const std::string& header)>;
+
+// Every damaged file made of a whole one whose lines end in CR LF, in the sections damaged.
+std::vector<Variant> Variants(const std::string& whole, const ValueSpans& values,
+                              const DamagedSection& damaged) {
     struct Line {
         std::size_t start;
         std::string text;  // without CR LF
@@ -105,9 +110,13 @@ std::vector<Variant> Variants(const std::string& whole, const ValueSpans& values
     std::vector<Variant> out;
     const auto head = [&](std::size_t i) { return whole.substr(0, lines[i].start); };
     const auto tail = [&](std::size_t i) { return whole.substr(lines[i].start + lines[i].text.size() + 2); };
-    for (std::size_t i = static_cast<std::size_t>(firstDamaged - 1); i < lines.size(); ++i) {
+    std::string header;
+    for (std::size_t i = 0; i < lines.size(); ++i) {
         const std::string& text = lines[i].text;
         const int number = static_cast<int>(i + 1);
+        if (text.starts_with("[")) header = text;
+        if (text.starts_with("CurrentAxis=")) header = header.substr(0, header.find(' ')) + " " + text;
+        if (!damaged(header)) continue;
         out.push_back({Damage::LineDeleted, number, text, head(i) + tail(i)});
         for (const auto& [begin, end] : values(text)) {
             if (begin == end) continue;
@@ -154,9 +163,12 @@ struct Format {
     std::string id;
     std::function<std::string(const fs::path& dir)> whole;
     ValueSpans values;
-    // The lines from which on the file is damaged; those before are the same as another
-    // format's (the parameter sections of the full mode are those of the parameter mode).
-    int firstDamaged = 1;
+    // The sections whose lines are damaged: of the sections and blocks a writer writes from
+    // one table (the four axes of a parameter file and of a stage memory, the three module
+    // axes, the twelve function keys), the first and the last, which the same code reads as
+    // those between; and of the full mode the settings' sections, whose parameter sections
+    // are those of the parameter mode.
+    DamagedSection damaged = [](const std::string&) { return true; };
     // Reads the bytes from the same state every time: what the program holds afterwards.
     std::function<Taken(const fs::path& dir, const std::string& bytes)> read;
     std::function<const char*(const Variant&)> mayDiffer;
@@ -181,6 +193,20 @@ const std::set<std::string>& IniTextKeys() {
         return texts;
     }();
     return keys;
+}
+
+// Marks in the image that a read of a parameter file would overwrite, whatever the file held:
+// the reset before it, and settings the file's values replace. A refused file leaves them.
+void MarkImage() {
+    g_AxisParams[3].Vel = 4321.5;
+    g_CtrlParams.TriggerFreq = 4321.5;
+    g_Settings.TimeStamp = 4321;
+    g_MeanderSettings.CountZ = 4321;
+}
+
+std::string ImageMarks() {
+    return std::to_string(g_AxisParams[3].Vel) + " " + std::to_string(g_CtrlParams.TriggerFreq) + " " +
+           std::to_string(g_Settings.TimeStamp) + " " + std::to_string(g_MeanderSettings.CountZ);
 }
 
 // Every number of the image the writers write moved off its default, within its range, so
@@ -281,6 +307,17 @@ std::string WithCrLf(const std::string& text) {
     return bytes;
 }
 
+// The sections the INI writer writes from one table more than once, but for the first and the
+// last of them.
+bool FirstOrLastOfATable(const std::string& header) {
+    static const std::set<std::string> middle = [] {
+        std::set<std::string> sections = {"[Morva\\Y]", "[Morva\\Z]", "[OvraSetup\\2]"};
+        for (int k = 2; k <= 11; ++k) sections.insert("[FKeys\\" + std::to_string(k) + "]");
+        return sections;
+    }();
+    return middle.count(header) == 0;
+}
+
 // A parameter file read as the batch run (skip 1: [Common] and [Connect] left alone) or the
 // Load INI button (skip 0) reads it; the image afterwards as the full mode writes it.
 Format Ini(const std::string& id, int fullMode, int skip) {
@@ -294,12 +331,14 @@ Format Ini(const std::string& id, int fullMode, int skip) {
         return ini_test::Bytes(path);
     };
     f.values = KeyValue;
+    f.damaged = FirstOrLastOfATable;
     f.read = [skip](const fs::path& dir, const std::string& bytes) {
         InitDefaults();
+        MarkImage();
         WriteAnew(dir / "damaged.ini", bytes);
         Taken taken;
         ReadCheckedIniFile(0, (dir / "damaged.ini").string(), skip, 0, &taken.refusal);
-        taken.held = IniFileText((dir / "image.ini").string(), 1);
+        taken.held = taken.refusal ? ImageMarks() : IniFileText((dir / "image.ini").string(), 1);
         return taken;
     };
     f.mayDiffer = [](const Variant& v) -> const char* {
@@ -313,7 +352,12 @@ std::vector<Format> Formats() {
     std::vector<Format> formats;
     formats.push_back(Ini("ParametersOfRead", 0, 1));
     Format full = Ini("SaveIniInLoadIni", 1, 0);
-    full.firstDamaged = 0;  // set below: the settings' sections only
+    full.damaged = [](const std::string& header) {
+        static const std::set<std::string> parameters = {
+            "[ETS]",         "[IoCard1]", "[IoCard2]",  "[OvraSetup\\1]", "[OvraSetup\\2]", "[OvraSetup\\3]",
+            "[OvraIoSetup]", "[Morva]",   "[Morva\\X]", "[Morva\\Y]",     "[Morva\\Z]",     "[Morva\\A]"};
+        return FirstOrLastOfATable(header) && parameters.count(header) == 0;
+    };
     formats.push_back(full);
 
     Format vrx;
@@ -326,10 +370,11 @@ std::vector<Format> Formats() {
     vrx.values = KeyValue;
     vrx.read = [](const fs::path& dir, const std::string& bytes) {
         InitDefaults();
+        MarkImage();
         WriteAnew(dir / "damaged.vrx", bytes);
         Taken taken;
         ReadCheckedIniFile(1, (dir / "damaged.vrx").string(), 0, 0, &taken.refusal);
-        taken.held = IniFileText((dir / "image.ini").string(), 1);
+        taken.held = taken.refusal ? ImageMarks() : IniFileText((dir / "image.ini").string(), 1);
         return taken;
     };
     vrx.mayDiffer = [](const Variant& v) -> const char* {
@@ -345,13 +390,21 @@ std::vector<Format> Formats() {
         return WithCrLf(EtsFileText(1));
     };
     ets.values = KeyValue;
+    ets.damaged = [](const std::string& header) {
+        return header != "[ETS] CurrentAxis=Y" && header != "[ETS] CurrentAxis=Z";
+    };
     ets.read = [](const fs::path& dir, const std::string& bytes) {
         InitEtsImageDefaults();
         WriteUserData = 0;
+        // Marks a read of the file would overwrite, whatever it held.
+        g_EtsImage.Axis[1][2].MotorSteps = 4321;
+        g_EtsImage.Piezo[1].PiezoDataY[15] = 0x4321;
         WriteAnew(dir / "damaged.ets", bytes);
         Taken taken;
         ReadEtsFile((dir / "damaged.ets").string(), 1, &taken.refusal);
-        taken.held = EtsFileText(1) + "WriteUserData " + std::to_string(WriteUserData);
+        taken.held = taken.refusal ? std::to_string(g_EtsImage.Axis[1][2].MotorSteps) + " " +
+                                         std::to_string(g_EtsImage.Piezo[1].PiezoDataY[15])
+                                   : EtsFileText(1) + "WriteUserData " + std::to_string(WriteUserData);
         return taken;
     };
     ets.mayDiffer = [](const Variant& v) -> const char* {
@@ -509,18 +562,13 @@ TEST_P(DamagedFiles, AreRefusedOrTakenAsTheWholeFile) {
     }
     ASSERT_FALSE(format.id.empty());
     const std::string whole = format.whole(dir_);
-    if (format.firstDamaged == 0)
-        format.firstDamaged =
-            static_cast<int>(
-                std::count(whole.begin(), whole.begin() + static_cast<long>(whole.find("[ETS]")), '\n')) +
-            1;
     // What the program holds before a file is read, and after the whole file is.
     const Taken before = format.read(dir_, "");
     const Taken all = format.read(dir_, whole);
     ASSERT_FALSE(all.refusal) << FileRefusalReason(all.refusal);
     ASSERT_NE(all.held, before.held) << "the whole file changes what the program holds";
     int refused = 0, same = 0, otherwise = 0;
-    for (const Variant& v : Variants(whole, format.values, format.firstDamaged)) {
+    for (const Variant& v : Variants(whole, format.values, format.damaged)) {
         const Taken taken = format.read(dir_, v.bytes);
         if (taken.refusal) {
             ++refused;
