@@ -85,10 +85,12 @@ struct CorReading {
     std::vector<CorTable> tables;
     std::vector<CorArea> areas;
     std::optional<CorTempSection> temp;
-    // The first thing that makes the file no whole correction file, in the order the reader
-    // meets it: a value its key does not take (no number, an empty one, one beyond its field),
-    // a key or section every writer writes and the file lacks, a table section shorter than
-    // its header announces, a last line without its line end. Empty for a whole file.
+    // The first thing that makes the file no whole correction file: what its lines break
+    // (files/text_file.h: a NUL or a carriage return that ends no line, after which nothing
+    // is read; a last line without its line end, which gives no value), then, in the order
+    // the reader meets it, a value its key does not take (no number, an empty one, one beyond
+    // its field), a key with blanks around it, a key or section every writer writes and the
+    // file lacks, a table section shorter than its header announces. Empty for a whole file.
     FileRefusal refusal;
 };
 
