@@ -5,6 +5,7 @@
 #include <QTreeWidget>
 #include <cstdio>
 #include <fstream>
+#include <iterator>
 #include <optional>
 #include <string>
 
@@ -15,6 +16,8 @@
 #include "core/controller_units.h"
 #include "core/parameter_image.h"
 #include "core/settings.h"
+#include "files/command_file.h"
+#include "files/file_values.h"
 #include "link/controller_identity.h"
 #include "link/morva_driver.h"
 #include "link/unit_gate.h"
@@ -40,13 +43,10 @@ enum FKeyType : int {
     kFKeyAddPosition = 7,
 };
 
-// A command-file line the driver's buffer cannot hold with its carriage return.
-constexpr std::size_t kLongestCommandLine = 126;
-
 // The pages whose work a command list or file belongs to.
 bool CommandPageShown() {
-    return g_CurrentPage == &g_Dialog1 || g_CurrentPage == &g_Dialog3 || g_CurrentPage == &g_PositionListPage ||
-           g_CurrentPage == &g_DialogScope;
+    return g_CurrentPage == &g_Dialog1 || g_CurrentPage == &g_Dialog3 ||
+           g_CurrentPage == &g_PositionListPage || g_CurrentPage == &g_DialogScope;
 }
 
 // The velocity of a key in the unit the controller uses for the axis: in a length unit
@@ -141,31 +141,29 @@ void CKelvaneDlg::ExecuteFKey(int key) {
 }
 
 // Sends the file's lines one by one, each followed by an error query; true when at least
-// one line was read and every line was taken without an error. A line too long for the
-// driver's buffer is neither sent nor cut: the key then does not confirm.
+// one line was read and every line was taken without an error. The file is read and checked
+// whole first: one that breaks the rules of its lines (cut inside its last line, a NUL, a
+// stray carriage return, a line too long for the driver's buffer) sends nothing and says why.
 bool CKelvaneDlg::ExecuteCommandFile(const std::string& path) {
     std::ifstream file(path, std::ios::binary);
     if (!file) return false;
-    int lines = 0;
+    const std::string bytes((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+    if (file.bad()) return false;
+    const CommandFileContent content = ReadCommandFile(bytes);
+    if (content.refusal) {
+        ReportFileRefusal(content.refusal, path);
+        return false;
+    }
     bool answered = true;
     int lastError = 0;
-    bool tooLong = false;
-    std::string line;
-    while (std::getline(file, line)) {
-        ++lines;
-        line = line.substr(0, line.find_first_of("\r\n"));
-        if (line.size() > kLongestCommandLine) {
-            tooLong = true;
-            continue;
-        }
-        if (line.empty()) continue;
+    for (const std::string& line : content.commands) {
         const std::string command = line + "\r";
         g_Driver->TVQ_SendString(command.c_str(), nullptr, 0, 0, 0);
         int error = 0;
         if (g_Driver->TVQ_GetError(&error) != 0) answered = false;
         lastError = error;
     }
-    return lines > 0 && answered && lastError == 0 && !tooLong;
+    return content.lines > 0 && answered && lastError == 0;
 }
 
 void CKelvaneDlg::OnTreeRightClick() {

@@ -8,6 +8,7 @@
 #include <limits>
 #include <set>
 
+#include "files/text_file.h"
 #include "platform/codepage.h"
 
 namespace {
@@ -48,17 +49,24 @@ CorLine ParsePiece(std::string_view piece) {
 
 }  // namespace
 
+namespace {
+
+// The pieces of a line as the reader takes them, at most kPieceChars characters each.
+template <class Take>
+void ForEachPiece(std::string_view line, Take take) {
+    do {
+        CorLine piece = ParsePiece(line.substr(0, kPieceChars));
+        if (!piece.key.empty()) take(std::move(piece));
+        line.remove_prefix(std::min(line.size(), kPieceChars));
+    } while (!line.empty());
+}
+
+}  // namespace
+
 std::vector<CorLine> SplitCorLines(std::string_view bytes) {
     std::vector<CorLine> lines;
-    std::size_t pos = 0;
-    while (pos < bytes.size()) {
-        std::size_t end = bytes.find('\n', pos);
-        end = end == std::string_view::npos ? bytes.size() : end + 1;
-        end = std::min(end, pos + kPieceChars);
-        CorLine line = ParsePiece(bytes.substr(pos, end - pos));
-        if (!line.key.empty()) lines.push_back(std::move(line));
-        pos = end;
-    }
+    for (const TextLine& line : SplitTextLines(bytes).lines)
+        ForEachPiece(line.text, [&lines](CorLine piece) { lines.push_back(std::move(piece)); });
     return lines;
 }
 
@@ -233,13 +241,17 @@ class CorReader {
   public:
     explicit CorReader(CorReading& reading) : r_(reading) {}
 
-    // line: the key and value as they reach the controller; shown: the same in UTF-8.
-    void Line(const CorLine& line, const CorLine& shown) {
+    // line: the key and value as they reach the controller; shown: the same in UTF-8; from:
+    // the file's line, for a refusal that names it.
+    void Line(const CorLine& line, const CorLine& shown, const TextLine& from) {
         if (line.key.find('[') != std::string::npos) return Section(line.key);
         switch (section_) {
             case CorSection::Header1D:
             case CorSection::Header2D:
             case CorSection::Temp:
+                Refuse(KeyNotTaken(
+                    from.number, [&from] { return cp1252::lineFromFile(from.text); }, shown.key,
+                    [this](const std::string& key) { return FindCorKey(section_, key) != nullptr; }));
                 return HeaderKey(line, shown);
             case CorSection::Data1D:
                 return Point(shown.key);
@@ -261,7 +273,7 @@ class CorReader {
     }
 
     void Refuse(FileRefusal refusal) {
-        if (!r_.refusal) r_.refusal = std::move(refusal);
+        if (refusal && !r_.refusal) r_.refusal = std::move(refusal);
     }
 
   private:
@@ -479,14 +491,20 @@ std::string CorKeyText(const CorKey& key, double value) {
 CorReading ReadCorText(std::string_view bytes) {
     CorReading reading;
     CorReader reader(reading);
-    // A last line without its line end was cut inside: it gives no value.
-    const FileRefusal cut = LastLineCut(bytes);
-    if (cut) bytes = bytes.substr(0, bytes.find_last_of('\n') + 1);
-    for (const CorLine& raw : SplitCorLines(bytes)) {
-        const CorLine shown{cp1252::lineFromFile(raw.key), cp1252::lineFromFile(raw.value)};
-        reader.Line({cp1252::fromUtf8(shown.key), cp1252::fromUtf8(shown.value)}, shown);
+    const TextLines split = SplitTextLines(bytes);
+    // What the lines break comes first; a last line cut inside gives no value, and a file with
+    // a byte no text line holds, or a line end no writer writes, is not read at all.
+    reader.Refuse(split.refusal);
+    if (split.refusal.kind == FileRefusal::Kind::NulByte ||
+        split.refusal.kind == FileRefusal::Kind::StrayReturn)
+        return reading;
+    for (const TextLine& line : split.lines) {
+        if (split.refusal.kind == FileRefusal::Kind::NoLineEnd && line.number == split.refusal.line) break;
+        ForEachPiece(line.text, [&reader, &line](const CorLine& raw) {
+            const CorLine shown{cp1252::lineFromFile(raw.key), cp1252::lineFromFile(raw.value)};
+            reader.Line({cp1252::fromUtf8(shown.key), cp1252::fromUtf8(shown.value)}, shown, line);
+        });
     }
-    if (cut) reader.Refuse(cut);
     reader.End();
     return reading;
 }

@@ -85,19 +85,21 @@ struct CorReading {
     std::vector<CorTable> tables;
     std::vector<CorArea> areas;
     std::optional<CorTempSection> temp;
-    // The first thing that makes the file no whole correction file, in the order the reader
-    // meets it: a value its key does not take (no number, an empty one, one beyond its field),
-    // a key or section every writer writes and the file lacks, a table section shorter than
-    // its header announces, a last line without its line end. Empty for a whole file.
+    // The first thing that makes the file no whole correction file: what its lines break
+    // (files/text_file.h: a NUL or a carriage return that ends no line, after which nothing
+    // is read; a last line without its line end, which gives no value), then, in the order
+    // the reader meets it, a value its key does not take (no number, an empty one, one beyond
+    // its field), a key with blanks around it, a key or section every writer writes and the
+    // file lacks, a table section shorter than its header announces. Empty for a whole file.
     FileRefusal refusal;
 };
 
 // The reader: the whole file at once, sending nothing.
 CorReading ReadCorText(std::string_view bytes);
 
-// The file's bytes cut as the reader takes them: pieces of at most 127 characters,
-// each ending at a line end, leading blanks removed, carriage returns and line feeds
-// dropped; pieces with an empty key are left out. Keys and values stay in the file's
+// The file's bytes cut as the reader takes them: its lines (files/text_file.h) in pieces of
+// at most 127 characters, leading blanks removed, carriage returns dropped; pieces with an
+// empty key are left out. Keys and values stay in the file's
 // code page, so that they reach the controller as the file holds them.
 std::vector<CorLine> SplitCorLines(std::string_view bytes);
 

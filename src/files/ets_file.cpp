@@ -11,6 +11,7 @@
 #include "files/ini_format.h"
 #include "files/ini_hooks.h"
 #include "files/save_error.h"
+#include "files/text_file.h"
 #include "platform/codepage.h"
 #include "platform/ui/prompter.h"
 #include "texts/text_tables.h"
@@ -129,11 +130,27 @@ class EtsReader {
   public:
     explicit EtsReader(EtsReading& reading) : r_(reading) {}
 
-    void Line(const std::string& key, const std::string& value) {
+    // line: its number and text, for a refusal that names it.
+    void Line(const std::string& key, const std::string& value, const TextLine& line) {
         if (key.empty() || Header(key)) return;
         if (section_ == EtsSection::None) return;
+        Refuse(KeyNotTaken(
+            line.number, [&line] { return cp1252::lineFromFile(line.text); }, key,
+            [this](const std::string& known) {
+                return known == "CurrentAxis" || FindEtsKey(section_, false, known) != nullptr ||
+                       (axis_ >= 0 && FindEtsKey(section_, true, known) != nullptr);
+            }));
         if (key == "CurrentAxis") return SelectAxis(value);
         if (const EtsKey* row = FindEtsKey(section_, false, key)) return Take(*row, value, 0);
+        // A key of another section: the header of its section was lost, and its keys would
+        // leave that section's fields at their defaults.
+        if (FindEtsKey(section_, true, key) == nullptr) {
+            for (EtsSection other : kSections) {
+                if (other != section_ &&
+                    (FindEtsKey(other, false, key) != nullptr || FindEtsKey(other, true, key) != nullptr))
+                    return Refuse(FileRefusal::Section(EtsSectionName(other)));
+            }
+        }
         if (axis_ < 0) return;
         const EtsKey* row = FindEtsKey(section_, true, key);
         if (section_ == EtsSection::Ets && (row == nullptr || !row->assignment) && !value.empty())
@@ -156,9 +173,14 @@ class EtsReader {
                 if (slotKeys_.count(key.name) == 0)
                     return Refuse(FileRefusal::Key(EtsSectionName(section), key.name));
             }
-            if (section != EtsSection::Ets) continue;
+            // [ETS] holds a block for every axis, [ETS_OPTION1] one for every axis it uses.
+            const std::int32_t used[4] = {1, 1, 1, 1};
+            const std::int32_t described[4] = {r_.records.Use.UseX, r_.records.Use.UseY, r_.records.Use.UseZ,
+                                               0};
+            const std::int32_t* needed = section == EtsSection::Ets ? used : described;
+            if (section != EtsSection::Ets && section != EtsSection::Option) continue;
             for (int axis = 0; axis < 4; ++axis) {
-                if ((axisBlocks_ & (1 << axis)) == 0)
+                if (needed[axis] != 0 && (blocks_[static_cast<int>(section)] & (1 << axis)) == 0)
                     return Refuse(FileRefusal::Key(EtsSectionName(section),
                                                    std::string("CurrentAxis=") + kAxisLetters[axis]));
             }
@@ -166,7 +188,7 @@ class EtsReader {
     }
 
     void Refuse(FileRefusal refusal) {
-        if (!r_.refusal) r_.refusal = std::move(refusal);
+        if (refusal && !r_.refusal) r_.refusal = std::move(refusal);
     }
 
   private:
@@ -193,7 +215,7 @@ class EtsReader {
         if (value.empty() || (section_ != EtsSection::Ets && section_ != EtsSection::Option)) return;
         EndBlock();
         axis_ = AxisOf(value);
-        if (axis_ >= 0 && section_ == EtsSection::Ets) axisBlocks_ |= 1 << axis_;
+        if (axis_ >= 0) blocks_[static_cast<int>(section_)] |= 1 << axis_;
     }
 
     // The end of an axis block: every key of the block that every writer writes is there.
@@ -225,33 +247,32 @@ class EtsReader {
             return;
         }
         FileRefusal refused;
-        const auto number =
-            TakeKeyValue(key.type, value, key.low, key.high, Where() + " " + key.name, refused);
-        if (!number) return Refuse(std::move(refused));
+        const auto number = TakeKeyValue(key.type, value, key.low, key.high, {}, refused);
+        if (!number) {
+            // Named only when refused: the reader takes thousands of values.
+            refused.key = Where() + " " + key.name;
+            return Refuse(std::move(refused));
+        }
         key.set(r_.records, axis, *number);
     }
 
     EtsReading& r_;
     EtsSection section_ = EtsSection::None;
     int axis_ = -1;
-    int axisBlocks_ = 0;               // bit 0 (X) to bit 3 (A): the axes [ETS] began a block for
+    int blocks_[6] = {};               // by section: bit 0 (X) to bit 3 (A), the axes it began a block for
     int sectionsMet_ = 0;              // Bit(section): the known section was met
     std::set<std::string> slotKeys_;   // the keys met outside axis blocks
     std::set<std::string> blockKeys_;  // the keys of the axis block the reader is in
 };
 
-// The file's lines as the reader takes them: at most 127 bytes at a time, so that the
-// rest of a longer line counts as a line of its own.
-std::vector<std::string_view> LinePieces(std::string_view bytes) {
+// A line as the reader takes it: at most 127 characters at a time, so that the rest of a
+// longer line counts as a line of its own.
+std::vector<std::string_view> LinePieces(std::string_view line) {
     std::vector<std::string_view> pieces;
-    std::size_t start = 0;
-    while (start < bytes.size()) {
-        std::size_t end = bytes.find('\n', start);
-        end = end == std::string_view::npos ? bytes.size() : end + 1;
-        end = std::min(end, start + kLinePiece);
-        pieces.push_back(bytes.substr(start, end - start));
-        start = end;
-    }
+    do {
+        pieces.push_back(line.substr(0, kLinePiece));
+        line.remove_prefix(std::min(line.size(), kLinePiece));
+    } while (!line.empty());
     return pieces;
 }
 
@@ -300,15 +321,20 @@ EtsReading ReadEtsText(const std::string& bytes, int slot) {
     if (!ValidSlot(slot)) return reading;
     reading.records = ResetRecords(slot);
     EtsReader reader(reading);
-    // A last line without its line end was cut inside: it gives no value.
-    const FileRefusal cut = LastLineCut(bytes);
-    std::string_view lines = bytes;
-    if (cut) lines = lines.substr(0, lines.find_last_of('\n') + 1);
-    for (std::string_view piece : LinePieces(lines)) {
-        const IniLine line = ParseIniLine(cp1252::lineFromFile(piece));
-        reader.Line(line.key, cp1252::truncateChars(line.value, kKeyValueChars));
+    const TextLines split = SplitTextLines(bytes);
+    // What the lines break comes first; a last line cut inside gives no value, and a file with
+    // a byte no text line holds, or a line end no writer writes, is not read at all.
+    reader.Refuse(split.refusal);
+    if (split.refusal.kind == FileRefusal::Kind::NulByte ||
+        split.refusal.kind == FileRefusal::Kind::StrayReturn)
+        return reading;
+    for (const TextLine& line : split.lines) {
+        if (split.refusal.kind == FileRefusal::Kind::NoLineEnd && line.number == split.refusal.line) break;
+        for (std::string_view piece : LinePieces(line.text)) {
+            const IniLine parsed = ParseIniLine(cp1252::lineFromFile(piece));
+            reader.Line(parsed.key, cp1252::truncateChars(parsed.value, kKeyValueChars), line);
+        }
     }
-    if (cut) reader.Refuse(cut);
     reader.End();
     return reading;
 }

@@ -12,10 +12,14 @@
 struct EtsReading {
     EtsFileRecords records;
     int sections = 0;
-    // The first thing that makes the file no whole stage memory, in the order the reader
-    // meets it: a value its key does not take (no number, an empty one, or one beyond its
-    // field's range), a block, key or section that every writer writes and the file lacks,
-    // a last line without its line end. Empty for a whole file.
+    // The first thing that makes the file no whole stage memory: what its lines break
+    // (files/text_file.h: a NUL or a carriage return that ends no line, after which nothing
+    // is read; a last line without its line end, which gives no value), then, in the order
+    // the reader meets it, a value its key does not take (no number, an empty one, or one
+    // beyond its field's range), a key with blanks or a tab around it, a key of another
+    // section than the one it stands in (that section's header lost), a block, key or
+    // section that every writer writes and the file lacks (an axis block in [ETS] for every
+    // axis, in [ETS_OPTION1] for every axis it uses). Empty for a whole file.
     FileRefusal refusal;
 };
 

@@ -212,14 +212,27 @@ FileRefusal FileRefusal::ShortTable(std::string section, int lines, long long ne
     return r;
 }
 
-FileRefusal LastLineCut(std::string_view bytes) {
-    const std::size_t end = bytes.find_last_of('\n');
-    const std::size_t start = end == std::string_view::npos ? 0 : end + 1;
-    const std::string_view last = bytes.substr(start);
-    if (last.empty() || last.back() == '\r' || last.find_first_not_of(" \t") == std::string_view::npos)
-        return {};
-    const auto line = static_cast<int>(std::count(bytes.begin(), bytes.end(), '\n')) + 1;
-    return FileRefusal::NoLineEnd(line, cp1252::lineFromFile(last));
+FileRefusal FileRefusal::NulByte(int line) {
+    FileRefusal r;
+    r.kind = Kind::NulByte;
+    r.line = line;
+    return r;
+}
+
+FileRefusal FileRefusal::StrayReturn(int line) {
+    FileRefusal r;
+    r.kind = Kind::StrayReturn;
+    r.line = line;
+    return r;
+}
+
+FileRefusal FileRefusal::NotAKey(int line, std::string text, std::string key) {
+    FileRefusal r;
+    r.kind = Kind::NotAKey;
+    r.line = line;
+    r.value = std::move(text);
+    r.key = std::move(key);
+    return r;
 }
 
 std::string FileRefusalReason(const FileRefusal& r) {
@@ -265,6 +278,12 @@ std::string FileRefusalReason(const FileRefusal& r) {
             return Format(g_TextFileCut[0], r.line, r.value.c_str());
         case FileRefusal::Kind::ShortTable:
             return Format(g_TextFileCut[1], r.where.c_str(), r.line, r.limit);
+        case FileRefusal::Kind::NulByte:
+            return Format(g_TextFileLines[0], r.line);
+        case FileRefusal::Kind::StrayReturn:
+            return Format(g_TextFileLines[1], r.line);
+        case FileRefusal::Kind::NotAKey:
+            return Format(g_TextFileLines[2], r.line, r.value.c_str(), r.key.c_str());
     }
     return {};
 }

@@ -48,6 +48,9 @@ struct FileRefusal {
         MacroListing,    // a macro as a read writes it (the controller's listing), no macro file
         NoLineEnd,       // line, value: the file's last line, which ends without a line end
         ShortTable,      // where: the section; line: the lines it holds; limit: the lines it needs
+        NulByte,         // line: a line that holds a NUL byte
+        StrayReturn,     // line: a carriage return that ends no line in a file of line feeds
+        NotAKey,         // line, value: the line; key: the key it holds with blanks or tabs around
     };
     Kind kind = Kind::None;
     std::string where;
@@ -82,12 +85,12 @@ struct FileRefusal {
     static FileRefusal NoLineEnd(int line, std::string text);
     // A table section that holds fewer lines than its header announces.
     static FileRefusal ShortTable(std::string section, int lines, long long needed);
+    // A line (from 1) that holds a NUL byte, or a carriage return that ends no line.
+    static FileRefusal NulByte(int line);
+    static FileRefusal StrayReturn(int line);
+    // A line whose key, with the blanks or tabs around it, is no key: key is the key it holds.
+    static FileRefusal NotAKey(int line, std::string text, std::string key);
 };
-
-// Why a file ends inside its last line: a refusal naming that line (numbered from 1) when the
-// bytes end without a line end and the last line holds a key (blanks and a carriage return
-// alone are no line); empty otherwise. A cut file would give the last value only in part.
-FileRefusal LastLineCut(std::string_view bytes);
 
 // The reason in the current language, one sentence ("The section [Morva\Z] is missing.").
 std::string FileRefusalReason(const FileRefusal& refusal);

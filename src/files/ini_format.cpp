@@ -7,6 +7,7 @@
 #include <cmath>
 #include <cstdio>
 
+#include "files/text_file.h"
 #include "platform/codepage.h"
 #include "platform/safe_write.h"
 
@@ -36,19 +37,23 @@ std::string ToFileBytes(std::string_view text) {
     return out;
 }
 
-std::string FromFileBytes(std::string_view bytes) {
+}  // namespace
+
+std::string IniTextOf(std::string_view bytes) {
+    const TextLines split = SplitTextLines(bytes);
     std::string text;
     text.reserve(bytes.size());
-    std::size_t start = 0;
-    while (start < bytes.size()) {
-        auto end = bytes.find('\n', start);
-        if (end == std::string_view::npos) end = bytes.size();
-        text += cp1252::lineFromFile(bytes.substr(start, end - start));
-        if (end < bytes.size()) text += '\n';
-        start = end + 1;
+    for (std::size_t i = 0; i < split.lines.size(); ++i) {
+        if (i > 0) text += '\n';
+        text += cp1252::lineFromFile(split.lines[i].text);
     }
+    // The last line ended as the others did.
+    if (!split.lines.empty() && !bytes.empty() && (bytes.back() == '\n' || bytes.back() == '\r'))
+        text += '\n';
     return text;
 }
+
+namespace {
 
 // printf into a string of the needed size: lines of huge values never overrun.
 template <class... Args>
@@ -97,7 +102,7 @@ bool ReadIniBytes(const std::string& path, std::string& bytes) {
 bool ReadIniText(const std::string& path, std::string& text) {
     std::string bytes;
     if (!ReadIniBytes(path, bytes)) return false;
-    text = FromFileBytes(bytes);
+    text = IniTextOf(bytes);
     return true;
 }
 

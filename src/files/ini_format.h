@@ -1,7 +1,8 @@
 #pragma once
 // The line format shared by the settings file, parameter files and the older
-// family's files: Windows-1252 text, lines ending in CR LF (LF alone accepted). A line
-// that Windows-1252 cannot hold is written, and read back, in UTF-8.
+// family's files: Windows-1252 text, lines ending in CR LF (LF alone accepted, and CR in a
+// file without line feeds: files/text_file.h). A line that Windows-1252 cannot hold is
+// written, and read back, in UTF-8.
 #include <string>
 #include <string_view>
 #include <vector>
@@ -19,9 +20,13 @@ inline constexpr std::size_t kIniKeyMaxChars = 63;
 // unreadable); then bytes is left as it was.
 bool ReadIniBytes(const std::string& path, std::string& bytes);
 
-// Reads a whole file and decodes it to UTF-8, line by line. False when it cannot be
-// read (missing, a folder, unreadable); then text is left as it was.
+// Reads a whole file and decodes it to UTF-8, line by line (IniTextOf). False when it cannot
+// be read (missing, a folder, unreadable); then text is left as it was.
 bool ReadIniText(const std::string& path, std::string& text);
+
+// A file's bytes as text: its lines as SplitTextLines (files/text_file.h) ends them, each
+// decoded to UTF-8 and ended by "\n" (the last one only when the file ends it).
+std::string IniTextOf(std::string_view bytes);
 
 // Splits text at line feeds; a trailing line without a line feed counts too.
 std::vector<std::string> SplitIniLines(std::string_view text);

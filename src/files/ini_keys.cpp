@@ -133,27 +133,30 @@ bool StoreIniField(const IniFields& fields, const std::string& key, const std::s
 FileRefusal CheckIniField(const IniFields& fields, const std::string& key, const std::string& value,
                           const std::string& where) {
     for (const IniField& field : fields) {
-        if (field.key != key) continue;
-        IniValue kind = field.value;
-        if (kind == IniValue::ByTarget) {
-            if (std::holds_alternative<int*>(field.target)) kind = IniValue::Whole;
-            if (std::holds_alternative<double*>(field.target)) kind = IniValue::Real;
-        }
-        if (kind == IniValue::Whole) {
-            const auto low = static_cast<std::int64_t>(
-                std::ceil(std::max(field.low, double{std::numeric_limits<std::int32_t>::min()})));
-            const auto high = static_cast<std::int64_t>(
-                std::floor(std::min(field.high, double{std::numeric_limits<std::int32_t>::max()})));
-            if (!FileWholeNumber(value, low, high))
-                return FileRefusal::Whole(where + " " + key, value, low, high);
-        } else if (kind == IniValue::Real) {
-            const double low = std::max(field.low, -kIniRealLimit);
-            const double high = std::min(field.high, kIniRealLimit);
-            const std::optional<double> number = FileRealNumber(value);
-            if (!number || *number < low || *number > high)
-                return FileRefusal::Range(where + " " + key, value, low, high);
-        }
-        return {};
+        if (field.key == key) return CheckIniValue(field, value, where);
+    }
+    return {};
+}
+
+FileRefusal CheckIniValue(const IniField& field, const std::string& value, const std::string& where) {
+    IniValue kind = field.value;
+    if (kind == IniValue::ByTarget) {
+        if (std::holds_alternative<int*>(field.target)) kind = IniValue::Whole;
+        if (std::holds_alternative<double*>(field.target)) kind = IniValue::Real;
+    }
+    if (kind == IniValue::Whole) {
+        const auto low = static_cast<std::int64_t>(
+            std::ceil(std::max(field.low, double{std::numeric_limits<std::int32_t>::min()})));
+        const auto high = static_cast<std::int64_t>(
+            std::floor(std::min(field.high, double{std::numeric_limits<std::int32_t>::max()})));
+        if (!FileWholeNumber(value, low, high))
+            return FileRefusal::Whole(where + " " + field.key, value, low, high);
+    } else if (kind == IniValue::Real) {
+        const double low = std::max(field.low, -kIniRealLimit);
+        const double high = std::min(field.high, kIniRealLimit);
+        const std::optional<double> number = FileRealNumber(value);
+        if (!number || *number < low || *number > high)
+            return FileRefusal::Range(where + " " + field.key, value, low, high);
     }
     return {};
 }
@@ -445,29 +448,20 @@ IniFields OvraIoFields() {
 // Times are in ms or µs, frequencies in Hz: 0 or more.
 IniFields ControllerFields(const IniWriteContext& context) {
     ControllerParams& p = g_CtrlParams;
-    IniFields f{Flag("Trigger", p.Trigger),
-                Int("TriggerAxis", p.TriggerAxis, 0, 4),
-                Int("TriggerMode", p.TriggerMode),
-                Count("TriggerSignal", p.TriggerSignal),
+    IniFields f{Flag("Trigger", p.Trigger), Int("TriggerAxis", p.TriggerAxis, 0, 4),
+                Int("TriggerMode", p.TriggerMode), Count("TriggerSignal", p.TriggerSignal),
                 Flag("UseTriggerSecondWidthDelay", p.UseTriggerSecondWidthDelay),
                 Count("TriggerSecondDelay", p.TriggerSecondDelay),
-                Count("TriggerSecondWidth", p.TriggerSecondWidth),
-                Dbl("TriggerDistance", p.TriggerDistance),
-                Magnitude("TriggerFreq", p.TriggerFreq),
-                Count("TriggerComp", p.TriggerComp),
-                Magnitude("TriggerBDelay", p.TriggerBDelay),
-                Magnitude("TriggerBWidth", p.TriggerBWidth),
-                Magnitude("TriggerBFrequ", p.TriggerBFrequ),
-                Count("TriggerOutput", p.TriggerOutput),
-                Flag("TriggerEncoder", p.TriggerEncoder),
-                Flag("NoLed", p.NoLed),
-                Int("StatusOut", p.StatusOut),
-                Int("StopPol", p.StopPol),
-                Count("MoveDelay", p.MoveDelay),
-                Count("MovePause", p.MovePause),
-                Count("uSteps", p.uSteps),
+                Count("TriggerSecondWidth", p.TriggerSecondWidth), Dbl("TriggerDistance", p.TriggerDistance),
+                Magnitude("TriggerFreq", p.TriggerFreq), Count("TriggerComp", p.TriggerComp),
+                Magnitude("TriggerBDelay", p.TriggerBDelay), Magnitude("TriggerBWidth", p.TriggerBWidth),
+                Magnitude("TriggerBFrequ", p.TriggerBFrequ), Count("TriggerOutput", p.TriggerOutput),
+                Flag("TriggerEncoder", p.TriggerEncoder), Flag("NoLed", p.NoLed),
+                Int("StatusOut", p.StatusOut), Int("StopPol", p.StopPol), Count("MoveDelay", p.MoveDelay),
+                Count("MovePause", p.MovePause), Count("uSteps", p.uSteps),
                 Int("Resolution", p.Resolution, 0, 6),
-                Count("RS232Baud", p.RS232Baud)};
+                // The rates the I/O settings page offers, which it holds its entry to.
+                Int("RS232Baud", p.RS232Baud, 9600, 115200)};
     if (context.networkKeys) {
         f.insert(f.end(),
                  {Bounded("IPaddr", p.IPaddr), Bounded("Netmask", p.Netmask), Bounded("Gateway", p.Gateway)});

@@ -91,6 +91,8 @@ bool StoreIniField(const IniFields& fields, const std::string& key, const std::s
 // MotorSteps") and, for a number out of range, the range.
 FileRefusal CheckIniField(const IniFields& fields, const std::string& key, const std::string& value,
                           const std::string& where);
+// The same for the field itself.
+FileRefusal CheckIniValue(const IniField& field, const std::string& value, const std::string& where);
 
 // The label key that key reads as with "Ein%d", "Eout%d" (card 2 only), "In%d"
 // or "Out%d" of the C library's formatted input, e.g. "In05" is "In5"; "" when

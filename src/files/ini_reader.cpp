@@ -1,8 +1,10 @@
 #include "files/ini_reader.h"
 
+#include <map>
 #include <optional>
 #include <set>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 #include "core/language.h"
@@ -11,6 +13,7 @@
 #include "files/ini_format.h"
 #include "files/ini_hooks.h"
 #include "files/ini_keys.h"
+#include "files/text_file.h"
 #include "files/vrx_reader.h"
 
 int g_ConnectSettingsRead = 0;
@@ -160,12 +163,37 @@ std::string CanonicalKey(int section, const std::string& key) {
 }
 
 // The fields of the state's section, built once for the section's keys.
-const IniFields& SectionFields(IniReadState& state) {
-    if (state.fieldsSection != state.section) {
-        state.fields = FieldsOf(state.section);
-        state.fieldsSection = state.section;
-    }
-    return state.fields;
+// The fields of every section, built once: each names a field of a record the program keeps
+// for its whole run.
+struct SectionTable {
+    IniFields fields;
+    std::unordered_map<std::string, std::size_t> index;  // fields by key
+};
+
+const SectionTable& TableOf(int section) {
+    static const std::map<int, SectionTable> tables = [] {
+        std::map<int, SectionTable> built;
+        for (const IniSectionName& name : SectionNames()) {
+            SectionTable& table = built[name.section];
+            table.fields = FieldsOf(name.section);
+            for (std::size_t i = 0; i < table.fields.size(); ++i) table.index.emplace(table.fields[i].key, i);
+        }
+        return built;
+    }();
+    static const SectionTable none;
+    const auto found = tables.find(section);
+    return found == tables.end() ? none : found->second;
+}
+
+const IniFields& SectionFields(const IniReadState& state) {
+    return TableOf(state.section).fields;
+}
+
+// The field of the state's section named key, or null.
+const IniField* SectionField(const IniReadState& state, const std::string& key) {
+    const SectionTable& table = TableOf(state.section);
+    const auto found = table.index.find(key);
+    return found == table.index.end() ? nullptr : &table.fields[found->second];
 }
 
 // Stores value into the key of the state's section; false when the section has no such key.
@@ -293,6 +321,8 @@ int SkipFlag(const std::string& path, int skipProgramSettings, int keepImage) {
 // then, and the section count is 0.
 bool RunKeyHandler(int format, const std::vector<std::string>& lines, IniReadState& state) {
     for (const std::string& line : lines) {
+        ++state.line;
+        state.lineText = line;
         const IniLine l = ParseIniLine(line);
         if (l.key.empty()) continue;
         const int goOn =
@@ -331,113 +361,182 @@ int ReadIniLines(int mode, const std::string& path, const std::string& text, int
 
 // What the check notes while the key handler runs over a file.
 struct IniCheck {
-    FileRefusal refusal;  // the first value refused
-    bool controllerSeen = false;
-    bool parameterSection = false;  // [ETS], [IoCard1] and the other sections before [Morva]
-    bool axisSeen[4] = {};
-    std::set<std::string> axisKeys[4];
-    std::optional<double> fileVersion;  // the value of [Common] FileVersion, when the file has one
+    FileRefusal refusal;                        // the first value or line refused
+    std::set<int> sections;                     // the sections met
+    std::map<int, std::set<std::string>> keys;  // the keys met, by section
+    std::optional<double> fileVersion;          // the value of [Common] FileVersion, when the file has one
 };
 
 namespace {
 
-void NoteSection(IniCheck& check, int section) {
-    if (section == kMorva) check.controllerSeen = true;
-    if (IsParameterOnlySection(section)) check.parameterSection = true;
-    if (IsAxisSection(section)) check.axisSeen[section - kAxis0] = true;
+// The sections only the writer's full mode writes, the program's settings and pages.
+bool IsSettingsSection(int section) {
+    return section == kConnect || (section >= kDlg1 && section <= kIoNames) ||
+           (section >= kFKey1 && section < kFKey1 + 12) || section == kEncoderInfo || section == kScope ||
+           section == kOvra;
 }
 
 // What the reader would store for the key, checked instead of stored.
 void CheckKey(IniReadState& state, const std::string& key, const std::string& value) {
     IniCheck& check = *state.check;
+    // What a file lacks is asked only of a file whose keys were all taken.
+    if (check.refusal) return;
     const std::string canonical = CanonicalKey(state.section, key);
-    if (canonical.empty()) return;
-    if (!check.refusal)
-        check.refusal = CheckIniField(SectionFields(state), canonical, value, SectionNameOf(state.section));
-    if (IsAxisSection(state.section)) check.axisKeys[state.section - kAxis0].insert(canonical);
+    FileRefusal refusal = KeyNotTaken(
+        state.line, [&state] { return state.lineText; }, key,
+        [&state](const std::string& trimmed) {
+            const std::string known = CanonicalKey(state.section, trimmed);
+            return !known.empty() && SectionField(state, known) != nullptr;
+        });
+    if (refusal) {
+        check.refusal = std::move(refusal);
+        return;
+    }
+    const IniField* field = canonical.empty() ? nullptr : SectionField(state, canonical);
+    if (field == nullptr) return;
+    refusal = CheckIniValue(*field, value, SectionNameOf(state.section));
+    if (refusal) {
+        check.refusal = std::move(refusal);
+        return;
+    }
+    check.keys[state.section].insert(canonical);
     if (state.section == kCommon && canonical == "FileVersion") check.fileVersion = FileRealNumber(value);
 }
 
-// The keys of [Morva\X] to [Morva\A] that the writer writes, in its order.
-const std::vector<std::string>& WrittenAxisKeys() {
-    static const std::vector<std::string> keys = [] {
-        std::vector<std::string> written;
-        for (const IniField& field : AxisFields(0)) {
-            if (field.written) written.push_back(field.key);
+// The keys the writer writes into the section whatever the file and the controller: without
+// the settings file's own key and those of a controller with a network.
+const std::vector<std::string>& WrittenKeys(int section) {
+    static const std::map<int, std::vector<std::string>> written = [] {
+        std::map<int, std::vector<std::string>> bySection;
+        for (const IniSectionName& name : SectionNames()) {
+            IniFields fields;
+            if (name.section == kCommon) {
+                fields = CommonFields(IniWriteContext{});
+            } else if (name.section == kMorva) {
+                fields = ControllerFields(IniWriteContext{});
+            } else {
+                fields = FieldsOf(name.section);
+            }
+            std::vector<std::string>& keys = bySection[name.section];
+            for (const IniField& field : fields) {
+                if (field.written) keys.push_back(field.key);
+            }
         }
-        return written;
+        return bySection;
     }();
-    return keys;
+    static const std::vector<std::string> none;
+    const auto found = written.find(section);
+    return found == written.end() ? none : found->second;
 }
 
-// A whole parameter file: the controller's section and the four axis sections, every axis
-// section with the keys the writer writes for every axis. A whole file of an older writer
-// (FileVersion below the writer's) may lack keys of later versions, but lacks them in every
-// axis section alike: a key another axis section holds is required there.
-FileRefusal CheckWholeParameterSet(const IniCheck& check) {
-    if (!check.controllerSeen) return FileRefusal::Section(SectionNameOf(kMorva));
-    const bool olderWriter = check.fileVersion && *check.fileVersion < kIniFileVersion - 1e-9;
-    std::set<std::string> any;
-    for (const auto& keys : check.axisKeys) any.insert(keys.begin(), keys.end());
+// The sections the writer writes, in its order: the parameters, which both modes write, and
+// then, for the full mode, the program's settings, which it writes before them.
+std::vector<int> WrittenSections(bool fullMode) {
+    std::vector<int> sections = {kEts,    kIoCard1, kIoCard2, kOvraSetup1, kOvraSetup1 + 1, kOvraSetup1 + 2,
+                                 kOvraIo, kMorva,   kAxis0,   kAxis0 + 1,  kAxis0 + 2,      kAxis0 + 3};
+    if (fullMode) {
+        sections.insert(sections.end(),
+                        {kCommon, kConnect, kDlg1, kDlg2, kDlg3, kDlg4, kDlg5, kHdi, kIoNames});
+        for (int k = 0; k < 12; ++k) sections.push_back(kFKey1 + k);
+        sections.insert(sections.end(), {kEncoderInfo, kScope, kOvra});
+    }
+    return sections;
+}
+
+// A whole parameter file holds every section the writer writes into every file of its mode,
+// each with every key the writer writes there. A file that holds a section of the program's
+// settings was written in full mode, which begins with [Common].
+// An older writer (FileVersion below the writer's; a file of the parameter mode holds none
+// and counts as version 1.0) may not have written some keys or some of the settings' sections:
+// its file may lack an axis key, but then in every axis section alike (a key another axis
+// section holds is required there), and its settings' sections are not looked into. Of the
+// sections the reader leaves alone with the skip flag, only the keys it reads are required.
+FileRefusal CheckWholeParameterSet(const IniCheck& check, int skip) {
+    const auto seen = [&check](int section) { return check.sections.count(section) != 0; };
+    const auto held = [&check](int section, const std::string& key) {
+        const auto keys = check.keys.find(section);
+        return keys != check.keys.end() && keys->second.count(key) != 0;
+    };
+    // [Connect], which the skip flag leaves alone, alone makes no file one of the full mode.
+    bool fullMode = false;
+    for (int section : check.sections)
+        fullMode = fullMode || (IsSettingsSection(section) && !(skip != 0 && section == kConnect));
+    const bool olderWriter = !check.fileVersion || *check.fileVersion < kIniFileVersion - 1e-9;
+    std::set<std::string> anyAxis;
     for (int a = 0; a < 4; ++a) {
-        if (!check.axisSeen[a]) return FileRefusal::Section(SectionNameOf(kAxis0 + a));
-        for (const std::string& key : WrittenAxisKeys()) {
-            if ((!olderWriter || any.count(key) != 0) && check.axisKeys[a].count(key) == 0)
-                return FileRefusal::Key(SectionNameOf(kAxis0 + a), key);
+        const auto keys = check.keys.find(kAxis0 + a);
+        if (keys != check.keys.end()) anyAxis.insert(keys->second.begin(), keys->second.end());
+    }
+    for (int section : WrittenSections(fullMode && !olderWriter)) {
+        if (!seen(section)) return FileRefusal::Section(SectionNameOf(section));
+        if (skip != 0 && section == kConnect) continue;
+        for (const std::string& key : WrittenKeys(section)) {
+            if (skip != 0 && section == kCommon && key != "FileVersion") continue;
+            if (olderWriter && IsAxisSection(section) && anyAxis.count(key) == 0) continue;
+            if (!held(section, key)) return FileRefusal::Key(SectionNameOf(section), key);
         }
     }
+    // The full mode begins with [Common], of any writer.
+    if (fullMode && !seen(kCommon)) return FileRefusal::Section(SectionNameOf(kCommon));
     return {};
 }
 
-// CheckIniFile for a file's text.
-FileRefusal CheckIniText(int mode, const std::string& path, const std::string& text, int skipProgramSettings,
-                         int keepImage) {
-    if (text.empty()) return FileRefusal::Of(FileRefusal::Kind::Empty);
-    const std::vector<std::string> lines = SplitIniLines(text);
-    if (DetectFormat(lines, mode) != 0) return {};
-    IniCheck check;
+// CheckIniFile for a file's bytes.
+FileRefusal CheckIniBytes(int mode, const std::string& path, std::string_view bytes, int skipProgramSettings,
+                          int keepImage) {
+    if (bytes.empty()) return FileRefusal::Of(FileRefusal::Kind::Empty);
+    const TextLines split = SplitTextLines(bytes);
+    // A byte no text line holds, or a line end none of the writers writes: no line of it is
+    // what its writer wrote.
+    if (split.refusal.kind == FileRefusal::Kind::NulByte ||
+        split.refusal.kind == FileRefusal::Kind::StrayReturn)
+        return split.refusal;
+    const std::vector<std::string> lines = SplitIniLines(IniTextOf(bytes));
     IniReadState state;
     state.skip = SkipFlag(path, skipProgramSettings, keepImage);
+    if (DetectFormat(lines, mode) != 0) return CheckVorixLines(lines, state, keepImage, split.refusal);
+    IniCheck check;
     state.check = &check;
     // A file that ends in the older format's section is none of the own.
     if (!RunKeyHandler(0, lines, state)) return FileRefusal::Of(FileRefusal::Kind::NoParameters);
     // A file without counted sections is no parameter file of the own format; unless it
     // holds sections that only parameter files hold: one cut before [Morva].
     if (state.count == 0) {
-        return keepImage == 0 && check.parameterSection ? FileRefusal::Section(SectionNameOf(kMorva))
-                                                        : FileRefusal::Of(FileRefusal::Kind::NoParameters);
+        bool parameterSection = false;
+        for (int section : check.sections)
+            parameterSection = parameterSection || IsParameterOnlySection(section);
+        return keepImage == 0 && parameterSection ? FileRefusal::Section(SectionNameOf(kMorva))
+                                                  : FileRefusal::Of(FileRefusal::Kind::NoParameters);
     }
-    // A whole parameter file is written to its end, every line with its line end: one whose
-    // last line ends without was cut inside it. A snippet to merge is taken as typed.
-    if (keepImage == 0) {
-        if (FileRefusal cut = LastLineCut(text)) return cut;
-    }
+    // Every line ends as the writer ends it, holds nothing a text line never holds, and the
+    // last one ends with its line end; a snippet to merge too.
+    if (split.refusal) return split.refusal;
     if (check.refusal) return check.refusal;
     if (keepImage != 0) return {};
-    return CheckWholeParameterSet(check);
+    return CheckWholeParameterSet(check, state.skip);
 }
 
 }  // namespace
 
 FileRefusal CheckIniFile(int mode, const std::string& path, int skipProgramSettings, int keepImage) {
-    std::string text;
-    if (!ReadIniText(path, text)) return FileRefusal::UnreadableFile(path);
-    return CheckIniText(mode, path, text, skipProgramSettings, keepImage);
+    std::string bytes;
+    if (!ReadIniBytes(path, bytes)) return FileRefusal::UnreadableFile(path);
+    return CheckIniBytes(mode, path, bytes, skipProgramSettings, keepImage);
 }
 
 int ReadCheckedIniFile(int mode, const std::string& path, int skipProgramSettings, int keepImage,
                        FileRefusal* refusal) {
     g_ConnectSettingsRead = 0;
     g_IniSectionsRead = 0;
-    std::string text;
+    std::string bytes;
     FileRefusal found;
     int read = 0;
-    if (!ReadIniText(path, text)) {
+    if (!ReadIniBytes(path, bytes)) {
         found = FileRefusal::UnreadableFile(path);
     } else {
-        found = CheckIniText(mode, path, text, skipProgramSettings, keepImage);
+        found = CheckIniBytes(mode, path, bytes, skipProgramSettings, keepImage);
         if (!found) {
-            read = ReadIniLines(mode, path, text, skipProgramSettings, keepImage);
+            read = ReadIniLines(mode, path, IniTextOf(bytes), skipProgramSettings, keepImage);
             // A file of the older format that holds nothing of it.
             if (read == 0) found = FileRefusal::Of(FileRefusal::Kind::NoParameters);
         }
@@ -448,6 +547,8 @@ int ReadCheckedIniFile(int mode, const std::string& path, int skipProgramSetting
 
 bool TakeIniSectionLine(const std::string& key, const std::vector<IniSectionName>& names,
                         IniReadState& state) {
+    // Every section name holds its bracket: a key without one is no section line.
+    if (key.find('[') == std::string::npos) return false;
     for (const IniSectionName& s : names) {
         if (!IniContains(key, s.name)) continue;
         state.section = s.section;
@@ -463,7 +564,7 @@ bool TakeIniSectionLine(const std::string& key, const std::vector<IniSectionName
 int ParseIniKey(const std::string& key, const std::string& value, IniReadState& state) {
     if (IniContains(key, "[Vorix")) return 0;
     if (TakeIniSectionLine(key, SectionNames(), state)) {
-        if (state.check != nullptr) NoteSection(*state.check, state.section);
+        if (state.check != nullptr) state.check->sections.insert(state.section);
         return 1;
     }
     if (!KeyIsRead(state.section, key, state.skip)) return 1;

@@ -3,6 +3,7 @@
 // of the older family are handed to ParseVorixIniKey (vrx_reader.h). The main
 // window's CKelvaneDlg::ReadIniFile, LoadIniFile and ParseIniKey forward here.
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "files/file_values.h"
@@ -26,15 +27,20 @@ int LoadIniFile(int mode, const std::string& path, int skipProgramSettings);
 
 // The reader run over a file without taking anything: the first refusal of a file the
 // reader must not take as a parameter file, empty when it takes it. Refused: a file that
-// cannot be read (missing, a folder, no permission) or is empty, one of the own format that
-// holds no parameter section (NoParameters: it may be of the older format), and, read with
-// the sections and keys ReadIniFile takes, the first value that is no number of its field
-// (an empty one included) or lies beyond its width or range (ini_keys.h). Then, unless
-// keepImage (an .ins file holds some parameters only): a file without [Morva] or an axis
-// section, and an axis section that lacks a key the writer writes for every axis (in a
-// whole file of an older writer, whose FileVersion is below 2.24, a key another axis
-// section holds). Every writer ends every line: a last line without its line end is what
-// a cut left of it, and is not taken. A file of the older format is not looked into.
+// cannot be read (missing, a folder, no permission) or is empty; one whose lines break the
+// rules of files/text_file.h (a NUL, a carriage return that ends no line, a last line
+// without its line end: what a cut left of it); one of the own format that holds no
+// parameter section (NoParameters: it may be of the older format); and, read with the
+// sections and keys ReadIniFile takes, the first value that is no number of its field (an
+// empty one included) or lies beyond its width or range (ini_keys.h), or a key with blanks
+// or a tab around it, which the reader does not take as that key. Then, unless keepImage
+// (an .ins file holds some parameters only): a section the writer writes into every file
+// of the file's mode, or a key it writes into one of them, that the file lacks. A file
+// holding a section of the program's settings was written in full mode and begins with
+// [Common]. An older writer (FileVersion below 2.24; a file of the parameter mode holds
+// none and counts as 1.0) may lack an axis key in every axis section alike (a key another
+// axis section holds is required there), and its settings' sections are not looked into.
+// A file of the older format is checked by CheckVorixLines (vrx_reader.h).
 FileRefusal CheckIniFile(int mode, const std::string& path, int skipProgramSettings, int keepImage);
 
 // ReadIniFile for a parameter file that goes to a controller: CheckIniFile first, and only
@@ -55,9 +61,9 @@ struct IniReadState {
     // Set while the file is only checked: the key handler takes nothing and notes here what
     // it would take (the own format's handler; the older format's is never run so).
     IniCheck* check = nullptr;
-    // The own format's fields of the section, kept for the section's next keys.
-    int fieldsSection = -1;
-    IniFields fields;
+    // The line the handler is given (numbered from 1) and its text, for what the check says.
+    int line = 0;
+    std::string_view lineText;
 };
 
 // A section header a key handler recognises: matched as a substring of the line; its

@@ -65,14 +65,22 @@ void WriteParameters(IniOut& out, const IniWriteContext& context) {
     }
 }
 
-}  // namespace
-
-int WriteIniFile(const std::string& path, int fullMode, int* failure) {
+IniOut IniFileOut(const std::string& path, int fullMode) {
     const IniWriteContext context = WriteContext(path);
     IniOut out;
     if (fullMode != 0) WriteSettings(out, context);
     WriteParameters(out, context);
-    const int error = out.save(path);
+    return out;
+}
+
+}  // namespace
+
+std::string IniFileText(const std::string& path, int fullMode) {
+    return IniFileOut(path, fullMode).text();
+}
+
+int WriteIniFile(const std::string& path, int fullMode, int* failure) {
+    const int error = IniFileOut(path, fullMode).save(path);
     if (failure != nullptr) *failure = error;
     return error == 0 ? 1 : 0;
 }

@@ -7,3 +7,6 @@
 // when the file was written, 0 when it could not be; then an existing file at
 // path is left as it was and failure, when given, receives the errno of the cause.
 int WriteIniFile(const std::string& path, int fullMode, int* failure = nullptr);
+
+// The text WriteIniFile writes to path, lines ended by "\n".
+std::string IniFileText(const std::string& path, int fullMode);

@@ -2,12 +2,13 @@
 
 #include <optional>
 
+#include "files/file_keys.h"
 #include "files/file_values.h"
 #include "files/ini_format.h"
+#include "files/text_file.h"
+#include "platform/codepage.h"
 
 namespace {
-
-constexpr std::size_t kValueMaxChars = 63;
 
 IniOut LoaderFileText(const LoaderParameters& params) {
     IniOut out;
@@ -32,8 +33,22 @@ int WriteLoaderParameterSet(const std::string& path, const LoaderParameters& par
     return LoaderFileText(params).save(path);
 }
 
-int LoaderFileReader::ParseLine(const std::string& key, std::string value) {
-    if (IniContains(key, "[PALLORA]")) {
+namespace {
+
+const char* kSection = "[PALLORA]";
+
+const LoaderParamInfo* FindParameter(const std::string& key) {
+    for (const LoaderParamInfo& info : kLoaderParamTable) {
+        if (key == info.key) return &info;
+    }
+    return nullptr;
+}
+
+}  // namespace
+
+int LoaderFileReader::ParseLine(const std::string& key, std::string value, int line,
+                                std::string_view lineText) {
+    if (IniContains(key, kSection)) {
         inSection = true;
         ++sections;
         return 1;
@@ -42,31 +57,53 @@ int LoaderFileReader::ParseLine(const std::string& key, std::string value) {
         inSection = false;
         return 1;
     }
-    if (value.empty() || !inSection) return 1;
-    for (const LoaderParamInfo& info : kLoaderParamTable) {
-        if (key != info.key) continue;
-        bool number = false;
-        if (info.integer != nullptr) {
-            // A count beyond the 32-bit range is refused, not clamped.
-            const std::optional<std::int64_t> whole = FileInt32(value);
-            number = whole.has_value();
-            if (number) params.*info.integer = static_cast<std::int32_t>(*whole);
-        } else {
-            const std::optional<double> real = FileRealNumber(value);
-            number = real.has_value();
-            if (number) params.*info.real = *real;
-        }
-        if (!number && badKey.empty()) badKey = key;
-        break;
+    if (!inSection) return 1;
+    if (!refusal) {
+        refusal = KeyNotTaken(
+            line, [lineText] { return lineText; }, key,
+            [](const std::string& known) { return FindParameter(known) != nullptr; });
+    }
+    const LoaderParamInfo* info = FindParameter(key);
+    if (info == nullptr) return 1;
+    keys.insert(key);
+    // Integers go to the controller as a signed "%d", reals with six decimals ("%lf").
+    const bool integer = info->integer != nullptr;
+    const double high = integer ? 2147483647.0 : LargestSentWith(6);
+    const double low = integer ? -2147483648.0 : -high;
+    FileRefusal refused;
+    const std::optional<double> number = TakeKeyValue(integer ? KeyType::Whole : KeyType::Real, value, low,
+                                                      high, std::string(kSection) + " " + key, refused);
+    if (!number) {
+        if (!refusal) refusal = std::move(refused);
+        return 1;
+    }
+    if (integer) {
+        params.*info->integer = static_cast<int>(*number);
+    } else {
+        params.*info->real = *number;
     }
     return 1;
 }
 
-void ParseLoaderParameterSet(std::string_view text, LoaderFileReader& reader) {
-    for (const std::string& line : SplitIniLines(text)) {
-        IniLine parsed = ParseIniLine(line);
+void ParseLoaderParameterSet(std::string_view bytes, LoaderFileReader& reader) {
+    const TextLines split = SplitTextLines(bytes);
+    if (!reader.refusal) reader.refusal = split.refusal;
+    for (const TextLine& line : split.lines) {
+        if (split.refusal.kind == FileRefusal::Kind::NoLineEnd && line.number == split.refusal.line) break;
+        const std::string text = cp1252::lineFromFile(line.text);
+        const IniLine parsed = ParseIniLine(text);
         if (parsed.key.empty()) continue;
-        if (parsed.value.size() > kValueMaxChars) parsed.value.resize(kValueMaxChars);
-        reader.ParseLine(parsed.key, parsed.value);
+        reader.ParseLine(parsed.key, parsed.value, line.number, text);
+    }
+    if (reader.refusal) return;
+    if (reader.sections == 0) {
+        reader.refusal = FileRefusal::Section(kSection);
+        return;
+    }
+    for (const LoaderParamInfo& info : kLoaderParamTable) {
+        if (reader.keys.count(info.key) == 0) {
+            reader.refusal = FileRefusal::Key(kSection, info.key);
+            return;
+        }
     }
 }

@@ -1,10 +1,12 @@
 #pragma once
 // The slide loader's parameter-set file (.pq): "FileVersion=2.24", a "[PALLORA]" section
 // with the 29 parameters by key, CR LF lines in Windows-1252.
+#include <set>
 #include <string>
 #include <string_view>
 
 #include "core/loader_params.h"
+#include "files/file_values.h"
 
 // Writes the file through the safe write (integers whole, reals with the settings file's
 // adaptive decimals): 0, or the errno of the failure.
@@ -15,17 +17,22 @@ struct LoaderFileReader {
     LoaderParameters params;  // starts at all 0, as a read starts
     int sections = 0;         // "[PALLORA]" lines seen
     bool inSection = false;
-    // The first parameter key whose value is no number (an integer parameter's also when
-    // it lies outside the 32-bit range, a real one's beyond a double); empty when every value
-    // was one.
-    std::string badKey;
+    std::set<std::string> keys;  // the parameter keys met in the section
+    // The first thing that makes the file no whole parameter set, in the order the reader meets
+    // it: what its lines break (files/text_file.h), a parameter's value that is no number of
+    // its kind (an empty one too) or lies beyond what its command carries, a key with blanks
+    // or tabs around it; then a file without "[PALLORA]" or a parameter it lacks (every writer
+    // writes all 29). Empty for a whole file.
+    FileRefusal refusal;
 
     // One key and value: "[PALLORA]" in the key opens the section, any other "[" closes
-    // it; inside, an exact parameter key with a non-empty value sets the parameter (read by
-    // ParseNumber, integers rounded half up), or notes the key in badKey when the value is no
-    // number or an integer beyond the 32-bit range. Always 1.
-    int ParseLine(const std::string& key, std::string value);
+    // it; inside, an exact parameter key sets the parameter (read by ParseNumber, integers
+    // rounded half up, the value taken whole however long it is), or refuses the file when
+    // the value is no number of it. line: where the key stands, for a refusal that names
+    // it. Always 1.
+    int ParseLine(const std::string& key, std::string value, int line = 0, std::string_view lineText = {});
 };
 
-// Reads the file's text (decoded to UTF-8) line by line into reader. Lines with an empty key are skipped.
-void ParseLoaderParameterSet(std::string_view text, LoaderFileReader& reader);
+// Reads the file's bytes line by line into reader and then notes what the file lacks. Lines
+// with an empty key are skipped; a last line cut inside gives no value.
+void ParseLoaderParameterSet(std::string_view bytes, LoaderFileReader& reader);

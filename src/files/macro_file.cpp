@@ -2,6 +2,8 @@
 
 #include <cctype>
 
+#include "files/text_file.h"
+
 namespace {
 
 bool IsBlankOrTab(char c) {
@@ -59,19 +61,6 @@ StartLine ReadStartLine(std::string_view line) {
     return parsed;
 }
 
-// Text-file reading turns CR LF into LF; a byte-order mark is no part of the first line.
-std::string FileText(std::string_view bytes) {
-    if (bytes.substr(0, MacroFormat::utf8Mark.size()) == MacroFormat::utf8Mark)
-        bytes.remove_prefix(MacroFormat::utf8Mark.size());
-    std::string text;
-    text.reserve(bytes.size());
-    for (std::size_t i = 0; i < bytes.size(); ++i) {
-        if (bytes[i] == '\r' && i + 1 < bytes.size() && bytes[i + 1] == '\n') continue;
-        text.push_back(bytes[i]);
-    }
-    return text;
-}
-
 // The file line by line: the commands with their roles, the numbers of the lines left out
 // for their length, and the first refusal a line gives (in the order of the lines).
 struct ReadLines {
@@ -82,22 +71,17 @@ struct ReadLines {
 
 ReadLines ReadLinesOf(std::string_view bytes) {
     ReadLines read;
-    const std::string text = FileText(bytes);
+    const TextLines split = SplitTextLines(bytes);
     MacroDefinition definition;
     int opened = 0;  // the line of the start whose end word has not come yet
     bool macro = false;
-    std::size_t pos = 0;
-    int number = 0;
-    while (pos < text.size()) {
-        const std::size_t lineEnd = text.find('\n', pos);
-        const std::size_t end = lineEnd == std::string::npos ? text.size() : lineEnd + 1;
-        const std::string_view line(text.data() + pos, end - pos);
-        pos = end;
-        ++number;
-        if (line.size() <= 1) continue;
+    for (const TextLine& line : split.lines) {
+        const int number = line.number;
+        // A last line cut inside would send what is left of it.
+        if (split.refusal.kind == FileRefusal::Kind::NoLineEnd && number == split.refusal.line) break;
+        if (line.text.empty()) continue;
         // The rest of a cut line would reach the controller as a command of its own.
-        const std::size_t chars = line.back() == '\n' ? line.size() - 1 : line.size();
-        if (chars > MacroFormat::lineChars) {
+        if (line.text.size() > MacroFormat::lineChars) {
             read.longLines.push_back(number);
             if (!read.refusal) {
                 read.refusal.kind = FileRefusal::Kind::LongLine;
@@ -106,7 +90,7 @@ ReadLines ReadLinesOf(std::string_view bytes) {
             }
             continue;
         }
-        std::string command = CleanMacroLine(line);
+        std::string command = CleanMacroLine(line.text);
         if (command.empty()) continue;
         // A start that names no macro is refused by the controller wherever it stands.
         if (MacroCommandRole(command) == MacroLineRole::BadStart && !read.refusal) {
@@ -118,6 +102,10 @@ ReadLines ReadLinesOf(std::string_view bytes) {
         if (role == MacroLineRole::End) macro = true;
         read.commands.push_back({number, std::move(command), role});
     }
+    // What the lines break, where it comes first in the file (a NUL, a carriage return that ends
+    // no line, a last line without its line end).
+    if (split.refusal && (!read.refusal || split.refusal.line <= read.refusal.line))
+        read.refusal = split.refusal;
     if (read.refusal) return read;
     if (definition.Open() >= 0) {
         read.refusal.kind = FileRefusal::Kind::OpenMacro;

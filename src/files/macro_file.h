@@ -25,8 +25,6 @@ struct MacroFormat {
     static constexpr char listingEnd = '#';
     // Every line a read writes ends so.
     static constexpr std::string_view lineEnd = "\r\n";
-    // A UTF-8 byte-order mark at the start of a file is passed over, as the other readers do.
-    static constexpr std::string_view utf8Mark = "\xEF\xBB\xBF";
 };
 
 // The longest line of a macro file, without its line end, that is sent.
@@ -67,14 +65,15 @@ struct MacroFileCommand {
     MacroLineRole role = MacroLineRole::Command;
 };
 
-// A file as the send takes it. It is read line by line as a text file, past a byte-order
-// mark; a line of at most one character with its line end (a bare line end, or a last
-// character without one) is passed over, every other line is cleaned (CleanMacroLine) and
-// kept when something is left. A line longer than kMacroLineChars is never cut into
+// A file as the send takes it. Its lines are those of files/text_file.h (a byte-order mark
+// passed over); an empty line is passed over, every other line is cleaned (CleanMacroLine)
+// and kept when something is left. A line longer than kMacroLineChars is never cut into
 // commands: it refuses the file. refusal is the first reason the file is unfit, in the
-// order of its lines, and then what the whole lacks: a start that names no macro, a line
-// too long, a macro the file ends inside (every command after it would become part of
-// the macro), no macro at all (a macro as a read writes it says so). Empty when fit.
+// order of its lines, and then what the whole lacks: what its lines break (a NUL, which
+// would end the command there, a carriage return that ends no line, a last line without its
+// line end, which a cut leaves), a start that names no macro, a line too long, a macro the
+// file ends inside (every command after it would become part of the macro), no macro at
+// all (a macro as a read writes it says so). Empty when fit.
 struct MacroFileContent {
     std::vector<MacroFileCommand> commands;
     FileRefusal refusal;

@@ -6,6 +6,7 @@
 #include <cstdlib>
 
 #include "core/number_input.h"
+#include "files/text_file.h"
 #include "platform/codepage.h"
 
 namespace {
@@ -121,12 +122,32 @@ std::string_view WithoutByteOrderMark(std::string_view bytes) {
 // What one line of a file is.
 enum class ListLine { Empty, Heading, Row, Bad };
 
+// A row of ';' or ',' separated values with an empty one before another, which the writer
+// never writes (an empty cell before a filled one is written as 0): read one after the other,
+// the values after it would go to the axes before theirs.
+bool EmptyValueBeforeAnother(const std::string& line) {
+    const char separator = line.find(';') != std::string::npos ? ';' : ',';
+    bool empty = false;
+    std::size_t start = 0;
+    while (start <= line.size()) {
+        std::size_t end = line.find(separator, start);
+        if (end == std::string::npos) end = line.size();
+        const bool blank = std::all_of(line.begin() + static_cast<long>(start),
+                                       line.begin() + static_cast<long>(end), IsBlank);
+        if (!blank && empty) return true;
+        empty = empty || blank;
+        start = end + 1;
+    }
+    return false;
+}
+
 ListLine KindOfLine(const std::string& line, bool headingAllowed) {
     const std::string blanked = WithBlankSeparators(line);
     const char* p = blanked.c_str();
     while (IsBlank(*p)) ++p;
     if (*p == '\0') return ListLine::Empty;
-    if (NumberStartsAt(p)) return IsListRow(blanked) ? ListLine::Row : ListLine::Bad;
+    if (NumberStartsAt(p))
+        return IsListRow(blanked) && !EmptyValueBeforeAnother(line) ? ListLine::Row : ListLine::Bad;
     return headingAllowed && !HoldsControlCharacters(line) ? ListLine::Heading : ListLine::Bad;
 }
 
@@ -140,23 +161,18 @@ ListFileRow ParsePositionListLine(std::string line) {
     return row;
 }
 
-std::vector<ListFileRow> ParsePositionListFile(std::string_view bytes, int* badLine) {
-    bytes = WithoutByteOrderMark(bytes);
+std::vector<ListFileRow> ParsePositionListFile(std::string_view bytes, int* badLine, FileRefusal* refusal) {
+    const TextLines split = SplitTextLines(bytes);
+    if (refusal != nullptr) *refusal = split.refusal;
     std::vector<ListFileRow> rows;
     if (badLine != nullptr) *badLine = 0;
     bool headingAllowed = true;
-    int number = 0;
-    std::size_t start = 0;
-    while (start < bytes.size()) {
-        std::size_t end = bytes.find('\n', start);
-        if (end == std::string_view::npos) end = bytes.size();
-        std::string_view raw = bytes.substr(start, end - start);
-        start = end + 1;
-        ++number;
-        if (!raw.empty() && raw.back() == '\r') raw.remove_suffix(1);
-        const std::string line = cp1252::lineFromFile(raw);
+    for (const TextLine& raw : split.lines) {
+        // A last line cut inside would give its last value in part.
+        if (split.refusal.kind == FileRefusal::Kind::NoLineEnd && raw.number == split.refusal.line) break;
+        const std::string line = cp1252::lineFromFile(raw.text);
         const ListLine kind = KindOfLine(line, headingAllowed);
-        if (kind == ListLine::Bad && badLine != nullptr && *badLine == 0) *badLine = number;
+        if (kind == ListLine::Bad && badLine != nullptr && *badLine == 0) *badLine = raw.number;
         if (kind != ListLine::Empty) headingAllowed = false;
         const ListFileRow row = ParsePositionListLine(line);
         if (row.count > 0) rows.push_back(row);

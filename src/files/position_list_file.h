@@ -7,6 +7,8 @@
 #include <string_view>
 #include <vector>
 
+#include "files/file_values.h"
+
 // The six cells of a list row: "Nr", "X", "Y", "Z", "A", "Time".
 inline constexpr int kListColumns = 6;
 inline constexpr int kListNrColumn = 0;
@@ -28,14 +30,19 @@ ListFileRow ParsePositionListLine(std::string line);
 // stage's travel in every unit.
 inline constexpr double kListValueLimit = 1e9;
 
-// The rows of a list file's content: every line that yields at least one number, in
-// file order; a UTF-8 byte-order mark in front of the first line is no part of it. A line
-// may be of any length. badLine, when given, gets the number (from 1)
+// The rows of a list file's content: every line (files/text_file.h; a UTF-8 byte-order mark
+// in front of the first line is no part of it) that yields at least one number, in file
+// order. A line may be of any length. badLine, when given, gets the number (from 1)
 // of the first line that is no row of the list, 0 when there is none: a line is empty,
 // a heading (text without control characters, only as the first line that is not
 // empty), or a row whose first values, up to four, are each a whole number below
-// kListValueLimit (what follows them, such as the time column, is not read).
-std::vector<ListFileRow> ParsePositionListFile(std::string_view bytes, int* badLine = nullptr);
+// kListValueLimit (what follows them, such as the time column, is not read) and, separated by
+// ';' or ',', none empty before another. refusal, when
+// given, gets what the file's lines break (a NUL, a carriage return that ends no line, a
+// last line without its line end, whose last value a cut would have shortened; that line
+// gives no row); empty when they keep the rules.
+std::vector<ListFileRow> ParsePositionListFile(std::string_view bytes, int* badLine = nullptr,
+                                               FileRefusal* refusal = nullptr);
 
 // Whether a list file's content is empty to the eye: nothing but a byte-order mark, blanks
 // and line ends.

@@ -1,11 +1,16 @@
 #include "files/vrx_reader.h"
 
+#include <limits>
+#include <map>
+#include <set>
 #include <vector>
 
 #include "core/parameter_image.h"
 #include "core/settings.h"
 #include "files/ini_format.h"
 #include "files/ini_keys.h"
+#include "files/text_file.h"
+#include "files/vrx_writer.h"
 
 namespace {
 
@@ -55,8 +60,14 @@ IniField Int(std::string key, int& value) {
 IniField Dbl(std::string key, double& value) {
     return {std::move(key), &value};
 }
-IniField Set(std::string key, Setter set) {
-    return {std::move(key), IniText{{}, std::move(set)}};
+// A key that fills its field through a conversion: the kind of number its value is, a text
+// by default, and the lowest value taken.
+IniField Set(std::string key, Setter set, IniValue kind = IniValue::ByTarget,
+             double low = -std::numeric_limits<double>::infinity()) {
+    IniField field{std::move(key), IniText{{}, std::move(set)}};
+    field.value = kind;
+    field.low = low;
+    return field;
 }
 
 Setter Inverted(int& target) {
@@ -100,15 +111,17 @@ IniFields AxisKeys(int a) {
             Dbl("EncoderPeriod", p.EncoderPeriod),
             Dbl("TargetWindow", p.TargetWindow),
             Dbl("ControllerSteps", p.ControllerSteps),
-            Set("VMax", Converted(p.VMax, p)),
-            Set("Vel", Converted(p.Vel, p)),
-            Set("LimitSw0Polarity", Inverted(p.LimitSw0Polarity)),
-            Set("LimitSwRefPolarity", Inverted(p.LimitSwRefPolarity)),
-            Set("LimitSwEndPolarity", Inverted(p.LimitSwEndPolarity)),
-            Set("ControllerFactor",
-                [&p](const std::string& v) { p.ControllerFactor = p.ControllerFactor2 = IniDecimal(v); }),
+            Set("VMax", Converted(p.VMax, p), IniValue::Real),
+            Set("Vel", Converted(p.Vel, p), IniValue::Real, 0),
+            Set("LimitSw0Polarity", Inverted(p.LimitSw0Polarity), IniValue::Whole),
+            Set("LimitSwRefPolarity", Inverted(p.LimitSwRefPolarity), IniValue::Whole),
+            Set("LimitSwEndPolarity", Inverted(p.LimitSwEndPolarity), IniValue::Whole),
+            Set(
+                "ControllerFactor",
+                [&p](const std::string& v) { p.ControllerFactor = p.ControllerFactor2 = IniDecimal(v); },
+                IniValue::Real),
             Dbl("HomePos", m.HomePos[a]),
-            Set("VCal", Converted(m.VCal[a], p)),
+            Set("VCal", Converted(m.VCal[a], p), IniValue::Real),
             Dbl("ACal", m.ACal[a])};
 }
 
@@ -124,9 +137,9 @@ IniFields VorixKeys() {
     return {Set("ComName", [](const std::string& v) { g_PortName = v; }),
             Int("BaudRate", g_Settings.BaudRate),
             Int("ShowProt", g_Settings.ShowProt),
-            Set("ControllerCall", AllAxes(&AxisParams::ControllerCall)),
-            Set("ControllerTimeout", AllAxes(&AxisParams::ControllerTimeout)),
-            Set("ControllerTWDelay", AllAxes(&AxisParams::ControllerTWDelay)),
+            Set("ControllerCall", AllAxes(&AxisParams::ControllerCall), IniValue::Whole, 0),
+            Set("ControllerTimeout", AllAxes(&AxisParams::ControllerTimeout), IniValue::Whole, 0),
+            Set("ControllerTWDelay", AllAxes(&AxisParams::ControllerTWDelay), IniValue::Whole, 0),
             Int("Trigger", c.Trigger),
             Int("TriggerAxis", c.TriggerAxis),
             Int("TriggerMode", c.TriggerMode),
@@ -174,7 +187,7 @@ IniFields MaeanderKeys() {
 
 IniFields ChainKeys() {
     PositionListOptions& s = g_PositionListSettings;
-    return {Set("Complete", Inverted(s.FromItem)),
+    return {Set("Complete", Inverted(s.FromItem), IniValue::Whole),
             Int("ToPos", s.ToItem),
             Int("ValFromPos", s.ValFromItem),
             Int("ValToPos", s.ValToItem),
@@ -243,4 +256,145 @@ int ParseVorixIniKey(const std::string& key, const std::string& value, IniReadSt
         g_ConnectSettingsRead = 1;
     }
     return 1;
+}
+
+namespace {
+
+// The ranges of the program's own keys, by the field they fill.
+const std::map<const void*, std::pair<double, double>>& OwnRanges() {
+    static const std::map<const void*, std::pair<double, double>> ranges = [] {
+        std::map<const void*, std::pair<double, double>> byField;
+        const IniWriteContext all{true, {}, true};
+        std::vector<IniFields> tables = {CommonFields(all), ConnectFields(),      ManualMoveFields(),
+                                         MeanderFields(),   PositionListFields(), ControllerFields(all)};
+        for (int a = 0; a < 4; ++a) tables.push_back(AxisFields(a));
+        for (int k = 1; k <= 12; ++k) tables.push_back(FKeyFields(k));
+        for (const IniFields& table : tables) {
+            for (const IniField& field : table) {
+                const void* target = nullptr;
+                if (const auto* i = std::get_if<int*>(&field.target)) target = *i;
+                if (const auto* d = std::get_if<double*>(&field.target)) target = *d;
+                if (target != nullptr) byField.emplace(target, std::make_pair(field.low, field.high));
+            }
+        }
+        return byField;
+    }();
+    return ranges;
+}
+
+// The keys of a section as the check takes them: the reader's keys, each number within the
+// range of the field it fills.
+IniFields CheckedKeysOf(int section, int skip) {
+    IniFields fields = section == kDigIoNames ? IoLabelFields() : KeysOf(section, skip);
+    for (IniField& field : fields) {
+        const void* target = nullptr;
+        if (const auto* i = std::get_if<int*>(&field.target)) target = *i;
+        if (const auto* d = std::get_if<double*>(&field.target)) target = *d;
+        const auto range = target != nullptr ? OwnRanges().find(target) : OwnRanges().end();
+        if (range == OwnRanges().end()) continue;
+        field.low = range->second.first;
+        field.high = range->second.second;
+    }
+    return fields;
+}
+
+// The key a line's key is to the section.
+std::string SectionKey(int section, const std::string& key) {
+    return section == kDigIoNames ? IoLabelKey(key, false) : key;
+}
+
+bool Holds(const IniFields& fields, const std::string& key) {
+    for (const IniField& field : fields) {
+        if (field.key == key) return true;
+    }
+    return false;
+}
+
+std::string SectionName(int section) {
+    for (const IniSectionName& s : SectionNames()) {
+        if (s.section == section) return s.name;
+    }
+    return {};
+}
+
+bool IsAxis(int section) {
+    return section >= kAxis0 && section < kAxis0 + 4;
+}
+
+using SectionKeys = std::vector<std::pair<int, std::vector<std::string>>>;
+
+// The sections the export writes that hold keys the reader reads, in the export's order, with
+// those keys.
+SectionKeys ReadExportedKeys(int skip) {
+    SectionKeys sections;
+    IniReadState state;
+    for (const std::string& line : SplitIniLines(VorixFileText())) {
+        const IniLine l = ParseIniLine(line);
+        if (l.key.empty()) continue;
+        if (TakeIniSectionLine(l.key, SectionNames(), state)) continue;
+        if (!Holds(CheckedKeysOf(state.section, skip), SectionKey(state.section, l.key))) continue;
+        if (sections.empty() || sections.back().first != state.section)
+            sections.push_back({state.section, {}});
+        sections.back().second.push_back(SectionKey(state.section, l.key));
+    }
+    return sections;
+}
+
+// The same, found once for each value of the skip flag.
+const SectionKeys& ExportedKeys(int skip) {
+    static const SectionKeys read = ReadExportedKeys(0);
+    static const SectionKeys skipped = ReadExportedKeys(1);
+    return skip != 0 ? skipped : read;
+}
+
+}  // namespace
+
+FileRefusal CheckVorixLines(const std::vector<std::string>& lines, IniReadState& state, int keepImage,
+                            const FileRefusal& lineRefusal) {
+    FileRefusal refusal;
+    std::set<int> sections;
+    std::map<int, std::set<std::string>> keys;
+    int fieldsSection = -1;
+    IniFields fields;
+    for (const std::string& line : lines) {
+        ++state.line;
+        const IniLine l = ParseIniLine(line);
+        if (l.key.empty()) continue;
+        // The reading ends there, and the file counts as one without parameters.
+        if (IniContains(l.key, "[Morva")) return FileRefusal::Of(FileRefusal::Kind::NoParameters);
+        if (TakeIniSectionLine(l.key, SectionNames(), state)) {
+            sections.insert(state.section);
+            continue;
+        }
+        if (state.section == kNone) continue;
+        if (fieldsSection != state.section) {
+            fields = CheckedKeysOf(state.section, state.skip);
+            fieldsSection = state.section;
+        }
+        const int section = state.section;
+        if (!refusal) {
+            refusal = KeyNotTaken(
+                state.line, [&line] { return line; }, l.key,
+                [&fields, section](const std::string& trimmed) {
+                    return Holds(fields, SectionKey(section, trimmed));
+                });
+        }
+        const std::string key = SectionKey(section, l.key);
+        if (key.empty() || !Holds(fields, key)) continue;
+        keys[section].insert(key);
+        if (!refusal) refusal = CheckIniField(fields, key, l.value, SectionName(section));
+    }
+    if (state.count == 0) return FileRefusal::Of(FileRefusal::Kind::NoParameters);
+    if (lineRefusal) return lineRefusal;
+    if (refusal || keepImage != 0) return refusal;
+    std::set<std::string> anyAxis;
+    for (int a = 0; a < 4; ++a) anyAxis.insert(keys[kAxis0 + a].begin(), keys[kAxis0 + a].end());
+    for (const auto& [section, written] : ExportedKeys(state.skip)) {
+        if (sections.count(section) == 0) return FileRefusal::Section(SectionName(section));
+        for (const std::string& key : written) {
+            if (IsAxis(section) && anyAxis.count(key) == 0) continue;
+            if (keys[section].count(key) == 0) return FileRefusal::Key(SectionName(section), key);
+        }
+    }
+    return {};
 }

@@ -114,10 +114,22 @@ void WriteCalibration(IniOut& out) {
 
 }  // namespace
 
-int ExportVorixIni(const std::string& path) {
+namespace {
+
+IniOut VorixFileOut() {
     IniOut out;
     WriteVorix(out);
     for (int a = 0; a < 4; ++a) WriteAxis(out, a);
     WriteCalibration(out);
-    return out.save(path) == 0 ? 1 : 0;
+    return out;
+}
+
+}  // namespace
+
+std::string VorixFileText() {
+    return VorixFileOut().text();
+}
+
+int ExportVorixIni(const std::string& path) {
+    return VorixFileOut().save(path) == 0 ? 1 : 0;
 }

@@ -115,17 +115,48 @@ const TextTable<8> g_TextCorrFailure = {{{
 const TextTable<2> g_TextFileCut = {{{
     // English
     {
-        "Line %d, \"%s\", has no line end: the file was cut off there.",  // 0
-        "The section %s holds %d of its %lld lines.",                     // 1
+        "Line %d, \"%s\", has no line end: the file may have been cut off there. If the line is "
+        "whole, a line end after it is enough.",       // 0
+        "The section %s holds %d of its %lld lines.",  // 1
     },
     // German
     {
-        "Zeile %d, „%s“, hat kein Zeilenende: die Datei wurde dort abgeschnitten.",  // 0
-        "Der Abschnitt %s enthält %d seiner %lld Zeilen.",                           // 1
+        "Zeile %d, „%s“, hat kein Zeilenende: die Datei wurde dort womöglich abgeschnitten. Ist die "
+        "Zeile vollständig, genügt ein Zeilenende nach ihr.",  // 0
+        "Der Abschnitt %s enthält %d seiner %lld Zeilen.",     // 1
     },
     // French
     {
-        "La ligne %d, « %s », n'a pas de fin de ligne : le fichier a été coupé là.",  // 0
-        "La section %s contient %d de ses %lld lignes.",                              // 1
+        "La ligne %d, « %s », n'a pas de fin de ligne : le fichier a peut-être été coupé là. Si la "
+        "ligne est complète, une fin de ligne après elle suffit.",  // 0
+        "La section %s contient %d de ses %lld lignes.",            // 1
+    },
+}}};
+
+// What no line of a text file holds, and a line whose key is no key.
+const TextTable<3> g_TextFileLines = {{{
+    // English
+    {
+        "Line %d holds a NUL character, which no line of a text file holds.",  // 0
+        "Line %d holds a carriage return that ends no line, while the file's lines end in line "
+        "feeds.",  // 1
+        "Line %d, \"%s\", is not taken as %s: a key stands at the start of its line, with \"=\" "
+        "right after it.",  // 2
+    },
+    // German
+    {
+        "Zeile %d enthält ein NUL-Zeichen, das keine Zeile einer Textdatei enthält.",  // 0
+        "Zeile %d enthält einen Wagenrücklauf, der keine Zeile beendet, während die Zeilen der Datei "
+        "mit Zeilenvorschüben enden.",  // 1
+        "Zeile %d, „%s“, wird nicht als %s gelesen: ein Schlüssel steht am Anfang seiner Zeile, direkt "
+        "gefolgt von „=“.",  // 2
+    },
+    // French
+    {
+        "La ligne %d contient un caractère NUL, qu'aucune ligne d'un fichier texte ne contient.",  // 0
+        "La ligne %d contient un retour chariot qui ne termine aucune ligne, alors que les lignes du "
+        "fichier se terminent par des sauts de ligne.",  // 1
+        "La ligne %d, « %s », n'est pas lue comme %s : une clé se trouve au début de sa ligne, suivie "
+        "directement de « = ».",  // 2
     },
 }}};

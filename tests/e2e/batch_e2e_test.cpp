@@ -282,6 +282,18 @@ TEST_F(BatchE2e, ACutOrMalformedEtsFileIsNotProgrammed) {
          "The section [ETS_OPTION1] X lacks JoyVel."},
         {whole.substr(0, velMax) + "VelMax=abc" + whole.substr(whole.find('\r', velMax)),
          "The value of [ETS] Y VelMax, \"abc\", is not a number."},
+        {whole.substr(0, velMax) + "VelMax=1\r5" + whole.substr(whole.find('\r', velMax)),
+         "holds a carriage return that ends no line, while the file's lines end in line feeds."},
+        {whole.substr(0, velMax) +
+             std::string("VelMax=1\0"
+                         "5",
+                         10) +
+             whole.substr(whole.find('\r', velMax)),
+         "holds a NUL character, which no line of a text file holds."},
+        // The descriptors of Y, which the file uses, left out.
+        {whole.substr(0, whole.find("CurrentAxis=Y", whole.find("[ETS_OPTION1]"))) +
+             whole.substr(whole.find("[ETS_BRAKE]")),
+         "The section [ETS_OPTION1] lacks CurrentAxis=Y."},
     };
     for (const auto& c : cases) {
         WriteFile(workDir_ + "bad.ets", c.text);
@@ -289,10 +301,11 @@ TEST_F(BatchE2e, ACutOrMalformedEtsFileIsNotProgrammed) {
         const RunResult run = Run({"ETS0", "127.0.0.1", workDir_ + "bad.ets"}, sim->TcpPort());
         EXPECT_EQ(run.out, "1, Store ETS file in ETS0 = ERROR: File error.\n\n");
         EXPECT_EQ(run.exit, 1);
-        EXPECT_NE(run.err.find("kelvane: " + workDir_ +
-                               "bad.ets was refused; nothing of it was loaded or sent. " + c.reason + "\n"),
-                  std::string::npos)
+        EXPECT_NE(
+            run.err.find("kelvane: " + workDir_ + "bad.ets was refused; nothing of it was loaded or sent. "),
+            std::string::npos)
             << run.err;
+        EXPECT_NE(run.err.find(std::string(c.reason) + "\n"), std::string::npos) << run.err;
         // The scan's "!etsmode" is all that reached the stage memory.
         for (const sim::JournalEntry& e : sim->Control().journal()) {
             if (e.line.rfind("!etsmode", 0) == 0) continue;
@@ -313,15 +326,37 @@ TEST_F(BatchE2e, ACutOrMalformedIniFileIsNotStored) {
         const std::size_t at = whole.find("\n" + key + "=", whole.find(section)) + 1;
         return whole.substr(0, at) + key + "=" + bad + whole.substr(whole.find('\r', at));
     };
+    // The line "key=..." after the section named replaced, and its number.
+    const auto withLine = [&whole](const char* section, const std::string& key, const std::string& line) {
+        const std::size_t at = whole.find("\n" + key + "=", whole.find(section)) + 1;
+        return whole.substr(0, at) + line + whole.substr(whole.find('\r', at));
+    };
+    const std::size_t velAt = whole.find("\nVel=", whole.find("[Morva\\X]")) + 1;
+    const std::string velLine =
+        std::to_string(std::count(whole.begin(), whole.begin() + static_cast<long>(velAt), '\n') + 1);
     const struct {
         std::string text;
-        const char* reason;
+        std::string reason;
     } cases[] = {
         {whole.substr(0, whole.find("StopAccel", whole.find("[Morva\\Y]"))),
          "The section [Morva\\Y] lacks StopAccel."},
         {with("[Morva\\X]", "Vel", "abc"), "The value of [Morva\\X] Vel, \"abc\", is not a number."},
         {with("[Morva\\Z]", "MotorSteps", "-5"),
          "The value of [Morva\\Z] MotorSteps, \"-5\", lies outside 0 to 2147483647."},
+        // A value cut by a NUL, a carriage return that splits a line, a key with a blank before
+        // its "=": what would be stored is not what the file shows.
+        {with("[Morva\\X]", "Vel",
+              std::string("1\0"
+                          "0",
+                          3)),
+         "Line " + velLine + " holds a NUL character, which no line of a text file holds."},
+        {with("[Morva\\X]", "Vel", "1\r0"),
+         "Line " + velLine +
+             " holds a carriage return that ends no line, while the file's lines end in line feeds."},
+        {withLine("[Morva\\X]", "Vel", "Vel = 10"), "Line " + velLine +
+                                                        ", \"Vel = 10\", is not taken as Vel: a key stands "
+                                                        "at the start of its line, with \"=\" right after "
+                                                        "it."},
     };
     const std::string stored = sim->Control().control("stored");
     const std::string working = sim->Control().control("params");
@@ -507,6 +542,17 @@ TEST_F(BatchE2e, AFileThatHoldsNoWholeMacroIsNotSent) {
         {Slurp(std::string(KELVANE_FIXTURES_DIR) + "/ets/stage.ets"),
          "It holds no macro (no \"mstart\" ... \"mend\")."},
         {"mstart 1\r\n!vel x 5\r\n!moa x 10\r\n", "The macro that line 1 starts has no \"mend\"."},
+        // Cut inside the command after the macro: "!moa 1" would move X to 1.
+        {"; demo\r\nmstart 3\r\n?pos\r\nmend\r\n!moa 1",
+         "Line 5, \"!moa 1\", has no line end: the file may have been cut off there. If the line is whole, a "
+         "line "
+         "end after it is enough."},
+        // A NUL ends the command where it stands: "!mor 1" and "0 0 0" would reach the
+        // controller as "!mor 10 0 0".
+        {std::string("mstart 3\r\n!mor 1\0\r\n0 0 0\r\nmend\r\n", 32),
+         "Line 2 holds a NUL character, which no line of a text file holds."},
+        {"mstart 3\r\n?pos\r!moa 1 2 0 0\r\nmend\r\n",
+         "Line 2 holds a carriage return that ends no line, while the file's lines end in line feeds."},
         {kMacroFile + std::string(5 * 1000 * 1000, ';'),
          "It is larger than 4626000 bytes, far more than macros hold."},
     };

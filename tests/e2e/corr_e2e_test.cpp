@@ -264,8 +264,8 @@ TEST_F(CorrE2e, BrokenFilesAndAMissingStoreReplyFailAndLeaveTheStoredTables) {
     Sim().clearJournal();
     // Refused before its first line goes out.
     ImportFails(command,
-                "command.cor was refused; nothing of it was loaded or sent. The value of "
-                "[CorrHeader\\X] CorrScal, \"0.5reset\", is not a number.");
+                "command.cor was refused; nothing of it was loaded or sent. Line 8 holds a carriage "
+                "return that ends no line, while the file's lines end in line feeds.");
     for (const std::string& line : Journal()) EXPECT_NE(line.rfind("!corr", 0), 0u) << line;
     const std::vector<std::string> journal = Journal();
     EXPECT_EQ(std::find(journal.begin(), journal.end(), "reset"), journal.end());

@@ -12,6 +12,7 @@
 #include "common/wait_bounds.h"
 #include "core/settings.h"
 #include "pages/tools/manual_move_page.h"
+#include "platform/ui/prompter.h"
 #include "program_on_sim.h"
 
 namespace {
@@ -77,13 +78,19 @@ TEST_F(FunctionKeysE2e, ACommandFileSendsItsLinesEachFollowedByAnErrorQuery) {
     EXPECT_EQ(lines, (std::vector<std::string>{"!accel 0.4 0.4", "?err", "!vel 6 6", "?err"}));
     EXPECT_EQ(ui::Dialog::flashCount(), flashes + 1);
 
-    // A line too long for the controller is not sent, and the key does not confirm.
+    // A file with a line too long for the controller sends nothing, says why, and the key does
+    // not confirm.
     WriteFile(path, "!vel 6 6\n" + longLine + "\n");
     flashes = ui::Dialog::flashCount();
-    Press(Qt::Key_F6, "?err", ofInterest);
+    Sim().clearJournal();
+    ui::prompter().scriptAnswer(ui::Answer::Ok);
+    PressKey(dlg_->item(IDC_TREE), Qt::Key_F6);
+    ASSERT_TRUE(pumpUntil([] { return !ui::prompter().messages().empty(); }, waits::Ui()));
+    EXPECT_EQ(
+        ui::prompter().messages().back().text,
+        path + " was refused; nothing of it was loaded or sent.\n\nLine 2 is longer than 126 characters.");
     pumpFor(50);
-    lines = Received(ofInterest);
-    EXPECT_EQ(lines, (std::vector<std::string>{"!vel 6 6", "?err"}));
+    EXPECT_TRUE(Received(ofInterest).empty());
     EXPECT_EQ(ui::Dialog::flashCount(), flashes);
 }
 

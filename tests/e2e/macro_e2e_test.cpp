@@ -341,8 +341,16 @@ TEST_F(MacroDropE2e, AFileCutAnywhereIsSentOnlyWithWholeMacros) {
         if (kept < fileLines.size()) bytes += fileLines[kept];
     }
     const std::string head = bytes.substr(0, bytes.size() - fileLines.back().size());
+    // Inside its last line the file lacks the line end every writer ends a line with.
+    std::vector<std::string> cutReasons;
+    for (std::size_t chars = 1; chars < fileLines.back().size() - 2; ++chars) {
+        cutReasons.push_back(
+            "Line 8, \"" + fileLines.back().substr(0, chars) +
+            "\", has no line end: the file may have been cut off there. If the line is whole, a "
+            "line end after it is enough.");
+    }
     for (std::size_t chars = 1; chars < fileLines.back().size() - 2; ++chars)
-        cuts.push_back({head + fileLines.back().substr(0, chars), open2, empty});
+        cuts.push_back({head + fileLines.back().substr(0, chars), cutReasons[chars - 1].c_str(), empty});
 
     for (const Cut& cut : cuts) {
         const std::string shown = testing::PrintToString(cut.bytes);

@@ -201,7 +201,7 @@ TEST_F(BatchE2e, ARefusedParameterFileSaysWhyAndSendsNothing) {
     const Case cases[] = {
         {"dim.ini", with("[Morva\\Y]", "Dimension", "99"),
          "The value of [Morva\\Y] Dimension, \"99\", lies outside 0 to 10."},
-        {"accel.ini", noAccel, "The section [Morva\\X] lacks Accel."},
+        {"accel.ini", noAccel, "The section [OvraSetup\\1] lacks Accel."},
         {"missing.ini", {}, "It does not exist."},
         {"folder.ini", {}, "It is a folder, not a file."},
         {"junk.ini", "junk\r\n", "It holds no parameters."},

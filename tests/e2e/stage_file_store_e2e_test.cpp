@@ -313,12 +313,20 @@ TEST_F(BatchE2e, ARefusedStageMemoryOrCorrectionFileSaysWhyInOneLine) {
          {"ETS0"},
          "Store ETS file in ETS0",
          "Line " + std::to_string(std::count(ets.begin(), ets.end(), '\n')) +
-             ", \"PiezoDataY16=0xab\", has no line end: the file was cut off there."},
+             ", \"PiezoDataY16=0xab\", has no line end: the file may have been cut off there. If the line is "
+             "whole, a line end after "
+             "it is enough."},
         {"slot4.cor",
          cor,
          {"COR0"},
          "Store COR file in ETS0",
          "The value of [TempCompHeader] EtsNumber, \"4\", lies outside 0 to 3."},
+        // A carriage return inside a value: its rest would be taken for a line of its own.
+        {"return.cor",
+         cor.substr(0, cor.find("EtsNumber=4") + 10) + "0\r3" + cor.substr(cor.find("EtsNumber=4") + 11),
+         {"COR0"},
+         "Store COR file in ETS0",
+         "Line 3 holds a carriage return that ends no line, while the file's lines end in line feeds."},
     };
     for (const auto& c : cases) {
         WriteFile(workDir_ + c.file, c.text);

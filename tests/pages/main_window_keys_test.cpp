@@ -466,9 +466,16 @@ TEST_F(MainWindowKeysTest, ACommandFileSendsItsLinesEachWithAnErrorQueryAndRefus
          true},
         {"\r\n\n", {}, true},
         {"", {}, false},
-        {"!vel 1\n" + longLine + "\n?pos\n",
-         {"SendString !vel 1\\r 0 0 0", "GetError", "SendString ?pos\\r 0 0 0", "GetError"},
+        // Read whole before the first line goes out: a line too long for the driver's buffer,
+        // a last line cut inside, a NUL or a stray carriage return send nothing (and say why).
+        {"!vel 1\n" + longLine + "\n?pos\n", {}, false},
+        {"!vel 1\r\n!moa 10 2", {}, false},
+        {std::string("!vel 1\r\n!moa 1\0"
+                     "0 20\r\n",
+                     19),
+         {},
          false},
+        {"?pos\r!moa 1 2 0 0\r\n", {}, false},
         {std::string(126, 'y') + "\n",
          {"SendString " + std::string(126, 'y') + "\\r 0 0 0", "GetError"},
          true},
@@ -480,8 +487,16 @@ TEST_F(MainWindowKeysTest, ACommandFileSendsItsLinesEachWithAnErrorQueryAndRefus
         WriteFile(path, c.content);
         driver_->Clear();
         const int flashes = ui::Dialog::flashCount();
+        const bool refused = !c.content.empty() && c.calls.empty() && !c.flash;
+        if (refused) ui::prompter().scriptAnswer(ui::Answer::Ok);
         dlg.ExecuteFKey(0x75);
         EXPECT_EQ(UiCalls(), c.calls);
+        if (refused) {
+            ASSERT_FALSE(ui::prompter().messages().empty());
+            EXPECT_NE(
+                ui::prompter().messages().back().text.find(" was refused; nothing of it was loaded or sent."),
+                std::string::npos);
+        }
         EXPECT_EQ(ui::Dialog::flashCount(), flashes + (c.flash ? 1 : 0));
     }
     // An error of the controller, and a file that cannot be opened, give no confirmation.

@@ -188,8 +188,14 @@ TEST_F(PalloraPage, FilesRoundTripAndAWrongFileChangesNothing) {
 
     WriteFile(Path("other.txt"), "[OTHER]\r\nPar5_Maga_Y0=1\r\n");
     ui::prompter().scriptFile(Path("other.txt"));
+    ui::prompter().scriptAnswer(ui::Answer::Ok);
     Click(IDC_PQ_LOAD_FILE);
     EXPECT_EQ(g_LoaderParams.Par5_Maga_Y0, 33.125);
+    ASSERT_EQ(ui::prompter().messages().size(), 1u);
+    EXPECT_EQ(ui::prompter().messages()[0].text,
+              Path("other.txt") +
+                  " was refused; nothing of it was loaded or sent.\n\nThe section [PALLORA] is "
+                  "missing.");
 
     ui::prompter().scriptFile(std::nullopt);
     Click(IDC_PQ_LOAD_FILE);
@@ -215,12 +221,62 @@ TEST_F(PalloraPage, AFileWithAValueThatIsNoNumberIsRefusedByName) {
     ui::prompter().scriptAnswer(ui::Answer::Ok);
     Click(IDC_PQ_LOAD_FILE);
     ASSERT_EQ(ui::prompter().messages().size(), 1u);
-    EXPECT_EQ(ui::prompter().messages()[0].text, "Error: the value of Par3_Xmax is not a number.");
+    EXPECT_EQ(ui::prompter().messages()[0].text,
+              Path("bad.pq") +
+                  " was refused; nothing of it was loaded or sent.\n\nThe value of [PALLORA] "
+                  "Par3_Xmax, \"4x5\", is not a number.");
     EXPECT_EQ(words_, (std::vector<std::string>{">ERROR!<"}));
     EXPECT_EQ(g_LoaderParams.Par0_Xcenter, 0.0);
     EXPECT_EQ(g_LoaderParams.Par3_Xmax, 44.5);
     EXPECT_EQ(g_LoaderParams.Par15_Maga_Size, 25);
     EXPECT_EQ(Text(kLoaderRows[3].edit), "44.5000");
+}
+
+// A value is read whole, however long (a 1 and 5000 zeros is no 1e62 cut to 63 characters but
+// a number beyond what the controller's command carries), a parameter every writer writes
+// must be there (a file cut short), and so must its value: otherwise the load would keep or
+// zero what the file lacks and say "OK.". Each is refused by its reason and the parameters stay.
+TEST_F(PalloraPage, AFileCutShortWithAnEmptyOrAnEndlessValueIsRefused) {
+    ShowLoader(0x1000100, 1.85, 1.85, 1);
+    Page().setItemText(kLoaderRows[3].edit, "7.5");
+    ui::prompter().scriptFile(Path("whole"));
+    Click(IDC_PQ_SAVE_FILE);
+    const std::string whole = ReadFile(Path("whole.pq"));
+    const auto replaced = [&whole](const std::string& key, const std::string& line) {
+        const std::size_t at = whole.find("\n" + key + "=") + 1;
+        return whole.substr(0, at) + line + whole.substr(whole.find('\r', at));
+    };
+    const struct {
+        const char* name;
+        std::string bytes;
+        std::string reason;
+    } cases[] = {
+        {"endless.pq", replaced("Par3_Xmax", "Par3_Xmax=1" + std::string(5000, '0')),
+         "The value of [PALLORA] Par3_Xmax, \"1" + std::string(5000, '0') + "\", is too large."},
+        {"empty.pq", replaced("Par3_Xmax", "Par3_Xmax="),
+         "The value of [PALLORA] Par3_Xmax, \"\", is not a number."},
+        {"cut.pq", whole.substr(0, whole.find("Par20_Prio_dY")),
+         "The section [PALLORA] lacks Par20_Prio_dY."},
+        {"inside.pq", whole.substr(0, whole.find("Par28=") + 5),
+         "Line 33, \"Par28\", has no line end: the file may have been cut off there. If the line is whole, a "
+         "line "
+         "end after it is enough."},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        g_LoaderParams.Par3_Xmax = 44.5;
+        WriteFile(Path(c.name), c.bytes);
+        ui::prompter().reset();
+        words_.clear();
+        ui::prompter().scriptFile(Path(c.name));
+        ui::prompter().scriptAnswer(ui::Answer::Ok);
+        Click(IDC_PQ_LOAD_FILE);
+        ASSERT_EQ(ui::prompter().messages().size(), 1u);
+        EXPECT_EQ(ui::prompter().messages()[0].text,
+                  Path(c.name) + " was refused; nothing of it was loaded or sent.\n\n" + c.reason);
+        EXPECT_EQ(words_, (std::vector<std::string>{">ERROR!<"}));
+        EXPECT_EQ(g_LoaderParams.Par3_Xmax, 44.5);
+    }
 }
 
 TEST_F(PalloraPage, ScreenshotsInServiceModeInThreeLanguages) {

@@ -839,11 +839,12 @@ TEST_F(PositionListPage, AFileWithALineThatIsNoRowKeepsTheLoadedList) {
         int line;
     };
     const Case cases[] = {
-        {"noise.qpl", noise, 1},
         {"garbage.csv", "X;Y\r\n1,5;2,5\r\n4;abc\r\n6;7\r\n", 3},
         {"second_heading.csv", "X;Y\r\n1,5;2,5\r\nend\r\n", 3},
         {"huge.qpl", "1 2\r\n\r\n99999999999999999999 1\r\n", 3},
         {"glued.qpl", "1.5-2\r\n", 1},
+        // An empty value before another: read one after the other, 3 would be Y's target.
+        {"hole.csv", "1,5;;3\r\n", 1},
     };
     for (const Case& c : cases) {
         const std::string path = TempPath(c.name);
@@ -857,6 +858,17 @@ TEST_F(PositionListPage, AFileWithALineThatIsNoRowKeepsTheLoadedList) {
         EXPECT_EQ(Values(), (Rows{{"1.5", "2.5", "", ""}, {"3", "", "", ""}})) << c.name;
         EXPECT_EQ(g_QplFile, good) << c.name;
     }
+    // Noise breaks the rules of a text file before any line is looked at.
+    const std::string noisy = TempPath("noise.qpl");
+    WriteFile(noisy, noise);
+    LoadAnsweringOk(noisy);
+    ASSERT_EQ(ui::prompter().messages().size(), 1u);
+    EXPECT_EQ(ui::prompter().messages()[0].text,
+              noisy +
+                  " was refused; nothing of it was loaded or sent.\n\nLine 1 holds a carriage return "
+                  "that ends no line, while the file's lines end in line feeds.");
+    EXPECT_EQ(Values(), (Rows{{"1.5", "2.5", "", ""}, {"3", "", "", ""}}));
+    EXPECT_EQ(g_QplFile, good);
     // A file of no bytes, such as one cut to nothing, is refused too.
     const std::string empty = TempPath("empty.qpl");
     WriteFile(empty, "");
@@ -924,11 +936,11 @@ TEST_F(PositionListPage, AFileWithoutRowsKeepsTheListAndAByteOrderMarkIsSkipped)
     }
 }
 
-// A list file has no mark of its end: cut at a line end it is a shorter list, cut inside its
-// last value a list whose last value is shorter. Cut anywhere in a file the writer wrote, it
-// loads the rows it still holds, each as written; cut before its first row it is refused and
-// the list stays.
-TEST_F(PositionListPage, AListFileCutAnywhereLoadsTheRowsItHoldsOrKeepsTheList) {
+// A list file has no mark of its end but its last line end: cut at a line end it is a shorter
+// list, and loads the rows it still holds, each as written. Cut inside its last line, the last
+// value would be shorter (30.0000 read as 30 after a cut of 30.00001): that file is refused
+// and the list stays, as for a cut before the first row.
+TEST_F(PositionListPage, AListFileCutAtALineEndLoadsItsRowsAndCutInsideALineIsRefused) {
     ThreeAxesMmUmMm();
     for (const char* name : {"three_axes.qpl", "three_axes_semicolon.csv"}) {
         SCOPED_TRACE(name);
@@ -938,8 +950,7 @@ TEST_F(PositionListPage, AListFileCutAnywhereLoadsTheRowsItHoldsOrKeepsTheList) 
         ASSERT_NE(g_PositionListPage.LoadPositionListFile(wholePath), 0);
         const Rows whole = Values();
         ASSERT_GT(whole.size(), 1u);
-        // Every line end, every byte of the last value, and the cut before the first row last,
-        // when the list holds the rows of the cut before.
+        // Every line end, every byte of the last value, and the cut before the first row.
         std::vector<std::size_t> cuts;
         for (std::size_t at = saved.find('\n'); at != std::string::npos; at = saved.find('\n', at + 1))
             cuts.push_back(at + 1);
@@ -951,19 +962,23 @@ TEST_F(PositionListPage, AListFileCutAnywhereLoadsTheRowsItHoldsOrKeepsTheList) 
             SCOPED_TRACE("cut at " + std::to_string(cut));
             WriteFile(path, saved.substr(0, cut));
             const std::size_t lines = std::count(saved.begin(), saved.begin() + static_cast<long>(cut), '\n');
+            const bool atLineEnd = cut > 0 && saved[cut - 1] == '\n';
             const Rows before = Values();
             ui::prompter().reset();
-            if (cut == 0) ui::prompter().scriptAnswer(ui::Answer::Ok);
+            if (!atLineEnd) ui::prompter().scriptAnswer(ui::Answer::Ok);
             // What the Load button, a drop and the start load a list file with.
             g_PositionListPage.LoadPositionListFile(path);
             const Rows rows = Values();
-            if (cut == 0) {
+            if (!atLineEnd) {
                 EXPECT_EQ(rows, before);
-                EXPECT_EQ(ui::prompter().messages().size(), 1u);
+                ASSERT_EQ(ui::prompter().messages().size(), 1u);
+                if (cut > 0) {
+                    EXPECT_NE(ui::prompter().messages()[0].text.find("has no line end"), std::string::npos);
+                }
                 continue;
             }
             EXPECT_TRUE(ui::prompter().messages().empty());
-            ASSERT_EQ(rows.size(), lines + (saved[cut - 1] == '\n' ? 0 : 1));
+            ASSERT_EQ(rows.size(), lines);
             for (std::size_t row = 0; row < lines; ++row) EXPECT_EQ(rows[row], whole[row]) << row;
         }
     }

@@ -123,7 +123,9 @@ TEST(CorFile, TheReaderRefusesAFileThatIsNotWholeAndNamesWhy) {
          "The value of [AcData\\-1], \"-1\", lies outside 0 to 2147483647."},
         {whole.substr(0, whole.find("EtsTempModeY")), "The section [TempCompHeader] lacks EtsTempModeY."},
         {whole.substr(0, whole.find("EtsTempRefZ=") + 13),
-         "Line 62, \"EtsTempRefZ=2\", has no line end: the file was cut off there."},
+         "Line 62, \"EtsTempRefZ=2\", has no line end: the file may have been cut off there. If the line is "
+         "whole, a line end after "
+         "it is enough."},
         {replaced("EtsNumber=0\r\nEtsStageSN=240312010\r\n\r\nEtsTempModeX",
                   "EtsNumber=-1\r\nEtsStageSN=240312010\r\n\r\nEtsTempModeX"),
          "The value of [TempCompHeader] EtsNumber, \"-1\", lies outside 0 to 3."},

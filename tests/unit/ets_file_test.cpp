@@ -247,7 +247,9 @@ TEST_F(EtsFileTest, AFileCutShortLeavesTheSlotAlone) {
         {"inside the Y block", whole.substr(0, whole.find("VelMax", whole.find("CurrentAxis=Y"))),
          "The section [ETS] Y lacks VelMax."},
         {"inside the A block, mid-line", whole.substr(0, option - 12),
-         "Line 260, \"St\", has no line end: the file was cut off there."},
+         "Line 260, \"St\", has no line end: the file may have been cut off there. If the line is whole, a "
+         "line end after "
+         "it is enough."},
         {"the Z block left out",
          whole.substr(0, whole.find("CurrentAxis=Z")) + whole.substr(whole.find("CurrentAxis=A")),
          "The section [ETS] lacks CurrentAxis=Z."},
@@ -279,6 +281,43 @@ TEST_F(EtsFileTest, AFileCutShortLeavesTheSlotAlone) {
     const std::size_t wheel = whole.find("[ETS_WHEEL]");
     const std::size_t piezo = whole.find("[ETS_XY_PIEZO]");
     EXPECT_EQ(Read(whole.substr(0, wheel) + whole.substr(piezo)), 1);
+}
+
+// The writer writes a descriptor block for every axis [ETS_OPTION1] uses, and every section's
+// keys under its header: a file without one of those blocks, or without a header, would
+// program the defaults of what it lacks (a joystick velocity of 20 instead of 12.5). It is
+// refused, and the slot keeps what it held; without the axis in use the block is not needed.
+TEST_F(EtsFileTest, ADescriptorBlockOfAnAxisInUseOrASectionHeaderLeftOutIsRefused) {
+    const std::string whole = Bytes(EtsFixture("stage.ets"));
+    const std::size_t option = whole.find("[ETS_OPTION1]");
+    const std::size_t blockY = whole.find("CurrentAxis=Y", option);
+    const std::size_t brake = whole.find("[ETS_BRAKE]");
+    const std::string withoutY = whole.substr(0, blockY) + whole.substr(brake);
+    std::string unusedY = withoutY;
+    unusedY.replace(unusedY.find("UseY=1", option), 6, "UseY=0");
+    const std::string header = "[ETS_WHEEL]\r\n";
+    const std::size_t wheel = whole.find(header);
+    const struct {
+        const char* name;
+        std::string text;
+        const char* reason;
+    } cases[] = {
+        {"the Y block of a Y in use", withoutY, "The section [ETS_OPTION1] lacks CurrentAxis=Y."},
+        {"the Y block of a Y not in use", unusedY, ""},
+        {"the wheel's header", whole.substr(0, wheel) + whole.substr(wheel + header.size()),
+         "The section [ETS_WHEEL] is missing."},
+    };
+    for (const auto& c : cases) {
+        InitEtsImageDefaults();
+        g_EtsImage.Descriptor[1][1].JoyVel = 3.5;
+        FileRefusal refusal;
+        const int read = ReadEtsFile(File("t.ets", c.text).string(), 1, &refusal);
+        EXPECT_EQ(FileRefusalReason(refusal), c.reason) << c.name;
+        EXPECT_EQ(read, *c.reason == '\0' ? 1 : 0) << c.name;
+        if (*c.reason != '\0') {
+            EXPECT_EQ(g_EtsImage.Descriptor[1][1].JoyVel, 3.5) << c.name;
+        }
+    }
 }
 
 // A value that is no number of its field would be programmed as 0 or cut to the field's

@@ -137,7 +137,7 @@ TEST_F(IniFileTest, SaveWritesCrLfAndWindows1252) {
 
     std::string text;
     ASSERT_TRUE(ReadIniText(file.string(), text));
-    EXPECT_EQ(text, "[IONames]\r\nIn0=M\u00E4ander \u20AC\r\n");
+    EXPECT_EQ(text, "[IONames]\nIn0=M\u00E4ander \u20AC\n");
 }
 
 TEST_F(IniFileTest, FailedSaveKeepsThePreviousFile) {

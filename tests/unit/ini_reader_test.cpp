@@ -251,6 +251,24 @@ TEST_F(IniReaderTest, AParameterFileCutShortIsRefusedAndChangesNothing) {
     const auto upTo = [&whole](const char* text, const char* after = "[ETS]") {
         return whole.substr(0, whole.find(text, whole.find(after)));
     };
+    // The file without the lines of keys in the axis sections, or in the one section named.
+    const auto withoutAxisKeys = [](const std::string& text, std::initializer_list<std::string> keys,
+                                    const std::string& only = "") {
+        std::string out;
+        std::string section;
+        std::size_t at = 0;
+        while (at < text.size()) {
+            const std::size_t end = text.find('\n', at) + 1;
+            const std::string line = text.substr(at, end - at);
+            at = end;
+            if (line.starts_with("[")) section = line.substr(0, line.find(']') + 1);
+            const bool inside = only.empty() ? section.starts_with("[Morva\\") : section == only;
+            bool drop = false;
+            for (const std::string& key : keys) drop = drop || (inside && line.starts_with(key + "="));
+            if (!drop) out += line;
+        }
+        return out;
+    };
     const struct {
         const char* name;
         std::string text;
@@ -259,29 +277,38 @@ TEST_F(IniReaderTest, AParameterFileCutShortIsRefusedAndChangesNothing) {
         {"inside [Morva\\Y]", upTo("StopAccel", "[Morva\\Y]"), "The section [Morva\\Y] lacks StopAccel."},
         {"before [Morva\\A]", upTo("[Morva\\A]"), "The section [Morva\\A] is missing."},
         {"inside the last line", whole.substr(0, whole.rfind("Brake=") + 3),
-         "Line 587, \"Bra\", has no line end: the file was cut off there."},
+         "Line 587, \"Bra\", has no line end: the file may have been cut off there. If the line is whole, a "
+         "line end after "
+         "it is enough."},
         {"an empty last value", whole.substr(0, whole.rfind("Brake=") + 6),
-         "Line 587, \"Brake=\", has no line end: the file was cut off there."},
+         "Line 587, \"Brake=\", has no line end: the file may have been cut off there. If the line is whole, "
+         "a line end after "
+         "it is enough."},
         {"before [Morva]", upTo("[Morva]"), "The section [Morva] is missing."},
-        {"a section of page settings only", "[DLG\\3]\r\nTimeout=5\r\n", "The section [Morva] is missing."},
+        {"a section of page settings only", "[DLG\\3]\r\nTimeout=5\r\n", "The section [ETS] is missing."},
         {"a key left out of [Morva\\Z]",
          whole.substr(0, whole.find("\nJerk=", whole.find("[Morva\\Z]")) + 1) +
              whole.substr(whole.find("\n", whole.find("\nJerk=", whole.find("[Morva\\Z]")) + 1) + 1),
          "The section [Morva\\Z] lacks Jerk."},
         {"a whole file", whole, ""},
-        {"an older writer's keys",
-         "[Common]\r\nFileVersion=1.36\r\n[Morva]\r\nTrigger=0\r\n[Morva\\X]\r\nVel=3\r\nAccel=1\r\n"
-         "[Morva\\Y]\r\nVel=3\r\nAccel=1\r\n[Morva\\Z]\r\nAccel=1\r\nVel=3\r\n[Morva\\A]\r\nVel=3\r\n"
-         "Accel=1\r\nJoySpeed1=4\r\n",
+        // Older writers wrote fewer keys, the same ones in every axis section (EncTTL before
+        // EncType, ControllerFactor before ControllerFactor2): a parameter file has no FileVersion
+        // and counts as one of them.
+        {"an older writer's keys", withoutAxisKeys(whole, {"EncType", "ControllerFactor2"}), ""},
+        {"an older writer's keys with its FileVersion",
+         "[Common]\r\nFileVersion=2.20\r\n\r\n" + withoutAxisKeys(whole, {"EncType", "ControllerFactor2"}),
          ""},
         {"an older writer's key missing in one axis section",
-         "[Common]\r\nFileVersion=1.36\r\n[Morva]\r\nTrigger=0\r\n[Morva\\X]\r\nVel=3\r\nAccel=1\r\n"
-         "[Morva\\Y]\r\nVel=3\r\n[Morva\\Z]\r\nAccel=1\r\nVel=3\r\n[Morva\\A]\r\nVel=3\r\nAccel=1\r\n",
-         "The section [Morva\\Y] lacks Accel."},
+         withoutAxisKeys(whole, {"EncType"}, "[Morva\\Z]"), "The section [Morva\\Z] lacks EncType."},
         {"the same keys in a file of this writer's version",
-         "[Morva]\r\nTrigger=0\r\n[Morva\\X]\r\nVel=3\r\nAccel=1\r\n[Morva\\Y]\r\nVel=3\r\n"
-         "Accel=1\r\n[Morva\\Z]\r\nAccel=1\r\nVel=3\r\n[Morva\\A]\r\nVel=3\r\nAccel=1\r\n",
-         "The section [Morva\\X] lacks Active."},
+         "[Common]\r\nFileVersion=2.24\r\n\r\n" + withoutAxisKeys(whole, {"EncType"}),
+         "The section [Morva\\X] lacks EncType."},
+        // The sections and keys other than the axes' every writer writes.
+        {"a key left out of [Morva]", withoutAxisKeys(whole, {"RS232Baud"}, "[Morva]"),
+         "The section [Morva] lacks RS232Baud."},
+        {"[IoCard2] left out",
+         whole.substr(0, whole.find("[IoCard2]")) + whole.substr(whole.find("[OvraSetup\\1]")),
+         "The section [IoCard2] is missing."},
         {"no parameter file at all", "[Common]\r\nLanguage=0\r\n", "It holds no parameters."},
     };
     for (const auto& c : cases) {
@@ -383,8 +410,11 @@ TEST_F(IniReaderTest, AnEmptyValueOrAKeyMissingInEveryAxisSectionRefusesTheFile)
         const char* reason;  // empty: the file is taken
     } cases[] = {
         {everywhere("Vel", ""), 1, "The value of [OvraSetup\\1] Vel, \"\", is not a number."},
-        {everywhere("Accel", nullptr), 1, "The section [Morva\\X] lacks Accel."},
-        {everywhere("Jerk", nullptr), 1, "The section [Morva\\X] lacks Jerk."},
+        {everywhere("Accel", nullptr), 1, "The section [OvraSetup\\1] lacks Accel."},
+        // A parameter file counts as one of an older writer, which may not have written a key
+        // for any axis; one of this writer's version lacks none.
+        {"[Common]\r\nFileVersion=2.24\r\n" + everywhere("Jerk", nullptr), 1,
+         "The section [Morva\\X] lacks Jerk."},
         {everywhere("TriggerFreq", "  "), 1, "The value of [Morva] TriggerFreq, \"\", is not a number."},
         {everywhere("EncTTL", ""), 1, "The value of [Morva\\X] EncTTL, \"\", is not a number."},
         {"[Connect]\r\nBaudRate=\r\n" + whole, 1, ""},
@@ -450,6 +480,11 @@ TEST_F(IniReaderTest, AValueOutsideItsRangeRefusesTheFile) {
         {with("[OvraSetup\\3]", "SwType_EE", "5"),
          "The value of [OvraSetup\\3] SwType_EE, \"5\", lies outside 0 to 4."},
         {with("[ETS]", "Mode", "11"), "The value of [ETS] Mode, \"11\", lies outside 0 to 10."},
+        // The rates the I/O settings page offers, as it holds its entry to them.
+        {with("[Morva]", "RS232Baud", "5760"),
+         "The value of [Morva] RS232Baud, \"5760\", lies outside 9600 to 115200."},
+        {with("[Morva]", "RS232Baud", "230400"),
+         "The value of [Morva] RS232Baud, \"230400\", lies outside 9600 to 115200."},
         // The first value refused in the file's order is named.
         {with("[OvraSetup\\1]", "Active", "2").substr(0, whole.find("[Morva\\X]")) +
              with("[Morva\\X]", "Dimension", "99").substr(whole.find("[Morva\\X]")),
@@ -463,6 +498,8 @@ TEST_F(IniReaderTest, AValueOutsideItsRangeRefusesTheFile) {
         {with("[IoCard1]", "IoCard1Typ", "16777215"), ""},
         {with("[Morva\\X]", "LimitMin", "-1e15"), ""},
         {with("[Morva\\X]", "Dimension", "9.6"), ""},
+        {with("[Morva]", "RS232Baud", "9600"), ""},
+        {with("[Morva]", "RS232Baud", "115200"), ""},
     };
     for (const auto& c : cases) {
         InitDefaults();
@@ -473,6 +510,59 @@ TEST_F(IniReaderTest, AValueOutsideItsRangeRefusesTheFile) {
         EXPECT_EQ(read, *c.reason == '\0' ? 1 : 0) << c.reason;
         if (*c.reason != '\0') {
             EXPECT_EQ(g_AxisParams[0].Dimension, 3) << c.reason;
+        }
+    }
+}
+
+// A key with a blank before its "=", or a blank or tab before it, is another key to the reader
+// (the Windows program's too): the value would not be taken. The refusal names that line
+// rather than say the section lacks the key. A last line without its line end may be whole:
+// the refusal says that a line end after it is enough.
+TEST_F(IniReaderTest, ALineNotTakenAsItsKeyIsNamed) {
+    const std::string whole = Bytes(Fixture("defaults_parameters.ini"));
+    // The file with the line "key=..." of the section replaced.
+    const auto replaced = [&whole](const char* section, const std::string& key, const std::string& line) {
+        const std::size_t at = whole.find("\n" + key + "=", whole.find(section)) + 1;
+        return whole.substr(0, at) + line + whole.substr(whole.find('\r', at));
+    };
+    const auto lineOf = [&whole](const char* section, const std::string& key) {
+        const std::size_t at = whole.find("\n" + key + "=", whole.find(section)) + 1;
+        return std::to_string(std::count(whole.begin(), whole.begin() + static_cast<long>(at), '\n') + 1);
+    };
+    const struct {
+        std::string text;
+        std::string reason;
+    } cases[] = {
+        {replaced("[Morva\\X]", "Vel", "Vel = 12.5"),
+         "Line " + lineOf("[Morva\\X]", "Vel") +
+             ", \"Vel = 12.5\", is not taken as Vel: a key stands at the start of its line, with \"=\" right "
+             "after it."},
+        {replaced("[Morva\\Y]", "JoyVel", "\tJoyVel=12.5"),
+         "Line " + lineOf("[Morva\\Y]", "JoyVel") +
+             ", \"\tJoyVel=12.5\", is not taken as JoyVel: a key stands at the start of its line, with \"=\" "
+             "right after it."},
+        {replaced("[Morva]", "RS232Baud", "RS232Baud\t=38400"),
+         "Line " + lineOf("[Morva]", "RS232Baud") +
+             ", \"RS232Baud\t=38400\", is not taken as RS232Baud: a key stands at the start of its line, "
+             "with "
+             "\"=\" right after it."},
+        // Leading blanks are skipped, as the Windows program skips them.
+        {replaced("[Morva\\X]", "Vel", "   Vel=12.5"), ""},
+        // A whole last line without its line end (a file cut just before it, or ended so by hand).
+        {whole.substr(0, whole.size() - 4),
+         "Line 587, \"Brake=0\", has no line end: the file may have been cut off there. If the line is "
+         "whole, a "
+         "line end after it is enough."},
+    };
+    for (const auto& c : cases) {
+        InitDefaults();
+        g_AxisParams[0].Vel = 42.0;
+        FileRefusal refusal;
+        const int read = ReadCheckedIniFile(0, File("key.ini", c.text).string(), 1, 0, &refusal);
+        EXPECT_EQ(FileRefusalReason(refusal), c.reason);
+        EXPECT_EQ(read, c.reason.empty() ? 1 : 0) << c.reason;
+        if (!c.reason.empty()) {
+            EXPECT_EQ(g_AxisParams[0].Vel, 42.0) << c.reason;
         }
     }
 }

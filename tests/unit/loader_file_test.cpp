@@ -68,7 +68,6 @@ TEST(LoaderFile, ReaderTakesOnlyExactKeysWithValuesInsideTheSection) {
         "Par15_Maga_Size=2.6\n"  // integers are rounded
         "Par16_Maga_Count=2.4\n"
         "par2_xmin=9\n"          // keys are case-sensitive
-        "Par3_Xmax=\n"           // an empty value is ignored
         "Par4_Ymax=4[comment\n"  // the value ends before '['
         "Unknown=3\n"
         "[OTHER]\n"
@@ -100,7 +99,7 @@ TEST(LoaderFile, AValueThatIsNoNumberNamesItsKey) {
     for (const Case& c : cases) {
         const LoaderFileReader reader = Read(std::string("[PALLORA]\n") + c.line + "\nPar1_Ycenter=x\n");
         const std::string key = std::string(c.line).substr(0, std::string(c.line).find('='));
-        EXPECT_EQ(reader.badKey, c.number ? "Par1_Ycenter" : key) << c.line;
+        EXPECT_EQ(reader.refusal.key, "[PALLORA] " + (c.number ? "Par1_Ycenter" : key)) << c.line;
     }
 }
 

@@ -180,7 +180,7 @@ TEST(PositionListFileLines, NumbersOfALine) {
 }
 
 TEST(PositionListFileLines, FileSkipsLinesWithoutNumbersAndTakesLongLinesWhole) {
-    const std::string text = "X;Y;Z\r\n1;2;3\r\n\r\n" + std::string(200, ' ') + "4 5\n6\r\nend";
+    const std::string text = "X;Y;Z\r\n1;2;3\r\n\r\n" + std::string(200, ' ') + "4 5\n6\r\nend\r\n";
     int badLine = -1;
     const std::vector<ListFileRow> rows = ParsePositionListFile(text, &badLine);
     // Only the first line may be a heading: the text at the end is no row.

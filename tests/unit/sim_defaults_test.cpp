@@ -14,7 +14,7 @@
 
 namespace {
 
-struct AxisValue {
+struct SimAxisValue {
     const char* keyword;
     std::size_t index;  // value of the keyword's list
     std::function<double(const AxisParams&)> program;
@@ -35,7 +35,7 @@ struct GlobalValue {
         keyword, index, [](const AxisParams& p) { return static_cast<double>(p.field); } \
     }
 
-const AxisValue kAxisValues[] = {
+const SimAxisValue kAxisValues[] = {
     AXIS("axis", Active),
     AXIS("dim", Dimension),
     AXIS("gear", Gear),
@@ -207,7 +207,7 @@ class SimDefaults : public testing::Test {
 
 TEST_F(SimDefaults, AxisParametersMatchTheProgramsImage) {
     for (int axis = 0; axis < 4; ++axis) {
-        for (const AxisValue& v : kAxisValues) {
+        for (const SimAxisValue& v : kAxisValues) {
             ASSERT_NE(sim::findParam(v.keyword), nullptr) << v.keyword;
             EXPECT_DOUBLE_EQ(sim_.axisNumber(v.keyword, axis, v.index), v.program(g_AxisParams[axis]))
                 << v.keyword << " " << v.index << " of axis " << axis;

@@ -97,7 +97,7 @@ TEST(MacroFile, LinesAreCleanedOfCommentsAndBlanks) {
         "?pos x//the position\r\n"
         "!vel x 5;\r\n"
         "mend\r\n"
-        "x";  // a last single character without a line end is passed over
+        "x";  // a last line without its line end, cut inside: never a command
     EXPECT_EQ(MacroFileCommands(file),
               (std::vector<std::string>{"mstart 1", "!moa x 10", "?pos x", "!vel x 5", "mend"}));
     EXPECT_EQ(CleanMacroLine("  \t \r\n"), "");
@@ -112,7 +112,7 @@ TEST(MacroFile, LineFeedsAloneAndLinesOverTheLimitAreLeftOutWhole) {
     const std::string over = "!vel x 5 ;" + std::string(250, ' ') + "n !moa 0 0";
     std::vector<int> longLines;
     const std::vector<std::string> commands = MacroFileCommands(
-        "mstart 1\r\n" + fits + "\r\n" + over + "\r\n" + std::string(256, 'b') + "\nmend", &longLines);
+        "mstart 1\r\n" + fits + "\r\n" + over + "\r\n" + std::string(256, 'b') + "\nmend\n", &longLines);
     EXPECT_EQ(commands, (std::vector<std::string>{"mstart 1", fits, "mend"}));
     EXPECT_EQ(longLines, (std::vector<int>{3, 4}));
 }
@@ -124,7 +124,7 @@ TEST(MacroFile, OnlyAFileOfWholeMacrosIsFitToSend) {
         const char* reason;  // empty: fit
     } cases[] = {
         {"mstart 1\r\n!vel x 5\r\nmend\r\n", ""},
-        {"; two macros\r\n  MSTART 2\r\n?pos x\r\n  Mend \r\nmstart 3\nmend", ""},
+        {"; two macros\r\n  MSTART 2\r\n?pos x\r\n  Mend \r\nmstart 3\nmend\n", ""},
         {"?ver\r\nmstart 1\r\nmend ; ends it\r\n", ""},
         {"!vel x 5\r\n!moa x 10\r\n", "It holds no macro (no \"mstart\" ... \"mend\")."},
         {"", "It holds no macro (no \"mstart\" ... \"mend\")."},
@@ -158,6 +158,45 @@ TEST(MacroFile, OnlyAFileOfWholeMacrosIsFitToSend) {
          "\"mend\"."},
     };
     for (const auto& c : cases) EXPECT_EQ(FileRefusalReason(CheckMacroFile(c.file)), c.reason) << c.file;
+}
+
+// A command is sent up to its carriage return: a file cut inside a command after its macro
+// would send what is left of it, a NUL would end the command early (the rest of the line
+// joining the next one), and a carriage return inside a line either splits it or is taken
+// for its end. Each is refused before the first line goes out; a file whose lines end in a
+// carriage return alone is read line by line.
+TEST(MacroFile, ACutANulOrAStrayCarriageReturnRefusesTheFileWhole) {
+    const std::string nul(1, '\0');
+    const struct {
+        std::string file;
+        const char* reason;  // empty: fit
+        std::vector<std::string> commands;
+    } cases[] = {
+        {"; demo\r\nmstart 3\r\n?pos\r\nmend\r\n!moa 1",
+         "Line 5, \"!moa 1\", has no line end: the file may have been cut off there. If the line is whole, a "
+         "line end after it is enough.",
+         {}},
+        {"mstart 1\r\n!mor 1" + nul + "\r\n0 0 0\r\nmend\r\n",
+         "Line 2 holds a NUL character, which no line of a text file holds.",
+         {}},
+        {"mstart 3\r\n!d" + nul + "lay 5\r\nmend\r\n",
+         "Line 2 holds a NUL character, which no line of a text file holds.",
+         {}},
+        {"mstart 1\r\n?pos\r!moa 1 2 0 0\r\nmend\r\n",
+         "Line 2 holds a carriage return that ends no line, while the file's lines end in line feeds.",
+         {}},
+        {"mstart 1\r?pos\r!moa 1 2 0 0\rmend\r", "", {"mstart 1", "?pos", "!moa 1 2 0 0", "mend"}},
+        // Cut between the carriage return and the line feed: the last line is whole.
+        {"mstart 1\r\n?pos\r\nmend\r", "", {"mstart 1", "?pos", "mend"}},
+    };
+    for (const auto& c : cases) {
+        const MacroFileContent content = ReadMacroFile(c.file);
+        EXPECT_EQ(FileRefusalReason(content.refusal), c.reason) << testing::PrintToString(c.file);
+        if (*c.reason != '\0') continue;
+        std::vector<std::string> commands;
+        for (const MacroFileCommand& command : content.commands) commands.push_back(command.command);
+        EXPECT_EQ(commands, c.commands);
+    }
 }
 
 TEST(MacroFile, TheBatchNumberReplacesTheMacroDigit) {

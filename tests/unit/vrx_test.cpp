@@ -125,6 +125,68 @@ TEST_F(VrxTest, ExportWritesTheOlderLayout) {
     EXPECT_EQ(g_ManualMoveSettings.VCal[0], 12.5);
 }
 
+// A file of the older family that goes to a controller is checked as the own files are: a
+// value that is no number of the field it fills (an empty one too) or beyond its range, a
+// line the rules of a text file refuse, and a file cut short (a section or key the export
+// writes missing; in an axis section, a key another axis section holds) are refused before
+// anything is taken, and the image stays.
+TEST_F(VrxTest, AnOlderFileCutShortOrHoldingNoNumberIsRefusedAndChangesNothing) {
+    g_AxisParams[1].Pitch = 2.0;
+    const fs::path exported = dir_ / "whole.vrx";
+    ASSERT_EQ(ExportVorixIni(exported.string()), 1);
+    const std::string whole = Bytes(exported);
+    // The file with the line "key=..." of the section replaced, or left out.
+    const auto replaced = [&whole](const char* section, const std::string& key, const std::string& line) {
+        const std::size_t at = whole.find("\n" + key + "=", whole.find(section)) + 1;
+        const std::size_t end = whole.find('\n', at) + 1;
+        return whole.substr(0, at) + (line.empty() ? "" : line + "\r\n") + whole.substr(end);
+    };
+    const std::string nul(1, '\0');
+    const struct {
+        std::string text;
+        const char* reason;
+    } cases[] = {
+        {whole, ""},
+        {replaced("[Vorix\\Y]", "Pitch", "Pitch=abc"),
+         "The value of [Vorix\\Y] Pitch, \"abc\", is not a number."},
+        {replaced("[Vorix\\Z]", "Gear", "Gear="), "The value of [Vorix\\Z] Gear, \"\", is not a number."},
+        {replaced("[Vorix\\X]", "Dimension", "Dimension=99"),
+         "The value of [Vorix\\X] Dimension, \"99\", lies outside 0 to 10."},
+        {replaced("[Vorix\\X]", "VMax", "VMax=1e999"),
+         "The value of [Vorix\\X] VMax, \"1e999\", is too large."},
+        {replaced("[Vorix\\A]", "Vel", ""), "The section [Vorix\\A] lacks Vel."},
+        {replaced("[Vorix]", "TriggerDistance", ""), "The section [Vorix] lacks TriggerDistance."},
+        {whole.substr(0, whole.find("[Vorix\\CalibPar\\RMOffset]")),
+         "The section [Vorix\\CalibPar\\RMOffset] is missing."},
+        {whole.substr(0, whole.rfind("A=") + 2),
+         "Line 203, \"A=\", has no line end: the file may have been cut off there. If the line is whole, a "
+         "line "
+         "end after it is enough."},
+        {replaced("[Vorix\\Y]", "Pitch", "Pit" + nul + "ch=2"),
+         "Line 61 holds a NUL character, which no line of a text file holds."},
+        {replaced("[Vorix\\Y]", "Pitch", "Pitch =2"),
+         "Line 61, \"Pitch =2\", is not taken as Pitch: a key stands at the start of its line, with \"=\" "
+         "right "
+         "after it."},
+    };
+    for (const auto& c : cases) {
+        for (const int mode : {0, 1}) {
+            InitDefaults();
+            g_AxisParams[2].Vel = 42.0;
+            FileRefusal refusal;
+            const int read = ReadCheckedIniFile(mode, File("damaged.vrx", c.text).string(), 0, 0, &refusal);
+            EXPECT_EQ(FileRefusalReason(refusal), c.reason);
+            EXPECT_EQ(read, *c.reason == '\0' ? 1 : 0) << c.reason;
+            if (*c.reason == '\0') {
+                EXPECT_EQ(g_AxisParams[1].Pitch, 2.0);
+            } else {
+                EXPECT_EQ(g_AxisParams[2].Vel, 42.0) << c.reason;
+                EXPECT_EQ(g_AxisParams[1].Pitch, 1.0) << c.reason;
+            }
+        }
+    }
+}
+
 TEST_F(VrxTest, FailedExportKeepsThePreviousFile) {
     const fs::path file = dir_ / "keep.vrx";
     WriteBytes(file, "[Vorix]\r\n");

@@ -121,22 +121,19 @@ int CDialogPallora::SaveLoaderParameterSet(const std::string& path) {
 }
 
 int CDialogPallora::LoadLoaderParameterSet(const std::string& path) {
-    std::string text;
-    if (!ReadIniText(path, text)) return 0;
-    // Parsed into a copy: a file without the loader's section changes nothing.
+    std::string bytes;
+    if (!ReadIniBytes(path, bytes)) return 0;
+    // Read into a copy: a file cut short, without the loader's section, or with a value that
+    // is no number of its parameter would load zeros; it is refused, the parameters stay.
     LoaderFileReader reader;
-    ParseLoaderParameterSet(text, reader);
-    // A value that is no number would load as 0: the file is refused, the parameters stay.
-    if (!reader.badKey.empty()) {
-        const bool german = g_Language == 1;
-        AskLoader((german ? "Fehler: Der Wert von " : "Error: the value of ") + reader.badKey +
-                      (german ? " ist keine Zahl." : " is not a number."),
-                  ui::Icon::Error, ui::Buttons::Ok, 0, "ERROR");
+    ParseLoaderParameterSet(bytes, reader);
+    if (reader.refusal) {
+        ReportFileRefusal(reader.refusal, path);
         return 0;
     }
-    if (reader.sections > 0) g_LoaderParams = reader.params;
+    g_LoaderParams = reader.params;
     RefreshPage();
-    return reader.sections > 0 ? 1 : 0;
+    return 1;
 }
 
 void CDialogPallora::ReleaseBox(int id, const std::string& caption, const std::string* word) {

@@ -124,13 +124,18 @@ int CDialog5::LoadPositionListFile(std::string path) {
     if (path.empty() || path.find('.') == std::string::npos) return 0;
     std::optional<std::string> bytes = ReadWholeFile(path);
     int badLine = 0;
+    FileRefusal refusal;
     const std::vector<ListFileRow> rows =
-        bytes ? ParsePositionListFile(*bytes, &badLine) : std::vector<ListFileRow>{};
-    // A file with a line that is no row is no list (or a damaged one), one without rows a
-    // file cut to nothing or to its heading: the list loaded before stays. An empty list is
-    // saved as an empty file, so where no rows would be lost (the list loaded at start) it
-    // loads as saved.
-    if (badLine != 0) {
+        bytes ? ParsePositionListFile(*bytes, &badLine, &refusal) : std::vector<ListFileRow>{};
+    // A file whose lines break the rules of a text file (cut inside its last line, a NUL, a
+    // stray carriage return), one with a line that is no row, is no list (or a damaged one),
+    // one without rows a file cut to nothing or to its heading: the list loaded before
+    // stays. An empty list is saved as an empty file, so where no rows would be lost (the
+    // list loaded at start) it loads as saved.
+    if (refusal) {
+        ReportFileRefusal(refusal, path);
+        bytes.reset();
+    } else if (badLine != 0) {
         ShowUnreadableLine(badLine);
         bytes.reset();
     } else if (bytes && rows.empty() && m_list.GetItemCount() > 0) {

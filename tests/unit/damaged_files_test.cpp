@@ -1,0 +1,596 @@
+// Every kind of file the program reads, damaged the same ways: each line deleted, each value
+// emptied, the file cut at every line boundary and inside its last value, a NUL and a lone
+// carriage return put into each line. Each damaged file is either refused with its reason,
+// having taken nothing, or taken exactly as the whole file is taken. Where a damaged file may
+// be taken otherwise, the format's table says why.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <functional>
+#include <set>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "core/ets_image.h"
+#include "core/init_defaults.h"
+#include "core/loader_params.h"
+#include "core/parameter_image.h"
+#include "core/settings.h"
+#include "files/command_file.h"
+#include "files/cor_file.h"
+#include "files/ets_file.h"
+#include "files/file_values.h"
+#include "files/ini_keys.h"
+#include "files/ini_reader.h"
+#include "files/ini_writer.h"
+#include "files/loader_file.h"
+#include "files/macro_file.h"
+#include "files/position_list_file.h"
+#include "files/vrx_writer.h"
+#include "unit/ini_test_support.h"
+
+namespace damaged_files {
+
+namespace fs = std::filesystem;
+
+// How a variant damages the file.
+enum class Damage { LineDeleted, ValueEmptied, CutAtLine, CutInValue, Nul, Return };
+
+struct Variant {
+    Damage damage;
+    int line;              // the line damaged (from 1); for a cut, the first line left out or cut
+    std::string lineText;  // that line as written, without its line end
+    std::string bytes;
+};
+
+std::string Describe(const Variant& v) {
+    static const char* const kNames[] = {"line deleted",          "value emptied", "cut before line",
+                                         "cut inside last value", "NUL in line",   "lone CR in line"};
+    std::string shown;
+    for (char c : v.lineText.substr(0, 60)) shown += c == '\t' ? ' ' : c;
+    return std::string(kNames[static_cast<int>(v.damage)]) + " " + std::to_string(v.line) + " \"" + shown +
+           "\"";
+}
+
+// The values of a line as a format holds them: [begin, end) in the line's text.
+using ValueSpans = std::function<std::vector<std::pair<std::size_t, std::size_t>>(const std::string& line)>;
+
+// After "=", for files of keys and values; none in a line without one.
+std::vector<std::pair<std::size_t, std::size_t>> KeyValue(const std::string& line) {
+    const std::size_t equals = line.find('=');
+    if (equals == std::string::npos || line.starts_with("[")) return {};
+    return {{equals + 1, line.size()}};
+}
+
+// The fields of a list row, between its separators.
+std::vector<std::pair<std::size_t, std::size_t>> ListFields(const std::string& line) {
+    std::vector<std::pair<std::size_t, std::size_t>> spans;
+    const char separator =
+        line.find(';') != std::string::npos ? ';' : (line.find(',') != std::string::npos ? ',' : 0);
+    std::size_t at = 0;
+    while (at < line.size()) {
+        if (separator == 0) {
+            while (at < line.size() && line[at] == ' ') ++at;
+            const std::size_t end = line.find(' ', at);
+            if (at < line.size()) spans.push_back({at, end == std::string::npos ? line.size() : end});
+            at = end == std::string::npos ? line.size() : end;
+        } else {
+            const std::size_t end = line.find(separator, at);
+            spans.push_back({at, end == std::string::npos ? line.size() : end});
+            at = end == std::string::npos ? line.size() : end + 1;
+        }
+    }
+    return spans;
+}
+
+std::vector<std::pair<std::size_t, std::size_t>> NoValues(const std::string&) {
+    return {};
+}
+
+// Whether the lines of a section are damaged: its header as the file writes it, followed by a
+// blank and the line of its axis block in a stage-memory file ("[ETS] CurrentAxis=Y").
+using DamagedSection = std::function<bool(const std::string& header)>;
+
+// Every damaged file made of a whole one whose lines end in CR LF, in the sections damaged.
+std::vector<Variant> Variants(const std::string& whole, const ValueSpans& values,
+                              const DamagedSection& damaged) {
+    struct Line {
+        std::size_t start;
+        std::string text;  // without CR LF
+    };
+    std::vector<Line> lines;
+    for (std::size_t at = 0; at < whole.size();) {
+        const std::size_t end = whole.find("\r\n", at);
+        EXPECT_NE(end, std::string::npos) << "the writer ends every line with CR LF";
+        if (end == std::string::npos) break;
+        lines.push_back({at, whole.substr(at, end - at)});
+        at = end + 2;
+    }
+    std::vector<Variant> out;
+    const auto head = [&](std::size_t i) { return whole.substr(0, lines[i].start); };
+    const auto tail = [&](std::size_t i) { return whole.substr(lines[i].start + lines[i].text.size() + 2); };
+    std::string header;
+    for (std::size_t i = 0; i < lines.size(); ++i) {
+        const std::string& text = lines[i].text;
+        const int number = static_cast<int>(i + 1);
+        if (text.starts_with("[")) header = text;
+        if (text.starts_with("CurrentAxis=")) header = header.substr(0, header.find(' ')) + " " + text;
+        if (!damaged(header)) continue;
+        out.push_back({Damage::LineDeleted, number, text, head(i) + tail(i)});
+        for (const auto& [begin, end] : values(text)) {
+            if (begin == end) continue;
+            out.push_back({Damage::ValueEmptied, number, text,
+                           head(i) + text.substr(0, begin) + text.substr(end) + "\r\n" + tail(i)});
+        }
+        if (i > 0) out.push_back({Damage::CutAtLine, number, text, head(i)});
+        const std::size_t middle = text.size() / 2;
+        for (const auto& [damage, byte] : {std::pair{Damage::Nul, '\0'}, std::pair{Damage::Return, '\r'}}) {
+            out.push_back({damage, number, text,
+                           head(i) + text.substr(0, middle) + byte + text.substr(middle) + "\r\n" + tail(i)});
+        }
+    }
+    // Inside the last line that holds something: at every place of its last value, or of its
+    // last word where it has none.
+    std::size_t last = lines.size();
+    while (last > 0 && lines[last - 1].text.find_first_not_of(' ') == std::string::npos) --last;
+    if (last > 0) {
+        const Line& line = lines[last - 1];
+        const auto spans = values(line.text);
+        std::size_t from = spans.empty() ? line.text.find_last_of(' ') + 1 : spans.back().first;
+        if (from > line.text.size()) from = 0;
+        while (from < line.text.size() && line.text[from] == ' ') ++from;
+        // A cut before the value's first character leaves blanks, a cut between lines.
+        if (line.text.find_first_not_of(' ') >= from) ++from;
+        for (std::size_t at = from; at < line.text.size(); ++at) {
+            out.push_back({Damage::CutInValue, static_cast<int>(last), line.text,
+                           whole.substr(0, line.start) + line.text.substr(0, at)});
+        }
+    }
+    return out;
+}
+
+// What a reader made of a file: its refusal, and what the program holds afterwards, as text.
+struct Taken {
+    FileRefusal refusal;
+    std::string held;
+};
+
+// One format: the file its writer wrote (or a small sample where the program writes none),
+// where its values stand, the road that reads it, and why a damaged file may be taken
+// otherwise than the whole one (nullptr: it may not).
+struct Format {
+    std::string id;
+    std::function<std::string(const fs::path& dir)> whole;
+    ValueSpans values;
+    // The sections whose lines are damaged: of the sections and blocks a writer writes from
+    // one table (the four axes of a parameter file and of a stage memory, the three module
+    // axes, the twelve function keys), the first and the last, which the same code reads as
+    // those between; and of the full mode the settings' sections, whose parameter sections
+    // are those of the parameter mode.
+    DamagedSection damaged = [](const std::string&) { return true; };
+    // Reads the bytes from the same state every time: what the program holds afterwards.
+    std::function<Taken(const fs::path& dir, const std::string& bytes)> read;
+    std::function<const char*(const Variant&)> mayDiffer;
+};
+
+// ---- The parameter image and its files -------------------------------------------------
+
+// The keys whose value is a text: an empty text leaves its field as it stood.
+const std::set<std::string>& IniTextKeys() {
+    static const std::set<std::string> keys = [] {
+        std::set<std::string> texts;
+        std::vector<IniFields> tables = {CommonFields({}),     ConnectFields(),
+                                         PositionListFields(), HdiFields(),
+                                         IoLabelFields(),      ControllerFields({true, {}, true})};
+        for (int k = 1; k <= 12; ++k) tables.push_back(FKeyFields(k));
+        for (const IniFields& table : tables) {
+            for (const IniField& field : table) {
+                if (std::holds_alternative<IniText>(field.target) && field.value == IniValue::ByTarget)
+                    texts.insert(field.key);
+            }
+        }
+        return texts;
+    }();
+    return keys;
+}
+
+// Marks in the image that a read of a parameter file would overwrite, whatever the file held:
+// the reset before it, and settings the file's values replace. A refused file leaves them.
+void MarkImage() {
+    g_AxisParams[3].Vel = 4321.5;
+    g_CtrlParams.TriggerFreq = 4321.5;
+    g_Settings.TimeStamp = 4321;
+    g_MeanderSettings.CountZ = 4321;
+}
+
+std::string ImageMarks() {
+    return std::to_string(g_AxisParams[3].Vel) + " " + std::to_string(g_CtrlParams.TriggerFreq) + " " +
+           std::to_string(g_Settings.TimeStamp) + " " + std::to_string(g_MeanderSettings.CountZ);
+}
+
+// Every number of the image the writers write moved off its default, within its range, so
+// that a key the reader missed shows.
+void MoveOffDefaults() {
+    const IniWriteContext all{true, {}, true};
+    std::vector<IniFields> tables = {
+        CommonFields(all),   ConnectFields(), ManualMoveFields(),   IoMonitorFields(),
+        TerminalFields(),    MeanderFields(), PositionListFields(), HdiFields(),
+        EncoderInfoFields(), ScopeFields(),   OvraSpeedFields(),    EtsFields(),
+        IoCardFields(0),     IoCardFields(1), OvraIoFields(),       ControllerFields(all)};
+    for (int k = 1; k <= 12; ++k) tables.push_back(FKeyFields(k));
+    for (int a = 0; a < 3; ++a) tables.push_back(OvraAxisFields(a));
+    for (int a = 0; a < 4; ++a) tables.push_back(AxisFields(a));
+    std::set<const void*> moved;
+    for (const IniFields& table : tables) {
+        for (const IniField& field : table) {
+            // The language would change the texts of the refusals.
+            if (!field.written || field.key == "Language") continue;
+            if (int* const* i = std::get_if<int*>(&field.target); i != nullptr && moved.insert(*i).second) {
+                **i = **i + 1 <= field.high ? **i + 1 : **i - 1;
+            } else if (double* const* d = std::get_if<double*>(&field.target);
+                       d != nullptr && moved.insert(*d).second) {
+                **d = **d + 0.5 <= field.high ? **d + 0.5 : **d - 0.5;
+            }
+        }
+    }
+    g_CtrlParams.RS232Baud = 38400;
+    g_PortName = "COM7";
+}
+
+std::string CorSample() {
+    std::string text =
+        "\r\n[CorrHeader\\X]\r\nEtsNumber=0\r\nEtsStageSN=240312010\r\nCorrSN=24C0815\r\nCorrName=XTable\r\n"
+        "CorrDate=2026-12-01\r\nCorrScal=0.5\r\nCorrDist=2.5\r\nCorrCount=3\r\n"
+        "\r\n[CorrData\\X]\r\n    +0\r\n   +12\r\n   -35\r\n    +7\r\n"
+        "\r\n\r\n[AcHeader]\r\nEtsNumber=0\r\nEtsStageSN=240312010\r\nAcSN=AC77\r\nAcName=Grid\r\n"
+        "AcDate=2026-11-30\r\nAcInfo=v2 "
+        "grid\r\nAcStartX=-10\r\nAcStartY=-5.5\r\nAcScal=0.25\r\nAcDistX=20\r\n"
+        "AcDistY=11\r\nAcCountX=1\r\nAcCountY=1\r\n"
+        "\r\n[AcData\\0]\r\n    +1     +2     +3\r\n    +4     +5     +6\r\n"
+        "\r\n[AcData\\1]\r\n    -1     -2     -3\r\n   +10    -20    +30\r\n"
+        "\r\n\r\n[TempCompHeader]\r\nEtsNumber=0\r\nEtsStageSN=240312010\r\n";
+    for (const char axis : std::string("XYZA")) {
+        const std::string l(1, axis);
+        text += "\r\nEtsTempMode" + l + "=1\r\nEtsTempRef" + l + "=22.50\r\nEtsTempCo" + l +
+                "=11.50\r\nEtsTempPos" + l + "=12.3400\r\nEtsTempAdr" + l + "=4A\r\nEtsTempFract" + l +
+                "=7\r\n";
+    }
+    return text;
+}
+
+std::string CorTaken(const CorReading& r) {
+    std::ostringstream out;
+    for (const CorTable& t : r.tables) {
+        out << "table " << t.axis << " count " << t.count << ":";
+        for (const CorLine& l : t.header) out << " " << l.key << "=" << l.value;
+        for (long p : t.points) out << " " << p;
+        out << "\n";
+    }
+    for (const CorArea& a : r.areas) {
+        out << "area " << a.columns << "x" << a.rows << ":";
+        for (const CorLine& l : a.header) out << " " << l.key << "=" << l.value;
+        for (const auto& [row, cells] : a.cells) {
+            out << " [" << row;
+            for (const auto& cell : cells)
+                for (long v : cell) out << " " << v;
+            out << "]";
+        }
+        out << "\n";
+    }
+    if (r.temp) {
+        out << "temp " << r.temp->slot;
+        for (int a = 0; a < 4; ++a) {
+            const EtsTempCompAxis& t = r.temp->axes[a];
+            out << " " << r.temp->keys[a] << ":" << t.EtsTempMode << "," << t.EtsTempRef << "," << t.EtsTempCo
+                << "," << t.EtsTempPos << "," << t.EtsTempAdr << "," << t.EtsTempFract;
+        }
+    }
+    return out.str();
+}
+
+const char* const kShorterList =
+    "a list of lines without a mark of its end: a line left out, or the file cut where a line ends, is "
+    "a shorter list of whole lines, each taken as written";
+const char* const kEmptyText = "an empty text leaves its field as it stood, as the Windows program reads it";
+
+// A file written as a new one: an existing file cut to nothing first would have the file
+// system write it out at once, thousands of times over.
+void WriteAnew(const fs::path& path, const std::string& bytes) {
+    fs::remove(path);
+    ini_test::WriteBytes(path, bytes);
+}
+
+std::string WithCrLf(const std::string& text) {
+    std::string bytes;
+    for (char c : text) bytes += c == '\n' ? std::string("\r\n") : std::string(1, c);
+    return bytes;
+}
+
+// The sections the INI writer writes from one table more than once, but for the first and the
+// last of them.
+bool FirstOrLastOfATable(const std::string& header) {
+    static const std::set<std::string> middle = [] {
+        std::set<std::string> sections = {"[Morva\\Y]", "[Morva\\Z]", "[OvraSetup\\2]"};
+        for (int k = 2; k <= 11; ++k) sections.insert("[FKeys\\" + std::to_string(k) + "]");
+        return sections;
+    }();
+    return middle.count(header) == 0;
+}
+
+// A parameter file read as the batch run (skip 1: [Common] and [Connect] left alone) or the
+// Load INI button (skip 0) reads it; the image afterwards as the full mode writes it.
+Format Ini(const std::string& id, int fullMode, int skip) {
+    Format f;
+    f.id = id;
+    f.whole = [fullMode](const fs::path& dir) {
+        InitDefaults();
+        MoveOffDefaults();
+        const std::string path = (dir / "whole.ini").string();
+        EXPECT_EQ(WriteIniFile(path, fullMode), 1);
+        return ini_test::Bytes(path);
+    };
+    f.values = KeyValue;
+    f.damaged = FirstOrLastOfATable;
+    f.read = [skip](const fs::path& dir, const std::string& bytes) {
+        InitDefaults();
+        MarkImage();
+        WriteAnew(dir / "damaged.ini", bytes);
+        Taken taken;
+        ReadCheckedIniFile(0, (dir / "damaged.ini").string(), skip, 0, &taken.refusal);
+        taken.held = taken.refusal ? ImageMarks() : IniFileText((dir / "image.ini").string(), 1);
+        return taken;
+    };
+    f.mayDiffer = [](const Variant& v) -> const char* {
+        const std::string key = v.lineText.substr(0, v.lineText.find('='));
+        return v.damage == Damage::ValueEmptied && IniTextKeys().count(key) != 0 ? kEmptyText : nullptr;
+    };
+    return f;
+}
+
+std::vector<Format> Formats() {
+    std::vector<Format> formats;
+    formats.push_back(Ini("ParametersOfRead", 0, 1));
+    Format full = Ini("SaveIniInLoadIni", 1, 0);
+    full.damaged = [](const std::string& header) {
+        static const std::set<std::string> parameters = {
+            "[ETS]",         "[IoCard1]", "[IoCard2]",  "[OvraSetup\\1]", "[OvraSetup\\2]", "[OvraSetup\\3]",
+            "[OvraIoSetup]", "[Morva]",   "[Morva\\X]", "[Morva\\Y]",     "[Morva\\Z]",     "[Morva\\A]"};
+        return FirstOrLastOfATable(header) && parameters.count(header) == 0;
+    };
+    formats.push_back(full);
+
+    Format vrx;
+    vrx.id = "OlderFamilyVrx";
+    vrx.whole = [](const fs::path&) {
+        InitDefaults();
+        MoveOffDefaults();
+        return WithCrLf(VorixFileText());
+    };
+    vrx.values = KeyValue;
+    vrx.read = [](const fs::path& dir, const std::string& bytes) {
+        InitDefaults();
+        MarkImage();
+        WriteAnew(dir / "damaged.vrx", bytes);
+        Taken taken;
+        ReadCheckedIniFile(1, (dir / "damaged.vrx").string(), 0, 0, &taken.refusal);
+        taken.held = taken.refusal ? ImageMarks() : IniFileText((dir / "image.ini").string(), 1);
+        return taken;
+    };
+    vrx.mayDiffer = [](const Variant& v) -> const char* {
+        return v.damage == Damage::ValueEmptied && v.lineText.starts_with("ComName=") ? kEmptyText : nullptr;
+    };
+    formats.push_back(vrx);
+
+    Format ets;
+    ets.id = "StageMemoryEts";
+    ets.whole = [](const fs::path&) {
+        InitEtsImageDefaults();
+        EXPECT_EQ(ReadEtsFile((fs::path(KELVANE_FIXTURES_DIR) / "ets" / "stage.ets").string(), 1), 1);
+        return WithCrLf(EtsFileText(1));
+    };
+    ets.values = KeyValue;
+    ets.damaged = [](const std::string& header) {
+        return header != "[ETS] CurrentAxis=Y" && header != "[ETS] CurrentAxis=Z";
+    };
+    ets.read = [](const fs::path& dir, const std::string& bytes) {
+        InitEtsImageDefaults();
+        WriteUserData = 0;
+        // Marks a read of the file would overwrite, whatever it held.
+        g_EtsImage.Axis[1][2].MotorSteps = 4321;
+        g_EtsImage.Piezo[1].PiezoDataY[15] = 0x4321;
+        WriteAnew(dir / "damaged.ets", bytes);
+        Taken taken;
+        ReadEtsFile((dir / "damaged.ets").string(), 1, &taken.refusal);
+        taken.held = taken.refusal ? std::to_string(g_EtsImage.Axis[1][2].MotorSteps) + " " +
+                                         std::to_string(g_EtsImage.Piezo[1].PiezoDataY[15])
+                                   : EtsFileText(1) + "WriteUserData " + std::to_string(WriteUserData);
+        return taken;
+    };
+    ets.mayDiffer = [](const Variant& v) -> const char* {
+        const bool text = v.lineText.starts_with("PartName=") || v.lineText.starts_with("PartNo=");
+        return v.damage == Damage::ValueEmptied && text ? kEmptyText : nullptr;
+    };
+    formats.push_back(ets);
+
+    Format cor;
+    cor.id = "CorrectionCor";
+    cor.whole = [](const fs::path&) { return CorSample(); };
+    cor.values = KeyValue;
+    cor.read = [](const fs::path&, const std::string& bytes) {
+        const CorReading reading = ReadCorText(bytes);
+        return Taken{reading.refusal, reading.refusal ? std::string() : CorTaken(reading)};
+    };
+    cor.mayDiffer = [](const Variant& v) -> const char* {
+        const std::string key = v.lineText.substr(0, v.lineText.find('='));
+        const CorKey* row = nullptr;
+        for (CorSection section : {CorSection::Header1D, CorSection::Header2D, CorSection::Temp})
+            row = row != nullptr ? row : FindCorKey(section, key);
+        if (row == nullptr) return nullptr;
+        if (v.damage == Damage::ValueEmptied && row->type == KeyType::Text)
+            return "a name, date or serial number may be empty: the import sends it as the file holds it";
+        if (v.damage == Damage::LineDeleted && !row->everyWriter)
+            return "a key an older writer did not write: the acquisition's 1D backup writes no serial number "
+                   "(and the slot only when the controller names one), AcSN is written from firmware 1.729";
+        return nullptr;
+    };
+    formats.push_back(cor);
+
+    Format mac;
+    mac.id = "MacroMac";
+    mac.whole = [](const fs::path&) {
+        return std::string("; demo\r\nmstart 3\r\n?pos\r\n!vel 5 5 // slow\r\nmend\r\n!moa 10 20\r\n");
+    };
+    mac.values = NoValues;
+    mac.read = [](const fs::path&, const std::string& bytes) {
+        const MacroFileContent content = ReadMacroFile(bytes);
+        Taken taken{content.refusal, {}};
+        if (!content.refusal) {
+            for (const MacroFileCommand& c : content.commands)
+                taken.held += std::to_string(static_cast<int>(c.role)) + " " + c.command + "\n";
+        }
+        return taken;
+    };
+    mac.mayDiffer = [](const Variant& v) -> const char* {
+        return v.damage == Damage::LineDeleted || v.damage == Damage::CutAtLine ? kShorterList : nullptr;
+    };
+    formats.push_back(mac);
+
+    Format qcl;
+    qcl.id = "CommandFileQcl";
+    qcl.whole = [](const fs::path&) { return std::string("!vel 6 6\r\n\r\n?pos\r\n!moa 10 20\r\n"); };
+    qcl.values = NoValues;
+    qcl.read = [](const fs::path&, const std::string& bytes) {
+        const CommandFileContent content = ReadCommandFile(bytes);
+        Taken taken{content.refusal, {}};
+        if (!content.refusal) {
+            taken.held = content.lines > 0 ? "confirms\n" : "";
+            for (const std::string& c : content.commands) taken.held += c + "\n";
+        }
+        return taken;
+    };
+    qcl.mayDiffer = mac.mayDiffer;
+    formats.push_back(qcl);
+
+    for (const int saveType : {kSaveTypeQpl, kSaveTypeCsv}) {
+        Format list;
+        list.id = saveType == kSaveTypeQpl ? "PositionListQpl" : "PositionListCsv";
+        list.whole = [saveType](const fs::path&) {
+            ListFileFormat format;
+            format.saveType = saveType;
+            format.axisCount = 3;
+            return FormatPositionListFile({{"1", "12.5", "-3.25", "0.0625", "", ""},
+                                           {"2", "30", "40.125", "", "", ""},
+                                           {"3", "-7", "", "", "", ""}},
+                                          format);
+        };
+        list.values = ListFields;
+        list.read = [](const fs::path&, const std::string& bytes) {
+            int badLine = 0;
+            Taken taken;
+            const std::vector<ListFileRow> rows = ParsePositionListFile(bytes, &badLine, &taken.refusal);
+            // As the page refuses it: a line that is no row, or no row at all.
+            if (!taken.refusal && (badLine != 0 || rows.empty()))
+                taken.refusal = FileRefusal::Of(FileRefusal::Kind::NoRows);
+            if (taken.refusal) return taken;
+            for (const ListFileRow& row : rows) {
+                for (int i = 0; i < row.count; ++i) taken.held += std::to_string(row.values[i]) + " ";
+                taken.held += "\n";
+            }
+            return taken;
+        };
+        list.mayDiffer = [](const Variant& v) -> const char* {
+            if (v.damage == Damage::LineDeleted || v.damage == Damage::CutAtLine) return kShorterList;
+            if (v.damage == Damage::ValueEmptied)
+                return "a row holds a value for each axis up to its last target: its last value left out is "
+                       "a row of one axis fewer; between blanks, any value left out is one too";
+            return nullptr;
+        };
+        formats.push_back(list);
+    }
+
+    Format pq;
+    pq.id = "LoaderPq";
+    pq.whole = [](const fs::path& dir) {
+        LoaderParameters params;
+        for (int n = 0; n < kLoaderParamCount; ++n) {
+            const LoaderParamInfo& info = kLoaderParamTable[n];
+            if (info.integer != nullptr) params.*info.integer = n + 1;
+            if (info.real != nullptr) params.*info.real = n + 0.125;
+        }
+        EXPECT_EQ(WriteLoaderParameterSet((dir / "whole.pq").string(), params), 0);
+        return ini_test::Bytes(dir / "whole.pq");
+    };
+    pq.values = KeyValue;
+    pq.read = [](const fs::path&, const std::string& bytes) {
+        LoaderFileReader reader;
+        ParseLoaderParameterSet(bytes, reader);
+        Taken taken{reader.refusal, {}};
+        if (reader.refusal) return taken;
+        for (const LoaderParamInfo& info : kLoaderParamTable) {
+            taken.held += info.integer != nullptr ? std::to_string(reader.params.*info.integer)
+                                                  : std::to_string(reader.params.*info.real);
+            taken.held += "\n";
+        }
+        return taken;
+    };
+    pq.mayDiffer = [](const Variant&) -> const char* { return nullptr; };
+    formats.push_back(pq);
+    return formats;
+}
+
+class DamagedFiles : public ini_test::IniTest, public testing::WithParamInterface<std::string> {
+  protected:
+    void SetUp() override {
+        IniTest::SetUp();
+        g_IniHooks.firmwareVersion = [] { return 1.85; };
+        g_IniHooks.etsWheelData = [] { return true; };
+        g_ReadBacklashAngleCorr = 1;
+    }
+    void TearDown() override {
+        g_ReadBacklashAngleCorr = 0;
+        WriteUserData = 0;
+        InitEtsImageDefaults();
+        IniTest::TearDown();
+    }
+};
+
+TEST_P(DamagedFiles, AreRefusedOrTakenAsTheWholeFile) {
+    Format format;
+    for (const Format& f : Formats()) {
+        if (f.id == GetParam()) format = f;
+    }
+    ASSERT_FALSE(format.id.empty());
+    const std::string whole = format.whole(dir_);
+    // What the program holds before a file is read, and after the whole file is.
+    const Taken before = format.read(dir_, "");
+    const Taken all = format.read(dir_, whole);
+    ASSERT_FALSE(all.refusal) << FileRefusalReason(all.refusal);
+    ASSERT_NE(all.held, before.held) << "the whole file changes what the program holds";
+    int refused = 0, same = 0, otherwise = 0;
+    for (const Variant& v : Variants(whole, format.values, format.damaged)) {
+        const Taken taken = format.read(dir_, v.bytes);
+        if (taken.refusal) {
+            ++refused;
+            EXPECT_FALSE(FileRefusalReason(taken.refusal).empty()) << Describe(v);
+            EXPECT_EQ(taken.held, before.held) << Describe(v) << ": refused, yet something was taken";
+        } else if (taken.held == all.held) {
+            ++same;
+        } else {
+            ++otherwise;
+            EXPECT_NE(format.mayDiffer(v), nullptr)
+                << Describe(v) << ": taken, and otherwise than the whole file";
+        }
+    }
+    RecordProperty("refused", refused);
+    RecordProperty("takenWhole", same);
+    RecordProperty("takenOtherwiseAsListed", otherwise);
+}
+
+INSTANTIATE_TEST_SUITE_P(EveryFormat, DamagedFiles,
+                         testing::Values("ParametersOfRead", "SaveIniInLoadIni", "OlderFamilyVrx",
+                                         "StageMemoryEts", "CorrectionCor", "MacroMac", "CommandFileQcl",
+                                         "PositionListQpl", "PositionListCsv", "LoaderPq"),
+                         [](const testing::TestParamInfo<std::string>& info) { return info.param; });
+
+}  // namespace damaged_files
