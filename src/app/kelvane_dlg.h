@@ -135,6 +135,10 @@ class CKelvaneDlg : public ui::Dialog, public WorkerUi {
     // the reader refuses sends nothing, and standard error says why.
     unsigned StoreEtsFile(const std::string& path, int slot);
     unsigned StoreCorFile(const std::string& path, int slot);
+    // Batch mode's connect and its store of the parameter file (g_BatchArguments), each
+    // adding its status bits to g_BatchStatus; the store is true unless the run ends.
+    void ConnectForBatch();
+    bool BatchStoreIni();
 
     static HookObserver s_hookObserver;
 
@@ -146,8 +150,6 @@ class CKelvaneDlg : public ui::Dialog, public WorkerUi {
   private:
     void SelectBatchPage(int node);
     void EndBatchRun();
-    void ConnectForBatch();
-    bool BatchStoreIni();
     bool BatchReadIniFile();
     void ScanEtsForBatch();
     void BatchWriteEtsFile();
