@@ -253,10 +253,20 @@ bool SendSlotValues(EtsWrite& write, int slot) {
     return g_CapEtsPiezo == 0 || !PiezoAssigned(slot) || SendPiezo(write, slot);
 }
 
+int EraseSlot(int slot, char axis, int mask);
+
+// An erase within a write, whose start asked which slots hold a memory: 1 when erased.
+int EraseGroup(int slot, char axis, int mask) {
+    ShowEtsBusy(kEtsBusyErasing);
+    const int erased = EraseSlot(slot, axis, mask);
+    HideEtsBusy();
+    return erased > 0 ? 1 : 0;
+}
+
 // What goes into the stage memory of a slot whose values were all taken, in the order of
 // the slot's steps: serial number, name and part number, the erase of the descriptor sets
-// not in use, and the brake, wheel and piezo groups, each stored or erased. It stops at
-// the first store or erase that fails.
+// not in use, and the brake, wheel and piezo groups, each stored or erased. Nothing in it
+// asks what the write already knows, and it stops at the first store or erase that fails.
 void CommitSlot(EtsWrite& write, int slot) {
     SendHeader(write, slot);
     const auto commit = [&write](int result) {
@@ -265,20 +275,17 @@ void CommitSlot(EtsWrite& write, int slot) {
     };
     if (DescriptorSetsWritten()) {
         for (int axis = 0; axis < 4; ++axis) {
-            if (!DescriptorUsed(slot, axis) &&
-                !commit(g_DialogLoadSave.ClearEtsSlot(slot, EtsAxisLetter(axis), kGroupDescriptor)))
+            if (!DescriptorUsed(slot, axis) && !commit(EraseGroup(slot, EtsAxisLetter(axis), kGroupDescriptor)))
                 return;
         }
     }
     if (EtsCompactForm()) return;
     if (g_CapEtsBrake != 0 && !commit(g_DialogLoadSave.SaveEtsSlot(slot, 0x180))) return;
-    if (g_CapEtsWheel != 0 &&
-        !commit(WheelAssigned(slot) ? g_DialogLoadSave.SaveEtsSlot(slot, 0x420)
-                                    : g_DialogLoadSave.ClearEtsSlot(slot, 'z', kGroupWheel)))
+    if (g_CapEtsWheel != 0 && !commit(WheelAssigned(slot) ? g_DialogLoadSave.SaveEtsSlot(slot, 0x420)
+                                                          : EraseGroup(slot, 'z', kGroupWheel)))
         return;
     if (g_CapEtsPiezo != 0) {
-        commit(PiezoAssigned(slot) ? g_DialogLoadSave.SaveEtsSlot(slot, 0x1100)
-                                   : g_DialogLoadSave.ClearEtsSlot(slot, 'x', kGroupPiezo));
+        commit(PiezoAssigned(slot) ? g_DialogLoadSave.SaveEtsSlot(slot, 0x1100) : EraseGroup(slot, 'x', kGroupPiezo));
     }
 }
 
