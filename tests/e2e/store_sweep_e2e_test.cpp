@@ -12,6 +12,7 @@
 #include <algorithm>
 #include <functional>
 #include <map>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -281,6 +282,10 @@ struct SweepPart {
     int first;
     int chunks;
 };
+
+void PrintTo(const SweepPart& part, std::ostream* os) {
+    *os << part.store << " lines " << part.first << " + n * " << part.chunks;
+}
 
 class StoreSweep : public StoreFaults, public testing::WithParamInterface<SweepPart> {};
 
