@@ -101,6 +101,10 @@ int TVQ_GetLinkState(int id, int* state) {
     });
 }
 
+int TVQ_SetOutOfStep(int id) {
+    return withSession(id, [](Session& s) { return s.setOutOfStep(); });
+}
+
 int TVQ_SendString(int id, const char* command, char* reply, int size, int read, int timeoutMs) {
     return withSession(id, [&](Session& s) { return s.sendString(command, reply, size, read, timeoutMs); });
 }

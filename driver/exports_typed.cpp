@@ -70,7 +70,7 @@ int queryNumbers(Exchange& x, const std::string& command, std::vector<double>& v
     std::string reply;
     if (const int r = x.query(command, reply, kQueryMs); r != 0) return r;
     values = parseNumbers(reply);
-    return values.empty() ? MORVA_ERR_COMM : MORVA_OK;
+    return values.empty() ? x.notAnAnswer() : MORVA_OK;
 }
 
 int queryNumber(Exchange& x, const std::string& command, double& value) {
@@ -83,13 +83,13 @@ int queryNumber(Exchange& x, const std::string& command, double& value) {
 // Sends a command that asks one number of each existing axis, in axis order, and reads
 // them; absent axes read 0.
 int askPerAxis(Exchange& x, const std::string& command, Four& out) {
-    if (const int r = x.send(command); r != 0) return r;
+    if (const int r = x.send(command, true); r != 0) return r;
     out.fill(0);
     for (int i = 0; i < x.session().axisCount(); ++i) {
         std::string reply;
         if (const int r = x.readLine(&reply, kQueryMs, true); r != 0) return r;
         const auto values = parseNumbers(reply);
-        if (values.empty()) return MORVA_ERR_COMM;
+        if (values.empty()) return x.notAnAnswer();
         out[static_cast<std::size_t>(i)] = values[0];
     }
     return MORVA_OK;

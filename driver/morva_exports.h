@@ -184,6 +184,13 @@ MORVA_EXPORT int TVQ_SetProtocolSink(int id, MorvaProtocolSink sink, void* conte
 #define MORVA_LINK_LOST 2
 MORVA_EXPORT int TVQ_GetLinkState(int id, int* state);
 
+// The caller found the reply line it took no answer to its question: a line the controller
+// sent unasked came in front of it, or the controller answered something else. The answer
+// may still be on its way, so the session counts as out of step: the next command first
+// resynchronises, and that answer reaches no one. Asks the controller nothing; 4006 when
+// not connected.
+MORVA_EXPORT int TVQ_SetOutOfStep(int id);
+
 // Exports the program binds but never calls: they take the driver id alone and
 // return MORVA_ERR_UNSUPPORTED.
 #define MORVA_DECLARE_UNSUPPORTED(name) MORVA_EXPORT int name(int id);

@@ -124,11 +124,15 @@ int Exchange::write(std::string_view text) {
     return MORVA_OK;
 }
 
-int Exchange::send(std::string_view text) {
+int Exchange::send(std::string_view text, bool question) {
     // A lost link stays quiet: there is nothing to resynchronise with.
     if (s_.broken_.load()) return MORVA_ERR_SEND;
     if (s_.outOfStep_ && !s_.bootLoaderLink_) {
         if (const int r = resync(); r != 0) return r;
+    } else if (question) {
+        dropUnasked();
+        // The connection closed meanwhile: this call found the link lost, as a wait would.
+        if (s_.broken_.load()) return MORVA_ERR_COMM;
     }
     if (const int r = write(text); r != 0) return r;
     sent_ = true;
@@ -158,6 +162,23 @@ void Exchange::takeIn() {
         s_.partial_.clear();
         if (c != '\r') s_.partial_ += c;
     }
+}
+
+void Exchange::dropUnasked() {
+    if (s_.bootLoaderLink_ || s_.repliesOwed_ > 0 || s_.syncRepliesOwed_ > 0) return;
+    takeInAvailable();
+    auto& lines = s_.lines_;
+    const auto unasked = std::stable_partition(lines.begin(), lines.end(), isStatusLine);
+    for (auto it = unasked; it != lines.end(); ++it) s_.log("< " + *it + " (unasked, dropped)");
+    lines.erase(unasked, lines.end());
+}
+
+int Exchange::notAnAnswer() {
+    if (!s_.bootLoaderLink_) {
+        s_.outOfStep_ = true;
+        s_.log("no answer to its question: out of step");
+    }
+    return MORVA_ERR_COMM;
 }
 
 void Exchange::takeInAvailable() {
@@ -258,7 +279,7 @@ int Exchange::resync() {
 }
 
 int Exchange::query(std::string_view text, std::string& reply, long long timeoutMs) {
-    if (const int r = send(text); r != 0) return r;
+    if (const int r = send(text, true); r != 0) return r;
     return readLine(&reply, timeoutMs, true);
 }
 
@@ -267,7 +288,7 @@ int Exchange::judge(std::string_view text) {
     const int r = query(std::string(text) + "?err\r", reply, Session::kQueryTimeoutMs);
     if (r != 0) return r;
     int error = 0;
-    return parseInt(reply, error) ? error : MORVA_ERR_COMM;
+    return parseInt(reply, error) ? error : notAnAnswer();
 }
 
 int Exchange::pause(long long ms) {
@@ -542,10 +563,10 @@ int Session::disconnect() {
 int Session::sendString(const char* command, char* reply, int size, int read, int timeoutMs) {
     return exchange([&](Exchange& x) {
         if (reply != nullptr && size > 0) reply[0] = '\0';
-        if (command != nullptr && *command != '\0') {
-            if (const int r = x.send(command); r != 0) return r;
-        }
         const bool wantsLine = read != 0 || (reply != nullptr && size > 0);
+        if (command != nullptr && *command != '\0') {
+            if (const int r = x.send(command, wantsLine); r != 0) return r;
+        }
         if (!wantsLine) return MORVA_OK;
         std::string line;
         const int r = x.readLine(&line, timeoutMs);
@@ -553,6 +574,15 @@ int Session::sendString(const char* command, char* reply, int size, int read, in
         // A send-only call that passes a buffer gets the line when one comes in time.
         if (read == 0 && r != MORVA_ERR_ABORTED) return MORVA_OK;
         return r;
+    });
+}
+
+int Session::setOutOfStep() {
+    return exchange([this](Exchange&) {
+        if (bootLoaderLink_) return MORVA_OK;
+        outOfStep_ = true;
+        log("the reply taken was no answer to its question: out of step");
+        return MORVA_OK;
     });
 }
 

@@ -20,6 +20,13 @@
 // terminal's reader, the further lines of a multi-line reply) neither put the session out of step when none
 // comes nor cause a resynchronisation.
 //
+// A controller also sends lines nobody asked for. Before a question (a command whose reply
+// its call waits for) the lines that came while no reply was owed are dropped, end-of-move
+// status lines kept. One that comes after the question went out is taken for its reply:
+// a caller that finds it no answer to its question (a typed export here, the program
+// through TVQ_SetOutOfStep) puts the session out of step, so that the answer behind it
+// reaches no one.
+//
 // A link is lost when the peer closes it or sending fails. A controller that is switched
 // off or loses its cable gives no such sign (a serial line never does, a TCP connection
 // not when nothing closes it): on either, three questions in a row whose wait for the
@@ -53,8 +60,9 @@ class Exchange {
 
     // Writes the text as given, after a resynchronisation when the session is out of
     // step: 0, 4004, 4008, 4009. Replies it asks for are expected: when one does not come
-    // in time, the session is out of step.
-    int send(std::string_view text);
+    // in time, the session is out of step. A question (a text whose reply the caller waits
+    // for in the same call) first drops the lines that came unasked.
+    int send(std::string_view text, bool question = false);
     // Writes the text as given and expects nothing of it (the probes of a connect).
     int write(std::string_view text);
     // Takes the oldest reply line, waiting up to timeoutMs: 0, 4004, 4007, 4009.
@@ -73,11 +81,18 @@ class Exchange {
     void flush();
     // Drops the queued automatic status lines and keeps the rest.
     void dropStatusLines();
+    // The reply the caller took is no answer to its question (a line the controller sent
+    // unasked came first, or a reply of another shape): the answer may still be on its
+    // way, so the session is out of step. Returns 4004.
+    int notAnAnswer();
     bool aborted() const;
     Session& session() { return s_; }
 
   private:
     void takeIn();
+    // While no reply is owed, every line that has arrived came unasked: it goes, but for
+    // end-of-move status lines, which stay for the callers that wait for them.
+    void dropUnasked();
     // The oldest line, waiting up to the deadline: 0, 4004, 4007, 4009.
     int nextLine(std::string& line, const steady::Deadline& deadline);
     std::string popLine();
@@ -114,6 +129,8 @@ class Session {
     int disconnect();
     int sendString(const char* command, char* reply, int size, int read, int timeoutMs);
     int flush();
+    // TVQ_SetOutOfStep: the caller found the reply it took no answer to its question.
+    int setOutOfStep();
     int abort();
     int stopAxes();
 

@@ -39,6 +39,7 @@ unsigned BatchStatusOf(CorrFailure failure) {
         case CorrFailure::Save:
             return kBatchSaveFailed;
         case CorrFailure::Link:
+        case CorrFailure::Reply:
             return kBatchCommError;
     }
     return kBatchFileError;
@@ -91,20 +92,19 @@ unsigned CKelvaneDlg::StoreCorFile(const std::string& path, int slot) {
     const bool tempRead = g_CorrDlg.ReadCorFile(path, keyMasks, 3) != 0;
     g_CapEtsTempComp = tempCompCapable;
     note();
+    // A pass that failed stores nothing of the file.
     if (failure.failure != CorrFailure::None) return BatchStatusOf(failure.failure);
     // The reader took the file whole: a temperature section holds every key of each axis.
     bool inUse = false;
     for (int axis = 0; axis < 4; ++axis) inUse = inUse || g_EtsImage.TempComp[slot][axis].EtsTempMode != 0;
-    if (!tempRead) return kBatchWritten;
-    if (tempCompCapable == 0) {
-        // Nothing to send is no failure; compensation the file uses that the controller cannot
-        // keep is.
-        if (!inUse) return kBatchWritten;
+    if (tempRead && tempCompCapable == 0 && inUse) {
+        // Compensation the file uses that the controller cannot keep fails the store before
+        // anything is stored; nothing to send is no failure.
         NoteOnStandardError(path + ": " + g_TextCorrFailure[kCorrNoTempComp]);
         return kBatchEtsError;
     }
-    CorrFailure tempFailure = CorrFailure::None;
-    return g_CorrDlg.WriteTempCompToEts(&tempFailure) ? BatchStatusOf(tempFailure) : kBatchWritten;
+    const CorrFailure stored = CorrStoreImport(slot, tempRead);
+    return stored == CorrFailure::None ? kBatchWritten : BatchStatusOf(stored);
 }
 
 bool CKelvaneDlg::BatchReadCorFile() {

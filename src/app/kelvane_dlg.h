@@ -142,6 +142,12 @@ class CKelvaneDlg : public ui::Dialog, public WorkerUi {
     // the reader refuses sends nothing, and standard error says why.
     unsigned StoreEtsFile(const std::string& path, int slot);
     unsigned StoreCorFile(const std::string& path, int slot);
+    // Batch mode's connect, its store of the parameter file (g_BatchArguments) and its scan
+    // of the stage memories, each adding its status bits to g_BatchStatus; the store is true
+    // unless the run ends.
+    void ConnectForBatch();
+    bool BatchStoreIni();
+    void ScanEtsForBatch();
 
     static HookObserver s_hookObserver;
 
@@ -153,10 +159,7 @@ class CKelvaneDlg : public ui::Dialog, public WorkerUi {
   private:
     void SelectBatchPage(int node);
     void EndBatchRun();
-    void ConnectForBatch();
-    bool BatchStoreIni();
     bool BatchReadIniFile();
-    void ScanEtsForBatch();
     void BatchWriteEtsFile();
     void BatchWriteCorFile();
     bool BatchReadCorFile();

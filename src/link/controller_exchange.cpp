@@ -12,13 +12,15 @@ namespace {
 
 std::atomic<int> g_linkLosses{0};
 std::atomic<int> g_lastLinkLoss{0};
+// Exchanges that did not go whole, and replies that were no answer to their question.
+std::atomic<int> g_exchangeBreaks{0};
 
 int Noted(int result) {
     if (result == MORVA_ERR_COMM || result == MORVA_ERR_SEND) {
         g_lastLinkLoss = result;
         ++g_linkLosses;
     }
-    return result;
+    return NoteExchangeResult(result);
 }
 
 }  // namespace
@@ -53,6 +55,37 @@ bool DriverLinkLost() {
     if (!DriverReady()) return false;
     int state = MORVA_LINK_CLOSED;
     return g_Driver->TVQ_GetLinkState(&state) == 0 && state == MORVA_LINK_LOST;
+}
+
+void ReplyNotAnAnswer() {
+    ++g_exchangeBreaks;
+    if (DriverReady()) g_Driver->TVQ_SetOutOfStep();
+}
+
+bool ExchangeBroken(int result) {
+    switch (result) {
+        case -1:  // no driver, or it lacks the export
+        case MORVA_ERR_DRIVER:
+        case 4003:
+        case MORVA_ERR_COMM:
+        case MORVA_ERR_NOT_CONNECTED:
+        case MORVA_ERR_SEND:
+        case MORVA_ERR_ABORTED:
+            return true;
+        default:
+            return false;
+    }
+}
+
+int NoteExchangeResult(int result) {
+    if (ExchangeBroken(result)) ++g_exchangeBreaks;
+    return result;
+}
+
+ExchangeWatch::ExchangeWatch() : breaks_(g_exchangeBreaks.load()) {}
+
+bool ExchangeWatch::Whole() const {
+    return g_exchangeBreaks.load() == breaks_ && !DriverLinkLost();
 }
 
 int LeadingInt(const std::string& reply, int fallback) {

@@ -25,6 +25,32 @@ int LastLinkLoss();
 // answering. False without a driver, a connection, or a driver that cannot tell.
 bool DriverLinkLost();
 
+// A reply the caller took that is no answer to its question (a line the controller sent
+// unasked came first, or an answer of another shape): the driver is told, so that the
+// answer still on its way reaches no one (driver/README.md, "Late replies"), and the
+// transfer under way learns of it through its ExchangeWatch.
+void ReplyNotAnAnswer();
+
+// True for a driver result that says an exchange did not go whole: the link lost, the
+// call aborted, the driver failing or missing. 0, a controller's error number, a
+// time-out (whose meaning the callers judge) and a command refused before it went out
+// (4002) are not.
+bool ExchangeBroken(int result);
+// Counts a driver result for the ExchangeWatch of the transfer under way. SendQuery,
+// SendCommand and LogTransferError count theirs themselves.
+int NoteExchangeResult(int result);
+
+// Whether every exchange of a transfer went whole since the watch began: no reply was no
+// answer to its question, no result broke an exchange, the link is up.
+class ExchangeWatch {
+  public:
+    ExchangeWatch();
+    bool Whole() const;
+
+  private:
+    int breaks_;
+};
+
 // Integer at the start of a reply (after blanks), or the fallback when there is none; one
 // beyond the int range is held at its end.
 int LeadingInt(const std::string& reply, int fallback);

@@ -4,9 +4,30 @@
 #include <array>
 #include <string>
 
+#include "link/controller_exchange.h"
+
 // Sends a query and waits for its reply line of at most replySize - 1 characters.
 // Returns the driver's result (nonzero: the exchange failed).
 int AskController(const std::string& command, std::string& reply, int replySize, int timeoutMs);
+
+// A question of a transfer whose reply is taken only as its answer: parse (a pattern of
+// sync/reply_patterns.h) gives the value, or nothing. A reply that came and does not fit
+// is no answer to the question (ReplyNotAnAnswer: the link is put back in step, and the
+// transfer's ExchangeWatch sees it); answered then says false. A failed exchange gives
+// nothing with answered true: what it means is the caller's to judge.
+template <class Parse>
+auto AskAnswer(const std::string& command, int replySize, int timeoutMs, Parse parse,
+               bool* answered = nullptr) -> decltype(parse(std::string())) {
+    if (answered != nullptr) *answered = true;
+    std::string reply;
+    if (AskController(command, reply, replySize, timeoutMs) != 0) return {};
+    auto value = parse(reply);
+    if (!value) {
+        ReplyNotAnAnswer();
+        if (answered != nullptr) *answered = false;
+    }
+    return value;
+}
 
 // Results of QueryAxisDouble.
 inline constexpr int kQueryReplied = 0;

@@ -18,6 +18,7 @@
 #include "platform/clock.h"
 #include "platform/codepage.h"
 #include "platform/ui/held_work.h"
+#include "sync/controller_queries.h"
 #include "sync/ets_transfer.h"
 #include "sync/read_checks.h"
 #include "sync/reply_patterns.h"
@@ -35,6 +36,9 @@ constexpr double kFw2D = 1.725;
 bool SlotValid(int slot) {
     return slot >= 0 && slot <= 3;
 }
+
+// The stores in the stage memory that the tables of an import's passes left for its end.
+std::vector<std::string> g_pendingStores;
 
 void Flush() {
     if (DriverReady()) g_Driver->TVQ_FlushBuffer(0);
@@ -96,12 +100,6 @@ bool AcceptedError(long error) {
     return error <= 0 || error == 27 || error == 29 || error == 94;
 }
 
-// An exchange whose reply is an error number: true when accepted.
-bool ErrorReplyAccepted(const std::string& command) {
-    const auto reply = AskEts(command, 128, 250);
-    long values[5] = {};
-    return reply && ScanInts(*reply, values) >= 1 && AcceptedError(values[0]);
-}
 
 // ---- export ----
 
@@ -340,9 +338,26 @@ class CorrImport {
         failure_ = failure;
         return false;
     }
-    // An exchange whose error number the pass judges.
+    // An exchange whose error number the pass judges; a reply without one is no answer.
     bool Judged(const std::string& command) {
-        return ErrorReplyAccepted(command) || Fail(CorrFailure::Refused);
+        bool answered = true;
+        const auto error = AskAnswer(command, 128, 250, FirstInt, &answered);
+        if (!answered) return Fail(CorrFailure::Reply);
+        return (error && AcceptedError(*error)) || Fail(CorrFailure::Refused);
+    }
+    // The controller's point count of a table: n integers, or the pass fails.
+    std::optional<std::array<int, 2>> Counts(const std::string& command, int n) {
+        bool answered = true;
+        const auto parse = [n](const std::string& reply) -> std::optional<std::array<int, 2>> {
+            if (n == 1) {
+                const auto one = OneInt(reply);
+                return one ? std::optional<std::array<int, 2>>({*one, 0}) : std::nullopt;
+            }
+            return TwoInts(reply);
+        };
+        const auto counts = AskAnswer(command, 128, 250, parse, &answered);
+        if (!counts) Fail(answered ? CorrFailure::Count : CorrFailure::Reply);
+        return counts;
     }
 
     bool Table(const CorTable& table) {
@@ -369,19 +384,21 @@ class CorrImport {
         return FinishAxis(table.axis, table.count);
     }
 
+    // The table's store waits for the end of the import (CorrStoreImport).
     bool FinishAxis(int axis, long n) {
         const char c = EtsAxisLetter(axis);
         result_[axis] = static_cast<int>(n);
-        const auto count = AskInts(EtsFormat("?corrcount %c\r", c), 1, 128);
-        if (!count || (*count)[0] < n) return Fail(CorrFailure::Count);
+        const auto count = Counts(EtsFormat("?corrcount %c\r", c), 1);
+        if (!count) return false;
+        if ((*count)[0] < n) return Fail(CorrFailure::Count);
         if ((*count)[0] > n) {
-            const auto corrected = AskInts(EtsFormat("!corrcount %c %ld\r?corrcount %c\r", c, n, c), 1, 128);
-            if (!corrected || (*corrected)[0] != n) return Fail(CorrFailure::Count);
+            const auto corrected = Counts(EtsFormat("!corrcount %c %ld\r?corrcount %c\r", c, n, c), 1);
+            if (!corrected) return false;
+            if ((*corrected)[0] != n) return Fail(CorrFailure::Count);
         }
-        const std::string store = g_FirmwareVersion > kFwCorrSave
+        g_pendingStores.push_back(g_FirmwareVersion > kFwCorrSave
                                       ? EtsFormat("!corrsave %c 2 %d\r", c, slot_)
-                                      : EtsFormat("!etssave %d %d\r", slot_, (0x100 << axis) | kMaskCorr1D);
-        if (CorrSendAndWaitError(store, kStoreSeconds) == 0) return Fail(CorrFailure::Save);
+                                      : EtsFormat("!etssave %d %d\r", slot_, (0x100 << axis) | kMaskCorr1D));
         return true;
     }
 
@@ -394,13 +411,11 @@ class CorrImport {
     bool Finish2D(long columns, long rows) {
         result_[0] = static_cast<int>(columns);
         result_[1] = static_cast<int>(rows);
-        const auto counts = AskInts("?account\r", 2, 128);
-        if (!counts) return Fail(CorrFailure::Count);
+        const auto counts = Counts("?account\r", 2);
+        if (!counts) return false;
         if (!CorrectCount((*counts)[0], columns, 'x') || !CorrectCount((*counts)[1], rows, 'y')) return false;
-        const std::string store = g_FirmwareVersion > kFwCorrSave
-                                      ? EtsFormat("!acsave 0 %d\r", slot_)
-                                      : EtsFormat("!etssave %d %d\r", slot_, kMaskCorr2D);
-        if (CorrSendAndWaitError(store, kStoreSeconds) == 0) return Fail(CorrFailure::Save);
+        g_pendingStores.push_back(g_FirmwareVersion > kFwCorrSave ? EtsFormat("!acsave 0 %d\r", slot_)
+                                                                  : EtsFormat("!etssave %d %d\r", slot_, kMaskCorr2D));
         return true;
     }
 
@@ -483,6 +498,7 @@ int CorrImportPass(const std::string& path, int slot, int* result, int pass, boo
         return 0;
     }
     QuietWorker();
+    if (pass == 1) g_pendingStores.clear();
     CorrImport import(slot, result);
     bool found = false;
     bool sent = true;
@@ -520,10 +536,13 @@ int CorrSendAndWaitError(const std::string& command, int seconds) {
     std::string reply;
     do {
         reply = AskEts(askError ? "?err\r" : "", 128, askError ? 500 : 250).value_or("");
-    } while (reply.empty() && !deadline.expired());
+    } while (reply.empty() && !deadline.expired() && !ui::heldWorkAborted());
+    reply = ErrorAnswer(reply).value_or("");
     Flush();
+    if (reply.empty()) return 0;
+    // An answer without an error number names no refusal: the controller did it.
     long values[5] = {};
-    return !reply.empty() && ScanInts(reply, values) >= 1 && AcceptedError(values[0]) ? 1 : 0;
+    return ScanInts(reply, values) < 1 || AcceptedError(values[0]) ? 1 : 0;
 }
 
 bool CorrReadTempComp(int slot, bool readController, FileRefusal* refusal) {
@@ -567,13 +586,11 @@ bool CorrReadTempComp(int slot, bool readController, FileRefusal* refusal) {
     return error;
 }
 
-bool CorrWriteTempComp(int slot, CorrFailure* failure) {
-    CorrFailure local = CorrFailure::None;
-    CorrFailure& what = failure != nullptr ? *failure : local;
-    what = CorrFailure::None;
-    if (g_CapEtsTempComp == 0) return false;
-    what = CorrFailure::Refused;
-    if (!SlotValid(slot)) return true;
+namespace {
+
+// The slot's temperature-compensation records into the controller, each command judged by
+// its error number: None when every one was taken.
+CorrFailure SendTempComp(int slot) {
     QuietWorker();
     const EtsTempCompAxis* t = g_EtsImage.TempComp[slot];
     const std::string commands[] = {
@@ -590,17 +607,53 @@ bool CorrWriteTempComp(int slot, CorrFailure* failure) {
         EtsFormat("!etstempfract %d %d %d %d %d\r?err\r", slot, t[0].EtsTempFract, t[1].EtsTempFract,
                   t[2].EtsTempFract, t[3].EtsTempFract),
     };
-    what = CorrFailure::None;
-    const auto zero = [](const std::optional<std::string>& reply) {
-        long values[5] = {};
-        return reply && ScanInts(*reply, values) >= 1 && values[0] == 0;
-    };
+    CorrFailure what = CorrFailure::None;
     for (const std::string& command : commands) {
-        if (!zero(AskEts(command, 256, 250)) && what == CorrFailure::None) what = CorrFailure::Refused;
+        bool answered = true;
+        const auto error = AskAnswer(command, 256, 250, FirstInt, &answered);
+        if (what != CorrFailure::None) continue;
+        if (!answered) {
+            what = CorrFailure::Reply;
+        } else if (error != 0) {
+            what = CorrFailure::Refused;
+        }
     }
-    if (!zero(AskEts(EtsFormat("!etssave %d %d\r?err\r", slot, kMaskTempComp), 256, 2500)) &&
-        what == CorrFailure::None)
-        what = CorrFailure::Save;
+    return what;
+}
+
+// Stores the records the controller took in the stage memory.
+CorrFailure SaveTempComp(int slot) {
+    const auto reply = ErrorAnswer(AskEts(EtsFormat("!etssave %d %d\r?err\r", slot, kMaskTempComp), 256, 2500), 256);
+    // An answer without an error number names no refusal: the controller stored.
+    return reply && FirstInt(*reply).value_or(0) == 0 ? CorrFailure::None : CorrFailure::Save;
+}
+
+}  // namespace
+
+bool CorrWriteTempComp(int slot, CorrFailure* failure) {
+    CorrFailure local = CorrFailure::None;
+    CorrFailure& what = failure != nullptr ? *failure : local;
+    what = CorrFailure::None;
+    if (g_CapEtsTempComp == 0) return false;
+    what = CorrFailure::Refused;
+    if (!SlotValid(slot)) return true;
+    what = SendTempComp(slot);
+    // Values the controller did not take are not stored.
+    if (what == CorrFailure::None) what = SaveTempComp(slot);
     what = CorrFailureSeen(what);
     return what != CorrFailure::None;
+}
+
+CorrFailure CorrStoreImport(int slot, bool temp) {
+    std::vector<std::string> stores;
+    stores.swap(g_pendingStores);
+    if (!SlotValid(slot)) return CorrFailure::Refused;
+    const bool withTemp = temp && g_CapEtsTempComp != 0;
+    if (withTemp) {
+        if (const CorrFailure sent = SendTempComp(slot); sent != CorrFailure::None) return CorrFailureSeen(sent);
+    }
+    for (const std::string& store : stores) {
+        if (CorrSendAndWaitError(store, kStoreSeconds) == 0) return CorrFailureSeen(CorrFailure::Save);
+    }
+    return CorrFailureSeen(withTemp ? SaveTempComp(slot) : CorrFailure::None);
 }

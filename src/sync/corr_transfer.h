@@ -46,6 +46,7 @@ enum class CorrFailure {
     Count,     // the controller's number of points differs from the file's
     Save,      // the controller did not store the data
     Link,      // the link to the controller was lost
+    Reply,     // a reply of the controller was no answer to its question
 };
 
 // How a pass ended, for the texts that say what failed.
@@ -59,11 +60,21 @@ struct CorrPassReport {
 // is the pass's int[4]. The reader takes the whole file first (ReadCorText): a file it
 // refuses fails the pass before anything is sent. 1 when the pass met a section of its own and nothing
 // failed, or when it is skipped for this controller; 0 otherwise. failed, when given,
-// tells a pass that failed (a refused file or value, a count check, a store, a table cut
+// tells a pass that failed (a refused file or value, a count check, a table cut
 // short, a file that cannot be read) from one that found nothing of its own in the file;
-// report, when given, what failed.
+// report, when given, what failed. Passes 1 and 2 send their tables into the controller's
+// working data and leave their stores in the stage memory to CorrStoreImport; pass 1
+// begins an import.
 int CorrImportPass(const std::string& path, int slot, int* result, int pass, bool* failed = nullptr,
                    CorrPassReport* report = nullptr);
+
+// The end of an import whose passes all succeeded: with temp, the temperature
+// compensation records of the slot are sent (on a controller that keeps them); when every
+// value was taken, the tables the passes sent are stored in the stage memory, then the
+// temperature compensation. Nothing is stored after a value was refused, so that an import
+// that fails leaves the stage memory as it was; an import that fails before its end is
+// simply not stored. CorrFailure::None when everything was stored.
+CorrFailure CorrStoreImport(int slot, bool temp);
 
 // Sends a store or erase command and waits up to seconds for its error number: 1 when
 // accepted (0 or less, 27, 29, 94), 0 when refused or when no answer came.
@@ -75,9 +86,10 @@ int CorrSendAndWaitError(const std::string& command, int seconds);
 // value beyond its key's range is not taken); refusal, when given, names the first value
 // refused.
 bool CorrReadTempComp(int slot, bool readController, FileRefusal* refusal = nullptr);
-// Sends slot's temperature-compensation records and stores them in the stage memory.
-// True when a command failed (nothing is sent without the capability); failure, when
-// given, says what failed (Refused, Save or Link; None without a failure).
+// Sends slot's temperature-compensation records and, when the controller took every one,
+// stores them in the stage memory. True when a command failed (nothing is sent without the
+// capability); failure, when given, says what failed (Refused, Reply, Save or Link; None
+// without a failure).
 bool CorrWriteTempComp(int slot, CorrFailure* failure = nullptr);
 
 // The failure as a link lost when the driver found the link gone.

@@ -100,6 +100,8 @@ int LogTransferError(ProtocolTarget target, const char* name, int result, int ig
         fromController = query == 0;
         code = fromController ? pending : query;
     }
+    // A result of the driver's own that breaks the exchange breaks the transfer under way.
+    if (!fromController) NoteExchangeResult(code);
     if (code == 0) return 0;
     std::string prefix = fromController ? AccessoryPrefix(code) : "";
     if (RepeatSuppressed(code)) {

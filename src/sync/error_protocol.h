@@ -60,6 +60,8 @@ int AddProtocolLine(ProtocolTarget target, int axis, const char* name, const cha
 // Reports the result of the driver call just made under the given name. A result of 0
 // asks the controller for its pending error. Returns the error reported, or 0 when
 // there was none, it equals ignoreCode, or it repeats the last repeat-suppressed error.
+// A driver result that breaks the exchange (ExchangeBroken) is noted for the transfer's
+// ExchangeWatch.
 int LogTransferError(ProtocolTarget target, const char* name, int result, int ignoreCode);
 
 // Clears a pending controller error before a transfer; the result is not judged.

@@ -58,6 +58,15 @@ std::optional<std::string> WaitForEtsAction(const steady::Deadline& deadline) {
     return PollEtsAnswer(deadline, askError ? "?err\r" : "", askError ? 500 : 250);
 }
 
+std::optional<std::string> ErrorAnswer(std::optional<std::string> reply, int replySize) {
+    // The answer behind a line sent unasked leaves right after it.
+    constexpr int kAnswerBehindMs = 250;
+    if (!reply || reply->empty() || FirstInt(*reply)) return reply;
+    std::string next;
+    if (AskController("", next, replySize, kAnswerBehindMs) == 0) return next;
+    return reply;
+}
+
 std::optional<std::array<int, 4>> AskEtsInts(int n, const std::string& command) {
     std::array<int, 4> values{};
     if (QueryIntValues(n, command.c_str(), values) != 1) return std::nullopt;

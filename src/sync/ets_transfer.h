@@ -65,6 +65,12 @@ std::optional<std::string> PollEtsAnswer(const steady::Deadline& deadline, const
 // appended to the command.
 std::optional<std::string> WaitForEtsAction(const steady::Deadline& deadline);
 
+// The answer to the error query of a store or erase, which a line the controller sent
+// unasked may come in front of: a reply that is no error number is followed by one more
+// read of a moment, and the line that comes then is the answer. Without one the reply
+// stays as it was.
+std::optional<std::string> ErrorAnswer(std::optional<std::string> reply, int replySize = 128);
+
 // Query with a reply of replySize - 1 characters at most; nothing when the exchange failed.
 std::optional<std::string> AskEts(const std::string& command, int replySize = 128, int timeoutMs = 150);
 

@@ -16,6 +16,7 @@
 #include "platform/codepage.h"
 #include "platform/ui/held_work.h"
 #include "sync/ets_transfer.h"
+#include "sync/reply_patterns.h"
 #include "sync/load_save_page.h"
 #include "sync/read_checks.h"
 #include "texts/text_tables.h"
@@ -140,30 +141,27 @@ bool DescriptorSetsWritten() {
     return EtsCompactForm() ? g_FirmwareVersion >= 1.527 : g_FirmwareVersion >= 1.464;
 }
 
-void SendDescriptorSets(EtsWrite& write, int slot) {
+bool DescriptorUsed(int slot, int axis) {
     const EtsOptionUse& use = g_EtsImage.OptionUse[slot];
     const std::int32_t flags[4] = {use.UseX, use.UseY, use.UseZ, use.UseA};
+    return flags[axis] != 0;
+}
+
+void SendDescriptorSets(EtsWrite& write, int slot) {
     for (int axis = 0; axis < 4; ++axis) {
-        if (flags[axis] != 0) {
-            if (g_DialogLoadSave.SendEtsXjSet(write.Protocol(), &write.Errors(), slot, axis) == 0)
-                write.Fail();
-        } else {
-            write.Require(g_DialogLoadSave.ClearEtsSlot(slot, EtsAxisLetter(axis), kGroupDescriptor));
-        }
+        if (DescriptorUsed(slot, axis) &&
+            g_DialogLoadSave.SendEtsXjSet(write.Protocol(), &write.Errors(), slot, axis) == 0)
+            write.Fail();
     }
 }
 
 bool SendBrake(EtsWrite& write, int slot) {
     const EtsBrakeData& b = g_EtsImage.Brake[slot];
-    const bool sent =
-        write.Send("EtsBrakeEn", EtsFormat("!etsbrakeen %d %d\r", slot, b.AssignBrake != 0 ? 1 : 0)) &&
-        write.Send("EtsBrake",
-                   EtsFormat("!etsbrake %d %d %d %d %d\r", slot, b.BrakeX, b.BrakeY, b.BrakeZ, b.BrakeA)) &&
-        write.Send("EtsBrakeDelay", EtsFormat("!etsbrakedelay %d %u\r", slot, unsigned{b.BrakeDelay})) &&
-        write.Send("EtsVbrake", EtsFormat("!etsvbrake %d %.2lf %.2lf\r", slot, b.Vbrake1, b.Vbrake2));
-    if (!sent) return false;
-    write.Require(g_DialogLoadSave.SaveEtsSlot(slot, 0x180));
-    return true;
+    return write.Send("EtsBrakeEn", EtsFormat("!etsbrakeen %d %d\r", slot, b.AssignBrake != 0 ? 1 : 0)) &&
+           write.Send("EtsBrake",
+                      EtsFormat("!etsbrake %d %d %d %d %d\r", slot, b.BrakeX, b.BrakeY, b.BrakeZ, b.BrakeA)) &&
+           write.Send("EtsBrakeDelay", EtsFormat("!etsbrakedelay %d %u\r", slot, unsigned{b.BrakeDelay})) &&
+           write.Send("EtsVbrake", EtsFormat("!etsvbrake %d %.2lf %.2lf\r", slot, b.Vbrake1, b.Vbrake2));
 }
 
 char WheelAxisLetter(int axis) {
@@ -226,21 +224,15 @@ bool SendWheelTable(EtsWrite& write, int slot) {
     return sent;
 }
 
-bool SendWheel(EtsWrite& write, int slot) {
-    if (g_EtsImage.Wheel[slot].AssignWheel == 0) {
-        if (g_DialogLoadSave.ClearEtsSlot(slot, 'z', kGroupWheel) == 0) write.Fail();
-        return true;
-    }
-    if (!SendWheelTable(write, slot)) return false;
-    write.Require(g_DialogLoadSave.SaveEtsSlot(slot, 0x420));
-    return true;
+bool WheelAssigned(int slot) {
+    return g_EtsImage.Wheel[slot].AssignWheel != 0;
+}
+
+bool PiezoAssigned(int slot) {
+    return g_EtsImage.Header[slot].ExtParStructFlags[0] != 0;
 }
 
 bool SendPiezo(EtsWrite& write, int slot) {
-    if (g_EtsImage.Header[slot].ExtParStructFlags[0] == 0) {
-        if (g_DialogLoadSave.ClearEtsSlot(slot, 'x', kGroupPiezo) == 0) write.Fail();
-        return true;
-    }
     const EtsPiezoData& p = g_EtsImage.Piezo[slot];
     for (int n = 1; n <= 16; ++n) {
         const auto i = static_cast<std::size_t>(n - 1);
@@ -248,19 +240,55 @@ bool SendPiezo(EtsWrite& write, int slot) {
                         EtsFormat("!etspiezodata %d %d %x %x\r", slot, n, p.PiezoDataX[i], p.PiezoDataY[i])))
             return false;
     }
-    write.Require(g_DialogLoadSave.SaveEtsSlot(slot, 0x1100));
     return true;
 }
 
-// False when a command could not be sent.
-bool SendSlot(EtsWrite& write, int slot) {
-    SendHeader(write, slot);
+// The slot's values into the controller's working copy: the descriptor sets in use, the
+// axes' stage data, the brake, the wheel and the piezo data. Nothing of it is in the
+// stage memory yet. False when a command could not be sent.
+bool SendSlotValues(EtsWrite& write, int slot) {
     if (DescriptorSetsWritten()) SendDescriptorSets(write, slot);
     if (!SendEtsAxisData(write, slot)) return false;
     if (EtsCompactForm()) return true;
     if (g_CapEtsBrake != 0 && !SendBrake(write, slot)) return false;
-    if (g_CapEtsWheel != 0 && !SendWheel(write, slot)) return false;
-    return g_CapEtsPiezo == 0 || SendPiezo(write, slot);
+    if (g_CapEtsWheel != 0 && WheelAssigned(slot) && !SendWheelTable(write, slot)) return false;
+    return g_CapEtsPiezo == 0 || !PiezoAssigned(slot) || SendPiezo(write, slot);
+}
+
+int EraseSlot(int slot, char axis, int mask);
+
+// An erase within a write, whose start asked which slots hold a memory: 1 when erased.
+int EraseGroup(int slot, char axis, int mask) {
+    ShowEtsBusy(kEtsBusyErasing);
+    const int erased = EraseSlot(slot, axis, mask);
+    HideEtsBusy();
+    return erased > 0 ? 1 : 0;
+}
+
+// What goes into the stage memory of a slot whose values were all taken, in the order of
+// the slot's steps: serial number, name and part number, the erase of the descriptor sets
+// not in use, and the brake, wheel and piezo groups, each stored or erased. Nothing in it
+// asks what the write already knows, and it stops at the first store or erase that fails.
+void CommitSlot(EtsWrite& write, int slot) {
+    SendHeader(write, slot);
+    const auto commit = [&write](int result) {
+        write.Require(result);
+        return write.Result() != 0;
+    };
+    if (DescriptorSetsWritten()) {
+        for (int axis = 0; axis < 4; ++axis) {
+            if (!DescriptorUsed(slot, axis) && !commit(EraseGroup(slot, EtsAxisLetter(axis), kGroupDescriptor)))
+                return;
+        }
+    }
+    if (EtsCompactForm()) return;
+    if (g_CapEtsBrake != 0 && !commit(g_DialogLoadSave.SaveEtsSlot(slot, 0x180))) return;
+    if (g_CapEtsWheel != 0 && !commit(WheelAssigned(slot) ? g_DialogLoadSave.SaveEtsSlot(slot, 0x420)
+                                                          : EraseGroup(slot, 'z', kGroupWheel)))
+        return;
+    if (g_CapEtsPiezo != 0) {
+        commit(PiezoAssigned(slot) ? g_DialogLoadSave.SaveEtsSlot(slot, 0x1100) : EraseGroup(slot, 'x', kGroupPiezo));
+    }
 }
 
 // Stage data, and the descriptor sets in use, after the slot was written.
@@ -285,12 +313,14 @@ bool SlotPresent(int slot) {
 std::optional<std::string> AwaitEtsAction(const steady::Deadline& deadline) {
     if (TypeHas(0x2)) ui::pauseHeld(std::chrono::milliseconds(500));
     steady::sleepMs(10);
-    return WaitForEtsAction(deadline);
+    return ErrorAnswer(WaitForEtsAction(deadline), 64);
 }
 
-// "!etstest": the stage memory answers once it can be read again.
+// "!etstest": the stage memory answers once it can be read again. An answer that is no
+// number may be a line sent unasked in front of it: the link is put back in step.
 std::optional<std::string> TestSlot(int slot, const steady::Deadline& deadline) {
     const auto reply = PollEtsAnswer(deadline, EtsFormat("!etstest %d 1\r", slot), 250);
+    if (reply && !reply->empty() && !FirstInt(*reply)) ReplyNotAnAnswer();
     g_Driver->TVQ_FlushBuffer(0);
     return reply;
 }
@@ -307,9 +337,9 @@ int ClearOldAxisLengths(int slot, char axis, int mask) {
                                                         : EtsFormat("!etsaxlen %c %d 0\r", axis, slot);
     if (SendCommand(command.c_str(), 100) != 0) return -1;
     std::string reply;
-    SendQuery("!save\r", reply, 63, 2000);
+    const bool stored = StoreCommand("!save\r", 64, 2000, false, reply);
     g_DialogConnect.SaveWithQuiraInterpreter();
-    return reply.find("OK") != std::string::npos ? 1 : 0;
+    return stored ? 1 : 0;
 }
 
 // 1 when the slot was erased, 0 when it failed; -1 when the whole erase ends.
@@ -358,22 +388,30 @@ bool CDialogLoadSave::BeginEtsWrite(EtsWrite& write, int slot, int& first, int& 
     return false;
 }
 
+// Every value of every slot goes to the controller's working copy first. Only a write
+// whose values were all sent whole and taken writes anything into a stage memory (names,
+// erases, stores): one that fails leaves every stage memory as it was.
 int CDialogLoadSave::SendEtsSlot(int slot) {
     if (IdentifyForTransfer() != 0 || !EtsSupported()) return 0;
+    const ExchangeWatch watch;
     EtsWrite write(nullptr);
     int first = 0;
     int last = 0;
     if (!BeginEtsWrite(write, slot, first, last)) return 0;
     ErrorProtocolWindow* protocol = write.Protocol();
     for (int s = first; s <= last; ++s) {
-        if (SlotPresent(s) && !SendSlot(write, s)) {
+        if (SlotPresent(s) && !SendSlotValues(write, s)) {
             ReleaseErrorProtocolHideBusy(protocol);
             return 0;
         }
     }
+    if (write.Errors() > 0 || !watch.Whole()) write.Fail();
+    for (int s = first; s <= last && write.Result() != 0; ++s) {
+        if (SlotPresent(s)) CommitSlot(write, s);
+    }
     // Writing every slot saves the slots that hold a memory; a slot named on its own is
     // saved even when absent, which fails.
-    for (int s = first; s <= last; ++s) {
+    for (int s = first; s <= last && write.Result() != 0; ++s) {
         if (slot == -1 && !SlotPresent(s)) continue;
         write.Require(SaveEtsSlot(s, SaveMask(s)));
     }
@@ -401,9 +439,9 @@ int CDialogLoadSave::SendUserDataToEts(int slot) {
     };
     if (sent < 0) line("Error: User Data not sent to Morva");
     if (sent > 0) line("Warning: Some User Data not accepted by Morva");
-    // Without the parameters sent, the controller's old values would be stored as the
-    // stage's user data.
-    for (int s = first; s <= last && sent >= 0; ++s) {
+    // Only a parameter set sent whole and taken becomes the stage's user data: without it,
+    // the controller's old values would be stored.
+    for (int s = first; s <= last && count == 0 && write.Result() != 0; ++s) {
         if (SlotPresent(s) && SaveEtsSlot(s, kGroupUserData) == 0)
             line("Error while saving User Data to ETS");
     }

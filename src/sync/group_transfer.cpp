@@ -1,6 +1,7 @@
 // The snapshot and trigger groups, read and sent on their own by their pages and at the
 // end of the whole-image transfers.
 #include <QLabel>
+#include <algorithm>
 #include <cstdio>
 #include <functional>
 #include <optional>
@@ -13,11 +14,14 @@
 #include "link/connect_page.h"
 #include "link/controller_exchange.h"
 #include "link/controller_identity.h"
+#include "link/identification.h"
 #include "link/morva_driver.h"
+#include "platform/clock.h"
 #include "pages/io/snapshot_setup_page.h"
 #include "platform/ui/held_work.h"
 #include "platform/ui/prompter.h"
 #include "sync/controller_model.h"
+#include "sync/controller_queries.h"
 #include "sync/load_save_page.h"
 #include "sync/parameter_send.h"
 #include "sync/reply_patterns.h"
@@ -93,11 +97,10 @@ bool SnapshotPageCurrent() {
     return g_CurrentPage == &g_DialogSnapshotSetup && g_DialogSnapshotSetup.WindowExists();
 }
 
-// "?sns": the input's state, or nothing.
+// "?sns": the input's state, or nothing (a reply that is no answer puts the link back in
+// step, and the transfer under way fails).
 std::optional<int> AskSnapshotInput() {
-    std::string reply;
-    if (SendQuery("?sns\r", reply, 126, 250) != 0) return std::nullopt;
-    return OneInt(reply);
+    return AskAnswer("?sns\r", 127, 250, OneInt);
 }
 
 std::string FourNumbers(const char* keyword, const double (&v)[4]) {
@@ -211,10 +214,35 @@ bool ConfirmStore() {
     return ui::prompter().messageBox(request) == ui::Answer::Ok;
 }
 
+bool StoreCommand(const char* command, int replySize, int waitMs, bool useCounter, std::string& reply,
+                  int* result) {
+    const steady::Deadline deadline(waitMs);
+    const int sent = SendQuery(command, reply, replySize - 1, waitMs);
+    if (result != nullptr) *result = sent;
+    const auto stored = [&reply] { return reply.find("OK") != std::string::npos; };
+    if (sent == 0 && stored()) return true;
+    if (useCounter && g_SaveCounter >= 0) {
+        // The "OK" behind a line that came first reaches no one; the counter answers.
+        if (sent == 0) ReplyNotAnAnswer();
+        const std::optional<int> counter = QuerySaveCounter();
+        return counter && *counter > g_SaveCounter;
+    }
+    std::string next;
+    while (sent == 0 && !stored() && !deadline.expired() && !ui::heldWorkAborted()) {
+        const auto left = static_cast<int>(std::max<long long>(1, deadline.remainingMs()));
+        if (SendQuery("", next, replySize - 1, left) != 0) break;
+        reply = next;
+    }
+    return sent == 0 && stored();
+}
+
 int StoreSentGroup(ErrorProtocolWindow* protocol, int replySize) {
     LogTransferError(nullptr, "", 0, -1);
     std::string reply;
-    const int result = SendQuery("!save\r", reply, replySize - 1, 4000);
+    int result = 0;
+    // The "OK" is awaited behind a line the controller sent unasked, so that the judgement
+    // below does not take it; as before, the error number judges the store.
+    StoreCommand("!save\r", replySize, 4000, false, reply, &result);
     if (result == 0) g_DialogConnect.SaveWithQuiraInterpreter();
     const int judged = LogTransferError(protocol, "Save", result, kIgnoredError);
     if (g_StatusWordCtrl != nullptr) g_StatusWordCtrl->setText(QString::fromStdString(reply));
@@ -247,6 +275,7 @@ int CDialogLoadSave::SendSnapshotParameters(int store, ErrorProtocolWindow* prot
     if (g_CapSnapshotInput == 0) return 1;
     if (g_Connected == 0 || !DriverReady()) return 0;
     if (store != 0 && g_BatchAction == 0 && !ConfirmStore()) return 0;
+    const ExchangeWatch watch;
     int remembered = kRememberedNone;
     if (const auto state = AskSnapshotInput()) {
         remembered = *state;
@@ -254,7 +283,8 @@ int CDialogLoadSave::SendSnapshotParameters(int store, ErrorProtocolWindow* prot
     }
     bool ok = SendSnapshotCommands(protocol);
     RestoreSnapshotInput(remembered);
-    if (ok && store != 0) ok = StoreSentGroup(protocol, 127) == 0;
+    // A send that did not go whole is not stored.
+    if (ok && store != 0) ok = watch.Whole() && StoreSentGroup(protocol, 127) == 0;
     return ok ? 1 : 0;
 }
 
@@ -304,12 +334,14 @@ int CDialogLoadSave::SendTriggerParameters(int store, ErrorProtocolWindow* proto
     if (g_CapTriggerOutput == 0) return 1;
     if (g_Connected == 0 || !DriverReady()) return 0;
     if (store != 0 && g_BatchAction == 0 && !ConfirmStore()) return 0;
+    const ExchangeWatch watch;
     bool ok = SendTriggerCommands(protocol);
-    if (g_Driver->TVQ_SetTrigCount(g_TriggerCount) != 0) ok = false;
+    if (NoteExchangeResult(g_Driver->TVQ_SetTrigCount(g_TriggerCount)) != 0) ok = false;
     if (LogTransferError(protocol, "TriggerCounter", 0, kIgnoredError) != 0) ok = false;
-    if (g_Driver->TVQ_SetTrigger(g_CtrlParams.Trigger) != 0) ok = false;
+    if (NoteExchangeResult(g_Driver->TVQ_SetTrigger(g_CtrlParams.Trigger)) != 0) ok = false;
     if (LogTransferError(protocol, "SetTrigger Function Call reports", 0, kIgnoredError) != 0) return 0;
-    if (ok && store != 0) ok = StoreSentGroup(protocol, 63) == 0;
+    // A send that did not go whole is not stored.
+    if (ok && store != 0) ok = watch.Whole() && StoreSentGroup(protocol, 63) == 0;
     return ok ? 1 : 0;
 }
 

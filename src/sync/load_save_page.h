@@ -75,8 +75,9 @@ class CDialogLoadSave : public PageBase {
 
     // ---- Send and store ------------------------------------------------------------------
     // Sends the whole image, the groups included, without storing it. -1 when nothing
-    // could be sent (not connected, no version, no axes), else the number of parameters
-    // the controller did not accept. pauseWorker stops the worker's task first.
+    // could be sent (not connected, no version, no axes) or an exchange did not go whole
+    // (a reply that was no answer to its question, the link lost, STOP), else the number of
+    // parameters the controller did not accept. pauseWorker stops the worker's task first.
     int SendParameters(int pauseWorker);
     // Sends "prefix value\r" with the value's trailing zeros and point removed from the
     // given decimals; the driver's result (a command over 63 characters is not sent).
@@ -87,8 +88,10 @@ class CDialogLoadSave : public PageBase {
     int ReadFromController();
     int WriteToController();
     // Asks (confirm, outside a batch run), sends and stores: 0 stored with everything
-    // accepted, n > 0 stored with n not accepted, kStoreNotSent not connected or nothing
-    // sent, kStoreNotOk a store reply without "OK", kStoreCancelled asked and cancelled.
+    // accepted, n > 0 stored with n not accepted, kStoreNotSent not connected or the send
+    // failed (nothing is stored then), kStoreNotOk the controller did not store (a store
+    // reply without "OK", and its store counter did not grow), kStoreCancelled asked and
+    // cancelled.
     int StoreInController(int confirm, int pauseWorker);
     // The same store without status texts, refresh, batch status and button.
     int StoreParameters(int confirm, int pauseWorker);
@@ -210,3 +213,12 @@ bool ConfirmStore();
 // the store repeated in the QUIRA set, the reply shown in the main window's status text.
 // The judgement of the store under "Save" (0 accepted).
 int StoreSentGroup(ErrorProtocolWindow* protocol, int replySize);
+
+// A store command ("!save", "!xsave") and the controller's reply, which holds "OK" when it
+// stored. A line without "OK" may be one the controller sent unasked in front of the reply:
+// with useCounter, on a controller whose store counter the transfer's identification has
+// just read (g_SaveCounter), the counter says whether it stored; otherwise the lines that
+// follow within waitMs are read for the "OK". True when the controller stored; reply is
+// the last line read, result (when given) the result of the exchange of the command.
+bool StoreCommand(const char* command, int replySize, int waitMs, bool useCounter, std::string& reply,
+                  int* result = nullptr);

@@ -9,6 +9,7 @@
 #include "core/parameter_image.h"
 #include "link/controller_exchange.h"
 #include "link/controller_identity.h"
+#include "link/morva_driver.h"
 #include "link/morva_thread.h"
 #include "pages/tools/ovra_io_setup_page.h"
 #include "pages/tools/ovra_page.h"
@@ -132,11 +133,15 @@ bool AskModule(const std::string& query, std::string& reply) {
     return SendQuery(query.c_str(), reply, kModuleReply - 1, 250) == 0;
 }
 
-// A register's read: the driver's failure, or the leading integer of its reply.
+// A register's read: the driver's failure, or the integer its reply begins with. A reply
+// without one is no answer: the exchange failed.
 int ReadRegister(const char* command) {
     std::string reply;
     const int result = SendQuery(command, reply, kRegisterReply - 1, 500);
-    return result != 0 ? result : LeadingInt(reply, 0);
+    if (result != 0) return result;
+    if (const auto code = FirstInt(reply)) return *code;
+    ReplyNotAnAnswer();
+    return MORVA_ERR_COMM;
 }
 
 }  // namespace

@@ -36,6 +36,9 @@ class ParameterSend {
     void CountFailure() { ++m_nErrors; }
     // A line that does not count.
     void Note(const std::string& line) const;
+    // A question whose reply was no answer to it (AskAnswer said so): its line, counted.
+    // The send fails then, whatever else it counts.
+    void NoAnswer(const std::string& name);
 
     // The judgement of one parameter under its protocol name: the driver's result, or
     // with 0 the controller's pending error (error 71 never counts). True when accepted;
@@ -48,7 +51,8 @@ class ParameterSend {
     // judges it as Command does.
     bool Trimmed(const std::string& name, const char* prefix, double value, int decimals = 12);
 
-    // Encoder rows: judged only when the controller reports an encoder.
+    // Encoder rows: judged only when the controller reports an encoder (a failed exchange
+    // fails the send either way).
     void EncoderCommand(const std::string& name, const std::string& command, int timeoutMs);
     void EncoderResult(const std::string& name, int result);
     // Without an encoder, drops the error a refused encoder row left pending, so that it

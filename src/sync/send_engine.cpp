@@ -81,6 +81,11 @@ void ParameterSend::Note(const std::string& line) const {
     AddProtocolLine(m_pProtocol, -1, line.c_str(), nullptr);
 }
 
+void ParameterSend::NoAnswer(const std::string& name) {
+    AddProtocolLine(m_pProtocol, -1, name.c_str(), "Reply is no answer to the question");
+    ++m_nErrors;
+}
+
 bool ParameterSend::Judge(const std::string& name, int result) {
     if (LogTransferError(m_pProtocol, name.c_str(), result, kIgnoredError) == 0) return true;
     ++m_nErrors;
@@ -109,7 +114,11 @@ void ParameterSend::EncoderCommand(const std::string& name, const std::string& c
 }
 
 void ParameterSend::EncoderResult(const std::string& name, int result) {
-    if (g_EncoderKind != 0) Judge(name, result);
+    if (g_EncoderKind != 0) {
+        Judge(name, result);
+    } else {
+        NoteExchangeResult(result);
+    }
 }
 
 void ParameterSend::DropEncoderError() {
@@ -173,6 +182,9 @@ int CDialogLoadSave::SendParameters(int pauseWorker) {
         return -1;
     }
     g_AxisCount = axes;
+    // Every exchange from here on must go whole, its reply the answer to its question:
+    // otherwise what the controller holds is not known, and the send fails.
+    const ExchangeWatch watch;
     WorkProgress progress(WorkProgress::Count::SendingParameters, TransferKey(0, axes - 1, 0),
                           kSendEstimateBase + kSendEstimatePerAxis * axes);
     ShowBusyPicture(true);
@@ -186,10 +198,11 @@ int CDialogLoadSave::SendParameters(int pauseWorker) {
     SendDeviceRows(send);
 
     const int failures = send.Errors();
-    const bool anything = failures != 0 || g_LastInternalError != 0;
+    const bool whole = watch.Whole();
+    const bool anything = failures != 0 || g_LastInternalError != 0 || !whole;
     const bool show = anything && (g_Settings.ShowErrorProtocol != 0 || send.secVelReduced);
     m_ErrorProtocol.Finish(protocol, show, g_TextLoadSave[kWriteToControllerText], failures);
     ShowBusyPicture(false);
     progress.Completed();
-    return failures;
+    return whole ? failures : -1;
 }

@@ -2,8 +2,10 @@
 // velocities and axes, reference directions, the stop-distance check of the secondary
 // velocity, velocities, accelerations, jerk, the auto-status mode around the joystick
 // mode, and the joystick's driver settings.
+#include <array>
 #include <cmath>
 #include <cstdio>
+#include <optional>
 
 #include "core/program_folders.h"
 #include "core/settings.h"
@@ -97,16 +99,27 @@ void CheckSecVel(ParameterSend& send, int axis, double distance) {
     ShowSecVelProtocol(send);
 }
 
+// Up to four stop distances; a reply without one is no answer.
+std::optional<std::array<double, 4>> StopDistances(const std::string& reply) {
+    std::array<double, 4> distances{};
+    const int count = std::sscanf(reply.c_str(), "%lf %lf %lf %lf", &distances[0], &distances[1],
+                                  &distances[2], &distances[3]);
+    if (count < 1) return std::nullopt;
+    return distances;
+}
+
 void CheckStopDistances(ParameterSend& send) {
     if (g_FeatStopDistCheck == 0) return;
-    std::string reply;
-    if (AskController("?stopdist\r", reply, 128, 150) != 0) return;
-    double distances[4] = {};
-    int count = std::sscanf(reply.c_str(), "%lf %lf %lf %lf", &distances[0], &distances[1], &distances[2],
-                            &distances[3]);
-    if (count > g_AxisCount) count = g_AxisCount;
-    for (int axis = 0; axis < count; ++axis) {
-        if (distances[axis] > 0.0) CheckSecVel(send, axis, distances[axis]);
+    bool answered = true;
+    const auto distances = AskAnswer("?stopdist\r", 128, 150, StopDistances, &answered);
+    if (!distances) {
+        if (!answered) send.NoAnswer("StopDist");
+        return;
+    }
+    // Axes the reply did not reach have no distance.
+    for (int axis = 0; axis < g_AxisCount && axis < 4; ++axis) {
+        const double distance = (*distances)[static_cast<std::size_t>(axis)];
+        if (distance > 0.0) CheckSecVel(send, axis, distance);
     }
 }
 
@@ -147,20 +160,21 @@ void SendVelocities(ParameterSend& send) {
 }
 
 // The joystick mode goes out with automatic status lines off, so that none of them is
-// taken for the reply to a later query; the mode before is put back afterwards.
+// taken for the reply to a later query; the mode before is put back afterwards. Only
+// the answer to "?autostatus" is put back: a reply that is no answer leaves the mode alone.
 void SendJoystick(ParameterSend& send) {
-    std::string reply;
-    if (AskController("?autostatus\r", reply, 128, 250) == 0) {
-        if (const auto mode = OneInt(reply)) {
-            send.autoStatus = *mode;
-            g_Driver->TVQ_SetAutoStatus(0);
-        }
+    bool answered = true;
+    if (const auto mode = AskAnswer("?autostatus\r", 128, 250, OneInt, &answered)) {
+        send.autoStatus = *mode;
+        NoteExchangeResult(g_Driver->TVQ_SetAutoStatus(0));
+    } else if (!answered) {
+        send.NoAnswer("AutoStatus");
     }
     const AxisParams* p = g_AxisParams;
     send.Command("Joy", CommandText("!joy %d\r", p[0].JoystickMode), 100);
     if (send.autoStatus != -99) {
         ui::HeldCleanup cleanup;
-        g_Driver->TVQ_SetAutoStatus(send.autoStatus);
+        NoteExchangeResult(g_Driver->TVQ_SetAutoStatus(send.autoStatus));
     }
     send.Judge("SetJoystickDir", g_Driver->TVQ_SetJoystickDir(p[0].JoystickDir, p[1].JoystickDir,
                                                               p[2].JoystickDir, p[3].JoystickDir));

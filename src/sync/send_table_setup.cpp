@@ -20,12 +20,25 @@ constexpr double kSmallestKept = 0.000001;
 constexpr double kUnitTolerance = 0.0001;
 
 // The dimension each axis really uses: a reply of exactly one code 0 to 10 replaces the
-// image's one. Without a reply, the units the controller took are the image's.
+// image's one. Without a reply, the units the controller took are the image's. A reply
+// that does not begin with a number is no answer at all.
 void AskKeptDimensions(ParameterSend& send, bool unitsTaken) {
     for (int axis = 0; axis < 4; ++axis) {
         std::string reply;
-        if (AskController(ParameterSend::AxisCommand("?dim %c\r", axis), reply, 128, 150) != 0) {
-            send.Note("GetDimensions:  Read Error");
+        bool answered = true;
+        const auto dimension = AskAnswer(
+            ParameterSend::AxisCommand("?dim %c\r", axis), 128, 150,
+            [&reply](const std::string& text) {
+                reply = text;
+                return FirstInt(text);
+            },
+            &answered);
+        if (!dimension) {
+            if (answered) {
+                send.Note("GetDimensions:  Read Error");
+            } else {
+                send.NoAnswer("GetDimensions");
+            }
             if (unitsTaken) NoteControllerUnit(axis, g_AxisParams[axis].Dimension);
             continue;
         }
@@ -45,7 +58,7 @@ template <class Get>
 void ReadBackKept(ParameterSend& send, Get get, double AxisParams::*field, std::array<double, 4>& kept,
                   const char* readError) {
     Four values{};
-    if (get(values) != 0) {
+    if (NoteExchangeResult(get(values)) != 0) {
         send.Note(readError);
         return;
     }
@@ -78,8 +91,8 @@ void SendUnits(ParameterSend& send) {
                     g_Driver->TVQ_SetAxisDirection(p[0].AxisDirection, p[1].AxisDirection, p[2].AxisDirection,
                                                    p[3].AxisDirection))) {
         std::array<int, 4> directions{};
-        if (g_Driver->TVQ_GetAxisDirection(&directions[0], &directions[1], &directions[2], &directions[3]) ==
-            0)
+        if (NoteExchangeResult(g_Driver->TVQ_GetAxisDirection(&directions[0], &directions[1], &directions[2],
+                                                              &directions[3])) == 0)
             ParameterSend::ForAxes(ParameterSend::AxisCount(), [&](int axis, AxisParams& a) {
                 a.AxisDirection = directions[static_cast<std::size_t>(axis)];
             });

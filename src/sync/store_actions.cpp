@@ -74,27 +74,33 @@ int CDialogLoadSave::WriteToController() {
 // Both status texts show what the controller answered to a store.
 int CDialogLoadSave::StoreSentParameters(int sent) {
     int result = sent;
-    const auto store = [&](const char* command) {
+    const auto store = [&](const char* command, bool useCounter) {
         std::string reply;
-        SendQuery(command, reply, kStoreReply - 1, kStoreWaitMs);
+        const bool stored = StoreCommand(command, kStoreReply, kStoreWaitMs, useCounter, reply);
         g_DialogConnect.SaveWithQuiraInterpreter();
         if (g_StatusWordCtrl != nullptr) g_StatusWordCtrl->setText(QString::fromStdString(reply));
         SetStatus(reply);
-        if (reply.find("OK") != std::string::npos) return;
+        if (stored) return;
         ui::pauseHeld(std::chrono::milliseconds(kPauseAfterFailedStoreMs));
         result = kStoreNotOk;
     };
     // An error left from the send would be taken for the store's.
     LogTransferError(nullptr, "", 0, -1);
-    store("!save\r");
-    if (g_CapOvraModule != 0) store("!xsave\r");
+    // The send identified the controller just before: its store counter is the one before
+    // this store.
+    store("!save\r", true);
+    if (g_CapOvraModule != 0) store("!xsave\r", false);
     return result;
 }
 
+// A send that failed stores nothing: the controller's memory keeps the whole set it had.
+// One whose parameters were all sent, some of them not accepted, is stored.
 int CDialogLoadSave::StoreParameters(int confirm, int pauseWorker) {
     if (g_Connected == 0) return kStoreNotSent;
     if (confirm != 0 && g_BatchAction == 0 && !ConfirmStore()) return kStoreCancelled;
-    return StoreSentParameters(SendParameters(pauseWorker));
+    const int sent = SendParameters(pauseWorker);
+    if (sent < 0) return kStoreNotSent;
+    return StoreSentParameters(sent);
 }
 
 int CDialogLoadSave::StoreInController(int confirm, int pauseWorker) {
@@ -118,8 +124,10 @@ int CDialogLoadSave::StoreInController(int confirm, int pauseWorker) {
 int CDialogLoadSave::StoreOvraParameters() {
     if (g_CapOvraModule == 0) return 0;
     g_LastInternalError = 0;
+    const ExchangeWatch watch;
     const int sent = SendOvraParameters(nullptr);
+    // Parameters the module did not take, or exchanges that did not go whole, are not stored.
+    if (sent == 0 || !watch.Whole()) return 0;
     std::string reply;
-    if (SendQuery("xsave\r", reply, kStoreReply - 1, kModuleStoreWaitMs) != 0) return 0;
-    return reply.find("OK") != std::string::npos ? sent : 0;
+    return StoreCommand("xsave\r", kStoreReply, kModuleStoreWaitMs, false, reply) ? sent : 0;
 }

@@ -74,7 +74,7 @@ const TextTable<2> g_TextMacroFileRefusal = {{{
 }}};
 
 // Why correction data did not reach the stage memory, after the correction page's error text.
-const TextTable<8> g_TextCorrFailure = {{{
+const TextTable<9> g_TextCorrFailure = {{{
     // English
     {
         "The file could not be read.",                                             // 0
@@ -85,6 +85,7 @@ const TextTable<8> g_TextCorrFailure = {{{
         "The link to the controller was lost.",                                    // 5
         "The file holds no correction data.",                                      // 6
         "The controller keeps no temperature compensation, which the file uses.",  // 7
+        "A reply of the controller did not answer its question.",                  // 8
     },
     // German
     {
@@ -96,6 +97,7 @@ const TextTable<8> g_TextCorrFailure = {{{
         "Die Verbindung zur Steuerung ist verloren.",                              // 5
         "Die Datei enthält keine Korrekturdaten.",                                 // 6
         "Die Steuerung kennt keine Temperaturkompensation, die Datei nutzt sie.",  // 7
+        "Eine Antwort der Steuerung passte nicht zu ihrer Frage.",                 // 8
     },
     // French
     {
@@ -107,6 +109,7 @@ const TextTable<8> g_TextCorrFailure = {{{
         "La liaison avec le contrôleur a été perdue.",                                      // 5
         "Le fichier ne contient aucune donnée de correction.",                              // 6
         "Le contrôleur ne gère pas la compensation de température qu'utilise le fichier.",  // 7
+        "Une réponse du contrôleur ne correspondait pas à sa question.",                    // 8
     },
 }}};
 

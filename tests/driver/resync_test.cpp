@@ -32,6 +32,11 @@ class Resync : public drivertest::DriverSession {
             // A move whose end line comes before the late reply.
             if (line == "?move") return "@@@@.\rlate\r";
             if (line == "ge") return "0\r";
+            // A reply with lines behind it that nobody asked for, an end-of-move line among them.
+            if (line == "?chatty") return "first\rstray\r@@@@.\rmore\r";
+            // A line sent unasked just before the answer.
+            if (line == "?err" && strayBeforeError_.exchange(false)) return "#stray#\r0\r";
+            if (line == "?stray") return "#stray#\ranswer\r";
             if (line == "?statusaxis" && !knowsStatusAxis_) return {};
             return fake::nativeReply(line);
         });
@@ -60,6 +65,7 @@ class Resync : public drivertest::DriverSession {
     }
 
     std::atomic<bool> knowsStatusAxis_{true};
+    std::atomic<bool> strayBeforeError_{false};
     Controller c_;
 };
 
@@ -87,6 +93,42 @@ TEST_F(Resync, EndOfMoveLinesStayForTheCallersThatWaitForThem) {
     ASSERT_EQ(TVQ_SendString(id_, "!moa x 1\r", nullptr, 0, 0, 0), 0);
     EXPECT_EQ(ask(nullptr, 1000), "@@@@.");
     EXPECT_EQ(ask(nullptr, 100), "[4007]");
+}
+
+// The controller sends lines of its own: those that came while no reply was owed are not
+// taken for the reply of the next question, and end-of-move lines stay for their callers.
+TEST_F(Resync, LinesThatCameUnaskedAreDroppedBeforeTheNextQuestion) {
+    EXPECT_EQ(ask("?chatty\r"), "first");
+    int error = -1;
+    EXPECT_EQ(TVQ_GetError(id_, &error), 0);
+    EXPECT_EQ(error, 0);
+    EXPECT_EQ(ask(nullptr, 100), "[4007]");
+    // A question of the command channel asks the same way; the end-of-move line waits in
+    // front of the answer, as for every caller that reads one (a typed export skips it).
+    EXPECT_EQ(ask("?chatty\r"), "first");
+    EXPECT_EQ(TVQ_SendString(id_, nullptr, nullptr, 0, 0, 0), 0);
+    EXPECT_EQ(ask("?echo b\r"), "@@@@.");
+    EXPECT_EQ(ask(nullptr, 1000), "b");
+    // A command sent without waiting for its reply leaves the lines for the reader.
+    EXPECT_EQ(ask("?chatty\r"), "first");
+    ASSERT_EQ(TVQ_SendString(id_, "?echo c\r", nullptr, 0, 0, 0), 0);
+    EXPECT_EQ(ask(nullptr, 1000), "stray");
+}
+
+// A line that comes after the question went out is taken for its reply. Whoever finds it
+// no answer puts the session out of step, and the answer behind it reaches no one.
+TEST_F(Resync, AReplyFoundNoAnswerLeavesTheAnswerBehindItToNoOne) {
+    strayBeforeError_ = true;
+    int error = -1;
+    EXPECT_EQ(TVQ_GetError(id_, &error), MORVA_ERR_COMM);
+    EXPECT_EQ(ask("?echo b\r", 2000), "b");
+
+    EXPECT_EQ(ask("?stray\r"), "#stray#");
+    EXPECT_EQ(TVQ_SetOutOfStep(id_), 0);
+    EXPECT_EQ(ask("?echo c\r", 2000), "c");
+    const std::vector<std::string> expected = {"?err", "?statusaxis", "?echo b", "?stray", "?statusaxis",
+                                               "?echo c"};
+    EXPECT_EQ(c_.received(), expected);
 }
 
 TEST_F(Resync, AnEarlierUnansweredStatusQueryIsNotTakenForTheDriversOwn) {

@@ -115,10 +115,10 @@ INSTANTIATE_TEST_SUITE_P(
                                {"READ", "COR0", "127.0.0.1", "slot0"},
                                "slot0.cor",
                                "1, Read COR0 file from MORVA = ERROR: ETS error."},
-                    // A stray line before the serial number of the stage-memory read's
-                    // identification: the replies behind it answer other questions, and
-                    // the I/O cards would seem to be gone.
-                    FailedRead{"?readsn@3:garbage",
+                    // Another hardware code in the stage-memory read's identification: the
+                    // identity changed within the read, and the I/O cards would seem to be
+                    // gone.
+                    FailedRead{"?det@5:reply=64",
                                {"READ", "127.0.0.1"},
                                "MORVA_READOUT.ini",
                                "1, Read INI file from MORVA = ERROR: INI file could not be read."},

@@ -112,15 +112,16 @@ TEST_F(EtsE2e, TheCompactFormOfTheXjReadsBackTheSame) {
     EXPECT_EQ(ReadBack(), written);
 }
 
-TEST_F(EtsE2e, UserDataPartlyRefusedAreSavedWithAWarning) {
+// User data the controller did not take whole are not stored: the stage memories keep the
+// user data they had, and the protocol says what was not taken.
+TEST_F(EtsE2e, UserDataPartlyRefusedAreNotSaved) {
     StartSim(SimSetup::Tcp("workbay"));
     ConnectWithScan("127.0.0.1", "1010");
     g_Settings.ShowErrorProtocol = 1;
     ASSERT_TRUE(Sim().addFault("!gear:error=6"));
     Sim().clearJournal();
     EXPECT_EQ(g_DialogLoadSave.SendUserDataToEts(-1), 0);
-    EXPECT_TRUE(Journaled("!etssave 0 4"));
-    EXPECT_TRUE(Journaled("!etssave 2 4"));
+    for (const sim::JournalEntry& e : Sim().journal()) EXPECT_NE(e.line.rfind("!etssave", 0), 0u) << e.line;
     const ErrorProtocolWindow* window = g_DialogLoadSave.CurrentErrorProtocol();
     ASSERT_NE(window, nullptr);
     EXPECT_EQ(window->windowTitle().toStdString(), "Write User Data to ETS: 1 error");

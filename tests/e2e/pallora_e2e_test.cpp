@@ -111,6 +111,30 @@ TEST_F(PalloraE2e, SendReadAndStoreTheParameters) {
     EXPECT_TRUE(Received("!etspqsave"));
 }
 
+// The loader's store in the stage memory follows only parameters that were all taken: a
+// refused one, or a reply to "?err" that is no error number, stores nothing. A line the
+// controller sends in front of the store's answer does not make a store it did fail.
+TEST_F(PalloraE2e, TheStoreFollowsOnlyParametersAllTaken) {
+    Start("workbay-pallora");
+    const struct {
+        const char* fault;
+        bool stored;
+    } cases[] = {
+        {"!pqpar:error=5:once", false},
+        {"?err@3:reply=abc:once", false},
+        {"?err@3:garbage:once", false},
+        {"!etspqsave:garbage:once", true},
+    };
+    for (const auto& c : cases) {
+        Sim().clearJournal();
+        ASSERT_TRUE(Sim().addFault(c.fault));
+        SidePanel(IDC_STORE);
+        EXPECT_EQ(LastWord(IDC_STORE), c.stored ? "OK." : ">ERROR!<") << c.fault;
+        EXPECT_EQ(Received("!etspqsave"), c.stored) << c.fault;
+        Sim().clearFaults();
+    }
+}
+
 // Parameter fields take numbers only, and an integer beyond the int range is held at its
 // end: the controller then judges it as any value out of its range.
 TEST_F(PalloraE2e, FieldsTakeNumbersOnlyAndIntegersStayInTheIntRange) {

@@ -217,12 +217,28 @@ TEST_F(SyncPage, ARefusedParameterIsCountedAndTheStoreStillHappens) {
     g_BatchStatus = 0;
 }
 
-TEST_F(SyncPage, AStoreWithoutOkFails) {
+// The reply to the store holds "OK". A line without it, in front of the reply or in its
+// place, leaves the store to the controller's store counter: the store the controller did
+// is never reported failed, and one it did not do (the line lost on its way) is.
+TEST_F(SyncPage, AStoreReplyWithoutOkFailsOnlyWhenTheControllerDidNotStore) {
     ConnectAndShowPage("workbay");
-    ASSERT_TRUE(Sim().addFault("!save:reply=ERROR"));
-    ui::prompter().scriptAnswer(ui::Answer::Ok);
-    Click(IDC_LOADSAVE_STORE);
-    EXPECT_EQ(Status(), "Error storing parameters!");
+    const struct {
+        const char* fault;
+        const char* status;
+        int stores;
+    } cases[] = {
+        {"!save:reply=ERROR:once", "<OK> Parameters successfully sent and stored.", 1},
+        {"!save:garbage:once", "<OK> Parameters successfully sent and stored.", 1},
+        {"!save:none:once", "Error storing parameters!", 0},
+    };
+    for (const auto& c : cases) {
+        const int before = StoreCounter();
+        ASSERT_TRUE(Sim().addFault(c.fault));
+        ui::prompter().scriptAnswer(ui::Answer::Ok);
+        Click(IDC_LOADSAVE_STORE);
+        EXPECT_EQ(Status(), c.status) << c.fault;
+        EXPECT_EQ(StoreCounter(), before + c.stores) << c.fault;
+    }
     g_BatchStatus = 0;
 }
 

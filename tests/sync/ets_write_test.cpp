@@ -1,5 +1,7 @@
 // The write of the ETS image into the stage memories, and the save and erase of data
 // groups: the commands each model, firmware and assignment word sends, in their order.
+// Every value goes to the controller's working copy before anything is written into a
+// stage memory, and a write that fails writes nothing there.
 #include <string>
 #include <vector>
 
@@ -46,8 +48,8 @@ TEST_F(EtsWrite, TheFullFormClearsTheAssignmentSendsTheAssignedRowsAndSetsItAgai
                                   "!etsmotorsteps x 0 400", "!etsgear x 0 2.500000",
                                   "!etsassign x 0 0011000000000000", "!etsassignext x 0 0000000000000000",
                                   "!etsassign y 0 0000000000000000", "!etsassignext y 0 0000000000000000"}));
-    EXPECT_TRUE(InOrder({"!etsclear x 0 16", "!etsclear a 0 16", "!etsassign x 0 0000000000000000",
-                         "!etsassign a 0 0000000000000000", "!etssave 0 2", "err", "!etstest 0 1"}));
+    EXPECT_TRUE(InOrder({"!etsassign x 0 0000000000000000", "!etsassign a 0 0000000000000000",
+                         "!etsclear x 0 16", "!etsclear a 0 16", "!etssave 0 2", "err", "!etstest 0 1"}));
     EXPECT_FALSE(Asked("!configstagesn 0 ."));
 }
 
@@ -107,7 +109,7 @@ TEST_F(EtsWrite, TheCompactFormSendsZeroForValuesWithoutTheirBit) {
                                   "!etslockpos x 0 0.0000", "!etsbacklash y 0 1.2", "!etsanglecorr y 0 0.0",
                                   "!etsaxlen y 0 0.0000", "!etslockpos y 0 0.0000"}));
     EXPECT_TRUE(
-        InOrder({"!configstagesn 0 12345678", "!etsclear x 0 16", "!etslockpos a 0 0.0000", "!etssave 0 2"}));
+        InOrder({"!etslockpos a 0 0.0000", "!configstagesn 0 12345678", "!etsclear x 0 16", "!etssave 0 2"}));
     EXPECT_EQ(controller_.Count("!configetsname"), 0);
     EXPECT_FALSE(Asked("!etsbrakeen 0 0"));
     // The compact types test no memory after a save or an erase.
@@ -121,7 +123,7 @@ TEST_F(EtsWrite, DescriptorSetsInUseAreSentAndSavedWithTheirAxisBits) {
     g_EtsImage.Descriptor[0][2].JoyVel = 12.5;
     g_EtsImage.Descriptor[0][2].CtrD2 = 75;
     EXPECT_EQ(g_DialogLoadSave.SendEtsSlot(0), 1);
-    EXPECT_EQ(Between("!etsxjhwstartup z", "?etsmode"),
+    EXPECT_EQ(Between("!etsxjhwstartup z", "!etsassign x"),
               (std::vector<std::string>{"!etsxjhwstartup z 0 1",
                                         "!etsxjaxismode z 0 3",
                                         "!etsxjvelaccel z 0 0.200000",
@@ -145,7 +147,7 @@ TEST_F(EtsWrite, DescriptorSetsInUseAreSentAndSavedWithTheirAxisBits) {
                                         "!etsxjstopaccel z 0 2 1.500000",
                                         "!etsxjtwi z 0 2 0.001000",
                                         "!etsxjctrd z 0 2 75"}));
-    EXPECT_TRUE(InOrder({"!etsxjhwstartup x 0 1", "!etsclear y 0 16", "!etsxjhwstartup z 0 1",
+    EXPECT_TRUE(InOrder({"!etsxjhwstartup x 0 1", "!etsxjhwstartup z 0 1", "!etsclear y 0 16",
                          "!etsclear a 0 16", "!etssave 0 1298", "err"}));
 
     controller_.journal.clear();
@@ -185,7 +187,7 @@ TEST_F(EtsWrite, BrakeWheelAndPiezoDataAreWrittenOrErasedAndSaved) {
     g_EtsImage.Header[0].ExtParStructFlags[0] = 1;
     g_EtsImage.Piezo[0].PiezoDataX[0] = 0x1A;
     EXPECT_EQ(g_DialogLoadSave.SendEtsSlot(0), 1);
-    EXPECT_EQ(Between("!etswtype", "!etssave"), (std::vector<std::string>{"!etswtype 0 0",
+    EXPECT_EQ(Between("!etswtype", "!etspiezodata"), (std::vector<std::string>{"!etswtype 0 0",
                                                                           "!etswaxis 0 z",
                                                                           "!etswnumpos 0 0",
                                                                           "!etswswivel 0 0",
@@ -222,9 +224,40 @@ TEST_F(EtsWrite, BrakeWheelAndPiezoDataAreWrittenOrErasedAndSaved) {
                                                                           "!etswposcorr 0 6 0.000000",
                                                                           "!etswposcorr 0 7 0.000000",
                                                                           "!etswposcorr 0 8 0.125000"}));
-    EXPECT_TRUE(InOrder({"!etsbrakeen 0 1", "!etssave 0 384", "!etswposcorr 0 8 0.125000", "!etssave 0 1056",
-                         "!etspiezodata 0 1 1a ffffffff", "!etspiezodata 0 16 ffffffff ffffffff",
+    EXPECT_TRUE(InOrder({"!etsbrakeen 0 1", "!etswposcorr 0 8 0.125000", "!etspiezodata 0 1 1a ffffffff",
+                         "!etspiezodata 0 16 ffffffff ffffffff", "!etssave 0 384", "!etssave 0 1056",
                          "!etssave 0 4352", "!etssave 0 2"}));
+}
+
+// A value the controller refuses, or a reply that is no answer to its question, fails the
+// write before anything reaches a stage memory: no serial number, name or part number, no
+// erase, no store. The memories keep what they held.
+TEST_F(EtsWrite, AWriteThatFailsWritesNothingIntoTheStageMemory) {
+    Identify("MORVA-WORKBAY, Version 1.850, Oct 12 2023,");
+    g_EtsImage.Header[0].StageSN = "240312010";
+    g_EtsImage.Wheel[0].AssignWheel = 1;
+    g_EtsImage.Brake[0].AssignBrake = 1;
+    g_EtsImage.Header[0].ExtParStructFlags[0] = 1;
+    // Refused with error 5: a value of the axes, of the brake, of the wheel, and the last one.
+    for (const char* refused : {"etsassignext", "etsvbrake", "etswposcorr", "etspiezodata"}) {
+        controller_.journal.clear();
+        controller_.Refuse(refused, 5);
+        EXPECT_EQ(g_DialogLoadSave.SendEtsSlot(0), 0) << refused;
+        for (const char* commit : {"!etssave", "!etsclear", "!configstagesn", "!configetsname", "!configetspartno"})
+            EXPECT_EQ(controller_.Count(commit), 0) << refused << ": " << commit;
+        controller_.Refuse(refused, 0);
+    }
+    // A reply to "?err" that is no answer fails it as well.
+    controller_.journal.clear();
+    controller_.Get("GetError").result = MORVA_ERR_COMM;
+    EXPECT_EQ(g_DialogLoadSave.SendEtsSlot(0), 0);
+    EXPECT_EQ(controller_.Count("!etssave"), 0);
+    controller_.Get("GetError").result = 0;
+    // The same write without a refusal writes it all.
+    controller_.journal.clear();
+    EXPECT_EQ(g_DialogLoadSave.SendEtsSlot(0), 1);
+    EXPECT_TRUE(InOrder({"!etspiezodata 0 16 ffffffff ffffffff", "!configstagesn 0 240312010", "!etsclear x 0 16",
+                         "!etssave 0 384", "!etssave 0 1056", "!etssave 0 4352", "!etssave 0 2"}));
 }
 
 TEST_F(EtsWrite, WritingEverySlotSavesThePresentOnes) {

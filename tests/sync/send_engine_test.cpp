@@ -2,6 +2,7 @@
 // really keeps, the stop-distance check of the secondary velocity, the summary, the
 // store actions with their codes and batch bits, and the rules of the groups.
 #include <algorithm>
+#include <functional>
 
 #include "platform/ui/prompter.h"
 #include "read_fixture.h"
@@ -250,13 +251,74 @@ TEST_F(SendEngine, TheStoreQuestionAndItsAbsenceInABatchRun) {
     EXPECT_EQ(ui::prompter().messages().size(), 1u);
 }
 
-TEST_F(SendEngine, AFailedVersionQueryStillStores) {
-    controller_.Silence("version");
-    controller_.Silence("ver");
+// A send that failed, before its first row or by an exchange that did not go whole,
+// stores nothing: the controller's memory keeps the whole set it had, and the failure is
+// the send's, never the store's. A reply that is no answer to its question puts nothing
+// back either.
+TEST_F(SendEngine, AStoreWhoseSendFailedStoresNothing) {
+    const struct {
+        const char* name;
+        std::function<void(fake::Controller&)> fault;
+        int autoStatusSets;
+    } cases[] = {
+        {"no version",
+         [](fake::Controller& c) {
+             c.Silence("version");
+             c.Silence("ver");
+         },
+         0},
+        {"an automatic-status reply that is no answer", [](fake::Controller& c) { c.Reply("autostatus", "0 0"); },
+         0},
+        {"a dimension reply that is no answer", [](fake::Controller& c) { c.Reply("?dim y", "#stray#"); }, 2},
+        {"a stop-distance reply that is no answer", [](fake::Controller& c) { c.Reply("stopdist", "abc"); }, 2},
+        {"an error reply that is no answer",
+         [](fake::Controller& c) { c.Get("GetError").result = MORVA_ERR_COMM; }, 2},
+    };
+    for (const auto& c : cases) {
+        controller_ = fake::Controller{};
+        controller_.Reply("!save", "OK");
+        c.fault(controller_);
+        g_BatchStatus = 0;
+        EXPECT_EQ(g_DialogLoadSave.StoreInController(0, 0), kStoreNotSent) << c.name;
+        EXPECT_EQ(g_BatchStatus, 0x40u) << c.name;
+        EXPECT_FALSE(Sent("!save")) << c.name;
+        // Automatic status lines are switched off and back only after "?autostatus" answered.
+        EXPECT_EQ(controller_.Count("TVQ_SetAutoStatus"), c.autoStatusSets) << c.name;
+    }
+    // A group's own store, after a reply that is no answer.
+    controller_ = fake::Controller{};
     controller_.Reply("!save", "OK");
-    EXPECT_EQ(g_DialogLoadSave.StoreParameters(0, 0), kStoreNotSent);
-    EXPECT_TRUE(Sent("!save"));
-    EXPECT_FALSE(Sent("!vel x 10"));
+    controller_.Reply("sns", "#stray#");
+    g_CapSnapshotInput = 1;
+    g_FirmwareVersion = 1.85;
+    ui::prompter().scriptAnswer(ui::Answer::Ok);
+    EXPECT_EQ(g_DialogLoadSave.SendSnapshotParameters(1, nullptr), 0);
+    EXPECT_TRUE(Sent("!snsm 0"));
+    EXPECT_FALSE(Sent("!save"));
+}
+
+// The answer to the store holds "OK". A line in front of it that is no answer leaves the
+// store to the controller's store counter, which the send's identification read: grown,
+// the store was done; the same, it was not.
+TEST_F(SendEngine, AStoreReplyWithoutOkIsJudgedByTheStoreCounter) {
+    const struct {
+        const char* name;
+        const char* saveReply;
+        std::vector<std::string> counters;  // the replies to "?save"
+        int result;
+    } cases[] = {
+        {"OK", "OK", {"1 4"}, 0},
+        {"a stray line, counter grown", "#stray#", {"1 4", "0 5"}, 0},
+        {"a stray line, counter the same", "#stray#", {"1 4", "1 4"}, kStoreNotOk},
+        {"no counter", "#stray#", {"abc"}, kStoreNotOk},
+    };
+    for (const auto& c : cases) {
+        controller_ = fake::Controller{};
+        controller_.Reply("!save", c.saveReply);
+        controller_.Reply("save", c.counters);
+        EXPECT_EQ(g_DialogLoadSave.StoreParameters(0, 0), c.result) << c.name;
+        EXPECT_TRUE(Sent("!save")) << c.name;
+    }
 }
 
 TEST_F(SendEngine, TheModuleIsStoredToo) {

@@ -42,6 +42,7 @@ constexpr int kCorrCountDiffers = 3;
 constexpr int kCorrNotStored = 4;
 constexpr int kCorrLinkLost = 5;
 constexpr int kCorrNoData = 6;
+constexpr int kCorrNoAnswer = 8;
 
 constexpr const char* kModeItems[7] = {
     "0 Disabled (off)",
@@ -379,18 +380,23 @@ int CCorrDlg::ImportFile(const std::string& path, const std::string& name) {
     }
     note();
     for (int a = 0; a < 4; ++a) ResetTempComp(CurrentEtsSlot, a);
-    if (ReadCorFile(path, resultTemp, 3) != 0) {
+    const bool temp = ReadCorFile(path, resultTemp, 3) != 0;
+    if (temp) {
         result = 0;
         SetText(IDC_CORR_STATUS, name);
-        CorrFailure tempFailure = CorrFailure::None;
-        if (WriteTempCompToEts(&tempFailure)) {
-            result = -1;
-            if (m_importFailure.failure == CorrFailure::None) m_importFailure.failure = tempFailure;
-        }
     } else if (result == 0) {
         result = -1;
     }
     note();
+    // The stage memory takes the file only when every pass sent its values whole: an import
+    // that fails stores nothing.
+    if (!failed) {
+        const CorrFailure stored = CorrStoreImport(CurrentEtsSlot, temp);
+        if (stored != CorrFailure::None) {
+            failed = true;
+            if (m_importFailure.failure == CorrFailure::None) m_importFailure.failure = stored;
+        }
+    }
     bool any = result2D[0] > 0 || result2D[1] > 0;
     for (int a = 0; a < 4; ++a) any = any || result1D[a] > 0 || resultTemp[a] == 0x3f;
     if (!any) {
@@ -449,6 +455,9 @@ std::string CCorrDlg::ImportErrorText(bool german) const {
             break;
         case CorrFailure::Link:
             why = g_TextCorrFailure[kCorrLinkLost];
+            break;
+        case CorrFailure::Reply:
+            why = g_TextCorrFailure[kCorrNoAnswer];
             break;
     }
     return text + "\n\n" + why;

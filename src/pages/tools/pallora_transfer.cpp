@@ -28,6 +28,7 @@
 #include "platform/ui/prompter.h"
 #include "platform/ui/result_word.h"
 #include "res/pictures.h"
+#include "sync/ets_transfer.h"
 #include "sync/load_save_page.h"
 #include "sync/reply_patterns.h"
 #include "texts/text_tables.h"
@@ -72,12 +73,14 @@ int ScanReply(const std::string& reply, bool integer, double& value) {
 }
 
 // "\r?err\r", tried twice when the exchange fails; the error number when the reply is
-// exactly one number, else nullopt.
+// exactly one number, else nullopt. A line the controller sent unasked may come in front of
+// the answer, which is then read behind it.
 std::optional<int> QueryEtsResult(int replyChars) {
     std::string reply;
     if (SendQuery("\r?err\r", reply, replyChars, 250) != 0 &&
         SendQuery("\r?err\r", reply, replyChars, 250) != 0)
         return std::nullopt;
+    reply = ErrorAnswer(reply, replyChars + 1).value_or(reply);
     double value = 0.0;
     if (ScanReply(reply, true, value) != 1) return std::nullopt;
     return TruncateToInt(value);
@@ -262,7 +265,16 @@ int CDialogPallora::WriteLoaderParameters() {
         }
         std::string reply;
         if (SendQuery("?err\r", reply, kReadReplyChars, 150) != 0) continue;
-        const int code = LeadingInt(reply, 0);
+        // A reply that is no error number answers nothing: the store that would follow is
+        // not made.
+        const std::optional<int> answer = FirstInt(reply);
+        if (!answer) {
+            ReplyNotAnAnswer();
+            AddProtocolLine(protocol, Numbered("pqpar %d - reply is no answer to the question", n));
+            ++errors;
+            continue;
+        }
+        const int code = *answer;
         if (code == 0) continue;
         char line[96];
         std::snprintf(line, sizeof line, "pqpar %d - MORVA reported error %d", n, code);

@@ -1,0 +1,342 @@
+// The batch stores against a controller that spoils one line: a line of its own in front
+// of the reply (or where no reply is due), or another reply in place of the one asked for.
+// Each run either ends "Successful" with the controller's stored data what the file gives,
+// or fails with no store command sent and the stored data as it was: a store never commits
+// what it did not send whole, and never puts back a value it took from the reply to another
+// question. The sweeps spoil every line a store sends, a few lines at a time per test so
+// that the test processes share them; the runs go the batch road in-process (the batch
+// connect and stage-memory scan, the store of the batch run, its status bits) on a fresh
+// simulated controller each.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <functional>
+#include <map>
+#include <ostream>
+#include <string>
+#include <vector>
+
+#include "app/batch_line.h"
+#include "app/kelvane_dlg.h"
+#include "core/program_folders.h"
+#include "files/ets_file.h"
+#include "files/ini_writer.h"
+#include "link/connect_page.h"
+#include "pages/ets/corr_page.h"
+#include "program_on_sim.h"
+#include "sim/server.h"
+#include "sync/load_save_page.h"
+
+namespace {
+
+// Values away from the simulator's defaults, so that a store that leaves one out, or
+// stores one it took from another reply, does not end with what the file gives.
+const std::vector<std::string> kDistinctParameters = {
+    "!digintyp 101010", "!trigm 3",     "!snsm 3",      "!snsf 20",      "!home x 5",
+    "!prehome y 2",     "!vel a 17.25", "!secvel y 11", "!autostatus 1",
+};
+
+// A stage memory away from the factory's: brake, wheel and piezo data, a descriptor set.
+const std::vector<std::string> kDistinctStage = {
+    "!etsbrakeen 0 1",
+    "!etsbrake 0 1 0 2 0",
+    "!etswvel 0 7",
+    "!etswnumpos 0 6",
+    "!etspiezodata 0 16 0 12345678",
+    "!etsxjjoyvel x 0 12.5",
+    "!etssave 0 4528",
+};
+
+// Correction data away from none: a 1D table on X, a 2x2 area table, and a temperature
+// compensation on X.
+const std::vector<std::string> kDistinctCorrection = {
+    "!corrcount x 2",         "!corrscal x 0.5",
+    "!corrname x XTable",     "!corrdata x 1 12",
+    "!corrdata x 2 -35",      "!corrsave x 2 0",
+    "!account x 1",           "!account y 1",
+    "!acstart x -10",         "!acscal 0.25",
+    "!acdist x 20",           "!acdist y 11",
+    "!acdata 1 1 10 -20 30",  "!acsave 0 0",
+    "!etstempmode 0 1 0 0 0", "!etstempref 0 22.5 25 25 25",
+    "!etstempco 0 11.5 0 0 0", "!etstempadr 0 4A 0 0 0",
+    "!etssave 0 3904",
+};
+
+// What one run of a store left: its status bits, the lines the controller received from
+// the store on, and the controller's stored parameters before and after.
+struct StoreRun {
+    unsigned status = 0;
+    std::vector<std::string> lines;
+    std::string storedBefore;
+    std::string storedAfter;
+};
+
+// A store of the batch run, the lines by which it commits what it sent, and the lines that
+// prepare the controller it stores into.
+struct BatchStore {
+    unsigned action;
+    std::function<unsigned(CKelvaneDlg&)> store;
+    std::vector<std::string> commits;
+    std::vector<std::string> setup = {};
+};
+
+class StoreFaults : public ProgramOnSim {
+  protected:
+    void SetUp() override {
+        ProgramOnSim::SetUp();
+        Start();
+        // Nothing of a run depends on the window being painted, which costs more than the run.
+        dlg_->hide();
+    }
+    void TearDown() override {
+        if (g_Connected != 0) g_DialogConnect.Disconnect();
+        g_BatchAction = 0;
+        ProgramOnSim::TearDown();
+    }
+
+    std::string Path(const std::string& name) const {
+        return (programDir_.path() + "/").toStdString() + name;
+    }
+
+    // A fresh controller set up with the lines, connected as batch mode connects for the
+    // action; for a stage-memory action the memories scanned as batch mode scans them and
+    // slot 0 chosen.
+    void ConnectFresh(unsigned action, const std::vector<std::string>& setup = {}) {
+        if (g_Connected != 0) g_DialogConnect.Disconnect();
+        StartSim(SimSetup::Tcp("workbay").Faster(100));
+        g_BatchAction = action;
+        g_BatchStatus = 0;
+        g_BatchArguments.IpAddress = "127.0.0.1";
+        g_PollingSuspended = 1;
+        dlg_->ConnectForBatch();
+        ASSERT_EQ(g_Connected, 1);
+        for (const std::string& line : setup) Send(line + "\r");
+        if ((action & (kBatchWriteEts | kBatchWriteCor | kBatchReadEts | kBatchReadCor)) != 0) {
+            g_BatchSlot = 0;
+            dlg_->ScanEtsForBatch();
+            ASSERT_EQ(g_BatchStatus, kBatchConnected);
+            CurrentEtsSlot = 0;
+        }
+    }
+
+    // One run of the store on a fresh controller, the fault (if any) counted from the
+    // store's first line.
+    StoreRun Run(const BatchStore& store, const std::string& fault) {
+        StoreRun run;
+        ConnectFresh(store.action, store.setup);
+        if (g_Connected == 0) return run;
+        run.storedBefore = Sim().control("stored");
+        Sim().clearJournal();
+        if (!fault.empty()) Sim().addFault(fault);
+        run.status = g_BatchStatus | store.store(*dlg_);
+        run.lines = Journal();
+        run.storedAfter = Sim().control("stored");
+        g_DialogConnect.Disconnect();
+        return run;
+    }
+
+    static std::vector<std::string> Commits(const BatchStore& store, const std::vector<std::string>& lines) {
+        std::vector<std::string> found;
+        for (const std::string& line : lines) {
+            for (const std::string& commit : store.commits) {
+                if (line.rfind(commit, 0) == 0) found.push_back(line);
+            }
+        }
+        return found;
+    }
+
+    // The lines of the reference run the run did not send (as often as they were sent).
+    static std::vector<std::string> Missing(const std::vector<std::string>& reference,
+                                            const std::vector<std::string>& lines) {
+        std::map<std::string, int> sent;
+        for (const std::string& line : lines) ++sent[line];
+        std::vector<std::string> missing;
+        for (const std::string& line : reference) {
+            if (sent[line]-- <= 0) missing.push_back(line);
+        }
+        return missing;
+    }
+
+    // A run ends as the reference did, having sent every line the reference sent, or it
+    // fails without a line that commits, with the stored parameters as they were and no
+    // word of a store that failed. True when it failed.
+    static bool ExpectWholeOrNothing(const BatchStore& store, const StoreRun& reference, const StoreRun& run) {
+        if (BatchResultCode(run.status) == 0) {
+            EXPECT_EQ(run.storedAfter, reference.storedAfter);
+            EXPECT_EQ(Missing(reference.lines, run.lines), std::vector<std::string>{});
+            return false;
+        }
+        EXPECT_EQ(BatchResultCode(run.status), 1) << std::hex << run.status;
+        EXPECT_EQ(Commits(store, run.lines), std::vector<std::string>{});
+        EXPECT_EQ(run.storedAfter, run.storedBefore);
+        EXPECT_EQ(run.status & kBatchSaveFailed, 0u) << std::hex << run.status;
+        return true;
+    }
+
+    // "kelvane 127.0.0.1 stage.ini": the parameter file a READ wrote.
+    BatchStore ParameterStore() {
+        const std::string path = Path("stage.ini");
+        ConnectFresh(kBatchReadIni, kDistinctParameters);
+        EXPECT_EQ(g_DialogLoadSave.ReadFromController(), 1);
+        EXPECT_NE(WriteIniFile(path, 0), 0);
+        g_BatchArguments.Folder = Path("");
+        g_BatchArguments.IniFile = "stage.ini";
+        return {kBatchStoreIni,
+                [](CKelvaneDlg& dlg) {
+                    dlg.BatchStoreIni();
+                    return g_BatchStatus;
+                },
+                {"!save"}};
+    }
+
+    // "kelvane ETS0 127.0.0.1 slot0.ets": a stage memory's file, stored into a factory one.
+    BatchStore StageMemoryStore() {
+        const std::string path = Path("slot0.ets");
+        ConnectFresh(kBatchReadEts, kDistinctStage);
+        EXPECT_EQ(g_DialogLoadSave.ReadEtsWhole(0), 1);
+        EXPECT_TRUE(WriteEtsFile(path, 0));
+        return {kBatchWriteEts,
+                [path](CKelvaneDlg& dlg) { return dlg.StoreEtsFile(path, 0); },
+                {"!etssave", "!etsclear", "!configstagesn", "!configetsname", "!configetspartno"}};
+    }
+
+    // "kelvane COR0 127.0.0.1 slot0.cor": correction data, stored into a memory without
+    // them; the controller takes the cells of an area table only within its size.
+    BatchStore CorrectionStore() {
+        const std::string path = Path("slot0.cor");
+        ConnectFresh(kBatchReadCor, kDistinctCorrection);
+        EXPECT_EQ(g_DialogLoadSave.ReadEtsWhole(0), 1);
+        EXPECT_NE(g_CorrDlg.WriteCorFile(path), 0);
+        return {kBatchWriteCor,
+                [path](CKelvaneDlg& dlg) { return dlg.StoreCorFile(path, 0); },
+                {"!corrsave", "!acsave", "!etssave"},
+                {"!account x 1", "!account y 1"}};
+    }
+
+    // The store of a parameter ("ini"), stage-memory ("ets") or correction ("cor") file.
+    BatchStore Store(const std::string& which) {
+        return which == "ini" ? ParameterStore() : which == "ets" ? StageMemoryStore() : CorrectionStore();
+    }
+};
+
+// ---- One spoilt line ----------------------------------------------------------------------
+
+// A line of the controller's own where no reply is awaited used to put a parameter store
+// one reply out of step: the joystick group took the reply to the "?err" before it for
+// the automatic status lines' mode, put back "!autostatus 0" and stored it, and the result
+// said the store failed that had been done. A line in front of the reply to the store
+// itself, or in its place, made a store that was done say it failed.
+TEST_F(StoreFaults, AStrayLineNeverPutsAParameterStoreOutOfStep) {
+    const BatchStore store = ParameterStore();
+    const StoreRun reference = Run(store, "");
+    ASSERT_EQ(reference.status, kBatchConnected | kBatchRead | kBatchWritten);
+    ASSERT_NE(reference.storedAfter.find("\nautostatus 1\n"), std::string::npos) << reference.storedAfter;
+    const auto line = [&reference](const std::string& text) {
+        const auto at = std::find(reference.lines.begin(), reference.lines.end(), text);
+        EXPECT_NE(at, reference.lines.end()) << text;
+        return std::to_string(at - reference.lines.begin() + 1);
+    };
+    for (const std::string& fault :
+         {"*@" + line("!secvel a 10") + ":garbage", "*@" + line("!secvel a 10") + ":reply=abc",
+          "*@" + line("!err 0") + ":reply=abc", "*@" + line("?autostatus") + ":garbage",
+          "*@" + line("?stopdist") + ":reply=abc", "*@" + line("!save") + ":garbage",
+          "*@" + line("!save") + ":reply=abc"}) {
+        SCOPED_TRACE(fault);
+        const StoreRun run = Run(store, fault);
+        ExpectWholeOrNothing(store, reference, run);
+        EXPECT_NE(run.storedAfter.find("\nautostatus 1\n"), std::string::npos);
+    }
+}
+
+// A store that fails commits nothing: after an identification that failed, a value the
+// controller refused in a stage-memory or correction store, a group that did not go whole.
+TEST_F(StoreFaults, AFailedStoreCommitsNothing) {
+    const struct {
+        const char* name;
+        const char* store;
+        const char* fault;
+        unsigned failure;
+    } cases[] = {
+        {"no version", "ini", "?version:none", kBatchCommError | kBatchIniTransfer},
+        {"a snapshot input that is no answer", "ini", "?sns:reply=abc", kBatchCommError | kBatchIniTransfer},
+        {"a refused brake value", "ets", "!etsvbrake:error=5", kBatchEtsTransfer},
+        {"a refused wheel value", "ets", "!etswposcorr:error=5", kBatchEtsTransfer},
+        {"a refused area cell", "cor", "!acdata:error=5", kBatchEtsTransfer},
+        {"a refused temperature value", "cor", "!etstempco:error=5", kBatchEtsTransfer},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const BatchStore store = Store(c.store);
+        const StoreRun run = Run(store, c.fault);
+        EXPECT_EQ(run.status & kBatchErrorMask, c.failure) << std::hex << run.status;
+        EXPECT_EQ(Commits(store, run.lines), std::vector<std::string>{});
+        EXPECT_EQ(run.storedAfter, run.storedBefore);
+    }
+}
+
+// ---- Every line ---------------------------------------------------------------------------
+
+// Which store a sweep test spoils, and which of its lines: every chunks-th from first.
+struct SweepPart {
+    const char* store;
+    int first;
+    int chunks;
+};
+
+void PrintTo(const SweepPart& part, std::ostream* os) {
+    *os << part.store << " lines " << part.first << " + n * " << part.chunks;
+}
+
+class StoreSweep : public StoreFaults, public testing::WithParamInterface<SweepPart> {};
+
+// Every line of the store, with a line of the controller's own in front of its reply, and
+// with another reply in its place where a reply is due (where none is, that is one more line
+// of the controller's own).
+TEST_P(StoreSweep, EveryLineSpoiltStoresTheFileWholeOrNothing) {
+    const SweepPart part = GetParam();
+    const std::string which = part.store;
+    const BatchStore store = Store(which);
+    const StoreRun reference = Run(store, "");
+    ASSERT_EQ(BatchResultCode(reference.status), 0) << std::hex << reference.status;
+    ASSERT_FALSE(Commits(store, reference.lines).empty());
+    if (which == "ini") {
+        ASSERT_NE(reference.storedAfter, reference.storedBefore);
+    }
+    if (which != "ini" && part.first == 0) {
+        // The stage memory the reference store leaves holds what the file gives.
+        ASSERT_NO_FATAL_FAILURE(ConnectFresh(store.action, store.setup));
+        ASSERT_EQ(BatchResultCode(g_BatchStatus | store.store(*dlg_)), 0);
+        Sim().powerCycle();
+        g_BatchAction = which == "ets" ? kBatchReadEts : kBatchReadCor;
+        ASSERT_EQ(g_DialogLoadSave.ReadEtsWhole(0), 1);
+        const std::string again = Path("again");
+        ASSERT_TRUE(which == "ets" ? WriteEtsFile(again, 0) : g_CorrDlg.WriteCorFile(again) != 0);
+        ASSERT_EQ(ReadFile(again), ReadFile(Path(which == "ets" ? "slot0.ets" : "slot0.cor")));
+    }
+    for (std::size_t i = static_cast<std::size_t>(part.first); i < reference.lines.size();
+         i += static_cast<std::size_t>(part.chunks)) {
+        const std::string& line = reference.lines[i];
+        std::vector<std::string> kinds = {"garbage"};
+        if (line[0] != '!' || line == "!save" || line.rfind("!etstest", 0) == 0) kinds.push_back("reply=abc");
+        for (const std::string& kind : kinds) {
+            const std::string fault = "*@" + std::to_string(i + 1) + ":" + kind + ":once";
+            SCOPED_TRACE(fault + " (" + line + ")");
+            ExpectWholeOrNothing(store, reference, Run(store, fault));
+        }
+    }
+}
+
+std::vector<SweepPart> SweepParts() {
+    std::vector<SweepPart> parts;
+    for (int first = 0; first < 8; ++first) parts.push_back({"ini", first, 8});
+    for (int first = 0; first < 4; ++first) parts.push_back({"ets", first, 4});
+    parts.push_back({"cor", 0, 1});
+    return parts;
+}
+
+INSTANTIATE_TEST_SUITE_P(Stores, StoreSweep, testing::ValuesIn(SweepParts()),
+                         [](const testing::TestParamInfo<SweepPart>& info) {
+                             return std::string(info.param.store) + "_" + std::to_string(info.param.first);
+                         });
+
+}  // namespace
