@@ -334,13 +334,19 @@ void CDialogLoadSave::OnBnClickedLoadIni() {
     // A file cut short or holding a value that is no number of its field is not loaded: a
     // store would send defaults and zeros for what it lacks. One that holds no parameters of
     // the own format may be of the older one.
+    // That one is checked whole by the same rules.
     FileRefusal refusal;
+    FileRefusal older;
     if (ReadCheckedIniFile(0, path, 0, keepImage, &refusal) != 0) {
         SetStatus(g_TextLoadSave[kTextLoaded]);
     } else if (refusal.kind == FileRefusal::Kind::NoParameters &&
-               m_pMainDlg->ReadIniFile(1, path, 0, keepImage) != 0) {
+               ReadCheckedIniFile(1, path, 0, keepImage, &older) != 0) {
         SetStatus(g_TextLoadSave[kTextVorixLoaded]);
     } else {
+        // A file of the older format says what is wrong with it as such.
+        if (refusal.kind == FileRefusal::Kind::NoParameters && older &&
+            older.kind != FileRefusal::Kind::NoParameters)
+            refusal = older;
         backup.PutBack();
         SetStatus(g_TextLoadSave[kTextLoadFailed]);
         ReportFileRefusal(refusal, path);

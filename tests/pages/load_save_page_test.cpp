@@ -12,6 +12,8 @@
 #include "app/page_tree_plan.h"
 #include "common/parameter_file.h"
 #include "core/parameter_image.h"
+#include "files/vrx_writer.h"
+#include "texts/text_tables.h"
 #include "main_window_fixture.h"
 #include "platform/ui/prompter.h"
 
@@ -114,6 +116,33 @@ TEST_F(LoadSavePage, AnExistingWritableFileIsNotEmptiedByTheCheck) {
     Click(IDC_LOADSAVE_SAVE_INI);
     EXPECT_TRUE(ui::prompter().messages().empty());
     EXPECT_NE(ReadFile(path).find("[Morva\\X]"), std::string::npos);
+}
+
+// A file of the older format is checked whole as well, also one without its [Vorix] head,
+// which only the second look takes for one: a value outside its range keeps the image, and
+// the box names that value rather than "no parameters".
+TEST_F(LoadSavePage, AFileOfTheOlderFormatWithoutItsHeadIsCheckedWhole) {
+    g_AxisParams[0].Dimension = 2;
+    ASSERT_EQ(ExportVorixIni(Path("export.vrx")), 1);
+    std::string headless = ReadFile(Path("export.vrx"));
+    const std::size_t head = headless.find("[Vorix]\r\n");
+    ASSERT_NE(head, std::string::npos);
+    headless.erase(head, std::string("[Vorix]\r\n").size());
+    const std::size_t dimension = headless.find("Dimension=", headless.find("[Vorix\\X]"));
+    ASSERT_NE(dimension, std::string::npos);
+    std::string damaged = headless;
+    damaged.replace(dimension, damaged.find('\r', dimension) - dimension, "Dimension=99");
+
+    WriteFile(Path("older.ini"), damaged);
+    ui::prompter().scriptFile(Path("older.ini"));
+    ui::prompter().scriptAnswer(ui::Answer::Ok);
+    Click(IDC_LOADSAVE_LOAD_INI);
+    EXPECT_EQ(g_AxisParams[0].Dimension, 2);
+    EXPECT_EQ(Page().itemText(IDC_LOADSAVE_STATUS), "Error while loading INI file.");
+    ASSERT_EQ(ui::prompter().messages().size(), 1u);
+    EXPECT_NE(ui::prompter().messages()[0].text.find("Dimension, \"99\", lies outside 0 to 10."),
+              std::string::npos)
+        << ui::prompter().messages()[0].text;
 }
 
 }  // namespace
