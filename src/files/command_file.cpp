@@ -7,7 +7,7 @@ CommandFileContent ReadCommandFile(std::string_view bytes) {
     const TextLines split = SplitTextLines(bytes);
     content.refusal = split.refusal;
     for (const TextLine& line : split.lines) {
-        if (split.refusal.kind == FileRefusal::Kind::NoLineEnd && line.number == split.refusal.line) break;
+        if (split.cutAt(line)) break;
         ++content.lines;
         if (line.text.size() > kCommandFileLineChars) {
             if (!content.refusal || content.refusal.line > line.number) {

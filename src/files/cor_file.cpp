@@ -495,11 +495,10 @@ CorReading ReadCorText(std::string_view bytes) {
     // What the lines break comes first; a last line cut inside gives no value, and a file with
     // a byte no text line holds, or a line end no writer writes, is not read at all.
     reader.Refuse(split.refusal);
-    if (split.refusal.kind == FileRefusal::Kind::NulByte ||
-        split.refusal.kind == FileRefusal::Kind::StrayReturn)
+    if (split.unreadable())
         return reading;
     for (const TextLine& line : split.lines) {
-        if (split.refusal.kind == FileRefusal::Kind::NoLineEnd && line.number == split.refusal.line) break;
+        if (split.cutAt(line)) break;
         ForEachPiece(line.text, [&reader, &line](const CorLine& raw) {
             const CorLine shown{cp1252::lineFromFile(raw.key), cp1252::lineFromFile(raw.value)};
             reader.Line({cp1252::fromUtf8(shown.key), cp1252::fromUtf8(shown.value)}, shown, line);

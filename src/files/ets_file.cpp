@@ -325,11 +325,10 @@ EtsReading ReadEtsText(const std::string& bytes, int slot) {
     // What the lines break comes first; a last line cut inside gives no value, and a file with
     // a byte no text line holds, or a line end no writer writes, is not read at all.
     reader.Refuse(split.refusal);
-    if (split.refusal.kind == FileRefusal::Kind::NulByte ||
-        split.refusal.kind == FileRefusal::Kind::StrayReturn)
+    if (split.unreadable())
         return reading;
     for (const TextLine& line : split.lines) {
-        if (split.refusal.kind == FileRefusal::Kind::NoLineEnd && line.number == split.refusal.line) break;
+        if (split.cutAt(line)) break;
         for (std::string_view piece : LinePieces(line.text)) {
             const IniLine parsed = ParseIniLine(cp1252::lineFromFile(piece));
             reader.Line(parsed.key, cp1252::truncateChars(parsed.value, kKeyValueChars), line);

@@ -488,8 +488,7 @@ FileRefusal CheckIniBytes(int mode, const std::string& path, std::string_view by
     const TextLines split = SplitTextLines(bytes);
     // A byte no text line holds, or a line end none of the writers writes: no line of it is
     // what its writer wrote.
-    if (split.refusal.kind == FileRefusal::Kind::NulByte ||
-        split.refusal.kind == FileRefusal::Kind::StrayReturn)
+    if (split.unreadable())
         return split.refusal;
     const std::vector<std::string> lines = SplitIniLines(IniTextOf(bytes));
     IniReadState state;

@@ -89,7 +89,7 @@ void ParseLoaderParameterSet(std::string_view bytes, LoaderFileReader& reader) {
     const TextLines split = SplitTextLines(bytes);
     if (!reader.refusal) reader.refusal = split.refusal;
     for (const TextLine& line : split.lines) {
-        if (split.refusal.kind == FileRefusal::Kind::NoLineEnd && line.number == split.refusal.line) break;
+        if (split.cutAt(line)) break;
         const std::string text = cp1252::lineFromFile(line.text);
         const IniLine parsed = ParseIniLine(text);
         if (parsed.key.empty()) continue;

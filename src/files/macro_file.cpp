@@ -78,7 +78,7 @@ ReadLines ReadLinesOf(std::string_view bytes) {
     for (const TextLine& line : split.lines) {
         const int number = line.number;
         // A last line cut inside would send what is left of it.
-        if (split.refusal.kind == FileRefusal::Kind::NoLineEnd && number == split.refusal.line) break;
+        if (split.cutAt(line)) break;
         if (line.text.empty()) continue;
         // The rest of a cut line would reach the controller as a command of its own.
         if (line.text.size() > MacroFormat::lineChars) {

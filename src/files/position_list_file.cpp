@@ -169,7 +169,7 @@ std::vector<ListFileRow> ParsePositionListFile(std::string_view bytes, int* badL
     bool headingAllowed = true;
     for (const TextLine& raw : split.lines) {
         // A last line cut inside would give its last value in part.
-        if (split.refusal.kind == FileRefusal::Kind::NoLineEnd && raw.number == split.refusal.line) break;
+        if (split.cutAt(raw)) break;
         const std::string line = cp1252::lineFromFile(raw.text);
         const ListLine kind = KindOfLine(line, headingAllowed);
         if (kind == ListLine::Bad && badLine != nullptr && *badLine == 0) *badLine = raw.number;

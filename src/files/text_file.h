@@ -20,6 +20,16 @@ struct TextLines {
     std::vector<TextLine> lines;
     // The first rule the bytes break, in the order of the lines; empty when they keep them.
     FileRefusal refusal;
+
+    // A byte no text line holds, or a line end no writer writes: no line is what its writer
+    // wrote, and nothing of the file is read.
+    bool unreadable() const {
+        return refusal.kind == FileRefusal::Kind::NulByte || refusal.kind == FileRefusal::Kind::StrayReturn;
+    }
+    // The line is the last one, cut inside: it gives no value.
+    bool cutAt(const TextLine& line) const {
+        return refusal.kind == FileRefusal::Kind::NoLineEnd && line.number == refusal.line;
+    }
 };
 
 // The lines of a file's bytes. A line ends in CR LF or LF, or in CR in a file that holds no
