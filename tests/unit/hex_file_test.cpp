@@ -93,6 +93,18 @@ TEST(HexFileTest, SurveyRefusesCutAndBrokenImages) {
     auto noEnd = lines;
     noEnd.pop_back();
     EXPECT_FALSE(survey(noEnd).valid);
+    // A carriage return inside a line, or one more before its line end: the record behind it
+    // would never be sent, whatever it holds.
+    for (const char* inside : {"\r", "\r\r"}) {
+        auto hidden = lines;
+        hidden[5] += inside + hidden[6];
+        hidden.erase(hidden.begin() + 6);
+        EXPECT_FALSE(survey(hidden).valid) << "a record behind a carriage return";
+    }
+    auto twoReturns = lines;
+    twoReturns[5] += "\r";
+    EXPECT_FALSE(survey(twoReturns).valid) << "a line end of CR CR LF";
+    EXPECT_TRUE(SurveyHexFile(SplitHexFileLines(hex_image::Join(lines, "\n"))).valid) << "LF alone ends a line";
 }
 
 TEST(HexFileTest, LongLinesAreReadInPieces) {
