@@ -329,7 +329,9 @@ void CheckKey(IniReadState& state, const std::string& key, const std::string& va
     const IniFields& fields = CheckedKeysOf(section, state.skip);
     check.refusal = KeyNotTaken(
         state.line, [&state] { return state.lineText; }, key,
-        [&fields, section](const std::string& trimmed) { return Holds(fields, SectionKey(section, trimmed)); });
+        [&fields, section](const std::string& trimmed) {
+            return Holds(fields, SectionKey(section, trimmed));
+        });
     if (check.refusal) return;
     const std::string read = SectionKey(section, key);
     if (read.empty() || !Holds(fields, read)) return;

@@ -104,7 +104,8 @@ TEST(HexFileTest, SurveyRefusesCutAndBrokenImages) {
     auto twoReturns = lines;
     twoReturns[5] += "\r";
     EXPECT_FALSE(survey(twoReturns).valid) << "a line end of CR CR LF";
-    EXPECT_TRUE(SurveyHexFile(SplitHexFileLines(hex_image::Join(lines, "\n"))).valid) << "LF alone ends a line";
+    EXPECT_TRUE(SurveyHexFile(SplitHexFileLines(hex_image::Join(lines, "\n"))).valid)
+        << "LF alone ends a line";
 }
 
 TEST(HexFileTest, LongLinesAreReadInPieces) {
