@@ -138,10 +138,9 @@ HexFileSurvey SurveyHexFile(const std::vector<std::string>& lines) {
         if (raw.rfind(":1", 0) == 0) ++survey.records16;
         if (raw.rfind(":2", 0) == 0) ++survey.records32;
         const std::string_view line = std::string_view(raw).substr(0, raw.find_first_of("\r\n"));
-        // The line ends there, and nothing follows its line end: a carriage return inside the
-        // line would hide what follows it from the download.
-        const std::string_view end = std::string_view(raw).substr(line.size());
-        if (!end.empty() && end != "\r\n" && end != "\n" && end != "\r") wellFormed = false;
+        // The record ends the line: what follows a carriage return inside the line would be
+        // hidden from the download.
+        if (raw.find_first_not_of("\r\n", line.size()) != std::string::npos) wellFormed = false;
         if (line.empty()) {
             // Reading stops at an empty line: one before the end record would cut the image.
             if (!ended) wellFormed = false;

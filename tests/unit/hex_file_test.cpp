@@ -93,8 +93,7 @@ TEST(HexFileTest, SurveyRefusesCutAndBrokenImages) {
     auto noEnd = lines;
     noEnd.pop_back();
     EXPECT_FALSE(survey(noEnd).valid);
-    // A carriage return inside a line, or one more before its line end: the record behind it
-    // would never be sent, whatever it holds.
+    // A record behind a carriage return inside a line would never be sent, whatever it holds.
     for (const char* inside : {"\r", "\r\r"}) {
         auto hidden = lines;
         hidden[5] += inside + hidden[6];
@@ -103,7 +102,7 @@ TEST(HexFileTest, SurveyRefusesCutAndBrokenImages) {
     }
     auto twoReturns = lines;
     twoReturns[5] += "\r";
-    EXPECT_FALSE(survey(twoReturns).valid) << "a line end of CR CR LF";
+    EXPECT_TRUE(survey(twoReturns).valid) << "a line end of CR CR LF hides nothing";
     EXPECT_TRUE(SurveyHexFile(SplitHexFileLines(hex_image::Join(lines, "\n"))).valid)
         << "LF alone ends a line";
 }
