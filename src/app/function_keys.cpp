@@ -4,8 +4,6 @@
 #include <QLabel>
 #include <QTreeWidget>
 #include <cstdio>
-#include <fstream>
-#include <iterator>
 #include <optional>
 #include <string>
 
@@ -18,6 +16,7 @@
 #include "core/settings.h"
 #include "files/command_file.h"
 #include "files/file_values.h"
+#include "files/ini_format.h"
 #include "link/controller_identity.h"
 #include "link/morva_driver.h"
 #include "link/unit_gate.h"
@@ -145,10 +144,8 @@ void CKelvaneDlg::ExecuteFKey(int key) {
 // whole first: one that breaks the rules of its lines (cut inside its last line, a NUL, a
 // stray carriage return, a line too long for the driver's buffer) sends nothing and says why.
 bool CKelvaneDlg::ExecuteCommandFile(const std::string& path) {
-    std::ifstream file(path, std::ios::binary);
-    if (!file) return false;
-    const std::string bytes((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
-    if (file.bad()) return false;
+    std::string bytes;
+    if (!ReadIniBytes(path, bytes)) return false;
     const CommandFileContent content = ReadCommandFile(bytes);
     if (content.refusal) {
         ReportFileRefusal(content.refusal, path);

@@ -138,6 +138,9 @@ HexFileSurvey SurveyHexFile(const std::vector<std::string>& lines) {
         if (raw.rfind(":1", 0) == 0) ++survey.records16;
         if (raw.rfind(":2", 0) == 0) ++survey.records32;
         const std::string_view line = std::string_view(raw).substr(0, raw.find_first_of("\r\n"));
+        // The record ends the line: what follows a carriage return inside the line would be
+        // hidden from the download.
+        if (raw.find_first_not_of("\r\n", line.size()) != std::string::npos) wellFormed = false;
         if (line.empty()) {
             // Reading stops at an empty line: one before the end record would cut the image.
             if (!ended) wellFormed = false;

@@ -37,8 +37,8 @@ struct HexFileSurvey {
     int lines = 0;
     int records16 = 0;  // lines beginning ":1" (16 to 31 data bytes)
     int records32 = 0;  // lines beginning ":2" (32 to 47 data bytes)
-    // Every record well formed, with its checksum, an end record as the last record, no
-    // empty line before it.
+    // Every record well formed, with its checksum, alone on its line (nothing after a
+    // carriage return in it), an end record as the last record, no empty line before it.
     bool valid = false;
 };
 HexFileSurvey SurveyHexFile(const std::vector<std::string>& lines);

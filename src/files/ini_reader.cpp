@@ -359,14 +359,6 @@ int ReadIniLines(int mode, const std::string& path, const std::string& text, int
 
 }  // namespace
 
-// What the check notes while the key handler runs over a file.
-struct IniCheck {
-    FileRefusal refusal;                        // the first value or line refused
-    std::set<int> sections;                     // the sections met
-    std::map<int, std::set<std::string>> keys;  // the keys met, by section
-    std::optional<double> fileVersion;          // the value of [Common] FileVersion, when the file has one
-};
-
 namespace {
 
 // The sections only the writer's full mode writes, the program's settings and pages.
@@ -493,11 +485,17 @@ FileRefusal CheckIniBytes(int mode, const std::string& path, std::string_view by
     const std::vector<std::string> lines = SplitIniLines(IniTextOf(bytes));
     IniReadState state;
     state.skip = SkipFlag(path, skipProgramSettings, keepImage);
-    if (DetectFormat(lines, mode) != 0) return CheckVorixLines(lines, state, keepImage, split.refusal);
     IniCheck check;
     state.check = &check;
-    // A file that ends in the older format's section is none of the own.
-    if (!RunKeyHandler(0, lines, state)) return FileRefusal::Of(FileRefusal::Kind::NoParameters);
+    const int format = DetectFormat(lines, mode);
+    // A file that ends in the other format's section is none of its own.
+    if (!RunKeyHandler(format, lines, state)) return FileRefusal::Of(FileRefusal::Kind::NoParameters);
+    if (format != 0) {
+        if (state.count == 0) return FileRefusal::Of(FileRefusal::Kind::NoParameters);
+        if (split.refusal) return split.refusal;
+        if (check.refusal || keepImage != 0) return check.refusal;
+        return CheckWholeVorixFile(check, state.skip);
+    }
     // A file without counted sections is no parameter file of the own format; unless it
     // holds sections that only parameter files hold: one cut before [Morva].
     if (state.count == 0) {

@@ -2,6 +2,9 @@
 // Reader of settings and parameter files in the program's own INI format; files
 // of the older family are handed to ParseVorixIniKey (vrx_reader.h). The main
 // window's CKelvaneDlg::ReadIniFile, LoadIniFile and ParseIniKey forward here.
+#include <map>
+#include <optional>
+#include <set>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -40,7 +43,8 @@ int LoadIniFile(int mode, const std::string& path, int skipProgramSettings);
 // [Common]. An older writer (FileVersion below 2.24; a file of the parameter mode holds
 // none and counts as 1.0) may lack an axis key in every axis section alike (a key another
 // axis section holds is required there), and its settings' sections are not looked into.
-// A file of the older format is checked by CheckVorixLines (vrx_reader.h).
+// A file of the older format is checked by its own key handler and CheckWholeVorixFile
+// (vrx_reader.h).
 FileRefusal CheckIniFile(int mode, const std::string& path, int skipProgramSettings, int keepImage);
 
 // ReadIniFile for a parameter file that goes to a controller: CheckIniFile first, and only
@@ -49,7 +53,13 @@ FileRefusal CheckIniFile(int mode, const std::string& path, int skipProgramSetti
 int ReadCheckedIniFile(int mode, const std::string& path, int skipProgramSettings, int keepImage,
                        FileRefusal* refusal = nullptr);
 
-struct IniCheck;
+// What the check notes while a key handler runs over a file.
+struct IniCheck {
+    FileRefusal refusal;                        // the first value or line refused
+    std::set<int> sections;                     // the sections met
+    std::map<int, std::set<std::string>> keys;  // the keys met, by section
+    std::optional<double> fileVersion;          // the value of [Common] FileVersion, when the file has one
+};
 
 // Reader state that the key handlers carry from line to line.
 struct IniReadState {
@@ -59,7 +69,7 @@ struct IniReadState {
     int skip = 0;         // [Common] and [Connect] are left alone
     int qplFileRead = 0;  // the file named a position list file
     // Set while the file is only checked: the key handler takes nothing and notes here what
-    // it would take (the own format's handler; the older format's is never run so).
+    // it would take.
     IniCheck* check = nullptr;
     // The line the handler is given (numbered from 1) and its text, for what the check says.
     int line = 0;

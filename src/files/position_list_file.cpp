@@ -113,12 +113,6 @@ bool IsListRow(const std::string& blanked) {
     return true;
 }
 
-// The content without the UTF-8 byte-order mark an editor may put in front of it.
-std::string_view WithoutByteOrderMark(std::string_view bytes) {
-    constexpr std::string_view kMark = "\xEF\xBB\xBF";
-    return bytes.substr(0, kMark.size()) == kMark ? bytes.substr(kMark.size()) : bytes;
-}
-
 // What one line of a file is.
 enum class ListLine { Empty, Heading, Row, Bad };
 
@@ -181,8 +175,10 @@ std::vector<ListFileRow> ParsePositionListFile(std::string_view bytes, int* badL
 }
 
 bool PositionListFileIsBlank(std::string_view bytes) {
-    bytes = WithoutByteOrderMark(bytes);
-    return std::all_of(bytes.begin(), bytes.end(), IsBlank);
+    const TextLines split = SplitTextLines(bytes);
+    return std::all_of(split.lines.begin(), split.lines.end(), [](const TextLine& line) {
+        return std::all_of(line.text.begin(), line.text.end(), IsBlank);
+    });
 }
 
 std::string FormatPositionListFile(const std::vector<PositionListCells>& rows, const ListFileFormat& format) {

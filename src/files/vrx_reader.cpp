@@ -242,24 +242,6 @@ bool IsConnectionKey(int section, const std::string& key) {
     return section == kOptions && (key == "SendPars" || key == "AutoConnect");
 }
 
-}  // namespace
-
-int ParseVorixIniKey(const std::string& key, const std::string& value, IniReadState& state) {
-    if (IniContains(key, "[Morva")) return 0;
-    if (TakeIniSectionLine(key, SectionNames(), state)) return 1;
-    if (value.empty()) return 1;
-    if (state.section == kDigIoNames) {
-        StoreIniField(IoLabelFields(), IoLabelKey(key, false), value);
-        return 1;
-    }
-    if (StoreIniField(KeysOf(state.section, state.skip), key, value) && IsConnectionKey(state.section, key)) {
-        g_ConnectSettingsRead = 1;
-    }
-    return 1;
-}
-
-namespace {
-
 // The ranges of the program's own keys, by the field they fill.
 const std::map<const void*, std::pair<double, double>>& OwnRanges() {
     static const std::map<const void*, std::pair<double, double>> ranges = [] {
@@ -282,25 +264,41 @@ const std::map<const void*, std::pair<double, double>>& OwnRanges() {
     return ranges;
 }
 
-// The keys of a section as the check takes them: the reader's keys, each number within the
-// range of the field it fills.
-IniFields CheckedKeysOf(int section, int skip) {
-    IniFields fields = section == kDigIoNames ? IoLabelFields() : KeysOf(section, skip);
-    for (IniField& field : fields) {
-        const void* target = nullptr;
-        if (const auto* i = std::get_if<int*>(&field.target)) target = *i;
-        if (const auto* d = std::get_if<double*>(&field.target)) target = *d;
-        const auto range = target != nullptr ? OwnRanges().find(target) : OwnRanges().end();
-        if (range == OwnRanges().end()) continue;
-        field.low = range->second.first;
-        field.high = range->second.second;
-    }
-    return fields;
+// The fields the reader fills from a section's keys.
+IniFields ReadKeysOf(int section, int skip) {
+    return section == kDigIoNames ? IoLabelFields() : KeysOf(section, skip);
 }
 
 // The key a line's key is to the section.
 std::string SectionKey(int section, const std::string& key) {
     return section == kDigIoNames ? IoLabelKey(key, false) : key;
+}
+
+// The keys of a section as the check takes them: the reader's keys, each number within the
+// range of the field it fills. Built once for every section and both values of the skip flag.
+const IniFields& CheckedKeysOf(int section, int skip) {
+    static const std::map<std::pair<int, int>, IniFields> tables = [] {
+        std::map<std::pair<int, int>, IniFields> built;
+        for (int code = kNone; code < kFKey1 + 10; ++code) {
+            for (int flag : {0, 1}) {
+                IniFields fields = ReadKeysOf(code, flag);
+                for (IniField& field : fields) {
+                    const void* target = nullptr;
+                    if (const auto* i = std::get_if<int*>(&field.target)) target = *i;
+                    if (const auto* d = std::get_if<double*>(&field.target)) target = *d;
+                    const auto range = target != nullptr ? OwnRanges().find(target) : OwnRanges().end();
+                    if (range == OwnRanges().end()) continue;
+                    field.low = range->second.first;
+                    field.high = range->second.second;
+                }
+                built.emplace(std::make_pair(code, flag), std::move(fields));
+            }
+        }
+        return built;
+    }();
+    static const IniFields none;
+    const auto found = tables.find({section, skip != 0 ? 1 : 0});
+    return found == tables.end() ? none : found->second;
 }
 
 bool Holds(const IniFields& fields, const std::string& key) {
@@ -320,6 +318,48 @@ std::string SectionName(int section) {
 bool IsAxis(int section) {
     return section >= kAxis0 && section < kAxis0 + 4;
 }
+
+// What the reader would store for the key, checked instead of stored: a value that is no
+// number of its field or lies beyond the field's range (an empty one included), or a key
+// with blanks or tabs around it.
+void CheckKey(IniReadState& state, const std::string& key, const std::string& value) {
+    IniCheck& check = *state.check;
+    if (check.refusal) return;
+    const int section = state.section;
+    const IniFields& fields = CheckedKeysOf(section, state.skip);
+    check.refusal = KeyNotTaken(
+        state.line, [&state] { return state.lineText; }, key,
+        [&fields, section](const std::string& trimmed) {
+            return Holds(fields, SectionKey(section, trimmed));
+        });
+    if (check.refusal) return;
+    const std::string read = SectionKey(section, key);
+    if (read.empty() || !Holds(fields, read)) return;
+    check.keys[section].insert(read);
+    check.refusal = CheckIniField(fields, read, value, SectionName(section));
+}
+
+}  // namespace
+
+int ParseVorixIniKey(const std::string& key, const std::string& value, IniReadState& state) {
+    if (IniContains(key, "[Morva")) return 0;
+    if (TakeIniSectionLine(key, SectionNames(), state)) {
+        if (state.check != nullptr) state.check->sections.insert(state.section);
+        return 1;
+    }
+    if (state.check != nullptr) {
+        CheckKey(state, key, value);
+        return 1;
+    }
+    if (value.empty()) return 1;
+    if (StoreIniField(ReadKeysOf(state.section, state.skip), SectionKey(state.section, key), value) &&
+        IsConnectionKey(state.section, key)) {
+        g_ConnectSettingsRead = 1;
+    }
+    return 1;
+}
+
+namespace {
 
 using SectionKeys = std::vector<std::pair<int, std::vector<std::string>>>;
 
@@ -349,51 +389,22 @@ const SectionKeys& ExportedKeys(int skip) {
 
 }  // namespace
 
-FileRefusal CheckVorixLines(const std::vector<std::string>& lines, IniReadState& state, int keepImage,
-                            const FileRefusal& lineRefusal) {
-    FileRefusal refusal;
-    std::set<int> sections;
-    std::map<int, std::set<std::string>> keys;
-    int fieldsSection = -1;
-    IniFields fields;
-    for (const std::string& line : lines) {
-        ++state.line;
-        const IniLine l = ParseIniLine(line);
-        if (l.key.empty()) continue;
-        // The reading ends there, and the file counts as one without parameters.
-        if (IniContains(l.key, "[Morva")) return FileRefusal::Of(FileRefusal::Kind::NoParameters);
-        if (TakeIniSectionLine(l.key, SectionNames(), state)) {
-            sections.insert(state.section);
-            continue;
-        }
-        if (state.section == kNone) continue;
-        if (fieldsSection != state.section) {
-            fields = CheckedKeysOf(state.section, state.skip);
-            fieldsSection = state.section;
-        }
-        const int section = state.section;
-        if (!refusal) {
-            refusal = KeyNotTaken(
-                state.line, [&line] { return line; }, l.key,
-                [&fields, section](const std::string& trimmed) {
-                    return Holds(fields, SectionKey(section, trimmed));
-                });
-        }
-        const std::string key = SectionKey(section, l.key);
-        if (key.empty() || !Holds(fields, key)) continue;
-        keys[section].insert(key);
-        if (!refusal) refusal = CheckIniField(fields, key, l.value, SectionName(section));
-    }
-    if (state.count == 0) return FileRefusal::Of(FileRefusal::Kind::NoParameters);
-    if (lineRefusal) return lineRefusal;
-    if (refusal || keepImage != 0) return refusal;
+FileRefusal CheckWholeVorixFile(const IniCheck& check, int skip) {
+    const auto keysOf = [&check](int section) -> const std::set<std::string>& {
+        static const std::set<std::string> none;
+        const auto found = check.keys.find(section);
+        return found == check.keys.end() ? none : found->second;
+    };
     std::set<std::string> anyAxis;
-    for (int a = 0; a < 4; ++a) anyAxis.insert(keys[kAxis0 + a].begin(), keys[kAxis0 + a].end());
-    for (const auto& [section, written] : ExportedKeys(state.skip)) {
-        if (sections.count(section) == 0) return FileRefusal::Section(SectionName(section));
+    for (int a = 0; a < 4; ++a) {
+        const std::set<std::string>& keys = keysOf(kAxis0 + a);
+        anyAxis.insert(keys.begin(), keys.end());
+    }
+    for (const auto& [section, written] : ExportedKeys(skip)) {
+        if (check.sections.count(section) == 0) return FileRefusal::Section(SectionName(section));
         for (const std::string& key : written) {
             if (IsAxis(section) && anyAxis.count(key) == 0) continue;
-            if (keys[section].count(key) == 0) return FileRefusal::Key(SectionName(section), key);
+            if (keysOf(section).count(key) == 0) return FileRefusal::Key(SectionName(section), key);
         }
     }
     return {};

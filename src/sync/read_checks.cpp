@@ -1,7 +1,6 @@
 #include "sync/read_checks.h"
 
 #include <algorithm>
-#include <cstdlib>
 #include <iterator>
 
 #include "core/ets_image.h"
@@ -24,21 +23,23 @@ std::vector<std::string> Words(const std::string& reply) {
     return words;
 }
 
-// The whole word is a value of the type as the reply patterns read one.
+// The whole word is one value of the type as the reply patterns read one. A whole or
+// hexadecimal number too large for them is one too: the key's range names it.
 bool WordOfType(KeyType type, const std::string& word) {
+    ReplyScan scan(word);
     switch (type) {
-        case KeyType::Whole:
-            return CorInteger(word).has_value();
+        case KeyType::Whole: {
+            int value = 0;
+            return (scan.Int(value) || scan.Spoiled()) && scan.Char('\0');
+        }
         case KeyType::Hex: {
-            ReplyScan scan(word);
             unsigned value = 0;
-            return scan.Hex(value) && scan.Char('\0');
+            return (scan.Hex(value) || scan.Spoiled()) && scan.Char('\0');
         }
         case KeyType::Real:
         case KeyType::Decimal: {
-            char* end = nullptr;
-            std::strtod(word.c_str(), &end);
-            return end != word.c_str() && *end == '\0';
+            double value = 0.0;
+            return scan.Number(value) && scan.Char('\0');
         }
         case KeyType::Text:
             return true;

@@ -76,6 +76,11 @@ const RefusedReply kRefusedReplies[] = {
      "The value of [TempCompHeader] EtsTempAdrY, \"1FF\", lies outside 0x0 to 0xff."},
     {ReadKind::Cor, "?etstempadr@2:reply=4A 00 -1 00",
      "The value of [TempCompHeader] EtsTempAdrZ, \"-1\", is not a number."},
+    // A number of the reply's kind too large for 32 bits is a value out of range as well.
+    {ReadKind::Cor, "?etstempadr@2:reply=4A 00 00 100000000",
+     "The value of [TempCompHeader] EtsTempAdrA, \"100000000\", lies outside 0x0 to 0xff."},
+    {ReadKind::Cor, "?etstempfract@2:reply=0 0 99999999999999999999 0",
+     "The value of [TempCompHeader] EtsTempFractZ, \"99999999999999999999\", lies outside 0 to 8."},
     {ReadKind::Cor, "?etstempmode@2:reply=7 0 0 0",
      "The value of [TempCompHeader] EtsTempModeX, \"7\", lies outside 0 to 6."},
     {ReadKind::Cor, "?etstempref@2:reply=22.5 25 1e20 25",

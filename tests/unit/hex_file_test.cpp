@@ -93,6 +93,18 @@ TEST(HexFileTest, SurveyRefusesCutAndBrokenImages) {
     auto noEnd = lines;
     noEnd.pop_back();
     EXPECT_FALSE(survey(noEnd).valid);
+    // A record behind a carriage return inside a line would never be sent, whatever it holds.
+    for (const char* inside : {"\r", "\r\r"}) {
+        auto hidden = lines;
+        hidden[5] += inside + hidden[6];
+        hidden.erase(hidden.begin() + 6);
+        EXPECT_FALSE(survey(hidden).valid) << "a record behind a carriage return";
+    }
+    auto twoReturns = lines;
+    twoReturns[5] += "\r";
+    EXPECT_TRUE(survey(twoReturns).valid) << "a line end of CR CR LF hides nothing";
+    EXPECT_TRUE(SurveyHexFile(SplitHexFileLines(hex_image::Join(lines, "\n"))).valid)
+        << "LF alone ends a line";
 }
 
 TEST(HexFileTest, LongLinesAreReadInPieces) {
