@@ -484,10 +484,6 @@ TEST_F(HeldInputE2e, ABoxUnderADialogIsAnsweredWhileAnotherProgramIsActive) {
     EXPECT_EQ(answered, (std::vector<std::string>{"click", "Enter"}));
 }
 
-}  // namespace
-
-
-
 // A connect that had no answer asks on whether the controller is still defining a macro: a
 // note and the end word, then the macros listed. STOP or Esc while it waits for a listing
 // ends the connect as STOP ends its questions before: it fails without a word (no box that
@@ -530,3 +526,5 @@ TEST_F(HeldInputE2e, StopOrEscWhileAFailedConnectListsTheMacrosEndsItWithoutABox
         sim_.reset();
     }
 }
+
+}  // namespace

@@ -531,9 +531,6 @@ TEST_F(MacroDropE2e, ASendTheControllerDidNotTakeSaysSoOnTheTerminal) {
     EXPECT_EQ(dlg_->windowTitle(), title);
 }
 
-}  // namespace
-
-
 // STOP or Esc while the controller does not list the macro at all: the end word goes out
 // ahead of the stop, and the send ends without asking for the listing again, so that the
 // user does not wait a second listing's time after the stop; the macro is left as the
@@ -571,3 +568,5 @@ TEST_F(MacroDropE2e, StopOrEscWhileAMacroIsNotListedEndsTheWaitForItsListing) {
         EXPECT_EQ(Listed(3), (std::vector<std::string>{"?pos", "!moa 1 2", "#"})) << what;
     }
 }
+
+}  // namespace
