@@ -277,7 +277,8 @@ void CDialogConnect::ConnectFailed(int result) {
                        (m_nEndedMacro = EndOpenMacroDefinition()) >= 0) {
                 AskUser(MacroDefinitionEndedText(g_PortName.str(), m_nEndedMacro), "Kelvane", ui::Buttons::Ok,
                         ui::Icon::Warning);
-            } else {
+            } else if (!ui::heldWorkAborted()) {
+                // STOP or Esc while the questions above waited ends the connect as before them.
                 AskUser(FormatConnectError(result, g_PortName.str()), "Kelvane", ui::Buttons::Ok,
                         ui::Icon::Error);
             }

@@ -190,6 +190,20 @@ const char* const kBootLoaderTexts[3] = {
     "page Mise à jour du firmware (Alt+U affiche la page).",
 };
 
+// The message line once a firmware job left the program unconnected: the new firmware
+// written whole, or the controller waiting in its boot loader.
+const char* const kFirmwareWrittenLineTexts[3] = {
+    "%s: firmware written completely; the controller restarts with it. Connect again.",
+    "%s: Firmware vollständig geschrieben; die Steuerung startet damit neu. Neu verbinden.",
+    "%s : firmware entièrement écrit ; le contrôleur redémarre avec celui-ci. Reconnectez-vous.",
+};
+const char* const kInBootLoaderLineTexts[3] = {
+    "%s waits in its boot loader (update not completed): press Alt+B on the Connect page.",
+    "%s wartet im Bootloader (Update nicht abgeschlossen): Alt+B auf der Seite Verbinden drücken.",
+    "%s attend dans son chargeur d'amorçage (mise à jour inachevée) : Alt+B sur la page Connecter le "
+    "contrôleur.",
+};
+
 // A controller still defining a macro that a cut-short send left open: "%s" the port,
 // "%d" the macro.
 const char* const kMacroDefinitionTexts[3] = {
@@ -350,6 +364,14 @@ std::string LinkLostText(const std::string& port) {
 
 std::string BootLoaderFoundText(const std::string& port) {
     return WithPort(kBootLoaderTexts[TextRow(g_Language)], port);
+}
+
+std::string FirmwareWrittenLine(const std::string& port) {
+    return WithPort(kFirmwareWrittenLineTexts[TextRow(g_Language)], port);
+}
+
+std::string InBootLoaderLine(const std::string& port) {
+    return WithPort(kInBootLoaderLineTexts[TextRow(g_Language)], port);
 }
 
 std::string MacroDefinitionEndedText(const std::string& port, int macro) {

@@ -32,6 +32,11 @@ std::string PermissionDeniedLine(const std::string& port);
 std::string LinkLostText(const std::string& port);
 // A connect that found the controller in its boot loader, and how to repeat the update.
 std::string BootLoaderFoundText(const std::string& port);
+// The message line once a firmware job left the program unconnected: the new firmware
+// written whole (the controller restarts with it), or the controller waiting in its boot
+// loader and the way back to it.
+std::string FirmwareWrittenLine(const std::string& port);
+std::string InBootLoaderLine(const std::string& port);
 // A connect that found the controller still defining a macro (0 to 8) and ended the
 // definition, and what to do about the macro.
 std::string MacroDefinitionEndedText(const std::string& port, int macro);

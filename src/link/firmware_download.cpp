@@ -18,6 +18,7 @@
 #include "files/file_values.h"
 #include "files/ini_reader.h"
 #include "link/connect_page.h"
+#include "link/connect_target.h"
 #include "link/controller_exchange.h"
 #include "link/controller_identity.h"
 #include "link/controller_serial.h"
@@ -85,27 +86,8 @@ const char* const kNotAwaitedTexts[3] = {
     "L'attente de sa réponse a été interrompue : reconnectez-vous pour utiliser le nouveau firmware.",
 };
 
-// The main window's message line once a job left the program unconnected: "%s" the port.
-const char* const kWrittenLineTexts[3] = {
-    "%s: firmware written completely; the controller restarts with it. Connect again.",
-    "%s: Firmware vollständig geschrieben; die Steuerung startet damit neu. Neu verbinden.",
-    "%s : firmware entièrement écrit ; le contrôleur redémarre avec celui-ci. Reconnectez-vous.",
-};
-const char* const kInBootLoaderLineTexts[3] = {
-    "%s waits in its boot loader (update not completed): press Alt+B on the Connect page.",
-    "%s wartet im Bootloader (Update nicht abgeschlossen): Alt+B auf der Seite Verbinden drücken.",
-    "%s attend dans son chargeur d'amorçage (mise à jour inachevée) : Alt+B sur la page Connecter le "
-    "contrôleur.",
-};
-
 // Set by the program's close while it ends a job: the job connects nothing afterwards.
 std::atomic<bool> s_closing{false};
-
-std::string WithPort(const char* pattern, const std::string& port) {
-    const std::string text = pattern;
-    const std::size_t at = text.find("%s");
-    return text.substr(0, at) + port + text.substr(at + 2);
-}
 
 void Sleep(int ms) {
     std::this_thread::sleep_for(std::chrono::milliseconds(ms));
@@ -531,9 +513,8 @@ void LeaveConnection(CMorvaThread& worker, const DownloadState& state) {
                 g_DialogConnect.OnLinkLost();
                 return;
             }
-            const int row = TextRow(g_Language);
-            g_DialogConnect.LeaveConnection(
-                WithPort(written ? kWrittenLineTexts[row] : kInBootLoaderLineTexts[row], g_PortName.str()));
+            const std::string port = g_PortName.str();
+            g_DialogConnect.LeaveConnection(written ? FirmwareWrittenLine(port) : InBootLoaderLine(port));
         },
         worker.m_bExit);
 }

@@ -5,7 +5,8 @@
 // a question the action asks before it acts, so that what it asked for never goes out,
 // and Close shuts nothing down before the action has ended; a termination request closes
 // the box of a failed save at Close; Esc during the connect at start leaves the exit's
-// driver calls whole.
+// driver calls whole; STOP and Esc end the questions a failed connect asks on without a
+// box.
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <unistd.h>
@@ -481,6 +482,49 @@ TEST_F(HeldInputE2e, ABoxUnderADialogIsAnsweredWhileAnotherProgramIsActive) {
     EXPECT_TRUE(closed);
     EXPECT_EQ(shownText, "Timeout while reading from Morva Controller!");
     EXPECT_EQ(answered, (std::vector<std::string>{"click", "Enter"}));
+}
+
+// A connect that had no answer asks on whether the controller is still defining a macro: a
+// note and the end word, then the macros listed. STOP or Esc while it waits for a listing
+// ends the connect as STOP ends its questions before: it fails without a word (no box that
+// calls the controller not responding), and no further listing is asked.
+TEST_F(HeldInputE2e, StopOrEscWhileAFailedConnectListsTheMacrosEndsItWithoutABox) {
+    enum class Way { Stop, Esc };
+    for (const Way way : {Way::Stop, Way::Esc}) {
+        SCOPED_TRACE(way == Way::Stop ? "STOP" : "Esc");
+        // The stretch the last stop aborted is over: the calls below reach the controller.
+        ASSERT_TRUE(pumpUntil([] { return !ui::heldStretchRunning(); }));
+        StartSim(SimSetup::Tcp());
+        {
+            CMorvaDriver driver;
+            ASSERT_EQ(sim_->ConnectDriver(driver), 0);
+            ASSERT_EQ(driver.TVQ_SendString("mstart 3\r?pos\r", nullptr, 0, 0, 200), 0);
+            driver.TVQ_Disconnect();
+        }
+        ASSERT_TRUE(Sim().addFault("?mac:late=3000"));
+        Start();
+        ui::prompter().reset();
+        ui::prompter().setMode(ui::Prompter::Mode::Scripted);
+        QApplication::setActiveWindow(dlg_.get());
+        {
+            const WhileHeldWork user(
+                [this] {
+                    const std::vector<std::string> journal = Journal();
+                    return std::find(journal.begin(), journal.end(), "?mac 0") != journal.end();
+                },
+                [this, way] {
+                    if (way == Way::Stop) ClickAsUser(dlg_->item(IDC_STOP));
+                    if (way == Way::Esc) PressKey(dlg_->item(IDC_TREE), Qt::Key_Escape);
+                });
+            ConnectThroughPage("127.0.0.1");
+            ASSERT_TRUE(user.done());
+        }
+        EXPECT_EQ(Shown(), std::vector<std::string>{});
+        EXPECT_EQ(g_Connected, 0);
+        EXPECT_TRUE(LinesStarting("?mac 1").empty()) << testing::PrintToString(Journal());
+        Close();
+        sim_.reset();
+    }
 }
 
 }  // namespace

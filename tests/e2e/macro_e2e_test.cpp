@@ -18,6 +18,7 @@
 #include "app/page_tree_plan.h"
 #include "batch_fixture.h"
 #include "common/event_pump.h"
+#include "common/key_press.h"
 #include "common/mouse_click.h"
 #include "files/macro_file.h"
 #include "link/connect_page.h"
@@ -481,7 +482,6 @@ TEST_F(MacroDropE2e, StopWhileAMacroIsListedLateKeepsIt) {
         EXPECT_TRUE(user.done());
     }
     Sim().clearFaults();
-    // What the listing asked again says depends on how far the late replies came meanwhile.
     ASSERT_EQ(protocol.size(), 3u);
     EXPECT_EQ(protocol.front(), "[macro 3 is not listed: the MORVA may still be defining it]");
     EXPECT_EQ(protocol.back(), "--> Macro send error!");
@@ -491,7 +491,17 @@ TEST_F(MacroDropE2e, StopWhileAMacroIsListedLateKeepsIt) {
     ASSERT_NE(stop, sent.end());
     EXPECT_NE(std::find(asked, stop, "mend"), stop) << testing::PrintToString(sent);
     EXPECT_EQ(std::find(asked, sent.end(), "mstart 3"), sent.end()) << testing::PrintToString(sent);
-    EXPECT_EQ(Listed(3), (std::vector<std::string>{"?pos", "!moa 1 2", "#"}));
+    // The send ends at the stop; the late listing, and the replies of the position read after
+    // the stop held up behind it, come on their own time: the macro is listed once they have.
+    const std::vector<std::string> macro = {"?pos", "!moa 1 2", "#"};
+    std::vector<std::string> listed;
+    EXPECT_TRUE(pumpUntil(
+        [&] {
+            listed = Listed(3);
+            return listed == macro;
+        },
+        waits::Motion()));
+    EXPECT_EQ(listed, macro);
 }
 
 // The send's end as the terminal shows it: a definition the controller did not take, and a
@@ -519,6 +529,44 @@ TEST_F(MacroDropE2e, ASendTheControllerDidNotTakeSaysSoOnTheTerminal) {
                             "--> Macro send error!"}));
     EXPECT_EQ(g_MacroStatus, kMacroFailed);
     EXPECT_EQ(dlg_->windowTitle(), title);
+}
+
+// STOP or Esc while the controller does not list the macro at all: the end word goes out
+// ahead of the stop, and the send ends without asking for the listing again, so that the
+// user does not wait a second listing's time after the stop; the macro is left as the
+// controller holds it.
+TEST_F(MacroDropE2e, StopOrEscWhileAMacroIsNotListedEndsTheWaitForItsListing) {
+    enum class Way { Stop, Esc };
+    for (const Way way : {Way::Stop, Way::Esc}) {
+        const char* const what = way == Way::Stop ? "STOP" : "Esc";
+        Sim().addFault("?mac:none");
+        std::vector<std::string> protocol;
+        {
+            const WhileHeldWork user(
+                [this] {
+                    const std::vector<std::string> sent = Journal();
+                    return std::find(sent.begin(), sent.end(), "?mac 3") != sent.end();
+                },
+                [this, way] {
+                    if (way == Way::Stop) ClickAsUser(dlg_->item(IDC_STOP));
+                    if (way == Way::Esc) PressKey(dlg_->item(IDC_TREE), Qt::Key_Escape);
+                });
+            protocol = Drop("m.mac", "mstart 3\r\n?pos\r\n!moa 1 2\r\nmend\r\n");
+            EXPECT_TRUE(user.done()) << what;
+        }
+        Sim().clearFaults();
+        EXPECT_EQ(protocol, (std::vector<std::string>{
+                                "[macro 3 is not listed: the MORVA may still be defining it]",
+                                "[macro 3 is still not listed: the wait for its listing was stopped]",
+                                "--> Macro send error!"}))
+            << what;
+        const std::vector<std::string> sent = Journal();
+        const auto stop = std::find(sent.begin(), sent.end(), "!a");
+        ASSERT_NE(stop, sent.end()) << what;
+        EXPECT_NE(std::find(sent.begin(), stop, "mend"), stop) << what << testing::PrintToString(sent);
+        EXPECT_EQ(std::count(sent.begin(), sent.end(), "?mac 3"), 1) << what << testing::PrintToString(sent);
+        EXPECT_EQ(Listed(3), (std::vector<std::string>{"?pos", "!moa 1 2", "#"})) << what;
+    }
 }
 
 }  // namespace

@@ -449,9 +449,10 @@ bool CDialog3::SendMacroFile(const std::string& path) {
     bool complete = !failed && supported;
     if (complete && !setSwitched)
         complete = ControllerHoldsMacros(*this, sent, lastMacro, standingError, linesOutside, reasons);
-    const ui::HeldCleanup cleanup;
     if (const std::string ended = EndCutMacroDefinition(); !ended.empty()) reasons.push_back(ended);
+    // Asked as the send's own work: STOP ends the wait for a listing, as it ends the first.
     SettleUnlistedMacro(reasons);
+    const ui::HeldCleanup cleanup;
     g_PollingSuspended = 0;
     if (complete) {
         g_MacroStatus |= kMacroSucceeded;
@@ -500,6 +501,8 @@ void CDialog3::SettleUnlistedMacro(std::vector<std::string>& reasons) {
         const Listing listing = ReadListing(macro.number);
         DropLateReplies();
         if (StoredTheQuestion(listing, macro.lines, macro.number)) {
+            // Emptied as a cut definition is, also after STOP.
+            const ui::HeldCleanup cleanup;
             const bool emptied = SendPaced({Format("mstart %d\r", macro.number), "mend\r"});
             said = Format(emptied ? "macro %d was cut short: it is emptied"
                                   : "macro %d was cut short: the MORVA could not be told to empty it",
@@ -508,6 +511,8 @@ void CDialog3::SettleUnlistedMacro(std::vector<std::string>& reasons) {
             said = Format("macro %d was listed late: the MORVA holds it as sent", macro.number);
         } else if (listing.answered) {
             said = Format("macro %d is left as the MORVA holds it", macro.number);
+        } else if (ui::heldWorkAborted()) {
+            said = Format("macro %d is still not listed: the wait for its listing was stopped", macro.number);
         } else {
             said = Format("macro %d is still not listed: the MORVA does not answer", macro.number);
         }
