@@ -601,36 +601,22 @@ std::vector<GateCase> UnitGateTable::Cases() {
     const auto asShown = [](GateLines lines) {
         return [lines](int unit) { return unit == 9 ? lines : GateLines{}; };
     };
+    // A button of the Manual Move page, with X's target and home position at 0.5.
+    const auto moveButton = [&asShown](const char* name, int button, const char* start, const char* line) {
+        return GateCase{name,
+                        [button](UnitGateTable& t) {
+                            t.ShowMove();
+                            g_ManualMoveSettings.HomePos[0] = 0.5;
+                            Click(Move(), button);
+                        },
+                        {start},
+                        asShown({line})};
+    };
     return {
-        {"Manual Move > Absolute",
-         [](UnitGateTable& t) {
-             t.ShowMove();
-             Click(Move(), IDC_MOVE_ABSOLUTE);
-         },
-         {"!moa"},
-         asShown({"!moa x 0.5"})},
-        {"Manual Move > Relative",
-         [](UnitGateTable& t) {
-             t.ShowMove();
-             Click(Move(), IDC_MOVE_RELATIVE);
-         },
-         {"!mor"},
-         asShown({"!mor x 0.5"})},
-        {"Manual Move > Home",
-         [](UnitGateTable& t) {
-             t.ShowMove();
-             g_ManualMoveSettings.HomePos[0] = 0.5;
-             Click(Move(), IDC_MOVE_HOME);
-         },
-         {"!moa"},
-         asShown({"!moa x 0.5"})},
-        {"Manual Move Set Pos",
-         [](UnitGateTable& t) {
-             t.ShowMove();
-             Click(Move(), IDC_SET_POS);
-         },
-         {"!pos "},
-         asShown({"!pos 0.5 0 0 0"})},
+        moveButton("Manual Move > Absolute", IDC_MOVE_ABSOLUTE, "!moa", "!moa x 0.5"),
+        moveButton("Manual Move > Relative", IDC_MOVE_RELATIVE, "!mor", "!mor x 0.5"),
+        moveButton("Manual Move > Home", IDC_MOVE_HOME, "!moa", "!moa x 0.5"),
+        moveButton("Manual Move Set Pos", IDC_SET_POS, "!pos ", "!pos 0.5 0 0 0"),
         {"Manual Move cursor joystick step",
          [](UnitGateTable& t) {
              t.ShowMove();
