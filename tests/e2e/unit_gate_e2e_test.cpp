@@ -2,8 +2,9 @@
 // known from its own answer: against the simulated controller through the real window, a
 // read at connect cut short, a unit changed behind the program by the user's own lines,
 // the CAL/RM speeds and the trigger distance while a unit waits for its write, positions
-// taken into the list, a loader capture that cannot put the units back, a list run whose
-// unit changes on its way, and one table of every action that forms such a value.
+// taken into the list, a loader capture that cannot put the units back, the adjust mode's
+// wide limits behind the loader's fetch, a list run whose unit changes on its way, and one
+// table of every action that forms such a value.
 #include <gtest/gtest.h>
 
 #include <QAbstractButton>
@@ -17,6 +18,7 @@
 #include <functional>
 #include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "app/page_state.h"
@@ -444,6 +446,42 @@ TEST_F(UnitGateE2e, ALoaderCaptureThatCannotPutTheUnitsBackSaysWhatTheController
     MoveXTo("1000");
     EXPECT_EQ(LastBox(), ChangedBehindText("mm + mm vel", "µm"));
     EXPECT_TRUE(Lines({"!moa"}).empty());
+}
+
+// The loader's own fetch that begins its adjust mode may leave the axes in other units:
+// the wide limits given right after it are in the unit the controller then uses for Z,
+// asked behind the fetch. Here the controller uses µm for Z where the program last learnt
+// millimetres, as the fetch may leave it; the limits go out in µm.
+TEST_F(UnitGateE2e, TheAdjustModesWideLimitsAreInTheUnitTheLoadersFetchLeft) {
+    Open(SimSetup::Tcp("workbay-pallora"));
+    ASSERT_EQ(ControllerUnit(2), 2);
+    g_ServiceFile = 1;
+    dlg_->SelectNode(kNodeLoader);
+    ASSERT_EQ(g_CurrentPage, &g_DialogPallora);
+    ui::Page& loader = *g_DialogPallora.Window();
+    Send("!simpqtime 100\r");
+    Sim().addFault("?statuslimit:reply=AAAA------------");
+    for (const auto& [row, value] : {std::pair{10, "2"}, std::pair{5, "1"}, std::pair{6, "0,5"}})
+        loader.setItemText(kLoaderRows[row].edit, value);
+    Send("!dim z 1\r");
+    Sim().clearJournal();
+    ui::prompter().scriptAnswer(ui::Answer::Ok);   // set to adjustment mode
+    ui::prompter().scriptAnswer(ui::Answer::Yes);  // travel to the magazine
+    ui::prompter().scriptAnswer(ui::Answer::Ok);   // ready
+    Click(loader, IDC_PQ_ADJUST);
+    ASSERT_TRUE(loader.isChecked(IDC_PQ_ADJUST));
+    const GateLines journal = Journal();
+    const auto at = [&journal](const std::string& line) {
+        return std::find(journal.begin(), journal.end(), line) - journal.begin();
+    };
+    EXPECT_LT(at("!getslide 0 0"), at("?dim z"));
+    EXPECT_EQ(Lines({"!lim"}),
+              (GateLines{"!lim x -2600000 2600000", "!lim y -2600000 2600000", "!lim z -2600000 2600000"}));
+    // Leaving puts back what entering saved.
+    ui::prompter().scriptAnswer(ui::Answer::Ok);
+    ui::prompter().scriptAnswer(ui::Answer::Ok);
+    Click(loader, IDC_PQ_ADJUST);
+    EXPECT_FALSE(g_LoaderAdjustBackup.Active());
 }
 
 // A list run asks before every row: a command list the user sends while the run waits for
