@@ -1,10 +1,10 @@
 // A value in an axis's unit reaches the controller only in the unit the controller uses,
 // known from its own answer: against the simulated controller through the real window, a
-// read at connect cut short, a unit changed behind the program by the user's own lines,
-// the CAL/RM speeds and the trigger distance while a unit waits for its write, positions
-// taken into the list, a loader capture that cannot put the units back, the adjust mode's
-// wide limits behind the loader's fetch, a list run whose unit changes on its way, and one
-// table of every action that forms such a value.
+// read at connect cut short, a unit changed behind the program by the user's own lines, the
+// CAL/RM speeds and the trigger distance while a unit waits for its write, positions taken
+// into the list or the Snapshot page, a loader capture that cannot put the units back, the
+// adjust mode's wide limits behind the loader's fetch, a list run whose unit changes on its
+// way, and one table of every action that forms such a value.
 #include <gtest/gtest.h>
 
 #include <QAbstractButton>
@@ -374,6 +374,36 @@ TEST_F(UnitGateE2e, TheTriggerDistanceGoesOutOnlyInTheUnitItIsShownIn) {
     ui::sendMessage(&trigger, WM_PAGE_SEND);
     EXPECT_EQ(Lines({"!trigd"}), GateLines{"!trigd 5"});
     EXPECT_EQ(Boxes().size(), 2u);
+}
+
+// The Snapshot page shows its home positions and jumps in the units the axis pages show,
+// and writes those units before them: while X's change to µm waits for its write, its
+// Read does not take the controller's 5 mm as 5 µm (the next write would give X a home of
+// 5 µm). Once the unit is written (with the image's positions) the Read takes the
+// controller's.
+TEST_F(UnitGateE2e, TheSnapshotPageReadsItsPositionsOnlyInTheUnitsItShows) {
+    Open();
+    Send("!home 5 0 0 0\r!prehome 4 0 0 0\r");
+    ChooseUnit(0, 1);
+    dlg_->SelectNode(kNodeSnapshot);
+    Sim().clearJournal();
+    ui::prompter().scriptAnswer(ui::Answer::Ok);
+    dlg_->itemAs<QAbstractButton>(IDC_READ)->click();
+    ASSERT_TRUE(pumpUntil([] { return !ui::heldStretchRunning(); }, waits::Exchange()));
+    EXPECT_EQ(LastBox(), NotWrittenText("µm", "mm"));
+    EXPECT_TRUE(Lines({"?home", "?prehome", "?snsj"}).empty());
+    EXPECT_EQ(g_CtrlParams.Home[0], 0.0);
+    EXPECT_EQ(g_CtrlParams.Prehome[0], 0.0);
+
+    dlg_->SelectNode(kNodeFirstAxis);
+    WriteAxisPage();
+    Send("!home 5000 0 0 0\r!prehome 4000 0 0 0\r");
+    dlg_->SelectNode(kNodeSnapshot);
+    dlg_->itemAs<QAbstractButton>(IDC_READ)->click();
+    ASSERT_TRUE(pumpUntil([] { return !ui::heldStretchRunning(); }, waits::Exchange()));
+    EXPECT_EQ(g_CtrlParams.Home[0], 5000.0);
+    EXPECT_EQ(g_CtrlParams.Prehome[0], 4000.0);
+    EXPECT_EQ(Boxes().size(), 1u);
 }
 
 // The list keeps its positions in the units the page shows: while X's change to µm waits
