@@ -1,9 +1,10 @@
 // A value in an axis's unit reaches the controller only in the unit the controller uses,
 // known from its own answer: against the simulated controller through the real window, a
-// read at connect cut short, a unit changed behind the program by the user's own lines,
-// the CAL/RM speeds and the trigger distance while a unit waits for its write, positions
-// taken into the list, a loader capture that cannot put the units back, a list run whose
-// unit changes on its way, and one table of every action that forms such a value.
+// read at connect cut short, a unit changed behind the program by the user's own lines, the
+// CAL/RM speeds and the trigger distance while a unit waits for its write, positions taken
+// into the list or the Snapshot page, a loader capture that cannot put the units back, the
+// adjust mode's wide limits behind the loader's fetch, a list run whose unit changes on its
+// way, and one table of every action that forms such a value.
 #include <gtest/gtest.h>
 
 #include <QAbstractButton>
@@ -17,6 +18,7 @@
 #include <functional>
 #include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "app/page_state.h"
@@ -374,6 +376,36 @@ TEST_F(UnitGateE2e, TheTriggerDistanceGoesOutOnlyInTheUnitItIsShownIn) {
     EXPECT_EQ(Boxes().size(), 2u);
 }
 
+// The Snapshot page shows its home positions and jumps in the units the axis pages show,
+// and writes those units before them: while X's change to µm waits for its write, its
+// Read does not take the controller's 5 mm as 5 µm (the next write would give X a home of
+// 5 µm). Once the unit is written (with the image's positions) the Read takes the
+// controller's.
+TEST_F(UnitGateE2e, TheSnapshotPageReadsItsPositionsOnlyInTheUnitsItShows) {
+    Open();
+    Send("!home 5 0 0 0\r!prehome 4 0 0 0\r");
+    ChooseUnit(0, 1);
+    dlg_->SelectNode(kNodeSnapshot);
+    Sim().clearJournal();
+    ui::prompter().scriptAnswer(ui::Answer::Ok);
+    dlg_->itemAs<QAbstractButton>(IDC_READ)->click();
+    ASSERT_TRUE(pumpUntil([] { return !ui::heldStretchRunning(); }, waits::Exchange()));
+    EXPECT_EQ(LastBox(), NotWrittenText("µm", "mm"));
+    EXPECT_TRUE(Lines({"?home", "?prehome", "?snsj"}).empty());
+    EXPECT_EQ(g_CtrlParams.Home[0], 0.0);
+    EXPECT_EQ(g_CtrlParams.Prehome[0], 0.0);
+
+    dlg_->SelectNode(kNodeFirstAxis);
+    WriteAxisPage();
+    Send("!home 5000 0 0 0\r!prehome 4000 0 0 0\r");
+    dlg_->SelectNode(kNodeSnapshot);
+    dlg_->itemAs<QAbstractButton>(IDC_READ)->click();
+    ASSERT_TRUE(pumpUntil([] { return !ui::heldStretchRunning(); }, waits::Exchange()));
+    EXPECT_EQ(g_CtrlParams.Home[0], 5000.0);
+    EXPECT_EQ(g_CtrlParams.Prehome[0], 4000.0);
+    EXPECT_EQ(Boxes().size(), 1u);
+}
+
 // The list keeps its positions in the units the page shows: while X's change to µm waits
 // for its write, the controller's 5.25 mm is not taken as 5.25 µm ("Pos -> Home" refuses
 // the same capture). Once the unit is written the position comes as 5250 µm, and a double
@@ -444,6 +476,42 @@ TEST_F(UnitGateE2e, ALoaderCaptureThatCannotPutTheUnitsBackSaysWhatTheController
     MoveXTo("1000");
     EXPECT_EQ(LastBox(), ChangedBehindText("mm + mm vel", "µm"));
     EXPECT_TRUE(Lines({"!moa"}).empty());
+}
+
+// The loader's own fetch that begins its adjust mode may leave the axes in other units:
+// the wide limits given right after it are in the unit the controller then uses for Z,
+// asked behind the fetch. Here the controller uses µm for Z where the program last learnt
+// millimetres, as the fetch may leave it; the limits go out in µm.
+TEST_F(UnitGateE2e, TheAdjustModesWideLimitsAreInTheUnitTheLoadersFetchLeft) {
+    Open(SimSetup::Tcp("workbay-pallora"));
+    ASSERT_EQ(ControllerUnit(2), 2);
+    g_ServiceFile = 1;
+    dlg_->SelectNode(kNodeLoader);
+    ASSERT_EQ(g_CurrentPage, &g_DialogPallora);
+    ui::Page& loader = *g_DialogPallora.Window();
+    Send("!simpqtime 100\r");
+    Sim().addFault("?statuslimit:reply=AAAA------------");
+    for (const auto& [row, value] : {std::pair{10, "2"}, std::pair{5, "1"}, std::pair{6, "0,5"}})
+        loader.setItemText(kLoaderRows[row].edit, value);
+    Send("!dim z 1\r");
+    Sim().clearJournal();
+    ui::prompter().scriptAnswer(ui::Answer::Ok);   // set to adjustment mode
+    ui::prompter().scriptAnswer(ui::Answer::Yes);  // travel to the magazine
+    ui::prompter().scriptAnswer(ui::Answer::Ok);   // ready
+    Click(loader, IDC_PQ_ADJUST);
+    ASSERT_TRUE(loader.isChecked(IDC_PQ_ADJUST));
+    const GateLines journal = Journal();
+    const auto at = [&journal](const std::string& line) {
+        return std::find(journal.begin(), journal.end(), line) - journal.begin();
+    };
+    EXPECT_LT(at("!getslide 0 0"), at("?dim z"));
+    EXPECT_EQ(Lines({"!lim"}),
+              (GateLines{"!lim x -2600000 2600000", "!lim y -2600000 2600000", "!lim z -2600000 2600000"}));
+    // Leaving puts back what entering saved.
+    ui::prompter().scriptAnswer(ui::Answer::Ok);
+    ui::prompter().scriptAnswer(ui::Answer::Ok);
+    Click(loader, IDC_PQ_ADJUST);
+    EXPECT_FALSE(g_LoaderAdjustBackup.Active());
 }
 
 // A list run asks before every row: a command list the user sends while the run waits for
@@ -601,36 +669,22 @@ std::vector<GateCase> UnitGateTable::Cases() {
     const auto asShown = [](GateLines lines) {
         return [lines](int unit) { return unit == 9 ? lines : GateLines{}; };
     };
+    // A button of the Manual Move page, with X's target and home position at 0.5.
+    const auto moveButton = [&asShown](const char* name, int button, const char* start, const char* line) {
+        return GateCase{name,
+                        [button](UnitGateTable& t) {
+                            t.ShowMove();
+                            g_ManualMoveSettings.HomePos[0] = 0.5;
+                            Click(Move(), button);
+                        },
+                        {start},
+                        asShown({line})};
+    };
     return {
-        {"Manual Move > Absolute",
-         [](UnitGateTable& t) {
-             t.ShowMove();
-             Click(Move(), IDC_MOVE_ABSOLUTE);
-         },
-         {"!moa"},
-         asShown({"!moa x 0.5"})},
-        {"Manual Move > Relative",
-         [](UnitGateTable& t) {
-             t.ShowMove();
-             Click(Move(), IDC_MOVE_RELATIVE);
-         },
-         {"!mor"},
-         asShown({"!mor x 0.5"})},
-        {"Manual Move > Home",
-         [](UnitGateTable& t) {
-             t.ShowMove();
-             g_ManualMoveSettings.HomePos[0] = 0.5;
-             Click(Move(), IDC_MOVE_HOME);
-         },
-         {"!moa"},
-         asShown({"!moa x 0.5"})},
-        {"Manual Move Set Pos",
-         [](UnitGateTable& t) {
-             t.ShowMove();
-             Click(Move(), IDC_SET_POS);
-         },
-         {"!pos "},
-         asShown({"!pos 0.5 0 0 0"})},
+        moveButton("Manual Move > Absolute", IDC_MOVE_ABSOLUTE, "!moa", "!moa x 0.5"),
+        moveButton("Manual Move > Relative", IDC_MOVE_RELATIVE, "!mor", "!mor x 0.5"),
+        moveButton("Manual Move > Home", IDC_MOVE_HOME, "!moa", "!moa x 0.5"),
+        moveButton("Manual Move Set Pos", IDC_SET_POS, "!pos ", "!pos 0.5 0 0 0"),
         {"Manual Move cursor joystick step",
          [](UnitGateTable& t) {
              t.ShowMove();

@@ -13,6 +13,7 @@
 #include "core/parameter_image.h"
 #include "link/controller_exchange.h"
 #include "link/controller_identity.h"
+#include "link/unit_gate.h"
 #include "pages/axis/axis_units.h"
 #include "pages/axis/value_formats.h"
 #include "pages/io/trigger_setup_page.h"
@@ -330,9 +331,12 @@ void CDialogSnapshotSetup::OnOpenPositionList() {
 
 // ---- Side panel ----------------------------------------------------------------------------
 
+// The home positions and jumps are in the axes' units as the page shows them: they come
+// from the controller only while it uses those units. Its Send writes them first.
 void CDialogSnapshotSetup::OnPageRead() {
     m_pMainDlg->enableItem(IDC_READ, false);
-    FlashGroupResult(*m_pMainDlg, IDC_READ, g_DialogLoadSave.ReadSnapshotParameters() != 0);
+    const bool ok = AxisUnitsWritten(0xF) && g_DialogLoadSave.ReadSnapshotParameters() != 0;
+    FlashGroupResult(*m_pMainDlg, IDC_READ, ok);
     RefreshPage();
 }
 

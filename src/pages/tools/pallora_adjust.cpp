@@ -134,6 +134,9 @@ int CDialogPallora::RunAdjustEntry() {
     if (error == 0) {
         Window()->setItemText(IDC_PQ_ADJUST, "-->...");
         Query(error, "!getslide 0 0\r?err\r", reply, kReplyChars, 60000);
+        // The loader's own sequence may leave the axes in other units: the limits below
+        // are given in the ones the controller then uses.
+        ControllerUnitsMayHaveChanged();
         int code = 0;
         if (error == 0 && std::sscanf(reply.c_str(), "%d", &code) != 1) error = kFailed;
         if (error == 0 && code != 0) {
