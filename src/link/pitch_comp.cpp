@@ -375,15 +375,19 @@ class PitchMeasurement {
 
 bool PitchMeasurement::Settings() {
     const char c = c_;
-    for (const std::string& command :
-         {FormatText("!pitchcomp %c 0\r", c), FormatText("!dim %c 9\r", c), std::string("!resolution 6\r"),
-          FormatText("!ctr %c 2\r", c), FormatText("!ctrff %c 2 2\r", c), std::string("!ctrt 1000\r"),
-          FormatText("!ctrd %c 100\r", c), FormatText("!twi %c 0.0002\r", c), FormatText("!vel %c 20\r", c),
-          FormatText("!encpos %c 0\r", c)})
-        Setting(command);
-    SendOnly(FormatText("!corr %c -1\r", c), kSettingTimeoutMs);
     // The axis measures in unit 9 until its settings go back.
     ControllerUnitsMayHaveChanged();
+    Setting(FormatText("!pitchcomp %c 0\r", c));
+    // Every distance and speed of the measurement is in unit 9: a controller that did not
+    // take it would run them in its own unit.
+    Setting(FormatText("!dim %c 9\r", c));
+    if (code_ != 0) return false;
+    for (const std::string& command :
+         {std::string("!resolution 6\r"), FormatText("!ctr %c 2\r", c), FormatText("!ctrff %c 2 2\r", c),
+          std::string("!ctrt 1000\r"), FormatText("!ctrd %c 100\r", c), FormatText("!twi %c 0.0002\r", c),
+          FormatText("!vel %c 20\r", c), FormatText("!encpos %c 0\r", c)})
+        Setting(command);
+    SendOnly(FormatText("!corr %c -1\r", c), kSettingTimeoutMs);
     return true;
 }
 
@@ -482,8 +486,7 @@ bool PitchMeasurement::SampleBlock(double base, double slope, std::array<double,
 }
 
 bool PitchMeasurement::Run() {
-    Settings();
-    if (!Calibrate() || !RangeMeasure()) return false;
+    if (!Settings() || !Calibrate() || !RangeMeasure()) return false;
     SendOnly(FormatText("!ctrff %c 0 0\r", c_), kSettingTimeoutMs);
     steady::sleepMs(50);
     const std::array<double, 3> at = PitchDiffPositions(rangeEnd_, length_, pitch_);

@@ -198,6 +198,35 @@ TEST_F(PitchCompE2e, MeasuresWritesToTheStageMemoryAndClears) {
     EXPECT_EQ(g_EtsImage.Axis[0][0].AssignBitsExt & (1u << 13), 0u);
 }
 
+// A controller that does not take the measurement's unit would run its calibration, range
+// and sample moves in its own unit: the measurement of that axis ends before them, and the
+// axis's settings are given back.
+TEST_F(PitchCompE2e, AUnitTheControllerRefusesEndsTheMeasurementBeforeItMoves) {
+    const auto before = AxisSettings();
+    Sim().addFault("!dim@1:error=5:once");
+    Sim().clearJournal();
+    Open();
+    // What the measurement of X says, then Y's result.
+    ui::prompter().scriptAnswer(ui::Answer::Ok);
+    ui::prompter().scriptAnswer(ui::Answer::Ok);
+    Click(IDC_PITCHCOMP_MEASURE);
+    ASSERT_TRUE(
+        pumpUntil([this] { return !window_->isChecked(IDC_PITCHCOMP_MEASURE); }, waits::Scaled(120000)));
+    ASSERT_TRUE(pumpUntil([] { return g_WorkerThread->m_bIdle.load() != 0; }, waits::Motion()));
+    ASSERT_FALSE(ui::prompter().messages().empty());
+    EXPECT_EQ(ui::prompter().messages()[0].text, "PitchComp aborted on error!");
+    // The preparation's calibration and range measure carry no value; the measurement's own
+    // moves begin after its unit.
+    const std::vector<std::string> lines = Journal();
+    const auto unit = std::find(lines.begin(), lines.end(), "!dim x 9");
+    ASSERT_NE(unit, lines.end());
+    for (auto it = unit; it != lines.end(); ++it) {
+        for (const char* move : {"!cal x", "!rm x", "!moa x"}) EXPECT_NE(it->rfind(move, 0), 0u) << *it;
+    }
+    EXPECT_EQ(PitchCompResult[0].Valid, -1);
+    EXPECT_EQ(AxisSettings(), before);
+}
+
 TEST_F(PitchCompE2e, ReadFromControllerFillsTheFieldsAndAFailingXLeavesBothEmpty) {
     Send("!pitchcomp x 12.5 2.5 0.3 0 0\r!pitchcomp y -8 1.5 0.75 0 0\r");
     Open();
