@@ -1016,6 +1016,68 @@ TEST_F(PositionListPage, ListFileIsLoadedAgainAfterARestart) {
     EXPECT_EQ(Ctrl().GetItemCount(), 0);
 }
 
+// ---- Long lists ------------------------------------------------------------------------------
+
+// What the list view is told while the list changes: rows inserted, cells changed, its current
+// row moved. Each costs the view work in the length of the list; told once per row, a load
+// or a renumbering grew with the square of the rows.
+struct ListViewTold {
+    explicit ListViewTold(QTreeWidget& list) {
+        QObject::connect(list.model(), &QAbstractItemModel::rowsInserted, &receiver, [this] { ++inserts; });
+        QObject::connect(list.model(), &QAbstractItemModel::dataChanged, &receiver, [this] { ++changes; });
+        QObject::connect(list.selectionModel(), &QItemSelectionModel::currentChanged, &receiver,
+                         [this] { ++currents; });
+    }
+    QObject receiver;
+    int inserts = 0;
+    int changes = 0;
+    int currents = 0;
+};
+
+// A list loads, and takes a row inserted or deleted near its top, in steps that do not grow
+// with its rows: the view takes the loaded rows at once, and the numbers below a new or
+// deleted row are written without a word to it for each.
+TEST_F(PositionListPage, ALongListIsTakenInOneStepAndRenumberedQuietly) {
+    constexpr int kRows = 2000;
+    std::vector<PositionListCells> cells;
+    for (int row = 0; row < kRows; ++row)
+        cells.push_back({"", std::to_string(row), "1.5", "-2", "0.25", ""});
+    ListFileFormat format;
+    const std::string path = TempPath("long.qpl");
+    WriteFile(path, FormatPositionListFile(cells, format));
+    {
+        const ListViewTold told(List());
+        ui::prompter().scriptFile(path);
+        Click(IDC_POSLIST_LOAD);
+        EXPECT_EQ(told.inserts, 1);
+        EXPECT_LE(told.currents, 1);
+    }
+    ASSERT_EQ(Ctrl().GetItemCount(), kRows);
+    EXPECT_EQ(Ctrl().GetSelectedRow(), 0);
+    EXPECT_EQ(Values()[kRows - 1], (std::vector<std::string>{"1999", "1.5", "-2", "0.25"}));
+    EXPECT_EQ(Cell(kRows - 1, kListNrColumn), "2000");
+    {
+        const ListViewTold told(List());
+        Ctrl().SelectRow(0);
+        Click(IDC_POSLIST_INSERT_ROW);
+        EXPECT_EQ(told.inserts, 1);
+        EXPECT_LE(told.changes, 1);
+    }
+    EXPECT_EQ(Values()[1], (std::vector<std::string>{"0", "0", "0", "0"}));
+    EXPECT_EQ(Cell(kRows, kListNrColumn), "2001");
+    EXPECT_EQ(List().topLevelItem(kRows)->text(kListNrColumn).toStdString(), "2001");
+    {
+        const ListViewTold told(List());
+        Ctrl().SelectRow(0);
+        Click(IDC_POSLIST_DELETE_ROW);
+        EXPECT_LE(told.changes, 1);
+    }
+    EXPECT_EQ(Values()[0], (std::vector<std::string>{"0", "0", "0", "0"}));
+    EXPECT_EQ(Cell(kRows - 1, kListNrColumn), "2000");
+    EXPECT_EQ(List().topLevelItem(kRows - 1)->text(kListNrColumn).toStdString(), "2000");
+    EXPECT_TRUE(ui::prompter().messages().empty());
+}
+
 // ---- Screenshots -----------------------------------------------------------------------------
 
 TEST_F(PositionListPage, ScreenshotsInThreeLanguages) {

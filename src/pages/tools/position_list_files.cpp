@@ -145,11 +145,8 @@ int CDialog5::LoadPositionListFile(std::string path) {
         bytes.reset();
     }
     if (bytes) {
-        m_list.DeleteAllItems();
+        ReplaceRows(rows);
         g_QplFile.clear();
-        for (const ListFileRow& row : rows)
-            SetPositionRow(0, m_list.GetItemCount(), row.count, row.values[0], row.values[1], row.values[2],
-                           row.values[3]);
     }
     RenumberRows();
     OnCounterReset();
