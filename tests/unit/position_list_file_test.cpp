@@ -67,7 +67,7 @@ TEST_P(PositionListFileFormat, WritesTheFixtureByteForByte) {
 // missing ones padded as 0.
 TEST_P(PositionListFileFormat, ReadsTheValuesBack) {
     const FileCase& c = GetParam();
-    const std::vector<ListFileRow> rows = ParsePositionListFile(Fixture(c.fixture));
+    const std::vector<ListFileRow> rows = ParsePositionListFile(Fixture(c.fixture), 3);
     ASSERT_EQ(rows.size(), 3u);
     const std::vector<std::vector<double>> values = {{1.5, 2.0, -3.25}, {12.3456, -0.5, 0.0}, {5.0}};
     for (std::size_t r = 0; r < rows.size(); ++r) {
@@ -124,7 +124,7 @@ TEST(PositionListFileRows, EmptyCellsAndAxisCount) {
 TEST(PositionListFileRows, LoneValueWithDecimalCommaReadsBackAsOne) {
     const std::string bytes = FormatPositionListFile({Cells("1.5", "", "")}, ThreeAxes(kSaveTypeCsv, 1, 0));
     EXPECT_EQ(bytes, "    1,5000;\r\n");
-    const std::vector<ListFileRow> rows = ParsePositionListFile(bytes);
+    const std::vector<ListFileRow> rows = ParsePositionListFile(bytes, 3);
     ASSERT_EQ(rows.size(), 1u);
     ASSERT_EQ(rows[0].count, 1);
     EXPECT_DOUBLE_EQ(rows[0].values[0], 1.5);
@@ -180,14 +180,14 @@ TEST(PositionListFileLines, NumbersOfALine) {
 }
 
 TEST(PositionListFileLines, FileSkipsLinesWithoutNumbersAndTakesLongLinesWhole) {
-    const std::string text = "X;Y;Z\r\n1;2;3\r\n\r\n" + std::string(200, ' ') + "4 5\n6\r\nend\r\n";
+    const std::string text = "X;Y;Z\r\n1;2;3\r\n\r\n" + std::string(200, ' ') + "4 5 7\n6\r\nend\r\n";
     int badLine = -1;
-    const std::vector<ListFileRow> rows = ParsePositionListFile(text, &badLine);
+    const std::vector<ListFileRow> rows = ParsePositionListFile(text, 0, &badLine);
     // Only the first line may be a heading: the text at the end is no row.
     EXPECT_EQ(badLine, 6);
     ASSERT_EQ(rows.size(), 3u);
     EXPECT_EQ(rows[0].count, 3);
-    EXPECT_EQ(rows[1].count, 2);
+    EXPECT_EQ(rows[1].count, 3);
     EXPECT_DOUBLE_EQ(rows[1].values[0], 4.0);
     EXPECT_EQ(rows[2].count, 1);
     EXPECT_DOUBLE_EQ(rows[2].values[0], 6.0);
