@@ -4,10 +4,13 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -191,6 +194,60 @@ TEST(PositionListFileLines, FileSkipsLinesWithoutNumbersAndTakesLongLinesWhole) 
     EXPECT_DOUBLE_EQ(rows[1].values[0], 4.0);
     EXPECT_EQ(rows[2].count, 1);
     EXPECT_DOUBLE_EQ(rows[2].values[0], 6.0);
+}
+
+// Every list the writer writes loads whole, with each row's values where the writer put them:
+// rows with their last cells empty (written shorter), empty cells before filled ones (written
+// as 0), values of every width in units of any decimals, in every save type, with and without
+// the time column, read on a list of the file's axes or of four.
+TEST(PositionListFileRows, EveryListTheWriterWritesLoadsAsWritten) {
+    const char* const values[] = {"0", "-0.5", "7", "123456.789", "-1000000", "0.00004"};
+    const int decimalSets[][4] = {{4, 1, 4, 4}, {0, 0, 0, 0}, {6, 3, 0, 2}};
+    for (int axes = 1; axes <= 4; ++axes) {
+        std::vector<PositionListCells> rows;
+        for (int filled = 1; filled < (1 << axes); ++filled) {
+            for (std::size_t v = 0; v < std::size(values); ++v) {
+                PositionListCells cells = Cells("", "", "", "", "2024-03-05 08:09:10");
+                for (int axis = 0; axis < axes; ++axis) {
+                    if ((filled & (1 << axis)) != 0)
+                        cells[static_cast<std::size_t>(axis + 1)] =
+                            values[(v + static_cast<std::size_t>(axis)) % std::size(values)];
+                }
+                rows.push_back(cells);
+            }
+        }
+        for (const auto& decimals : decimalSets) {
+            for (const auto& [saveType, csvFormat] :
+                 {std::pair{kSaveTypeQpl, 1}, {kSaveTypeCsv, 1}, {kSaveTypeCsv, 0}}) {
+                for (int timeStamp = 0; timeStamp <= 1; ++timeStamp) {
+                    ListFileFormat format = ThreeAxes(saveType, csvFormat, timeStamp);
+                    format.axisCount = axes;
+                    std::copy(std::begin(decimals), std::end(decimals), format.decimals);
+                    const std::string bytes = FormatPositionListFile(rows, format);
+                    for (const int listAxes : {axes, 4}) {
+                        SCOPED_TRACE(bytes);
+                        int badLine = -1;
+                        FileRefusal refusal;
+                        const std::vector<ListFileRow> read =
+                            ParsePositionListFile(bytes, listAxes, &badLine, &refusal);
+                        ASSERT_FALSE(refusal);
+                        ASSERT_EQ(badLine, 0);
+                        ASSERT_EQ(read.size(), rows.size());
+                        for (std::size_t r = 0; r < rows.size(); ++r) {
+                            int last = axes;
+                            while (rows[r][static_cast<std::size_t>(last)].empty()) --last;
+                            ASSERT_EQ(read[r].count, timeStamp != 0 ? 4 : last) << "row " << r;
+                            for (int axis = 0; axis < last; ++axis) {
+                                const double want = CellValue(rows[r][static_cast<std::size_t>(axis + 1)]);
+                                EXPECT_NEAR(read[r].values[axis], want, 0.5 * std::pow(10.0, -decimals[axis]))
+                                    << "row " << r << " axis " << axis;
+                            }
+                        }
+                    }
+                }
+            }
+        }
+    }
 }
 
 TEST(PositionListFileCells, ValueOfACell) {
