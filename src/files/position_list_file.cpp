@@ -135,6 +135,21 @@ bool EmptyValueBeforeAnother(const std::string& line) {
     return false;
 }
 
+// Whether a field of the line, between blanks, is a number. A heading names the columns: a
+// line of text that goes on with numbers is a row whose first value was damaged.
+bool HoldsNumber(const std::string& blanked) {
+    const char* p = blanked.c_str();
+    for (;;) {
+        while (IsBlank(*p)) ++p;
+        if (*p == '\0') return false;
+        const char* field = p;
+        double value = 0.0;
+        if (ReadNumber(p, value) && (*p == '\0' || IsBlank(*p))) return true;
+        p = field;
+        while (*p != '\0' && !IsBlank(*p)) ++p;
+    }
+}
+
 ListLine KindOfLine(const std::string& line, bool headingAllowed) {
     const std::string blanked = WithBlankSeparators(line);
     const char* p = blanked.c_str();
@@ -142,7 +157,41 @@ ListLine KindOfLine(const std::string& line, bool headingAllowed) {
     if (*p == '\0') return ListLine::Empty;
     if (NumberStartsAt(p))
         return IsListRow(blanked) && !EmptyValueBeforeAnother(line) ? ListLine::Row : ListLine::Bad;
-    return headingAllowed && !HoldsControlCharacters(line) ? ListLine::Heading : ListLine::Bad;
+    const bool heading = headingAllowed && !HoldsControlCharacters(line) && !HoldsNumber(blanked);
+    return heading ? ListLine::Heading : ListLine::Bad;
+}
+
+// The narrowest field the writer writes a value in (no decimals) and its separator: a run of
+// blanks this wide between the values of a row is where a value stood.
+constexpr int kValueGap = 6 + 1;
+
+// Whether a row of fewer values than the list holds stands as the writer writes a row whose
+// last cells are empty, rather than as one with a value left out, whose values after the gap
+// would go to the axes before theirs. Between blanks: no gap where a value could have stood
+// (kValueGap blanks, or two tabs; the writer's values stand in right-aligned fields of at
+// least six characters, one blank apart) and nothing after its last value. Between ';' or
+// ',': no empty value after its last, but the ';' the writer puts after a lone value.
+bool StandsAsAShorterRow(const std::string& line) {
+    const bool semicolon = line.find(';') != std::string::npos;
+    if (semicolon || line.find(',') != std::string::npos) {
+        const char separator = semicolon ? ';' : ',';
+        const std::size_t last = line.find_last_not_of(" \t\n\v\f\r");
+        if (line[last] != separator) return true;
+        return semicolon && last + 1 == line.size() && line.find(';') == last;
+    }
+    if (IsBlank(line.back())) return false;
+    int blanks = 0;
+    int tabs = 0;
+    for (const char c : line) {
+        if (!IsBlank(c)) {
+            blanks = tabs = 0;
+            continue;
+        }
+        ++blanks;
+        if (c == '\t') ++tabs;
+        if (blanks >= kValueGap || tabs >= 2) return false;
+    }
+    return true;
 }
 
 }  // namespace
@@ -155,21 +204,36 @@ ListFileRow ParsePositionListLine(std::string line) {
     return row;
 }
 
-std::vector<ListFileRow> ParsePositionListFile(std::string_view bytes, int* badLine, FileRefusal* refusal) {
+std::vector<ListFileRow> ParsePositionListFile(std::string_view bytes, int listAxes, int* badLine,
+                                               FileRefusal* refusal) {
     const TextLines split = SplitTextLines(bytes);
     if (refusal != nullptr) *refusal = split.refusal;
-    std::vector<ListFileRow> rows;
-    if (badLine != nullptr) *badLine = 0;
+    struct Seen {
+        int number;
+        std::string line;
+        ListLine kind;
+        ListFileRow row;
+    };
+    std::vector<Seen> seen;
     bool headingAllowed = true;
+    int whole = std::clamp(listAxes, 0, 4);
     for (const TextLine& raw : split.lines) {
         // A last line cut inside would give its last value in part.
         if (split.cutAt(raw)) break;
-        const std::string line = cp1252::lineFromFile(raw.text);
+        std::string line = cp1252::lineFromFile(raw.text);
         const ListLine kind = KindOfLine(line, headingAllowed);
-        if (kind == ListLine::Bad && badLine != nullptr && *badLine == 0) *badLine = raw.number;
         if (kind != ListLine::Empty) headingAllowed = false;
         const ListFileRow row = ParsePositionListLine(line);
-        if (row.count > 0) rows.push_back(row);
+        if (kind == ListLine::Row) whole = std::max(whole, row.count);
+        seen.push_back({raw.number, std::move(line), kind, row});
+    }
+    std::vector<ListFileRow> rows;
+    if (badLine != nullptr) *badLine = 0;
+    for (const Seen& s : seen) {
+        const bool bad = s.kind == ListLine::Bad ||
+                         (s.kind == ListLine::Row && s.row.count < whole && !StandsAsAShorterRow(s.line));
+        if (bad && badLine != nullptr && *badLine == 0) *badLine = s.number;
+        if (s.row.count > 0) rows.push_back(s.row);
     }
     return rows;
 }

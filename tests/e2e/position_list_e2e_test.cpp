@@ -133,7 +133,12 @@ TEST_F(PositionListE2e, SnapshotArrayIsReadIntoTheList) {
     Sim().addSnapshot("10 20 30 40");
     g_WorkerThread->m_nListJumpRow = 1;
     g_QplFile = "named.qpl";
+    // The rows read reach the list in one step, not one by one, each selected and shown.
+    int inserts = 0;
+    QObject receiver;
+    QObject::connect(List().model(), &QAbstractItemModel::rowsInserted, &receiver, [&inserts] { ++inserts; });
     PopupItem(ID_POSLIST_READ_SNAPSHOTS);
+    EXPECT_EQ(inserts, 1);
     EXPECT_EQ(Values(), (Rows{{"1.5", "2.5", "-3", "0.25"}, {"10", "20", "30", "40"}}));
     EXPECT_EQ(Ctrl().GetItemText(1, kListNrColumn), "2");
     EXPECT_EQ(Ctrl().GetSelectedRow(), 0);

@@ -800,8 +800,8 @@ const FileEdgeCase kFileEdgeCases[] = {
      }},
     {"mend: a line longer than 127 characters is one row",
      [](PositionListFileEdges& t) {
-         t.Load(std::string(130, ' ') + "1 2 3\r\n4\r\n");
-         EXPECT_EQ(Values(), (Rows{{"1", "2", "3", ""}, {"4", "", "", ""}}));
+         t.Load(std::string(130, ' ') + "1 2 3 5\r\n4\r\n");
+         EXPECT_EQ(Values(), (Rows{{"1", "2", "3", "5"}, {"4", "", "", ""}}));
      }},
     {"mend: a successful load names the file in the settings",
      [](PositionListFileEdges& t) {
@@ -878,6 +878,85 @@ TEST_F(PositionListPage, AFileWithALineThatIsNoRowKeepsTheLoadedList) {
               empty + " was refused; nothing of it was loaded or sent.\n\nIt is empty.");
     EXPECT_EQ(Values(), (Rows{{"1.5", "2.5", "", ""}, {"3", "", "", ""}}));
     EXPECT_EQ(g_QplFile, good);
+}
+
+// Between blanks, a value left out of a row would hand the values after it to the axes before
+// theirs. A row of fewer values than the list's other rows, or than its axes, is taken only
+// as the writer writes a row whose last cells are empty; a row of as many values is taken
+// however it is spaced. A heading names columns: text that goes on with numbers is a row whose
+// first value was damaged. Either is refused by its line, as a .csv row with an empty value is.
+TEST_F(PositionListPage, ARowWithAValueLeftOutAndAHeadingWithNumbersAreRefusedByTheirLine) {
+    const std::string blank(11, ' ');
+    const std::string x30 = "   30.0000";
+    const struct {
+        const char* name;
+        int axes;
+        std::string bytes;
+        int line;  // the line refused; 0: taken
+        Rows rows;
+    } cases[] = {
+        {"Y blanked in the row of a list",
+         4,
+         "    1.0000     2.0000     3.0000     4.0000\r\n" + x30 + blank + "     1.5000     2.7500\r\n",
+         2,
+         {}},
+        {"Y blanked in a list of one row", 4, x30 + blank + "     1.5000     2.7500\r\n", 1, {}},
+        {"X blanked",
+         3,
+         "    1.0000     2.0000     3.0000\r\n" + blank + "     1.5000     2.7500\r\n",
+         2,
+         {}},
+        {"the last value blanked",
+         3,
+         x30 + "     1.5000" + blank + "\r\n    1.0000     2.0000     3.0000\r\n",
+         1,
+         {}},
+        {"two tabs where a value stood", 3, "1\t2\t3\r\n4\t\t6\r\n", 2, {}},
+        {"the same damage in a .csv", 3, "   30,0000;          ;    1,5000\r\n", 1, {}},
+        {"the last value emptied in a .csv", 3, "1;2;3\r\n4;5;\r\n", 2, {}},
+        {"a heading that goes on with numbers", 2, "x  10.0000  20.0000\r\n1 2\r\n3 4\r\n", 1, {}},
+        {"a heading of nan", 2, "nan  10.0000  20.0000\r\n1 2\r\n3 4\r\n", 1, {}},
+        {"a heading with a time stamp's numbers", 2, "x  0  0  0  2024-03-05 08:09:10\r\n1 2\r\n", 1, {}},
+        {"the damage in the second row", 2, "1 2\r\nx  10.0000  20.0000\r\n", 2, {}},
+        {"shorter rows as the writer writes them",
+         4,
+         "    1.0000     2.0000     3.0000\r\n    5.0000\r\n   -6.0000     7.0\r\n",
+         0,
+         {{"1", "2", "3", ""}, {"5", "", "", ""}, {"-6", "7", "", ""}}},
+        {"whole rows spaced freely",
+         3,
+         "1   2\t3\r\n       4          5  6   \r\n",
+         0,
+         {{"1", "2", "3", ""}, {"4", "5", "6", ""}}},
+        {"a heading of words", 2, "X [mm];Y [mm]\r\n1,5;2\r\n", 0, {{"1.5", "2", "", ""}}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        g_AxisCount = 2;
+        const std::string before = TempPath("before.qpl");
+        WriteFile(before, "8 9\r\n");
+        ASSERT_NE(g_PositionListPage.LoadPositionListFile(before), 0);
+        g_AxisCount = c.axes;
+        const std::string path =
+            TempPath(std::string("damaged") + (c.bytes.find(';') != std::string::npos ? ".csv" : ".qpl"));
+        WriteFile(path, c.bytes);
+        if (c.line == 0) {
+            ui::prompter().reset();
+            ui::prompter().scriptFile(path);
+            Click(IDC_POSLIST_LOAD);
+            EXPECT_TRUE(ui::prompter().messages().empty());
+            EXPECT_EQ(Values(), c.rows);
+            EXPECT_EQ(g_QplFile, path);
+            continue;
+        }
+        LoadAnsweringOk(path);
+        std::vector<std::string> texts;
+        for (const ui::MessageRequest& m : ui::prompter().messages()) texts.push_back(m.text);
+        EXPECT_EQ(texts, std::vector<std::string>{"The list was not loaded: line " + std::to_string(c.line) +
+                                                  " of the file is no row of positions."});
+        EXPECT_EQ(Values(), (Rows{{"8", "9", "", ""}}));
+        EXPECT_EQ(g_QplFile, before);
+    }
 }
 
 // A file without rows (nothing but line ends, or a heading alone) would empty the list: it
@@ -1014,6 +1093,67 @@ TEST_F(PositionListPage, ListFileIsLoadedAgainAfterARestart) {
     EXPECT_TRUE(ui::prompter().messages().empty());
     EXPECT_EQ(g_QplFile, path);
     EXPECT_EQ(Ctrl().GetItemCount(), 0);
+}
+
+// ---- Long lists ------------------------------------------------------------------------------
+
+// What the list view is told while the list changes: rows inserted, cells changed, its current
+// row moved. Each costs the view work in the length of the list; told once per row, a load
+// or a renumbering grew with the square of the rows.
+struct ListViewTold {
+    explicit ListViewTold(QTreeWidget& list) {
+        QObject::connect(list.model(), &QAbstractItemModel::rowsInserted, &receiver, [this] { ++inserts; });
+        QObject::connect(list.model(), &QAbstractItemModel::dataChanged, &receiver, [this] { ++changes; });
+        QObject::connect(list.selectionModel(), &QItemSelectionModel::currentChanged, &receiver,
+                         [this] { ++currents; });
+    }
+    QObject receiver;
+    int inserts = 0;
+    int changes = 0;
+    int currents = 0;
+};
+
+// A list loads, and takes a row inserted or deleted near its top, in steps that do not grow
+// with its rows: the view takes the loaded rows at once, and the numbers below a new or
+// deleted row are written without a word to it for each.
+TEST_F(PositionListPage, ALongListIsTakenInOneStepAndRenumberedQuietly) {
+    constexpr int kRows = 2000;
+    std::vector<PositionListCells> cells;
+    for (int row = 0; row < kRows; ++row) cells.push_back({"", std::to_string(row), "1.5", "-2", "0.25", ""});
+    ListFileFormat format;
+    const std::string path = TempPath("long.qpl");
+    WriteFile(path, FormatPositionListFile(cells, format));
+    {
+        const ListViewTold told(List());
+        ui::prompter().scriptFile(path);
+        Click(IDC_POSLIST_LOAD);
+        EXPECT_EQ(told.inserts, 1);
+        EXPECT_LE(told.currents, 1);
+    }
+    ASSERT_EQ(Ctrl().GetItemCount(), kRows);
+    EXPECT_EQ(Ctrl().GetSelectedRow(), 0);
+    EXPECT_EQ(Values()[kRows - 1], (std::vector<std::string>{"1999", "1.5", "-2", "0.25"}));
+    EXPECT_EQ(Cell(kRows - 1, kListNrColumn), "2000");
+    {
+        const ListViewTold told(List());
+        Ctrl().SelectRow(0);
+        Click(IDC_POSLIST_INSERT_ROW);
+        EXPECT_EQ(told.inserts, 1);
+        EXPECT_LE(told.changes, 1);
+    }
+    EXPECT_EQ(Values()[1], (std::vector<std::string>{"0", "0", "0", "0"}));
+    EXPECT_EQ(Cell(kRows, kListNrColumn), "2001");
+    EXPECT_EQ(List().topLevelItem(kRows)->text(kListNrColumn).toStdString(), "2001");
+    {
+        const ListViewTold told(List());
+        Ctrl().SelectRow(0);
+        Click(IDC_POSLIST_DELETE_ROW);
+        EXPECT_LE(told.changes, 1);
+    }
+    EXPECT_EQ(Values()[0], (std::vector<std::string>{"0", "0", "0", "0"}));
+    EXPECT_EQ(Cell(kRows - 1, kListNrColumn), "2000");
+    EXPECT_EQ(List().topLevelItem(kRows - 1)->text(kListNrColumn).toStdString(), "2000");
+    EXPECT_TRUE(ui::prompter().messages().empty());
 }
 
 // ---- Screenshots -----------------------------------------------------------------------------

@@ -35,7 +35,7 @@ namespace damaged_files {
 namespace fs = std::filesystem;
 
 // How a variant damages the file.
-enum class Damage { LineDeleted, ValueEmptied, CutAtLine, CutInValue, Nul, Return };
+enum class Damage { LineDeleted, ValueEmptied, CutAtLine, CutInValue, Nul, Return, ValueBlanked };
 
 struct Variant {
     Damage damage;
@@ -46,7 +46,8 @@ struct Variant {
 
 std::string Describe(const Variant& v) {
     static const char* const kNames[] = {"line deleted",          "value emptied", "cut before line",
-                                         "cut inside last value", "NUL in line",   "lone CR in line"};
+                                         "cut inside last value", "NUL in line",   "lone CR in line",
+                                         "value blanked"};
     std::string shown;
     for (char c : v.lineText.substr(0, 60)) shown += c == '\t' ? ' ' : c;
     return std::string(kNames[static_cast<int>(v.damage)]) + " " + std::to_string(v.line) + " \"" + shown +
@@ -172,6 +173,10 @@ struct Format {
     // Reads the bytes from the same state every time: what the program holds afterwards.
     std::function<Taken(const fs::path& dir, const std::string& bytes)> read;
     std::function<const char*(const Variant&)> mayDiffer;
+    // Damaged files of the format's own beside the common ones.
+    std::function<std::vector<Variant>(const std::string& whole)> more = [](const std::string&) {
+        return std::vector<Variant>{};
+    };
 };
 
 // ---- The parameter image and its files -------------------------------------------------
@@ -287,6 +292,13 @@ std::string CorTaken(const CorReading& r) {
         }
     }
     return out.str();
+}
+
+// The damaged line as it stands in the damaged file.
+std::string DamagedLine(const Variant& v) {
+    std::size_t at = 0;
+    for (int n = 1; n < v.line; ++n) at = v.bytes.find("\r\n", at) + 2;
+    return v.bytes.substr(at, v.bytes.find("\r\n", at) - at);
 }
 
 const char* const kShorterList =
@@ -472,6 +484,24 @@ std::vector<Format> Formats() {
     qcl.mayDiffer = mac.mayDiffer;
     formats.push_back(qcl);
 
+    // Each value of a list overwritten by blanks, as an editor leaves a value it blanked.
+    const auto valuesBlanked = [](const std::string& whole) {
+        std::vector<Variant> out;
+        int number = 0;
+        for (std::size_t at = 0; at < whole.size();) {
+            const std::size_t end = whole.find("\r\n", at);
+            const std::string text = whole.substr(at, end - at);
+            ++number;
+            for (const auto& [begin, stop] : ListFields(text)) {
+                if (begin == stop) continue;
+                std::string bytes = whole;
+                bytes.replace(at + begin, stop - begin, stop - begin, ' ');
+                out.push_back({Damage::ValueBlanked, number, text, bytes});
+            }
+            at = end + 2;
+        }
+        return out;
+    };
     for (const int saveType : {kSaveTypeQpl, kSaveTypeCsv}) {
         Format list;
         list.id = saveType == kSaveTypeQpl ? "PositionListQpl" : "PositionListCsv";
@@ -488,7 +518,7 @@ std::vector<Format> Formats() {
         list.read = [](const fs::path&, const std::string& bytes) {
             int badLine = 0;
             Taken taken;
-            const std::vector<ListFileRow> rows = ParsePositionListFile(bytes, &badLine, &taken.refusal);
+            const std::vector<ListFileRow> rows = ParsePositionListFile(bytes, 3, &badLine, &taken.refusal);
             // As the page refuses it: a line that is no row, or no row at all.
             if (!taken.refusal && (badLine != 0 || rows.empty()))
                 taken.refusal = FileRefusal::Of(FileRefusal::Kind::NoRows);
@@ -501,11 +531,18 @@ std::vector<Format> Formats() {
         };
         list.mayDiffer = [](const Variant& v) -> const char* {
             if (v.damage == Damage::LineDeleted || v.damage == Damage::CutAtLine) return kShorterList;
-            if (v.damage == Damage::ValueEmptied)
-                return "a row holds a value for each axis up to its last target: its last value left out is "
-                       "a row of one axis fewer; between blanks, any value left out is one too";
+            if (v.damage != Damage::ValueEmptied && v.damage != Damage::ValueBlanked) return nullptr;
+            const std::string line = DamagedLine(v);
+            if (line.find_first_not_of(" ;,") == std::string::npos)
+                return "a row whose only value is left out is a line without values, which a list skips as "
+                       "it skips an empty line: a line left out";
+            if (v.damage == Damage::ValueEmptied && line.ends_with(";") && line.find(';') + 1 == line.size())
+                return "the writer ends a row of one value with ';', so that its decimal comma is not read "
+                       "as "
+                       "a separator: a row of two whose second value is left out, ';' kept, is that row";
             return nullptr;
         };
+        list.more = valuesBlanked;
         formats.push_back(list);
     }
 
@@ -568,7 +605,9 @@ TEST_P(DamagedFiles, AreRefusedOrTakenAsTheWholeFile) {
     ASSERT_FALSE(all.refusal) << FileRefusalReason(all.refusal);
     ASSERT_NE(all.held, before.held) << "the whole file changes what the program holds";
     int refused = 0, same = 0, otherwise = 0;
-    for (const Variant& v : Variants(whole, format.values, format.damaged)) {
+    std::vector<Variant> variants = Variants(whole, format.values, format.damaged);
+    for (Variant& v : format.more(whole)) variants.push_back(std::move(v));
+    for (const Variant& v : variants) {
         const Taken taken = format.read(dir_, v.bytes);
         if (taken.refusal) {
             ++refused;

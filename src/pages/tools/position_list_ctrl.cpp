@@ -6,6 +6,7 @@
 #include <QKeyEvent>
 #include <QPainter>
 #include <QScrollBar>
+#include <QSignalBlocker>
 #include <QStyledItemDelegate>
 #include <QTreeWidget>
 #include <algorithm>
@@ -31,10 +32,26 @@ QString ToQ(const std::string& text) {
     return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
 }
 
-// Cells drawn as usual, with grid lines on their right and bottom edges.
+// Cells drawn as usual in the colours of their column, with grid lines on their right and
+// bottom edges: the value columns in the theme's colours, the Nr column dark blue on the
+// button face (in the dark theme: the text colour on the disabled colour). The colours
+// belong to the columns, not to each row's item, so that a long list costs no colours of
+// its own and a change of theme only paints the list anew.
 class GridDelegate : public QStyledItemDelegate {
   public:
     using QStyledItemDelegate::QStyledItemDelegate;
+
+    void initStyleOption(QStyleOptionViewItem* option, const QModelIndex& index) const override {
+        QStyledItemDelegate::initStyleOption(option, index);
+        if (index.column() != kListNrColumn) {
+            option->palette.setColor(QPalette::Text, GetThemeTextColor());
+            option->backgroundBrush = GetThemeBackColor();
+            return;
+        }
+        const QColor buttonFace = QGuiApplication::palette().color(QPalette::Active, QPalette::Button);
+        option->palette.setColor(QPalette::Text, g_DarkTheme ? GetThemeTextColor() : QColor(0, 0, 192));
+        option->backgroundBrush = g_DarkTheme ? GetThemeDisabledColor() : buttonFace;
+    }
 
     void paint(QPainter* painter, const QStyleOptionViewItem& option,
                const QModelIndex& index) const override {
@@ -67,8 +84,9 @@ PositionListCells PositionRowStore::Row(int row) const {
 }
 
 std::string PositionRowStore::Cell(int row, int column) const {
-    if (column < 0 || column >= kListColumns) return {};
-    return Row(row)[static_cast<std::size_t>(column)];
+    const std::lock_guard lock(m_mutex);
+    if (row < 0 || row >= static_cast<int>(m_rows.size()) || column < 0 || column >= kListColumns) return {};
+    return m_rows[static_cast<std::size_t>(row)][static_cast<std::size_t>(column)];
 }
 
 std::vector<PositionListCells> PositionRowStore::Rows() const {
@@ -76,9 +94,9 @@ std::vector<PositionListCells> PositionRowStore::Rows() const {
     return m_rows;
 }
 
-void PositionRowStore::Insert(int index, const PositionListCells& cells) {
+void PositionRowStore::Insert(int index, const std::vector<PositionListCells>& rows) {
     const std::lock_guard lock(m_mutex);
-    m_rows.insert(m_rows.begin() + index, cells);
+    m_rows.insert(m_rows.begin() + index, rows.begin(), rows.end());
 }
 
 void PositionRowStore::Erase(int index) {
@@ -226,14 +244,24 @@ int CMyListCtrl::GetItemCount() const {
 }
 
 int CMyListCtrl::InsertItem(int index, const PositionListCells& cells) {
-    const int row = std::clamp(index, 0, GetItemCount());
-    m_rows.Insert(row, cells);
-    auto* item = new QTreeWidgetItem();
-    for (int column = 0; column < kListColumns; ++column)
-        item->setText(column, ToQ(cells[static_cast<std::size_t>(column)]));
-    m_list->insertTopLevelItem(row, item);
-    ColorRow(row);
-    return row;
+    return InsertItems(index, {cells});
+}
+
+// The items are whole before the list takes them, all at once: the view lays its rows out
+// once, not once for each row.
+int CMyListCtrl::InsertItems(int index, const std::vector<PositionListCells>& rows) {
+    const int first = std::clamp(index, 0, GetItemCount());
+    m_rows.Insert(first, rows);
+    QList<QTreeWidgetItem*> items;
+    items.reserve(static_cast<qsizetype>(rows.size()));
+    for (const PositionListCells& cells : rows) {
+        auto* item = new QTreeWidgetItem();
+        for (int column = 0; column < kListColumns; ++column)
+            item->setText(column, ToQ(cells[static_cast<std::size_t>(column)]));
+        items.append(item);
+    }
+    m_list->insertTopLevelItems(first, items);
+    return first;
 }
 
 void CMyListCtrl::DeleteItem(int row) {
@@ -255,6 +283,20 @@ void CMyListCtrl::SetItemText(int row, int column, const std::string& text) {
     if (row < 0 || row >= GetItemCount() || column < 0 || column >= kListColumns) return;
     m_rows.SetCell(row, column, text);
     m_list->topLevelItem(row)->setText(column, ToQ(text));
+}
+
+// The rows below an inserted or deleted one no longer stand where their items last stood: a
+// change of each, told to the view one by one, would have the list look each item up anew.
+// The numbers are written without telling, and the list painted once.
+void CMyListCtrl::NumberRows() {
+    const QSignalBlocker quiet(m_list->model());
+    for (int row = 0; row < GetItemCount(); ++row) {
+        const std::string number = std::to_string(row + 1);
+        if (m_rows.Cell(row, kListNrColumn) == number) continue;
+        m_rows.SetCell(row, kListNrColumn, number);
+        m_list->topLevelItem(row)->setText(kListNrColumn, ToQ(number));
+    }
+    m_list->viewport()->update();
 }
 
 int CMyListCtrl::GetSelectedRow() const {
@@ -279,19 +321,7 @@ void CMyListCtrl::ApplyColors() {
     palette.setColor(QPalette::Base, GetThemeBackColor());
     palette.setColor(QPalette::Text, GetThemeTextColor());
     m_list->setPalette(palette);
-    for (int row = 0; row < GetItemCount(); ++row) ColorRow(row);
     m_list->viewport()->update();
-}
-
-void CMyListCtrl::ColorRow(int row) {
-    QTreeWidgetItem* item = m_list->topLevelItem(row);
-    const QColor buttonFace = QGuiApplication::palette().color(QPalette::Active, QPalette::Button);
-    item->setForeground(kListNrColumn, g_DarkTheme ? GetThemeTextColor() : QColor(0, 0, 192));
-    item->setBackground(kListNrColumn, g_DarkTheme ? GetThemeDisabledColor() : buttonFace);
-    for (int column = 1; column < kListColumns; ++column) {
-        item->setForeground(column, GetThemeTextColor());
-        item->setBackground(column, GetThemeBackColor());
-    }
 }
 
 int CMyListCtrl::HitTestCell(const QPoint& point, int* column) {

@@ -29,7 +29,7 @@ class PositionRowStore {
 
   private:
     friend class CMyListCtrl;
-    void Insert(int index, const PositionListCells& cells);
+    void Insert(int index, const std::vector<PositionListCells>& rows);
     void Erase(int index);
     void Clear();
     void SetCell(int row, int column, const std::string& text);
@@ -77,10 +77,14 @@ class CMyListCtrl : public QObject {
     int GetItemCount() const;
     // Inserts a row at index (clamped to the rows there are); its index.
     int InsertItem(int index, const PositionListCells& cells);
+    // Inserts rows at index (clamped) in one step, whatever their number; the first one's index.
+    int InsertItems(int index, const std::vector<PositionListCells>& rows);
     void DeleteItem(int row);
     void DeleteAllItems();
     std::string GetItemText(int row, int column) const;
     void SetItemText(int row, int column, const std::string& text);
+    // Writes index + 1 into the Nr cell of every row that holds another text.
+    void NumberRows();
     // The selected row, -1 when none.
     int GetSelectedRow() const;
     // Selects and focuses a row and scrolls it into view; -1 clears the selection.
@@ -116,7 +120,6 @@ class CMyListCtrl : public QObject {
 
   private:
     void SetColumnWidths();
-    void ColorRow(int row);
     void OnLButtonDown(QMouseEvent* event);
     void TakeFocusBeforeScroll();
 

@@ -126,7 +126,7 @@ int CDialog5::LoadPositionListFile(std::string path) {
     int badLine = 0;
     FileRefusal refusal;
     const std::vector<ListFileRow> rows =
-        bytes ? ParsePositionListFile(*bytes, &badLine, &refusal) : std::vector<ListFileRow>{};
+        bytes ? ParsePositionListFile(*bytes, g_AxisCount, &badLine, &refusal) : std::vector<ListFileRow>{};
     // A file whose lines break the rules of a text file (cut inside its last line, a NUL, a
     // stray carriage return), one with a line that is no row, is no list (or a damaged one),
     // one without rows a file cut to nothing or to its heading: the list loaded before
@@ -145,11 +145,8 @@ int CDialog5::LoadPositionListFile(std::string path) {
         bytes.reset();
     }
     if (bytes) {
-        m_list.DeleteAllItems();
+        ReplaceRows(rows);
         g_QplFile.clear();
-        for (const ListFileRow& row : rows)
-            SetPositionRow(0, m_list.GetItemCount(), row.count, row.values[0], row.values[1], row.values[2],
-                           row.values[3]);
     }
     RenumberRows();
     OnCounterReset();

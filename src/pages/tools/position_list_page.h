@@ -6,6 +6,7 @@
 // in PositionListSettings and mirrors its three run buttons for the worker.
 #include <atomic>
 #include <string>
+#include <vector>
 
 #include "app/page_base.h"
 #include "pages/tools/position_list_ctrl.h"
@@ -84,6 +85,9 @@ class CDialog5 : public PageBase {
     // the first count cells of X..A get the values (d + 2 decimals, trailing zeros cut),
     // the time stamp when TimeStamp is on; selects it.
     void SetPositionRow(int renumber, int row, int count, double x, double y, double z, double a);
+    // The list becomes the rows given, numbered, their cells as SetPositionRow fills them;
+    // no row selected.
+    void ReplaceRows(const std::vector<ListFileRow>& rows);
     void RenumberRows();
     // Presses or releases Start, Halt or Abort, and the mirror the worker reads.
     void CheckRunButton(int id, bool checked);
@@ -151,6 +155,8 @@ class CDialog5 : public PageBase {
     static int ListAxes();
     bool RunningList() const;
     std::string TimeStampText() const;
+    // The cells of a row at index with the row's values.
+    PositionListCells RowCells(int index, const ListFileRow& row) const;
 
     CMyListCtrl m_list;
     MouseWatch* m_mouseWatch = nullptr;

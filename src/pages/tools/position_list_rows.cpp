@@ -76,6 +76,16 @@ std::string CDialog5::TimeStampText() const {
     return text;
 }
 
+PositionListCells CDialog5::RowCells(int index, const ListFileRow& row) const {
+    PositionListCells cells;
+    cells[kListNrColumn] = std::to_string(index + 1);
+    for (int axis = 0; axis < std::min(row.count, 4); ++axis)
+        cells[static_cast<std::size_t>(axis + 1)] =
+            TrimmedDouble(row.values[axis], PositionListDecimals(axis) + 2, true);
+    if (g_Settings.TimeStamp != 0) cells[kListTimeColumn] = TimeStampText();
+    return cells;
+}
+
 void CDialog5::SetPositionRow(int renumber, int row, int count, double x, double y, double z, double a) {
     const int rows = m_list.GetItemCount();
     int index = row;
@@ -84,21 +94,23 @@ void CDialog5::SetPositionRow(int renumber, int row, int count, double x, double
         index = selected >= 0 ? selected + 1 : rows;
     }
     index = std::min(index, rows);
-    const double values[4] = {x, y, z, a};
-    PositionListCells cells;
-    cells[kListNrColumn] = std::to_string(index + 1);
-    for (int axis = 0; axis < std::min(count, 4); ++axis)
-        cells[static_cast<std::size_t>(axis + 1)] =
-            TrimmedDouble(values[axis], PositionListDecimals(axis) + 2, true);
-    if (g_Settings.TimeStamp != 0) cells[kListTimeColumn] = TimeStampText();
-    m_list.InsertItem(index, cells);
+    m_list.InsertItem(index, RowCells(index, ListFileRow{count, {x, y, z, a}}));
     if (renumber != 0) RenumberRows();
     m_list.SelectRow(index);
 }
 
+// A list filled row by row would select and show every row on its way, each time laying out
+// the rows before it anew.
+void CDialog5::ReplaceRows(const std::vector<ListFileRow>& rows) {
+    std::vector<PositionListCells> cells;
+    cells.reserve(rows.size());
+    for (const ListFileRow& row : rows) cells.push_back(RowCells(static_cast<int>(cells.size()), row));
+    m_list.DeleteAllItems();
+    m_list.InsertItems(0, cells);
+}
+
 void CDialog5::RenumberRows() {
-    for (int row = 0; row < m_list.GetItemCount(); ++row)
-        m_list.SetItemText(row, kListNrColumn, std::to_string(row + 1));
+    m_list.NumberRows();
 }
 
 void CDialog5::OnInsertRow() {
@@ -246,17 +258,17 @@ void CDialog5::ReadSnapshotArray() {
         } else {
             m_list.DeleteAllItems();
             g_QplFile.clear();
-            int read = 0;
+            std::vector<ListFileRow> rows;
             for (int i = 1; i <= count; ++i) {
-                double pos[4] = {};
+                ListFileRow row{g_AxisCount, {}};
+                double* pos = row.values;
                 if (g_Driver->TVQ_GetSnapshotPosArray(i, &pos[0], &pos[1], &pos[2], &pos[3]) != 0) break;
                 for (int axis = AxesPresent(); axis < 4; ++axis) pos[axis] = 0.0;
-                SetPositionRow(0, i - 1, g_AxisCount, pos[0], pos[1], pos[2], pos[3]);
-                read = i;
+                rows.push_back(row);
             }
-            RenumberRows();
+            ReplaceRows(rows);
             // "OK." only when every entry arrived.
-            if (read == count) FlashInsertRowOk();
+            if (static_cast<int>(rows.size()) == count) FlashInsertRowOk();
             m_list.SelectRow(0);
             if (g_Connected != 0 && g_WorkerThread != nullptr) g_WorkerThread->m_nListJumpRow = -1;
         }
