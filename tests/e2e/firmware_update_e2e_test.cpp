@@ -40,6 +40,19 @@
 
 namespace {
 
+constexpr int kResultLineIds[] = {1656, 1660, 1661, 1662, 1663, 1664, 1665,
+                                  1666, 1667, 1668, 1669, 1670, 1671, 1672};
+
+// The result lines of the Firmware Update page that begin with the port.
+std::vector<std::string> ResultLinesOf(const std::string& port) {
+    std::vector<std::string> lines;
+    for (int id : kResultLineIds) {
+        const std::string text = g_FirmwareUpdate.Window()->itemText(id);
+        if (text.rfind(port + ":", 0) == 0) lines.push_back(text);
+    }
+    return lines;
+}
+
 class FirmwareUpdateE2e : public ProgramOnSim {
   protected:
     struct Seen {
@@ -56,6 +69,56 @@ class FirmwareUpdateE2e : public ProgramOnSim {
         ASSERT_EQ(Sim().control("bootloader boottime 0.3"), "ok\n");
         dlg_->ShowPage(&g_FirmwareUpdate, 0);
         ASSERT_EQ(g_CurrentPage, &g_FirmwareUpdate);
+    }
+
+    // The program connected to a simulated controller on COM7 and one more controller on each
+    // further port, every one restarting quickly; the Firmware Update page shown with Multi
+    // Controller Update ticked. The further controllers, in the order of their ports (empty
+    // when one did not start).
+    std::vector<std::unique_ptr<TestSim>> OpenMulti(std::initializer_list<const char*> further) {
+        StartSim(SimSetup::Pty("COM7"));
+        std::vector<std::unique_ptr<TestSim>> others;
+        for (const char* port : further) {
+            others.push_back(TestSim::Start(SimSetup::Pty(port)));
+            if (!others.back()) {
+                ADD_FAILURE() << port << " did not start";
+                return {};
+            }
+        }
+        Start();
+        Connect(sim_->Port());
+        EXPECT_EQ(g_Connected, 1);
+        QuietWorker();
+        EXPECT_EQ(Sim().control("bootloader boottime 0.3"), "ok\n");
+        for (const auto& other : others)
+            EXPECT_EQ(other->Control().control("bootloader boottime 0.3"), "ok\n");
+        dlg_->ShowPage(&g_FirmwareUpdate, 0);
+        g_FirmwareUpdate.Window()->check(IDC_FIRMWARE_MULTI, true);
+        return others;
+    }
+
+    // Open Firmware File pressed with the file chosen in the dialog, in a multi-controller
+    // update, until COM8's download runs; with answerBox the box at the update's end is
+    // answered. False when COM8's download did not begin in time.
+    bool UpdateUntilCom8Downloads(bool answerBox) {
+        ui::prompter().scriptFile(WriteImage({}));
+        if (answerBox) ui::prompter().scriptAnswer(ui::Answer::Ok);
+        ui::Page& page = *g_FirmwareUpdate.Window();
+        page.check(IDC_FIRMWARE_OPEN, true);
+        g_FirmwareUpdate.OnOpenFirmwareFile();
+        const bool running = pumpUntil(
+            [&] {
+                return ResultLinesOf("COM8") == std::vector<std::string>{"COM8: UPDATE RUNNING..."} &&
+                       page.itemText(IDC_FIRMWARE_STATUS) == "Update running...";
+            },
+            waits::Motion());
+        EXPECT_TRUE(running) << testing::PrintToString(ResultLinesOf("COM8"));
+        return running;
+    }
+
+    // The model name a result line gives the connected controller.
+    static std::string Model() {
+        return g_TextFirmware[7 + static_cast<std::size_t>(GetModelIndex(g_ControllerType))];
     }
 
     std::string WriteImage(const hex_image::Image& image) {
@@ -180,19 +243,6 @@ std::vector<std::string> KelvaneLines(const std::string& errors) {
     std::istringstream in(errors);
     for (std::string line; std::getline(in, line);)
         if (line.rfind("kelvane:", 0) == 0) lines.push_back(line);
-    return lines;
-}
-
-constexpr int kResultLineIds[] = {1656, 1660, 1661, 1662, 1663, 1664, 1665,
-                                  1666, 1667, 1668, 1669, 1670, 1671, 1672};
-
-// The result lines of the Firmware Update page that begin with the port.
-std::vector<std::string> ResultLinesOf(const std::string& port) {
-    std::vector<std::string> lines;
-    for (int id : kResultLineIds) {
-        const std::string text = g_FirmwareUpdate.Window()->itemText(id);
-        if (text.rfind(port + ":", 0) == 0) lines.push_back(text);
-    }
     return lines;
 }
 
@@ -617,19 +667,11 @@ TEST_F(FirmwareUpdateE2e, AssignedIniFileIsProgrammedAndStoredAfterTheUpdate) {
 }
 
 TEST_F(FirmwareUpdateE2e, MultiUpdateServesEveryCompatiblePort) {
-    StartSim(SimSetup::Pty("COM7"));
-    std::unique_ptr<TestSim> second = TestSim::Start(SimSetup::Pty("COM8"));
-    ASSERT_TRUE(second);
-    Start();
-    Connect(sim_->Port());
-    ASSERT_EQ(g_Connected, 1);
-    QuietWorker();
-    for (sim::Server* server : {&Sim(), &second->Control()})
-        ASSERT_EQ(server->control("bootloader boottime 0.3"), "ok\n");
-    dlg_->ShowPage(&g_FirmwareUpdate, 0);
+    const auto others = OpenMulti({"COM8"});
+    ASSERT_EQ(others.size(), 1u);
+    TestSim* second = others[0].get();
     ui::Page& page = *g_FirmwareUpdate.Window();
-    page.check(IDC_FIRMWARE_MULTI, true);
-    const std::string model = g_TextFirmware[7 + static_cast<std::size_t>(GetModelIndex(g_ControllerType))];
+    const std::string model = Model();
     Update(WriteImage({}));
     EXPECT_EQ(ui::prompter().messages().back().text, "Multi Update Completed.");
     EXPECT_EQ(ui::prompter().messages().back().caption, "Multi Firmware Update");
@@ -654,21 +696,12 @@ TEST_F(FirmwareUpdateE2e, AMultiUpdateNamesThePortWhoseDownloadFailed) {
     };
     const Case cases[] = {{"bootloader fatal 600", 1000}, {"bootloader nosend", 200}};
     for (const Case& c : cases) {
-        StartSim(SimSetup::Pty("COM7"));
-        std::unique_ptr<TestSim> second = TestSim::Start(SimSetup::Pty("COM8"));
-        ASSERT_TRUE(second);
-        Start();
-        Connect(sim_->Port());
-        ASSERT_EQ(g_Connected, 1);
-        QuietWorker();
-        for (sim::Server* server : {&Sim(), &second->Control()})
-            ASSERT_EQ(server->control("bootloader boottime 0.3"), "ok\n");
-        ASSERT_EQ(second->Control().control(c.fault), "ok\n");
+        auto others = OpenMulti({"COM8"});
+        ASSERT_EQ(others.size(), 1u);
+        TestSim& second = *others[0];
+        ASSERT_EQ(second.Control().control(c.fault), "ok\n");
         g_FirmwareWaitSecondMs = c.secondMs;
-        dlg_->ShowPage(&g_FirmwareUpdate, 0);
-        g_FirmwareUpdate.Window()->check(IDC_FIRMWARE_MULTI, true);
-        const std::string model =
-            g_TextFirmware[7 + static_cast<std::size_t>(GetModelIndex(g_ControllerType))];
+        const std::string model = Model();
         Update(WriteImage({}));
         const ui::MessageRequest box = ui::prompter().messages().back();
         EXPECT_EQ(box.text, "Multi Update Completed.\n\nCOM7: completed.\nCOM8: failed.") << c.fault;
@@ -678,7 +711,7 @@ TEST_F(FirmwareUpdateE2e, AMultiUpdateNamesThePortWhoseDownloadFailed) {
             << c.fault;
         EXPECT_EQ(ResultLinesOf("COM8"), std::vector<std::string>{"COM8: UPD.ERR! --> " + model + " v1.85"})
             << c.fault;
-        EXPECT_LT(std::stoi(second->Control().control("bootloader records")), RecordsPrepared()) << c.fault;
+        EXPECT_LT(std::stoi(second.Control().control("bootloader records")), RecordsPrepared()) << c.fault;
         ExpectReconnectedAs(1.86);
         const char* const languages[] = {"en", "de", "fr"};
         for (int language = 0; language < 3; ++language) {
@@ -693,7 +726,7 @@ TEST_F(FirmwareUpdateE2e, AMultiUpdateNamesThePortWhoseDownloadFailed) {
         if (&c == &cases[0]) SaveBoxPicture(box, "multi_update_failed_box.png");
         g_Language = 0;
         Close();
-        second.reset();
+        others.clear();
         sim_.reset();
         ui::prompter().reset();
     }
@@ -703,28 +736,11 @@ TEST_F(FirmwareUpdateE2e, AMultiUpdateNamesThePortWhoseDownloadFailed) {
 // its time and went on): the job ends without a word to the user, and what it reports of
 // the port is the download's failure, never a success.
 TEST_F(FirmwareUpdateE2e, ADownloadTheProgramsEndCutsShortIsNoSuccess) {
-    StartSim(SimSetup::Pty("COM7"));
-    std::unique_ptr<TestSim> second = TestSim::Start(SimSetup::Pty("COM8"));
-    ASSERT_TRUE(second);
-    Start();
-    Connect(sim_->Port());
-    ASSERT_EQ(g_Connected, 1);
-    QuietWorker();
-    ASSERT_EQ(Sim().control("bootloader boottime 0.3"), "ok\n");
-    ASSERT_EQ(second->Control().control("bootloader late 300"), "ok\n");
-    dlg_->ShowPage(&g_FirmwareUpdate, 0);
-    ui::Page& page = *g_FirmwareUpdate.Window();
-    page.check(IDC_FIRMWARE_MULTI, true);
-    const std::string model = g_TextFirmware[7 + static_cast<std::size_t>(GetModelIndex(g_ControllerType))];
-    ui::prompter().scriptFile(WriteImage({}));
-    page.check(IDC_FIRMWARE_OPEN, true);
-    g_FirmwareUpdate.OnOpenFirmwareFile();
-    ASSERT_TRUE(pumpUntil(
-        [&] {
-            return ResultLinesOf("COM8") == std::vector<std::string>{"COM8: UPDATE RUNNING..."} &&
-                   page.itemText(IDC_FIRMWARE_STATUS) == "Update running...";
-        },
-        waits::Motion()));
+    const auto others = OpenMulti({"COM8"});
+    ASSERT_EQ(others.size(), 1u);
+    ASSERT_EQ(others[0]->Control().control("bootloader late 300"), "ok\n");
+    const std::string model = Model();
+    ASSERT_TRUE(UpdateUntilCom8Downloads(false));
     // What the shut-down tells the worker.
     g_WorkerThread->m_bAbort = 1;
     g_WorkerThread->m_bExit = 1;
@@ -885,38 +901,18 @@ class MultiUpdateAborted : public FirmwareUpdateE2e, public testing::WithParamIn
 // connects again to the port it was connected to before.
 TEST_P(MultiUpdateAborted, EndsTheUpdateAndNamesThePortsThatCompleted) {
     const bool signal = GetParam() == MultiAbort::TerminationRequest;
-    StartSim(SimSetup::Pty("COM7"));
-    std::unique_ptr<TestSim> second = TestSim::Start(SimSetup::Pty("COM8"));
-    std::unique_ptr<TestSim> third = TestSim::Start(SimSetup::Pty("COM9"));
-    ASSERT_TRUE(second && third);
-    Start();
-    Connect(sim_->Port());
-    ASSERT_EQ(g_Connected, 1);
-    QuietWorker();
-    for (sim::Server* server : {&Sim(), &second->Control(), &third->Control()})
-        ASSERT_EQ(server->control("bootloader boottime 0.3"), "ok\n");
+    const auto others = OpenMulti({"COM8", "COM9"});
+    ASSERT_EQ(others.size(), 2u);
+    TestSim* third = others[1].get();
     // COM8 answers its records late: its download is under way when the user aborts.
-    ASSERT_EQ(second->Control().control("bootloader late 300"), "ok\n");
-    dlg_->ShowPage(&g_FirmwareUpdate, 0);
-    ui::Page& page = *g_FirmwareUpdate.Window();
-    page.check(IDC_FIRMWARE_MULTI, true);
-    const std::string model = g_TextFirmware[7 + static_cast<std::size_t>(GetModelIndex(g_ControllerType))];
+    ASSERT_EQ(others[0]->Control().control("bootloader late 300"), "ok\n");
+    const std::string model = Model();
     const std::string summary =
         "Multi Update aborted.\n\nCOM7: completed.\nCOM8: aborted.\nCOM9: not updated.";
     std::string errors;
     {
         ui::TerminationRequests termination([this] { dlg_->CloseWhenFree(); });
-        ui::prompter().scriptFile(WriteImage({}));
-        if (!signal) ui::prompter().scriptAnswer(ui::Answer::Ok);
-        page.check(IDC_FIRMWARE_OPEN, true);
-        g_FirmwareUpdate.OnOpenFirmwareFile();
-        ASSERT_TRUE(pumpUntil(
-            [&] {
-                return ResultLinesOf("COM8") == std::vector<std::string>{"COM8: UPDATE RUNNING..."} &&
-                       page.itemText(IDC_FIRMWARE_STATUS) == "Update running...";
-            },
-            waits::Motion()))
-            << testing::PrintToString(ResultLinesOf("COM8"));
+        ASSERT_TRUE(UpdateUntilCom8Downloads(!signal));
         if (signal) {
             testing::internal::CaptureStderr();
             QTimer::singleShot(0, [] { ::kill(::getpid(), SIGTERM); });
