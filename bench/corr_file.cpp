@@ -1,10 +1,18 @@
 // Time of an export and re-import of a 500-point 1D correction table against the
-// simulated controller over TCP, compared side by side with a bare client
-// (bare_client.h) that replays the transfer's exact writes on the same link, plus the
-// program's own pause of the store (10 ms before it reads the store's reply), which the
-// bare client does not make. The transfer and the replay alternate, the order turning
-// each pair, and each pair gives a ratio; the median is printed with the lowest and the
-// highest. Exits with 1 when the median is 1.3 or more.
+// simulated controller over TCP, the import ending with its store in the stage memory as
+// the Position Correction page's and the batch run's do, compared side by side with a
+// bare client (bare_client.h) that replays the transfer's exact writes on the same link,
+// plus the program's own pause of the store (10 ms before it reads the store's reply),
+// which the bare client does not make. The transfer and the replay alternate, the order
+// turning each pair, and each pair gives a ratio; the median is printed with the lowest
+// and the highest. Exits with 1 when the median is 1.3 or more, or when the transfer
+// stored nothing.
+//
+// Each run begins after the same quiet time. A run that follows another at once is not
+// comparable: right after the program's own thousand exchanges its next run took four to
+// five times as long as one begun after 64 ms without exchanges, and the bare client's
+// runs did not change with what came before them, so that the ratio of back-to-back runs
+// told which of the two had run first.
 //
 // Every driver call of the transfer runs on the user-interface thread and is therefore
 // held work, handed to a helper thread (platform/ui/held_work.h): about a thousand short
@@ -19,6 +27,7 @@
 #include <cstdlib>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "bare_client.h"
@@ -38,6 +47,8 @@ constexpr double kTarget = 1.3;
 // waits 500 ms more; the benchmark's Workbay has none).
 constexpr double kStorePauseSeconds = 0.010;
 constexpr int kProtocolLevelWithoutTimes = 3;
+// Without exchanges before each timed run.
+constexpr std::chrono::milliseconds kQuietBefore{150};
 
 using Clock = std::chrono::steady_clock;
 
@@ -61,6 +72,20 @@ void Disconnect() {
     g_Connected = 0;
 }
 
+// The export of slot 0's correction data into the file and its import back, stored in
+// the stage memory once the import's pass has sent every value; true when all of it
+// succeeded. The recorded run and the timed runs are this one transfer.
+bool ExportImportStore(const std::string& path) {
+    CorrExportReport report;
+    int result[4] = {-1, -1, -1, -1};
+    return CorrExportFile(path, 0, &report) == 1 && CorrImportPass(path, 0, result, 1) == 1 &&
+           CorrStoreImport(0, false) == CorrFailure::None;
+}
+
+void Quiet() {
+    std::this_thread::sleep_for(kQuietBefore);
+}
+
 // One export and re-import with its store on a connection of its own: seconds, negative
 // when the transfer failed; the bytes the simulator received.
 double Transfer(sim::Server& server, const std::string& path, long long& bytesIn) {
@@ -69,10 +94,9 @@ double Transfer(sim::Server& server, const std::string& path, long long& bytesIn
         return -1.0;
     }
     server.clearCounters();
+    Quiet();
     const auto start = Clock::now();
-    CorrExportReport report;
-    int result[4] = {-1, -1, -1, -1};
-    const bool done = CorrExportFile(path, 0, &report) == 1 && CorrImportPass(path, 0, result, 1) == 1;
+    const bool done = ExportImportStore(path);
     const double seconds = Seconds(start);
     bytesIn = server.counters().bytesIn;
     Disconnect();
@@ -88,6 +112,7 @@ double Replay(sim::Server& server, const std::vector<bench::ReplayStep>& steps, 
         return -1.0;
     }
     server.clearCounters();
+    Quiet();
     const double seconds = bench::Replay(fd, steps);
     bytesIn = server.counters().bytesIn;
     ::close(fd);
@@ -136,10 +161,8 @@ int Measure(const std::string& path) {
     if (!failed) {
         g_Driver->TVQ_SetShowProt(kProtocolLevelWithoutTimes);
         recorder.Record(true);
-        CorrExportReport report;
-        int result[4] = {-1, -1, -1, -1};
         server.clearCounters();
-        failed = CorrExportFile(path, 0, &report) != 1 || CorrImportPass(path, 0, result, 1) != 1;
+        failed = !ExportImportStore(path);
         recordedBytes = server.counters().bytesIn;
         recorder.Record(false);
         g_Driver->TVQ_SetShowProt(0);
@@ -151,7 +174,12 @@ int Measure(const std::string& path) {
     if (!failed && bench::BytesWritten(steps) != recordedBytes)
         std::fprintf(stderr, "the protocol holds %lld bytes written, the simulator received %lld\n",
                      bench::BytesWritten(steps), recordedBytes);
-    const double pauses = kStorePauseSeconds * StoresIn(steps);
+    const int stores = StoresIn(steps);
+    if (!failed && stores == 0) {
+        std::fprintf(stderr, "the transfer stored nothing in the stage memory\n");
+        failed = true;
+    }
+    const double pauses = kStorePauseSeconds * stores;
 
     std::vector<double> transfers;
     std::vector<double> replays;

@@ -11,6 +11,11 @@
 // new firmware is found). The controller boots within those pauses. Three downloads of an
 // 80 KB image (5000 records of 16 bytes, the smallest file the page takes); prints the median ratio and exits
 // with 1 when it is above 1.1.
+//
+// A run ends as the user sees the job end: the job's last calls to the page have run and the
+// connect it asked for once the new firmware answered is over. Only then is the next file
+// chosen: until that connect has run the program counts as unconnected, and the worker drops
+// the task of a job posted meanwhile, which then never starts.
 #include <QAbstractButton>
 #include <QApplication>
 #include <QFile>
@@ -19,6 +24,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -34,6 +40,7 @@
 #include "link/morva_thread.h"
 #include "platform/clock.h"
 #include "platform/ui/prompter.h"
+#include "platform/ui/ui_thread.h"
 #include "sim/server.h"
 
 namespace {
@@ -94,10 +101,34 @@ bool JobOver(ui::Page& page) {
     return g_FirmwareJobRunning == 0 && g_WorkerThread->m_bIdle != 0 && !page.isChecked(IDC_FIRMWARE_UPDATE);
 }
 
+bool ServeUntil(const std::function<bool()>& done, const steady::Deadline& deadline) {
+    while (!done()) {
+        if (deadline.expired()) return false;
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 1);
+    }
+    return true;
+}
+
+// After the job: its calls to the page have run (they come in order, before this thread's
+// own), among them the connect it asked for, which is then over.
+bool ConnectedAfterJob(const steady::Deadline& deadline) {
+    bool served = false;
+    ui::postCall([&served] { served = true; });
+    return ServeUntil([&served] { return served; }, deadline) &&
+           ServeUntil([] { return g_Connected != 0 && g_Connecting == 0; }, deadline);
+}
+
+// What the page and the program said, for a run that failed.
+void SayWhatThePageSays(ui::Page& page) {
+    std::fprintf(stderr, "the page's status: %s\n", page.itemText(IDC_FIRMWARE_STATUS).c_str());
+    for (const ui::MessageRequest& m : ui::prompter().messages())
+        std::fprintf(stderr, "the program said: %s\n", m.text.c_str());
+}
+
 // Open Firmware File clicked with the file chosen in its dialog: the page re-detects the
 // controller, loads the file and starts the job, which waits for this thread before its
 // first exchange. Timed from there to the new firmware's answer; false when the job
-// failed or did not end in time.
+// failed, did not end in time, or left the program unconnected.
 bool Download(sim::Server& server, const std::string& path, Run& run) {
     ui::Page& page = *g_FirmwareUpdate.Window();
     ui::prompter().reset();
@@ -107,27 +138,35 @@ bool Download(sim::Server& server, const std::string& path, Run& run) {
     page.check(IDC_FIRMWARE_OPEN, true);
     g_FirmwareUpdate.OnOpenFirmwareFile();
     if (!ui::prompter().messages().empty()) {
-        for (const ui::MessageRequest& m : ui::prompter().messages())
-            std::fprintf(stderr, "the program said: %s\n", m.text.c_str());
+        SayWhatThePageSays(page);
         return false;
     }
     server.clearCounters();
     const auto start = Clock::now();
     const steady::Deadline deadline(kJobWaitMs);
     bool answered = false;
-    while (!deadline.expired() && !(answered && JobOver(page))) {
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 1);
-        if (!answered && page.itemText(IDC_FIRMWARE_STATUS) == kWaiting) {
-            run.download = Seconds(Clock::now() - start);
-            run.counters = server.counters();
-            answered = true;
-        }
-    }
+    const bool over = ServeUntil(
+        [&] {
+            if (!answered && page.itemText(IDC_FIRMWARE_STATUS) == kWaiting) {
+                run.download = Seconds(Clock::now() - start);
+                run.counters = server.counters();
+                answered = true;
+            }
+            return answered && JobOver(page);
+        },
+        deadline);
     const std::vector<ui::MessageRequest>& shown = ui::prompter().messages();
-    const bool reported = !shown.empty() && shown.back().caption == "Firmware Update";
-    for (const ui::MessageRequest& m : shown)
-        if (!reported) std::fprintf(stderr, "the program said: %s\n", m.text.c_str());
-    return answered && JobOver(page) && reported;
+    const bool reported =
+        !shown.empty() && shown.back().text.rfind(std::string(kCom) + " Firmware Update completed:", 0) == 0;
+    if (!over || !reported) {
+        SayWhatThePageSays(page);
+        return false;
+    }
+    if (!ConnectedAfterJob(deadline)) {
+        std::fprintf(stderr, "the program did not connect to the new firmware\n");
+        return false;
+    }
+    return true;
 }
 
 int Measure(CKelvaneDlg& dlg, const std::string& path) {

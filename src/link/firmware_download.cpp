@@ -57,7 +57,6 @@ constexpr int kProgressEveryMs = 100;
 constexpr std::chrono::milliseconds kJobEndWait{5000};
 
 enum DownloadText : std::size_t {
-    kTextFirstModel = 7,
     kTextOldDll = 34,
     kTextPreparing = 35,
     kTextActivating = 36,
@@ -74,16 +73,10 @@ enum DownloadText : std::size_t {
     kTextStoringIni = 48,
 };
 
-// The new firmware written whole, and the wait for the restarted controller aborted.
-const char* const kWrittenTexts[3] = {
-    "Firmware written completely: the controller restarts with it.",
-    "Firmware vollständig geschrieben: die Steuerung startet damit neu.",
-    "Firmware entièrement écrit : le contrôleur redémarre avec celui-ci.",
-};
-const char* const kNotAwaitedTexts[3] = {
-    "The wait for its reply was aborted: connect again to use the new firmware.",
-    "Das Warten auf ihre Antwort wurde abgebrochen: neu verbinden, um die neue Firmware zu benutzen.",
-    "L'attente de sa réponse a été interrompue : reconnectez-vous pour utiliser le nouveau firmware.",
+enum WrittenText : std::size_t {
+    kTextWritten = 0,
+    kTextWaitAborted = 1,
+    kTextNotAnswered = 2,
 };
 
 // Set by the program's close while it ends a job: the job connects nothing afterwards.
@@ -520,9 +513,9 @@ void LeaveConnection(CMorvaThread& worker, const DownloadState& state) {
 }
 
 // fromApplication: the job began connected to the controller's application, not its boot
-// loader.
+// loader. 1 also when the program's end leaves it unsaid: the firmware was not written.
 int FailedDownload(CMorvaThread& worker, bool multi, const DownloadState& state, bool fromApplication) {
-    if (worker.m_bExit != 0 && !PageExists(worker)) return 0;
+    if (worker.m_bExit != 0 && !PageExists(worker)) return 1;
     Status(kTextAborted);
     if (multi) return 1;
     if (fromApplication && state.leftApplication) LeaveConnection(worker, state);
@@ -532,20 +525,23 @@ int FailedDownload(CMorvaThread& worker, bool multi, const DownloadState& state,
     return 1;
 }
 
-// An abort after the boot loader's "done": the new firmware is complete and the controller
-// restarts with it, without the program, which did not wait for it. A success.
+// The boot loader said "done", and the restarted controller was not heard: an abort ended
+// the wait for it, or it did not answer in time. The new firmware is complete and the
+// controller restarts with it, without the program. A success: the update is not to be
+// repeated.
 int EndedAfterWriting(CMorvaThread& worker, bool multi, const DownloadState& state) {
     if (worker.m_bExit != 0 && !PageExists(worker)) return 0;
-    OnPage([](CFirmwareUpdate& page) { page.SetStatus(kWrittenTexts[TextRow(g_Language)]); });
+    OnPage([](CFirmwareUpdate& page) { page.SetStatus(g_TextFirmwareEnd[kTextWritten]); });
     if (multi) return 0;
     LeaveConnection(worker, state);
+    const bool aborted = worker.m_bAbort != 0;
     ShowBox(
         worker,
-        [] {
-            const int row = TextRow(g_Language);
-            return std::string(kWrittenTexts[row]) + "\n\n" + kNotAwaitedTexts[row];
+        [aborted] {
+            return std::string(g_TextFirmwareEnd[kTextWritten]) + "\n\n" +
+                   g_TextFirmwareEnd[aborted ? kTextWaitAborted : kTextNotAnswered];
         },
-        "Firmware Update", ui::Icon::Information);
+        "Firmware Update", aborted ? ui::Icon::Information : ui::Icon::Warning);
     RestorePage();
     return 0;
 }
@@ -712,8 +708,7 @@ int RunFirmwareUpdate(CMorvaThread& worker, int iniMode, int reset, bool multi, 
     EnableTree(false);
     const bool fromApplication = g_BootLoaderMode == 0;
     const int downloaded = DownloadFirmware(worker, reset, state);
-    if (downloaded == 0 && state.written && worker.m_bAbort != 0)
-        return EndedAfterWriting(worker, multi, state);
+    if (downloaded == 0 && state.written) return EndedAfterWriting(worker, multi, state);
     if (downloaded == 0) return FailedDownload(worker, multi, state, fromApplication);
     if (PageGoneSetsExit(worker)) return 0;
     if (worker.m_bAbort != 0) return EndedAfterWriting(worker, multi, state);
@@ -761,8 +756,9 @@ void MultiFirmwareUpdateWork(CMorvaThread& worker, std::int32_t iniMode, std::in
     const FirmwareScanTable scan = ui::callOnUiThread([] { return g_FirmwareUpdate.m_Scan; }, worker.m_bExit)
                                        .value_or(FirmwareScanTable{});
     // An abort (a second click on Update!, the program's close) ends the whole update; the
-    // box then names each port's outcome.
+    // box then names each port's outcome, as it does when a port failed.
     bool aborted = false;
+    bool failed = false;
     std::string outcomes;
     for (int i = 0; i < FirmwareScanTable::kInitial; ++i) {
         if (PageGoneSetsExit(worker)) break;
@@ -789,6 +785,7 @@ void MultiFirmwareUpdateWork(CMorvaThread& worker, std::int32_t iniMode, std::in
         if (connected != 0) {
             line(std::string(port) + ": CONNECTING FAILED!");
             outcome("failed.");
+            failed = true;
             continue;
         }
         line(std::string(port) + ": UPDATE RUNNING...");
@@ -798,20 +795,17 @@ void MultiFirmwareUpdateWork(CMorvaThread& worker, std::int32_t iniMode, std::in
         const double version = g_FirmwareVersion;
         const unsigned type = g_ControllerType;
         OnPage([i, r, version, type, port = std::string(port)](CFirmwareUpdate& page) {
-            char text[160];
-            std::snprintf(
-                text, sizeof text, "%s: %s --> %s v%lf", port.c_str(), FirmwareResultWord(r, version),
-                g_TextFirmware[kTextFirstModel + static_cast<std::size_t>(GetModelIndex(type))], version);
-            page.SetScanResult(i, TrimTrailingZeros(text));
+            page.SetScanResult(i, MultiUpdateLine(port, r, type, version));
         });
         if (worker.m_bAbort != 0) aborted = true;
         // Result 1 is the download's failure; every other result is new firmware.
+        if (r == 1 && worker.m_bAbort == 0) failed = true;
         outcome(r != 1 ? "completed." : worker.m_bAbort != 0 ? "aborted." : "failed.");
     }
-    if (aborted) {
+    if (aborted || failed) {
+        const char* head = aborted ? "Multi Update aborted.\n" : "Multi Update Completed.\n";
         ShowBox(
-            worker, [outcomes] { return "Multi Update aborted.\n" + outcomes; }, "Multi Firmware Update",
-            ui::Icon::Warning);
+            worker, [head, outcomes] { return head + outcomes; }, "Multi Firmware Update", ui::Icon::Warning);
     } else {
         ShowBox(
             worker, [] { return std::string("Multi Update Completed."); }, "Multi Firmware Update",

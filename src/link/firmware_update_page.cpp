@@ -80,8 +80,10 @@ constexpr ui::Control Push(int id, const char* text, int y, int height) {
 constexpr ui::Control Line(int id, int y, int height, int width = 240) {
     return {id, ControlKind::Static, "", {105, y, width, height}, 0};
 }
+// Two text lines each, wider than the template's, so that a multi-controller update's line
+// (port, result, model and version) shows whole where it wraps.
 constexpr ui::Control ScanLine(int id, int column, int row) {
-    return {id, ControlKind::Static, "", {10 + 170 * column, 210 + 15 * row, 150, 10}, 0};
+    return {id, ControlKind::Static, "", {10 + 170 * column, 202 + 18 * row, 165, 18}, 0};
 }
 
 constexpr ui::Control kControls[] = {
@@ -284,6 +286,13 @@ const char* FirmwareResultWord(int result, double firmwareVersion) {
 std::string TrimTrailingZeros(std::string line) {
     while (!line.empty() && line.back() == '0') line.pop_back();
     return line;
+}
+
+std::string MultiUpdateLine(const std::string& port, int result, unsigned type, double version) {
+    char line[160];
+    std::snprintf(line, sizeof line, "%s: %s --> %s v%lf", port.c_str(), FirmwareResultWord(result, version),
+                  ModelName(type).c_str(), version);
+    return TrimTrailingZeros(line);
 }
 
 bool FirmwareCompatible(int type, int initialType) {

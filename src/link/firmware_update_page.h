@@ -61,6 +61,9 @@ void ResetFirmwareSelection();
 const char* FirmwareResultWord(int result, double firmwareVersion);
 // A scan or multi-update line with the trailing zeros of its version removed.
 std::string TrimTrailingZeros(std::string line);
+// The line of a port the multi-controller update served: its port, the result word of the
+// job's result, the model name of type and the version.
+std::string MultiUpdateLine(const std::string& port, int result, unsigned type, double version);
 // True when the same firmware fits both controller types.
 bool FirmwareCompatible(int type, int initialType);
 

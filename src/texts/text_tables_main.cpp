@@ -1083,6 +1083,32 @@ const TextTable<5> g_TextProgress = {{{
     },
 }}};
 
+// A firmware download the boot loader ended with "done", whose job then did not hear the
+// restarted controller: 0 the firmware written, then why it was not heard, 1 the wait for
+// it aborted, 2 the wait run out.
+const TextTable<3> g_TextFirmwareEnd = {{{
+    // English
+    {
+        "Firmware written completely: the controller restarts with it.",
+        "The wait for its reply was aborted: connect again to use the new firmware.",
+        "It did not answer while the program waited for its restart: connect again once it has restarted.",
+    },
+    // German
+    {
+        "Firmware vollständig geschrieben: die Steuerung startet damit neu.",
+        "Das Warten auf ihre Antwort wurde abgebrochen: neu verbinden, um die neue Firmware zu benutzen.",
+        "Sie hat nicht geantwortet, solange das Programm auf ihren Neustart wartete: neu verbinden, sobald "
+        "sie neu gestartet ist.",
+    },
+    // French
+    {
+        "Firmware entièrement écrit : le contrôleur redémarre avec celui-ci.",
+        "L'attente de sa réponse a été interrompue : reconnectez-vous pour utiliser le nouveau firmware.",
+        "Il n'a pas répondu pendant que le programme attendait son redémarrage : reconnectez-vous une fois "
+        "qu'il a redémarré.",
+    },
+}}};
+
 // The main window's menu item that opens the About box.
 const TextTable<1> g_TextAbout = {{{
     {"&About Kelvane..."},        // English

@@ -8,6 +8,9 @@
 #include <QApplication>
 #include <QCoreApplication>
 #include <QDir>
+#include <QFontMetrics>
+#include <QLabel>
+#include <QMessageBox>
 #include <QTemporaryDir>
 #include <QTimer>
 #include <algorithm>
@@ -37,6 +40,19 @@
 
 namespace {
 
+constexpr int kResultLineIds[] = {1656, 1660, 1661, 1662, 1663, 1664, 1665,
+                                  1666, 1667, 1668, 1669, 1670, 1671, 1672};
+
+// The result lines of the Firmware Update page that begin with the port.
+std::vector<std::string> ResultLinesOf(const std::string& port) {
+    std::vector<std::string> lines;
+    for (int id : kResultLineIds) {
+        const std::string text = g_FirmwareUpdate.Window()->itemText(id);
+        if (text.rfind(port + ":", 0) == 0) lines.push_back(text);
+    }
+    return lines;
+}
+
 class FirmwareUpdateE2e : public ProgramOnSim {
   protected:
     struct Seen {
@@ -53,6 +69,56 @@ class FirmwareUpdateE2e : public ProgramOnSim {
         ASSERT_EQ(Sim().control("bootloader boottime 0.3"), "ok\n");
         dlg_->ShowPage(&g_FirmwareUpdate, 0);
         ASSERT_EQ(g_CurrentPage, &g_FirmwareUpdate);
+    }
+
+    // The program connected to a simulated controller on COM7 and one more controller on each
+    // further port, every one restarting quickly; the Firmware Update page shown with Multi
+    // Controller Update ticked. The further controllers, in the order of their ports (empty
+    // when one did not start).
+    std::vector<std::unique_ptr<TestSim>> OpenMulti(std::initializer_list<const char*> further) {
+        StartSim(SimSetup::Pty("COM7"));
+        std::vector<std::unique_ptr<TestSim>> others;
+        for (const char* port : further) {
+            others.push_back(TestSim::Start(SimSetup::Pty(port)));
+            if (!others.back()) {
+                ADD_FAILURE() << port << " did not start";
+                return {};
+            }
+        }
+        Start();
+        Connect(sim_->Port());
+        EXPECT_EQ(g_Connected, 1);
+        QuietWorker();
+        EXPECT_EQ(Sim().control("bootloader boottime 0.3"), "ok\n");
+        for (const auto& other : others)
+            EXPECT_EQ(other->Control().control("bootloader boottime 0.3"), "ok\n");
+        dlg_->ShowPage(&g_FirmwareUpdate, 0);
+        g_FirmwareUpdate.Window()->check(IDC_FIRMWARE_MULTI, true);
+        return others;
+    }
+
+    // Open Firmware File pressed with the file chosen in the dialog, in a multi-controller
+    // update, until COM8's download runs; with answerBox the box at the update's end is
+    // answered. False when COM8's download did not begin in time.
+    bool UpdateUntilCom8Downloads(bool answerBox) {
+        ui::prompter().scriptFile(WriteImage({}));
+        if (answerBox) ui::prompter().scriptAnswer(ui::Answer::Ok);
+        ui::Page& page = *g_FirmwareUpdate.Window();
+        page.check(IDC_FIRMWARE_OPEN, true);
+        g_FirmwareUpdate.OnOpenFirmwareFile();
+        const bool running = pumpUntil(
+            [&] {
+                return ResultLinesOf("COM8") == std::vector<std::string>{"COM8: UPDATE RUNNING..."} &&
+                       page.itemText(IDC_FIRMWARE_STATUS) == "Update running...";
+            },
+            waits::Motion());
+        EXPECT_TRUE(running) << testing::PrintToString(ResultLinesOf("COM8"));
+        return running;
+    }
+
+    // The model name a result line gives the connected controller.
+    static std::string Model() {
+        return g_TextFirmware[7 + static_cast<std::size_t>(GetModelIndex(g_ControllerType))];
     }
 
     std::string WriteImage(const hex_image::Image& image) {
@@ -180,14 +246,37 @@ std::vector<std::string> KelvaneLines(const std::string& errors) {
     return lines;
 }
 
-// The result lines of the Firmware Update page that begin with the port.
-std::vector<std::string> ResultLinesOf(const std::string& port) {
-    std::vector<std::string> lines;
-    for (int id : {1656, 1660, 1661, 1662, 1663, 1664, 1665, 1666, 1667, 1668, 1669, 1670, 1671, 1672}) {
-        const std::string text = g_FirmwareUpdate.Window()->itemText(id);
-        if (text.rfind(port + ":", 0) == 0) lines.push_back(text);
+// Whether a line of the page shows its whole text: wrapped as the label wraps it, within
+// its height.
+bool ShowsWhole(int id) {
+    const auto* label = qobject_cast<const QLabel*>(g_FirmwareUpdate.Window()->item(id));
+    if (label == nullptr) return false;
+    const QRect room = label->contentsRect();
+    const QRect needed =
+        QFontMetrics(label->font())
+            .boundingRect(QRect(0, 0, room.width(), 1 << 20), Qt::TextWordWrap, label->text());
+    return needed.width() <= room.width() && needed.height() <= room.height();
+}
+
+// Every result line that holds text shows it whole.
+void ExpectResultLinesWhole(const char* what) {
+    for (int id : kResultLineIds) {
+        if (g_FirmwareUpdate.Window()->itemText(id).empty()) continue;
+        EXPECT_TRUE(ShowsWhole(id)) << what << ": " << g_FirmwareUpdate.Window()->itemText(id);
     }
-    return lines;
+}
+
+// A box as the program shows it, saved as a picture.
+void SaveBoxPicture(const ui::MessageRequest& request, const char* file) {
+    const QMessageBox::Icon icon = request.icon == ui::Icon::Warning ? QMessageBox::Warning
+                                   : request.icon == ui::Icon::Error ? QMessageBox::Critical
+                                                                     : QMessageBox::Information;
+    QMessageBox box(icon, QString::fromStdString(request.caption), QString::fromStdString(request.text),
+                    QMessageBox::Ok);
+    box.show();
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(box.grab().save(QDir(QCoreApplication::applicationDirPath()).filePath(file)));
+    box.hide();
 }
 
 bool Rises(const std::vector<int>& positions) {
@@ -403,6 +492,60 @@ TEST_F(FirmwareUpdateE2e, AnAbortWhileTheControllerRestartsSaysTheFirmwareIsWrit
     ExpectReconnectedAs(1.86);
 }
 
+// The boot loader said "done" and the controller takes longer to restart than the job waits:
+// the firmware is written whole, so the page, the box and the main window say so, and that
+// it did not answer in time; none of them calls the update aborted.
+TEST_F(FirmwareUpdateE2e, AControllerSlowToRestartAfterDoneIsSaidWritten) {
+    struct Case {
+        int language;
+        const char* written;
+        const char* notAnswered;
+        const char* line;
+        const char* page;
+        const char* box;
+    };
+    const Case cases[] = {
+        {0, "Firmware written completely: the controller restarts with it.",
+         "It did not answer while the program waited for its restart: connect again once it has restarted.",
+         "127.0.0.1: firmware written completely; the controller restarts with it. Connect again.",
+         "firmware_written_slow_restart_en.png", "firmware_written_slow_restart_box_en.png"},
+        {1, "Firmware vollständig geschrieben: die Steuerung startet damit neu.",
+         "Sie hat nicht geantwortet, solange das Programm auf ihren Neustart wartete: neu verbinden, sobald "
+         "sie neu gestartet ist.",
+         "127.0.0.1: Firmware vollständig geschrieben; die Steuerung startet damit neu. Neu verbinden.",
+         "firmware_written_slow_restart_de.png", "firmware_written_slow_restart_box_de.png"},
+        {2, "Firmware entièrement écrit : le contrôleur redémarre avec celui-ci.",
+         "Il n'a pas répondu pendant que le programme attendait son redémarrage : reconnectez-vous une fois "
+         "qu'il a redémarré.",
+         "127.0.0.1 : firmware entièrement écrit ; le contrôleur redémarre avec celui-ci. Reconnectez-vous.",
+         "firmware_written_slow_restart_fr.png", "firmware_written_slow_restart_box_fr.png"},
+    };
+    for (const Case& c : cases) {
+        Open(SimSetup::Tcp());
+        ASSERT_EQ(Sim().control("bootloader boottime 60"), "ok\n");
+        // The job's waits for the restarted controller run out in a tenth of their time.
+        g_FirmwareWaitSecondMs = 100;
+        g_Language = c.language;
+        dlg_->RefreshAll(0, 0);
+        StartUpdate(WriteImage({}));
+        ASSERT_TRUE(JobEnded()) << c.language;
+        ASSERT_FALSE(ui::prompter().messages().empty());
+        const ui::MessageRequest& box = ui::prompter().messages().back();
+        EXPECT_EQ(box.text, std::string(c.written) + "\n\n" + c.notAnswered);
+        EXPECT_EQ(box.caption, "Firmware Update");
+        EXPECT_EQ(box.icon, ui::Icon::Warning);
+        EXPECT_EQ(g_FirmwareUpdate.Window()->itemText(IDC_FIRMWARE_STATUS), c.written);
+        ExpectUnconnectedSaying(c.line, c.page);
+        EXPECT_EQ(Sim().control("bootloader records"), std::to_string(RecordsPrepared()) + "\nok\n");
+        EXPECT_TRUE(dlg_->grab().save(QDir(QCoreApplication::applicationDirPath()).filePath(c.page)));
+        SaveBoxPicture(box, c.box);
+        g_Language = 0;
+        Close();
+        sim_.reset();
+        ui::prompter().reset();
+    }
+}
+
 TEST_F(FirmwareUpdateE2e, ControllerInItsBootLoaderNamesItsModel) {
     Open(SimSetup::Tcp());
     Send("!firmwareupdate\r");
@@ -524,19 +667,11 @@ TEST_F(FirmwareUpdateE2e, AssignedIniFileIsProgrammedAndStoredAfterTheUpdate) {
 }
 
 TEST_F(FirmwareUpdateE2e, MultiUpdateServesEveryCompatiblePort) {
-    StartSim(SimSetup::Pty("COM7"));
-    std::unique_ptr<TestSim> second = TestSim::Start(SimSetup::Pty("COM8"));
-    ASSERT_TRUE(second);
-    Start();
-    Connect(sim_->Port());
-    ASSERT_EQ(g_Connected, 1);
-    QuietWorker();
-    for (sim::Server* server : {&Sim(), &second->Control()})
-        ASSERT_EQ(server->control("bootloader boottime 0.3"), "ok\n");
-    dlg_->ShowPage(&g_FirmwareUpdate, 0);
+    const auto others = OpenMulti({"COM8"});
+    ASSERT_EQ(others.size(), 1u);
+    TestSim* second = others[0].get();
     ui::Page& page = *g_FirmwareUpdate.Window();
-    page.check(IDC_FIRMWARE_MULTI, true);
-    const std::string model = g_TextFirmware[7 + static_cast<std::size_t>(GetModelIndex(g_ControllerType))];
+    const std::string model = Model();
     Update(WriteImage({}));
     EXPECT_EQ(ui::prompter().messages().back().text, "Multi Update Completed.");
     EXPECT_EQ(ui::prompter().messages().back().caption, "Multi Firmware Update");
@@ -548,6 +683,75 @@ TEST_F(FirmwareUpdateE2e, MultiUpdateServesEveryCompatiblePort) {
     for (sim::Server* server : {&Sim(), &second->Control()})
         EXPECT_EQ(server->control("bootloader records"), std::to_string(RecordsPrepared()) + "\nok\n");
     ExpectReconnectedAs(1.86);
+}
+
+// A port whose download fails in a multi-controller update leaves its controller waiting in
+// its boot loader: the update's box names each port completed or failed, as after an abort,
+// with a warning, and each port's result line shows whole, its version too, in every
+// language.
+TEST_F(FirmwareUpdateE2e, AMultiUpdateNamesThePortWhoseDownloadFailed) {
+    struct Case {
+        const char* fault;  // on COM8
+        int secondMs;       // the job's second: the erase that never ends gives up sooner
+    };
+    const Case cases[] = {{"bootloader fatal 600", 1000}, {"bootloader nosend", 200}};
+    for (const Case& c : cases) {
+        auto others = OpenMulti({"COM8"});
+        ASSERT_EQ(others.size(), 1u);
+        TestSim& second = *others[0];
+        ASSERT_EQ(second.Control().control(c.fault), "ok\n");
+        g_FirmwareWaitSecondMs = c.secondMs;
+        const std::string model = Model();
+        Update(WriteImage({}));
+        const ui::MessageRequest box = ui::prompter().messages().back();
+        EXPECT_EQ(box.text, "Multi Update Completed.\n\nCOM7: completed.\nCOM8: failed.") << c.fault;
+        EXPECT_EQ(box.caption, "Multi Firmware Update") << c.fault;
+        EXPECT_EQ(box.icon, ui::Icon::Warning) << c.fault;
+        EXPECT_EQ(ResultLinesOf("COM7"), std::vector<std::string>{"COM7: OK --> " + model + " v1.86"})
+            << c.fault;
+        EXPECT_EQ(ResultLinesOf("COM8"), std::vector<std::string>{"COM8: UPD.ERR! --> " + model + " v1.85"})
+            << c.fault;
+        EXPECT_LT(std::stoi(second.Control().control("bootloader records")), RecordsPrepared()) << c.fault;
+        ExpectReconnectedAs(1.86);
+        const char* const languages[] = {"en", "de", "fr"};
+        for (int language = 0; language < 3; ++language) {
+            g_Language = language;
+            dlg_->RefreshAll(0, 0);
+            ExpectResultLinesWhole(languages[language]);
+            if (&c != &cases[0]) continue;
+            const QString page = QString("multi_update_failed_port_%1.png").arg(languages[language]);
+            EXPECT_TRUE(g_FirmwareUpdate.Window()->grab().save(
+                QDir(QCoreApplication::applicationDirPath()).filePath(page)));
+        }
+        if (&c == &cases[0]) SaveBoxPicture(box, "multi_update_failed_box.png");
+        g_Language = 0;
+        Close();
+        others.clear();
+        sim_.reset();
+        ui::prompter().reset();
+    }
+}
+
+// The program's end reaches the worker while a port's download runs (its close gave the job
+// its time and went on): the job ends without a word to the user, and what it reports of
+// the port is the download's failure, never a success.
+TEST_F(FirmwareUpdateE2e, ADownloadTheProgramsEndCutsShortIsNoSuccess) {
+    const auto others = OpenMulti({"COM8"});
+    ASSERT_EQ(others.size(), 1u);
+    ASSERT_EQ(others[0]->Control().control("bootloader late 300"), "ok\n");
+    const std::string model = Model();
+    ASSERT_TRUE(UpdateUntilCom8Downloads(false));
+    // What the shut-down tells the worker.
+    g_WorkerThread->m_bAbort = 1;
+    g_WorkerThread->m_bExit = 1;
+    ASSERT_TRUE(pumpUntil([] { return g_FirmwareJobRunning == 0; }, waits::Exchange()));
+    bool after = false;
+    ui::postCall([&after] { after = true; });
+    ASSERT_TRUE(pumpUntil([&after] { return after; }, waits::Ui()));
+    EXPECT_EQ(ResultLinesOf("COM7"), std::vector<std::string>{"COM7: OK --> " + model + " v1.86"});
+    EXPECT_EQ(ResultLinesOf("COM8"), std::vector<std::string>{"COM8: UPD.ERR! --> " + model + " v1.85"});
+    EXPECT_TRUE(ui::prompter().messages().empty());
+    Close();
 }
 
 TEST_F(FirmwareUpdateE2e, TheMultiUpdateScanSaysWhichPortsThisUserMayNotOpen) {
@@ -697,38 +901,18 @@ class MultiUpdateAborted : public FirmwareUpdateE2e, public testing::WithParamIn
 // connects again to the port it was connected to before.
 TEST_P(MultiUpdateAborted, EndsTheUpdateAndNamesThePortsThatCompleted) {
     const bool signal = GetParam() == MultiAbort::TerminationRequest;
-    StartSim(SimSetup::Pty("COM7"));
-    std::unique_ptr<TestSim> second = TestSim::Start(SimSetup::Pty("COM8"));
-    std::unique_ptr<TestSim> third = TestSim::Start(SimSetup::Pty("COM9"));
-    ASSERT_TRUE(second && third);
-    Start();
-    Connect(sim_->Port());
-    ASSERT_EQ(g_Connected, 1);
-    QuietWorker();
-    for (sim::Server* server : {&Sim(), &second->Control(), &third->Control()})
-        ASSERT_EQ(server->control("bootloader boottime 0.3"), "ok\n");
+    const auto others = OpenMulti({"COM8", "COM9"});
+    ASSERT_EQ(others.size(), 2u);
+    TestSim* third = others[1].get();
     // COM8 answers its records late: its download is under way when the user aborts.
-    ASSERT_EQ(second->Control().control("bootloader late 300"), "ok\n");
-    dlg_->ShowPage(&g_FirmwareUpdate, 0);
-    ui::Page& page = *g_FirmwareUpdate.Window();
-    page.check(IDC_FIRMWARE_MULTI, true);
-    const std::string model = g_TextFirmware[7 + static_cast<std::size_t>(GetModelIndex(g_ControllerType))];
+    ASSERT_EQ(others[0]->Control().control("bootloader late 300"), "ok\n");
+    const std::string model = Model();
     const std::string summary =
         "Multi Update aborted.\n\nCOM7: completed.\nCOM8: aborted.\nCOM9: not updated.";
     std::string errors;
     {
         ui::TerminationRequests termination([this] { dlg_->CloseWhenFree(); });
-        ui::prompter().scriptFile(WriteImage({}));
-        if (!signal) ui::prompter().scriptAnswer(ui::Answer::Ok);
-        page.check(IDC_FIRMWARE_OPEN, true);
-        g_FirmwareUpdate.OnOpenFirmwareFile();
-        ASSERT_TRUE(pumpUntil(
-            [&] {
-                return ResultLinesOf("COM8") == std::vector<std::string>{"COM8: UPDATE RUNNING..."} &&
-                       page.itemText(IDC_FIRMWARE_STATUS) == "Update running...";
-            },
-            waits::Motion()))
-            << testing::PrintToString(ResultLinesOf("COM8"));
+        ASSERT_TRUE(UpdateUntilCom8Downloads(!signal));
         if (signal) {
             testing::internal::CaptureStderr();
             QTimer::singleShot(0, [] { ::kill(::getpid(), SIGTERM); });

@@ -30,6 +30,7 @@
 #include "core/settings.h"
 #include "layout_fit.h"
 #include "link/controller_identity.h"
+#include "link/firmware_update_page.h"
 #include "link/protocol_window.h"
 #include "pages/axis/axis_setup2_page.h"
 #include "pages/axis/encoder_amp.h"
@@ -260,6 +261,38 @@ TEST_F(PageFit, EveryPageAndWindowReadsWellInThreeLanguages) {
     g_EncoderConfig = 1;
     dlg_->RefreshAll(1, 0);
     CheckEveryPage();
+    EXPECT_TRUE(report_.str().empty()) << "what does not read well:\n" << report_.str();
+}
+
+// The result lines of the Firmware Update page hold the longest line a multi-controller
+// update writes (the longest port, result word and model name of the language, a version
+// of three decimals), in each language.
+TEST_F(PageFit, TheFirmwareUpdatePagesResultLinesReadWhole) {
+    const int lineIds[] = {1656, 1660, 1661, 1662, 1663, 1664, 1665,
+                           1666, 1667, 1668, 1669, 1670, 1671, 1672};
+    const unsigned types[] = {0x2,   0x4,   0x8,   0x10,   0x20,     0x40,     0x80,      0x100,
+                              0x200, 0x400, 0x800, 0x1000, 0x100008, 0x400004, 0x1000100, 0x1000004};
+    state_ = "result lines";
+    for (int language = 0; language < 3; ++language) {
+        g_Language = language;
+        dlg_->RefreshAll(1, 0);
+        dlg_->SelectNode(kNodeFirmwareUpdate);
+        std::string longest;
+        for (const unsigned type : types) {
+            for (const int result : {1, 2}) {
+                const std::string line = MultiUpdateLine("COM255", result, type, 1.845);
+                if (line.size() > longest.size()) longest = line;
+            }
+        }
+        for (const int id : lineIds) g_FirmwareUpdate.Window()->setItemText(id, longest);
+        CheckPage(kNodeFirmwareUpdate);
+        const QString file = QString("firmware_result_lines_%1.png")
+                                 .arg(language == 0   ? "en"
+                                      : language == 1 ? "de"
+                                                      : "fr");
+        EXPECT_TRUE(g_FirmwareUpdate.Window()->grab().save(
+            QDir(QCoreApplication::applicationDirPath()).filePath(file)));
+    }
     EXPECT_TRUE(report_.str().empty()) << "what does not read well:\n" << report_.str();
 }
 
