@@ -200,6 +200,58 @@ TEST_F(StageFileStore, AnEtsFileWithAValueBeyondItsFieldOrAKeyLeftOutIsRefusedBe
         [this](const std::string& p) { return StoreEts(p); }, kEtsCommands);
 }
 
+// The wheel's header damaged or left out while its keys stay: the wheel would be stored as
+// not assigned, which erases the stage memory's wheel data. Refused, nothing sent, the wheel
+// data kept. A file without the wheel's section at all, as the writer leaves it out for a
+// controller without wheel data, loads the wheel as not assigned, and its store erases the
+// wheel data of the stage memory, as a wheel not assigned is stored.
+TEST_F(StageFileStore, AnEtsFileWithItsWheelHeaderDamagedIsRefusedAndOneWithoutTheWheelErasesIt) {
+    ConnectTo("workbay", {std::begin(kStageSetup), std::end(kStageSetup)});
+    const std::string whole = ReadEtsFile("slot0.ets");
+    const std::string header = "[ETS_WHEEL]\r\n";
+    const std::size_t at = whole.find(header);
+    ASSERT_NE(whole.find("[ETS_WHEEL]\r\nAssignWheel=1"), std::string::npos);
+    const auto headed = [&](const std::string& line) {
+        return whole.substr(0, at) + line + whole.substr(at + header.size());
+    };
+    ExpectRefused(
+        {{"[ETS_WHEEl]", headed("[ETS_WHEEl]\r\n")},
+         {"[ETS_WH EEL]", headed("[ETS_WH EEL]\r\n")},
+         {"[ETS_WHEEL without its bracket", headed("[ETS_WHEEL\r\n")},
+         {"the header left out", headed("")}},
+        [this](const std::string& p) { return StoreEts(p); }, kEtsCommands);
+    EXPECT_EQ(ReadEtsFile("again.ets"), whole);
+
+    const std::size_t piezo = whole.find("[ETS_XY_PIEZO]");
+    WriteFile(Path("nowheel.ets"), whole.substr(0, at) + whole.substr(piezo));
+    Sim().clearJournal();
+    EXPECT_EQ(StoreEts(Path("nowheel.ets")), kBatchRead | kBatchWritten);
+    EXPECT_EQ(Sent({"!etsclear z 0 32", "!etsw"}), std::vector<std::string>{"!etsclear z 0 32"});
+    EXPECT_NE(ReadEtsFile("erased.ets").find("[ETS_WHEEL]\r\nAssignWheel=0\r\n"), std::string::npos);
+}
+
+// A value of a table header longer than the 63 characters a reader of the Windows program
+// keeps: read whole, it is a number beyond its field, or a text longer than its command
+// holds; cut, it was another number ("1" and 69 zeros sent 1e62, "0." and 70 zeros and a 5
+// sent 0). Refused before anything is sent.
+TEST_F(StageFileStore, ACorFileWithAValueLongerThanItsFieldIsRefusedBeforeAnythingIsSent) {
+    ConnectTo("workbay");
+    for (const char* line : kCorrSetup) Send(std::string(line) + "\r");
+    const std::string whole = ReadCorFile("slot0.cor");
+    const auto with = [&whole](const std::string& key, const std::string& value) {
+        const std::size_t at = whole.find("\r\n" + key + "=") + 2;
+        return whole.substr(0, at) + key + "=" + value + whole.substr(whole.find("\r\n", at));
+    };
+    ExpectRefused(
+        {{"CorrDist=1e69", with("CorrDist", "1" + std::string(69, '0'))},
+         {"CorrDist=0.0...05", with("CorrDist", "0." + std::string(70, '0') + "5")},
+         {"AcDistY=0.0...05", with("AcDistY", "0." + std::string(70, '0') + "5")},
+         // "!acstart x " and the value fit the 63 characters of a command with 51.
+         {"AcStartX of 52 characters", with("AcStartX", "-10." + std::string(48, '0'))},
+         {"CorrName of 51 characters", with("CorrName", std::string(51, 'n'))}},
+        [this](const std::string& p) { return StoreCor(p); }, kCorCommands);
+}
+
 TEST_F(StageFileStore, ACorFileCutAnywhereIsRefusedAndTheStoredTablesStay) {
     ConnectTo("workbay", {std::begin(kStageSetup), std::end(kStageSetup)});
     for (const char* line : kCorrSetup) Send(std::string(line) + "\r");
