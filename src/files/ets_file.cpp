@@ -179,7 +179,8 @@ class EtsReader {
         if (row != nullptr) Take(*row, value, axis_);
     }
 
-    // The end of the file: what it lacks of what every writer writes.
+    // The end of the file: what it lacks of what every writer writes, and what an assigned
+    // section's values must be.
     void End() {
         EndBlock();
         Refuse(std::exchange(ended_, {}));
@@ -195,6 +196,7 @@ class EtsReader {
                 if (slotKeys_.count(key.name) == 0)
                     return Refuse(FileRefusal::Key(EtsSectionName(section), key.name));
             }
+            if (!AssignedRangesKept(section)) return;
             // [ETS] holds a block for every axis, [ETS_OPTION1] one for every axis it uses.
             const std::int32_t used[4] = {1, 1, 1, 1};
             const std::int32_t described[4] = {r_.records.Use.UseX, r_.records.Use.UseY, r_.records.Use.UseZ,
@@ -215,6 +217,29 @@ class EtsReader {
 
   private:
     static int Bit(EtsSection section) { return 1 << static_cast<int>(section); }
+
+    // A section whose assignment key is set holds each value within the range a read of the
+    // stored section takes (EtsKey::whileAssigned): a file the program's own read would refuse
+    // once stored is refused before. False when refused.
+    bool AssignedRangesKept(EtsSection section) {
+        bool assigned = false;
+        for (const EtsKey& key : EtsKeys()) {
+            if (key.section == section && key.assignsSection) assigned = key.get(r_.records, 0) != 0;
+        }
+        if (!assigned) return true;
+        for (const EtsKey& key : EtsKeys()) {
+            if (key.section != section || key.axisBlock || !key.whileAssigned) continue;
+            const auto [low, high] = EtsKeyRange(key, true);
+            FileRefusal refused;
+            const std::string text = IniNumberText(key.get(r_.records, 0), key.type == KeyType::Whole);
+            if (!TakeKeyValue(key.type, text, low, high,
+                              std::string(EtsSectionName(section)) + " " + key.name, refused)) {
+                Refuse(std::move(refused));
+                return false;
+            }
+        }
+        return true;
+    }
 
     // A header line sets the section; true when the key was one. A line that holds "[" but
     // names no section the reader knows leaves none, and is kept to name it should keys of the

@@ -21,7 +21,8 @@ struct EtsReading {
     // section than the one it stands in (that section's header lost) or behind a line read
     // as a header of no section, a block, key or section that every writer writes and the
     // file lacks (an axis block in [ETS] for every axis, in [ETS_OPTION1] for every axis it
-    // uses). Empty for a whole file.
+    // uses), a value of an assigned section beyond what a read of the stored slot takes
+    // (EtsKey::whileAssigned). Empty for a whole file.
     FileRefusal refusal;
 };
 

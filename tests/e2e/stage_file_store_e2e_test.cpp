@@ -230,6 +230,28 @@ TEST_F(StageFileStore, AnEtsFileWithItsWheelHeaderDamagedIsRefusedAndOneWithoutT
     EXPECT_NE(ReadEtsFile("erased.ets").find("[ETS_WHEEL]\r\nAssignWheel=0\r\n"), std::string::npos);
 }
 
+// A file the program's own read would refuse once it is stored: an assigned wheel without a
+// reference mode, which the read of the stage memory counts as a failure. Refused before
+// anything is sent.
+TEST_F(StageFileStore, AnEtsFileThatTheReadWouldRefuseOnceStoredIsNotStored) {
+    ConnectTo("workbay", {std::begin(kStageSetup), std::end(kStageSetup)});
+    const std::string whole = ReadEtsFile("slot0.ets");
+    const std::size_t ref = whole.find("\r\nWheelRef=") + 2;
+    ASSERT_NE(whole.find("AssignWheel=1"), std::string::npos);
+    const std::string noMode = whole.substr(0, ref) + "WheelRef=0" + whole.substr(whole.find("\r\n", ref));
+    WriteFile(Path("nomode.ets"), noMode);
+    FileRefusal refusal;
+    EXPECT_EQ(::ReadEtsFile(Path("nomode.ets"), 0, &refusal), 0);
+    EXPECT_EQ(FileRefusalReason(refusal), "The value of [ETS_WHEEL] WheelRef, \"0\", lies outside 1 to 4.");
+    ExpectRefused(
+        {{"WheelRef=0", noMode}}, [this](const std::string& p) { return StoreEts(p); }, kEtsCommands);
+    // Without a wheel assigned, no mode is what the writer writes.
+    std::string unassigned = noMode;
+    unassigned.replace(unassigned.find("AssignWheel=1"), 13, "AssignWheel=0");
+    WriteFile(Path("unassigned.ets"), unassigned);
+    EXPECT_EQ(::ReadEtsFile(Path("unassigned.ets"), 0), 1);
+}
+
 // A value of a table header longer than the 63 characters a reader of the Windows program
 // keeps: read whole, it is a number beyond its field, or a text longer than its command
 // holds; cut, it was another number ("1" and 69 zeros sent 1e62, "0." and 70 zeros and a 5

@@ -4,7 +4,8 @@
 // another case, a blank inside, its closing bracket lost) or left out. Each damaged file is
 // either refused with its reason, having taken nothing, or taken exactly as the whole file is
 // taken. Where a damaged file may be taken otherwise, the format's table says why. A format
-// adds damage of its own: values lengthened past the reader's field.
+// adds damage of its own: values lengthened past the reader's field, and values the
+// program's own read of what it stored would refuse, which must be refused before.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -49,6 +50,7 @@ enum class Damage {
     HeaderRemoved,
     HeaderDamaged,
     ValueLengthened,
+    ReadRefuses,  // a value the program's read refuses once it is stored: always refused
 };
 
 struct Variant {
@@ -498,7 +500,14 @@ std::vector<Format> Formats() {
         return v.damage == Damage::ValueEmptied && text ? kEmptyText : nullptr;
     };
     ets.ownDamage = [](const std::string& whole) {
-        return LengthenedValues(whole, KeyValue);
+        std::vector<Variant> out = LengthenedValues(whole, KeyValue);
+        // An assigned wheel without its reference mode: a read counts mode 0 as a failure.
+        const std::size_t ref = whole.find("\r\nWheelRef=") + 2;
+        EXPECT_NE(whole.find("AssignWheel=1"), std::string::npos);
+        const std::size_t end = whole.find("\r\n", ref);
+        out.push_back({Damage::ReadRefuses, 0, whole.substr(ref, end - ref),
+                       whole.substr(0, ref) + "WheelRef=0" + whole.substr(end)});
+        return out;
     };
     formats.push_back(ets);
 
@@ -668,6 +677,9 @@ TEST_P(DamagedFiles, AreRefusedOrTakenAsTheWholeFile) {
     for (Variant& v : format.ownDamage(whole)) variants.push_back(std::move(v));
     for (const Variant& v : variants) {
         const Taken taken = format.read(dir_, v.bytes);
+        if (v.damage == Damage::ReadRefuses) {
+            EXPECT_TRUE(taken.refusal) << Describe(v) << ": taken, and a read would refuse it once stored";
+        }
         if (taken.refusal) {
             ++refused;
             EXPECT_FALSE(FileRefusalReason(taken.refusal).empty()) << Describe(v);
