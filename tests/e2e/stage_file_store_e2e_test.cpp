@@ -252,28 +252,6 @@ TEST_F(StageFileStore, AnEtsFileThatTheReadWouldRefuseOnceStoredIsNotStored) {
     EXPECT_EQ(::ReadEtsFile(Path("unassigned.ets"), 0), 1);
 }
 
-// A value of a table header longer than the 63 characters a reader of the Windows program
-// keeps: read whole, it is a number beyond its field, or a text longer than its command
-// holds; cut, it was another number ("1" and 69 zeros sent 1e62, "0." and 70 zeros and a 5
-// sent 0). Refused before anything is sent.
-TEST_F(StageFileStore, ACorFileWithAValueLongerThanItsFieldIsRefusedBeforeAnythingIsSent) {
-    ConnectTo("workbay");
-    for (const char* line : kCorrSetup) Send(std::string(line) + "\r");
-    const std::string whole = ReadCorFile("slot0.cor");
-    const auto with = [&whole](const std::string& key, const std::string& value) {
-        const std::size_t at = whole.find("\r\n" + key + "=") + 2;
-        return whole.substr(0, at) + key + "=" + value + whole.substr(whole.find("\r\n", at));
-    };
-    ExpectRefused(
-        {{"CorrDist=1e69", with("CorrDist", "1" + std::string(69, '0'))},
-         {"CorrDist=0.0...05", with("CorrDist", "0." + std::string(70, '0') + "5")},
-         {"AcDistY=0.0...05", with("AcDistY", "0." + std::string(70, '0') + "5")},
-         // "!acstart x " and the value fit the 63 characters of a command with 51.
-         {"AcStartX of 52 characters", with("AcStartX", "-10." + std::string(48, '0'))},
-         {"CorrName of 51 characters", with("CorrName", std::string(51, 'n'))}},
-        [this](const std::string& p) { return StoreCor(p); }, kCorCommands);
-}
-
 TEST_F(StageFileStore, ACorFileCutAnywhereIsRefusedAndTheStoredTablesStay) {
     ConnectTo("workbay", {std::begin(kStageSetup), std::end(kStageSetup)});
     for (const char* line : kCorrSetup) Send(std::string(line) + "\r");
@@ -309,7 +287,16 @@ TEST_F(StageFileStore, ACorFileWithAValueBeyondItsFieldIsRefusedBeforeAnythingIs
          {"CorrCount=", with("CorrCount", "")},
          {"a point beyond 32 bits", whole.substr(0, whole.find("   +12\r\n")) + "+4294967296" +
                                         whole.substr(whole.find("   +12\r\n") + 6)},
-         {"AcCountY=-1", with("AcCountY", "-1")}},
+         {"AcCountY=-1", with("AcCountY", "-1")},
+         // Longer than the 63 characters a reader of the Windows program kept: read whole, a
+         // number beyond its field or a text longer than its command holds; cut, another
+         // number ("1" and 69 zeros sent 1e62, "0." and 70 zeros and a 5 sent 0).
+         {"CorrDist=1e69", with("CorrDist", "1" + std::string(69, '0'))},
+         {"CorrDist=0.0...05", with("CorrDist", "0." + std::string(70, '0') + "5")},
+         {"AcDistY=0.0...05", with("AcDistY", "0." + std::string(70, '0') + "5")},
+         // "!acstart x " and the value fit the 63 characters of a command with 51.
+         {"AcStartX of 52 characters", with("AcStartX", "-10." + std::string(48, '0'))},
+         {"CorrName of 51 characters", with("CorrName", std::string(51, 'n'))}},
         [this](const std::string& p) { return StoreCor(p); }, kCorCommands);
 }
 

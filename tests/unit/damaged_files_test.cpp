@@ -644,6 +644,14 @@ std::vector<Format> Formats() {
     return formats;
 }
 
+// The format of that id; one without an id when none has it.
+Format FormatOf(const std::string& id) {
+    for (const Format& f : Formats()) {
+        if (f.id == id) return f;
+    }
+    return {};
+}
+
 class DamagedFiles : public ini_test::IniTest, public testing::WithParamInterface<std::string> {
   protected:
     void SetUp() override {
@@ -661,10 +669,7 @@ class DamagedFiles : public ini_test::IniTest, public testing::WithParamInterfac
 };
 
 TEST_P(DamagedFiles, AreRefusedOrTakenAsTheWholeFile) {
-    Format format;
-    for (const Format& f : Formats()) {
-        if (f.id == GetParam()) format = f;
-    }
+    const Format format = FormatOf(GetParam());
     ASSERT_FALSE(format.id.empty());
     const std::string whole = format.whole(dir_);
     // What the program holds before a file is read, and after the whole file is.
@@ -716,10 +721,7 @@ int LineAt(const std::string& bytes, std::size_t offset) {
 // it; a file in UTF-16 is named by its encoding. An end-of-file mark at the very end, as older
 // editors write it, is no damage: the file is taken whole.
 TEST_P(DamagedFiles, ARefusalNamesWhatTheFileHolds) {
-    Format format;
-    for (const Format& f : Formats()) {
-        if (f.id == GetParam()) format = f;
-    }
+    const Format format = FormatOf(GetParam());
     ASSERT_FALSE(format.id.empty());
     const std::string whole = format.whole(dir_);
     const Taken all = format.read(dir_, whole);
