@@ -315,10 +315,11 @@ class CorReader {
   private:
     std::string Name() const { return SectionName(section_, axis_, row_); }
 
-    // A key of the file's sections behind a line read as a header of none: the reader would
-    // skip it, leaving its table or temperature compensation without it.
+    // A key of the file's sections behind a line read as a header of none, after a known one:
+    // the reader would skip it, leaving its table or temperature compensation without it. (A
+    // file without a known section is none of this kind: what it lacks is said.)
     void KeyOutsideSections(const std::string& key) {
-        if (notAHeader_.line == 0) return;
+        if (notAHeader_.line == 0 || !anySection_) return;
         for (CorSection section : {CorSection::Header1D, CorSection::Header2D, CorSection::Temp}) {
             if (FindCorKey(section, key) != nullptr)
                 return Refuse(FileRefusal::NotASection(notAHeader_.line, notAHeader_.text, key));

@@ -267,11 +267,12 @@ class EtsReader {
         return true;
     }
 
-    // A key behind a line read as a header of no section: a key of the file's sections there
-    // would be skipped, leaving its field at its default. (Before the first header it is
-    // skipped as the Windows program skips it; a section it belongs to then lacks it.)
+    // A key behind a line read as a header of no section, in a file of known sections: a key
+    // of the file's sections there would be skipped, leaving its field at its default. (Before
+    // the first known header it is skipped as the Windows program skips it; the section it
+    // belongs to then lacks it, or the file is none of this kind.)
     void KeyOutsideSections(const std::string& key) {
-        if (notAHeader_.line == 0 || OwnerOf(key) == EtsSection::None) return;
+        if (notAHeader_.line == 0 || r_.sections == 0 || OwnerOf(key) == EtsSection::None) return;
         Refuse(FileRefusal::NotASection(notAHeader_.line, notAHeader_.text, key));
     }
 

@@ -61,8 +61,9 @@ int LoaderFileReader::ParseLine(const std::string& key, std::string value, int l
         return 1;
     }
     if (!inSection) {
-        // A parameter behind a line read as a header of no section would be skipped.
-        if (!refusal && notAHeader.line != 0 && FindParameter(key) != nullptr)
+        // A parameter behind a line read as a header of no section, after "[PALLORA]", would be
+        // skipped.
+        if (!refusal && notAHeader.line != 0 && sections > 0 && FindParameter(key) != nullptr)
             refusal = FileRefusal::NotASection(notAHeader.line, notAHeader.text, key);
         return 1;
     }

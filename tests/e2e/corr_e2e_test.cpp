@@ -254,9 +254,8 @@ TEST_F(CorrE2e, BrokenFilesAndAMissingStoreReplyFailAndLeaveTheStoredTables) {
     const std::string foreign = Path("foreign.cor");
     WriteFile(foreign, "[ETS]\r\nEtsNumber=0\r\nMotorStepsX=200\r\n");
     ImportFails(foreign,
-                "foreign.cor was refused; nothing of it was loaded or sent. Line 1, \"[ETS]\", holds \"[\" and is "
-                "therefore read as a section header, but names no section of the file: EtsNumber and the other "
-                "keys after it would not be read.");
+                "foreign.cor was refused; nothing of it was loaded or sent. The section [TempCompHeader] is "
+                "missing.");
 
     std::string injected = good;
     injected.replace(injected.find("CorrScal=0.5"), 12, "CorrScal=0.5\rreset");
