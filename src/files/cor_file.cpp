@@ -7,14 +7,12 @@
 #include <cstdlib>
 #include <limits>
 #include <set>
+#include <utility>
 
 #include "files/text_file.h"
 #include "platform/codepage.h"
 
 namespace {
-
-constexpr std::size_t kPieceChars = 127;
-constexpr std::size_t kFieldChars = 63;
 
 bool IsBlank(char c) {
     return c == ' ' || c == '\t';
@@ -34,39 +32,28 @@ std::string_view SkipBlanks(std::string_view text) {
     return text.substr(start);
 }
 
-CorLine ParsePiece(std::string_view piece) {
-    piece = SkipBlanks(piece);
-    const std::size_t equals = piece.find('=');
+// A line as the reader takes it, whole: its key and its value however long they are (the
+// reader of the Windows program kept 63 characters of each, of a line of at most 127).
+CorLine ParseCorLine(std::string_view text) {
+    text = SkipBlanks(text);
+    const std::size_t equals = text.find('=');
     CorLine line;
-    line.key = WithoutLineEnds(piece.substr(0, equals)).substr(0, kFieldChars);
+    line.key = WithoutLineEnds(text.substr(0, equals));
     if (equals == std::string_view::npos) return line;
-    std::string_view value = SkipBlanks(piece.substr(equals + 1));
+    std::string_view value = SkipBlanks(text.substr(equals + 1));
     value = value.substr(0, value.find('['));
-    const std::string kept = WithoutLineEnds(value).substr(0, kFieldChars);
-    line.value = std::string(SkipBlanks(kept));
+    line.value = WithoutLineEnds(value);
     return line;
-}
-
-}  // namespace
-
-namespace {
-
-// The pieces of a line as the reader takes them, at most kPieceChars characters each.
-template <class Take>
-void ForEachPiece(std::string_view line, Take take) {
-    do {
-        CorLine piece = ParsePiece(line.substr(0, kPieceChars));
-        if (!piece.key.empty()) take(std::move(piece));
-        line.remove_prefix(std::min(line.size(), kPieceChars));
-    } while (!line.empty());
 }
 
 }  // namespace
 
 std::vector<CorLine> SplitCorLines(std::string_view bytes) {
     std::vector<CorLine> lines;
-    for (const TextLine& line : SplitTextLines(bytes).lines)
-        ForEachPiece(line.text, [&lines](CorLine piece) { lines.push_back(std::move(piece)); });
+    for (const TextLine& line : SplitTextLines(bytes).lines) {
+        CorLine parsed = ParseCorLine(line.text);
+        if (!parsed.key.empty()) lines.push_back(std::move(parsed));
+    }
     return lines;
 }
 
@@ -126,12 +113,28 @@ CorKey Key(std::string name, CorSection section, KeyType type, int width, double
     return key;
 }
 
-CorKey Text(std::string name, CorSection section, bool everyWriter, bool sent) {
-    return Key(std::move(name), section, KeyType::Text, 0, 0, 0, everyWriter, sent);
+// The longest command the program sends.
+constexpr std::size_t kCommandChars = 63;
+
+// The characters a value sent as text has in its command ("%c" an axis letter, "%s" the
+// value, "\r" its end), so that the command fits kCommandChars.
+constexpr int SentWidth(std::string_view command) {
+    const std::size_t letters = command.find("%c") != std::string_view::npos ? 1 : 0;
+    return static_cast<int>(kCommandChars - (command.size() - 2 - letters));
 }
-// A real the import sends as the file writes it.
-CorKey Decimal(std::string name, CorSection section) {
-    return Key(std::move(name), section, KeyType::Decimal, 0, -HUGE_VAL, HUGE_VAL, true, true);
+
+// A text; one the import sends (command: its command) has as many characters as it holds.
+CorKey Text(std::string name, CorSection section, bool everyWriter, std::string_view command = {}) {
+    const bool sent = !command.empty();
+    return Key(std::move(name), section, KeyType::Text, sent ? SentWidth(command) : 0, 0, 0, everyWriter,
+               sent);
+}
+// A real the import sends in command as the file writes it: within what the program's own
+// command of a distance carries ("!corrdist %c %.6lf", kept exactly in a double), its text as
+// long as the command holds.
+CorKey Decimal(std::string name, CorSection section, std::string_view command) {
+    const double largest = LargestSentWith(6);
+    return Key(std::move(name), section, KeyType::Decimal, SentWidth(command), -largest, largest, true, true);
 }
 // The slot the data came from: one of the four.
 CorKey Slot(CorSection section, bool everyWriter) {
@@ -157,29 +160,29 @@ std::vector<CorKey> MakeKeys() {
     // names one, and no serial number.
     return {
         Slot(h1, false),
-        Text("EtsStageSN", h1, false, false),
-        Text("CorrSN", h1, false, true),
-        Text("CorrName", h1, true, true),
-        Text("CorrDate", h1, true, true),
-        Decimal("CorrScal", h1),
-        Decimal("CorrDist", h1),
+        Text("EtsStageSN", h1, false),
+        Text("CorrSN", h1, false, "!corrsn %s\r"),
+        Text("CorrName", h1, true, "!corrname %c %s\r"),
+        Text("CorrDate", h1, true, "!corrdate %c %s\r"),
+        Decimal("CorrScal", h1, "!corrscal %c %s\r"),
+        Decimal("CorrDist", h1, "!corrdist %c %s\r"),
         Count("CorrCount", h1),
         Slot(h2, true),
-        Text("EtsStageSN", h2, true, false),
+        Text("EtsStageSN", h2, true),
         // Written from firmware 1.729 only.
-        Text("AcSN", h2, false, true),
-        Text("AcName", h2, true, true),
-        Text("AcDate", h2, true, true),
-        Text("AcInfo", h2, true, true),
-        Decimal("AcStartX", h2),
-        Decimal("AcStartY", h2),
-        Decimal("AcScal", h2),
-        Decimal("AcDistX", h2),
-        Decimal("AcDistY", h2),
+        Text("AcSN", h2, false, "!acsn %s\r"),
+        Text("AcName", h2, true, "!acname %s\r"),
+        Text("AcDate", h2, true, "!acdate %s\r"),
+        Text("AcInfo", h2, true, "!acinfo %s\r"),
+        Decimal("AcStartX", h2, "!acstart x %s\r"),
+        Decimal("AcStartY", h2, "!acstart y %s\r"),
+        Decimal("AcScal", h2, "!acscal %s\r"),
+        Decimal("AcDistX", h2, "!acdist x %s\r"),
+        Decimal("AcDistY", h2, "!acdist y %s\r"),
         Count("AcCountX", h2),
         Count("AcCountY", h2),
         Slot(t, true),
-        Text("EtsStageSN", t, true, false),
+        Text("EtsStageSN", t, true),
         // The page's lists: modes 0 to 6, fractional bits 0 to 8. The four values of a key
         // go to the controller in one command, which must fit its 63 characters.
         PerAxis(Key("EtsTempMode", t, KeyType::Whole, 32, 0, 6, true, false), &EtsTempCompAxis::EtsTempMode,
@@ -233,6 +236,37 @@ std::string SectionName(CorSection section, int axis, long row) {
     return "";
 }
 
+// The keys of a header section, each axis's temperature key with its letter, for a key
+// written in another case.
+std::vector<std::string> SectionKeys(CorSection section) {
+    std::vector<std::string> names;
+    for (const CorKey& key : CorKeys()) {
+        if (key.section != section) continue;
+        for (int a = 0; a < (key.perAxis ? 4 : 1); ++a)
+            names.push_back(key.perAxis ? CorAxisKey(key.name.c_str(), a) : key.name);
+    }
+    return names;
+}
+
+// A section line that names a section of the file in another case: refused, naming it; a 2D
+// row section by its row as the line gives it.
+FileRefusal SectionInAnotherCase(int line, const std::string& text, const std::string& key) {
+    static const std::vector<std::string> names = [] {
+        std::vector<std::string> all;
+        for (CorSection section : {CorSection::Header1D, CorSection::Data1D}) {
+            for (int a = 0; a < 4; ++a) all.push_back(SectionName(section, a, 0));
+        }
+        all.insert(all.end(), {"[AcHeader]", "[AcData\\", "[TempCompHeader]"});
+        return all;
+    }();
+    FileRefusal refusal = SectionNotTaken(line, text, key, names);
+    if (refusal.where == "[AcData\\") {
+        const std::size_t row = FindIgnoringCase(key, refusal.where) + refusal.where.size();
+        refusal.where += key.substr(row, key.find(']', row) - row) + "]";
+    }
+    return refusal;
+}
+
 bool Whole32(long value) {
     return value >= kIntMin && value <= kIntMax;
 }
@@ -244,25 +278,27 @@ class CorReader {
     // line: the key and value as they reach the controller; shown: the same in UTF-8; from:
     // the file's line, for a refusal that names it.
     void Line(const CorLine& line, const CorLine& shown, const TextLine& from) {
-        if (line.key.find('[') != std::string::npos) return Section(line.key);
+        if (line.key.find('[') != std::string::npos) return Section(shown.key, from);
         switch (section_) {
             case CorSection::Header1D:
             case CorSection::Header2D:
             case CorSection::Temp:
                 Refuse(KeyNotTaken(
                     from.number, [&from] { return cp1252::lineFromFile(from.text); }, shown.key,
-                    [this](const std::string& key) { return FindCorKey(section_, key) != nullptr; }));
+                    [this](const std::string& key) { return FindCorKey(section_, key) != nullptr; },
+                    [this] { return SectionKeys(section_); }));
                 return HeaderKey(line, shown);
             case CorSection::Data1D:
                 return Point(shown.key);
             case CorSection::Data2D:
                 return Cell(shown.key);
             case CorSection::None:
-                return;
+                return KeyOutsideSections(shown.key);
         }
     }
 
     void End() {
+        Refuse(std::exchange(ended_, {}));
         const int axis = axis_;
         EndSection();
         if (pendingData_) Refuse(FileRefusal::Section(SectionName(CorSection::Data1D, axis, 0)));
@@ -279,13 +315,30 @@ class CorReader {
   private:
     std::string Name() const { return SectionName(section_, axis_, row_); }
 
-    void Section(const std::string& key) {
-        const CorSection previous = section_;
-        const int previousAxis = axis_;
-        EndSection();
-        int axis = 0;
+    // A key of the file's sections behind a line read as a header of none, after a known one:
+    // the reader would skip it, leaving its table or temperature compensation without it. (A
+    // file without a known section is none of this kind: what it lacks is said.)
+    void KeyOutsideSections(const std::string& key) {
+        if (notAHeader_.line == 0 || !anySection_) return;
+        for (CorSection section : {CorSection::Header1D, CorSection::Header2D, CorSection::Temp}) {
+            if (FindCorKey(section, key) != nullptr)
+                return Refuse(FileRefusal::NotASection(notAHeader_.line, notAHeader_.text, key));
+        }
+    }
+
+    // key: the line's key in UTF-8; from: the line.
+    void Section(const std::string& key, const TextLine& from) {
+        int axis = axis_;
         long row = row_;
         const CorSection section = SectionOf(key, axis, row);
+        if (section == CorSection::None) return NotAHeader(key, from);
+        // What the section a line of no section ended lacks counts once a known one follows.
+        Refuse(std::exchange(ended_, {}));
+        notAHeader_ = {};
+        EndSection();
+        const CorSection previous = lastKnown_;
+        const int previousAxis = axis_;
+        lastKnown_ = section;
         // A table with points has its data section next.
         if (pendingData_ && (section != CorSection::Data1D || axis != previousAxis)) {
             Refuse(FileRefusal::Section(SectionName(CorSection::Data1D, previousAxis, 0)));
@@ -295,14 +348,14 @@ class CorReader {
         axis_ = axis;
         row_ = row;
         keys_.clear();
-        if (section == CorSection::None) return;
         anySection_ = true;
         switch (section) {
             case CorSection::Header1D:
                 r_.tables.push_back(CorTable{axis, {}, 0, {}});
                 break;
             case CorSection::Data1D:
-                // The data of the table whose header came just before.
+                // The data of the table whose header came just before (lines of no section
+                // between them aside).
                 if (previous != CorSection::Header1D || previousAxis != axis) {
                     Refuse(FileRefusal::Section(SectionName(CorSection::Header1D, axis, 0)));
                     section_ = CorSection::None;
@@ -330,6 +383,18 @@ class CorReader {
             case CorSection::None:
                 break;
         }
+    }
+
+    // A line that holds "[" but names no section the reader knows: the section it stands in
+    // ends there, as the Windows program reads it. What that section lacks counts unless a key
+    // of the file's sections behind the line names the cause (KeyOutsideSections); a line that
+    // names a section in another case is refused.
+    void NotAHeader(const std::string& key, const TextLine& from) {
+        const bool refused = static_cast<bool>(r_.refusal);
+        EndSection();
+        if (!refused && r_.refusal) ended_ = std::exchange(r_.refusal, {});
+        notAHeader_ = {from.number, cp1252::lineFromFile(from.text)};
+        Refuse(SectionInAnotherCase(from.number, notAHeader_.text, key));
     }
 
     // The end of a section: what it lacks of what every writer writes into it.
@@ -387,6 +452,9 @@ class CorReader {
         if (key == nullptr) return;
         keys_.insert(shown.key);
         if (section_ == CorSection::Header1D && key->name == "CorrSN") exported_ = true;
+        // Sent as the file holds it: as much as its command holds, in the file's code page.
+        if (key->sent && line.value.size() > static_cast<std::size_t>(key->width))
+            return Refuse(FileRefusal::LongValue(Name() + " " + shown.key, shown.value, key->width));
         FileRefusal refused;
         const auto number =
             TakeKeyValue(key->type, shown.value, key->low, key->high, Name() + " " + shown.key, refused);
@@ -443,6 +511,8 @@ class CorReader {
 
     CorReading& r_;
     CorSection section_ = CorSection::None;
+    CorSection lastKnown_ = CorSection::None;  // the section of the last section line the reader knows
+    FileRefusal ended_;  // what the section a line of no section ended lacks, said at the next known one
     int axis_ = 0;
     long row_ = 0;
     long column_ = 0;
@@ -451,6 +521,10 @@ class CorReader {
     bool exported_ = false;  // a section only the export writes: the file ends with the temperature section
     std::size_t areaChecked_ = 0;
     std::set<std::string> keys_;  // the keys of the header section the reader is in
+    struct {
+        int line = 0;  // 0: none since the last known section line
+        std::string text;
+    } notAHeader_;  // the last line read as a section line of no section the reader knows
 };
 
 }  // namespace
@@ -497,12 +571,13 @@ CorReading ReadCorText(std::string_view bytes) {
     reader.Refuse(split.refusal);
     if (split.unreadable())
         return reading;
+    // Each line whole, its value however long: a value is held to its field, not cut.
     for (const TextLine& line : split.lines) {
         if (split.cutAt(line)) break;
-        ForEachPiece(line.text, [&reader, &line](const CorLine& raw) {
-            const CorLine shown{cp1252::lineFromFile(raw.key), cp1252::lineFromFile(raw.value)};
-            reader.Line({cp1252::fromUtf8(shown.key), cp1252::fromUtf8(shown.value)}, shown, line);
-        });
+        const CorLine raw = ParseCorLine(line.text);
+        if (raw.key.empty()) continue;
+        const CorLine shown{cp1252::lineFromFile(raw.key), cp1252::lineFromFile(raw.value)};
+        reader.Line({cp1252::fromUtf8(shown.key), cp1252::fromUtf8(shown.value)}, shown, line);
     }
     reader.End();
     return reading;

@@ -13,8 +13,8 @@
 #include "files/file_keys.h"
 #include "files/file_values.h"
 
-// One line of a .cor file: the key (before "=", at most 63 characters) and the value
-// (after "=" and its blanks, up to the first "[", at most 63 characters).
+// One line of a .cor file: the key (before "=") and the value (after "=" and its blanks, up
+// to the first "["), each whole however long.
 struct CorLine {
     std::string key;
     std::string value;
@@ -30,7 +30,8 @@ struct CorKey {
     bool perAxis = false;  // once for each axis X, Y, Z, A
     KeyType type = KeyType::Whole;
     // Whole: the bits the command carries (32: a signed "%d"); Hex: the digits written; Real:
-    // the decimals written and sent; Decimal and Text: 0, sent as the file holds them.
+    // the decimals written and sent; Decimal and Text: the characters the value's command
+    // holds, sent as the file holds them (a text the import does not send: 0, any length).
     int width = 32;
     double low = 0;  // the range a value must lie in (Whole, Real, Decimal; Hex from 0 to high)
     double high = 0;
@@ -89,18 +90,20 @@ struct CorReading {
     // (files/text_file.h: a NUL or a carriage return that ends no line, after which nothing
     // is read; a last line without its line end, which gives no value), then, in the order
     // the reader meets it, a value its key does not take (no number, an empty one, one beyond
-    // its field), a key with blanks around it, a key or section every writer writes and the
-    // file lacks, a table section shorter than its header announces. Empty for a whole file.
+    // its field, one the import sends that is longer than its command holds), a key with
+    // blanks around it or in other letter case, a section line in other letter case, a key of
+    // the file's sections behind a line read as a section line of none, a key or section
+    // every writer writes and the file lacks, a table section shorter than its header
+    // announces. Empty for a whole file.
     FileRefusal refusal;
 };
 
 // The reader: the whole file at once, sending nothing.
 CorReading ReadCorText(std::string_view bytes);
 
-// The file's bytes cut as the reader takes them: its lines (files/text_file.h) in pieces of
-// at most 127 characters, leading blanks removed, carriage returns dropped; pieces with an
-// empty key are left out. Keys and values stay in the file's
-// code page, so that they reach the controller as the file holds them.
+// The file's bytes cut as the reader takes them: its lines (files/text_file.h), each whole,
+// leading blanks removed; lines with an empty key are left out. Keys and values stay in the
+// file's code page, so that they reach the controller as the file holds them.
 std::vector<CorLine> SplitCorLines(std::string_view bytes);
 
 // A whole number (sign and digits, nothing else), or nothing.

@@ -3,8 +3,10 @@
 #include <algorithm>
 #include <cerrno>
 #include <filesystem>
+#include <map>
 #include <set>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "core/ets_image.h"
@@ -18,8 +20,6 @@
 
 namespace {
 
-constexpr std::size_t kLinePiece = 127;  // longest piece of a line one read takes
-constexpr std::size_t kKeyValueChars = 63;
 constexpr const char* kAxisLetters = "XYZA";
 constexpr EtsSection kSections[] = {EtsSection::Ets, EtsSection::Option, EtsSection::Brake, EtsSection::Wheel,
                                     EtsSection::Piezo};
@@ -125,6 +125,29 @@ void AdjustAssignment(EtsAxisData& axis) {
     axis.SetAssignWord(word);
 }
 
+// The keys of a section, in and outside its axis blocks, for a key written in another case.
+const std::vector<std::string>& SectionKeys(EtsSection section) {
+    static const std::map<EtsSection, std::vector<std::string>> keys = [] {
+        std::map<EtsSection, std::vector<std::string>> bySection;
+        for (EtsSection s : kSections) {
+            if (s == EtsSection::Ets || s == EtsSection::Option) bySection[s].push_back("CurrentAxis");
+        }
+        for (const EtsKey& key : EtsKeys()) bySection[key.section].push_back(key.name);
+        return bySection;
+    }();
+    return keys.at(section);
+}
+
+// The section headers, for one written in another case.
+const std::vector<std::string>& SectionNames() {
+    static const std::vector<std::string> names = [] {
+        std::vector<std::string> all;
+        for (EtsSection section : kSections) all.emplace_back(EtsSectionName(section));
+        return all;
+    }();
+    return names;
+}
+
 // The reader: where it stands in the file, and what it has met of what every writer writes.
 class EtsReader {
   public:
@@ -132,24 +155,22 @@ class EtsReader {
 
     // line: its number and text, for a refusal that names it.
     void Line(const std::string& key, const std::string& value, const TextLine& line) {
-        if (key.empty() || Header(key)) return;
-        if (section_ == EtsSection::None) return;
+        if (key.empty() || Header(key, line)) return;
+        if (section_ == EtsSection::None) return KeyOutsideSections(key);
         Refuse(KeyNotTaken(
             line.number, [&line] { return cp1252::lineFromFile(line.text); }, key,
             [this](const std::string& known) {
                 return known == "CurrentAxis" || FindEtsKey(section_, false, known) != nullptr ||
                        (axis_ >= 0 && FindEtsKey(section_, true, known) != nullptr);
-            }));
+            },
+            [this]() -> const std::vector<std::string>& { return SectionKeys(section_); }));
         if (key == "CurrentAxis") return SelectAxis(value);
         if (const EtsKey* row = FindEtsKey(section_, false, key)) return Take(*row, value, 0);
         // A key of another section: the header of its section was lost, and its keys would
         // leave that section's fields at their defaults.
         if (FindEtsKey(section_, true, key) == nullptr) {
-            for (EtsSection other : kSections) {
-                if (other != section_ &&
-                    (FindEtsKey(other, false, key) != nullptr || FindEtsKey(other, true, key) != nullptr))
-                    return Refuse(FileRefusal::Section(EtsSectionName(other)));
-            }
+            const EtsSection owner = OwnerOf(key);
+            if (owner != EtsSection::None) return Refuse(FileRefusal::Section(EtsSectionName(owner)));
         }
         if (axis_ < 0) return;
         const EtsKey* row = FindEtsKey(section_, true, key);
@@ -158,9 +179,11 @@ class EtsReader {
         if (row != nullptr) Take(*row, value, axis_);
     }
 
-    // The end of the file: what it lacks of what every writer writes.
+    // The end of the file: what it lacks of what every writer writes, and what an assigned
+    // section's values must be.
     void End() {
         EndBlock();
+        Refuse(std::exchange(ended_, {}));
         if (r_.sections == 0) return Refuse(FileRefusal::Section(EtsSectionName(EtsSection::Ets)));
         for (EtsSection section : kSections) {
             const bool met = (sectionsMet_ & Bit(section)) != 0;
@@ -173,6 +196,7 @@ class EtsReader {
                 if (slotKeys_.count(key.name) == 0)
                     return Refuse(FileRefusal::Key(EtsSectionName(section), key.name));
             }
+            if (!AssignedRangesKept(section)) return;
             // [ETS] holds a block for every axis, [ETS_OPTION1] one for every axis it uses.
             const std::int32_t used[4] = {1, 1, 1, 1};
             const std::int32_t described[4] = {r_.records.Use.UseX, r_.records.Use.UseY, r_.records.Use.UseZ,
@@ -194,20 +218,72 @@ class EtsReader {
   private:
     static int Bit(EtsSection section) { return 1 << static_cast<int>(section); }
 
-    // A header line sets the section; true when the key was one.
-    bool Header(const std::string& key) {
+    // A section whose assignment key is set holds each value within the range a read of the
+    // stored section takes (EtsKey::whileAssigned): a file the program's own read would refuse
+    // once stored is refused before. False when refused.
+    bool AssignedRangesKept(EtsSection section) {
+        bool assigned = false;
+        for (const EtsKey& key : EtsKeys()) {
+            if (key.section == section && key.assignsSection) assigned = key.get(r_.records, 0) != 0;
+        }
+        if (!assigned) return true;
+        for (const EtsKey& key : EtsKeys()) {
+            if (key.section != section || key.axisBlock || !key.whileAssigned) continue;
+            const auto [low, high] = EtsKeyRange(key, true);
+            FileRefusal refused;
+            const std::string text = IniNumberText(key.get(r_.records, 0), key.type == KeyType::Whole);
+            if (!TakeKeyValue(key.type, text, low, high,
+                              std::string(EtsSectionName(section)) + " " + key.name, refused)) {
+                Refuse(std::move(refused));
+                return false;
+            }
+        }
+        return true;
+    }
+
+    // A header line sets the section; true when the key was one. A line that holds "[" but
+    // names no section the reader knows leaves none, and is kept to name it should keys of the
+    // file's sections follow it; one that names a section in another case is refused.
+    // What the block such a line ends lacks counts once a known header follows, unless a key
+    // behind the line names the cause.
+    bool Header(const std::string& key, const TextLine& line) {
         if (!IniContains(key, "[")) return false;
+        const bool refused = static_cast<bool>(r_.refusal);
         EndBlock();
         section_ = EtsSection::None;
         axis_ = -1;
         for (EtsSection section : kSections) {
             if (!IniContains(key, EtsSectionName(section))) continue;
+            Refuse(std::exchange(ended_, {}));
             section_ = section;
             ++r_.sections;
             sectionsMet_ |= Bit(section);
+            notAHeader_ = {};
             return true;
         }
+        if (!refused && r_.refusal) ended_ = std::exchange(r_.refusal, {});
+        notAHeader_ = {line.number, cp1252::lineFromFile(line.text)};
+        Refuse(SectionNotTaken(line.number, notAHeader_.text, key, SectionNames()));
         return true;
+    }
+
+    // A key behind a line read as a header of no section, in a file of known sections: a key
+    // of the file's sections there would be skipped, leaving its field at its default. (Before
+    // the first known header it is skipped as the Windows program skips it; the section it
+    // belongs to then lacks it, or the file is none of this kind.)
+    void KeyOutsideSections(const std::string& key) {
+        if (notAHeader_.line == 0 || r_.sections == 0 || OwnerOf(key) == EtsSection::None) return;
+        Refuse(FileRefusal::NotASection(notAHeader_.line, notAHeader_.text, key));
+    }
+
+    // The section whose table holds the key, in or outside an axis block; None for a key of
+    // none ("CurrentAxis" belongs to no one section).
+    static EtsSection OwnerOf(const std::string& key) {
+        for (EtsSection section : kSections) {
+            if (FindEtsKey(section, false, key) != nullptr || FindEtsKey(section, true, key) != nullptr)
+                return section;
+        }
+        return EtsSection::None;
     }
 
     void SelectAxis(const std::string& value) {
@@ -261,20 +337,14 @@ class EtsReader {
     int axis_ = -1;
     int blocks_[6] = {};               // by section: bit 0 (X) to bit 3 (A), the axes it began a block for
     int sectionsMet_ = 0;              // Bit(section): the known section was met
+    struct {
+        int line = 0;  // 0: none since the last known header
+        std::string text;
+    } notAHeader_;       // the last line read as a header of no section the reader knows
+    FileRefusal ended_;  // what the block such a line ended lacks, said at the next known header
     std::set<std::string> slotKeys_;   // the keys met outside axis blocks
     std::set<std::string> blockKeys_;  // the keys of the axis block the reader is in
 };
-
-// A line as the reader takes it: at most 127 characters at a time, so that the rest of a
-// longer line counts as a line of its own.
-std::vector<std::string_view> LinePieces(std::string_view line) {
-    std::vector<std::string_view> pieces;
-    do {
-        pieces.push_back(line.substr(0, kLinePiece));
-        line.remove_prefix(std::min(line.size(), kLinePiece));
-    } while (!line.empty());
-    return pieces;
-}
 
 EtsFileRecords ResetRecords(int slot) {
     EtsFileRecords records = EtsFileRecords::Of(slot);
@@ -327,12 +397,12 @@ EtsReading ReadEtsText(const std::string& bytes, int slot) {
     reader.Refuse(split.refusal);
     if (split.unreadable())
         return reading;
+    // Each line whole, its value however long: a text is cut to its field as it is taken, and
+    // a number is read whole.
     for (const TextLine& line : split.lines) {
         if (split.cutAt(line)) break;
-        for (std::string_view piece : LinePieces(line.text)) {
-            const IniLine parsed = ParseIniLine(cp1252::lineFromFile(piece));
-            reader.Line(parsed.key, cp1252::truncateChars(parsed.value, kKeyValueChars), line);
-        }
+        const IniLine parsed = ParseIniLine(cp1252::lineFromFile(line.text));
+        reader.Line(parsed.key, parsed.value, line);
     }
     reader.End();
     return reading;

@@ -278,6 +278,7 @@ void AddBrakeKeys(std::vector<EtsKey>& keys) {
     keys.push_back(Assigned(
         BrakeKey("AssignBrake", &B::AssignBrake, kFlag), &B::AssignBrake,
         [](auto& r, int) -> auto& { return r.Brake; }));
+    keys.back().assignsSection = true;
     keys.push_back(BrakeKey("BrakeX", &B::BrakeX, kInt));
     keys.push_back(BrakeKey("BrakeY", &B::BrakeY, kInt));
     keys.push_back(BrakeKey("BrakeZ", &B::BrakeZ, kInt));
@@ -293,6 +294,7 @@ void AddWheelKeys(std::vector<EtsKey>& keys) {
     wheel.push_back(Assigned(
         WheelKey("AssignWheel", &W::AssignWheel, kFlag), &W::AssignWheel,
         [](auto& r, int) -> auto& { return r.Wheel; }));
+    wheel.back().assignsSection = true;
     wheel.push_back(WheelKey("WheelType", &W::WheelType, List(1)));
     wheel.push_back(WheelKey("WheelAxis", &W::WheelAxis, List(4)));
     wheel.push_back(WheelKey("WheelNumPos", &W::WheelNumPos, Bits(8)));
@@ -301,6 +303,7 @@ void AddWheelKeys(std::vector<EtsKey>& keys) {
     wheel.push_back(WheelKey("WheelTeethWheel", &W::WheelTeethWheel, Bits(8)));
     wheel.push_back(WheelFlag("WheelDir", kWheelDir));
     EtsKey ref = Row("WheelRef", EtsSection::Wheel, false, List(4));
+    ref.whileAssigned = std::pair{1.0, 4.0};
     ref.get = [](const R& r, int) { return static_cast<double>(WheelRefMode(r.Wheel.WheelFlags)); };
     ref.set = [](R& r, int, double v) {
         std::uint8_t flags = r.Wheel.WheelFlags;
@@ -440,6 +443,11 @@ const char* EtsSectionName(EtsSection section) {
 const std::vector<EtsKey>& EtsKeys() {
     static const std::vector<EtsKey> keys = MakeKeys();
     return keys;
+}
+
+std::pair<double, double> EtsKeyRange(const EtsKey& key, bool assigned) {
+    if (assigned && key.whileAssigned) return *key.whileAssigned;
+    return {key.low, key.high};
 }
 
 const EtsKey* FindEtsKey(EtsSection section, bool axisBlock, const std::string& name) {

@@ -6,7 +6,9 @@
 // all take the keys from this table.
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "core/bounded_text.h"
@@ -56,6 +58,13 @@ struct EtsKey {
     // An assignment word: every other key of the axis first moves the word's bit 15 to bit
     // 16 and, unless the user asked for them, clears the backlash and angle-correction bits.
     bool assignment = false;
+    // The key that assigns its section's function (AssignBrake, AssignWheel): the controller
+    // keeps the section's data only while it is nonzero, and a read asks for them only then.
+    bool assignsSection = false;
+    // The range while the section is assigned, where it is narrower than low to high: what the
+    // controller's read of the stage memory takes (a wheel's reference mode is one of 1 to 4;
+    // 0, none, only while no wheel is assigned).
+    std::optional<std::pair<double, double>> whileAssigned;
     std::function<double(const EtsFileRecords&, int axis)> get;
     std::function<void(EtsFileRecords&, int axis, double value)> set;
     std::function<std::string(const EtsFileRecords&)> getText;  // Text keys
@@ -66,3 +75,6 @@ struct EtsKey {
 const std::vector<EtsKey>& EtsKeys();
 // The row of the key named in the section (axisBlock: one of a "CurrentAxis=" block), or null.
 const EtsKey* FindEtsKey(EtsSection section, bool axisBlock, const std::string& name);
+// The range a value of the key must lie in: low to high, or its range while its section is
+// assigned when assigned.
+std::pair<double, double> EtsKeyRange(const EtsKey& key, bool assigned);

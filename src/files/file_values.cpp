@@ -235,6 +235,49 @@ FileRefusal FileRefusal::NotAKey(int line, std::string text, std::string key) {
     return r;
 }
 
+namespace {
+
+FileRefusal LineRefusal(FileRefusal::Kind kind, int line, std::string text) {
+    FileRefusal r;
+    r.kind = kind;
+    r.line = line;
+    r.value = std::move(text);
+    return r;
+}
+
+}  // namespace
+
+FileRefusal FileRefusal::KeyCase(int line, std::string text, std::string key) {
+    FileRefusal r = LineRefusal(Kind::KeyCase, line, std::move(text));
+    r.key = std::move(key);
+    return r;
+}
+
+FileRefusal FileRefusal::SectionCase(int line, std::string text, std::string section) {
+    FileRefusal r = LineRefusal(Kind::SectionCase, line, std::move(text));
+    r.where = std::move(section);
+    return r;
+}
+
+FileRefusal FileRefusal::NotASection(int line, std::string text, std::string key) {
+    FileRefusal r = LineRefusal(Kind::NotASection, line, std::move(text));
+    r.key = std::move(key);
+    return r;
+}
+
+FileRefusal FileRefusal::EndOfFileMark(int line) {
+    return LineRefusal(Kind::EndOfFileMark, line, {});
+}
+
+FileRefusal FileRefusal::LongValue(std::string key, std::string value, long long limit) {
+    FileRefusal r;
+    r.kind = Kind::LongValue;
+    r.key = std::move(key);
+    r.value = std::move(value);
+    r.limit = limit;
+    return r;
+}
+
 std::string FileRefusalReason(const FileRefusal& r) {
     switch (r.kind) {
         case FileRefusal::Kind::None:
@@ -284,6 +327,18 @@ std::string FileRefusalReason(const FileRefusal& r) {
             return Format(g_TextFileLines[1], r.line);
         case FileRefusal::Kind::NotAKey:
             return Format(g_TextFileLines[2], r.line, r.value.c_str(), r.key.c_str());
+        case FileRefusal::Kind::KeyCase:
+            return Format(g_TextFileForms[0], r.line, r.value.c_str(), r.key.c_str());
+        case FileRefusal::Kind::SectionCase:
+            return Format(g_TextFileForms[1], r.line, r.value.c_str(), r.where.c_str());
+        case FileRefusal::Kind::NotASection:
+            return Format(g_TextFileForms[2], r.line, r.value.c_str(), r.key.c_str());
+        case FileRefusal::Kind::EndOfFileMark:
+            return Format(g_TextFileForms[3], r.line);
+        case FileRefusal::Kind::Utf16:
+            return g_TextFileForms[4];
+        case FileRefusal::Kind::LongValue:
+            return Format(g_TextFileForms[5], r.key.c_str(), r.value.c_str(), r.limit);
     }
     return {};
 }

@@ -51,6 +51,12 @@ struct FileRefusal {
         NulByte,         // line: a line that holds a NUL byte
         StrayReturn,     // line: a carriage return that ends no line in a file of line feeds
         NotAKey,         // line, value: the line; key: the key it holds with blanks or tabs around
+        KeyCase,         // line, value: the line; key: the key of the table it writes in another case
+        SectionCase,     // line, value: the line; where: the section it writes in another case
+        NotASection,     // line, value: a line that holds "[" but names no section; key: one after it
+        EndOfFileMark,   // line: an end-of-file mark (Ctrl-Z) with more of the file behind it
+        Utf16,           // a file in UTF-16
+        LongValue,       // key, value: a value sent as text; limit: the characters its command holds
     };
     Kind kind = Kind::None;
     std::string where;
@@ -90,6 +96,16 @@ struct FileRefusal {
     static FileRefusal StrayReturn(int line);
     // A line whose key, with the blanks or tabs around it, is no key: key is the key it holds.
     static FileRefusal NotAKey(int line, std::string text, std::string key);
+    // A line that writes the key or section of the file's table in another case.
+    static FileRefusal KeyCase(int line, std::string text, std::string key);
+    static FileRefusal SectionCase(int line, std::string text, std::string section);
+    // A line read as a section header that names no section of the file, behind which stands
+    // key, a key of the file's sections that the readers then skip.
+    static FileRefusal NotASection(int line, std::string text, std::string key);
+    // A line that holds an end-of-file mark before the end of the file.
+    static FileRefusal EndOfFileMark(int line);
+    // A value sent to the controller as the file holds it, longer than its command holds.
+    static FileRefusal LongValue(std::string key, std::string value, long long limit);
 };
 
 // The reason in the current language, one sentence ("The section [Morva\Z] is missing.").

@@ -379,6 +379,11 @@ void CheckKey(IniReadState& state, const std::string& key, const std::string& va
         [&state](const std::string& trimmed) {
             const std::string known = CanonicalKey(state.section, trimmed);
             return !known.empty() && SectionField(state, known) != nullptr;
+        },
+        [&state] {
+            std::vector<std::string> keys;
+            for (const IniField& field : SectionFields(state)) keys.push_back(field.key);
+            return keys;
         });
     if (refusal) {
         check.refusal = std::move(refusal);
@@ -551,9 +556,17 @@ bool TakeIniSectionLine(const std::string& key, const std::vector<IniSectionName
         state.section = s.section;
         ++state.known;
         if (s.counted) ++state.count;
+        if (state.check != nullptr) state.check->notAHeader = {};
         return true;
     }
-    if (!IniContains(key, "[")) return false;
+    if (state.check != nullptr) {
+        IniCheck& check = *state.check;
+        check.notAHeader = {state.line, std::string(state.lineText), state.section};
+        if (!check.refusal)
+            check.refusal =
+                SectionNotTaken(state.line, state.lineText, key, names,
+                                [](const IniSectionName& s) -> const std::string& { return s.name; });
+    }
     state.section = kNone;
     return true;
 }
@@ -562,6 +575,15 @@ int ParseIniKey(const std::string& key, const std::string& value, IniReadState& 
     if (IniContains(key, "[Vorix")) return 0;
     if (TakeIniSectionLine(key, SectionNames(), state)) {
         if (state.check != nullptr) state.check->sections.insert(state.section);
+        return 1;
+    }
+    if (state.check != nullptr && state.section == kNone) {
+        CheckKeyOutsideSections(state, key, [&state](int section, const std::string& k) {
+            const std::string canonical = CanonicalKey(section, k);
+            const SectionTable& table = TableOf(section);
+            return KeyIsRead(section, k, state.skip) && !canonical.empty() &&
+                   table.index.count(canonical) != 0;
+        });
         return 1;
     }
     if (!KeyIsRead(state.section, key, state.skip)) return 1;

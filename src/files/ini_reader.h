@@ -59,6 +59,13 @@ struct IniCheck {
     std::set<int> sections;                     // the sections met
     std::map<int, std::set<std::string>> keys;  // the keys met, by section
     std::optional<double> fileVersion;          // the value of [Common] FileVersion, when the file has one
+    // The last line that holds "[" but names no section the handler knows, and the section it
+    // ended (0 for none): a key of that section behind it would be skipped.
+    struct {
+        int line = 0;  // 0: a known section line came after it, or none was met
+        std::string text;
+        int ended = 0;
+    } notAHeader;
 };
 
 // Reader state that the key handlers carry from line to line.
@@ -85,10 +92,22 @@ struct IniSectionName {
 };
 
 // Takes a section line for a key handler: the first name the line holds sets the
-// section (and counts it); any other bracketed line leaves no section (code 0).
-// False when the line is no section line.
+// section (and counts it); any other bracketed line leaves no section (code 0), and while the
+// file is checked it is noted (IniCheck::notAHeader), or refused when it names a section in
+// another case. False when the line is no section line.
 bool TakeIniSectionLine(const std::string& key, const std::vector<IniSectionName>& names,
                         IniReadState& state);
+
+// While the file is checked and no section is open: a key of the section that a line read as a
+// header of none ended (known: whether that section knows the key) is refused, naming that
+// line, rather than skipped.
+template <class Known>
+void CheckKeyOutsideSections(IniReadState& state, const std::string& key, Known known) {
+    IniCheck& check = *state.check;
+    if (check.refusal || check.notAHeader.line == 0 || check.notAHeader.ended == 0) return;
+    if (known(check.notAHeader.ended, key))
+        check.refusal = FileRefusal::NotASection(check.notAHeader.line, check.notAHeader.text, key);
+}
 
 // Key handler of the own format: 0 ends the reading of the file, else 1.
 int ParseIniKey(const std::string& key, const std::string& value, IniReadState& state);

@@ -51,17 +51,31 @@ int LoaderFileReader::ParseLine(const std::string& key, std::string value, int l
     if (IniContains(key, kSection)) {
         inSection = true;
         ++sections;
+        notAHeader = {};
         return 1;
     }
     if (IniContains(key, "[")) {
         inSection = false;
+        notAHeader = {line, std::string(lineText)};
+        if (!refusal) refusal = SectionNotTaken(line, lineText, key, std::vector<std::string>{kSection});
         return 1;
     }
-    if (!inSection) return 1;
+    if (!inSection) {
+        // A parameter behind a line read as a header of no section, after "[PALLORA]", would be
+        // skipped.
+        if (!refusal && notAHeader.line != 0 && sections > 0 && FindParameter(key) != nullptr)
+            refusal = FileRefusal::NotASection(notAHeader.line, notAHeader.text, key);
+        return 1;
+    }
     if (!refusal) {
         refusal = KeyNotTaken(
             line, [lineText] { return lineText; }, key,
-            [](const std::string& known) { return FindParameter(known) != nullptr; });
+            [](const std::string& known) { return FindParameter(known) != nullptr; },
+            [] {
+                std::vector<std::string> keys;
+                for (const LoaderParamInfo& info : kLoaderParamTable) keys.emplace_back(info.key);
+                return keys;
+            });
     }
     const LoaderParamInfo* info = FindParameter(key);
     if (info == nullptr) return 1;

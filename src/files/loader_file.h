@@ -18,6 +18,10 @@ struct LoaderFileReader {
     int sections = 0;         // "[PALLORA]" lines seen
     bool inSection = false;
     std::set<std::string> keys;  // the parameter keys met in the section
+    struct {
+        int line = 0;  // 0: none since "[PALLORA]"
+        std::string text;
+    } notAHeader;  // the last line read as a section line of no section the reader knows
     // The first thing that makes the file no whole parameter set, in the order the reader meets
     // it: what its lines break (files/text_file.h), a parameter's value that is no number of
     // its kind (an empty one too) or lies beyond what its command carries, a key with blanks
@@ -26,7 +30,8 @@ struct LoaderFileReader {
     FileRefusal refusal;
 
     // One key and value: "[PALLORA]" in the key opens the section, any other "[" closes
-    // it; inside, an exact parameter key sets the parameter (read by ParseNumber, integers
+    // it (and refuses the file when it names it in another case, or when a parameter follows
+    // it); inside, an exact parameter key sets the parameter (read by ParseNumber, integers
     // rounded half up, the value taken whole however long it is), or refuses the file when
     // the value is no number of it. line: where the key stands, for a refusal that names
     // it. Always 1.

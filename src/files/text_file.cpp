@@ -1,20 +1,66 @@
 #include "files/text_file.h"
 
+#include <algorithm>
+
 #include "platform/codepage.h"
 
 namespace {
 
 constexpr std::string_view kUtf8Mark = "\xEF\xBB\xBF";
+constexpr char kEndOfFileMark = '\x1A';  // Ctrl-Z
 
 bool BlankOnly(std::string_view text) {
     return text.find_first_not_of(" \t") == std::string_view::npos;
 }
 
+char Lower(char c) {
+    return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
+}
+
+// Text in UTF-16: its byte-order mark, or, without one, a NUL beside every character of the
+// beginning of the file (the two bytes of each Latin letter, digit or sign).
+bool Utf16(std::string_view bytes) {
+    if (bytes.starts_with("\xFF\xFE") || bytes.starts_with("\xFE\xFF")) return true;
+    const std::size_t pairs = std::min<std::size_t>(bytes.size(), 64) / 2;
+    if (pairs < 2) return false;
+    for (const std::size_t nul : {std::size_t{0}, std::size_t{1}}) {
+        bool every = true;
+        for (std::size_t i = 0; i < pairs && every; ++i)
+            every = bytes[2 * i + nul] == '\0' && bytes[2 * i + 1 - nul] != '\0';
+        if (every) return true;
+    }
+    return false;
+}
+
 }  // namespace
+
+bool SameIgnoringCase(std::string_view a, std::string_view b) {
+    if (a.size() != b.size()) return false;
+    for (std::size_t i = 0; i < a.size(); ++i) {
+        if (Lower(a[i]) != Lower(b[i])) return false;
+    }
+    return true;
+}
+
+std::size_t FindIgnoringCase(std::string_view text, std::string_view part) {
+    if (part.size() > text.size()) return std::string_view::npos;
+    for (std::size_t at = 0; at + part.size() <= text.size(); ++at) {
+        if (SameIgnoringCase(text.substr(at, part.size()), part)) return at;
+    }
+    return std::string_view::npos;
+}
 
 TextLines SplitTextLines(std::string_view bytes) {
     TextLines out;
+    if (Utf16(bytes)) {
+        out.refusal = FileRefusal::Of(FileRefusal::Kind::Utf16);
+        return out;
+    }
     if (bytes.substr(0, kUtf8Mark.size()) == kUtf8Mark) bytes.remove_prefix(kUtf8Mark.size());
+    // The end-of-file mark ends the last line: the file was not cut there.
+    const std::size_t marks = bytes.size() - (bytes.find_last_not_of(kEndOfFileMark) + 1);
+    const bool endMarked = marks > 0;
+    bytes.remove_suffix(marks);
     const bool lineFeeds = bytes.find('\n') != std::string_view::npos;
     const auto refuse = [&out](FileRefusal refusal) {
         if (!out.refusal) out.refusal = std::move(refusal);
@@ -37,6 +83,8 @@ TextLines SplitTextLines(std::string_view bytes) {
             }
         } else if (c == '\0') {
             refuse(FileRefusal::NulByte(number));
+        } else if (c == kEndOfFileMark) {
+            refuse(FileRefusal::EndOfFileMark(number));
         }
         if (endLength == 0) {
             ++pos;
@@ -50,7 +98,8 @@ TextLines SplitTextLines(std::string_view bytes) {
     if (start < bytes.size()) {
         const std::string_view last = bytes.substr(start);
         out.lines.push_back({number, last});
-        if (!BlankOnly(last)) refuse(FileRefusal::NoLineEnd(number, cp1252::lineFromFile(last)));
+        if (!BlankOnly(last) && !endMarked)
+            refuse(FileRefusal::NoLineEnd(number, cp1252::lineFromFile(last)));
     }
     return out;
 }

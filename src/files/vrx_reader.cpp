@@ -331,6 +331,11 @@ void CheckKey(IniReadState& state, const std::string& key, const std::string& va
         state.line, [&state] { return state.lineText; }, key,
         [&fields, section](const std::string& trimmed) {
             return Holds(fields, SectionKey(section, trimmed));
+        },
+        [&fields] {
+            std::vector<std::string> keys;
+            for (const IniField& field : fields) keys.push_back(field.key);
+            return keys;
         });
     if (check.refusal) return;
     const std::string read = SectionKey(section, key);
@@ -345,6 +350,13 @@ int ParseVorixIniKey(const std::string& key, const std::string& value, IniReadSt
     if (IniContains(key, "[Morva")) return 0;
     if (TakeIniSectionLine(key, SectionNames(), state)) {
         if (state.check != nullptr) state.check->sections.insert(state.section);
+        return 1;
+    }
+    if (state.check != nullptr && state.section == kNone) {
+        CheckKeyOutsideSections(state, key, [&state](int section, const std::string& k) {
+            const std::string read = SectionKey(section, k);
+            return !read.empty() && Holds(CheckedKeysOf(section, state.skip), read);
+        });
         return 1;
     }
     if (state.check != nullptr) {

@@ -287,10 +287,13 @@ void ReadWheelFlags(EtsRead& read, EtsWheelData& wheel) {
     if (const auto v = read.Int(read.Command("?etswdir %d\r"))) SetWheelFlag(wheel, kWheelDir, *v != 0);
     if (const auto v = read.Int(read.Command("?etswrefmode %d\r"))) {
         wheel.WheelFlags &= 0x8D;
-        if (*v >= 1 && *v <= 4) {
-            wheel.WheelFlags |= kWheelRefBits[*v - 1];
+        // The modes the file's key takes for an assigned wheel, which a store of it checks too.
+        FileRefusal refusal;
+        const auto mode = TakeEtsSlotInt(EtsSection::Wheel, "WheelRef", *v, refusal);
+        if (mode && *mode >= 1 && *mode <= 4) {
+            wheel.WheelFlags |= kWheelRefBits[*mode - 1];
         } else {
-            read.Fail();
+            read.Refuse(std::move(refusal));
         }
     }
     if (const auto v = read.Int(read.Command("?etswaccelfunc %d\r")))

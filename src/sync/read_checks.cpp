@@ -72,7 +72,9 @@ std::optional<int> TakeEtsSlotInt(EtsSection section, const std::string& key, in
                                   FileRefusal& refusal) {
     const EtsKey* row = FindEtsKey(section, false, key);
     if (row == nullptr) return value;
-    const auto taken = TakeKeyValue(row->type, std::to_string(value), row->low, row->high,
+    // A read asks for a section's values only while the slot holds the section.
+    const auto [low, high] = EtsKeyRange(*row, true);
+    const auto taken = TakeKeyValue(row->type, std::to_string(value), low, high,
                                     std::string(EtsSectionName(section)) + " " + key, refusal);
     if (!taken) return std::nullopt;
     return value;

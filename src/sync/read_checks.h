@@ -22,7 +22,8 @@ std::optional<int> TakeEtsMode(const std::string& reply, FileRefusal& refusal);
 FileRefusal EtsSlotRefusal(int slot);
 
 // An integer a stage-memory query gave for a key of the slot (outside the axis blocks),
-// held against its row before a field narrower than an int takes it: the value, or
+// held against its row (its range while its section is assigned: a read asks for a
+// section's values only then) before a field narrower than an int takes it: the value, or
 // nothing with refusal set.
 std::optional<int> TakeEtsSlotInt(EtsSection section, const std::string& key, int value,
                                   FileRefusal& refusal);

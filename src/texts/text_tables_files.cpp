@@ -163,3 +163,56 @@ const TextTable<3> g_TextFileLines = {{{
         "directement de « = ».",  // 2
     },
 }}};
+
+// A line the readers, as the Windows program, take otherwise than it seems meant: a key or a
+// section written in other letter case, a line that holds "[" but names no section, an
+// end-of-file mark before the end; a file in an encoding no reader takes; a value sent to the
+// controller as the file holds it that its command cannot hold.
+const TextTable<6> g_TextFileForms = {{{
+    // English
+    {
+        "Line %d, \"%s\", writes the key %s in other letter case: keys are told apart by their case, "
+        "so the line is not read as that key.",  // 0
+        "Line %d, \"%s\", writes the section %s in other letter case: section names are told apart by "
+        "their case, so its keys would not be read.",  // 1
+        "Line %d, \"%s\", holds \"[\" and is therefore read as a section header, but names no section "
+        "of the file: %s and the other keys after it would not be read.",  // 2
+        "Line %d holds the end-of-file mark Ctrl-Z, and the file goes on behind it: reading stops at "
+        "that mark, so the rest would not be read.",  // 3
+        "The file is written in UTF-16. The program reads its files as Windows-1252 or UTF-8 text: "
+        "save it in one of those encodings.",  // 4
+        "The value of %s, \"%s\", is longer than the %lld characters its command to the controller "
+        "holds.",  // 5
+    },
+    // German
+    {
+        "Zeile %d, „%s“, schreibt den Schlüssel %s in anderer Groß- und Kleinschreibung: Schlüssel "
+        "werden nach ihr unterschieden, die Zeile wird also nicht als dieser Schlüssel gelesen.",  // 0
+        "Zeile %d, „%s“, schreibt den Abschnitt %s in anderer Groß- und Kleinschreibung: "
+        "Abschnittsnamen werden nach ihr unterschieden, seine Schlüssel würden also nicht "
+        "gelesen.",  // 1
+        "Zeile %d, „%s“, enthält „[“ und wird daher als Abschnittskopf gelesen, nennt aber keinen "
+        "Abschnitt der Datei: %s und die weiteren Schlüssel danach würden nicht gelesen.",  // 2
+        "Zeile %d enthält die Dateiende-Marke Strg+Z, und die Datei geht hinter ihr weiter: das Lesen "
+        "hört an dieser Marke auf, der Rest würde also nicht gelesen.",  // 3
+        "Die Datei ist in UTF-16 geschrieben. Das Programm liest seine Dateien als Text in "
+        "Windows-1252 oder UTF-8: speichern Sie sie in einer dieser Kodierungen.",  // 4
+        "Der Wert von %s, „%s“, ist länger als die %lld Zeichen, die sein Befehl an die Steuerung "
+        "fasst.",  // 5
+    },
+    // French
+    {
+        "La ligne %d, « %s », écrit la clé %s avec une autre casse : les clés se distinguent par leur "
+        "casse, la ligne n'est donc pas lue comme cette clé.",  // 0
+        "La ligne %d, « %s », écrit la section %s avec une autre casse : les noms de section se "
+        "distinguent par leur casse, ses clés ne seraient donc pas lues.",  // 1
+        "La ligne %d, « %s », contient « [ » et est donc lue comme un en-tête de section, mais ne nomme "
+        "aucune section du fichier : %s et les autres clés qui la suivent ne seraient pas lues.",  // 2
+        "La ligne %d contient la marque de fin de fichier Ctrl+Z, et le fichier continue après elle : "
+        "la lecture s'arrête à cette marque, le reste ne serait donc pas lu.",  // 3
+        "Le fichier est écrit en UTF-16. Le programme lit ses fichiers comme du texte Windows-1252 ou "
+        "UTF-8 : enregistrez-le dans l'un de ces codages.",  // 4
+        "La valeur de %s, « %s », dépasse les %lld caractères que contient sa commande au "
+        "contrôleur.",  // 5
+    },
+}}};

@@ -53,7 +53,8 @@ TEST_F(BatchE2e, ReadsTheParametersAndStoresThemBackByAddress) {
 
     Prepare(*sim, {"!vel x 3"});
     sim->Control().clearJournal();
-    std::rename((workDir_ + "MORVA_READOUT.ini").c_str(), (workDir_ + "stage.ini").c_str());
+    // The end-of-file mark (Ctrl-Z) older editors end a file with ends it: the file is whole.
+    WriteFile(workDir_ + "stage.ini", readout + "\x1A");
     run = Run({"127.0.0.1", workDir_ + "stage.ini"}, sim->TcpPort());
     EXPECT_EQ(run.out, "0, Store INI file in MORVA = Successful\n");
     EXPECT_EQ(run.exit, 0);
@@ -334,6 +335,13 @@ TEST_F(BatchE2e, ACutOrMalformedIniFileIsNotStored) {
     const std::size_t velAt = whole.find("\nVel=", whole.find("[Morva\\X]")) + 1;
     const std::string velLine =
         std::to_string(std::count(whole.begin(), whole.begin() + static_cast<long>(velAt), '\n') + 1);
+    const std::size_t xAt = whole.find("[Morva\\X]");
+    const std::string xLine =
+        std::to_string(std::count(whole.begin(), whole.begin() + static_cast<long>(xAt), '\n') + 1);
+    const std::string lowerX = whole.substr(0, xAt) + "[morva\\x]" + whole.substr(xAt + 9);
+    // As an editor saves it as "Unicode": UTF-16, little-endian, with its byte-order mark.
+    std::string utf16 = "\xFF\xFE";
+    for (char c : whole) utf16 += std::string{c, '\0'};
     const struct {
         std::string text;
         std::string reason;
@@ -357,6 +365,23 @@ TEST_F(BatchE2e, ACutOrMalformedIniFileIsNotStored) {
                                                         ", \"Vel = 10\", is not taken as Vel: a key stands "
                                                         "at the start of its line, with \"=\" right after "
                                                         "it."},
+        // What the Windows program reads otherwise than it seems meant is named as it stands.
+        {withLine("[Morva\\X]", "Vel", "vel=12"), "Line " + velLine +
+                                                      ", \"vel=12\", writes the key Vel in other letter "
+                                                      "case: keys are told apart by their case, so the "
+                                                      "line is not read as that key."},
+        {whole.substr(0, velAt) + "; see [notes]\r\n" + whole.substr(velAt),
+         "Line " + velLine +
+             ", \"; see [notes]\", holds \"[\" and is therefore read as a section header, but names no "
+             "section "
+             "of the file: Vel and the other keys after it would not be read."},
+        {lowerX,
+         "Line " + xLine +
+             ", \"[morva\\x]\", writes the section [Morva\\X] in other letter case: section names are told "
+             "apart by their case, so its keys would not be read."},
+        {utf16,
+         "The file is written in UTF-16. The program reads its files as Windows-1252 or UTF-8 text: save it "
+         "in one of those encodings."},
     };
     const std::string stored = sim->Control().control("stored");
     const std::string working = sim->Control().control("params");

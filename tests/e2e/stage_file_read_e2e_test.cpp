@@ -108,6 +108,8 @@ const RefusedReply kRefusedReplies[] = {
      "The value of [ETS_WHEEL] WheelNumPos, \"300\", lies outside 0 to 255."},
     {ReadKind::Ets, "?etsbrakedelay:reply=70000",
      "The value of [ETS_BRAKE] BrakeDelay, \"70000\", lies outside 0 to 65535."},
+    // An assigned wheel's reference mode, which a store of the file holds to the same range.
+    {ReadKind::Ets, "?etswrefmode:reply=0", "The value of [ETS_WHEEL] WheelRef, \"0\", lies outside 1 to 4."},
     // The stage-memory mode goes into the parameter file; every stage-memory read asks it.
     {ReadKind::Ets, "?etsmode:reply=11", "The value of [ETS] Mode, \"11\", lies outside 0 to 10."},
     {ReadKind::Ini, "?etsmode:reply=-1", "The value of [ETS] Mode, \"-1\", lies outside 0 to 10."},

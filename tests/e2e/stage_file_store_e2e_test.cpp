@@ -200,6 +200,58 @@ TEST_F(StageFileStore, AnEtsFileWithAValueBeyondItsFieldOrAKeyLeftOutIsRefusedBe
         [this](const std::string& p) { return StoreEts(p); }, kEtsCommands);
 }
 
+// The wheel's header damaged or left out while its keys stay: the wheel would be stored as
+// not assigned, which erases the stage memory's wheel data. Refused, nothing sent, the wheel
+// data kept. A file without the wheel's section at all, as the writer leaves it out for a
+// controller without wheel data, loads the wheel as not assigned, and its store erases the
+// wheel data of the stage memory, as a wheel not assigned is stored.
+TEST_F(StageFileStore, AnEtsFileWithItsWheelHeaderDamagedIsRefusedAndOneWithoutTheWheelErasesIt) {
+    ConnectTo("workbay", {std::begin(kStageSetup), std::end(kStageSetup)});
+    const std::string whole = ReadEtsFile("slot0.ets");
+    const std::string header = "[ETS_WHEEL]\r\n";
+    const std::size_t at = whole.find(header);
+    ASSERT_NE(whole.find("[ETS_WHEEL]\r\nAssignWheel=1"), std::string::npos);
+    const auto headed = [&](const std::string& line) {
+        return whole.substr(0, at) + line + whole.substr(at + header.size());
+    };
+    ExpectRefused(
+        {{"[ETS_WHEEl]", headed("[ETS_WHEEl]\r\n")},
+         {"[ETS_WH EEL]", headed("[ETS_WH EEL]\r\n")},
+         {"[ETS_WHEEL without its bracket", headed("[ETS_WHEEL\r\n")},
+         {"the header left out", headed("")}},
+        [this](const std::string& p) { return StoreEts(p); }, kEtsCommands);
+    EXPECT_EQ(ReadEtsFile("again.ets"), whole);
+
+    const std::size_t piezo = whole.find("[ETS_XY_PIEZO]");
+    WriteFile(Path("nowheel.ets"), whole.substr(0, at) + whole.substr(piezo));
+    Sim().clearJournal();
+    EXPECT_EQ(StoreEts(Path("nowheel.ets")), kBatchRead | kBatchWritten);
+    EXPECT_EQ(Sent({"!etsclear z 0 32", "!etsw"}), std::vector<std::string>{"!etsclear z 0 32"});
+    EXPECT_NE(ReadEtsFile("erased.ets").find("[ETS_WHEEL]\r\nAssignWheel=0\r\n"), std::string::npos);
+}
+
+// A file the program's own read would refuse once it is stored: an assigned wheel without a
+// reference mode, which the read of the stage memory counts as a failure. Refused before
+// anything is sent.
+TEST_F(StageFileStore, AnEtsFileThatTheReadWouldRefuseOnceStoredIsNotStored) {
+    ConnectTo("workbay", {std::begin(kStageSetup), std::end(kStageSetup)});
+    const std::string whole = ReadEtsFile("slot0.ets");
+    const std::size_t ref = whole.find("\r\nWheelRef=") + 2;
+    ASSERT_NE(whole.find("AssignWheel=1"), std::string::npos);
+    const std::string noMode = whole.substr(0, ref) + "WheelRef=0" + whole.substr(whole.find("\r\n", ref));
+    WriteFile(Path("nomode.ets"), noMode);
+    FileRefusal refusal;
+    EXPECT_EQ(::ReadEtsFile(Path("nomode.ets"), 0, &refusal), 0);
+    EXPECT_EQ(FileRefusalReason(refusal), "The value of [ETS_WHEEL] WheelRef, \"0\", lies outside 1 to 4.");
+    ExpectRefused(
+        {{"WheelRef=0", noMode}}, [this](const std::string& p) { return StoreEts(p); }, kEtsCommands);
+    // Without a wheel assigned, no mode is what the writer writes.
+    std::string unassigned = noMode;
+    unassigned.replace(unassigned.find("AssignWheel=1"), 13, "AssignWheel=0");
+    WriteFile(Path("unassigned.ets"), unassigned);
+    EXPECT_EQ(::ReadEtsFile(Path("unassigned.ets"), 0), 1);
+}
+
 TEST_F(StageFileStore, ACorFileCutAnywhereIsRefusedAndTheStoredTablesStay) {
     ConnectTo("workbay", {std::begin(kStageSetup), std::end(kStageSetup)});
     for (const char* line : kCorrSetup) Send(std::string(line) + "\r");
@@ -235,7 +287,16 @@ TEST_F(StageFileStore, ACorFileWithAValueBeyondItsFieldIsRefusedBeforeAnythingIs
          {"CorrCount=", with("CorrCount", "")},
          {"a point beyond 32 bits", whole.substr(0, whole.find("   +12\r\n")) + "+4294967296" +
                                         whole.substr(whole.find("   +12\r\n") + 6)},
-         {"AcCountY=-1", with("AcCountY", "-1")}},
+         {"AcCountY=-1", with("AcCountY", "-1")},
+         // Longer than the 63 characters a reader of the Windows program kept: read whole, a
+         // number beyond its field or a text longer than its command holds; cut, another
+         // number ("1" and 69 zeros sent 1e62, "0." and 70 zeros and a 5 sent 0).
+         {"CorrDist=1e69", with("CorrDist", "1" + std::string(69, '0'))},
+         {"CorrDist=0.0...05", with("CorrDist", "0." + std::string(70, '0') + "5")},
+         {"AcDistY=0.0...05", with("AcDistY", "0." + std::string(70, '0') + "5")},
+         // "!acstart x " and the value fit the 63 characters of a command with 51.
+         {"AcStartX of 52 characters", with("AcStartX", "-10." + std::string(48, '0'))},
+         {"CorrName of 51 characters", with("CorrName", std::string(51, 'n'))}},
         [this](const std::string& p) { return StoreCor(p); }, kCorCommands);
 }
 

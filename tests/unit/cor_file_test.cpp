@@ -11,8 +11,8 @@
 namespace {
 
 TEST(CorFile, LinesAreCutIntoKeysAndValuesAsTheReaderTakesThem) {
-    const std::string long64(70, 'k');
-    const std::string bytes = "\r\n[CorrHeader\\X]\r\n  CorrName=   My Table [old]\r\n   +12\r\n" + long64 +
+    const std::string long70(70, 'k');
+    const std::string bytes = "\r\n[CorrHeader\\X]\r\n  CorrName=   My Table [old]\r\n   +12\r\n" + long70 +
                               "=v\r\nAcInfo=" + std::string(80, 'i') + "\r\nno line end";
     const std::vector<CorLine> lines = SplitCorLines(bytes);
     ASSERT_EQ(lines.size(), 6U);
@@ -21,17 +21,20 @@ TEST(CorFile, LinesAreCutIntoKeysAndValuesAsTheReaderTakesThem) {
     EXPECT_EQ(lines[1].value, "My Table ");
     EXPECT_EQ(lines[2].key, "+12");
     EXPECT_EQ(lines[2].value, "");
-    EXPECT_EQ(lines[3].key, std::string(63, 'k'));
-    EXPECT_EQ(lines[4].value, std::string(63, 'i'));
+    // Keys and values whole, however long: the reader holds a value to its field, not cuts it.
+    EXPECT_EQ(lines[3].key, long70);
+    EXPECT_EQ(lines[4].value, std::string(80, 'i'));
     EXPECT_EQ(lines[5].key, "no line end");
 }
 
-TEST(CorFile, ALineLongerThanAPieceIsReadAsSeveral) {
+// A line longer than the 127 characters a read of the Windows program takes is one line, not
+// two: its value reaches the check whole.
+TEST(CorFile, ALineLongerThanAPieceIsOneLine) {
     const std::string bytes = "CorrName=" + std::string(200, 'n') + "\r\n";
     const std::vector<CorLine> lines = SplitCorLines(bytes);
-    ASSERT_EQ(lines.size(), 2U);
+    ASSERT_EQ(lines.size(), 1U);
     EXPECT_EQ(lines[0].key, "CorrName");
-    EXPECT_EQ(lines[1].key, std::string(63, 'n'));
+    EXPECT_EQ(lines[0].value, std::string(200, 'n'));
 }
 
 // A file as the export writes it: a 1D table on X, a 2x2 area table with Z values, and the

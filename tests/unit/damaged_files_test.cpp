@@ -1,10 +1,15 @@
 // Every kind of file the program reads, damaged the same ways: each line deleted, each value
 // emptied, the file cut at every line boundary and inside its last value, a NUL and a lone
-// carriage return put into each line. Each damaged file is either refused with its reason,
-// having taken nothing, or taken exactly as the whole file is taken. Where a damaged file may
-// be taken otherwise, the format's table says why.
+// carriage return put into each line, every section header written otherwise (a letter in
+// another case, a blank inside, its closing bracket lost) or left out. Each damaged file is
+// either refused with its reason, having taken nothing, or taken exactly as the whole file is
+// taken. Where a damaged file may be taken otherwise, the format's table says why. A format
+// adds damage of its own: values lengthened past the reader's field, and values the
+// program's own read of what it stored would refuse, which must be refused before.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cctype>
 #include <chrono>
 #include <functional>
 #include <set>
@@ -35,7 +40,19 @@ namespace damaged_files {
 namespace fs = std::filesystem;
 
 // How a variant damages the file.
-enum class Damage { LineDeleted, ValueEmptied, CutAtLine, CutInValue, Nul, Return, ValueBlanked };
+enum class Damage {
+    LineDeleted,
+    ValueEmptied,
+    CutAtLine,
+    CutInValue,
+    Nul,
+    Return,
+    HeaderRemoved,
+    HeaderDamaged,
+    ValueLengthened,
+    ReadRefuses,  // a value the program's read refuses once it is stored: always refused
+    ValueBlanked,
+};
 
 struct Variant {
     Damage damage;
@@ -45,9 +62,10 @@ struct Variant {
 };
 
 std::string Describe(const Variant& v) {
-    static const char* const kNames[] = {"line deleted",          "value emptied", "cut before line",
-                                         "cut inside last value", "NUL in line",   "lone CR in line",
-                                         "value blanked"};
+    static const char* const kNames[] = {
+        "line deleted",    "value emptied",  "cut before line", "cut inside last value", "NUL in line",
+        "lone CR in line", "header removed", "header damaged",  "value lengthened",      "read refuses",
+        "value blanked"};
     std::string shown;
     for (char c : v.lineText.substr(0, 60)) shown += c == '\t' ? ' ' : c;
     return std::string(kNames[static_cast<int>(v.damage)]) + " " + std::to_string(v.line) + " \"" + shown +
@@ -89,6 +107,23 @@ std::vector<std::pair<std::size_t, std::size_t>> NoValues(const std::string&) {
     return {};
 }
 
+// A section header written otherwise: its last letter in the other case ("[ETS_WHEEl]"), a
+// blank in its middle ("[ETS_WH EEL]"), its closing bracket lost ("[ETS_WHEEL").
+std::vector<std::string> DamagedHeaders(const std::string& header) {
+    std::vector<std::string> damaged;
+    const std::size_t letter = header.find_last_of("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz");
+    if (letter != std::string::npos) {
+        std::string cased = header;
+        const char c = cased[letter];
+        cased[letter] = static_cast<char>(c >= 'a' ? c - 'a' + 'A' : c - 'A' + 'a');
+        damaged.push_back(cased);
+    }
+    const std::size_t middle = header.size() / 2;
+    damaged.push_back(header.substr(0, middle) + " " + header.substr(middle));
+    if (header.ends_with("]")) damaged.push_back(header.substr(0, header.size() - 1));
+    return damaged;
+}
+
 // Whether the lines of a section are damaged: its header as the file writes it, followed by a
 // blank and the line of its axis block in a stage-memory file ("[ETS] CurrentAxis=Y").
 using DamagedSection = std::function<bool(const std::string& header)>;
@@ -115,7 +150,13 @@ std::vector<Variant> Variants(const std::string& whole, const ValueSpans& values
     for (std::size_t i = 0; i < lines.size(); ++i) {
         const std::string& text = lines[i].text;
         const int number = static_cast<int>(i + 1);
-        if (text.starts_with("[")) header = text;
+        if (text.starts_with("[")) {
+            header = text;
+            // Every header of every section, also of those whose lines are not damaged.
+            if (!damaged(header)) out.push_back({Damage::HeaderRemoved, number, text, head(i) + tail(i)});
+            for (const std::string& written : DamagedHeaders(text))
+                out.push_back({Damage::HeaderDamaged, number, text, head(i) + written + "\r\n" + tail(i)});
+        }
         if (text.starts_with("CurrentAxis=")) header = header.substr(0, header.find(' ')) + " " + text;
         if (!damaged(header)) continue;
         out.push_back({Damage::LineDeleted, number, text, head(i) + tail(i)});
@@ -173,11 +214,53 @@ struct Format {
     // Reads the bytes from the same state every time: what the program holds afterwards.
     std::function<Taken(const fs::path& dir, const std::string& bytes)> read;
     std::function<const char*(const Variant&)> mayDiffer;
-    // Damaged files of the format's own beside the common ones.
-    std::function<std::vector<Variant>(const std::string& whole)> more = [](const std::string&) {
+    // Damage of the format's own, made from the whole file.
+    std::function<std::vector<Variant>(const std::string& whole)> ownDamage = [](const std::string&) {
         return std::vector<Variant>{};
     };
 };
+
+// The whole file's lines (without CR LF) and where each begins.
+std::vector<std::pair<std::size_t, std::string>> LinesOf(const std::string& whole) {
+    std::vector<std::pair<std::size_t, std::string>> lines;
+    for (std::size_t at = 0; at < whole.size();) {
+        const std::size_t end = whole.find("\r\n", at);
+        if (end == std::string::npos) break;
+        lines.emplace_back(at, whole.substr(at, end - at));
+        at = end + 2;
+    }
+    return lines;
+}
+
+// A value made longer than the 63 characters a reader of the Windows program keeps of it:
+// a number by zeros that leave it the number it was, anything else by letters.
+std::string Lengthened(const std::string& value) {
+    const std::string zeros(70, '0');
+    const bool number = value.find_first_not_of("+-.0123456789") == std::string::npos &&
+                        value.find_first_of("0123456789") != std::string::npos;
+    if (number && value.find('.') != std::string::npos) return value + zeros;
+    const std::size_t digits = value.find_first_not_of("+-");
+    if (number || value.find_first_not_of("0123456789abcdefABCDEF") == std::string::npos)
+        return value.substr(0, digits) + zeros + value.substr(digits);
+    return value + std::string(70, 'x');
+}
+
+// Every value of the file, one at a time, lengthened past the reader's field.
+std::vector<Variant> LengthenedValues(const std::string& whole, const ValueSpans& values) {
+    std::vector<Variant> out;
+    int number = 0;
+    for (const auto& [start, text] : LinesOf(whole)) {
+        ++number;
+        for (const auto& [begin, end] : values(text)) {
+            if (begin == end) continue;
+            const std::string bytes = whole.substr(0, start) + text.substr(0, begin) +
+                                      Lengthened(text.substr(begin, end - begin)) + text.substr(end) +
+                                      whole.substr(start + text.size());
+            out.push_back({Damage::ValueLengthened, number, text, bytes});
+        }
+    }
+    return out;
+}
 
 // ---- The parameter image and its files -------------------------------------------------
 
@@ -421,7 +504,19 @@ std::vector<Format> Formats() {
     };
     ets.mayDiffer = [](const Variant& v) -> const char* {
         const bool text = v.lineText.starts_with("PartName=") || v.lineText.starts_with("PartNo=");
+        if (v.damage == Damage::ValueLengthened && text)
+            return "a name is cut to its field, as the Windows program reads it";
         return v.damage == Damage::ValueEmptied && text ? kEmptyText : nullptr;
+    };
+    ets.ownDamage = [](const std::string& whole) {
+        std::vector<Variant> out = LengthenedValues(whole, KeyValue);
+        // An assigned wheel without its reference mode: a read counts mode 0 as a failure.
+        const std::size_t ref = whole.find("\r\nWheelRef=") + 2;
+        EXPECT_NE(whole.find("AssignWheel=1"), std::string::npos);
+        const std::size_t end = whole.find("\r\n", ref);
+        out.push_back({Damage::ReadRefuses, 0, whole.substr(ref, end - ref),
+                       whole.substr(0, ref) + "WheelRef=0" + whole.substr(end)});
+        return out;
     };
     formats.push_back(ets);
 
@@ -432,6 +527,13 @@ std::vector<Format> Formats() {
     cor.read = [](const fs::path&, const std::string& bytes) {
         const CorReading reading = ReadCorText(bytes);
         return Taken{reading.refusal, reading.refusal ? std::string() : CorTaken(reading)};
+    };
+    cor.ownDamage = [](const std::string& whole) {
+        // The values of its keys, and the correction values of its tables.
+        return LengthenedValues(whole, [](const std::string& line) {
+            if (line.starts_with("[") || line.find('=') != std::string::npos) return KeyValue(line);
+            return ListFields(line);
+        });
     };
     cor.mayDiffer = [](const Variant& v) -> const char* {
         const std::string key = v.lineText.substr(0, v.lineText.find('='));
@@ -542,7 +644,7 @@ std::vector<Format> Formats() {
                        "a separator: a row of two whose second value is left out, ';' kept, is that row";
             return nullptr;
         };
-        list.more = valuesBlanked;
+        list.ownDamage = valuesBlanked;
         formats.push_back(list);
     }
 
@@ -576,6 +678,14 @@ std::vector<Format> Formats() {
     return formats;
 }
 
+// The format of that id; one without an id when none has it.
+Format FormatOf(const std::string& id) {
+    for (const Format& f : Formats()) {
+        if (f.id == id) return f;
+    }
+    return {};
+}
+
 class DamagedFiles : public ini_test::IniTest, public testing::WithParamInterface<std::string> {
   protected:
     void SetUp() override {
@@ -593,10 +703,7 @@ class DamagedFiles : public ini_test::IniTest, public testing::WithParamInterfac
 };
 
 TEST_P(DamagedFiles, AreRefusedOrTakenAsTheWholeFile) {
-    Format format;
-    for (const Format& f : Formats()) {
-        if (f.id == GetParam()) format = f;
-    }
+    const Format format = FormatOf(GetParam());
     ASSERT_FALSE(format.id.empty());
     const std::string whole = format.whole(dir_);
     // What the program holds before a file is read, and after the whole file is.
@@ -606,9 +713,12 @@ TEST_P(DamagedFiles, AreRefusedOrTakenAsTheWholeFile) {
     ASSERT_NE(all.held, before.held) << "the whole file changes what the program holds";
     int refused = 0, same = 0, otherwise = 0;
     std::vector<Variant> variants = Variants(whole, format.values, format.damaged);
-    for (Variant& v : format.more(whole)) variants.push_back(std::move(v));
+    for (Variant& v : format.ownDamage(whole)) variants.push_back(std::move(v));
     for (const Variant& v : variants) {
         const Taken taken = format.read(dir_, v.bytes);
+        if (v.damage == Damage::ReadRefuses) {
+            EXPECT_TRUE(taken.refusal) << Describe(v) << ": taken, and a read would refuse it once stored";
+        }
         if (taken.refusal) {
             ++refused;
             EXPECT_FALSE(FileRefusalReason(taken.refusal).empty()) << Describe(v);
@@ -624,6 +734,84 @@ TEST_P(DamagedFiles, AreRefusedOrTakenAsTheWholeFile) {
     RecordProperty("refused", refused);
     RecordProperty("takenWhole", same);
     RecordProperty("takenOtherwiseAsListed", otherwise);
+}
+
+// The whole file in UTF-16 (little-endian, with its byte-order mark), as an editor saves it
+// as "Unicode".
+std::string AsUtf16(const std::string& bytes) {
+    std::string out = "\xFF\xFE";
+    for (char c : bytes) out += std::string{c, '\0'};
+    return out;
+}
+
+// The line number (from 1) of the line that begins at offset.
+int LineAt(const std::string& bytes, std::size_t offset) {
+    return static_cast<int>(std::count(bytes.begin(), bytes.begin() + static_cast<long>(offset), '\n')) + 1;
+}
+
+// A refusal of a line names what the line holds: a key or a section header in other letter
+// case (which the readers, as the Windows program, do not take for it), a line that holds "["
+// and so reads as a header of no section, an end-of-file mark with the file going on behind
+// it; a file in UTF-16 is named by its encoding. An end-of-file mark at the very end, as older
+// editors write it, is no damage: the file is taken whole.
+TEST_P(DamagedFiles, ARefusalNamesWhatTheFileHolds) {
+    const Format format = FormatOf(GetParam());
+    ASSERT_FALSE(format.id.empty());
+    const std::string whole = format.whole(dir_);
+    const Taken all = format.read(dir_, whole);
+    ASSERT_FALSE(all.refusal) << FileRefusalReason(all.refusal);
+    for (const std::string& marked :
+         {whole + "\x1A", whole + "\x1A\x1A\x1A", whole.substr(0, whole.size() - 2) + "\x1A"}) {
+        const Taken taken = format.read(dir_, marked);
+        EXPECT_FALSE(taken.refusal) << FileRefusalReason(taken.refusal);
+        EXPECT_EQ(taken.held, all.held) << "an end-of-file mark at the end";
+    }
+    const std::size_t second = whole.find("\r\n") + 2;
+    Taken taken = format.read(dir_, whole.substr(0, second) + "\x1A" + whole.substr(second));
+    EXPECT_EQ(taken.refusal.kind, FileRefusal::Kind::EndOfFileMark);
+    EXPECT_EQ(taken.refusal.line, 2);
+    taken = format.read(dir_, AsUtf16(whole));
+    EXPECT_EQ(FileRefusalReason(taken.refusal),
+              "The file is written in UTF-16. The program reads its files as Windows-1252 or UTF-8 text: "
+              "save it in "
+              "one of those encodings.");
+    if (whole.find("\r\n[") == std::string::npos && !whole.starts_with("[")) return;  // no sections
+
+    // The first section header: a comment holding "[" between it and its keys, which the
+    // refusal names with the first key it would skip.
+    const std::size_t header = whole.starts_with("[") ? 0 : whole.find("\r\n[") + 2;
+    const std::size_t headerEnd = whole.find("\r\n", header);
+    const std::string headerText = whole.substr(header, headerEnd - header);
+    const std::string comment = "; see [notes]";
+    taken =
+        format.read(dir_, whole.substr(0, headerEnd + 2) + comment + "\r\n" + whole.substr(headerEnd + 2));
+    const std::string key = taken.refusal.key;
+    EXPECT_EQ(
+        FileRefusalReason(taken.refusal),
+        "Line " + std::to_string(LineAt(whole, header) + 1) + ", \"" + comment +
+            "\", holds \"[\" and is therefore read as a section header, but names no section of the file: " +
+            key + " and the other keys after it would not be read.");
+
+    // That key, and the header, in other letter case.
+    const std::size_t keyLine = whole.find("\r\n" + key + "=", headerEnd) + 2;
+    ASSERT_NE(keyLine, std::string::npos + 2) << key;
+    std::string lower = key;
+    for (char& c : lower) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    taken = format.read(dir_, whole.substr(0, keyLine) + lower + whole.substr(keyLine + key.size()));
+    EXPECT_EQ(
+        FileRefusalReason(taken.refusal),
+        "Line " + std::to_string(LineAt(whole, keyLine)) + ", \"" + lower +
+            whole.substr(keyLine + key.size(), whole.find("\r\n", keyLine) - keyLine - key.size()) +
+            "\", writes the key " + key +
+            " in other letter case: keys are told apart by their case, so the line is not read as that key.");
+    std::string lowerHeader = headerText;
+    for (char& c : lowerHeader) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    taken = format.read(dir_, whole.substr(0, header) + lowerHeader + whole.substr(headerEnd));
+    EXPECT_EQ(FileRefusalReason(taken.refusal),
+              "Line " + std::to_string(LineAt(whole, header)) + ", \"" + lowerHeader +
+                  "\", writes the section " + headerText +
+                  " in other letter case: section names are told apart by their case, so its keys "
+                  "would not be read.");
 }
 
 INSTANTIATE_TEST_SUITE_P(EveryFormat, DamagedFiles,

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <functional>
 #include <string>
 
@@ -148,10 +149,11 @@ TEST_F(EtsFileTest, TheReaderTakesTheLinesAsTheWindowsProgramDoes) {
          [] { EXPECT_EQ(Axis(0).MotorSteps, 200u); }},
         {"70-character name", "[ETS]\nPartName=" + longName + "\n",
          [&] { EXPECT_EQ(g_EtsImage.Header[1].PartName, longName.substr(0, 27)); }},
+        // One line however long: its value is read whole (a text then cut to its field).
         {"a line longer than 127 characters", x + "PartNo=" + std::string(120, 'A') + "MotorSteps=777\r\n",
          [] {
              EXPECT_EQ(g_EtsImage.Header[1].PartNo, std::string(23, 'A'));
-             EXPECT_EQ(Axis(0).MotorSteps, 777u);
+             EXPECT_EQ(Axis(0).MotorSteps, 200u);
          }},
         {"AssignBitsExt before AssignBits", x + "AssignBitsExt=0x0004\nAssignBits=0x0003\nMotorSteps=1\n",
          [] { EXPECT_EQ(Axis(0).AssignWord(), 3u); }},
@@ -317,6 +319,52 @@ TEST_F(EtsFileTest, ADescriptorBlockOfAnAxisInUseOrASectionHeaderLeftOutIsRefuse
         if (*c.reason != '\0') {
             EXPECT_EQ(g_EtsImage.Descriptor[1][1].JoyVel, 3.5) << c.name;
         }
+    }
+}
+
+// The wheel's header damaged while its keys stay: the reader of the Windows program skips
+// keys under a header it does not know, the wheel would be taken as not assigned, and its store
+// would erase the stage memory's wheel data. Refused, naming the line; a comment holding "["
+// inside an axis block likewise, rather than naming the keys of the block it cut off.
+TEST_F(EtsFileTest, AKeyBehindALineThatNamesNoSectionIsRefusedNamingThatLine) {
+    const std::string whole = Bytes(EtsFixture("stage.ets"));
+    const std::size_t wheel = whole.find("[ETS_WHEEL]\r\n");
+    const std::string line =
+        std::to_string(std::count(whole.begin(), whole.begin() + static_cast<long>(wheel), '\n') + 1);
+    const auto headed = [&](const std::string& header) {
+        return whole.substr(0, wheel) + header + whole.substr(wheel + 11);
+    };
+    const std::size_t steps = whole.find("\r\n", whole.find("MotorSteps=", whole.find("CurrentAxis=X"))) + 2;
+    const std::string stepsLine =
+        std::to_string(std::count(whole.begin(), whole.begin() + static_cast<long>(steps), '\n') + 1);
+    const std::string noSection =
+        "\", holds \"[\" and is therefore read as a section header, but names no section "
+        "of the file: ";
+    const struct {
+        std::string text;
+        std::string reason;
+    } cases[] = {
+        {headed("[ETS_WHEEl]"),
+         "Line " + line +
+             ", \"[ETS_WHEEl]\", writes the section [ETS_WHEEL] in other letter "
+             "case: section names are told apart by their case, so its keys would not be read."},
+        {headed("[ETS_WH EEL]"), "Line " + line + ", \"[ETS_WH EEL]" + noSection +
+                                     "AssignWheel and the other keys after it would not be read."},
+        {headed("[ETS_WHEEL"), "Line " + line + ", \"[ETS_WHEEL" + noSection +
+                                   "AssignWheel and the other keys after it would not be read."},
+        {whole.substr(0, steps) + "; see [notes]\r\n" + whole.substr(steps),
+         "Line " + stepsLine + ", \"; see [notes]" + noSection +
+             "MotorTable and the other keys after it would not be read."},
+    };
+    for (const auto& c : cases) {
+        InitEtsImageDefaults();
+        g_EtsImage.Wheel[1].AssignWheel = 1;
+        g_EtsImage.Wheel[1].WheelNumPos = 9;
+        FileRefusal refusal;
+        EXPECT_EQ(ReadEtsFile(File("t.ets", c.text).string(), 1, &refusal), 0) << c.reason;
+        EXPECT_EQ(FileRefusalReason(refusal), c.reason);
+        EXPECT_EQ(g_EtsImage.Wheel[1].AssignWheel, 1);
+        EXPECT_EQ(g_EtsImage.Wheel[1].WheelNumPos, 9);
     }
 }
 
