@@ -413,24 +413,43 @@ void ReadSlot(EtsRead& read) {
 }
 
 // "?etsmode" and "?etspresent" in one string; their replies follow in that order. missed:
-// the mode was not taken (refusal: the parameter file would refuse it).
-int ReadModeAndPresence(FileRefusal& refusal, bool& missed) {
+// the mode was not taken (refusal: the parameter file would refuse it; failure: why, also
+// noted).
+int ReadModeAndPresence(FileRefusal& refusal, bool& missed, ReadFailure& failure) {
     missed = true;
-    if (SendCommand("?etsmode\r?etspresent\r", 150) != 0) return 0;
+    const auto fail = [&failure](ReadFailure what) {
+        if (!failure) failure = what;
+        NoteReadFailure(std::move(what));
+        return 0;
+    };
+    if (SendCommand("?etsmode\r?etspresent\r", 150) != 0) return fail(LastExchangeFailure());
     int result = 1;
     std::string reply;
     std::optional<int> mode;
-    if (SendQuery("", reply, 63, 150) == 0 && (mode = TakeEtsMode(reply, refusal))) {
+    const int modeRead = SendQuery("", reply, 63, 150);
+    if (modeRead == 0 && (mode = TakeEtsMode(reply, refusal))) {
         g_EtsModes.Mode = *mode;
         missed = false;
     } else {
-        result = 0;
+        result = fail(refusal ? ReadFailure::Refusal(refusal, true)
+                              : ReadFailure::Of("?etsmode", modeRead, reply));
     }
-    if (SendQuery("", reply, 63, 150) != 0 || reply.size() <= 3) return 0;
+    const int presenceRead = SendQuery("", reply, 63, 150);
+    if (presenceRead != 0 || reply.size() <= 3)
+        return fail(ReadFailure::Of("?etspresent", presenceRead, reply));
     for (int slot = 0; slot < 4; ++slot) {
         if (reply[static_cast<std::size_t>(slot)] == '1') g_EtsPresentMask |= 1 << slot;
     }
     return result;
+}
+
+// A presence reply that came and shows no stage memory (the last exchange).
+ReadFailure NoMemoryIn(int slot) {
+    ReadFailure failure = LastExchangeFailure();
+    failure.kind = ReadFailure::Kind::NoMemory;
+    failure.question = "?etspresent";
+    failure.slot = slot;
+    return failure;
 }
 
 }  // namespace
@@ -463,12 +482,24 @@ int CDialogLoadSave::ReadEts(int slot) {
 }
 
 int CDialogLoadSave::ReadEtsIdentified(int slot, int (*identify)()) {
+    // The read's own failures, apart from those of a read around it, which counts only some.
+    const ReadFailureScope failures;
+    const int result = ReadEtsSlots(slot, identify);
+    m_EtsReadFailure = failures.First();
+    return result;
+}
+
+int CDialogLoadSave::ReadEtsSlots(int slot, int (*identify)()) {
     m_bEtsReadWhole = false;
     m_EtsReadRefusal = {};
     m_EtsModeRefusal = {};
+    m_EtsModeFailure = {};
     m_bEtsModeMissed = false;
     g_EtsPresentMask = 0;
-    if (identify() != 0) return 0;
+    if (const int identified = identify(); identified != 0) {
+        NoteIdentificationFailure(identified);
+        return 0;
+    }
     if (!EtsSupported()) {
         m_bEtsReadWhole = true;
         return 1;
@@ -483,8 +514,11 @@ int CDialogLoadSave::ReadEtsIdentified(int slot, int (*identify)()) {
         ResetEtsOptionData(s);
         ResetEtsPiezoData(s);
     }
-    int result = ReadModeAndPresence(m_EtsModeRefusal, m_bEtsModeMissed);
-    if (g_EtsPresentMask == 0) return 0;
+    int result = ReadModeAndPresence(m_EtsModeRefusal, m_bEtsModeMissed, m_EtsModeFailure);
+    if (g_EtsPresentMask == 0) {
+        NoteReadFailure(NoMemoryIn(first));
+        return 0;
+    }
     ShowEtsBusy(kEtsBusyReading);
     UpdateCapabilityFlags();
     bool whole = result != 0;
@@ -503,11 +537,8 @@ int CDialogLoadSave::ReadEtsIdentified(int slot, int (*identify)()) {
     return result;
 }
 
-void CDialogLoadSave::NoteEtsReadRefusal(const std::string& path) const {
-    if (m_EtsModeRefusal) return NoteReadRefusal(m_EtsModeRefusal, path, true);
-    NoteReadRefusal(m_EtsReadRefusal, path);
-}
-
 int CDialogLoadSave::ReadEtsWhole(int slot) {
-    return ReadEts(slot) != 0 && m_bEtsReadWhole ? 1 : 0;
+    if (ReadEts(slot) != 0 && m_bEtsReadWhole) return 1;
+    NoteReadFailure(m_EtsReadFailure);
+    return 0;
 }
