@@ -412,9 +412,16 @@ void ReadSlot(EtsRead& read) {
     if (!EtsCompactForm()) ReadOperatingHours(read);
 }
 
+// A reply of "?etspresent": a flag '0' or '1' for each of the four slots at least.
+bool PresenceReply(const std::string& reply) {
+    return reply.size() >= 4 && reply.find_first_not_of("01") >= 4;
+}
+
 // "?etsmode" and "?etspresent" in one string; their replies follow in that order. missed:
 // the mode was not taken (refusal: the parameter file would refuse it; failure: why, also
-// noted).
+// noted). Where only one line came for the two questions, it is the mode's only when it
+// looks like no presence reply, and then it may still be cut and joined to the presence
+// reply: a mode the file refuses is then a reply that does not fit.
 int ReadModeAndPresence(FileRefusal& refusal, bool& missed, ReadFailure& failure) {
     missed = true;
     const auto fail = [&failure](ReadFailure what) {
@@ -423,18 +430,23 @@ int ReadModeAndPresence(FileRefusal& refusal, bool& missed, ReadFailure& failure
         return 0;
     };
     if (SendCommand("?etsmode\r?etspresent\r", 150) != 0) return fail(LastExchangeFailure());
-    int result = 1;
+    std::string modeReply;
+    const int modeRead = SendQuery("", modeReply, 63, 150);
     std::string reply;
+    const int presenceRead = SendQuery("", reply, 63, 150);
+    const bool oneLine = modeRead == 0 && presenceRead != 0;
+    if (oneLine && PresenceReply(modeReply)) return fail(ReadFailure::Of("?etsmode", MORVA_ERR_TIMEOUT));
+    int result = 1;
     std::optional<int> mode;
-    const int modeRead = SendQuery("", reply, 63, 150);
-    if (modeRead == 0 && (mode = TakeEtsMode(reply, refusal))) {
+    if (modeRead == 0 && (mode = TakeEtsMode(modeReply, refusal))) {
         g_EtsModes.Mode = *mode;
         missed = false;
+    } else if (refusal && !oneLine) {
+        result = fail(ReadFailure::Refusal(refusal, true));
     } else {
-        result = fail(refusal ? ReadFailure::Refusal(refusal, true)
-                              : ReadFailure::Of("?etsmode", modeRead, reply));
+        refusal = {};
+        result = fail(ReadFailure::Of("?etsmode", modeRead, modeReply));
     }
-    const int presenceRead = SendQuery("", reply, 63, 150);
     if (presenceRead != 0 || reply.size() <= 3)
         return fail(ReadFailure::Of("?etspresent", presenceRead, reply));
     for (int slot = 0; slot < 4; ++slot) {

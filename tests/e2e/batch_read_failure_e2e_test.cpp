@@ -137,6 +137,18 @@ TEST_F(BatchReadFailure, EveryFailedReadNamesTheQuestionAndWhatCame) {
     for (const FailedRead& c : cases) ExpectFailure(c);
 }
 
+// "?etsmode" and "?etspresent" go out in one line. When one of their replies is lost or cut
+// short, the line that came is the other's, or the two joined: no mode the parameter file
+// refuses is blamed.
+TEST_F(BatchReadFailure, AModeReplyLostOrCutIsNoModeTheFileRefuses) {
+    const FailedRead cases[] = {
+        {Read::Ets0, "?etsmode:none", "no whole reply to \"?etsmode\" came in time"},
+        {Read::Ets0, "?etsmode:cut", "the reply to \"?etsmode\" does not fit it: \"41000\""},
+        {Read::Ini, "?etsmode:none", "no whole reply to \"?etsmode\" came in time"},
+    };
+    for (const FailedRead& c : cases) ExpectFailure(c);
+}
+
 // Replies the read refuses though they hold numbers: more values than the question asks for,
 // a mode beyond the range of any integer, a reference mode the wheel does not know.
 TEST_F(BatchReadFailure, ARefusedReplySaysWhich) {
