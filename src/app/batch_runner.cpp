@@ -262,9 +262,11 @@ void CKelvaneDlg::ScanEtsForBatch() {
         for (int slot = 0; slot < 4; ++slot) {
             if (reply[static_cast<std::size_t>(slot)] == '1') g_EtsPresentMask |= 1 << slot;
         }
+        // A slot the read asks for that the reply does not show; a reply without a flag '0' or
+        // '1' for each slot does not answer the scan at all.
         if (g_BatchSlot >= 0 && !SlotPresent(g_BatchSlot)) {
             ReadFailure absent = ReadFailure::Of("?etsscan", 0, reply);
-            absent.kind = ReadFailure::Kind::NoMemory;
+            if (reply.find_first_not_of("01") >= 4) absent.kind = ReadFailure::Kind::NoMemory;
             absent.slot = g_BatchSlot;
             NoteReadFailure(std::move(absent));
         }

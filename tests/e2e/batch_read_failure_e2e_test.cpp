@@ -120,7 +120,7 @@ TEST_F(BatchReadFailure, EveryFailedReadNamesTheQuestionAndWhatCame) {
         {Read::Ets0, "?etsmotorsteps:reply=1 2",
          "the reply to \"?etsmotorsteps 0\" does not fit it: \"1 2\""},
         {Read::Ets0, "?etsfix:lost", "the link to the controller was lost at \"?etsparstruct 0\""},
-        {Read::Ets0, "?etsscan:none", "no whole reply to \"?etsscan\" came in time"},
+        {Read::Ets0, "?etsscan:garbage", "the reply to \"?etsscan\" does not fit it: \"#%&~garbage~&%#\""},
         {Read::Ets2, "", "the reply to \"?etsscan\", \"1000\", shows no ETS in slot 2"},
         {Read::Cor0, "?corrdata:none", "no whole reply to \"?corrdata x 0\" came in time"},
         {Read::Cor0, "?corrscal:garbage",
