@@ -1,9 +1,9 @@
 #include "link/read_failure.h"
 
-#include <cstdio>
 #include <utility>
 
 #include "../../driver/morva_exports.h"
+#include "core/format_text.h"
 #include "link/controller_exchange.h"
 #include "texts/text_tables.h"
 
@@ -29,17 +29,8 @@ std::string QuestionOf(const std::string& command) {
     return command.substr(begin, end + 1 - begin);
 }
 
-template <class... Args>
-std::string Format(const char* format, Args... args) {
-    const int size = std::snprintf(nullptr, 0, format, args...);
-    if (size <= 0) return {};
-    std::string text(static_cast<std::size_t>(size), '\0');
-    std::snprintf(text.data(), text.size() + 1, format, args...);
-    return text;
-}
-
 std::string Quoted(const std::string& text) {
-    return Format(g_TextReadFailure[1], text.c_str());
+    return FormatText(g_TextReadFailure[1], text.c_str());
 }
 
 std::string QuestionText(const ReadFailure& failure) {
@@ -141,24 +132,24 @@ std::string ReadFailureReason(const ReadFailure& failure) {
         case ReadFailure::Kind::None:
             return {};
         case ReadFailure::Kind::NoAnswer:
-            return Format(g_TextReadFailure[2], question.c_str());
+            return FormatText(g_TextReadFailure[2], question.c_str());
         case ReadFailure::Kind::NotAnAnswer:
             if (failure.command)
-                return Format(g_TextReadFailure[3], question.c_str(), Quoted(failure.reply).c_str());
-            return Format(g_TextReadFailure[4], question.c_str());
+                return FormatText(g_TextReadFailure[3], question.c_str(), Quoted(failure.reply).c_str());
+            return FormatText(g_TextReadFailure[4], question.c_str());
         case ReadFailure::Kind::BrokeOff:
-            return Format(g_TextReadFailure[5], question.c_str(), Quoted(failure.reply).c_str());
+            return FormatText(g_TextReadFailure[5], question.c_str(), Quoted(failure.reply).c_str());
         case ReadFailure::Kind::LinkLost:
-            return Format(g_TextReadFailure[6], question.c_str());
+            return FormatText(g_TextReadFailure[6], question.c_str());
         case ReadFailure::Kind::Stopped:
-            return Format(g_TextReadFailure[7], question.c_str());
+            return FormatText(g_TextReadFailure[7], question.c_str());
         case ReadFailure::Kind::Refused:
             return FileRefusalReason(failure.refusal);
         case ReadFailure::Kind::NoMemory:
-            return Format(g_TextReadFailure[8], question.c_str(), Quoted(failure.reply).c_str(),
-                          failure.slot);
+            return FormatText(g_TextReadFailure[8], question.c_str(), Quoted(failure.reply).c_str(),
+                              failure.slot);
         case ReadFailure::Kind::OutOfStep:
-            return Format(g_TextReadFailure[9], question.c_str());
+            return FormatText(g_TextReadFailure[9], question.c_str());
     }
     return {};
 }
@@ -166,9 +157,10 @@ std::string ReadFailureReason(const ReadFailure& failure) {
 std::string ReadFailureText(const ReadFailure& failure, const std::string& path, bool fileHoldsMode) {
     if (failure.kind == ReadFailure::Kind::Refused) {
         const bool modeOnly = failure.mode && !fileHoldsMode;
-        return Format(g_TextReadRefusal[modeOnly ? 1 : 0], path.c_str()) + " " + ReadFailureReason(failure);
+        return FormatText(g_TextReadRefusal[modeOnly ? 1 : 0], path.c_str()) + " " +
+               ReadFailureReason(failure);
     }
-    return Format(g_TextReadFailure[0], path.c_str(), ReadFailureReason(failure).c_str());
+    return FormatText(g_TextReadFailure[0], path.c_str(), ReadFailureReason(failure).c_str());
 }
 
 void ReportReadFailure(const std::string& path, bool fileHoldsMode) {

@@ -11,34 +11,15 @@
 
 #include "batch_fixture.h"
 #include "common/test_sim.h"
+#include "filled_stage_memory.h"
 
 namespace {
 
 using batch_test::BatchE2e;
 using batch_test::RunResult;
 
-// Slot 0 with the groups whose questions the cases spoil: a wheel, temperature compensation
-// on X, a 1D table on X, a 2D table; and macro 3.
-const std::vector<std::string> kStageWithEveryGroup = {
-    "!etswnumpos 0 6",
-    "!etssave 0 4528",
-    "!etstempmode 0 1 0 0 0",
-    "!etstempadr 0 4A 0 0 0",
-    "!etssave 0 320",
-    "!corrcount x 2",
-    "!corrdata x 1 12",
-    "!corrdata x 2 -35",
-    "!corrsave x 2 0",
-    "!account x 1",
-    "!account y 1",
-    "!acdata 1 1 10 -20 30",
-    "!acsave 0 0",
-    "mstart 3",
-    "?pos",
-    "!moa 1 2",
-    "?vel x",
-    "mend",
-};
+// Macro 3, beside the stage memory's every group.
+const std::vector<std::string> kMacro3 = {"mstart 3", "?pos", "!moa 1 2", "?vel x", "mend"};
 
 enum class Read { Ets0, Ets2, Cor0, Mac3, Ini };
 
@@ -57,7 +38,8 @@ class BatchReadFailure : public BatchE2e {
         SCOPED_TRACE(c.fault);
         const std::unique_ptr<TestSim> sim = TestSim::Start(SimSetup::Tcp().Faster(8));
         ASSERT_TRUE(sim);
-        Prepare(*sim, kStageWithEveryGroup);
+        Prepare(*sim, filled_stage::kSlot0);
+        Prepare(*sim, kMacro3);
         if (*c.fault != '\0') {
             ASSERT_TRUE(sim->Control().addFault(c.fault));
         }
