@@ -28,6 +28,7 @@
 #include "link/controller_identity.h"
 #include "link/controller_serial.h"
 #include "link/morva_thread.h"
+#include "link/read_failure.h"
 #include "pages/ets/ets2_page.h"
 #include "pages/ets/ets3_page.h"
 #include "pages/ets/ets4_page.h"
@@ -153,6 +154,8 @@ void CKelvaneDlg::RunBatch() {
     m_nTimer1 = m_nTimer2 = 0;
     g_Settings.SendPars = 0;
     PrepareTransferStep();
+    // The first failure of a read, which a read that writes no file names.
+    const ReadFailureScope readFailures;
 
     ConnectForBatch();
     if (Failed()) return EndBatchRun();
@@ -183,7 +186,11 @@ void CKelvaneDlg::RunBatch() {
     }
     if ((action & 0x7A) != 0) ScanEtsForBatch();
     // A read into a file whose scan failed writes no file.
-    if ((action == kBatchReadCor || action == kBatchReadEts) && Failed()) return EndBatchRun();
+    if ((action == kBatchReadCor || action == kBatchReadEts) && Failed()) {
+        ReportReadFailure(
+            PathOf(action == kBatchReadCor ? g_BatchArguments.CorFile : g_BatchArguments.EtsFile));
+        return EndBatchRun();
+    }
     if ((action & kBatchWriteEts) != 0) BatchWriteEtsFile();
     if ((action & kBatchWriteCor) != 0) BatchWriteCorFile();
     if (action == kBatchReadCor && !BatchReadCorFile()) return EndBatchRun();
@@ -230,7 +237,7 @@ bool CKelvaneDlg::BatchReadIniFile() {
     const std::string path = PathOf(g_BatchArguments.IniFile);
     if (g_DialogConnect.SetupTransferResult() != 1) {
         g_BatchStatus |= kBatchIniNotRead;
-        NoteReadRefusal(g_DialogLoadSave.EtsModeRefusal(), path);
+        ReportReadFailure(path, true);
         return false;
     }
     int failure = 0;
@@ -249,10 +256,19 @@ void CKelvaneDlg::ScanEtsForBatch() {
     g_EtsPresentMask = 0;
     std::string reply;
     if (SendQuery("nn\r!etsmode 4\r?etsscan\r", reply, 511, 2500) != 0 || reply.size() < 4) {
+        NoteReadFailure();
         g_BatchStatus |= kBatchEtsError;
     } else {
         for (int slot = 0; slot < 4; ++slot) {
             if (reply[static_cast<std::size_t>(slot)] == '1') g_EtsPresentMask |= 1 << slot;
+        }
+        // A slot the read asks for that the reply does not show; a reply without a flag '0' or
+        // '1' for each slot does not answer the scan at all.
+        if (g_BatchSlot >= 0 && !SlotPresent(g_BatchSlot)) {
+            ReadFailure absent = ReadFailure::Of("?etsscan", 0, reply);
+            if (reply.find_first_not_of("01") >= 4) absent.kind = ReadFailure::Kind::NoMemory;
+            absent.slot = g_BatchSlot;
+            NoteReadFailure(std::move(absent));
         }
     }
     if (g_EtsPresentMask != oldMask) BuildPageTree(1);
@@ -273,6 +289,7 @@ void CKelvaneDlg::ScanEtsForBatch() {
             header.EtsFirmware = *firmware;
             return;
         }
+        NoteReadFailure();
     }
     g_BatchStatus |= kBatchEtsError;
 }
@@ -380,18 +397,15 @@ bool CKelvaneDlg::BatchReadEtsFile() {
     const int slot = g_BatchSlot;
     if (!SlotPresent(slot)) {
         g_BatchStatus |= kBatchEtsError;
-        return !Failed();
+        ReportReadFailure(PathOf(g_BatchArguments.EtsFile));
+        return false;
     }
     PrepareTransferStep();
     SelectBatchPage(kNodeFirstEtsSlot + slot);
-    if (CurrentEtsSlot != slot) {
-        g_BatchStatus |= kBatchEtsError;
-        return false;
-    }
     // A slot that was not read whole is no file: its gaps would hold the defaults.
-    if (g_DialogLoadSave.ReadEtsWhole(slot) == 0) {
+    if (CurrentEtsSlot != slot || g_DialogLoadSave.ReadEtsWhole(slot) == 0) {
         g_BatchStatus |= kBatchEtsError;
-        g_DialogLoadSave.NoteEtsReadRefusal(PathOf(g_BatchArguments.EtsFile));
+        ReportReadFailure(PathOf(g_BatchArguments.EtsFile));
         return false;
     }
     enableItem(IDC_SAVE_ETS, false);

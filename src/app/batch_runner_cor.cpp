@@ -11,6 +11,7 @@
 #include "files/file_values.h"
 #include "link/controller_identity.h"
 #include "link/controller_serial.h"
+#include "link/read_failure.h"
 #include "pages/ets/corr_page.h"
 #include "sync/corr_transfer.h"
 #include "sync/load_save_page.h"
@@ -109,22 +110,19 @@ unsigned CKelvaneDlg::StoreCorFile(const std::string& path, int slot) {
 
 bool CKelvaneDlg::BatchReadCorFile() {
     const int slot = g_BatchSlot;
+    const std::string path = g_BatchArguments.Folder + g_BatchArguments.CorFile;
     if (!SlotPresent(slot)) {
         g_BatchStatus |= kBatchEtsError;
+        ReportReadFailure(path);
         return false;
     }
     PrepareCorrStep();
     CurrentEtsSlot = slot;
     if (QTreeWidgetItem* etsNode = NodeItem(kNodeFirstEtsSlot + slot)) etsNode->setExpanded(true);
     SelectBatchPage(kNodeFirstEtsCorrData + slot);
-    if (CurrentEtsSlot != slot) {
+    if (CurrentEtsSlot != slot || g_DialogLoadSave.ReadEtsWhole(slot) == 0) {
         g_BatchStatus |= kBatchEtsError;
-        return false;
-    }
-    const std::string path = g_BatchArguments.Folder + g_BatchArguments.CorFile;
-    if (g_DialogLoadSave.ReadEtsWhole(slot) == 0) {
-        g_BatchStatus |= kBatchEtsError;
-        g_DialogLoadSave.NoteEtsReadRefusal(path);
+        ReportReadFailure(path);
         return false;
     }
     ui::Page* page = g_CorrDlg.WindowExists() ? g_CorrDlg.Window() : nullptr;
@@ -137,7 +135,7 @@ bool CKelvaneDlg::BatchReadCorFile() {
     } else {
         // Data the controller did not give whole fails as a read; anything else is the file.
         g_BatchStatus |= g_CorrDlg.LastExportReadFailed() ? kBatchEtsError : kBatchFileError;
-        if (g_CorrDlg.LastExportReadFailed()) NoteReadRefusal(g_CorrDlg.LastExportRefusal(), path);
+        if (g_CorrDlg.LastExportReadFailed()) ReportReadFailure(path);
     }
     if (page != nullptr) {
         page->check(IDC_CORR_ETS_TO_FILE, false);

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "link/morva_driver.h"
+#include "link/read_failure.h"
 
 namespace {
 
@@ -35,12 +36,15 @@ int SendQuery(const char* command, std::string& reply, int maxChars, int timeout
     std::vector<char> buffer(static_cast<std::size_t>(maxChars) + 1, '\0');
     const int result = Noted(g_Driver->TVQ_SendString(command, buffer.data(), maxChars + 1, 1, timeoutMs));
     if (result == 0) reply = buffer.data();
+    RecordExchange(command != nullptr ? command : "", result, reply);
     return result;
 }
 
 int SendCommand(const char* command, int timeoutMs) {
     if (!DriverReady()) return -1;
-    return Noted(g_Driver->TVQ_SendString(command, nullptr, 0, 0, timeoutMs));
+    const int result = Noted(g_Driver->TVQ_SendString(command, nullptr, 0, 0, timeoutMs));
+    RecordExchange(command != nullptr ? command : "", result, {});
+    return result;
 }
 
 int LinkLossCount() {

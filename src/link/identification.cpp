@@ -18,6 +18,7 @@
 #include "link/firmware_update_page.h"
 #include "link/morva_driver.h"
 #include "link/morva_thread.h"
+#include "link/read_failure.h"
 #include "platform/ui/held_work.h"
 #include "sync/reply_patterns.h"
 
@@ -30,6 +31,8 @@ constexpr int kReplyChars = 127;
 std::optional<ControllerIdentity> s_knownIdentity;
 // The hardware code of the identification under way came.
 bool s_hardwareCodeCame = false;
+// What the last "?det" got.
+ReadFailure s_hardwareCodeExchange;
 
 bool Contains(const std::string& text, const char* token) {
     return text.find(token) != std::string::npos;
@@ -469,10 +472,16 @@ std::optional<int> QueryHardwareCode() {
     std::string reply;
     // The code is one decimal number; any other line (the reply of an earlier question
     // that came late, a serial number) is no code.
-    if (SendQuery("?det\r", reply, 32, 500) != 0) return std::nullopt;
+    const int result = SendQuery("?det\r", reply, 32, 500);
+    s_hardwareCodeExchange = LastExchangeFailure();
+    if (result != 0) return std::nullopt;
     const std::optional<double> number = ParseNumber(reply);
     if (!number) return std::nullopt;
     return RoundToInt(*number);
+}
+
+ReadFailure HardwareCodeFailure() {
+    return s_hardwareCodeExchange;
 }
 
 int AxesOfHardwareCode(int code) {

@@ -5,6 +5,8 @@
 #include <optional>
 #include <string>
 
+#include "link/read_failure.h"
+
 // Asks the controller for its version and identity and sets every identity value.
 // 0 when identified, 4006 when the driver is not connected (nothing changed), else the
 // result of the last failed query.
@@ -52,6 +54,9 @@ int GetModelIndex(unsigned type);
 void ReadDetFeatures();
 // The "?det" hardware code; nothing when no reply came or it is no number.
 std::optional<int> QueryHardwareCode();
+// What the last "?det" got, as a failure of its question: a read that finds no axes to read
+// names it.
+ReadFailure HardwareCodeFailure();
 // Bits 4 to 7 of a hardware code, 0 when they say more than 4.
 int AxesOfHardwareCode(int code);
 // Axis count from "?det" (0 when it fails or says more than 4); the code goes to *code.

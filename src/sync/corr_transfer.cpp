@@ -15,6 +15,7 @@
 #include "link/controller_identity.h"
 #include "link/morva_driver.h"
 #include "link/morva_thread.h"
+#include "link/read_failure.h"
 #include "platform/clock.h"
 #include "platform/codepage.h"
 #include "platform/ui/held_work.h"
@@ -128,18 +129,18 @@ class CorrExport {
     // hold an empty text the controller never had.
     std::string Text(const std::string& command) {
         const auto text = AskText(command);
-        if (!text) failed_ = true;
+        if (!text) Fail();
         return text.value_or("");
     }
     std::string Reply(const std::string& command) {
         const auto reply = AskEts(command, 128, 300);
-        if (!reply) failed_ = true;
+        if (!reply) Fail();
         return reply.value_or("");
     }
 
     std::optional<double> Number(const std::string& command) {
         const auto values = AskNumbers(command, 1);
-        if (!values) failed_ = true;
+        if (!values) Fail();
         return values ? std::optional<double>((*values)[0]) : std::nullopt;
     }
 
@@ -150,7 +151,7 @@ class CorrExport {
             const char c = EtsAxisLetter(axis);
             const auto count = AskInts(EtsFormat("?corrcount %c\r", c), 1);
             if (!count) {
-                failed_ = true;
+                Fail();
                 break;
             }
             const int n = ReplyInt((*count)[0]);
@@ -178,7 +179,7 @@ class CorrExport {
         out_.line(EtsFormat("[CorrData\\%c]", Upper(axis)));
         for (int i = 0; i <= n && !failed_; ++i) {
             const auto value = AskInts(EtsFormat("?corrdata %c %d\r", c, i), 1);
-            if (!value) failed_ = true;
+            if (!value) Fail();
             out_.line(CorValuesText({value ? (*value)[0] : 0}));
         }
     }
@@ -192,7 +193,7 @@ class CorrExport {
         if (!Export2D()) return;
         const auto counts = AskInts("?account\r", 2);
         if (!counts) {
-            failed_ = true;
+            Fail();
             return;
         }
         const int x = ReplyInt((*counts)[0]);
@@ -221,7 +222,7 @@ class CorrExport {
     bool WritePair(const char* command, const char* keyX, const char* keyY) {
         const auto values = AskNumbers(command, 2);
         if (!values) {
-            failed_ = true;
+            Fail();
             return false;
         }
         WriteIniDouble(&out_, keyX, (*values)[0], 0);
@@ -238,7 +239,7 @@ class CorrExport {
                 int values[4] = {};
                 const int n = reply ? IntList(*reply, values, 4) : 0;
                 if (n != 2 && n != 3) {
-                    failed_ = true;
+                    Fail();
                     break;
                 }
                 if (n == 3) report_.areaZ = true;
@@ -249,7 +250,7 @@ class CorrExport {
 
     void WriteTemp() {
         // Values it could not read would go into the file as the reset left them.
-        if (CorrReadTempComp(slot_, true, &report_.refusal)) failed_ = true;
+        if (CorrReadTempComp(slot_, true, &report_.refusal)) Fail();
         if (report_.wrote1D || report_.wrote2D) out_.line("\n");
         Header("[TempCompHeader]");
         for (int axis = 0; axis < 4; ++axis) {
@@ -261,6 +262,12 @@ class CorrExport {
             }
             if (t.EtsTempMode != 0) report_.wroteTemp = true;
         }
+    }
+
+    // A query that failed fails the export; the read notes what it got.
+    void Fail() {
+        NoteReadFailure();
+        failed_ = true;
     }
 
     int slot_;
@@ -445,6 +452,7 @@ int CorrExportFile(const std::string& path, int slot, CorrExportReport* report) 
     // reader refuses fails the export, which never writes a file the program refuses.
     r.refusal = ReadCorText(exporter.Out().text()).refusal;
     if (r.refusal) {
+        NoteReadFailure(ReadFailure::Refusal(r.refusal));
         r.readFailed = true;
         return 0;
     }
@@ -556,7 +564,10 @@ bool CorrReadTempComp(int slot, bool readController, FileRefusal* refusal) {
     QuietWorker();
     bool error = false;
     const auto present = AskInts(EtsFormat("?etstempcomp %d\r", slot), 4, 256);
-    if (!present) error = true;
+    if (!present) {
+        NoteReadFailure();
+        error = true;
+    }
     unsigned used = 0;
     for (int a = 0; a < 4; ++a) {
         if (present && (*present)[static_cast<std::size_t>(a)] != 0) used |= 1u << a;
@@ -575,6 +586,7 @@ bool CorrReadTempComp(int slot, bool readController, FileRefusal* refusal) {
             reply ? TakeTempCompWords(key, *reply, 0, 4, refused, key.name == "EtsTempMode" ? used : 0xFu)
                   : std::nullopt;
         if (!values) {
+            NoteReadFailure(refused ? ReadFailure::Refusal(refused) : LastExchangeFailure());
             error = true;
             if (!first) first = std::move(refused);
             continue;

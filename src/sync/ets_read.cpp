@@ -415,25 +415,56 @@ void ReadSlot(EtsRead& read) {
     if (!EtsCompactForm()) ReadOperatingHours(read);
 }
 
+// A reply of "?etspresent": a flag '0' or '1' for each of the four slots at least.
+bool PresenceReply(const std::string& reply) {
+    return reply.size() >= 4 && reply.find_first_not_of("01") >= 4;
+}
+
 // "?etsmode" and "?etspresent" in one string; their replies follow in that order. missed:
-// the mode was not taken (refusal: the parameter file would refuse it).
-int ReadModeAndPresence(FileRefusal& refusal, bool& missed) {
+// the mode was not taken (refusal: the parameter file would refuse it; failure: why, also
+// noted). Where only one line came for the two questions, it is the mode's only when it
+// looks like no presence reply, and then it may still be cut and joined to the presence
+// reply: a mode the file refuses is then a reply that does not fit.
+int ReadModeAndPresence(FileRefusal& refusal, bool& missed, ReadFailure& failure) {
     missed = true;
-    if (SendCommand("?etsmode\r?etspresent\r", 150) != 0) return 0;
-    int result = 1;
+    const auto fail = [&failure](ReadFailure what) {
+        if (!failure) failure = what;
+        NoteReadFailure(std::move(what));
+        return 0;
+    };
+    if (SendCommand("?etsmode\r?etspresent\r", 150) != 0) return fail(LastExchangeFailure());
+    std::string modeReply;
+    const int modeRead = SendQuery("", modeReply, 63, 150);
     std::string reply;
+    const int presenceRead = SendQuery("", reply, 63, 150);
+    const bool oneLine = modeRead == 0 && presenceRead != 0;
+    if (oneLine && PresenceReply(modeReply)) return fail(ReadFailure::Of("?etsmode", MORVA_ERR_TIMEOUT));
+    int result = 1;
     std::optional<int> mode;
-    if (SendQuery("", reply, 63, 150) == 0 && (mode = TakeEtsMode(reply, refusal))) {
+    if (modeRead == 0 && (mode = TakeEtsMode(modeReply, refusal))) {
         g_EtsModes.Mode = *mode;
         missed = false;
+    } else if (refusal && !oneLine) {
+        result = fail(ReadFailure::Refusal(refusal, true));
     } else {
-        result = 0;
+        refusal = {};
+        result = fail(ReadFailure::Of("?etsmode", modeRead, modeReply));
     }
-    if (SendQuery("", reply, 63, 150) != 0 || reply.size() <= 3) return 0;
+    if (presenceRead != 0 || reply.size() <= 3)
+        return fail(ReadFailure::Of("?etspresent", presenceRead, reply));
     for (int slot = 0; slot < 4; ++slot) {
         if (reply[static_cast<std::size_t>(slot)] == '1') g_EtsPresentMask |= 1 << slot;
     }
     return result;
+}
+
+// A presence reply that came and shows no stage memory (the last exchange).
+ReadFailure NoMemoryIn(int slot) {
+    ReadFailure failure = LastExchangeFailure();
+    failure.kind = ReadFailure::Kind::NoMemory;
+    failure.question = "?etspresent";
+    failure.slot = slot;
+    return failure;
 }
 
 }  // namespace
@@ -466,12 +497,24 @@ int CDialogLoadSave::ReadEts(int slot) {
 }
 
 int CDialogLoadSave::ReadEtsIdentified(int slot, int (*identify)()) {
+    // The read's own failures, apart from those of a read around it, which counts only some.
+    const ReadFailureScope failures;
+    const int result = ReadEtsSlots(slot, identify);
+    m_EtsReadFailure = failures.First();
+    return result;
+}
+
+int CDialogLoadSave::ReadEtsSlots(int slot, int (*identify)()) {
     m_bEtsReadWhole = false;
     m_EtsReadRefusal = {};
     m_EtsModeRefusal = {};
+    m_EtsModeFailure = {};
     m_bEtsModeMissed = false;
     g_EtsPresentMask = 0;
-    if (identify() != 0) return 0;
+    if (const int identified = identify(); identified != 0) {
+        NoteIdentificationFailure(identified);
+        return 0;
+    }
     if (!EtsSupported()) {
         m_bEtsReadWhole = true;
         return 1;
@@ -486,8 +529,11 @@ int CDialogLoadSave::ReadEtsIdentified(int slot, int (*identify)()) {
         ResetEtsOptionData(s);
         ResetEtsPiezoData(s);
     }
-    int result = ReadModeAndPresence(m_EtsModeRefusal, m_bEtsModeMissed);
-    if (g_EtsPresentMask == 0) return 0;
+    int result = ReadModeAndPresence(m_EtsModeRefusal, m_bEtsModeMissed, m_EtsModeFailure);
+    if (g_EtsPresentMask == 0) {
+        NoteReadFailure(NoMemoryIn(first));
+        return 0;
+    }
     ShowEtsBusy(kEtsBusyReading);
     UpdateCapabilityFlags();
     bool whole = result != 0;
@@ -506,11 +552,8 @@ int CDialogLoadSave::ReadEtsIdentified(int slot, int (*identify)()) {
     return result;
 }
 
-void CDialogLoadSave::NoteEtsReadRefusal(const std::string& path) const {
-    if (m_EtsModeRefusal) return NoteReadRefusal(m_EtsModeRefusal, path, true);
-    NoteReadRefusal(m_EtsReadRefusal, path);
-}
-
 int CDialogLoadSave::ReadEtsWhole(int slot) {
-    return ReadEts(slot) != 0 && m_bEtsReadWhole ? 1 : 0;
+    if (ReadEts(slot) != 0 && m_bEtsReadWhole) return 1;
+    NoteReadFailure(m_EtsReadFailure);
+    return 0;
 }

@@ -7,7 +7,9 @@
 #include <string>
 
 #include "files/file_values.h"
+#include "link/read_failure.h"
 
+// Each failure is noted, as what its last question got (link/read_failure.h).
 class EtsRead {
   public:
     explicit EtsRead(int slot) : m_nSlot(slot) {}
@@ -15,17 +17,23 @@ class EtsRead {
     int Slot() const { return m_nSlot; }
     int Result() const { return m_nResult; }
     void Fail() {
+        NoteReadFailure();
         m_nResult = 0;
         m_bWhole = false;
     }
     // A value left as it was because its query failed where a failure does not lower the
     // result: the image then holds something the stage memory did not say.
-    void Gap() { m_bWhole = false; }
+    void Gap() {
+        NoteReadFailure();
+        m_bWhole = false;
+    }
     bool Whole() const { return m_bWhole; }
     // A value the file it ends up in would refuse (sync/read_checks.h): the read fails,
     // and the first such value is kept to tell the user.
     void Refuse(FileRefusal refusal) {
-        Fail();
+        NoteReadFailure(ReadFailure::Refusal(refusal));
+        m_nResult = 0;
+        m_bWhole = false;
         if (!m_Refusal) m_Refusal = std::move(refusal);
     }
     const FileRefusal& Refusal() const { return m_Refusal; }

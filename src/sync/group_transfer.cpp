@@ -16,8 +16,9 @@
 #include "link/controller_identity.h"
 #include "link/identification.h"
 #include "link/morva_driver.h"
-#include "platform/clock.h"
+#include "link/read_failure.h"
 #include "pages/io/snapshot_setup_page.h"
+#include "platform/clock.h"
 #include "platform/ui/held_work.h"
 #include "platform/ui/prompter.h"
 #include "sync/controller_model.h"
@@ -37,14 +38,20 @@ constexpr int kTriggerReply = 23;
 constexpr int kSnapshotEnableBox = 1830;
 constexpr int kRememberedNone = -100;
 
+// A question of a group read that failed: noted for the read (link/read_failure.h).
+bool Unanswered() {
+    NoteReadFailure();
+    return false;
+}
+
 // One query of a group: the value goes to store when the reply fits the pattern; false
 // when the exchange failed or the reply did not fit.
 template <class Parse, class Store>
 bool GroupQuery(const char* command, int replySize, Parse parse, Store store) {
     std::string reply;
-    if (SendQuery(command, reply, replySize - 1, 250) != 0) return false;
+    if (SendQuery(command, reply, replySize - 1, 250) != 0) return Unanswered();
     const auto value = parse(reply);
-    if (!value) return false;
+    if (!value) return Unanswered();
     store(*value);
     return true;
 }
@@ -68,22 +75,22 @@ int NumberList(const std::string& reply, double (&values)[4]) {
 // "?snsj", "?prehome", "?home": the numbers given fill X, Y, Z, A in order.
 bool ReadFourPositions(const char* command, double (&field)[4]) {
     std::string reply;
-    if (SendQuery(command, reply, kSnapshotReply - 1, 250) != 0) return false;
+    if (SendQuery(command, reply, kSnapshotReply - 1, 250) != 0) return Unanswered();
     double values[4] = {};
     const int n = NumberList(reply, values);
     for (int i = 0; i < n; ++i) field[i] = values[i];
-    return n >= 1;
+    return n >= 1 || Unanswered();
 }
 
 bool ReadSnapshotAxes() {
     int* axes = g_CtrlParams.SnapshotAxis;
     std::string reply;
-    if (SendQuery("?snsaxis\r", reply, kSnapshotReply - 1, 250) != 0) return false;
+    if (SendQuery("?snsaxis\r", reply, kSnapshotReply - 1, 250) != 0) return Unanswered();
     std::array<int, 4> values{};
     const int n = IntList(reply, values);
     if (n < 1) {
         axes[0] = 0;
-        return false;
+        return Unanswered();
     }
     for (int i = 0; i < 4; ++i) axes[i] = i < n ? values[static_cast<std::size_t>(i)] : 0;
     return true;
@@ -293,8 +300,10 @@ int CDialogLoadSave::SendSnapshotParameters(int store, ErrorProtocolWindow* prot
 int CDialogLoadSave::ReadTriggerParameters() {
     if (g_CapTriggerOutput == 0) return 1;
     ControllerParams& c = g_CtrlParams;
-    bool ok = DriverReady() && g_Driver->TVQ_GetTriggerPar(&c.TriggerAxis, &c.TriggerMode, &c.TriggerSignal,
-                                                           &c.TriggerDistance) == 0;
+    bool ok = DriverReady() &&
+              DriverReadAnswered("TVQ_GetTriggerPar",
+                                 g_Driver->TVQ_GetTriggerPar(&c.TriggerAxis, &c.TriggerMode, &c.TriggerSignal,
+                                                             &c.TriggerDistance));
     if (TriggerFieldsKnown() && g_FirmwareVersion >= 1.519) {
         ok &= GroupQuery("?trigo\r", kTriggerReply, OneInt, [&](int v) { c.TriggerOutput = v; });
     } else {
@@ -326,7 +335,7 @@ int CDialogLoadSave::ReadTriggerParameters() {
         c.TriggerBFrequ = 100.0;
     }
     ok &= ReadTrigCount() != 0;
-    ok &= DriverReady() && g_Driver->TVQ_GetTrigger(&c.Trigger) == 0;
+    ok &= DriverReady() && DriverReadAnswered("TVQ_GetTrigger", g_Driver->TVQ_GetTrigger(&c.Trigger));
     return ok ? 1 : 0;
 }
 
@@ -347,7 +356,8 @@ int CDialogLoadSave::SendTriggerParameters(int store, ErrorProtocolWindow* proto
 
 int CDialogLoadSave::ReadTrigCount() {
     if (g_CapTriggerOutput == 0) return 1;
-    return DriverReady() && g_Driver->TVQ_GetTrigCount(&g_TriggerCount) == 0 ? 1 : 0;
+    if (!DriverReady()) return 0;
+    return DriverReadAnswered("TVQ_GetTrigCount", g_Driver->TVQ_GetTrigCount(&g_TriggerCount)) ? 1 : 0;
 }
 
 int CDialogLoadSave::SendTrigger() {

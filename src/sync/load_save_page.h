@@ -6,6 +6,7 @@
 
 #include "app/page_base.h"
 #include "files/file_values.h"
+#include "link/read_failure.h"
 #include "sync/error_protocol.h"
 
 // Controls of the Synchronize Settings page.
@@ -141,9 +142,10 @@ class CDialogLoadSave : public PageBase {
     // The last ReadEts asked for the mode and did not take it (no reply, no number, or
     // refused): g_EtsModes.Mode does not hold the controller's mode.
     bool EtsModeMissed() const { return m_bEtsModeMissed; }
-    // A batch read of a stage memory that wrote no file at path: the value refused, if that
-    // was why, on standard error (the mode first, which failed the read before any slot).
-    void NoteEtsReadRefusal(const std::string& path) const;
+    // Why the last ReadEts failed: its first failure (link/read_failure.h), and why it did
+    // not take the mode, if it did not. ReadEtsWhole notes its failure for the read around it.
+    const ReadFailure& EtsReadFailure() const { return m_EtsReadFailure; }
+    const ReadFailure& EtsModeFailure() const { return m_EtsModeFailure; }
     // Writes slot 0 to 3 of the ETS image, or every present slot for -1, into the stage
     // memories and saves it: 1 when every command was accepted and every save succeeded.
     // Refused commands are listed in the protocol, which comes up with "Program ETS: n
@@ -194,12 +196,15 @@ class CDialogLoadSave : public PageBase {
     void ReleaseControllerButton(int id);
     void ShowPicture(int control, int picture, int& shown);
     bool BeginEtsWrite(EtsWrite& write, int slot, int& first, int& last);
-    // ReadEts after the given identification.
+    // ReadEts after the given identification; ReadEtsSlots the read itself.
     int ReadEtsIdentified(int slot, int (*identify)());
+    int ReadEtsSlots(int slot, int (*identify)());
     ErrorProtocol m_ErrorProtocol;
     bool m_bEtsReadWhole = false;
     FileRefusal m_EtsReadRefusal;
     FileRefusal m_EtsModeRefusal;
+    ReadFailure m_EtsReadFailure;
+    ReadFailure m_EtsModeFailure;
     bool m_bEtsModeMissed = false;
     int m_nControllerPicture = 0;
     int m_nFilePicture = 0;

@@ -11,6 +11,7 @@
 #include "link/controller_identity.h"
 #include "link/morva_driver.h"
 #include "link/morva_thread.h"
+#include "link/read_failure.h"
 #include "pages/tools/ovra_io_setup_page.h"
 #include "pages/tools/ovra_page.h"
 #include "pages/tools/ovra_setup_page.h"
@@ -184,14 +185,19 @@ int CDialogLoadSave::CheckOvraError(const std::string& command, ErrorProtocolWin
 
 int CDialogLoadSave::ReadOvraParameters() {
     if (g_CapOvraModule == 0) return 1;
-    if (g_DialogOvra.ReadModuleVersion() != 0) return 0;
+    // Each failure is noted for the read (link/read_failure.h).
+    const auto answered = [](bool taken) {
+        if (!taken) NoteReadFailure();
+        return taken;
+    };
+    if (!answered(g_DialogOvra.ReadModuleVersion() == 0)) return 0;
     bool ok = true;
     for (int n = 1; n <= 3; ++n) {
         OvraAxisParams& p = g_OvraAxisParams[n - 1];
         for (const ModuleRow& row : AxisRows()) {
             if (!RowKnown(row)) continue;
             std::string reply;
-            ok &= AskModule(CommandText(row.query, n), reply) && row.take(reply, p);
+            ok &= answered(AskModule(CommandText(row.query, n), reply) && row.take(reply, p));
         }
     }
     for (const IoRow& row : kIoRows) {
@@ -199,7 +205,7 @@ int CDialogLoadSave::ReadOvraParameters() {
         const bool read = AskModule(row.query, reply);
         const auto value = read ? StrictInt(reply) : std::nullopt;
         if (value) g_OvraIoParams.*row.field = *value;
-        ok &= value.has_value();
+        ok &= answered(value.has_value());
     }
     g_DialogOvraSetup.RefreshPage();
     g_DialogOvraIoSetup.RefreshPage();

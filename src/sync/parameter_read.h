@@ -46,7 +46,8 @@ class ParameterRead {
     // Sends the query and waits for its reply line; false when the exchange failed.
     static bool Ask(const std::string& command, int replySize, int timeoutMs, std::string& reply);
 
-    // A protocol line that counts as a failure, and one that does not. Axis -1: no letter.
+    // A protocol line that counts as a failure (noted as what the last question got, link/
+    // read_failure.h), and one that does not. Axis -1: no letter.
     void Fail(int axis, const char* name, const char* message);
     void Note(int axis, const char* name, const char* message);
 
@@ -69,8 +70,9 @@ class ParameterRead {
     // True inside lo..hi; else "Invalid Value", counted.
     bool InRange(int axis, const char* name, double value, double lo, double hi);
 
-    // A driver getter: true for result 0, else "Read Error", counted.
-    bool DriverRead(int result, const char* name, int axis = -1);
+    // A driver getter (the export call, "TVQ_GetVel"): true for result 0, else "Read
+    // Error", counted.
+    bool DriverRead(const char* call, int result, const char* name, int axis = -1);
 
     // Per-axis rows of the standard kind: one integer or one number into a field,
     // kept unless inside lo..hi.

@@ -50,9 +50,14 @@ bool WordOfType(KeyType type, const std::string& word) {
 }  // namespace
 
 std::optional<int> TakeEtsMode(const std::string& reply, FileRefusal& refusal) {
-    const std::optional<int> mode = FirstInt(reply);
-    if (!mode) return std::nullopt;
-    refusal = CheckIniField(EtsFields(), "Mode", std::to_string(*mode), "[ETS]");
+    ReplyScan scan(reply);
+    int mode = 0;
+    if (!scan.Int(mode)) {
+        // An integer too large for the pattern is a mode beyond the file's range as well.
+        if (scan.Spoiled()) refusal = CheckIniField(EtsFields(), "Mode", Words(reply).front(), "[ETS]");
+        return std::nullopt;
+    }
+    refusal = CheckIniField(EtsFields(), "Mode", std::to_string(mode), "[ETS]");
     if (refusal) return std::nullopt;
     return mode;
 }
@@ -100,10 +105,4 @@ std::optional<std::vector<double>> TakeTempCompWords(const CorKey& key, const st
         values.push_back(*value);
     }
     return values;
-}
-
-void NoteReadRefusal(const FileRefusal& refusal, const std::string& path, bool modeOnly) {
-    if (!refusal) return;
-    NoteOnStandardError(EtsFormat(g_TextReadRefusal[modeOnly ? 1 : 0], path.c_str()) + " " +
-                        FileRefusalReason(refusal));
 }

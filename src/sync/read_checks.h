@@ -36,8 +36,3 @@ std::optional<int> TakeEtsSlotInt(EtsSection section, const std::string& key, in
 // is clear gives 0 whatever its word (its value is not kept).
 std::optional<std::vector<double>> TakeTempCompWords(const CorKey& key, const std::string& reply, int first,
                                                      int count, FileRefusal& refusal, unsigned checked = 0xF);
-
-// A batch read that wrote no file at path because of the refused value: one line on standard
-// error that says so and names the value; nothing for an empty refusal. modeOnly: the value
-// is the stage-memory mode, which the parameter file holds, not the file at path.
-void NoteReadRefusal(const FileRefusal& refusal, const std::string& path, bool modeOnly = false);

@@ -12,6 +12,7 @@
 #include "link/identification.h"
 #include "link/morva_driver.h"
 #include "link/morva_thread.h"
+#include "link/read_failure.h"
 #include "pages/axis/axis_setup2_page.h"
 #include "pages/axis/axis_setup_page.h"
 #include "pages/axis/closed_loop_page.h"
@@ -75,6 +76,7 @@ bool ParameterRead::Ask(const std::string& command, int replySize, int timeoutMs
 }
 
 void ParameterRead::Fail(int axis, const char* name, const char* message) {
+    NoteReadFailure();
     ++m_nFailures;
     AddProtocolLine(m_pProtocol, axis, name, message);
 }
@@ -89,8 +91,8 @@ bool ParameterRead::InRange(int axis, const char* name, double value, double lo,
     return false;
 }
 
-bool ParameterRead::DriverRead(int result, const char* name, int axis) {
-    if (result == 0) return true;
+bool ParameterRead::DriverRead(const char* call, int result, const char* name, int axis) {
+    if (DriverReadAnswered(call, result)) return true;
     Fail(axis, name, "Read Error");
     return false;
 }
@@ -166,13 +168,20 @@ int CDialogLoadSave::IdentifyTransferAxes() {
 
 int CDialogLoadSave::ReadParameters(int firstAxis, int lastAxis, int withEts) {
     if (g_Connected == 0 || !DriverReady()) return 0;
-    if (firstAxis < 0 || firstAxis > lastAxis || lastAxis > 3) return 0;
+    if (firstAxis < 0 || firstAxis > lastAxis || lastAxis > 3) {
+        // The identification gave no axes to read: its hardware code did not come.
+        if (g_AxisCount <= 0) NoteReadFailure(HardwareCodeFailure());
+        return 0;
+    }
     PauseWorker();
     for (int axis = firstAxis; axis <= lastAxis; ++axis) g_AxisLockState[axis] = 0;
     g_Driver->TVQ_FlushBuffer(0);
     ClearErrorAndSync();
     const int axes = IdentifyTransferAxes();
-    if (axes <= 0) return 0;
+    if (axes <= 0) {
+        NoteIdentificationFailure(MORVA_ERR_COMM);
+        return 0;
+    }
     // The stage-memory read identifies the controller once more; the rows after it ask
     // what this identity offers.
     const ControllerIdentity identity = CurrentControllerIdentity();
@@ -196,11 +205,16 @@ int CDialogLoadSave::ReadParameters(int firstAxis, int lastAxis, int withEts) {
         ReadEtsIdentified(-1, QueryControllerVersion);
         // Another identity means replies out of step with their questions: the rows that
         // follow would skip or ask what the controller does not have.
-        if (!(CurrentControllerIdentity() == identity)) read.Fail(-1, "Identification", "Read Error");
+        if (!(CurrentControllerIdentity() == identity)) {
+            NoteIdentificationFailure(MORVA_ERR_COMM);
+            read.Fail(-1, "Identification", "Read Error");
+        }
         // The parameter file holds the stage-memory mode: one the controller did not give, or
         // gave beyond what the file takes, would go into it.
-        if (EtsModeMissed())
+        if (EtsModeMissed()) {
+            NoteReadFailure(EtsModeFailure());
             read.Fail(-1, "EtsMode", EtsModeRefusal() ? "Invalid Value" : "Wrong number of arguments");
+        }
     }
     ReadMotionRows(read);
     ReadEncoderRows(read);

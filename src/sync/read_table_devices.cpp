@@ -313,7 +313,8 @@ void ReadDigitalOutputs(ParameterRead& read) {
 
 void ReadMoveTiming(ParameterRead& read) {
     int delay = 0;
-    if (read.DriverRead(g_Driver->TVQ_GetDelay(&delay), "Move Delay")) g_CtrlParams.MoveDelay = delay;
+    if (read.DriverRead("TVQ_GetDelay", g_Driver->TVQ_GetDelay(&delay), "Move Delay"))
+        g_CtrlParams.MoveDelay = delay;
     if (IsVorix()) return;
     if (g_FirmwareVersion > 1.2599) {
         std::string reply;

@@ -126,9 +126,10 @@ void ReadLimitSwitches(ParameterRead& read) {
 
 void ReadOffsetsAndSoftLimits(ParameterRead& read) {
     std::array<double, 4> v{};
-    if (read.DriverRead(g_Driver->TVQ_GetCalibOffset(&v[0], &v[1], &v[2], &v[3]), "CalibOffset"))
+    if (read.DriverRead("TVQ_GetCalibOffset", g_Driver->TVQ_GetCalibOffset(&v[0], &v[1], &v[2], &v[3]),
+                        "CalibOffset"))
         read.ForAxes([&](int axis, AxisParams& p) { p.CalibOffset = v[static_cast<std::size_t>(axis)]; });
-    if (read.DriverRead(g_Driver->TVQ_GetRMOffset(&v[0], &v[1], &v[2], &v[3]), "RmOffset"))
+    if (read.DriverRead("TVQ_GetRMOffset", g_Driver->TVQ_GetRMOffset(&v[0], &v[1], &v[2], &v[3]), "RmOffset"))
         read.ForAxes([&](int axis, AxisParams& p) { p.RmOffset = v[static_cast<std::size_t>(axis)]; });
 
     const bool loaderQrn =
@@ -140,7 +141,8 @@ void ReadOffsetsAndSoftLimits(ParameterRead& read) {
     }
     read.ForAxes([&](int axis, AxisParams& p) {
         int control = 0;
-        if (read.DriverRead(g_Driver->TVQ_GetLimitControl(axis + 1, &control), "LimitControl", axis))
+        if (read.DriverRead("TVQ_GetLimitControl", g_Driver->TVQ_GetLimitControl(axis + 1, &control),
+                            "LimitControl", axis))
             p.SoftLimit = control;
     });
     read.ForAxes([&](int axis, AxisParams& p) {
@@ -150,7 +152,8 @@ void ReadOffsetsAndSoftLimits(ParameterRead& read) {
     });
     read.ForAxes([&](int axis, AxisParams& p) {
         double lower = 0.0, upper = 0.0;
-        if (read.DriverRead(g_Driver->TVQ_GetLimit(axis + 1, &lower, &upper), "Limit", axis)) {
+        if (read.DriverRead("TVQ_GetLimit", g_Driver->TVQ_GetLimit(axis + 1, &lower, &upper), "Limit",
+                            axis)) {
             p.LimitMin = lower;
             p.LimitMax = upper;
         }
@@ -181,7 +184,8 @@ void ReadBackSpeed(ParameterRead& read) {
         return;
     }
     int speed = 0;
-    if (!read.DriverRead(g_Driver->TVQ_GetCalibBackSpeed(&speed), "CalibBackSpeed")) return;
+    if (!read.DriverRead("TVQ_GetCalibBackSpeed", g_Driver->TVQ_GetCalibBackSpeed(&speed), "CalibBackSpeed"))
+        return;
     ParameterRead::SetAllFour(&AxisParams::CalBSpeed, speed);
     if (!checked) return;
     for (int axis = 0; axis < g_AxisCount && axis < 4; ++axis) {

@@ -100,3 +100,5 @@ extern const TextTable<2> g_TextCorrection;
 // A read that wrote no file because the controller gave a value the file's key table refuses
 // (or a mode the parameter file's refuses); the reason follows it.
 extern const TextTable<2> g_TextReadRefusal;
+// A read that wrote no file because a question got no answer: what came instead.
+extern const TextTable<10> g_TextReadFailure;

@@ -310,3 +310,51 @@ const TextTable<2> g_TextReadRefusal = {{{
         "pas.",  // 1
     },
 }}};
+
+// A read that wrote no file because a question of it got no answer: the frame with the file's
+// name and the reason, then what came instead of the answer. A question is quoted (entry 1)
+// where it is a command; a driver export is named as it is.
+const TextTable<10> g_TextReadFailure = {{{
+    // English
+    {
+        "%s was not written: %s.",                       // 0
+        "\"%s\"",                                        // 1
+        "no whole reply to %s came in time",             // 2
+        "the reply to %s does not fit it: %s",           // 3
+        "the reply to %s does not fit it",               // 4
+        "the reply to %s broke off after %s",            // 5
+        "the link to the controller was lost at %s",     // 6
+        "the read was stopped at %s",                    // 7
+        "the reply to %s, %s, shows no ETS in slot %d",  // 8
+        "the controller identified itself otherwise during the read: its replies up to %s were "
+        "out of step with their questions",  // 9
+    },
+    // German
+    {
+        "%s wurde nicht geschrieben: %s.",                          // 0
+        "„%s“",                                                     // 1
+        "auf %s kam nicht rechtzeitig eine ganze Antwort",          // 2
+        "die Antwort auf %s passt nicht dazu: %s",                  // 3
+        "die Antwort auf %s passt nicht dazu",                      // 4
+        "die Antwort auf %s brach nach %s ab",                      // 5
+        "die Verbindung zur Steuerung ging bei %s verloren",        // 6
+        "das Lesen wurde bei %s angehalten",                        // 7
+        "die Antwort auf %s, %s, zeigt in Steckplatz %d kein ETS",  // 8
+        "die Steuerung gab sich während des Lesens anders aus: ihre Antworten bis %s passten "
+        "nicht zu ihren Fragen",  // 9
+    },
+    // French
+    {
+        "%s n'a pas été écrit : %s.",                                   // 0
+        "« %s »",                                                       // 1
+        "aucune réponse entière à %s n'est arrivée à temps",            // 2
+        "la réponse à %s ne lui correspond pas : %s",                   // 3
+        "la réponse à %s ne lui correspond pas",                        // 4
+        "la réponse à %s s'est interrompue après %s",                   // 5
+        "la liaison avec le contrôleur a été perdue à %s",              // 6
+        "la lecture a été arrêtée à %s",                                // 7
+        "la réponse à %s, %s, n'indique aucun ETS à l'emplacement %d",  // 8
+        "le contrôleur s'est identifié autrement pendant la lecture : ses réponses jusqu'à %s ne "
+        "correspondaient pas à ses questions",  // 9
+    },
+}}};

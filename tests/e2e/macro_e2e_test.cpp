@@ -147,7 +147,10 @@ TEST_F(MacroBatchE2e, ASendOrReadTheControllerDidNotTakeWholeFails) {
 
     const struct {
         const char* fault;  // "%d": the line of the listing's question
-    } reads[] = {{"?mac:cut"}, {"*@%d:reply=abc"}, {"*@%d:garbage"}};
+        const char* reason;
+    } reads[] = {{"?mac:cut", "the reply to \"?mac 3\" broke off after \"?pos\""},
+                 {"*@%d:reply=abc", "the reply to \"?mac 3\" broke off after \"abc\""},
+                 {"*@%d:garbage", "the reply to \"?mac 3\" does not fit it: \"#%&~garbage~&%#\""}};
     for (const auto& c : reads) {
         sim->Control().clearFaults();
         ASSERT_TRUE(sim->Control().addFault(Fault(c.fault, listing)));
@@ -157,9 +160,8 @@ TEST_F(MacroBatchE2e, ASendOrReadTheControllerDidNotTakeWholeFails) {
         EXPECT_EQ(LineOf(sim->Control(), "?mac 3"), listing);
         EXPECT_EQ(run.out, kReadFailed) << c.fault;
         EXPECT_EQ(run.exit, 1) << c.fault;
-        EXPECT_EQ(KelvaneLines(run.err),
-                  std::vector<std::string>{"kelvane: --> Macro read error! " + workDir_ +
-                                           "cut.mac: the MORVA did not list macro 3 whole"})
+        EXPECT_EQ(KelvaneLines(run.err), std::vector<std::string>{"kelvane: --> Macro read error! " +
+                                                                  workDir_ + "cut.mac: " + c.reason})
             << c.fault;
         EXPECT_FALSE(Exists(workDir_ + "cut.mac")) << c.fault << ": " << Slurp(workDir_ + "cut.mac");
     }

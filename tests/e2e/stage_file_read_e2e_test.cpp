@@ -19,6 +19,7 @@
 #include "files/ets_file.h"
 #include "files/ini_format.h"
 #include "files/ini_writer.h"
+#include "filled_stage_memory.h"
 #include "link/connect_page.h"
 #include "pages/ets/corr_page.h"
 #include "program_on_sim.h"
@@ -26,31 +27,6 @@
 #include "sync/load_save_page.h"
 
 namespace {
-
-// Slot 0 with every group a read takes: brake, wheel, the descriptor set of X, temperature
-// compensation on X, a 1D correction table on X and a 2D table.
-const char* const kRefusedReadSetup[] = {
-    "!etsbrakeen 0 1",
-    "!etsbrake 0 1 0 2 0",
-    "!etswvel 0 7",
-    "!etswnumpos 0 6",
-    "!etsxjjoyvel x 0 12.5",
-    "!etssave 0 4528",
-    "!etstempmode 0 1 0 0 0",
-    "!etstempref 0 22.5 25 25 25",
-    "!etstempadr 0 4A 0 0 0",
-    // Temperature compensation of X alone.
-    "!etssave 0 320",
-    "!corrcount x 2",
-    "!corrdata x 1 12",
-    "!corrdata x 2 -35",
-    "!corrsave x 2 0",
-    "!account x 1",
-    "!account y 1",
-    "!acstart x -10",
-    "!acdata 1 1 10 -20 30",
-    "!acsave 0 0",
-};
 
 enum class ReadKind { Cor, Ets, Ini };
 
@@ -127,7 +103,7 @@ class RefusedReplyRead : public ProgramOnSim {
         ConnectThroughPage("127.0.0.1");
         ASSERT_EQ(g_Connected, 1);
         QuietWorker();
-        for (const char* line : kRefusedReadSetup) Send(std::string(line) + "\r");
+        for (const std::string& line : filled_stage::kSlot0) Send(line + "\r");
         ASSERT_EQ(g_DialogLoadSave.ScanEts(1, 0), 1);
         ASSERT_NE(g_EtsPresentMask & 1, 0);
         CurrentEtsSlot = 0;

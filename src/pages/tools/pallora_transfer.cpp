@@ -22,6 +22,7 @@
 #include "link/identification.h"
 #include "link/morva_driver.h"
 #include "link/morva_thread.h"
+#include "link/read_failure.h"
 #include "pages/tools/pallora_page.h"
 #include "platform/clock.h"
 #include "platform/ui/held_work.h"
@@ -210,6 +211,7 @@ int CDialogPallora::ReadLoaderParameters(int quiet) {
     for (int n = 0; n <= last; ++n) {
         std::string reply;
         if (SendQuery(Numbered("?pqpar %d\r", n).c_str(), reply, kReadReplyChars, 200) != 0) {
+            NoteReadFailure();
             AddProtocolLine(protocol, Numbered("pqpar %d - error while sending", n));
             if (++errors > 1 && n >= 1) break;
             continue;
@@ -226,6 +228,7 @@ int CDialogPallora::ReadLoaderParameters(int quiet) {
             }
             continue;
         }
+        NoteReadFailure();
         const char* what = count == 2 ? "number of returned arguments" : "returned no arguments";
         AddProtocolLine(protocol, Numbered("pqpar %d - ", n) + what);
         ++errors;

@@ -23,6 +23,7 @@
 #include "link/controller_identity.h"
 #include "link/morva_driver.h"
 #include "link/morva_thread.h"
+#include "link/read_failure.h"
 #include "pages/tools/terminal_commands.h"
 #include "pages/tools/terminal_page.h"
 #include "platform/codepage.h"
@@ -120,11 +121,13 @@ MacroFileContent ReadMacroBytes(const std::string& bytes) {
 
 // The macro listing as the controller gave it: its lines up to its end line. answered: a
 // line came at all; whole: the listing ended with the controller's end line (the last of
-// lines) and nothing on the way looked like an end line that is none.
+// lines) and nothing on the way looked like an end line that is none; failure: why it is
+// not whole.
 struct Listing {
     std::vector<std::string> lines;
     bool answered = false;
     bool whole = false;
+    ReadFailure failure;
 };
 
 // The question of a macro's listing, without its carriage return.
@@ -139,23 +142,35 @@ Listing ReadListing(int macroNumber) {
     int result = g_Driver->TVQ_SendString(query.c_str(), reply.data(), kListingChars, 1, kListingFirstLineMs);
     if (result == MORVA_ERR_TIMEOUT)
         result = g_Driver->TVQ_SendString(nullptr, reply.data(), kListingChars, 1, kLateListingMs);
-    if (result != 0) return listing;
+    const std::string question = ListingQuestion(macroNumber);
+    if (result != 0) {
+        listing.failure = ReadFailure::Of(question, result);
+        return listing;
+    }
     listing.answered = true;
     for (int i = 0; i < kMaxListingLines; ++i) {
         const std::string line = TrimMacroListingLine(reply.data());
         if (!line.empty()) {
             const MacroListingLine kind = ListingLineKind(line);
-            if (kind == MacroListingLine::Damaged) return listing;
+            if (kind == MacroListingLine::Damaged) {
+                listing.failure = ReadFailure::Of(question, 0, line);
+                return listing;
+            }
             listing.lines.push_back(line);
             if (kind == MacroListingLine::End) {
                 listing.whole = true;
-                break;
+                return listing;
             }
         }
         std::fill(reply.begin(), reply.end(), '\0');
         result = g_Driver->TVQ_SendString(nullptr, reply.data(), kListingChars, 1, kListingLineMs);
         if (result != 0 || reply[0] == '\0') break;
     }
+    // No end line came: the listing broke off after its last line, unless the link went.
+    listing.failure = ReadFailure::Of(question, result == MORVA_ERR_TIMEOUT ? 0 : result,
+                                      listing.lines.empty() ? std::string() : listing.lines.back());
+    if (listing.failure.kind == ReadFailure::Kind::NotAnAnswer)
+        listing.failure.kind = ReadFailure::Kind::BrokeOff;
     return listing;
 }
 
@@ -321,14 +336,12 @@ bool CDialog3::ReadMacroToFile(const std::string& path, int macroNumber) {
     }
     g_PollingSuspended = 0;
     const std::vector<std::string>& lines = listing.lines;
-    // A listing cut short (no end line, or noise in its place) is no macro: no file.
+    // A listing cut short (no end line, or noise in its place) is no macro: no file. The
+    // batch run's line names the question and what came instead.
     if (!listing.whole) {
         g_MacroStatus |= kMacroFailed;
         AddProtocolLine(errorLine, 0);
-        NoteFailureInBatch(errorLine, path,
-                           {Format(listing.answered ? "the MORVA did not list macro %d whole"
-                                                    : "the MORVA did not list macro %d",
-                                   macroNumber)});
+        NoteFailureInBatch(errorLine, path, {ReadFailureReason(listing.failure)});
         return false;
     }
     // The file is replaced only now, so a failed read leaves the old one as it was.

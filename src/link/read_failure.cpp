@@ -1,0 +1,169 @@
+#include "link/read_failure.h"
+
+#include <utility>
+
+#include "../../driver/morva_exports.h"
+#include "core/format_text.h"
+#include "link/controller_exchange.h"
+#include "texts/text_tables.h"
+
+namespace {
+
+struct Exchange {
+    std::string question;
+    bool command = true;
+    int result = 0;
+    std::string reply;
+};
+
+thread_local Exchange t_lastExchange;
+thread_local ReadFailureScope* t_innermost = nullptr;
+
+// The line of a command that asks: its last (the lines before it are settings, or the
+// line feed that wakes the controller).
+std::string QuestionOf(const std::string& command) {
+    const std::size_t end = command.find_last_not_of("\r\n");
+    if (end == std::string::npos) return {};
+    const std::size_t before = command.find_last_of("\r\n", end);
+    const std::size_t begin = before == std::string::npos ? 0 : before + 1;
+    return command.substr(begin, end + 1 - begin);
+}
+
+std::string Quoted(const std::string& text) {
+    return FormatText(g_TextReadFailure[1], text.c_str());
+}
+
+std::string QuestionText(const ReadFailure& failure) {
+    return failure.command ? Quoted(failure.question) : failure.question;
+}
+
+}  // namespace
+
+ReadFailure ReadFailure::Of(std::string question, int result, std::string reply, bool command) {
+    ReadFailure failure;
+    failure.question = std::move(question);
+    failure.command = command;
+    switch (result) {
+        case 0:
+            failure.kind = Kind::NotAnAnswer;
+            failure.reply = std::move(reply);
+            break;
+        case MORVA_ERR_TIMEOUT:
+            failure.kind = Kind::NoAnswer;
+            break;
+        case MORVA_ERR_ABORTED:
+            failure.kind = Kind::Stopped;
+            break;
+        case MORVA_ERR_COMM:
+            // A typed export that found its reply no answer says 4004 as well, on a link
+            // that stays up.
+            failure.kind = DriverLinkLost() ? Kind::LinkLost : Kind::NotAnAnswer;
+            break;
+        default:
+            failure.kind = ExchangeBroken(result) ? Kind::LinkLost : Kind::NotAnAnswer;
+            break;
+    }
+    return failure;
+}
+
+ReadFailure ReadFailure::Refusal(FileRefusal refusal, bool mode) {
+    ReadFailure failure;
+    failure.kind = Kind::Refused;
+    failure.refusal = std::move(refusal);
+    failure.mode = mode;
+    return failure;
+}
+
+void RecordExchange(const std::string& command, int result, const std::string& reply) {
+    Exchange& last = t_lastExchange;
+    if (!command.empty()) {
+        last.question = QuestionOf(command);
+        last.command = true;
+    }
+    last.result = result;
+    last.reply = result == 0 ? reply : std::string();
+}
+
+bool DriverReadAnswered(const char* exportName, int result) {
+    if (result == 0) return true;
+    t_lastExchange = Exchange{exportName, false, result, {}};
+    NoteReadFailure();
+    return false;
+}
+
+ReadFailure LastExchangeFailure() {
+    const Exchange& last = t_lastExchange;
+    return ReadFailure::Of(last.question, last.result, last.reply, last.command);
+}
+
+ReadFailureScope::ReadFailureScope() : outer_(t_innermost) {
+    t_innermost = this;
+}
+
+ReadFailureScope::~ReadFailureScope() {
+    t_innermost = outer_;
+}
+
+const ReadFailure& NotedReadFailure() {
+    static const ReadFailure none;
+    return t_innermost != nullptr ? t_innermost->First() : none;
+}
+
+void NoteReadFailure(ReadFailure failure) {
+    ReadFailureScope* scope = t_innermost;
+    if (scope == nullptr || scope->first_ || !failure) return;
+    scope->first_ = std::move(failure);
+}
+
+void NoteReadFailure() {
+    if (t_innermost != nullptr && !t_innermost->First()) NoteReadFailure(LastExchangeFailure());
+}
+
+void NoteIdentificationFailure(int result) {
+    ReadFailure failure = LastExchangeFailure();
+    if (result == MORVA_ERR_COMM && failure.kind == ReadFailure::Kind::NotAnAnswer)
+        failure.kind = ReadFailure::Kind::OutOfStep;
+    NoteReadFailure(std::move(failure));
+}
+
+std::string ReadFailureReason(const ReadFailure& failure) {
+    const std::string question = QuestionText(failure);
+    switch (failure.kind) {
+        case ReadFailure::Kind::None:
+            return {};
+        case ReadFailure::Kind::NoAnswer:
+            return FormatText(g_TextReadFailure[2], question.c_str());
+        case ReadFailure::Kind::NotAnAnswer:
+            if (failure.command)
+                return FormatText(g_TextReadFailure[3], question.c_str(), Quoted(failure.reply).c_str());
+            return FormatText(g_TextReadFailure[4], question.c_str());
+        case ReadFailure::Kind::BrokeOff:
+            return FormatText(g_TextReadFailure[5], question.c_str(), Quoted(failure.reply).c_str());
+        case ReadFailure::Kind::LinkLost:
+            return FormatText(g_TextReadFailure[6], question.c_str());
+        case ReadFailure::Kind::Stopped:
+            return FormatText(g_TextReadFailure[7], question.c_str());
+        case ReadFailure::Kind::Refused:
+            return FileRefusalReason(failure.refusal);
+        case ReadFailure::Kind::NoMemory:
+            return FormatText(g_TextReadFailure[8], question.c_str(), Quoted(failure.reply).c_str(),
+                              failure.slot);
+        case ReadFailure::Kind::OutOfStep:
+            return FormatText(g_TextReadFailure[9], question.c_str());
+    }
+    return {};
+}
+
+std::string ReadFailureText(const ReadFailure& failure, const std::string& path, bool fileHoldsMode) {
+    if (failure.kind == ReadFailure::Kind::Refused) {
+        const bool modeOnly = failure.mode && !fileHoldsMode;
+        return FormatText(g_TextReadRefusal[modeOnly ? 1 : 0], path.c_str()) + " " +
+               ReadFailureReason(failure);
+    }
+    return FormatText(g_TextReadFailure[0], path.c_str(), ReadFailureReason(failure).c_str());
+}
+
+void ReportReadFailure(const std::string& path, bool fileHoldsMode) {
+    const ReadFailure& noted = NotedReadFailure();
+    NoteOnStandardError(ReadFailureText(noted ? noted : LastExchangeFailure(), path, fileHoldsMode));
+}

@@ -1,0 +1,95 @@
+#pragma once
+// Why a read failed: the question whose answer it did not get and what came instead.
+//
+// Every exchange with the controller is recorded on the thread that made it (the question
+// helpers of link/controller_exchange.h record theirs; a typed export's result or a reply
+// read with the driver directly is recorded by its caller). A read, when it counts a
+// failure, notes it (NoteReadFailure): without an argument the question it asked last and
+// what that gave. The innermost ReadFailureScope of the thread keeps the first failure
+// noted while it lives, and the batch run names it on standard error.
+#include <string>
+
+#include "files/file_values.h"
+
+struct ReadFailure {
+    enum class Kind {
+        None,
+        NoAnswer,     // no whole reply line within the question's time (none, or one cut short)
+        NotAnAnswer,  // a reply came that is no answer to the question (reply: the line, if known)
+        BrokeOff,     // a reply of several lines ended before its last (reply: the last line that came)
+        LinkLost,     // the link was lost, or the driver failed
+        Stopped,      // the read was stopped (STOP, a termination request)
+        Refused,      // a value the file it ends up in would refuse (refusal)
+        NoMemory,     // the scan's reply shows no stage memory in the slot read (slot)
+        OutOfStep,    // the controller's identity changed during the read: replies out of step
+    };
+    Kind kind = Kind::None;
+    // The question as sent, its last line where several went out as one ("?etsscan" of
+    // "nn\r!etsmode 4\r?etsscan\r"); with command false the name of a driver export that
+    // asked it.
+    std::string question;
+    bool command = true;
+    std::string reply;
+    FileRefusal refusal;
+    int slot = 0;
+    // With Refused: the value is the stage-memory mode, which the parameter file holds.
+    bool mode = false;
+
+    explicit operator bool() const { return kind != Kind::None; }
+
+    // What an exchange whose driver result was result gave: NotAnAnswer with its reply
+    // when it gave 0, else a failure by the result.
+    static ReadFailure Of(std::string question, int result, std::string reply = {}, bool command = true);
+    static ReadFailure Refusal(FileRefusal refusal, bool mode = false);
+};
+
+// The exchange just made on this thread: its question (the previous one's for a read
+// without a command), the driver's result and the reply line.
+void RecordExchange(const std::string& command, int result, const std::string& reply);
+// A driver export a read called to ask the controller (its name, "TVQ_GetVel"): true for
+// result 0; otherwise the call is recorded as the thread's last exchange and noted as a
+// failure of the read.
+bool DriverReadAnswered(const char* exportName, int result);
+// What the last exchange of this thread gave, as a failure of its question.
+ReadFailure LastExchangeFailure();
+
+// The first failure a read noted while the scope lived. Scopes nest: the innermost one of
+// the thread takes the notes, so that a read inside another keeps its own.
+class ReadFailureScope {
+  public:
+    ReadFailureScope();
+    ~ReadFailureScope();
+    ReadFailureScope(const ReadFailureScope&) = delete;
+    ReadFailureScope& operator=(const ReadFailureScope&) = delete;
+
+    const ReadFailure& First() const { return first_; }
+
+  private:
+    friend void NoteReadFailure(ReadFailure failure);
+    ReadFailureScope* outer_;
+    ReadFailure first_;
+};
+
+// The first failure the innermost scope of the thread holds (none without a scope).
+const ReadFailure& NotedReadFailure();
+
+// A read counts a failure: kept by the innermost scope unless it holds one already.
+void NoteReadFailure(ReadFailure failure);
+// The same for the question asked last and what it gave.
+void NoteReadFailure();
+
+// An identification before a read failed with result (IdentifyForTransfer): noted as what
+// its last question got, or, where that reply came and the result is MORVA_ERR_COMM, as
+// identities that differed from one another: replies out of step.
+void NoteIdentificationFailure(int result);
+
+// What came instead of the answer, in the current language ("no whole reply to "?etsname 0"
+// came in time"); for a refusal the reader's reason.
+std::string ReadFailureReason(const ReadFailure& failure);
+// The line of a batch read that wrote no file at path because of the failure.
+// fileHoldsMode: the file at path is the parameter file, which holds the stage-memory mode.
+std::string ReadFailureText(const ReadFailure& failure, const std::string& path, bool fileHoldsMode);
+// That line on standard error, as one of the batch run's "kelvane:" lines: for the first
+// failure the innermost scope holds, or, should the read have noted none, for what its last
+// question got.
+void ReportReadFailure(const std::string& path, bool fileHoldsMode = false);

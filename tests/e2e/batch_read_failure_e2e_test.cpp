@@ -1,0 +1,157 @@
+// Kelvane started by a script for a READ that does not get the answer to one of its
+// questions: no answer, a reply cut short, a stray line in front of the reply, a reply of
+// another shape, the link lost, a value the file does not take. The read ends with its
+// failure line and code 1, writes no file (the stale one is gone), and standard error holds
+// one line that names the question and what came instead of its answer.
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "batch_fixture.h"
+#include "common/test_sim.h"
+#include "filled_stage_memory.h"
+
+namespace {
+
+using batch_test::BatchE2e;
+using batch_test::RunResult;
+
+// Macro 3, beside the stage memory's every group.
+const std::vector<std::string> kStoredMacro3 = {"mstart 3", "?pos", "!moa 1 2", "?vel x", "mend"};
+
+enum class BatchRead { Ets0, Ets2, Cor0, Mac3, Ini };
+
+struct ReadFault {
+    BatchRead read;
+    const char* fault;
+    // What standard error says after the file's name.
+    const char* reason;
+};
+
+class BatchReadFailure : public BatchE2e {
+  protected:
+    // Runs the read against a controller with the fault (none when empty) and checks what
+    // a script gets: the read's failure line, code 1, no file, one line on standard error.
+    void ExpectFailure(const ReadFault& c) {
+        SCOPED_TRACE(c.fault);
+        const std::unique_ptr<TestSim> sim = TestSim::Start(SimSetup::Tcp().Faster(8));
+        ASSERT_TRUE(sim);
+        Prepare(*sim, filled_stage::kSlot0);
+        Prepare(*sim, kStoredMacro3);
+        if (*c.fault != '\0') {
+            ASSERT_TRUE(sim->Control().addFault(c.fault));
+        }
+        const Target target = TargetOf(c.read);
+        const std::string file = workDir_ + target.file;
+        WriteFile(file, "stale");
+        const RunResult run = Run(target.words, sim->TcpPort());
+        EXPECT_EQ(run.out, target.line + "\n\n");
+        EXPECT_EQ(run.exit, 1);
+        const std::string said = c.read == BatchRead::Mac3 ? "--> Macro read error! " + file + ": " + c.reason
+                                                           : file + " was not written: " + c.reason + ".";
+        EXPECT_EQ(run.err, "kelvane: " + said + "\n");
+        EXPECT_FALSE(Exists(file));
+    }
+
+  private:
+    struct Target {
+        std::vector<std::string> words;
+        std::string file;
+        std::string line;
+    };
+
+    static Target TargetOf(BatchRead read) {
+        switch (read) {
+            case BatchRead::Ets0:
+                return {{"READ", "ETS0", "127.0.0.1", "slot"},
+                        "slot.ets",
+                        "1, Read ETS0 file from MORVA = ERROR: ETS error."};
+            case BatchRead::Ets2:
+                return {{"READ", "ETS2", "127.0.0.1", "slot"},
+                        "slot.ets",
+                        "1, Read ETS2 file from MORVA = ERROR: ETS error."};
+            case BatchRead::Cor0:
+                return {{"READ", "COR0", "127.0.0.1", "slot"},
+                        "slot.cor",
+                        "1, Read COR0 file from MORVA = ERROR: ETS error."};
+            case BatchRead::Mac3:
+                return {{"READ", "MAC3", "127.0.0.1", "m"},
+                        "m.mac",
+                        "1, Read macro 3 from MORVA = ERROR: Not all tasks completed (should:0x00050000:, "
+                        "is:0x00030000)."};
+            case BatchRead::Ini:
+                return {{"READ", "127.0.0.1", "stage.ini"},
+                        "stage.ini",
+                        "1, Read INI file from MORVA = ERROR: INI file could not be read."};
+        }
+        return {};
+    }
+};
+
+// Representative questions of each read: the stage memory's and the correction data's, the
+// macro's listing, the parameters' (typed driver calls among them), and the batch run's own
+// scan.
+TEST_F(BatchReadFailure, EveryReadFaultNamesTheQuestionAndWhatCame) {
+    const ReadFault cases[] = {
+        {BatchRead::Ets0, "?etsname:none", "no whole reply to \"?etsname 0\" came in time"},
+        {BatchRead::Ets0, "?etspartno:cut", "no whole reply to \"?etspartno 0\" came in time"},
+        {BatchRead::Ets0, "?etsparam:garbage",
+         "the reply to \"?etsparam 0\" does not fit it: \"#%&~garbage~&%#\""},
+        {BatchRead::Ets0, "?etsmotorsteps:reply=1 2",
+         "the reply to \"?etsmotorsteps 0\" does not fit it: \"1 2\""},
+        {BatchRead::Ets0, "?etsfix:lost", "the link to the controller was lost at \"?etsparstruct 0\""},
+        {BatchRead::Ets0, "?etsscan:garbage",
+         "the reply to \"?etsscan\" does not fit it: \"#%&~garbage~&%#\""},
+        {BatchRead::Ets2, "", "the reply to \"?etsscan\", \"1000\", shows no ETS in slot 2"},
+        {BatchRead::Cor0, "?corrdata:none", "no whole reply to \"?corrdata x 0\" came in time"},
+        {BatchRead::Cor0, "?corrscal:garbage",
+         "the reply to \"?corrscal x\" does not fit it: \"#%&~garbage~&%#\""},
+        {BatchRead::Cor0, "?acdata:reply=10", "the reply to \"?acdata 0 0\" does not fit it: \"10\""},
+        {BatchRead::Cor0, "?etstempcomp:lost", "the link to the controller was lost at \"?etstempmode x 0\""},
+        {BatchRead::Mac3, "?mac:none", "no whole reply to \"?mac 3\" came in time"},
+        {BatchRead::Mac3, "?mac:cut", "the reply to \"?mac 3\" broke off after \"?pos\""},
+        {BatchRead::Mac3, "?mac:garbage", "the reply to \"?mac 3\" does not fit it: \"#%&~garbage~&%#\""},
+        {BatchRead::Ini, "?vel:none", "no whole reply to TVQ_GetVel came in time"},
+        {BatchRead::Ini, "?trigo:reply=abc", "the reply to \"?trigo\" does not fit it: \"abc\""},
+        {BatchRead::Ini, "?etsmode:garbage",
+         "the reply to \"?etsmode\" does not fit it: \"#%&~garbage~&%#\""},
+    };
+    for (const ReadFault& c : cases) ExpectFailure(c);
+}
+
+// "?etsmode" and "?etspresent" go out in one line. When one of their replies is lost or cut
+// short, the line that came is the other's, or the two joined: no mode the parameter file
+// refuses is blamed.
+TEST_F(BatchReadFailure, AModeReplyLostOrCutIsNoModeTheFileRefuses) {
+    const ReadFault cases[] = {
+        {BatchRead::Ets0, "?etsmode:none", "no whole reply to \"?etsmode\" came in time"},
+        {BatchRead::Ets0, "?etsmode:cut", "the reply to \"?etsmode\" does not fit it: \"41000\""},
+        {BatchRead::Ini, "?etsmode:none", "no whole reply to \"?etsmode\" came in time"},
+    };
+    for (const ReadFault& c : cases) ExpectFailure(c);
+}
+
+// Replies the read refuses though they hold numbers: more values than the question asks for,
+// a mode beyond the range of any integer, a reference mode the wheel does not know.
+TEST_F(BatchReadFailure, ARefusedReplySaysWhich) {
+    const ReadFault cases[] = {
+        {BatchRead::Cor0, "?etstempadr:reply=1FF 1B 1C 1D",
+         "the reply to \"?etstempadr x 0\" does not fit it: \"1FF 1B 1C 1D\""},
+        {BatchRead::Ets0, "?etswrefmode:reply=0", "the reply to \"?etswrefmode 0\" does not fit it: \"0\""},
+    };
+    for (const ReadFault& c : cases) ExpectFailure(c);
+    // The mode goes into the parameter file, whose range names it.
+    const std::unique_ptr<TestSim> sim =
+        TestSim::Start(SimSetup::Tcp().Faster(8).Fault("?etsmode:reply=99999999999"));
+    ASSERT_TRUE(sim);
+    const RunResult run = Run({"READ", "ETS0", "127.0.0.1", "slot"}, sim->TcpPort());
+    EXPECT_EQ(run.exit, 1);
+    EXPECT_EQ(run.err, "kelvane: " + workDir_ +
+                           "slot.ets was not written: the controller gave a mode the parameter file does not "
+                           "take. The value of [ETS] Mode, \"99999999999\", lies outside 0 to 10.\n");
+    EXPECT_FALSE(Exists(workDir_ + "slot.ets"));
+}
+
+}  // namespace
