@@ -139,7 +139,9 @@ TEST_F(BatchReadFailure, ARefusedReplySaysWhich) {
     const ReadFault cases[] = {
         {BatchRead::Cor0, "?etstempadr:reply=1FF 1B 1C 1D",
          "the reply to \"?etstempadr x 0\" does not fit it: \"1FF 1B 1C 1D\""},
-        {BatchRead::Ets0, "?etswrefmode:reply=0", "the reply to \"?etswrefmode 0\" does not fit it: \"0\""},
+        {BatchRead::Ets0, "?etswrefmode:reply=0",
+         "the controller gave a value the file does not take. The value of [ETS_WHEEL] WheelRef, \"0\", "
+         "lies outside 1 to 4"},
     };
     for (const ReadFault& c : cases) ExpectFailure(c);
     // The mode goes into the parameter file, whose range names it.
