@@ -185,9 +185,10 @@ int CDialog1::CheckCalRmSpeedLimit(int mask) {
 void CDialog1::RestoreRunSpeeds(int mask) {
     const ManualMoveSettings& s = g_ManualMoveSettings;
     if (s.UseCalRmVel == 0 && s.UseCalRmAccel == 0) return;
+    UnitSend send;
     for (int i = 0; i < g_AxisCount && i < 4; ++i) {
         if ((mask & (1 << i)) == 0) continue;
-        const std::optional<int> unit = ControllerUnitForSend(i);
+        const std::optional<int> unit = send.ControllerUnitForSend(i);
         if (!unit) continue;
         const AxisParams& p = g_AxisParams[i];
         if (s.UseCalRmVel != 0) {

@@ -262,12 +262,13 @@ void CDialog1::ReportAutoPitch(const double pitches[4]) {
 
 void CDialog1::ApplyNewPitches(const double pitches[4]) {
     const int mask = g_CalDoneAxes;
+    UnitSend send;
     for (int i = 0; i < g_AxisCount && i < 4; ++i) {
         if ((mask & (1 << i)) == 0 || pitches[i] <= 0.0) continue;
         AxisParams& p = g_AxisParams[i];
         p.Pitch = pitches[i];
         // The speeds follow the new pitch in the unit the controller uses for the axis.
-        const std::optional<int> unit = ControllerUnitForSend(i);
+        const std::optional<int> unit = send.ControllerUnitForSend(i);
         if (!unit) continue;
         if (const auto v = ControllerVelocity(*unit, p, p.Vel)) g_Driver->TVQ_SetVelSingleAxis(i + 1, *v);
         if (const auto a = ControllerAcceleration(*unit, p, p.Accel))
