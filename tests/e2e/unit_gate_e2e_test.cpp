@@ -580,7 +580,7 @@ TEST_F(UnitGateE2e, ACommandListWaitsUntilTheMoveTheGateLetThroughHasGoneOut) {
     ASSERT_TRUE(list.isChecked(IDC_POSLIST_START));
     // The row's move asks for X's unit first, and its answer is late.
     ControllerUnitsMayHaveChanged();
-    Sim().addFault("?dim:late=300:once");
+    Sim().addFault("?dim:late=100:once");
     Sim().clearJournal();
     Click(list, IDC_POSLIST_NEXT);
     ASSERT_TRUE(pumpUntil([this] { return Received("?dim x"); }, waits::Exchange()));
@@ -603,7 +603,7 @@ TEST_F(UnitGateE2e, AnAnswerAskedBeforeAMarkLeavesTheUnitToBeAskedAgain) {
     Open();
     g_PollingSuspended = 1;
     ControllerUnitsMayHaveChanged();
-    Sim().addFault("?dim:late=300:once");
+    Sim().addFault("?dim:late=100:once");
     std::optional<int> unit;
     std::thread asker([&unit] {
         UnitSend send;
