@@ -29,21 +29,16 @@ void SendCalRmVelocities(ParameterSend& send) {
     if (!calMode || IsVorix() || g_AxisParams[0].ExtMode == 0) return;
     ParameterSend::ForAxes(ParameterSend::AxisCount(), [&](int axis, AxisParams& a) {
         const char c = "xyza"[axis];
-        const std::string calVel = ParameterSend::AxisName("CalVel %c", axis);
-        if (send.UnitsKnown(calVel, 1 << axis))
-            send.Command(calVel,
-                         CommandText("!calvel %c", c) +
-                             TrimmedList({send.Velocity(axis, a.CalVel1), send.Velocity(axis, a.CalVel2)}) +
-                             "\r",
+        const auto speeds = [&](const char* name, const std::string& head, double first, double second) {
+            const std::string row = ParameterSend::AxisName(name, axis);
+            if (!send.UnitsKnown(row, 1 << axis)) return;
+            send.Command(row,
+                         head + TrimmedList({send.Velocity(axis, first), send.Velocity(axis, second)}) + "\r",
                          50);
+        };
+        speeds("CalVel %c", CommandText("!calvel %c", c), a.CalVel1, a.CalVel2);
         // The blank behind the axis letter and the one before each value make two.
-        const std::string rmVel = ParameterSend::AxisName("RmVel %c", axis);
-        if (send.UnitsKnown(rmVel, 1 << axis))
-            send.Command(rmVel,
-                         CommandText("!rmvel %c ", c) +
-                             TrimmedList({send.Velocity(axis, a.RmVel1), send.Velocity(axis, a.RmVel2)}) +
-                             "\r",
-                         50);
+        speeds("RmVel %c", CommandText("!rmvel %c ", c), a.RmVel1, a.RmVel2);
     });
     if (!send.UnitsKnown("JoyVel", 0xF)) return;
     send.Command(

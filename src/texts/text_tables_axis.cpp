@@ -856,8 +856,8 @@ const TextTable<6> g_TextUnitAwaitsWrite = {{{
         "%s axis: the controller now uses the measuring unit \"%s\", not \"%s\" as on its axis "
         "page.\n\nNothing was done. Please write the unit to the controller again (\"%s\").",       // 1
         "%s axis: the measuring unit the controller uses could not be read.\n\nNothing was done.",  // 2
-        "not sent: on the %s axis the controller uses \"%s\", not \"%s\"",                          // 3
-        "not sent: the measuring unit the controller uses on the %s axis could not be read",        // 4
+        "not sent: %s axis in \"%s\" on the controller, not \"%s\"",                                // 3
+        "not sent: unit of the %s axis on the controller not read",                                 // 4
         "The new pitch values were not stored in the controller: the measuring unit of the %s axis "
         "could not be read, so its velocities could not follow the new pitch.\n\nPlease check the "
         "velocities before you store the settings.",  // 5
@@ -871,10 +871,9 @@ const TextTable<6> g_TextUnitAwaitsWrite = {{{
         "Achsenseite.\n\nEs wurde nichts ausgeführt. Bitte senden Sie die Einheit erneut an die "
         "Steuerung („%s“).",  // 1
         "%s-Achse: Die Maßeinheit, die die Steuerung verwendet, konnte nicht gelesen werden.\n\nEs "
-        "wurde nichts ausgeführt.",                                                   // 2
-        "nicht gesendet: Auf der %s-Achse verwendet die Steuerung „%s“, nicht „%s“",  // 3
-        "nicht gesendet: Die Maßeinheit, die die Steuerung auf der %s-Achse verwendet, konnte nicht "
-        "gelesen werden",  // 4
+        "wurde nichts ausgeführt.",                                              // 2
+        "nicht gesendet: %s-Achse steht in der Steuerung auf „%s“, nicht „%s“",  // 3
+        "nicht gesendet: Einheit der %s-Achse in der Steuerung nicht gelesen",   // 4
         "Die neuen Pitch-Werte wurden nicht in der Steuerung gespeichert: Die Maßeinheit der %s-Achse "
         "konnte nicht gelesen werden, daher konnten ihre Geschwindigkeiten dem neuen Pitch nicht "
         "folgen.\n\nBitte prüfen Sie die Geschwindigkeiten, bevor Sie die Einstellungen speichern.",  // 5
@@ -888,9 +887,9 @@ const TextTable<6> g_TextUnitAwaitsWrite = {{{
         "sa page d'axe.\n\nRien n'a été exécuté. Veuillez écrire à nouveau l'unité dans le "
         "contrôleur (« %s »).",  // 1
         "Axe %s : l'unité de mesure utilisée par le contrôleur n'a pas pu être lue.\n\nRien n'a été "
-        "exécuté.",                                                                                    // 2
-        "non envoyé : sur l'axe %s, le contrôleur utilise « %s » et non « %s »",                       // 3
-        "non envoyé : l'unité de mesure utilisée par le contrôleur sur l'axe %s n'a pas pu être lue",  // 4
+        "exécuté.",                                                      // 2
+        "non envoyé : axe %s en « %s » dans le contrôleur, non « %s »",  // 3
+        "non envoyé : unité de l'axe %s dans le contrôleur non lue",     // 4
         "Les nouvelles valeurs de pas n'ont pas été enregistrées dans le contrôleur : l'unité de mesure "
         "de l'axe %s n'a pas pu être lue, ses vitesses n'ont donc pas pu suivre le nouveau pas.\n\n"
         "Veuillez vérifier les vitesses avant d'enregistrer les réglages.",  // 5

@@ -664,7 +664,7 @@ TEST_F(UnitGateE2e, AWriteOfRefusedUnitsSendsNoPositionInTheUnitNotTaken) {
     const ErrorProtocolWindow* protocol = g_DialogLoadSave.CurrentErrorProtocol();
     ASSERT_NE(protocol, nullptr);
     const std::vector<std::string> lines = protocol->Lines();
-    const std::string why = ":  not sent: on the X axis the controller uses \"µm\", not \"mm\"";
+    const std::string why = ":  not sent: X axis in \"µm\" on the controller, not \"mm\"";
     for (const char* row : {"SetCalibOffset", "SetRMOffset", "PosShift X", "SetTargetWindow", "CtrS",
                             "PrecDist X", "TriggerDistance", "SnapShotJump", "PreHome", "Home"})
         EXPECT_NE(std::find(lines.begin(), lines.end(), row + why), lines.end()) << row;
