@@ -27,6 +27,11 @@
 #define MORVA_ERR_ABORTED 4009  // ended by TVQ_SetAbortFlag
 #define MORVA_ERR_UNSUPPORTED 4010
 
+// How long the library waits for the reply to a question of its own (the typed exports,
+// the status reads of a waited move): a caller that asks through TVQ_SendString waits as
+// long for a reply that belongs with theirs.
+#define MORVA_QUERY_TIMEOUT_MS 500
+
 #ifdef __cplusplus
 extern "C" {
 #endif

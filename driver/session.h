@@ -112,7 +112,7 @@ class Exchange {
 
 class Session {
   public:
-    static constexpr long long kQueryTimeoutMs = 500;
+    static constexpr long long kQueryTimeoutMs = MORVA_QUERY_TIMEOUT_MS;
     // How long a resynchronisation waits for its reply.
     static constexpr long long kResyncWaitMs = 1000;
     // Questions in a row that a controller leaves without a byte of reply before its link

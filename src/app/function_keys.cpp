@@ -11,7 +11,6 @@
 #include "app/page_state.h"
 #include "app/page_tree_plan.h"
 #include "app/tool_page_hooks.h"
-#include "core/controller_units.h"
 #include "core/parameter_image.h"
 #include "core/settings.h"
 #include "files/command_file.h"
@@ -52,9 +51,9 @@ bool CommandPageShown() {
 // (codes below 9) it is scaled by the axis's gear and pitch. A pitch of about zero counts
 // as 1, so that no infinite velocity is ever sent. Nothing while the controller does not
 // give its unit; an axis it lacks is taken in the image's unit.
-std::optional<double> KeyVelocity(double velocity, int axis) {
-    const std::optional<int> unit =
-        axis < g_AxisCount ? ControllerUnitForSend(axis) : std::optional<int>(g_AxisParams[axis].Dimension);
+std::optional<double> KeyVelocity(UnitSend& send, double velocity, int axis) {
+    const std::optional<int> unit = axis < g_AxisCount ? send.ControllerUnitForSend(axis)
+                                                       : std::optional<int>(g_AxisParams[axis].Dimension);
     if (!unit) return std::nullopt;
     if (*unit >= 9) return velocity;
     const AxisParams& p = g_AxisParams[axis];
@@ -81,9 +80,10 @@ void CKelvaneDlg::ExecuteFKey(int key) {
     switch (fkey.FKeyType) {
         case kFKeyVelocity: {
             if (g_CurrentPage != &g_Dialog1 || !connected) return;
+            UnitSend send;
             double v[4] = {};
             for (int i = 0; i < 4; ++i) {
-                const std::optional<double> velocity = KeyVelocity(fkey.Vel[i], i);
+                const std::optional<double> velocity = KeyVelocity(send, fkey.Vel[i], i);
                 if (!velocity) return;
                 v[i] = *velocity;
             }
@@ -109,17 +109,16 @@ void CKelvaneDlg::ExecuteFKey(int key) {
             if (!CommandPageShown() || !connected || fkey.FKeyCommands.str().empty()) return;
             enableItem(IDC_STOP, true);
             const std::string command = fkey.FKeyCommands.str() + "\r";
-            const int sent = g_Driver->TVQ_SendString(command.c_str(), nullptr, 0, 0, 0);
             // The user's commands may change an axis's unit behind the program.
-            ControllerUnitsMayHaveChanged();
+            int sent = -1;
+            if (const UnitsMayChange change; change.Ready())
+                sent = g_Driver->TVQ_SendString(command.c_str(), nullptr, 0, 0, 0);
             if (sent == 0) flashWindow();
             return;
         }
         case kFKeyCommandFile: {
             if (!CommandPageShown() || !connected || fkey.FKeyFileName.str().empty()) return;
-            const bool done = ExecuteCommandFile(fkey.FKeyFileName.str());
-            ControllerUnitsMayHaveChanged();
-            if (done) flashWindow();
+            if (ExecuteCommandFile(fkey.FKeyFileName.str())) flashWindow();
             return;
         }
         case kFKeyJumpToPage: {
@@ -151,6 +150,8 @@ bool CKelvaneDlg::ExecuteCommandFile(const std::string& path) {
         ReportFileRefusal(content.refusal, path);
         return false;
     }
+    const UnitsMayChange change;
+    if (!change.Ready()) return false;
     bool answered = true;
     int lastError = 0;
     for (const std::string& line : content.commands) {

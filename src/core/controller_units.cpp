@@ -1,6 +1,7 @@
 #include "core/controller_units.h"
 
 #include <atomic>
+#include <mutex>
 
 #include "core/parameter_image.h"
 
@@ -16,6 +17,10 @@ constexpr int kStale = 0x100;
 std::atomic<int> g_ControllerUnit[4] = {kUnknown, kUnknown, kUnknown, kUnknown};
 // The unit the controller and the image last held both.
 std::atomic<int> g_AgreedUnit[4] = {kUnknown, kUnknown, kUnknown, kUnknown};
+// The marks so far; a note and a mark never interleave, so that a note taken before a
+// mark is either marked by it or sees it.
+std::mutex g_NoteLock;
+std::atomic<unsigned> g_Marks{0};
 
 bool ValidAxis(int axis) {
     return axis >= 0 && axis < 4;
@@ -23,14 +28,23 @@ bool ValidAxis(int axis) {
 
 }  // namespace
 
-void NoteControllerUnit(int axis, int unit) {
+unsigned ControllerUnitMarks() {
+    return g_Marks.load();
+}
+
+void NoteControllerUnit(int axis, int unit, unsigned since) {
     if (!ValidAxis(axis)) return;
     const bool valid = unit >= 0 && unit <= kHighestUnit;
-    g_ControllerUnit[axis] = valid ? unit : kUnknown;
+    const std::lock_guard<std::mutex> lock(g_NoteLock);
+    const bool marked = g_Marks.load() != since;
+    g_ControllerUnit[axis] = valid ? (marked ? unit | kStale : unit) : kUnknown;
     if (valid && unit == g_AxisParams[axis].Dimension) g_AgreedUnit[axis] = unit;
 }
 
 void ForgetControllerUnits() {
+    const std::lock_guard<std::mutex> lock(g_NoteLock);
+    // An answer still on its way belongs to the connection before.
+    ++g_Marks;
     for (int axis = 0; axis < 4; ++axis) {
         g_ControllerUnit[axis] = kUnknown;
         g_AgreedUnit[axis] = kUnknown;
@@ -38,11 +52,11 @@ void ForgetControllerUnits() {
 }
 
 void ControllerUnitsMayHaveChanged() {
+    const std::lock_guard<std::mutex> lock(g_NoteLock);
+    ++g_Marks;
     for (std::atomic<int>& unit : g_ControllerUnit) {
-        int value = unit.load();
-        while (value != kUnknown && (value & kStale) == 0 &&
-               !unit.compare_exchange_weak(value, value | kStale)) {
-        }
+        const int value = unit.load();
+        if (value != kUnknown) unit = value | kStale;
     }
 }
 

@@ -15,9 +15,15 @@
 // Both threads read and write it.
 #include <optional>
 
-// Records the unit the controller uses for the axis (0..3); a code outside 0..10 makes
-// it unknown. A unit the image holds too is the one both agree on.
-void NoteControllerUnit(int axis, int unit);
+// How many times the units were marked as possibly changed so far. Taken before the
+// exchange whose answer or acceptance is then noted: a mark that came meanwhile (another
+// thread's line went out while the question was on its way) is not undone by the answer.
+unsigned ControllerUnitMarks();
+// Records the unit the controller uses for the axis (0..3), as learnt by an exchange that
+// began when ControllerUnitMarks() gave since; a code outside 0..10 makes it unknown. A
+// unit the image holds too is the one both agree on. When the units were marked since, the
+// unit is kept as stale: it is asked again before the next value in it goes out.
+void NoteControllerUnit(int axis, int unit, unsigned since);
 // Forgets every axis's unit: a new connection begins.
 void ForgetControllerUnits();
 // Every axis's unit may have changed behind the program: each is asked again before a

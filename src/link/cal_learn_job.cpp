@@ -300,8 +300,8 @@ void TestPasses(CMorvaThread& worker) {
 
 // How the axis moves away from the switch before every run but the first, in the unit the
 // controller uses for it (no move while it does not give its unit).
-std::string MoveOffCommand(int axis) {
-    switch (ControllerUnitForSend(axis).value_or(-1)) {
+std::string MoveOffCommand(UnitSend& send, int axis) {
+    switch (send.ControllerUnitForSend(axis).value_or(-1)) {
         case 1:
         case 10:
             return Format("!mor %c 1000\r", kLower[axis]);
@@ -398,7 +398,10 @@ int CalLearnStep(CMorvaThread& worker, int axis, int tasks, int direction) {
         }
     }
     std::string reply;
-    if (n > 0) Exchange(MoveOffCommand(axis), reply, kMoveOffTimeoutMs);
+    if (n > 0) {
+        UnitSend send;
+        Exchange(MoveOffCommand(send, axis), reply, kMoveOffTimeoutMs);
+    }
     const int timeoutMs = n > 0 ? kCalTimeoutMs : kFirstCalTimeoutMs;
     const bool sent = Exchange(Format(learn ? "!callrn %c\r" : "!cal %c\r", kLower[axis]), reply, timeoutMs);
     if (const int error = CalibrationError(sent, reply, axis); error != 0) {

@@ -58,9 +58,10 @@ void SetCalRmSpeeds(const int steps[4]) {
     const ManualMoveSettings& s = g_ManualMoveSettings;
     if (g_AxisParams[0].ExtMode != 0 || (s.UseCalRmVel == 0 && s.UseCalRmAccel == 0)) return;
     const int axes = SequenceAxes(steps);
+    UnitSend send;
     for (int i = 0; i < g_AxisCount && i < 4; ++i) {
         if ((axes & (1 << i)) == 0) continue;
-        const std::optional<int> unit = ControllerUnitForSend(i);
+        const std::optional<int> unit = send.ControllerUnitForSend(i);
         if (!unit) continue;
         if (s.UseCalRmAccel != 0) g_Driver->TVQ_SetAccelSingleAxis(i + 1, s.ACal[i]);
         if (s.UseCalRmVel == 0) continue;

@@ -77,7 +77,8 @@ bool Move(const std::string& command, std::string& reply, int timeoutMs) {
 // Positions go to the controller and come from it in the unit it uses for the axis:
 // micrometres by a thousand; nothing while it does not give its unit.
 std::optional<double> UnitsPerMillimetre(int axis) {
-    const std::optional<int> unit = ControllerUnitForSend(axis);
+    UnitSend send;
+    const std::optional<int> unit = send.ControllerUnitForSend(axis);
     if (!unit) return std::nullopt;
     return *unit == 1 || *unit == 10 ? 1000.0 : 1.0;
 }
@@ -246,6 +247,7 @@ void CorrStepTask(CMorvaThread&, std::int32_t, std::int32_t direction) {
     if (c.LastSetIndex >= 0 && c.PointIndex >= 0) {
         const double target = c.Measured[0] + c.PointIndex * c.StepSize;
         ShowPosition(FormatText("-->    %.4lf ...", target));
+        const UnitSend send;
         const std::optional<double> scale = UnitsPerMillimetre(c.Axis);
         moved = scale && g_Driver->TVQ_MoveAbsSingleAxis(c.Axis + 1, target * *scale, 1) == 0;
         if (moved) ShowPosition(FormatText("Pos: %.4lf mm", target));

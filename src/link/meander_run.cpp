@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <optional>
 #include <string>
 
 #include "core/settings.h"
@@ -95,6 +96,8 @@ class MeanderRun {
     int joyArg_ = 0;
     int stepAxis_ = 1;
     int lineAxis_ = 2;
+    // The units asked at the start hold for the whole run: every length goes out in them.
+    std::optional<UnitSend> units_;
 };
 
 void MeanderRun::Refresh() {
@@ -173,7 +176,8 @@ void MeanderRun::SetUpTrigger() {
 bool MeanderRun::Prepare() {
     // The lengths are in the axes' units as the page shows them.
     const int moved = g_AxisCount > 2 && s_.CountZ > 0 ? 0x7 : 0x3;
-    if (g_Driver == nullptr || !AxisUnitsWritten(moved)) {
+    units_.emplace();
+    if (g_Driver == nullptr || !units_->AxisUnitsWritten(moved)) {
         End();
         return false;
     }

@@ -145,9 +145,12 @@ bool EndListRun(CMorvaThread& w, int error) {
 // The stop-key move: the command goes out unchecked, then the key is polled until the
 // controller's status line reports the end of the move; the first press during the move
 // stops it. False when the run has ended.
-bool StopKeyMove(CMorvaThread& w, const RowTarget& target, int decision, int& stopState, int& lastKeyLevel) {
+void SendStopKeyMove(const RowTarget& target) {
     const std::string command = StopKeyMoveCommand(target);
     g_Driver->TVQ_SendString(command.c_str(), nullptr, 0, 0, kLineTimeoutMs);
+}
+
+bool AwaitStopKeyMove(CMorvaThread& w, int decision, int& stopState, int& lastKeyLevel) {
     const std::string poll = "key" + std::to_string(g_PositionListSettings.Io.HdiStopKey) + "\r";
     for (;;) {
         if (!ListRunAlive(w)) return EndListRun(w, 0);
@@ -186,15 +189,25 @@ bool MoveToListRow(CMorvaThread& w, int row, int decision, int& stopState, int& 
         if (s.Pause > 0) w.PauseRun(s.Pause);
         return true;
     }
-    // The row's values are in the axes' units as the page shows them.
-    if (!AxisUnitsWritten((1 << target.axes) - 1)) return EndListRun(w, 0);
-    PostListState(w, kListStateMoving);
-    if (s.AttachIO == 1 && s.Io.OptionInput == 2 && s.Io.HdiStopKey > 0 && s.Relative == 0) {
-        if (!StopKeyMove(w, target, decision, stopState, lastKeyLevel)) return false;
+    const bool stopKey = s.AttachIO == 1 && s.Io.OptionInput == 2 && s.Io.HdiStopKey > 0 && s.Relative == 0;
+    int moved = 0;
+    {
+        // The row's values are in the axes' units as the page shows them, still when the
+        // move goes out.
+        UnitSend send;
+        if (!send.AxisUnitsWritten((1 << target.axes) - 1)) return EndListRun(w, 0);
+        PostListState(w, kListStateMoving);
+        if (stopKey) {
+            SendStopKeyMove(target);
+        } else {
+            const double* v = target.values;
+            moved = g_Driver->TVQ_MoveEx(v[0], v[1], v[2], v[3], s.Relative, 1, target.axes);
+        }
+    }
+    if (stopKey) {
+        if (!AwaitStopKeyMove(w, decision, stopState, lastKeyLevel)) return false;
     } else {
-        const double* v = target.values;
-        const int r = g_Driver->TVQ_MoveEx(v[0], v[1], v[2], v[3], s.Relative, 1, target.axes);
-        if (r != 0) return EndListRun(w, r);
+        if (moved != 0) return EndListRun(w, moved);
         PostListState(w, kListStateArrived);
     }
     if (s.AttachIO == 1 && s.Io.OptionOutput == 1) SendRunTrigger();

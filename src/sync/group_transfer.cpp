@@ -114,16 +114,29 @@ std::string FourNumbers(const char* keyword, const double (&v)[4]) {
     return CommandText("!%s %f %f %f %f\r", keyword, v[0], v[1], v[2], v[3]);
 }
 
+// The group writes the units before its positions; those go out only in the units the
+// controller then uses, also where it did not take the units.
 bool SendSnapshotCommands(ErrorProtocolWindow* protocol) {
     const ControllerParams& c = g_CtrlParams;
     std::string dim = "!dim";
     for (int axis = 0; axis < g_AxisCount && axis < 4; ++axis)
         dim += CommandText(" %d", g_AxisParams[axis].Dimension);
+    const unsigned since = ControllerUnitMarks();
     bool ok = GroupCommand(protocol, "Dim", dim + "\r");
     if (ok) {
         for (int axis = 0; axis < g_AxisCount && axis < 4; ++axis)
-            NoteControllerUnit(axis, g_AxisParams[axis].Dimension);
+            NoteControllerUnit(axis, g_AxisParams[axis].Dimension, since);
     }
+    UnitSend units;
+    const int axes = (1 << std::clamp(g_AxisCount, 0, 4)) - 1;
+    // Without a protocol the gate's box says it once for the rows.
+    ProtocolTarget unitProtocol = protocol;
+    const auto positions = [&](const char* name, const char* keyword, const double(&v)[4]) {
+        if (RowUnitsFit(units, unitProtocol, name, axes, true))
+            return GroupCommand(protocol, name, FourNumbers(keyword, v));
+        if (!unitProtocol.Given()) unitProtocol = ProtocolTarget::Unlisted();
+        return false;
+    };
     ok &= GroupCommand(protocol, "SnapshotLevel", c.SnapshotLevel != 0 ? "!snsl 1\r" : "!snsl 0\r");
     ok &= GroupCommand(protocol, "SnapshotFilter", CommandText("!snsf %d\r", c.SnapshotFilter));
     ok &= GroupCommand(protocol, "SnapshotMode", CommandText("!snsm %d\r", c.SnapshotMode));
@@ -132,9 +145,9 @@ bool SendSnapshotCommands(ErrorProtocolWindow* protocol) {
     if (g_FirmwareVersion >= 1.73)
         ok &= GroupCommand(protocol, "SnapShotPreset",
                            c.SnapshotPreset != 0 ? "!snspreset 1\r" : "!snspreset 0\r");
-    if (JumpKnown()) ok &= GroupCommand(protocol, "SnapShotJump", FourNumbers("snsj", c.SnapshotJump));
-    ok &= GroupCommand(protocol, "PreHome", FourNumbers("prehome", c.Prehome));
-    ok &= GroupCommand(protocol, "Home", FourNumbers("home", c.Home));
+    if (JumpKnown()) ok &= positions("SnapShotJump", "snsj", c.SnapshotJump);
+    ok &= positions("PreHome", "prehome", c.Prehome);
+    ok &= positions("Home", "home", c.Home);
     if (g_FirmwareVersion > 1.51999) {
         const int* a = c.SnapshotAxis;
         ok &= GroupCommand(protocol, "SnapShotAxis",
@@ -191,8 +204,15 @@ bool SendTriggerCommands(ErrorProtocolWindow* protocol) {
                        SecondPulse() ? CommandText("!trigs %d %d %d\r", c.TriggerSignal, c.TriggerSecondDelay,
                                                    c.TriggerSecondWidth)
                                      : CommandText("!trigs %d\r", c.TriggerSignal));
-    ok &= GroupCommand(protocol, "TriggerDistance",
-                       "!trigd " + TrimmedNumber(CommandText("%.10f", c.TriggerDistance)) + "\r");
+    // The distance is in the trigger axis's unit as the image holds it.
+    UnitSend units;
+    const int axis = c.TriggerAxis - 1;
+    if (axis >= 0 && axis <= 3 && !RowUnitsFit(units, protocol, "TriggerDistance", 1 << axis, true)) {
+        ok = false;
+    } else {
+        ok &= GroupCommand(protocol, "TriggerDistance",
+                           "!trigd " + TrimmedNumber(CommandText("%.10f", c.TriggerDistance)) + "\r");
+    }
     if (TriggerFieldsKnown() && g_FirmwareVersion >= 1.12)
         ok &= GroupCommand(protocol, "TriggerFrequency", CommandText("!trigf %.6f\r", c.TriggerFreq));
     if (TriggerFieldsKnown() && g_FirmwareVersion >= 1.534)

@@ -5,10 +5,12 @@
 // the send table share. The rows run in their transfer order, split by topic over the
 // send_table_*.cpp files.
 #include <array>
+#include <optional>
 #include <string>
 
 #include "core/parameter_image.h"
 #include "link/controller_identity.h"
+#include "link/unit_gate.h"
 #include "sync/controller_model.h"
 #include "sync/error_protocol.h"
 
@@ -25,6 +27,16 @@ std::string TrimmedNumber(std::string text);
 
 // Sends a command that has no reply; the driver's result, -1 without a driver.
 int SendNoReply(const std::string& command, int timeoutMs);
+
+// A row of positions or distances in the axes' units as the image holds them (bit 0 X to
+// bit 3 A; axes the controller lacks are left out) goes out only where the controller uses
+// the image's unit, as the unit gate gives it for the send (sameAsImage); a row of
+// velocities or accelerations, which go out converted, only where the controller gave its
+// unit. True when the row may go out. Otherwise nothing of it does: a protocol given gets
+// one line that names the row, the axis and why; without one, the gate's box says it (for
+// sameAsImage; a conversion has no box of its own).
+bool RowUnitsFit(UnitSend& units, ProtocolTarget protocol, const std::string& name, int axisMask,
+                 bool sameAsImage);
 
 class ParameterSend {
   public:
@@ -77,14 +89,23 @@ class ParameterSend {
     static std::string AxisName(const char* name, int axis);
     static std::string AxisCommand(const char* format, int axis);
 
-    // The units the controller keeps, which the dimension, gear and pitch rows may change.
+    // The units the controller keeps, which the dimension, gear and pitch rows may change:
+    // the unit of an axis the controller has is the unit gate's, held for the whole send;
+    // keptDimension holds the dimension reply's for the axes it lacks.
     std::array<int, 4> keptDimension{};
     std::array<double, 4> keptGear{};
     std::array<double, 4> keptPitch{};
-    // Velocities and accelerations as the controller takes them in its kept units, and
-    // the calibration back speed corrected for a gear or pitch the controller kept.
-    double Velocity(int axis, double value) const;
-    double Acceleration(int axis, double value) const;
+    std::optional<int> KeptUnit(int axis);
+    // The gate's judgement of a row (RowUnitsFit), counted as a parameter not accepted
+    // when the row may not go out. Encoder rows count only where the controller reports
+    // an encoder, as their refusals do.
+    bool UnitsAsShown(const std::string& name, int axisMask, bool encoderRow = false);
+    bool UnitsKnown(const std::string& name, int axisMask);
+    // Velocities and accelerations as the controller takes them in its kept units (after
+    // UnitsKnown), and the calibration back speed corrected for a gear or pitch the
+    // controller kept.
+    double Velocity(int axis, double value);
+    double Acceleration(int axis, double value);
     double CalBSpeed(int axis) const;
 
     // Set when the stop-distance check lowered a secondary velocity or could not check one.
@@ -97,6 +118,7 @@ class ParameterSend {
   private:
     ErrorProtocolWindow* m_pProtocol;
     int m_nErrors = 0;
+    UnitSend m_units;
 };
 
 // The rows of the send table, in transfer order: units, motor, limit switches and

@@ -18,11 +18,12 @@ void ReadUnitsAndNetwork(ParameterRead& read) {
     // The unit read is also the one the controller's positions come in.
     read.ForAxes([&](int axis, AxisParams& p) {
         const char* name = "Dimension (dim)";
+        const unsigned asked = ControllerUnitMarks();
         const auto unit =
             read.Standard(axis, ParameterRead::AxisCommand("?dim %c\r", axis), 128, 150, name, OneInt);
         if (!unit || !read.InRange(axis, name, *unit, 0, 10)) return;
         p.Dimension = *unit;
-        NoteControllerUnit(axis, *unit);
+        NoteControllerUnit(axis, *unit, asked);
     });
     ResetUnitDecimals();
     std::string reply;

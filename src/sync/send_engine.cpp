@@ -5,11 +5,13 @@
 #include <cstdio>
 
 #include "app/work_progress.h"
+#include "core/format_text.h"
 #include "core/settings.h"
 #include "link/controller_exchange.h"
 #include "link/identification.h"
 #include "link/morva_driver.h"
 #include "link/morva_thread.h"
+#include "pages/axis/axis_units.h"
 #include "sync/load_save_page.h"
 #include "sync/parameter_send.h"
 #include "texts/text_tables.h"
@@ -23,6 +25,8 @@ constexpr double kUnitTolerance = 0.0001;
 // to the simulated controllers.
 constexpr int kSendEstimateBase = 30;
 constexpr int kSendEstimatePerAxis = 135;
+constexpr std::size_t kTextUnitNotKept = 3;
+constexpr std::size_t kTextUnitNotRead = 4;
 
 }  // namespace
 
@@ -50,6 +54,24 @@ std::string TrimmedNumber(std::string text) {
 
 int SendNoReply(const std::string& command, int timeoutMs) {
     return SendCommand(command.c_str(), timeoutMs);
+}
+
+bool RowUnitsFit(UnitSend& units, ProtocolTarget protocol, const std::string& name, int axisMask,
+                 bool sameAsImage) {
+    for (int axis = 0; axis < 4 && axis < g_AxisCount; ++axis) {
+        if ((axisMask & (1 << axis)) == 0) continue;
+        const std::optional<int> unit = units.ControllerUnitForSend(axis);
+        const int image = g_AxisParams[axis].Dimension;
+        if (unit && (!sameAsImage || *unit == image)) continue;
+        if (!protocol.Given()) return sameAsImage ? units.AxisUnitsWritten(axisMask) : false;
+        const char letter[] = {"XYZA"[axis], '\0'};
+        const std::string why = unit ? FormatText(g_TextUnitAwaitsWrite[kTextUnitNotKept], letter,
+                                                  UnitListName(*unit).c_str(), UnitListName(image).c_str())
+                                     : FormatText(g_TextUnitAwaitsWrite[kTextUnitNotRead], letter);
+        AddProtocolLine(protocol, -1, name.c_str(), why.c_str());
+        return false;
+    }
+    return true;
 }
 
 namespace {
@@ -133,9 +155,30 @@ std::string ParameterSend::AxisCommand(const char* format, int axis) {
     return CommandText(format, "xyza"[axis & 3]);
 }
 
-double ParameterSend::Velocity(int axis, double value) const {
+std::optional<int> ParameterSend::KeptUnit(int axis) {
+    if (axis < 0 || axis > 3) return std::nullopt;
+    if (axis < g_AxisCount) return m_units.ControllerUnitForSend(axis);
+    return keptDimension[static_cast<std::size_t>(axis)];
+}
+
+bool ParameterSend::UnitsAsShown(const std::string& name, int axisMask, bool encoderRow) {
+    const bool judged = !encoderRow || g_EncoderKind != 0;
+    if (RowUnitsFit(m_units, judged ? ProtocolTarget(m_pProtocol) : ProtocolTarget::Unlisted(), name,
+                    axisMask, true))
+        return true;
+    if (judged) ++m_nErrors;
+    return false;
+}
+
+bool ParameterSend::UnitsKnown(const std::string& name, int axisMask) {
+    if (RowUnitsFit(m_units, m_pProtocol, name, axisMask, false)) return true;
+    ++m_nErrors;
+    return false;
+}
+
+double ParameterSend::Velocity(int axis, double value) {
     const auto i = static_cast<std::size_t>(axis);
-    switch (keptDimension[i]) {
+    switch (KeptUnit(axis).value_or(g_AxisParams[axis].Dimension)) {
         case 3:
             return value * keptGear[i] / (keptPitch[i] * 360.0);
         case 9:
@@ -146,9 +189,9 @@ double ParameterSend::Velocity(int axis, double value) const {
     }
 }
 
-double ParameterSend::Acceleration(int axis, double value) const {
+double ParameterSend::Acceleration(int axis, double value) {
     const auto i = static_cast<std::size_t>(axis);
-    switch (keptDimension[i]) {
+    switch (KeptUnit(axis).value_or(g_AxisParams[axis].Dimension)) {
         case 3:
             return value * keptPitch[i] * 0.001 / (keptGear[i] * 360.0);
         case 4:

@@ -112,8 +112,12 @@ void SendMechanics(ParameterSend& send) {
         forFour("BlSmooth %c",
                 [](char c, const AxisParams& a) { return CommandText("!blsmooth %c %d\r", c, a.BlSmooth); });
     if (TypeHas(0x1F00) && g_FirmwareVersion >= 1.768) {
-        forFour("PrecDist %c",
-                [](char c, const AxisParams& a) { return CommandText("!precdist %c %f\r", c, a.PrecDist); });
+        // The precision distance is in the axis's unit as the image holds it.
+        ParameterSend::ForAxes(4, [&](int axis, AxisParams& a) {
+            const std::string name = ParameterSend::AxisName("PrecDist %c", axis);
+            if (send.UnitsAsShown(name, 1 << axis))
+                send.Command(name, CommandText("!precdist %c %f\r", "xyza"[axis], a.PrecDist), 100);
+        });
         forFour("PrecMode %c",
                 [](char c, const AxisParams& a) { return CommandText("!precmode %c %d\r", c, a.PrecMode); });
     }

@@ -1,5 +1,7 @@
 // Send table, third part: encoder types, scan mode, encoder reference search and speeds,
 // absolute encoders, the encoder period, and the closed loop.
+#include <algorithm>
+
 #include "link/morva_driver.h"
 #include "sync/parameter_send.h"
 
@@ -126,9 +128,11 @@ void SendClosedLoop(ParameterSend& send) {
                      PeriodDecimals(a.EncoderPeriod));
     });
     const AxisParams* p = g_AxisParams;
-    send.EncoderResult("SetTargetWindow",
-                       g_Driver->TVQ_SetTargetWindow(p[0].TargetWindow, p[1].TargetWindow, p[2].TargetWindow,
-                                                     p[3].TargetWindow));
+    // The target window and the controller steps are in the axes' units as the image holds them.
+    if (send.UnitsAsShown("SetTargetWindow", (1 << std::clamp(ParameterSend::AxisCount(), 0, 4)) - 1, true))
+        send.EncoderResult("SetTargetWindow",
+                           g_Driver->TVQ_SetTargetWindow(p[0].TargetWindow, p[1].TargetWindow,
+                                                         p[2].TargetWindow, p[3].TargetWindow));
     ParameterSend::DropEncoderError();
     send.EncoderResult("SetController",
                        g_Driver->TVQ_SetController(p[0].ControllerMode, p[1].ControllerMode,
@@ -150,7 +154,8 @@ void SendClosedLoop(ParameterSend& send) {
     ParameterSend::ForAxes(axes, [&](int, AxisParams& a) {
         steps += " " + TrimmedNumber(CommandText("%f", a.ControllerSteps));
     });
-    send.EncoderCommand("CtrS", steps + "\r", 100);
+    if (send.UnitsAsShown("CtrS", (1 << std::clamp(axes, 0, 4)) - 1, true))
+        send.EncoderCommand("CtrS", steps + "\r", 100);
     ParameterSend::DropEncoderError();
     if (g_FirmwareVersion > 1.566) {
         ParameterSend::ForAxes(axes, [&](int axis, AxisParams& a) {

@@ -29,16 +29,18 @@ void SendCalRmVelocities(ParameterSend& send) {
     if (!calMode || IsVorix() || g_AxisParams[0].ExtMode == 0) return;
     ParameterSend::ForAxes(ParameterSend::AxisCount(), [&](int axis, AxisParams& a) {
         const char c = "xyza"[axis];
-        send.Command(ParameterSend::AxisName("CalVel %c", axis),
-                     CommandText("!calvel %c", c) +
-                         TrimmedList({send.Velocity(axis, a.CalVel1), send.Velocity(axis, a.CalVel2)}) + "\r",
-                     50);
+        const auto speeds = [&](const char* name, const std::string& head, double first, double second) {
+            const std::string row = ParameterSend::AxisName(name, axis);
+            if (!send.UnitsKnown(row, 1 << axis)) return;
+            send.Command(row,
+                         head + TrimmedList({send.Velocity(axis, first), send.Velocity(axis, second)}) + "\r",
+                         50);
+        };
+        speeds("CalVel %c", CommandText("!calvel %c", c), a.CalVel1, a.CalVel2);
         // The blank behind the axis letter and the one before each value make two.
-        send.Command(ParameterSend::AxisName("RmVel %c", axis),
-                     CommandText("!rmvel %c ", c) +
-                         TrimmedList({send.Velocity(axis, a.RmVel1), send.Velocity(axis, a.RmVel2)}) + "\r",
-                     50);
+        speeds("RmVel %c", CommandText("!rmvel %c ", c), a.RmVel1, a.RmVel2);
     });
+    if (!send.UnitsKnown("JoyVel", 0xF)) return;
     send.Command(
         "JoyVel",
         CommandText("!joyvel %.6f %.6f %.6f %.6f\r", send.Velocity(0, g_AxisParams[0].JoyVel),
@@ -123,27 +125,31 @@ void CheckStopDistances(ParameterSend& send) {
     }
 }
 
+// A velocity or acceleration row of one axis, converted into the unit the controller kept
+// for it: not sent while that unit is not known.
+template <class Convert>
+void SendConverted(ParameterSend& send, const char* name, const char* prefix, int axis, Convert convert) {
+    const std::string row = ParameterSend::AxisName(name, axis);
+    if (send.UnitsKnown(row, 1 << axis))
+        send.Trimmed(row, ParameterSend::AxisCommand(prefix, axis).c_str(), convert());
+}
+
 void SendVelocities(ParameterSend& send) {
     if ((!IsVorix() && g_FirmwareVersion >= 1.14) || TypeHas(0x18)) {
         ParameterSend::ForAxes(ParameterSend::AxisCount(), [&](int axis, AxisParams& a) {
-            const double secVel =
-                send.keptDimension[static_cast<std::size_t>(axis)] == 3 ? a.SecVel / 360.0 : a.SecVel;
-            send.Trimmed(ParameterSend::AxisName("SecVel %c", axis),
-                         ParameterSend::AxisCommand("!secvel %c", axis).c_str(), secVel);
+            SendConverted(send, "SecVel %c", "!secvel %c", axis,
+                          [&] { return send.KeptUnit(axis) == 3 ? a.SecVel / 360.0 : a.SecVel; });
         });
     }
     ParameterSend::ForAxes(4, [&](int axis, AxisParams& a) {
-        send.Trimmed(ParameterSend::AxisName("Vel %c", axis),
-                     ParameterSend::AxisCommand("!vel %c", axis).c_str(), send.Velocity(axis, a.Vel));
+        SendConverted(send, "Vel %c", "!vel %c", axis, [&] { return send.Velocity(axis, a.Vel); });
     });
     ParameterSend::ForAxes(4, [&](int axis, AxisParams& a) {
-        send.Trimmed(ParameterSend::AxisName("Accel %c", axis),
-                     ParameterSend::AxisCommand("!accel %c", axis).c_str(), send.Acceleration(axis, a.Accel));
+        SendConverted(send, "Accel %c", "!accel %c", axis, [&] { return send.Acceleration(axis, a.Accel); });
     });
     ParameterSend::ForAxes(4, [&](int axis, AxisParams& a) {
-        send.Trimmed(ParameterSend::AxisName("StopAccel %c", axis),
-                     ParameterSend::AxisCommand("!stopaccel %c", axis).c_str(),
-                     send.Acceleration(axis, a.StopAccel));
+        SendConverted(send, "StopAccel %c", "!stopaccel %c", axis,
+                      [&] { return send.Acceleration(axis, a.StopAccel); });
     });
     if (!IsVorix() && g_FirmwareVersion >= 1.458) {
         std::string command = "!accelfunc";

@@ -1,6 +1,7 @@
 // Send table, first part: units with the controller's answers about what it kept,
 // motor currents and steps, current loop, baud rate, limit switches, calibration and
 // its offsets, soft limits and the calibration back speed.
+#include <algorithm>
 #include <cmath>
 
 #include "core/controller_units.h"
@@ -22,7 +23,7 @@ constexpr double kUnitTolerance = 0.0001;
 // The dimension each axis really uses: a reply of exactly one code 0 to 10 replaces the
 // image's one. Without a reply, the units the controller took are the image's. A reply
 // that does not begin with a number is no answer at all.
-void AskKeptDimensions(ParameterSend& send, bool unitsTaken) {
+void AskKeptDimensions(ParameterSend& send, bool unitsTaken, unsigned since) {
     for (int axis = 0; axis < 4; ++axis) {
         std::string reply;
         bool answered = true;
@@ -39,15 +40,15 @@ void AskKeptDimensions(ParameterSend& send, bool unitsTaken) {
             } else {
                 send.NoAnswer("GetDimensions");
             }
-            if (unitsTaken) NoteControllerUnit(axis, g_AxisParams[axis].Dimension);
+            if (unitsTaken) NoteControllerUnit(axis, g_AxisParams[axis].Dimension, since);
             continue;
         }
         const auto code = OneInt(reply);
         if (code && *code >= 0 && *code <= 10) {
             send.keptDimension[static_cast<std::size_t>(axis)] = *code;
-            NoteControllerUnit(axis, *code);
+            NoteControllerUnit(axis, *code, since);
         } else if (unitsTaken) {
-            NoteControllerUnit(axis, g_AxisParams[axis].Dimension);
+            NoteControllerUnit(axis, g_AxisParams[axis].Dimension, since);
         }
     }
 }
@@ -71,10 +72,11 @@ void ReadBackKept(ParameterSend& send, Get get, double AxisParams::*field, std::
 
 void SendUnits(ParameterSend& send) {
     const AxisParams* p = g_AxisParams;
+    const unsigned since = ControllerUnitMarks();
     const bool unitsTaken = send.Judge(
         "SetDimensions",
         g_Driver->TVQ_SetDimensions(p[0].Dimension, p[1].Dimension, p[2].Dimension, p[3].Dimension));
-    AskKeptDimensions(send, unitsTaken);
+    AskKeptDimensions(send, unitsTaken, since);
     if (!IsVorix() && g_FirmwareVersion >= 1.323)
         send.Command("ExtMode", p[0].ExtMode != 0 ? "!extmode 1\r" : "!extmode 0\r", 50);
     if (!send.Judge("SetGear", g_Driver->TVQ_SetGear(p[0].Gear, p[1].Gear, p[2].Gear, p[3].Gear))) {
@@ -203,14 +205,19 @@ void SendCalibration(ParameterSend& send) {
         send.Command(ParameterSend::AxisName("CalDir %c", axis),
                      CommandText("!caldir %c %d\r", "xyza"[axis], a.CalDirection), 0);
     });
-    send.Judge("SetCalibOffset", g_Driver->TVQ_SetCalibOffset(p[0].CalibOffset, p[1].CalibOffset,
-                                                              p[2].CalibOffset, p[3].CalibOffset));
-    send.Judge("SetRMOffset",
-               g_Driver->TVQ_SetRMOffset(p[0].RmOffset, p[1].RmOffset, p[2].RmOffset, p[3].RmOffset));
+    // The offsets and shifts are positions in the axes' units as the image holds them.
+    const int all = (1 << std::clamp(axes, 0, 4)) - 1;
+    if (send.UnitsAsShown("SetCalibOffset", all))
+        send.Judge("SetCalibOffset", g_Driver->TVQ_SetCalibOffset(p[0].CalibOffset, p[1].CalibOffset,
+                                                                  p[2].CalibOffset, p[3].CalibOffset));
+    if (send.UnitsAsShown("SetRMOffset", all))
+        send.Judge("SetRMOffset",
+                   g_Driver->TVQ_SetRMOffset(p[0].RmOffset, p[1].RmOffset, p[2].RmOffset, p[3].RmOffset));
     if (g_FirmwareVersion > 1.7299 && TypeHas(0x1F34) && !IsLoaderType()) {
         ParameterSend::ForAxes(axes, [&](int axis, AxisParams& a) {
-            send.Command(ParameterSend::AxisName("PosShift %c", axis),
-                         CommandText("!posshift %c %.6f\r", "xyza"[axis], a.PosShift), 100);
+            const std::string name = ParameterSend::AxisName("PosShift %c", axis);
+            if (send.UnitsAsShown(name, 1 << axis))
+                send.Command(name, CommandText("!posshift %c %.6f\r", "xyza"[axis], a.PosShift), 100);
         });
     }
     ParameterSend::ForAxes(axes, [&](int axis, AxisParams& a) {

@@ -57,7 +57,7 @@ extern const TextTable<112> g_TextAxisSetup;         // axis setup pages
 extern const TextTable<47> g_TextClosedLoopEncoder;  // closed-loop, lock-in range and encoder options
 extern const TextTable<71> g_TextScopeSignals;       // oscilloscope signal names
 extern const TextList<71> g_ScopeSignalUnits;        // their units; "*" is the axis's position unit
-extern const TextTable<3> g_TextUnitAwaitsWrite;     // a value in a unit the controller does not use
+extern const TextTable<6> g_TextUnitAwaitsWrite;     // a value in a unit the controller does not use
 
 // Operating tools.
 extern const TextTable<34> g_TextManualMove;    // Manual Move page and its dialogs

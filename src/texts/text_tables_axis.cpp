@@ -843,8 +843,11 @@ const TextList<71> g_ScopeSignalUnits = {{
 // the controller uses, the caption of the axis page's button that writes it); [1] the
 // controller's unit changed behind the program (the axis letter, the controller's unit,
 // the unit of the axis page, the button); [2] the controller did not say its unit (the
-// axis letter).
-const TextTable<3> g_TextUnitAwaitsWrite = {{{
+// axis letter). The error protocol of a transfer says why a value was not sent: [3] the
+// controller kept another unit (the axis letter, the controller's unit, the image's unit),
+// [4] it did not say its unit (the axis letter). [5] Measure Pitch did not store the new
+// pitches, since an axis's velocities could not follow them (the axis letter).
+const TextTable<6> g_TextUnitAwaitsWrite = {{{
     // English
     {
         "%s axis: the measuring unit \"%s\" chosen on its axis page has not been written to the "
@@ -853,6 +856,11 @@ const TextTable<3> g_TextUnitAwaitsWrite = {{{
         "%s axis: the controller now uses the measuring unit \"%s\", not \"%s\" as on its axis "
         "page.\n\nNothing was done. Please write the unit to the controller again (\"%s\").",       // 1
         "%s axis: the measuring unit the controller uses could not be read.\n\nNothing was done.",  // 2
+        "not sent: %s axis in \"%s\" on the controller, not \"%s\"",                                // 3
+        "not sent: unit of the %s axis on the controller not read",                                 // 4
+        "The new pitch values were not stored in the controller: the measuring unit of the %s axis "
+        "could not be read, so its velocities could not follow the new pitch.\n\nPlease check the "
+        "velocities before you store the settings.",  // 5
     },
     // German
     {
@@ -863,7 +871,12 @@ const TextTable<3> g_TextUnitAwaitsWrite = {{{
         "Achsenseite.\n\nEs wurde nichts ausgeführt. Bitte senden Sie die Einheit erneut an die "
         "Steuerung („%s“).",  // 1
         "%s-Achse: Die Maßeinheit, die die Steuerung verwendet, konnte nicht gelesen werden.\n\nEs "
-        "wurde nichts ausgeführt.",  // 2
+        "wurde nichts ausgeführt.",                                              // 2
+        "nicht gesendet: %s-Achse steht in der Steuerung auf „%s“, nicht „%s“",  // 3
+        "nicht gesendet: Einheit der %s-Achse in der Steuerung nicht gelesen",   // 4
+        "Die neuen Pitch-Werte wurden nicht in der Steuerung gespeichert: Die Maßeinheit der %s-Achse "
+        "konnte nicht gelesen werden, daher konnten ihre Geschwindigkeiten dem neuen Pitch nicht "
+        "folgen.\n\nBitte prüfen Sie die Geschwindigkeiten, bevor Sie die Einstellungen speichern.",  // 5
     },
     // French
     {
@@ -874,6 +887,11 @@ const TextTable<3> g_TextUnitAwaitsWrite = {{{
         "sa page d'axe.\n\nRien n'a été exécuté. Veuillez écrire à nouveau l'unité dans le "
         "contrôleur (« %s »).",  // 1
         "Axe %s : l'unité de mesure utilisée par le contrôleur n'a pas pu être lue.\n\nRien n'a été "
-        "exécuté.",  // 2
+        "exécuté.",                                                      // 2
+        "non envoyé : axe %s en « %s » dans le contrôleur, non « %s »",  // 3
+        "non envoyé : unité de l'axe %s dans le contrôleur non lue",     // 4
+        "Les nouvelles valeurs de pas n'ont pas été enregistrées dans le contrôleur : l'unité de mesure "
+        "de l'axe %s n'a pas pu être lue, ses vitesses n'ont donc pas pu suivre le nouveau pas.\n\n"
+        "Veuillez vérifier les vitesses avant d'enregistrer les réglages.",  // 5
     },
 }}};

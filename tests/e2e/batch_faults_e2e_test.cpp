@@ -133,4 +133,32 @@ TEST_F(BatchStoreFaults, OneFaultyReplyOfTheIdentificationLeavesOutNoGroup) {
     }
 }
 
+// "kelvane 127.0.0.1 micrometres.ini" with X in micrometres and a CAL offset of 2000 µm,
+// stored to a controller in millimetres that refuses to change its units: no offset, shift,
+// distance or home of X goes out in micrometres (2000 would be kept as 2000 mm across power
+// cycles). The rest is stored, and the result says that some parameters were not accepted.
+TEST_F(BatchStoreFaults, AControllerThatKeepsItsUnitsIsSentNoPositionInAnother) {
+    const std::string file = workDir_ + "micrometres.ini";
+    {
+        const std::unique_ptr<TestSim> source = TestSim::Start(SimSetup::Tcp());
+        ASSERT_TRUE(source);
+        Prepare(*source, {"!dim x 1", "!calos x 2000", "!rmos x 1000", "!posshift x 500", "!precdist x 300",
+                          "!home x 4000", "!prehome x 3000", "!triga x", "!trigd 5000"});
+        const RunResult read = Run({"READ", "127.0.0.1", file}, source->TcpPort());
+        ASSERT_EQ(read.out, "0, Read INI file from MORVA = Successful\n");
+    }
+    const std::unique_ptr<TestSim> sim = TestSim::Start(SimSetup::Tcp().Fault("!dim:error=5"));
+    ASSERT_TRUE(sim);
+    const RunResult run = Run({"127.0.0.1", file}, sim->TcpPort());
+    EXPECT_EQ(run.out, "2, Store INI file in MORVA = Successful, some parameters not accepted\n");
+    EXPECT_EQ(run.exit, 2);
+    for (const char* start : {"!calos", "!rmos", "!posshift x", "!precdist x", "!twi", "!ctrs ", "!trigd",
+                              "!snsj", "!prehome", "!home"})
+        EXPECT_FALSE(Journaled(sim->Control(), start)) << start;
+    EXPECT_TRUE(Journaled(sim->Control(), "!save"));
+    const std::set<std::string> stored = Lines(sim->Control().control("stored"));
+    for (const char* kept : {"dim x 2", "calos x 0", "posshift x 0", "home x 0", "trigd 0"})
+        EXPECT_EQ(stored.count(kept), 1u) << kept;
+}
+
 }  // namespace

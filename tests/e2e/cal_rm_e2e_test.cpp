@@ -5,14 +5,21 @@
 #include <gtest/gtest.h>
 
 #include <QAbstractButton>
+#include <QApplication>
+#include <QTimer>
+#include <functional>
 #include <string>
 #include <vector>
 
 #include "app/page_state.h"
+#include "common/key_press.h"
+#include "common/mouse_click.h"
+#include "core/controller_units.h"
 #include "core/parameter_image.h"
 #include "core/settings.h"
 #include "link/cal_rm_run.h"
 #include "pages/tools/manual_move_page.h"
+#include "platform/ui/held_work.h"
 #include "platform/ui/prompter.h"
 #include "program_on_sim.h"
 #include "sim/server.h"
@@ -192,14 +199,19 @@ TEST_F(CalRmE2e, OldFirmwareAsksForTheAmplifiers) {
     EXPECT_EQ(Boxes()[1].text, "Amplifiers off. No move possible!");
 }
 
-// The controller's stored and working pitch of an axis, as its parameter list shows it.
-std::string SimPitch(sim::Server& server, char axis) {
-    const std::string out = "\n" + server.control("params");
-    const std::string key = std::string("pitch ") + axis + " ";
+// A parameter of an axis in the controller's working set (or, with "stored", in its
+// memory), as its parameter list shows it.
+std::string SimParam(sim::Server& server, const char* keyword, char axis, const char* list = "params") {
+    const std::string out = "\n" + server.control(list);
+    const std::string key = std::string(keyword) + " " + axis + " ";
     const auto at = out.find("\n" + key);
     if (at == std::string::npos) return "";
     const auto start = at + 1 + key.size();
     return out.substr(start, out.find('\n', start) - start);
+}
+
+std::string SimPitch(sim::Server& server, char axis) {
+    return SimParam(server, "pitch", axis);
 }
 
 class MeasurePitchE2e : public CalRmE2e {
@@ -308,6 +320,120 @@ TEST_F(MeasurePitchE2e, APiezoStageMeasuresNeitherXNorY) {
     EXPECT_TRUE(Page().isItemEnabled(IDC_MEASURE_PITCH));
     EXPECT_EQ(g_PollingSuspended, 0);
     EXPECT_TRUE(Lines({"?autopitch", "!cal"}).empty());
+}
+
+// The boxes of Measure Pitch whose No or Cancel gives back what the measurement changed:
+// the result's question (the old pitch of X goes back through the opened lock, and the
+// axes of the CAL sequence their normal speeds), and,
+// before the CAL, the question before Z and the CAL/RM speed warning (the measurement is
+// switched off on every axis, the pitches in use are read for the "Aborted" box and
+// written back). STOP, Esc and Close put each box away as that answer, and what it gives
+// back reaches the controller all the same; the answer itself is the control.
+TEST_F(MeasurePitchE2e, StopEscAndCloseOnItsBoxesGiveBackWhatNoAndCancelGiveBack) {
+    struct Box {
+        const char* name;
+        std::function<void()> prepare;
+        ui::Answer control;
+        bool result;
+    };
+    const Box boxes[] = {
+        {"the result",
+         [] {
+             g_ManualMoveSettings.UseCalRmVel = 1;
+             g_ManualMoveSettings.VCal[0] = 5.0;
+         },
+         ui::Answer::No, true},
+        {"the Z question",
+         [] {
+             g_ManualMoveSettings.CalibStep[2] = 4;
+             CheckAxes({0, 2});
+         },
+         ui::Answer::Cancel, false},
+        {"the speed warning",
+         [] {
+             g_ManualMoveSettings.UseCalRmVel = 1;
+             g_ManualMoveSettings.VCal[0] = 30.0;
+         },
+         ui::Answer::Cancel, false},
+    };
+    enum class Way { Answer, Stop, Esc, Close };
+    const char* const wayNames[] = {"its answer", "STOP", "Esc", "Close"};
+    const std::string aborted =
+        "Aborted! Currently used pitch:\r\n\r\npitch[x] =  1.0000 mm\r\n\r\npitch[y] =  1.0000 mm\r\n\r\n"
+        "pitch[z] =  1.0000 mm\r\n\r\npitch[a] =  1.0000 mm\r\n\r\n";
+    for (const Box& box : boxes) {
+        for (const Way way : {Way::Answer, Way::Stop, Way::Esc, Way::Close}) {
+            SCOPED_TRACE(std::string(box.name) + ", " + wayNames[static_cast<int>(way)]);
+            ASSERT_NO_FATAL_FAILURE(StartMeasure());
+            QApplication::setActiveWindow(dlg_.get());
+            box.prepare();
+            // Answered Yes unless the way out puts it away.
+            ui::prompter().scriptAnswer(way == Way::Answer ? box.control : ui::Answer::Yes, [this, way] {
+                if (way == Way::Stop) ClickAsUser(dlg_->item(IDC_STOP));
+                if (way == Way::Esc) PressKey(dlg_->item(IDC_TREE), Qt::Key_Escape);
+                if (way == Way::Close) ClickAsUser(dlg_->item(IDC_CLOSE));
+            });
+            // The "Aborted" box after the question; after Close no one is asked any more.
+            if (!box.result && way != Way::Close) ui::prompter().scriptAnswer(ui::Answer::Ok);
+            if (way == Way::Close) {
+                QTimer::singleShot(0, dlg_.get(), [] { ClickAsUser(Page().item(IDC_MEASURE_PITCH)); });
+                QTimer::singleShot(4 * waits::Motion(), dlg_.get(), [this] { dlg_->endDialog(-1); });
+                EXPECT_EQ(dlg_->runModal(), 2);
+            } else {
+                ClickAsUser(Page().item(IDC_MEASURE_PITCH));
+                ASSERT_TRUE(MeasureEnded());
+            }
+            std::vector<std::string> expected = {
+                "!autopitch x 1", "!autopitch y 1", "!autopitch z 1", "!autopitch a 1", "!autopitch x 0",
+                "!autopitch y 0", "!autopitch z 0", "!autopitch a 0", "?lock 0",        "!pitch x 1"};
+            if (!box.result) expected.insert(expected.end(), {"!pitch y 1", "!pitch z 1", "!pitch a 1"});
+            const auto journal = [this] { return Received({"!autopitch", "?lock", "!pitch"}); };
+            // The controller has taken the lines of a program that closed once they are in its journal.
+            EXPECT_TRUE(pumpUntil([&] { return journal().size() >= expected.size(); }, waits::Exchange()));
+            EXPECT_EQ(journal(), expected);
+            ASSERT_EQ(Boxes().size(), box.result ? 1u : 2u);
+            EXPECT_EQ(Boxes().back().text, box.result ? Result(" 1.2500", true) : aborted);
+            EXPECT_EQ(Received({"!cal"}).empty(), !box.result);
+            const std::vector<std::string> speeds =
+                box.result ? std::vector<std::string>{"!vel x 5", "!vel y 10", "!vel x 10", "!vel y 10"}
+                           : std::vector<std::string>{};
+            EXPECT_EQ(Received({"!vel"}), speeds);
+            for (const char axis : {'x', 'y', 'z', 'a'})
+                EXPECT_EQ(SimParam(Sim(), "autopitch", axis), "0") << axis;
+            EXPECT_EQ(std::stod(SimPitch(Sim(), 'x')), 1.0);
+            Close();
+            sim_.reset();
+            // The next program starts once the work STOP aborted is over.
+            ASSERT_TRUE(pumpUntil([] { return !ui::heldStretchRunning(); }));
+            ui::prompter().reset();
+            ui::prompter().setMode(ui::Prompter::Mode::Scripted);
+            g_ManualMoveSettings = ManualMoveSettings{};
+        }
+    }
+}
+
+// The new pitch is stored in the controller only with the velocities that follow it: while
+// the controller does not give X's measuring unit, X's velocities cannot be given in it,
+// and nothing is stored, so that the pitch and the velocities in the controller's memory
+// still belong together. A box says why.
+TEST_F(MeasurePitchE2e, ANewPitchIsNotStoredWithoutTheVelocitiesThatFollowIt) {
+    StartMeasure();
+    ForgetControllerUnits();
+    Sim().addFault("?dim:none:once");
+    ui::prompter().scriptAnswer(ui::Answer::Yes);
+    ui::prompter().scriptAnswer(ui::Answer::Ok);
+    Click(IDC_MEASURE_PITCH);
+    ASSERT_TRUE(MeasureEnded());
+    ASSERT_EQ(Boxes().size(), 2u);
+    EXPECT_EQ(Boxes()[0].text, Result(" 1.2500", true));
+    EXPECT_EQ(
+        Boxes()[1].text,
+        "The new pitch values were not stored in the controller: the measuring unit of the X axis could "
+        "not be read, so its velocities could not follow the new pitch.\n\nPlease check the velocities "
+        "before you store the settings.");
+    EXPECT_EQ(Boxes()[1].caption, "AutoPitch");
+    EXPECT_TRUE(Lines({"!save"}).empty());
+    EXPECT_EQ(std::stod(SimParam(Sim(), "pitch", 'x', "stored")), 1.0);
 }
 
 }  // namespace

@@ -238,4 +238,35 @@ TEST_F(EtsPageE2e, LimitsToAxisLengthAfterCalAndRangeMeasureAndSettingsToEts) {
     EXPECT_EQ(g_ReadMotCP, 0);
 }
 
+// "Current X Axis Settings --> ETS" takes the CAL and RM offsets and the position shift
+// into the stage memory's millimetres in the unit the controller uses, as the position and
+// limit items take theirs: with X in micrometres, a CAL offset of 2 mm (2000 µm) becomes
+// 2.0000, not 2000. An axis in degrees keeps the slot's values, and the box says why.
+TEST_F(EtsPageE2e, AxisSettingsToEtsTakeTheOffsetsInMillimetres) {
+    OpenSlot0();
+    Page().itemAs<QAbstractButton>(IDC_ETS_TAB_OVERVIEW + 1)->click();
+    ui::setCursorPos(QPoint(Page().itemScreenRect(EtsColumnCheckId(0)).center().x(),
+                            Page().itemScreenRect(EtsCellId(0, 0)).center().y()));
+    Send("!dim x 1\r!calos x 2000\r!rmos x 500\r!posshift x 250\r");
+    ui::prompter().scriptPopup(ID_ETS_AXIS_TO_ETS);
+    Page().dispatchMessage(ui::kMsgRButtonDown, 0, 0);
+    const EtsAxisData& x = g_EtsImage.Axis[0][0];
+    EXPECT_DOUBLE_EQ(x.CalibOffset, 2.0);
+    EXPECT_DOUBLE_EQ(x.RmOffset, 0.5);
+    EXPECT_DOUBLE_EQ(x.PosShift, 0.25);
+    EXPECT_EQ(x.AssignWord() & 0x4B283F9Du, 0x4B283F9Du);
+    EXPECT_EQ(Page().itemText(EtsCellId(22, 0)), "2.0000");
+    EXPECT_TRUE(ui::prompter().messages().empty());
+
+    Send("!dim x 3\r");
+    ui::prompter().scriptPopup(ID_ETS_AXIS_TO_ETS);
+    ui::prompter().scriptAnswer(ui::Answer::Ok);
+    Page().dispatchMessage(ui::kMsgRButtonDown, 0, 0);
+    ASSERT_EQ(ui::prompter().messages().size(), 1u);
+    EXPECT_EQ(ui::prompter().messages()[0].text, "Error: Dim must be set to 1, 2, 9 or 10 for this option.");
+    EXPECT_DOUBLE_EQ(x.CalibOffset, 2.0);
+    EXPECT_DOUBLE_EQ(x.RmOffset, 0.5);
+    EXPECT_DOUBLE_EQ(x.PosShift, 0.25);
+}
+
 }  // namespace

@@ -16,8 +16,10 @@
 #include <cstdlib>
 #include <cstring>
 #include <functional>
+#include <optional>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <utility>
 #include <vector>
 
@@ -33,12 +35,14 @@
 #include "link/controller_identity.h"
 #include "link/morva_driver.h"
 #include "link/morva_thread.h"
+#include "link/unit_gate.h"
 #include "link/worker_exchange.h"
 #include "pages/axis/axis_setup2_page.h"
 #include "pages/axis/axis_setup_page.h"
 #include "pages/axis/encoder_info_page.h"
 #include "pages/axis/scope_page.h"
 #include "pages/axis/soft_limits_dialog.h"
+#include "pages/io/snapshot_setup_page.h"
 #include "pages/io/trigger_setup_page.h"
 #include "pages/position_list_input.h"
 #include "pages/tools/manual_move_page.h"
@@ -52,6 +56,8 @@
 #include "platform/ui/prompter.h"
 #include "program_on_sim.h"
 #include "sim/server.h"
+#include "sync/error_protocol.h"
+#include "sync/load_save_page.h"
 
 namespace {
 
@@ -167,6 +173,15 @@ class UnitGateE2e : public ProgramOnSim {
         }
         return lines;
     }
+    // A parameter of an axis in the controller's working set, as its parameter list shows it.
+    std::string SimParam(const char* keyword, char axis) {
+        const std::string out = "\n" + Sim().control("params");
+        const std::string key = std::string("\n") + keyword + " " + axis + " ";
+        const auto at = out.find(key);
+        if (at == std::string::npos) return "";
+        const auto start = at + key.size();
+        return out.substr(start, out.find('\n', start) - start);
+    }
     bool Received(const std::string& wanted) {
         const GateLines lines = Journal();
         return std::find(lines.begin(), lines.end(), wanted) != lines.end();
@@ -268,7 +283,7 @@ TEST_F(UnitGateE2e, TheUsersOwnLinesMakeTheUnitsBeAskedBeforeTheNextMove) {
     };
     for (const Road& road : roads) {
         Send("!dim x 1\r");
-        NoteControllerUnit(0, 1);
+        NoteControllerUnit(0, 1, ControllerUnitMarks());
         road.send();
         ASSERT_TRUE(pumpUntil([] { return !ui::heldStretchRunning(); }));
         Exchange();
@@ -546,11 +561,123 @@ TEST_F(UnitGateE2e, AListRunAsksAgainBeforeEachRow) {
     EXPECT_TRUE(Received("?dim x"));
 }
 
+// A list run asks the gate at its move: a command list the user sends with a function key
+// while the run's question about X's unit is on its way waits until the row's move has
+// gone out, in the unit the answer gave, and changes the unit only behind it.
+TEST_F(UnitGateE2e, ACommandListWaitsUntilTheMoveTheGateLetThroughHasGoneOut) {
+    Open();
+    dlg_->SelectNode(kNodePositionList);
+    ui::Page& list = *g_PositionListPage.Window();
+    g_PositionListPage.SetPositionRow(0, -1, 1, 0.2, 0, 0, 0);
+    PositionListOptions stepping;
+    stepping.Loops = 1;
+    stepping.WaitForKey = 1;
+    static_cast<PositionListOptions&>(g_PositionListSettings) = stepping;
+    g_PositionListPage.ShowSettings();
+    g_FKeys[5].FKeyType = 4;
+    g_FKeys[5].FKeyCommands = "!dim x 1";
+    Click(list, IDC_POSLIST_START);
+    ASSERT_TRUE(list.isChecked(IDC_POSLIST_START));
+    // The row's move asks for X's unit first, and its answer is late.
+    ControllerUnitsMayHaveChanged();
+    Sim().addFault("?dim:late=100:once");
+    Sim().clearJournal();
+    Click(list, IDC_POSLIST_NEXT);
+    ASSERT_TRUE(pumpUntil([this] { return Received("?dim x"); }, waits::Exchange()));
+    PressKey(dlg_->item(IDC_TREE), Qt::Key_F5);
+    ASSERT_TRUE(pumpUntil([this] { return Received("!dim x 1"); }, waits::Motion()));
+    const GateLines journal = Journal();
+    const auto at = [&journal](const std::string& line) {
+        return std::find(journal.begin(), journal.end(), line) - journal.begin();
+    };
+    EXPECT_LT(at("?dim x"), at("!moa 0.2"));
+    EXPECT_LT(at("!moa 0.2"), at("!dim x 1"));
+    EXPECT_FALSE(ControllerUnitCurrent(0));
+    EXPECT_TRUE(Boxes().empty());
+}
+
+// An answer to "?dim" asked before the units were marked as possibly changed (a line of
+// the user's that went out while the question was on its way) does not undo the mark: the
+// unit is asked again before the next value in it.
+TEST_F(UnitGateE2e, AnAnswerAskedBeforeAMarkLeavesTheUnitToBeAskedAgain) {
+    Open();
+    g_PollingSuspended = 1;
+    ControllerUnitsMayHaveChanged();
+    Sim().addFault("?dim:late=100:once");
+    std::optional<int> unit;
+    std::thread asker([&unit] {
+        UnitSend send;
+        unit = send.ControllerUnitForSend(0);
+    });
+    EXPECT_TRUE(pumpUntil([this] { return Received("?dim x"); }, waits::Exchange()));
+    ControllerUnitsMayHaveChanged();
+    asker.join();
+    EXPECT_EQ(unit, 2);
+    EXPECT_EQ(ControllerUnit(0), 2);
+    EXPECT_FALSE(ControllerUnitCurrent(0));
+}
+
+// The gate waits for the controller's unit as long as for any other reply: answered 400 ms
+// late after a Command Terminal line, the move goes out as typed.
+TEST_F(UnitGateE2e, TheGateWaitsForALateUnitAsForAnyReply) {
+    Open();
+    TypeInTerminal("?pos");
+    ASSERT_FALSE(ControllerUnitCurrent(0));
+    Sim().addFault("?dim:late=400:once");
+    Sim().clearJournal();
+    MoveXTo("0.5");
+    EXPECT_EQ(Lines({"!moa"}), GateLines{"!moa x 0.5"});
+    EXPECT_TRUE(Boxes().empty());
+}
+
+// A controller that refuses to change its units: the X page was set back to millimetres
+// while the controller uses micrometres, and Write to Controller finds "!dim" refused. No
+// offset, shift or distance of X goes out in millimetres (2 mm would be taken as 2 µm):
+// the error protocol names each such row and both units; what the Parts convert (the
+// velocities) goes out in the unit the controller kept.
+TEST_F(UnitGateE2e, AWriteOfRefusedUnitsSendsNoPositionInTheUnitNotTaken) {
+    Open();
+    ChooseUnit(0, 1);
+    WriteAxisPage();
+    ASSERT_EQ(ControllerUnit(0), 1);
+    ChooseUnit(0, 2);
+    AxisParams& x = g_AxisParams[0];
+    x.CalibOffset = 2.0;
+    x.RmOffset = 1.0;
+    x.PosShift = 0.5;
+    x.PrecDist = 0.25;
+    x.Vel = 10.0;
+    g_CtrlParams.TriggerAxis = 1;
+    g_CtrlParams.TriggerDistance = 0.5;
+    g_CtrlParams.Home[0] = 3.0;
+    g_Settings.ShowErrorProtocol = 1;
+    Sim().addFault("!dim:error=5");
+    Sim().clearJournal();
+    WriteAxisPage();
+    Sim().clearFaults();
+    for (const char* start : {"!calos", "!rmos", "!posshift x", "!precdist x", "!twi", "!ctrs ", "!trigd",
+                              "!snsj", "!prehome", "!home"}) {
+        for (const std::string& line : Journal()) EXPECT_NE(line.rfind(start, 0), 0u) << line;
+    }
+    EXPECT_EQ(Lines({"!vel"}).front(), "!vel x 10");
+    EXPECT_EQ(ControllerUnit(0), 1);
+    const ErrorProtocolWindow* protocol = g_DialogLoadSave.CurrentErrorProtocol();
+    ASSERT_NE(protocol, nullptr);
+    const std::vector<std::string> lines = protocol->Lines();
+    const std::string why = ":  not sent: X axis in \"µm\" on the controller, not \"mm\"";
+    for (const char* row : {"SetCalibOffset", "SetRMOffset", "PosShift X", "SetTargetWindow", "CtrS",
+                            "PrecDist X", "TriggerDistance", "SnapShotJump", "PreHome", "Home"})
+        EXPECT_NE(std::find(lines.begin(), lines.end(), row + why), lines.end()) << row;
+    EXPECT_EQ(SimParam("calos", 'x'), "0");
+}
+
 // ---- Every action that forms a value in an axis's unit ------------------------------------
 
 // What the program knows of X's unit when the action runs. X is shown in millimetres with
-// mm/s velocities (9); the controller uses that unit, or degrees (3).
-enum class GateKnowledge { Agreeing, Unknown, ChangedBehind, PageDiffers };
+// mm/s velocities (9); the controller uses that unit, or degrees (3). WriteRefused: as
+// PageDiffers, and the controller refuses every "!dim", so that a write of the units
+// leaves it in degrees.
+enum class GateKnowledge { Agreeing, Unknown, ChangedBehind, PageDiffers, WriteRefused };
 
 class UnitGateTable;
 
@@ -561,11 +688,12 @@ struct GateCase {
     // The commands that carry the value, by how they begin.
     std::vector<const char*> starts;
     // The lines expected of them in the unit the controller uses: none for a value that
-    // may go out only in the unit the page shows, when the controller uses another.
+    // may go out only in the unit the page shows, when the controller uses another. For
+    // an action that writes the units, the lines after the controller refused them.
     std::function<GateLines(int unit)> expected = nullptr;
     // An action that takes the controller's positions: whether it took one.
     std::function<bool()> took = nullptr;
-    // The whole-image write: the units before any value in them.
+    // The action writes the units before any value in them.
     bool writesUnits = false;
     // The answers to the questions the action asks on its way.
     std::vector<ui::Answer> answers = {};
@@ -575,13 +703,14 @@ class UnitGateTable : public UnitGateE2e {
   protected:
     void Know(GateKnowledge knowledge) {
         // Y, Z and A as the read at connect gave them.
-        for (int axis = 1; axis < 4; ++axis) NoteControllerUnit(axis, g_AxisParams[axis].Dimension);
+        for (int axis = 1; axis < 4; ++axis)
+            NoteControllerUnit(axis, g_AxisParams[axis].Dimension, ControllerUnitMarks());
         AxisParams& x = g_AxisParams[0];
         x.Dimension = 9;
         switch (knowledge) {
             case GateKnowledge::Agreeing:
                 Send("!dim x 9\r");
-                NoteControllerUnit(0, 9);
+                NoteControllerUnit(0, 9, ControllerUnitMarks());
                 break;
             case GateKnowledge::Unknown:
                 Send("!dim x 3\r");
@@ -589,16 +718,22 @@ class UnitGateTable : public UnitGateE2e {
                 break;
             case GateKnowledge::ChangedBehind:
                 Send("!dim x 9\r");
-                NoteControllerUnit(0, 9);
+                NoteControllerUnit(0, 9, ControllerUnitMarks());
                 Send("!dim x 3\r");
                 ControllerUnitsMayHaveChanged();
                 break;
             case GateKnowledge::PageDiffers:
+            case GateKnowledge::WriteRefused:
                 x.Dimension = 3;
                 Send("!dim x 3\r");
-                NoteControllerUnit(0, 3);
+                NoteControllerUnit(0, 3, ControllerUnitMarks());
                 x.Dimension = 9;
                 break;
+        }
+        if (knowledge == GateKnowledge::WriteRefused) {
+            // The unit is taken before the controller refuses the next.
+            Exchange();
+            Sim().addFault("!dim:error=5");
         }
         dlg_->RefreshAll(0, 0);
     }
@@ -880,13 +1015,43 @@ std::vector<GateCase> UnitGateTable::Cases() {
          nullptr,
          false,
          {ui::Answer::Yes}},
+        // Refused its units, the controller keeps degrees: the velocities go out in them
+        // (3.6 / 360, and of pitch 2 36 / 720 and 72 * 0.002 / 360), and no position or
+        // distance in X's unit goes out, of the trigger and the snapshot group neither: the
+        // error protocol names them.
         {"Axis page: Write to Controller",
          [](UnitGateTable& t) {
+             AxisParams& x = g_AxisParams[0];
+             x.SecVel = 3.6;
+             x.Vel = 36.0;
+             x.Accel = 72.0;
+             x.StopAccel = 100.0;
+             x.CalibOffset = 0.5;
+             x.RmOffset = 0.5;
+             x.PosShift = 0.5;
+             x.PrecDist = 0.5;
+             g_CtrlParams.TriggerAxis = 1;
              t.dlg_->SelectNode(kNodeFirstAxis);
              t.WriteAxisPage();
          },
-         {},
+         {"!secvel x", "!vel x", "!accel x", "!calos", "!rmos", "!posshift x", "!twi", "!ctrs ",
+          "!precdist x", "!trigd", "!snsj", "!prehome", "!home"},
+         [](int) {
+             return GateLines{"!secvel x 0.01", "!vel x 0.05", "!accel x 0.0004"};
+         },
          nullptr,
+         true},
+        // The group writes the units itself; refused them, it sends none of its positions,
+        // and the box says why.
+        {"Snapshot page: Write to Controller",
+         [](UnitGateTable& t) {
+             t.dlg_->SelectNode(kNodeSnapshot);
+             g_CtrlParams.Home[0] = 0.5;
+             t.dlg_->check(IDC_SEND, true);
+             ui::sendMessage(g_DialogSnapshotSetup.Window(), WM_PAGE_SEND);
+         },
+         {"!snsj", "!prehome", "!home"},
+         [](int) { return GateLines{}; },
          nullptr,
          true},
     };
@@ -912,20 +1077,24 @@ TEST_F(UnitGateTable, NoValueGoesOutInAUnitTheControllerDoesNotUse) {
     const Knowing knowings[] = {{GateKnowledge::Agreeing, "agreeing"},
                                 {GateKnowledge::Unknown, "unknown"},
                                 {GateKnowledge::ChangedBehind, "changed behind"},
-                                {GateKnowledge::PageDiffers, "changed on the page"}};
+                                {GateKnowledge::PageDiffers, "changed on the page"},
+                                {GateKnowledge::WriteRefused, "its write refused"}};
     for (const GateCase& c : Cases()) {
         for (const Knowing& k : knowings) {
             const std::string what = std::string(c.name) + ", " + k.name;
+            ASSERT_TRUE(Idle()) << what;
             Know(k.knowledge);
             const int unit = k.knowledge == GateKnowledge::Agreeing ? 9 : 3;
-            const bool refused = unit != 9 && !c.writesUnits && (!c.expected || c.expected(3).empty());
-            ASSERT_TRUE(Idle()) << what;
+            // A write of the units the controller refused is judged by the lines it sent.
+            const bool unitsWritten = c.writesUnits && k.knowledge != GateKnowledge::WriteRefused;
+            const bool refused = unit != 9 && !unitsWritten && (!c.expected || c.expected(3).empty());
             Sim().clearJournal();
             const std::size_t boxes = Boxes().size();
             for (ui::Answer answer : c.answers) ui::prompter().scriptAnswer(answer);
             if (refused) ui::prompter().scriptAnswer(ui::Answer::Ok);
             c.act(*this);
             ASSERT_TRUE(Idle()) << what;
+            Sim().clearFaults();
             ASSERT_TRUE(AtRest()) << what;
             // Where the program does not know the unit, it is asked before the value goes
             // out (or is refused); where it knows it, it is not asked.
@@ -953,7 +1122,7 @@ TEST_F(UnitGateTable, NoValueGoesOutInAUnitTheControllerDoesNotUse) {
             }
             if (c.took) {
                 EXPECT_EQ(c.took(), !refused) << what;
-            } else if (c.writesUnits) {
+            } else if (unitsWritten) {
                 const GateLines lines = Journal();
                 const auto first = [&lines](const char* start) {
                     return std::find_if(

@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "app/page_tree_plan.h"
+#include "core/controller_units.h"
 #include "core/ets_image.h"
 #include "core/parameter_image.h"
 #include "core/settings.h"
@@ -369,6 +370,8 @@ TEST_F(EtsPageTest, ColumnMenuItemsCopyAndClear) {
 
 TEST_F(EtsPageTest, CopyAxisParamsToEtsTakesTheTableFields) {
     StartOn(0, true);
+    // The controller uses millimetres, as the read before the copy found.
+    for (int axis = 0; axis < 4; ++axis) NoteControllerUnit(axis, 2, ControllerUnitMarks());
     g_CapEtsExtended = 1;
     g_ControllerType = 0x100;
     AxisParams& p = g_AxisParams[1];

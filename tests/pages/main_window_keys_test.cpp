@@ -402,7 +402,8 @@ TEST_F(MainWindowKeysTest, AVelocityKeyScalesLengthUnitsAndNeverSendsAnInfiniteV
     g_AxisParams[3].Dimension = 10;
     g_AxisParams[3].Pitch = 0.5;
     // The units the controller uses, as the read at connect gave them.
-    for (int axis = 0; axis < 4; ++axis) NoteControllerUnit(axis, g_AxisParams[axis].Dimension);
+    for (int axis = 0; axis < 4; ++axis)
+        NoteControllerUnit(axis, g_AxisParams[axis].Dimension, ControllerUnitMarks());
     const int flashes = ui::Dialog::flashCount();
     dlg.ExecuteFKey(0x71);
     EXPECT_EQ(UiCalls(), Calls{"SetVel 10 15 5 5"});

@@ -92,7 +92,8 @@ class PositionListPage : public MainWindowTest {
         Start();
         FullyEquipped();
         // The units the controller gave at connect: the image's.
-        for (int axis = 0; axis < 4; ++axis) NoteControllerUnit(axis, g_AxisParams[axis].Dimension);
+        for (int axis = 0; axis < 4; ++axis)
+            NoteControllerUnit(axis, g_AxisParams[axis].Dimension, ControllerUnitMarks());
         EnableTreeAndRebuild();
         ShowPage();
     }

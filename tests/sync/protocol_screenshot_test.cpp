@@ -4,8 +4,12 @@
 #include <QDir>
 #include <QImage>
 #include <QPainter>
+#include <algorithm>
 
+#include "core/format_text.h"
+#include "pages/axis/axis_units.h"
 #include "read_fixture.h"
+#include "texts/text_tables.h"
 
 namespace {
 
@@ -47,6 +51,28 @@ TEST_F(ProtocolScreenshot, AfterAFailedReadInThreeLanguages) {
         EXPECT_FALSE(shot.isNull());
         EXPECT_TRUE(shot.save(QDir(QCoreApplication::applicationDirPath()).filePath(names[language])));
     }
+}
+
+// The error protocol of a send whose units the controller kept (X in degrees where the
+// image holds millimetres): the rows of positions in X's unit are named, with both units, in
+// the program's language.
+TEST_F(ProtocolScreenshot, AfterASendWhoseUnitsTheControllerKeptInThreeLanguages) {
+    const char* names[] = {"units_not_kept_en.png", "units_not_kept_de.png", "units_not_kept_fr.png"};
+    controller_.Reply("?dim x", "3");
+    for (int language = 0; language < 3; ++language) {
+        g_Language = language;
+        EXPECT_EQ(g_DialogLoadSave.SendParameters(0), 4);
+        ErrorProtocolWindow* window = g_DialogLoadSave.CurrentErrorProtocol();
+        ASSERT_NE(window, nullptr);
+        const std::vector<std::string> lines = Lines();
+        const std::string line =
+            "SetCalibOffset:  " +
+            FormatText(g_TextUnitAwaitsWrite[3], "X", UnitListName(3).c_str(), UnitListName(2).c_str());
+        EXPECT_NE(std::find(lines.begin(), lines.end(), line), lines.end()) << line;
+        const QImage shot = WithCaption(*window);
+        EXPECT_TRUE(shot.save(QDir(QCoreApplication::applicationDirPath()).filePath(names[language])));
+    }
+    g_Language = 0;
 }
 
 }  // namespace

@@ -74,23 +74,29 @@ TEST_F(SendEngine, NothingIsSentWithoutConnectionVersionOrAxes) {
     EXPECT_EQ(g_DialogLoadSave.CurrentErrorProtocol(), nullptr);
 }
 
-// The velocity goes out in the units the dimension reply says the controller kept.
+// The velocity goes out in the units the dimension reply says the controller kept; the
+// rows of positions in X's unit only where it kept the image's millimetres, otherwise each
+// such row is named and counts as not accepted.
 TEST_F(SendEngine, TheDimensionReplyDecidesTheKeptUnits) {
     const struct {
         const char* reply;
         const char* vel;
+        int refused;
     } cases[] = {
-        {"3", "!vel x 0.027777777778"},  // 10 deg/s in revolutions
-        {"3 5", "!vel x 10"},            // two numbers: not used
-        {"12", "!vel x 10"},             // no dimension code
-        {"10", "!vel x 10"},
+        {"3", "!vel x 0.027777777778", 4},  // 10 deg/s in revolutions
+        {"3 5", "!vel x 10", 0},            // two numbers: not used
+        {"12", "!vel x 10", 0},             // no dimension code
+        {"10", "!vel x 10", 4},
     };
     for (const auto& c : cases) {
         controller_.journal.clear();
         controller_.Reply("?dim x", c.reply);
         g_AxisParams[0].Pitch = 1.0;
-        EXPECT_EQ(Send(), 0) << c.reply;
+        EXPECT_EQ(Send(), c.refused) << c.reply;
         EXPECT_TRUE(Sent(c.vel)) << c.reply;
+        EXPECT_EQ(LinesStartingWith("SetCalibOffset:  not sent: X axis in "), c.refused != 0 ? 1 : 0)
+            << c.reply;
+        EXPECT_EQ(controller_.Count("TVQ_SetCalibOffset"), c.refused != 0 ? 0 : 1) << c.reply;
     }
 }
 
@@ -267,10 +273,11 @@ TEST_F(SendEngine, AStoreWhoseSendFailedStoresNothing) {
              c.Silence("ver");
          },
          0},
-        {"an automatic-status reply that is no answer", [](fake::Controller& c) { c.Reply("autostatus", "0 0"); },
-         0},
+        {"an automatic-status reply that is no answer",
+         [](fake::Controller& c) { c.Reply("autostatus", "0 0"); }, 0},
         {"a dimension reply that is no answer", [](fake::Controller& c) { c.Reply("?dim y", "#stray#"); }, 2},
-        {"a stop-distance reply that is no answer", [](fake::Controller& c) { c.Reply("stopdist", "abc"); }, 2},
+        {"a stop-distance reply that is no answer", [](fake::Controller& c) { c.Reply("stopdist", "abc"); },
+         2},
         {"an error reply that is no answer",
          [](fake::Controller& c) { c.Get("GetError").result = MORVA_ERR_COMM; }, 2},
     };

@@ -476,7 +476,8 @@ void CEncoderInfo::Jog(int axis, int direction) {
     }
     // The speed is taken in the unit the controller uses for the axis; without it the axis
     // is not jogged.
-    const std::optional<int> unit = direction == 0 ? std::nullopt : ControllerUnitForSend(axis);
+    UnitSend send;
+    const std::optional<int> unit = direction == 0 ? std::nullopt : send.ControllerUnitForSend(axis);
     if (unit) m_dJogSpeed[axis] = JogSpeedInUnit(axis, *unit);
     if (direction == 0) {
         std::snprintf(command, sizeof command, "!speed %c 0\r", letter);

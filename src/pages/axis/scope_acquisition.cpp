@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <optional>
 #include <thread>
 
 #include "core/number_input.h"
@@ -12,6 +13,7 @@
 #include "link/controller_identity.h"
 #include "link/morva_driver.h"
 #include "link/morva_thread.h"
+#include "link/unit_gate.h"
 #include "link/worker_messages.h"
 #include "pages/axis/scope_page.h"
 #include "pages/axis/scope_signals.h"
@@ -356,6 +358,13 @@ void RunScopeAcquisition(CMorvaThread& worker, std::int32_t wParam, std::int32_t
     run.position = ScopeValuePosition(run.signal);
     if (run.query.empty() || (run.mode != kTimeRun && run.axis >= g_AxisCount)) return Post(worker, 0, 0);
     const char letter = "xyza"[run.axis];
+    // The distance, and the move back, are in the axis's unit as the page shows it, still
+    // when they go out.
+    std::optional<UnitSend> units;
+    if (run.mode != kTimeRun) {
+        units.emplace();
+        if (!units->AxisUnitsWritten(1 << run.axis)) return Post(worker, 0, 0);
+    }
 
     ScopeTargetWindow = 0.0;
     if (SettlingActive.load() != 0 && run.signal == kScopeTargetWindowSignal)

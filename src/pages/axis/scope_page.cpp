@@ -368,7 +368,7 @@ bool CDialogScope::StartRun() {
     const int source = s.Source >= 0 && s.Source <= 3 ? s.Source : 0;
     const int moved = wnd->isChecked(IDC_SCOPE_DISTANCE) ? 1 << source : 0;
     if (wnd->textAt(IDC_SCOPE_SIGNAL, wnd->curSel(IDC_SCOPE_SIGNAL)) == "-" || !NumberFieldsReady() ||
-        !AxisUnitsWritten(moved)) {
+        !UnitSend().AxisUnitsWritten(moved)) {
         wnd->check(IDC_SCOPE_START, false);
         return false;
     }

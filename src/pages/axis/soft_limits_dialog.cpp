@@ -207,13 +207,14 @@ void CDialogSwLimits::ShowError(const std::string& text) {
 
 // The limits are in the axes' units as the dialog shows them: they come from the
 // controller, and go to it, only while it uses those units.
-bool CDialogSwLimits::UnitsWritten() {
-    return AxisUnitsWritten((1 << AxesPresent()) - 1);
+bool CDialogSwLimits::UnitsWritten(UnitSend& units) {
+    return units.AxisUnitsWritten((1 << AxesPresent()) - 1);
 }
 
 void CDialogSwLimits::OnReadClicked() {
     if (!TakeButton(IDC_SWLIM_READ, IDC_SWLIM_SEND)) return;
-    if (!UnitsWritten()) {
+    UnitSend units;
+    if (!UnitsWritten(units)) {
         ReleaseButtonText(IDC_SWLIM_READ, g_TextAxisSetup[82]);
         return;
     }
@@ -257,7 +258,8 @@ void CDialogSwLimits::OnReadClicked() {
 
 void CDialogSwLimits::OnSendClicked() {
     if (!TakeButton(IDC_SWLIM_SEND, IDC_SWLIM_READ)) return;
-    if (!LimitEditsHoldNumbers() || !UnitsWritten()) {
+    UnitSend units;
+    if (!LimitEditsHoldNumbers() || !UnitsWritten(units)) {
         ReleaseButtonText(IDC_SWLIM_SEND, g_TextAxisSetup[83]);
         return;
     }

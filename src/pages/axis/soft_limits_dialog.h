@@ -22,6 +22,8 @@ enum SoftLimitsControl : int {
 // a number it does not name.
 const char* SoftLimitErrorText(int error);
 
+class UnitSend;
+
 class CDialogSwLimits : public ui::Dialog {
   public:
     explicit CDialogSwLimits(QWidget* parent);
@@ -47,7 +49,7 @@ class CDialogSwLimits : public ui::Dialog {
     // Whether a Read or Send click may talk to the controller; unchecks the box when not.
     bool TakeButton(int id, int otherId);
     // Whether the controller uses the units the limits are shown in; warns when not.
-    static bool UnitsWritten();
+    static bool UnitsWritten(UnitSend& units);
     void ReleaseButtonText(int id, const char* text);
     static void ShowError(const std::string& text);
     // The last Read did not read the axis's limits.

@@ -325,9 +325,10 @@ void CDialogCorrection::RestoreAxisSetup() {
         const char letter = kAxisLetters[c.SavedSetupAxis];
         // The image first: the unit the controller takes back is the one both hold.
         if (c.SavedDimension >= 0) axis.Dimension = c.SavedDimension;
+        const unsigned asked = ControllerUnitMarks();
         if (c.SavedDimension >= 0 && ControllerReachable() &&
             SendOnly(FormatText("nn\r!dim %c %d\r", letter, c.SavedDimension)))
-            NoteControllerUnit(c.SavedSetupAxis, c.SavedDimension);
+            NoteControllerUnit(c.SavedSetupAxis, c.SavedDimension, asked);
         if (c.SavedCalMode >= 0 && ControllerReachable())
             SendOnly(FormatText("nn\r!calmode %c %d\r", letter, c.SavedCalMode));
         if (c.SavedCalMode >= 0) axis.CalMode = c.SavedCalMode;
@@ -362,11 +363,12 @@ void CDialogCorrection::CheckSetup(int axis) {
             p.Dimension = 9;
             std::string reply;
             int value = -1;
+            const unsigned asked = ControllerUnitMarks();
             changed = Query(FormatText("nn\r!calmode %c 0\r?calmode %c\r", letter, letter), reply) &&
                       IntReply(reply, value) && value == 0;
             changed = changed && Query(FormatText("nn\r!dim %c 9\r?dim %c\r", letter, letter), reply) &&
                       IntReply(reply, value) && value == 9;
-            if (changed) NoteControllerUnit(axis, 9);
+            if (changed) NoteControllerUnit(axis, 9, asked);
             if (!changed) {
                 Tell("Error while setting required dim and calmode.", "Error", ui::Icon::Error);
                 // A change without its confirmation may have been taken: both go back.

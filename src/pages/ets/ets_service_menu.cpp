@@ -14,6 +14,7 @@
 #include "core/settings.h"
 #include "link/controller_identity.h"
 #include "link/morva_driver.h"
+#include "link/unit_gate.h"
 #include "pages/ets/ets_page.h"
 #include "platform/ui/input.h"
 #include "platform/ui/prompter.h"
@@ -25,6 +26,10 @@ namespace {
 
 constexpr char kAxisLetters[] = "XYZA";
 constexpr char kAxisArgs[] = "xyza";
+constexpr char kDimRefused[] = "Error: Dim must be set to 1, 2, 9 or 10 for this option.";
+// The assignment bits a copy of the controller's settings sets, and of them the offsets'.
+constexpr std::uint32_t kCopiedBits = 0x4B283F9Du;
+constexpr std::uint32_t kOffsetBits = (1u << 24) | (1u << 25);
 
 // The overview's areas in hit-test order: the first control and how many follow.
 struct OverviewArea {
@@ -283,14 +288,27 @@ void CDialogEts::OnSettingsToEts(int first, int last) {
     g_ReadMotCP = 0;
 }
 
+// The offsets and the position shift are kept in millimetres in the stage memory: they are
+// taken in the unit the controller uses for the axis (which the read before has just
+// given them), as the position and limit items take theirs. An axis in a unit they do not
+// take keeps its stage-memory values and their marks, and the box says why.
 int CDialogEts::CopyAxisParamsToEts(int slot, int first, int last) {
     if (slot < 0 || slot > 3 || (first == last && first >= g_AxisCount)) return 0;
     first = std::max(first, 0);
     last = std::min({last, 3, g_AxisCount - 1});
+    UnitSend units;
+    bool unitRefused = false;
     for (int a = first; a <= last; ++a) {
         const AxisParams& p = g_AxisParams[a];
         EtsAxisData& r = g_EtsImage.Axis[slot][a];
-        std::uint32_t word = r.AssignWord() | 0x4B283F9Du;
+        const int dimension = units.ControllerUnitForSend(a).value_or(-1);
+        double calibOffset = p.CalibOffset;
+        double rmOffset = p.RmOffset;
+        double posShift = p.PosShift;
+        const bool millimetres = ToMillimetres(dimension, calibOffset) &&
+                                 ToMillimetres(dimension, rmOffset) && ToMillimetres(dimension, posShift);
+        unitRefused = unitRefused || !millimetres;
+        std::uint32_t word = r.AssignWord() | (millimetres ? kCopiedBits : kCopiedBits & ~kOffsetBits);
         r.Apply = 1;
         r.PitchDefault = p.Pitch;
         r.MotorSteps = static_cast<std::uint32_t>(std::max(p.MotorSteps, 0));
@@ -317,8 +335,10 @@ int CDialogEts::CopyAxisParamsToEts(int slot, int first, int last) {
         if (p.BackLash != 0.0) word |= 1u << 16;
         if (p.AngleCorr != 0.0) word |= 1u << 17;
         r.HdiDir = 0;
-        r.CalibOffset = p.CalibOffset;
-        r.RmOffset = p.RmOffset;
+        if (millimetres) {
+            r.CalibOffset = calibOffset;
+            r.RmOffset = rmOffset;
+        }
         r.CalDir = p.CalDirection;
         if (p.MotorTable != 0) {
             word |= 1u << 14;
@@ -331,9 +351,11 @@ int CDialogEts::CopyAxisParamsToEts(int slot, int first, int last) {
             word |= 1u << 26;
         }
         if (g_CapEtsExtended != 0) {
-            r.PosShift = p.PosShift;
+            if (millimetres) {
+                r.PosShift = posShift;
+                r.AssignBitsAux |= 0x1;
+            }
             r.EncDir = p.EncDir;
-            r.AssignBitsAux |= 0x1;
         }
         if ((g_ControllerType & 0x700) != 0) {
             r.EncRes = p.AbsEncoderResolution;
@@ -347,6 +369,7 @@ int CDialogEts::CopyAxisParamsToEts(int slot, int first, int last) {
         r.SetAssignWord(word);
     }
     RefreshOverview();
+    if (unitRefused) ErrorBox(kDimRefused);
     return 1;
 }
 
@@ -391,8 +414,7 @@ void CDialogEts::OnPositionCommand(int command) {
         for (int a = 0; a < 4; ++a) pos[a] -= zero[a];
     }
     double value = pos[c] + (shift ? offsets[c] : 0.0);
-    if (!ToMillimetres(dims[c], value))
-        return ErrorBox("Error: Dim must be set to 1, 2, 9 or 10 for this option.");
+    if (!ToMillimetres(dims[c], value)) return ErrorBox(kDimRefused);
     EtsAxisData& r = g_EtsImage.Axis[CurrentEtsSlot][c];
     if (shift) {
         r.PosShift = std::fabs(value);
@@ -422,8 +444,7 @@ void CDialogEts::OnLimitsToAxisLength() {
     if (!reply || std::sscanf(reply->c_str(), "%lf %lf", &lower, &upper) != 2)
         return ErrorBox("Communication error.");
     double length = upper - lower;
-    if (!ToMillimetres(dims[c], length))
-        return ErrorBox("Error: Dim must be set to 1, 2, 9 or 10 for this option.");
+    if (!ToMillimetres(dims[c], length)) return ErrorBox(kDimRefused);
     EtsAxisData& r = g_EtsImage.Axis[CurrentEtsSlot][c];
     r.AxLen = length;
     r.SetAssignWord(r.AssignWord() | (1u << 20));

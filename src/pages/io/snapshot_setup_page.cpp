@@ -335,7 +335,8 @@ void CDialogSnapshotSetup::OnOpenPositionList() {
 // from the controller only while it uses those units. Its Send writes them first.
 void CDialogSnapshotSetup::OnPageRead() {
     m_pMainDlg->enableItem(IDC_READ, false);
-    const bool ok = AxisUnitsWritten(0xF) && g_DialogLoadSave.ReadSnapshotParameters() != 0;
+    UnitSend units;
+    const bool ok = units.AxisUnitsWritten(0xF) && g_DialogLoadSave.ReadSnapshotParameters() != 0;
     FlashGroupResult(*m_pMainDlg, IDC_READ, ok);
     RefreshPage();
 }

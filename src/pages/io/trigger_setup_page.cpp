@@ -336,9 +336,9 @@ const struct TriggerPictureRegistrar {
 
 // The distance is in the reference axis's unit as the page shows it: it goes to the
 // controller, or comes from it, only while the controller uses that unit.
-bool DistanceUnitWritten() {
+bool DistanceUnitWritten(UnitSend& units) {
     const int axis = g_CtrlParams.TriggerAxis - 1;
-    return axis < 0 || axis > 3 || AxisUnitsWritten(1 << axis);
+    return axis < 0 || axis > 3 || units.AxisUnitsWritten(1 << axis);
 }
 
 }  // namespace
@@ -680,7 +680,8 @@ std::vector<int> CDialogTriggerSetup::NumberFields() const {
 
 void CDialogTriggerSetup::OnTriggerOn() {
     ControllerParams& c = g_CtrlParams;
-    if (!NumberFieldsReady() || (Window()->isChecked(IDC_TRIG_ON) && !DistanceUnitWritten())) {
+    UnitSend units;
+    if (!NumberFieldsReady() || (Window()->isChecked(IDC_TRIG_ON) && !DistanceUnitWritten(units))) {
         Window()->check(IDC_TRIG_ON, c.Trigger != 0);
         return;
     }
@@ -729,7 +730,8 @@ void CDialogTriggerSetup::OnAxisSelected() {
 
 void CDialogTriggerSetup::OnPageRead() {
     m_pMainDlg->enableItem(IDC_READ, false);
-    const bool ok = DistanceUnitWritten() && g_DialogLoadSave.ReadTriggerParameters() != 0;
+    UnitSend units;
+    const bool ok = DistanceUnitWritten(units) && g_DialogLoadSave.ReadTriggerParameters() != 0;
     FlashGroupResult(*m_pMainDlg, IDC_READ, ok);
     RefreshPage();
 }
@@ -738,7 +740,8 @@ void CDialogTriggerSetup::OnPageSend() {
     if (!NumberFieldsReady(IDC_SEND)) return;
     m_pMainDlg->enableItem(IDC_SEND, false);
     StorePage();
-    const bool ok = DistanceUnitWritten() && g_DialogLoadSave.SendTriggerParameters(0, nullptr) != 0;
+    UnitSend units;
+    const bool ok = DistanceUnitWritten(units) && g_DialogLoadSave.SendTriggerParameters(0, nullptr) != 0;
     FlashGroupResult(*m_pMainDlg, IDC_SEND, ok);
 }
 
@@ -746,7 +749,8 @@ void CDialogTriggerSetup::OnPageStore() {
     if (!NumberFieldsReady(IDC_STORE)) return;
     m_pMainDlg->enableItem(IDC_STORE, false);
     StorePage();
-    const bool ok = DistanceUnitWritten() && g_DialogLoadSave.SendTriggerParameters(1, nullptr) != 0;
+    UnitSend units;
+    const bool ok = DistanceUnitWritten(units) && g_DialogLoadSave.SendTriggerParameters(1, nullptr) != 0;
     FlashGroupResult(*m_pMainDlg, IDC_STORE, ok);
 }
 

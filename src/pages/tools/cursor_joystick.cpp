@@ -365,7 +365,8 @@ void CDialog1::StartCursorJoystickMove() {
         WaitForThreadIdle(kWorkerIdleWaitMs);
     }
     const Zone* hit = HitArrow(*Window(), m_bUsable);
-    if (hit != nullptr && (!SpeedsHoldNumbers(*Window(), *hit) || !AxisUnitsWritten(MovedAxes(*hit)))) {
+    UnitSend units;
+    if (hit != nullptr && (!SpeedsHoldNumbers(*Window(), *hit) || !units.AxisUnitsWritten(MovedAxes(*hit)))) {
         g_PollingSuspended = suspended;
         return;
     }

@@ -67,8 +67,9 @@ void ErrorBox(const char* text) {
 
 // The controller's limits are in the unit it uses (asked when not known for an axis it
 // has); nothing while it does not give it.
-std::optional<bool> MicrometreUnits(int axis) {
-    const std::optional<int> unit = axis < g_AxisCount ? ControllerUnitForSend(axis) : PositionUnit(axis);
+std::optional<bool> MicrometreUnits(UnitSend& send, int axis) {
+    const std::optional<int> unit =
+        axis < g_AxisCount ? send.ControllerUnitForSend(axis) : PositionUnit(axis);
     if (!unit) return std::nullopt;
     return *unit == 1 || *unit == 10;
 }
@@ -217,8 +218,9 @@ bool CDialogEMV::StartLimitMoves() {
     const bool aNotMeasured = at(7) != 'D';
     g_Driver->TVQ_SetAutoStatus(1);
     double limits[4][2] = {};
-    const std::optional<bool> zUnit = MicrometreUnits(2);
-    const std::optional<bool> aUnit = MicrometreUnits(3);
+    UnitSend send;
+    const std::optional<bool> zUnit = MicrometreUnits(send, 2);
+    const std::optional<bool> aUnit = MicrometreUnits(send, 3);
     if (!zUnit || !aUnit || !ReadSoftLimits(limits)) {
         ErrorBox("Fehler beim Abfragen der Softwarelimits");
         return false;

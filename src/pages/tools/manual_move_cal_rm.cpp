@@ -17,6 +17,7 @@
 #include "link/worker_messages.h"
 #include "pages/tools/cal_rm_dialog.h"
 #include "pages/tools/manual_move_page.h"
+#include "platform/ui/held_work.h"
 #include "platform/ui/prompter.h"
 #include "platform/ui/ui_thread.h"
 #include "texts/text_tables.h"
@@ -181,13 +182,16 @@ int CDialog1::CheckCalRmSpeedLimit(int mask) {
 }
 
 // The run gave every axis of its sequence the CAL/RM speeds, selected or not: all of them
-// get their normal speeds back, in the unit the controller uses for the axis.
+// get their normal speeds back, in the unit the controller uses for the axis, also after
+// STOP (a clean-up).
 void CDialog1::RestoreRunSpeeds(int mask) {
     const ManualMoveSettings& s = g_ManualMoveSettings;
     if (s.UseCalRmVel == 0 && s.UseCalRmAccel == 0) return;
+    const ui::HeldCleanup cleanup;
+    UnitSend send;
     for (int i = 0; i < g_AxisCount && i < 4; ++i) {
         if ((mask & (1 << i)) == 0) continue;
-        const std::optional<int> unit = ControllerUnitForSend(i);
+        const std::optional<int> unit = send.ControllerUnitForSend(i);
         if (!unit) continue;
         const AxisParams& p = g_AxisParams[i];
         if (s.UseCalRmVel != 0) {

@@ -406,7 +406,8 @@ void CDialog1::MoveSelectedAxes(int relative) {
     if (!ControllerReachable()) return;
     double targets[4] = {};
     const int mask = GetAxisSelection(targets);
-    if (!TargetsHoldNumbers(mask) || !AxisUnitsWritten(mask)) return;
+    UnitSend units;
+    if (!TargetsHoldNumbers(mask) || !units.AxisUnitsWritten(mask)) return;
     g_PollingSuspended = 1;
     if (mask != 0) g_Driver->TVQ_GetAutoStatus(nullptr);
     MoveAxes(mask, targets, relative);
@@ -444,7 +445,8 @@ void CDialog1::OnMoveToCenter() {
 void CDialog1::OnMoveHome() {
     if (RefusedWhileCalRm(IDC_MOVE_HOME) || !ControllerReachable()) return;
     const int mask = GetAxisSelection(nullptr);
-    if (!AxisUnitsWritten(mask)) return;
+    UnitSend units;
+    if (!units.AxisUnitsWritten(mask)) return;
     g_PollingSuspended = 1;
     MoveAxes(mask, g_ManualMoveSettings.HomePos, 0);
     g_PollingSuspended = 0;
@@ -455,7 +457,8 @@ void CDialog1::OnSetPos() {
     double targets[4] = {};
     GetAxisSelection(targets);
     const int axes = (1 << std::clamp(g_AxisCount, 0, 4)) - 1;
-    if (!TargetsHoldNumbers(axes) || !AxisUnitsWritten(axes)) return;
+    UnitSend units;
+    if (!TargetsHoldNumbers(axes) || !units.AxisUnitsWritten(axes)) return;
     g_PollingSuspended = 1;
     g_Driver->TVQ_SetPos(targets[0], targets[1], targets[2], targets[3]);
     g_PollingSuspended = 0;
@@ -479,8 +482,9 @@ void CDialog1::OnEditHome() {
 void CDialog1::OnSetAsHome() {
     ui::Page* wnd = Window();
     // The home position is kept in the axes' units: positions in another unit are not taken.
+    UnitSend units;
     if (ControllerReachable() && wnd->isChecked(IDC_POS_TO_HOME) &&
-        AxisUnitsWritten(GetAxisSelection(nullptr))) {
+        units.AxisUnitsWritten(GetAxisSelection(nullptr))) {
         const int mask = GetAxisSelection(nullptr);
         g_PollingSuspended = 1;
         ui::waitWhileServing([] { return false; }, std::chrono::milliseconds(kCaptureDelayMs));

@@ -165,7 +165,8 @@ class CDialog1 : public PageBase {
     bool StartPitchMeasure();
     bool SwitchAutoPitchOn();
     void ReleaseMeasurePitch();
-    void ReportAutoPitch(const double pitches[4]);
+    // The result box; true when the user keeps the new pitches.
+    bool ReportAutoPitch(const double pitches[4]);
     void ApplyNewPitches(const double pitches[4]);
     void WriteBackOldPitches();
 

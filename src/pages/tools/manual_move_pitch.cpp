@@ -7,6 +7,7 @@
 
 #include "app/kelvane_dlg.h"
 #include "app/page_helpers.h"
+#include "core/format_text.h"
 #include "core/parameter_image.h"
 #include "core/settings.h"
 #include "link/cal_rm_run.h"
@@ -15,6 +16,7 @@
 #include "link/morva_thread.h"
 #include "link/unit_gate.h"
 #include "pages/tools/manual_move_page.h"
+#include "platform/ui/held_work.h"
 #include "platform/ui/prompter.h"
 #include "platform/ui/ui_thread.h"
 #include "sync/load_save_page.h"
@@ -35,6 +37,7 @@ constexpr int kPiezoAxes = 0x3;
 constexpr int kTextResult = 29;
 constexpr int kTextSave = 30;
 constexpr int kTextAborted = 31;
+constexpr std::size_t kTextPitchesNotStored = 5;
 constexpr int kAbortPauseMs = 50;
 constexpr int kFlushPauseMs = 100;
 constexpr int kSavePauseMs = 500;
@@ -220,21 +223,30 @@ bool CDialog1::SwitchAutoPitchOn() {
     return true;
 }
 
+// What the measurement switched on goes off, and what an abort, a No or a Cancel gives
+// back goes back, also when STOP, Esc or Close gave that answer (clean-ups); only the new
+// pitches kept with Yes are the page's own work again.
 void CDialog1::FinishAutoPitch() {
     Window()->enableItem(IDC_MEASURE_PITCH, false);
-    for (int i = 0; i < g_AxisCount && i < 4; ++i) {
-        if (m_nAutoPitchAxes[i] >= 0) Command(AxisCommand("!autopitch %c 0\r", i));
-    }
     double pitches[4] = {-1.0, -1.0, -1.0, -1.0};
-    for (int i = 0; i < g_AxisCount && i < 4; ++i) pitches[i] = ReadNewPitch(i);
-    ReportAutoPitch(pitches);
+    {
+        const ui::HeldCleanup cleanup;
+        for (int i = 0; i < g_AxisCount && i < 4; ++i) {
+            if (m_nAutoPitchAxes[i] >= 0) Command(AxisCommand("!autopitch %c 0\r", i));
+        }
+        for (int i = 0; i < g_AxisCount && i < 4; ++i) pitches[i] = ReadNewPitch(i);
+    }
+    if (ReportAutoPitch(pitches)) ApplyNewPitches(pitches);
     const int mask = g_CalDoneAxes;
-    if (mask == 0 || (mask & kDeclined) != 0) WriteBackOldPitches();
+    if (mask == 0 || (mask & kDeclined) != 0) {
+        const ui::HeldCleanup cleanup;
+        WriteBackOldPitches();
+    }
     ReleaseMeasurePitch();
     g_CalDoneAxes = 0;
 }
 
-void CDialog1::ReportAutoPitch(const double pitches[4]) {
+bool CDialog1::ReportAutoPitch(const double pitches[4]) {
     const int mask = g_CalDoneAxes;
     const bool completed = mask != 0;
     std::string text = std::string(g_TextManualMove[completed ? kTextResult : kTextAborted]) + ":\r\n\r\n";
@@ -249,32 +261,48 @@ void CDialog1::ReportAutoPitch(const double pitches[4]) {
         box.text = text;
         box.icon = ui::Icon::Error;
         ui::prompter().messageBox(box);
-        return;
+        return false;
     }
     box.text = text + g_TextManualMove[kTextSave];
     box.icon = ui::Icon::Information;
     box.buttons = ui::Buttons::YesNo;
-    if (ui::prompter().messageBox(box) == ui::Answer::Yes)
-        ApplyNewPitches(pitches);
-    else
-        g_CalDoneAxes = mask | kDeclined;
+    if (ui::prompter().messageBox(box) == ui::Answer::Yes) return true;
+    g_CalDoneAxes = mask | kDeclined;
+    return false;
 }
 
+// The new pitches are stored in the controller only with the speeds that follow them: an
+// axis whose speeds could not be given in the controller's unit keeps the store from
+// happening, and the box says so.
 void CDialog1::ApplyNewPitches(const double pitches[4]) {
     const int mask = g_CalDoneAxes;
-    for (int i = 0; i < g_AxisCount && i < 4; ++i) {
-        if ((mask & (1 << i)) == 0 || pitches[i] <= 0.0) continue;
-        AxisParams& p = g_AxisParams[i];
-        p.Pitch = pitches[i];
-        // The speeds follow the new pitch in the unit the controller uses for the axis.
-        const std::optional<int> unit = ControllerUnitForSend(i);
-        if (!unit) continue;
-        if (const auto v = ControllerVelocity(*unit, p, p.Vel)) g_Driver->TVQ_SetVelSingleAxis(i + 1, *v);
-        if (const auto a = ControllerAcceleration(*unit, p, p.Accel))
-            g_Driver->TVQ_SetAccelSingleAxis(i + 1, *a);
+    int unfollowed = -1;
+    {
+        UnitSend send;
+        for (int i = 0; i < g_AxisCount && i < 4; ++i) {
+            if ((mask & (1 << i)) == 0 || pitches[i] <= 0.0) continue;
+            AxisParams& p = g_AxisParams[i];
+            p.Pitch = pitches[i];
+            // The speeds follow the new pitch in the unit the controller uses for the axis.
+            const std::optional<int> unit = send.ControllerUnitForSend(i);
+            const auto v = unit ? ControllerVelocity(*unit, p, p.Vel) : std::nullopt;
+            const auto a = unit ? ControllerAcceleration(*unit, p, p.Accel) : std::nullopt;
+            if (v) g_Driver->TVQ_SetVelSingleAxis(i + 1, *v);
+            if (a) g_Driver->TVQ_SetAccelSingleAxis(i + 1, *a);
+            if ((!v || !a) && unfollowed < 0) unfollowed = i;
+        }
     }
     g_DialogLoadSave.ReadFromController();
     m_pMainDlg->RefreshAll(0, 0);
+    if (unfollowed >= 0) {
+        const char letter[] = {"XYZA"[unfollowed], '\0'};
+        ui::MessageRequest box;
+        box.text = FormatText(g_TextUnitAwaitsWrite[kTextPitchesNotStored], letter);
+        box.caption = "AutoPitch";
+        box.icon = ui::Icon::Warning;
+        ui::prompter().messageBox(box);
+        return;
+    }
     Command("!save\r");
     PauseServing(kSavePauseMs);
     g_Driver->TVQ_FlushBuffer(0);

@@ -419,7 +419,8 @@ int CDialog4::MovedAxes() const {
 void CDialog4::OnStartMeander() {
     ui::Page* wnd = Window();
     m_bStartChecked = wnd->isChecked(IDC_MEANDER_START) ? 1 : 0;
-    if (m_bStartChecked != 0 && (!NumberFieldsReady() || !AxisUnitsWritten(MovedAxes()))) {
+    // The run asks again before its first move; a unit that differs already refuses it here.
+    if (m_bStartChecked != 0 && (!NumberFieldsReady() || !UnitSend().AxisUnitsWritten(MovedAxes()))) {
         m_bStartChecked = 0;
         CheckRunButton(IDC_MEANDER_START, false);
         return;
@@ -517,7 +518,8 @@ void CDialog4::OnReturnToStart(int x, int y) {
 void CDialog4::ReturnToStartNow() {
     // The start was read in the units the axes had then, the ones the page shows.
     const int axes = (1 << std::clamp(g_AxisCount, 0, 4)) - 1;
-    if (m_bStartPosKnown == 0 || g_Driver == nullptr || !AxisUnitsWritten(axes)) return;
+    UnitSend units;
+    if (m_bStartPosKnown == 0 || g_Driver == nullptr || !units.AxisUnitsWritten(axes)) return;
     g_PollingSuspended = 1;
     WaitForThreadIdle(kMoveBackWaitMs);
     WorkProgress progress(g_TextMeander[kTextReturnNow], kMoveBackTimeoutMs);

@@ -154,7 +154,8 @@ int CDialogPallora::RunAdjustEntry() {
 
 int CDialogPallora::SaveLimitsAndWiden() {
     // The wide limits are given in the unit the controller uses for Z.
-    const std::optional<int> zUnit = ControllerUnitForSend(2);
+    UnitSend send;
+    const std::optional<int> zUnit = send.ControllerUnitForSend(2);
     if (!zUnit) return kFailed;
     const char* widen = *zUnit == 1 || *zUnit == 10 ? "!lim %c -2600000 2600000\r" : "!lim %c -2600 2600\r";
     int error = 0;

@@ -238,6 +238,7 @@ void CDialogPallora::OnSensorZ() {
 
 int PutUnitsBack(const int (&units)[4]) {
     ui::HeldCleanup cleanup;
+    const unsigned asked = ControllerUnitMarks();
     int result = g_Driver->TVQ_SetDimensions(units[0], units[1], units[2], units[3]);
     int now[4] = {units[0], units[1], units[2], units[3]};
     if (result != 0) {
@@ -250,7 +251,7 @@ int PutUnitsBack(const int (&units)[4]) {
         if (std::equal(std::begin(read), std::end(read), std::begin(units))) result = 0;
         std::copy(std::begin(read), std::end(read), std::begin(now));
     }
-    for (int axis = 0; axis < 4; ++axis) NoteControllerUnit(axis, now[axis]);
+    for (int axis = 0; axis < 4; ++axis) NoteControllerUnit(axis, now[axis], asked);
     return result;
 }
 

@@ -383,7 +383,8 @@ void CDialog5::OnStartPositionList() {
         OnStartReleased();
         return;
     }
-    if (m_list.GetItemCount() == 0 || !NumberFieldsReady() || !AxisUnitsWritten(ListAxes())) {
+    // The run asks again before each row; a unit that differs already refuses it here.
+    if (m_list.GetItemCount() == 0 || !NumberFieldsReady() || !UnitSend().AxisUnitsWritten(ListAxes())) {
         CheckRunButton(IDC_POSLIST_START, false);
         return;
     }

@@ -120,7 +120,8 @@ void CDialog5::OnInsertRow() {
 // The list keeps its positions in the axes' units as the page shows them: the
 // controller's positions are taken only while it uses those units.
 void CDialog5::OnInsertCurrentPosition() {
-    if (!Connected() || !AxisUnitsWritten(ListAxes())) return;
+    UnitSend units;
+    if (!Connected() || !units.AxisUnitsWritten(ListAxes())) return;
     double pos[4] = {};
     if (g_Driver->TVQ_GetPos(&pos[0], &pos[1], &pos[2], &pos[3]) != 0) return;
     SetPositionRow(1, -1, g_AxisCount, pos[0], pos[1], pos[2], pos[3]);
@@ -232,7 +233,8 @@ void CDialog5::OnContextMenu() {
 
 void CDialog5::WriteActualPosition() {
     const int row = m_list.GetSelectedRow();
-    if (!Connected() || row < 0 || !AxisUnitsWritten(ListAxes())) return;
+    UnitSend units;
+    if (!Connected() || row < 0 || !units.AxisUnitsWritten(ListAxes())) return;
     double pos[4] = {};
     if (g_Driver->TVQ_GetPos(&pos[0], &pos[1], &pos[2], &pos[3]) != 0) return;
     for (int axis = 0; axis < AxesPresent(); ++axis)
@@ -251,7 +253,8 @@ void CDialog5::ReadSnapshotArray() {
     g_PollingSuspended = 1;
     WaitForThreadIdle(1000);
     int count = 0;
-    if (Connected() && g_CapSnapshotInput != 0 && AxisUnitsWritten(ListAxes()) &&
+    UnitSend units;
+    if (Connected() && g_CapSnapshotInput != 0 && units.AxisUnitsWritten(ListAxes()) &&
         g_Driver->TVQ_GetSnapshotCount(&count) == 0) {
         if (count == 0) {
             ShowError("No Snapshot entries read!");
@@ -289,7 +292,8 @@ int CDialog5::ListAxes() {
 
 void CDialog5::TransmitSnapshotArray() {
     const int rows = m_list.GetItemCount();
-    if (!Connected() || g_CapSnapshotInput == 0 || rows == 0 || !AxisUnitsWritten(ListAxes())) return;
+    UnitSend units;
+    if (!Connected() || g_CapSnapshotInput == 0 || rows == 0 || !units.AxisUnitsWritten(ListAxes())) return;
     if (g_Driver->TVQ_SendString("!snsa 0\r", nullptr, 0, 0, 100) != 0) return;
     int count = 0;
     if (g_Driver->TVQ_GetSnapshotCount(&count) != 0) return;

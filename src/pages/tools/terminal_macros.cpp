@@ -8,12 +8,12 @@
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <optional>
 #include <sstream>
 #include <utility>
 #include <vector>
 
 #include "app/kelvane_dlg.h"
-#include "core/controller_units.h"
 #include "core/program_folders.h"
 #include "core/settings.h"
 #include "core/theme.h"
@@ -24,6 +24,7 @@
 #include "link/morva_driver.h"
 #include "link/morva_thread.h"
 #include "link/read_failure.h"
+#include "link/unit_gate.h"
 #include "pages/tools/terminal_commands.h"
 #include "pages/tools/terminal_page.h"
 #include "platform/codepage.h"
@@ -422,6 +423,9 @@ bool CDialog3::SendMacroFile(const std::string& path) {
     // is not asked in another set.
     bool setSwitched = false;
     bool linesOutside = false;
+    // The file's lines may change an axis's unit behind the program. Only STOP ends the
+    // wait for the units, and then the lines' held calls are refused all the same.
+    std::optional<UnitsMayChange> change(std::in_place);
     for (const MacroFileCommand& fileCommand : file.commands) {
         IdleCountdown = 1;
         const std::string command = SetMacroNumber(fileCommand.command, g_BatchMacroNumber);
@@ -455,7 +459,7 @@ bool CDialog3::SendMacroFile(const std::string& path) {
             break;
         }
     }
-    ControllerUnitsMayHaveChanged();
+    change.reset();
     // A controller without macros holds no macro as the file defines it: that is no
     // success, also where every line went out. Where every line went out, the controller
     // is asked once whether it holds the macros.

@@ -12,13 +12,13 @@
 #include "app/page_helpers.h"
 #include "app/page_state.h"
 #include "app/tool_page_hooks.h"
-#include "core/controller_units.h"
 #include "core/settings.h"
 #include "core/theme.h"
 #include "link/connect_page.h"
 #include "link/controller_identity.h"
 #include "link/morva_driver.h"
 #include "link/morva_thread.h"
+#include "link/unit_gate.h"
 #include "link/worker_messages.h"
 #include "pages/tools/terminal_commands.h"
 #include "pages/tools/terminal_find_box.h"
@@ -280,9 +280,10 @@ void CDialog3::SendPendingCommand() {
     const int timeout = g_TerminalSettings.Timeout;
     const bool log = g_TerminalSettings.ProtCommands != 0;
     const std::string bytes = cp1252::fromUtf8(PendingCommand);
-    const int sent = g_Driver->TVQ_SendString(bytes.c_str(), nullptr, 0, 0, timeout);
     // The line goes out as typed; it may change an axis's unit behind the program.
-    ControllerUnitsMayHaveChanged();
+    int sent = -1;
+    if (const UnitsMayChange change; change.Ready())
+        sent = g_Driver->TVQ_SendString(bytes.c_str(), nullptr, 0, 0, timeout);
     if (sent != 0) {
         if (log) AddProtocolLine("[send error]", 1);
     } else {
