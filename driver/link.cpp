@@ -3,6 +3,7 @@
 #include <poll.h>
 #include <sys/ioctl.h>
 #include <termios.h>
+#include <unistd.h>
 
 #include <asio.hpp>
 #include <cctype>
@@ -48,6 +49,16 @@ class SerialLink : public AsioLink<asio::serial_port> {
 };
 using TcpLink = AsioLink<asio::ip::tcp::socket>;
 
+// The line as a serial port is used: raw bytes, receiver on, modem lines ignored.
+bool makeRaw(int fd) {
+    termios mode{};
+    if (::tcgetattr(fd, &mode) != 0) return false;
+    ::cfmakeraw(&mode);
+    mode.c_iflag |= IGNPAR;
+    mode.c_cflag |= CREAD | CLOCAL;
+    return ::tcsetattr(fd, TCSANOW, &mode) == 0;
+}
+
 std::string withoutDevicePrefix(const std::string& name) {
     const std::string prefix = "\\\\.\\";
     return name.rfind(prefix, 0) == 0 ? name.substr(prefix.size()) : name;
@@ -62,13 +73,20 @@ bool looksLikeComName(const std::string& name) {
 int openSerial(const std::string& comName, int baud, std::unique_ptr<Link>& link) {
     const int number = portmap::comNumber(comName);
     if (number < 1 || number > kMaxComNumber || baud <= 0) return MORVA_ERR_RANGE;
-    const std::string device = portmap::resolve(comName);
+    // A serial port belongs to one program at a time, as on the controller's home platform:
+    // the lock comes first, so that a port another program holds keeps its rate and mode.
+    const int fd = portmap::openLocked(portmap::resolve(comName));
+    if (fd < 0) return MORVA_ERR_OPEN;
     auto serial = std::make_unique<SerialLink>();
     asio::error_code ec;
-    serial->stream_.open(device, ec);
-    if (ec) return MORVA_ERR_OPEN;
-    // A serial port belongs to one program at a time, as on the controller's home platform.
-    if (::ioctl(serial->handle(), TIOCEXCL) != 0) return MORVA_ERR_OPEN;
+    serial->stream_.assign(fd, ec);
+    if (ec) {
+        ::close(fd);
+        return MORVA_ERR_OPEN;
+    }
+    // The terminal's exclusive mode besides keeps out the programs of other users that
+    // take no lock.
+    if (::ioctl(fd, TIOCEXCL) != 0 || !makeRaw(fd)) return MORVA_ERR_OPEN;
     using base = asio::serial_port_base;
     serial->stream_.set_option(base::baud_rate(static_cast<unsigned>(baud)), ec);
     if (ec) return MORVA_ERR_RANGE;

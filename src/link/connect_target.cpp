@@ -44,7 +44,7 @@ ConnectTarget ParseAddressText(const std::string& text) {
 enum class PortFault { Missing, InUse, NoPermission, NotOpenable };
 
 // Opens the port's device once more to tell a missing port from one held by another
-// program (the driver holds its ports exclusively, as other serial programs do) and
+// program (the driver locks the ports it holds, as other serial programs do) and
 // from one this user may not open.
 PortFault TrialOpen(const std::string& port) {
     const std::string device = portmap::resolve(port);
