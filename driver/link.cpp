@@ -1,6 +1,7 @@
 #include "link.h"
 
 #include <poll.h>
+#include <sys/file.h>
 #include <sys/ioctl.h>
 #include <termios.h>
 #include <unistd.h>
@@ -42,10 +43,18 @@ class AsioLink : public Link {
 
 class SerialLink : public AsioLink<asio::serial_port> {
   public:
-    // The exclusive mark stays on a terminal that another process still holds open.
-    ~SerialLink() override {
-        if (stream_.is_open()) ::ioctl(handle(), TIOCNXCL);
+    ~SerialLink() override { letGo(); }
+    // The exclusive mark stays on a terminal that another process still holds open; once
+    // let go, the mark may be the next holder's.
+    void letGo() override {
+        if (!claimed_ || !stream_.is_open()) return;
+        claimed_ = false;
+        ::ioctl(handle(), TIOCNXCL);
+        ::flock(handle(), LOCK_UN);
     }
+
+  private:
+    bool claimed_ = true;
 };
 using TcpLink = AsioLink<asio::ip::tcp::socket>;
 
