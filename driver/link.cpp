@@ -1,8 +1,10 @@
 #include "link.h"
 
 #include <poll.h>
+#include <sys/file.h>
 #include <sys/ioctl.h>
 #include <termios.h>
+#include <unistd.h>
 
 #include <asio.hpp>
 #include <cctype>
@@ -41,12 +43,30 @@ class AsioLink : public Link {
 
 class SerialLink : public AsioLink<asio::serial_port> {
   public:
-    // The exclusive mark stays on a terminal that another process still holds open.
-    ~SerialLink() override {
-        if (stream_.is_open()) ::ioctl(handle(), TIOCNXCL);
+    ~SerialLink() override { letGo(); }
+    // The exclusive mark stays on a terminal that another process still holds open; once
+    // let go, the mark may be the next holder's.
+    void letGo() override {
+        if (!claimed_ || !stream_.is_open()) return;
+        claimed_ = false;
+        ::ioctl(handle(), TIOCNXCL);
+        ::flock(handle(), LOCK_UN);
     }
+
+  private:
+    bool claimed_ = true;
 };
 using TcpLink = AsioLink<asio::ip::tcp::socket>;
+
+// The line as a serial port is used: raw bytes, receiver on, modem lines ignored.
+bool makeRaw(int fd) {
+    termios mode{};
+    if (::tcgetattr(fd, &mode) != 0) return false;
+    ::cfmakeraw(&mode);
+    mode.c_iflag |= IGNPAR;
+    mode.c_cflag |= CREAD | CLOCAL;
+    return ::tcsetattr(fd, TCSANOW, &mode) == 0;
+}
 
 std::string withoutDevicePrefix(const std::string& name) {
     const std::string prefix = "\\\\.\\";
@@ -62,13 +82,20 @@ bool looksLikeComName(const std::string& name) {
 int openSerial(const std::string& comName, int baud, std::unique_ptr<Link>& link) {
     const int number = portmap::comNumber(comName);
     if (number < 1 || number > kMaxComNumber || baud <= 0) return MORVA_ERR_RANGE;
-    const std::string device = portmap::resolve(comName);
+    // A serial port belongs to one program at a time, as on the controller's home platform:
+    // the lock comes first, so that a port another program holds keeps its rate and mode.
+    const int fd = portmap::openLocked(portmap::resolve(comName));
+    if (fd < 0) return MORVA_ERR_OPEN;
     auto serial = std::make_unique<SerialLink>();
     asio::error_code ec;
-    serial->stream_.open(device, ec);
-    if (ec) return MORVA_ERR_OPEN;
-    // A serial port belongs to one program at a time, as on the controller's home platform.
-    if (::ioctl(serial->handle(), TIOCEXCL) != 0) return MORVA_ERR_OPEN;
+    serial->stream_.assign(fd, ec);
+    if (ec) {
+        ::close(fd);
+        return MORVA_ERR_OPEN;
+    }
+    // The terminal's exclusive mode besides keeps out the programs of other users that
+    // take no lock.
+    if (::ioctl(fd, TIOCEXCL) != 0 || !makeRaw(fd)) return MORVA_ERR_OPEN;
     using base = asio::serial_port_base;
     serial->stream_.set_option(base::baud_rate(static_cast<unsigned>(baud)), ec);
     if (ec) return MORVA_ERR_RANGE;

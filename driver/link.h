@@ -16,6 +16,10 @@ class Link {
     // connection or the transport failed.
     virtual std::size_t read(char* buffer, std::size_t size) = 0;
     virtual int handle() = 0;
+    // Gives up the claim on the port (a serial port's lock and exclusive mode), so that the
+    // next open of it succeeds, also while a call that took the link before still ends
+    // with it; the descriptor closes with the link.
+    virtual void letGo() {}
 };
 
 // Opens a COM name ("COM3", "\\.\COM12") as a serial port at the baud rate, or an IPv4

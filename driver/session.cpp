@@ -446,6 +446,9 @@ void Session::dropLink() {
     std::shared_ptr<Link> old;
     std::lock_guard lock(linkMutex_);
     old.swap(link_);
+    // A call that took the link just before (a stop, a look at its state) may hold it a
+    // moment longer: the port is free for the next connect all the same.
+    if (old) old->letGo();
 }
 
 void Session::wakeWaiters() {

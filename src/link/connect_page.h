@@ -98,6 +98,8 @@ class CDialogConnect : public PageBase {
     // connect that follows it runs.
     int m_nEndedMacro = -1;
     bool m_bConnectingAgain = false;
+    // Whether the controller answered the open of the connect under way.
+    bool m_bControllerAnswered = false;
     void CreateControls();
     void ConnectNotifications();
     void OnPortTextChanged();
@@ -114,6 +116,7 @@ class CDialogConnect : public PageBase {
     void ShowDisconnected();
     void ConnectSucceeded(int wParam);
     void ConnectFailed(int result);
+    bool MayBeDefiningMacro(int result) const;
     void OfferQuiraSwitch();
     void SelectFirstPage();
     void ReadEtsPresence();

@@ -125,6 +125,8 @@ void CDialogConnect::OnConnectRequest(int wParam, int lParam) {
     ForgetControllerUnits();
     g_BootLoaderMode = lParam != 0 ? 1 : 0;
     int result = OpenConnection(0);
+    // The driver's open asked the controller (the boot loader's link asks nothing).
+    m_bControllerAnswered = result == 0 && g_BootLoaderMode == 0;
     if (m_bShowSteps != 0) {
         SetMainLine("Version ...");
         SetPictures(kPicLampConnecting, kPicLampConnecting);
@@ -245,7 +247,16 @@ void CDialogConnect::SelectFirstPage() {
     m_pMainDlg->SelectNode(node);
 }
 
+// A controller inside a macro definition stores the connect's questions instead of
+// answering them: only one that never answered may be defining a macro.
+bool CDialogConnect::MayBeDefiningMacro(int result) const {
+    return NoResponse(result) && g_BootLoaderMode == 0 && !m_bControllerAnswered;
+}
+
 void CDialogConnect::ConnectFailed(int result) {
+    // A link lost after the controller had answered is said as such; the questions for a
+    // controller that answers nothing would only open the port again.
+    const bool linkLost = m_bControllerAnswered && DriverLinkLost();
     g_Connected = 0;
     ui::Page* wnd = Window();
     wnd->check(IDC_CONNECT_BUTTON, false);
@@ -262,6 +273,8 @@ void CDialogConnect::ConnectFailed(int result) {
     if (g_BatchAction == 0 && !stopped) {
         if (result >= -4 && result <= -1) {
             AskUser(g_TextConnect[12 + (-result - 1)], "Kelvane", ui::Buttons::Ok, ui::Icon::Error);
+        } else if (linkLost) {
+            AskUser(ConnectLinkLostText(g_PortName.str()), "Kelvane", ui::Buttons::Ok, ui::Icon::Error);
         } else {
             std::string reply;
             int value = 0;
@@ -273,8 +286,7 @@ void CDialogConnect::ConnectFailed(int result) {
                 // The way the box names starts on the Connect page.
                 if (m_pMainDlg != nullptr) m_pMainDlg->ShowConnectPageAfterDisconnect();
                 AskUser(BootLoaderFoundText(g_PortName.str()), "Kelvane", ui::Buttons::Ok, ui::Icon::Warning);
-            } else if (NoResponse(result) && g_BootLoaderMode == 0 &&
-                       (m_nEndedMacro = EndOpenMacroDefinition()) >= 0) {
+            } else if (MayBeDefiningMacro(result) && (m_nEndedMacro = EndOpenMacroDefinition()) >= 0) {
                 AskUser(MacroDefinitionEndedText(g_PortName.str(), m_nEndedMacro), "Kelvane", ui::Buttons::Ok,
                         ui::Icon::Warning);
             } else if (!ui::heldWorkAborted()) {
@@ -285,10 +297,11 @@ void CDialogConnect::ConnectFailed(int result) {
         }
     } else if (g_BatchAction != 0) {
         // The result line says only that nothing is connected: the reason goes beside it.
-        if (WaitsInBootLoader(result)) {
+        if (linkLost) {
+            NoteOnStandardError(ConnectLinkLostText(g_PortName.str()));
+        } else if (WaitsInBootLoader(result)) {
             NoteOnStandardError(BootLoaderFoundText(g_PortName.str()));
-        } else if (NoResponse(result) && g_BootLoaderMode == 0 &&
-                   (m_nEndedMacro = EndOpenMacroDefinition()) >= 0) {
+        } else if (MayBeDefiningMacro(result) && (m_nEndedMacro = EndOpenMacroDefinition()) >= 0) {
             NoteOnStandardError(MacroDefinitionEndedText(g_PortName.str(), m_nEndedMacro));
         } else {
             NoteOnStandardError(FailureText(result));

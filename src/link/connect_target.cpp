@@ -44,7 +44,7 @@ ConnectTarget ParseAddressText(const std::string& text) {
 enum class PortFault { Missing, InUse, NoPermission, NotOpenable };
 
 // Opens the port's device once more to tell a missing port from one held by another
-// program (the driver holds its ports exclusively, as other serial programs do) and
+// program (the driver locks the ports it holds, as other serial programs do) and
 // from one this user may not open.
 PortFault TrialOpen(const std::string& port) {
     const std::string device = portmap::resolve(port);
@@ -167,11 +167,17 @@ const char* const kTcpPortTexts[3] = {
     "%s n'est pas accessible : MORVA_TCP_PORT vaut \"%v\", ce qui n'est pas un port TCP (1 à 65535).",
 };
 
-// The message line while the link of a connection is lost.
+// That the link of a connection was lost, and, on the message line while the program
+// still counts the connection open, the way back.
 const char* const kLinkLostTexts[3] = {
-    "The link to %s was lost. Disconnect and connect again (or Alt+R).",
-    "Die Verbindung zu %s ist verloren. Trennen und neu verbinden (oder Alt+R).",
-    "La liaison avec %s est perdue. Déconnecter et reconnecter (ou Alt+R).",
+    "The link to %s was lost.",
+    "Die Verbindung zu %s ist verloren.",
+    "La liaison avec %s est perdue.",
+};
+const char* const kReconnectTexts[3] = {
+    " Disconnect and connect again (or Alt+R).",
+    " Trennen und neu verbinden (oder Alt+R).",
+    " Déconnecter et reconnecter (ou Alt+R).",
 };
 
 // A controller that answers only on its boot loader's link, and the way to repeat the
@@ -359,6 +365,10 @@ std::string PermissionDeniedLine(const std::string& port) {
 }
 
 std::string LinkLostText(const std::string& port) {
+    return ConnectLinkLostText(port) + kReconnectTexts[TextRow(g_Language)];
+}
+
+std::string ConnectLinkLostText(const std::string& port) {
     return WithPort(kLinkLostTexts[TextRow(g_Language)], port);
 }
 

@@ -30,6 +30,8 @@ std::string PermissionDeniedText(const std::vector<std::string>& ports);
 std::string PermissionDeniedLine(const std::string& port);
 // The message line while the link to the port or address is lost.
 std::string LinkLostText(const std::string& port);
+// A connect whose link was lost after the controller had answered: that the link was lost.
+std::string ConnectLinkLostText(const std::string& port);
 // A connect that found the controller in its boot loader, and how to repeat the update.
 std::string BootLoaderFoundText(const std::string& port);
 // The message line once a firmware job left the program unconnected: the new firmware

@@ -12,6 +12,7 @@
 #include "core/controller_units.h"
 #include "core/parameter_image.h"
 #include "core/settings.h"
+#include "link/controller_exchange.h"
 #include "link/controller_identity.h"
 #include "link/morva_driver.h"
 #include "link/morva_thread.h"
@@ -46,6 +47,12 @@ bool NoAnswer(int result) {
     return result == MORVA_ERR_TIMEOUT || result == MORVA_ERR_COMM || result == MORVA_ERR_SEND;
 }
 constexpr std::int64_t kMarksReportMs = 1000;
+
+// The controller's status text: "OK", or "ERR" and the number of the error it holds.
+bool IsStatusText(const char* text) {
+    if (std::strcmp(text, "OK") == 0) return true;
+    return std::strncmp(text, "ERR ", 4) == 0 && text[4] >= '0' && text[4] <= '9';
+}
 
 struct EncoderModes {
     int mode[4] = {};
@@ -318,9 +325,13 @@ int CMorvaThread::ReadStatus(std::int32_t, std::int32_t) {
     char text[40] = {};
     const int result = g_Driver->TVQ_GetStatus(text, 39);
     if (!NotStopped()) return 0;
-    const char* shown = NoAnswer(result) ? "[TIMEOUT]" : result != 0 ? "-" : text;
+    // A line of another shape (one the controller sent unasked, a garbled reply) is no
+    // status: the status is not known, and the answer behind the line reaches no one.
+    const bool answered = result == 0 && IsStatusText(text);
+    if (result == 0 && !answered) ReplyNotAnAnswer();
+    const char* shown = NoAnswer(result) ? "[TIMEOUT]" : !answered ? "-" : text;
     SetWindowTextIfChanged(WorkerTarget::MainWindow, IDC_STATUS_WORD, shown);
-    if (result != 0) return 0;
+    if (!answered) return 0;
     AxisState st;
     if (std::strstr(text, "ERR 29") != nullptr || std::strstr(text, "ERR 129") != nullptr) st.status = 0x80;
     if (g_FirmwareVersion >= 1.649) ReadAmplifierRelays(st);

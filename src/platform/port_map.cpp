@@ -3,6 +3,7 @@
 #include <fcntl.h>
 #include <grp.h>
 #include <pwd.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -118,10 +119,20 @@ std::vector<std::pair<std::string, std::string>> list() {
     return out;
 }
 
+int openLocked(const std::string& device) {
+    const int fd = ::open(device.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) return -1;
+    if (::flock(fd, LOCK_EX | LOCK_NB) == 0) return fd;
+    const int error = errno == EWOULDBLOCK ? EBUSY : errno;
+    ::close(fd);
+    errno = error;
+    return -1;
+}
+
 namespace {
 
 int openAndClose(const std::string& device) {
-    const int fd = ::open(device.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
+    const int fd = openLocked(device);
     if (fd < 0) return errno;
     ::close(fd);
     return 0;

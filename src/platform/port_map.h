@@ -30,9 +30,17 @@ bool unregisterPort(const std::string& comName);
 // Number of a COM name ("com12" -> 12), 0 when it is none.
 int comNumber(const std::string& comName);
 
-// Opens the device for reading and writing, as the driver opens a serial port, and
-// closes it again: 0 when it opened, else the errno of the failed open (EACCES for a
-// port this user may not open, EBUSY for one another program holds).
+// Opens a serial port's device as the driver holds it: for reading and writing, never as
+// the controlling terminal, not handed to programs this one starts, and under an advisory
+// lock (flock) that keeps every other program out, root too, as Linux serial programs
+// lock their ports. The lock is the device's, whatever link names it, and ends with the
+// descriptor (also when the process ends). The descriptor, or -1 with errno set: EBUSY
+// for a port another program holds, EACCES for one this user may not open.
+int openLocked(const std::string& device);
+
+// Opens the device as openLocked does and closes it again: 0 when it opened, else the
+// errno of the failed open (EACCES for a port this user may not open, EBUSY for one
+// another program holds).
 int trialOpen(const std::string& device);
 
 // Who may open a device, as the system says: its owner, its group and its permission

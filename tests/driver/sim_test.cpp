@@ -1,7 +1,10 @@
 // The driver library against the simulated controller, over TCP and a pseudo-terminal.
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <signal.h>
+#include <spawn.h>
 #include <sys/ioctl.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -12,10 +15,12 @@
 #include <memory>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "common/wait_bounds.h"
 #include "driver_session.h"
 #include "morva_exports.h"
+#include "platform/port_map.h"
 #include "sim/server.h"
 
 namespace {
@@ -114,6 +119,76 @@ TEST_F(Sim, SerialPortHoldsNothingFromBeforeItWasOpened) {
     EXPECT_EQ(TVQ_SetVel(id_, 1, 2, 3, 4), 0);
     ASSERT_FALSE(server_->journal().empty());
     EXPECT_EQ(server_->journal().front().line, "!vel 1 2 3");
+}
+
+// A serial port is held by one session at a time, root's too, whatever name leads to its
+// device: another is refused before it changes anything of the line (the holder's rate
+// stays, which the simulator answers alone), the trial open the program makes of a port
+// says so as well, and the holder opens its port anew as often as it likes (the boot
+// loader's link and back, as the firmware update does).
+TEST_F(Sim, ASerialPortIsHeldByOneSessionAlone) {
+    sim::ServerOptions options;
+    options.pty = "COM7";
+    options.baud = 57600;
+    serve(options);
+    const std::string device = server_->ptyDevice();
+    const std::string link = (dir_ / "usb-Adapter_Serial-if00-port0").string();
+    std::filesystem::create_symlink(device, link);
+    std::ofstream(dir_ / "ports.map", std::ios::app) << "COM8=" << link << "\n";
+    int other = 0;
+    ASSERT_EQ(TVQ_CreateVRXID(&other), 0);
+    ASSERT_EQ(TVQ_ConnectSimple(id_, 2, "COM7", 57600, 0), 0);
+    for (const char* name : {"COM7", "COM8", "\\\\.\\COM7"}) {
+        for (const int type : {2, 5})
+            EXPECT_EQ(TVQ_ConnectSimple(other, type, name, 9600, 0), MORVA_ERR_OPEN) << name;
+    }
+    for (const std::string& path : {device, link}) EXPECT_EQ(portmap::trialOpen(path), EBUSY) << path;
+    EXPECT_EQ(ask("?err\r"), "0");
+    EXPECT_EQ(TVQ_ConnectSimple(id_, 5, "COM7", 57600, 0), 0);
+    EXPECT_EQ(TVQ_ConnectSimple(id_, 2, "COM8", 57600, 0), 0);
+    EXPECT_EQ(ask("?err\r"), "0");
+    // Free again once its holder let it go, for anyone.
+    TVQ_Disconnect(id_);
+    EXPECT_EQ(portmap::trialOpen(link), 0);
+    EXPECT_EQ(TVQ_ConnectSimple(other, 2, "COM8", 57600, 0), 0);
+    EXPECT_EQ(TVQ_ConnectSimple(id_, 2, "COM7", 57600, 0), MORVA_ERR_OPEN);
+    TVQ_FreeVRXID(other);
+}
+
+// Another program's lock on the device, as Linux serial programs take it, keeps the driver
+// out; it goes with that program's process, also with one that was killed.
+TEST_F(Sim, AnotherProgramsLockHoldsThePortUntilItsProcessEnds) {
+    const char* tool = "/usr/bin/flock";
+    if (::access(tool, X_OK) != 0) GTEST_SKIP() << tool << " is not installed";
+    sim::ServerOptions options;
+    options.pty = "COM7";
+    serve(options);
+    std::string device = server_->ptyDevice();
+    std::vector<std::string> args = {"flock", "--exclusive", "--close", device, "sleep", "600"};
+    std::vector<char*> argv;
+    for (std::string& a : args) argv.push_back(a.data());
+    argv.push_back(nullptr);
+    // flock holds the lock while the command it runs lasts; the two in a group of their own.
+    posix_spawnattr_t attributes;
+    posix_spawnattr_init(&attributes);
+    posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETPGROUP);
+    posix_spawnattr_setpgroup(&attributes, 0);
+    pid_t holder = -1;
+    const int spawned = posix_spawn(&holder, tool, nullptr, &attributes, argv.data(), environ);
+    posix_spawnattr_destroy(&attributes);
+    ASSERT_EQ(spawned, 0);
+    const auto start = Clock::now();
+    while (portmap::trialOpen(device) != EBUSY && msSince(start) < waits::Exchange())
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    EXPECT_EQ(TVQ_ConnectSimple(id_, 2, "COM7", 57600, 0), MORVA_ERR_OPEN);
+    ::kill(-holder, SIGKILL);
+    ::waitpid(holder, nullptr, 0);
+    // The command flock started shares the lock until it closes it, and may end a moment
+    // after flock.
+    const auto killed = Clock::now();
+    while (portmap::trialOpen(device) != 0 && msSince(killed) < waits::Exchange())
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    EXPECT_EQ(TVQ_ConnectSimple(id_, 2, "COM7", 57600, 0), 0);
 }
 
 TEST_F(Sim, MissingSerialPort) {

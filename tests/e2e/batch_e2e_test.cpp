@@ -645,6 +645,18 @@ TEST_F(BatchE2e, AFailedConnectGivesItsReasonOnStandardError) {
         << run.err;
 }
 
+// A link lost in the read at connect, after the controller had answered, is said as lost,
+// and no end word of a macro definition goes to the controller.
+TEST_F(BatchE2e, ALinkLostInTheReadAtConnectIsSaidAsLost) {
+    const std::unique_ptr<TestSim> sim = TestSim::Start(SimSetup::Tcp().Fault("?accel:lost"));
+    ASSERT_TRUE(sim);
+    const RunResult run = Run({"READ", "127.0.0.1"}, sim->TcpPort());
+    EXPECT_EQ(run.out, "1, Read INI file from MORVA = ERROR: COM port not connected.\n\n");
+    EXPECT_EQ(run.exit, 1);
+    EXPECT_EQ(run.err, "kelvane: The link to 127.0.0.1 was lost.\n");
+    EXPECT_FALSE(Journaled(sim->Control(), "mend"));
+}
+
 // A controller waiting in its boot loader is named on standard error as the window names
 // it, with the way to repeat the update; the result line and the exit code are those of
 // any connect that failed.

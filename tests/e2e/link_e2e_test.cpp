@@ -213,19 +213,30 @@ TEST_F(LinkE2e, RepliesTooLateForTheIdentificationFailWithTheNoResponseText) {
     }
 }
 
-TEST_F(LinkE2e, ALinkLostDuringTheIdentificationFailsTheConnect) {
-    // Dropped after the "nn" of the version query, after the serial number query, and
-    // in the middle of the option queries.
-    for (const int dropAfter : {3, 5, 9}) {
-        SCOPED_TRACE(dropAfter);
+// A link lost after the controller had answered fails the connect with the words of a
+// lost link, and nothing more goes to the controller: the questions for one that never
+// answered (its boot loader, a macro definition left open) would reopen the link, and the
+// end word of a definition leaves an error on a controller that was not defining.
+TEST_F(LinkE2e, ALinkLostAfterTheControllerAnsweredFailsTheConnectWithThoseWords) {
+    // Dropped after the "nn" of the version query, after the serial number query, in the
+    // middle of the option queries, and in the middle of the read at connect.
+    for (const SimSetup& setup :
+         {Workbay(0, 3), Workbay(0, 5), Workbay(0, 9), SimSetup::Tcp().Fault("?accel:lost")}) {
+        SCOPED_TRACE(setup.faults.back());
         ui::prompter().reset();
-        StartSim(Workbay(0, dropAfter));
+        StartSim(setup);
         if (!dlg_) StartProgram();
         ui::prompter().scriptAnswer(ui::Answer::Ok);
         Connect();
         EXPECT_EQ(g_Connected, 0);
-        EXPECT_EQ(Shown(), std::vector<std::string>{kNoResponse});
+        EXPECT_EQ(Shown(), std::vector<std::string>{"The link to 127.0.0.1 was lost."});
         EXPECT_FALSE(dlg_->item(IDC_TREE)->isEnabled());
+        EXPECT_EQ(ui::prompter().messages()[0].icon, ui::Icon::Error);
+        for (const std::string& line : Journal()) {
+            EXPECT_NE(line, "mend");
+            EXPECT_NE(line.rfind("; definition ended", 0), 0u) << line;
+            EXPECT_NE(line.rfind("?mac", 0), 0u) << line;
+        }
     }
 }
 

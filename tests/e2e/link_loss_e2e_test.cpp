@@ -33,7 +33,6 @@ void RecordLinkLog(QtMsgType, const QMessageLogContext& context, const QString& 
     g_linkLog.push_back(message.toStdString());
 }
 
-constexpr const char* kNoResponseCom7 = "COM7: no response (switched off, wrong baud rate, or no MORVA).";
 constexpr const char* kLostVersionLine = "MORVA-WORKBAY, Version 1.850, Mar 12 2024, 10:11:12 [SN 2412C0457]";
 
 class LinkLossE2e : public ProgramOnSim {
@@ -101,6 +100,7 @@ class LinkLossE2e : public ProgramOnSim {
     }
 };
 
+// The controller had answered: the connect says that the link was lost.
 TEST_F(LinkLossE2e, ASerialControllerFallingSilentWhileConnectingFailsTheConnectAtOnce) {
     // Silent after 12 lines: within the identification; after 60: within the parameter read.
     for (const int silentAfter : {12, 60}) {
@@ -115,7 +115,7 @@ TEST_F(LinkLossE2e, ASerialControllerFallingSilentWhileConnectingFailsTheConnect
         ConnectThroughPage("COM7");
         EXPECT_FALSE(fiveSeconds.expired());
         EXPECT_EQ(g_Connected, 0);
-        EXPECT_EQ(Shown(), std::vector<std::string>{kNoResponseCom7});
+        EXPECT_EQ(Shown(), std::vector<std::string>{"The link to COM7 was lost."});
         EXPECT_EQ(Lamp(), kPicLampOff);
         EXPECT_FALSE(dlg_->isItemEnabled(IDC_TREE));
         // The page is ready for the next try.

@@ -157,6 +157,29 @@ TEST_F(StatusReadoutE2e, StatusTimeOutShowsTimeoutWithoutReport) {
     EXPECT_EQ(windows_.Reports(WM_AXIS_STATE).size(), 0u);
 }
 
+// A reply of another shape (a garbled line, an empty one, the answer to another question)
+// is never shown as the state: the State says the status is not known, nothing is
+// reported, and the next read-out shows the controller's own status.
+TEST_F(StatusReadoutE2e, AReplyThatIsNoStatusIsNeverShownAsOne) {
+    Start(SimSetup::Tcp());
+    for (const char* fault : {"?status:garbage:once", "?status:reply=:once", "?status:reply=1.5000 2:once"}) {
+        SCOPED_TRACE(fault);
+        Spoil();
+        const std::size_t reports = windows_.Reports(WM_AXIS_STATE).size();
+        ASSERT_TRUE(sim_->Control().addFault(fault));
+        Run(WM_TASK_READ_STATUS);
+        EXPECT_EQ(windows_.Text(1061), "-");
+        EXPECT_EQ(windows_.Reports(WM_AXIS_STATE).size(), reports);
+        Run(WM_TASK_READ_STATUS);
+        EXPECT_EQ(windows_.Text(1061), "OK");
+        EXPECT_EQ(windows_.Reports(WM_AXIS_STATE).size(), reports + 1);
+    }
+    // An error the controller holds is a status.
+    ASSERT_EQ(g_Driver->TVQ_SendString("!nosuchkeyword 1\r", nullptr, 0, 0, 100), 0);
+    Run(WM_TASK_READ_STATUS);
+    EXPECT_EQ(windows_.Text(1061), "ERR 4");
+}
+
 TEST_F(StatusReadoutE2e, LimitLettersOnControllersWithoutSta) {
     // Older firmware: "?statuslimit" and "?calrequired".
     Start(SimSetup::Tcp("qrn-160"));

@@ -4,80 +4,23 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
-#include <spawn.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <memory>
 #include <string>
-#include <vector>
 
 #include "common/event_pump.h"
 #include "common/program_test.h"
 #include "common/test_sim.h"
 #include "common/wait_bounds.h"
+#include "kelvane_process.h"
 #include "link/morva_driver.h"
 #include "platform/clock.h"
 #include "sim/server.h"
 
-extern char** environ;
-
 namespace {
-
-// The program with its own settings folder, talking to the simulator on its port.
-class KelvaneProcess {
-  public:
-    // stderrPath: a file that takes the program's standard error; empty keeps the test's.
-    KelvaneProcess(const std::string& settingsDir, int port, const std::string& stderrPath = {}) {
-        std::vector<std::string> env;
-        for (char** e = environ; *e != nullptr; ++e) env.emplace_back(*e);
-        env.push_back("KELVANE_SETTINGS_DIR=" + settingsDir);
-        env.push_back("KELVANE_PORT_MAP=" + settingsDir + "/ports.map");
-        env.push_back("MORVA_TCP_PORT=" + std::to_string(port));
-        env.push_back("QT_QPA_PLATFORM=offscreen");
-        std::vector<char*> envp;
-        for (auto& e : env) envp.push_back(e.data());
-        envp.push_back(nullptr);
-        std::string exe = KELVANE_EXE;
-        std::string address = "127.0.0.1";
-        char* argv[] = {exe.data(), address.data(), nullptr};
-        posix_spawn_file_actions_t actions;
-        posix_spawn_file_actions_init(&actions);
-        if (!stderrPath.empty())
-            posix_spawn_file_actions_addopen(&actions, 2, stderrPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
-                                             0600);
-        if (posix_spawn(&pid_, exe.c_str(), &actions, nullptr, argv, envp.data()) != 0) pid_ = -1;
-        posix_spawn_file_actions_destroy(&actions);
-    }
-    ~KelvaneProcess() {
-        if (pid_ <= 0) return;
-        ::kill(pid_, SIGKILL);
-        ::waitpid(pid_, nullptr, 0);
-    }
-    bool started() const { return pid_ > 0; }
-    void signal(int number) { ::kill(pid_, number); }
-
-    // The exit status once the process ended by itself, -1 when it did not within the
-    // time or ended by a signal.
-    int waitForExit(int timeoutMs) {
-        const steady::Deadline deadline(timeoutMs);
-        while (!deadline.expired()) {
-            int status = 0;
-            if (::waitpid(pid_, &status, WNOHANG) == pid_) {
-                pid_ = -1;
-                return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-            }
-            steady::sleepMs(20);
-        }
-        return -1;
-    }
-
-  private:
-    pid_t pid_ = -1;
-};
 
 class TerminationE2e : public ProgramTest, public testing::WithParamInterface<int> {};
 class TerminationE2eSlowController : public ProgramTest {};
@@ -91,7 +34,7 @@ TEST_P(TerminationE2e, ASignalClosesTheConnectedProgramLikeItsCloseButton) {
     const std::unique_ptr<TestSim> sim = TestSim::Start(SimSetup::Tcp());
     ASSERT_TRUE(sim);
 
-    KelvaneProcess kelvane(settings, sim->TcpPort());
+    KelvaneProcess kelvane(settings, sim->Port());
     ASSERT_TRUE(kelvane.started());
     const std::string log = settings + "/Morva_DLL.log";
     ASSERT_TRUE(
@@ -120,7 +63,7 @@ TEST_F(TerminationE2eSlowController, ASignalDuringTheReadAtConnectEndsTheProgram
     const std::unique_ptr<TestSim> sim = TestSim::Start(SimSetup::Tcp().Fault("*:late=100"));
     ASSERT_TRUE(sim);
 
-    KelvaneProcess kelvane(settingsDir_.path().toStdString(), sim->TcpPort());
+    KelvaneProcess kelvane(settingsDir_.path().toStdString(), sim->Port());
     ASSERT_TRUE(kelvane.started());
     const std::string log = settingsDir_.path().toStdString() + "/Morva_DLL.log";
     // The read at connect has begun once the axis parameters are asked.
@@ -145,7 +88,7 @@ TEST_F(TerminationE2eSettings, ASignalWhoseSettingsCannotBeWrittenSaysSoOnStanda
     const std::unique_ptr<TestSim> sim = TestSim::Start(SimSetup::Tcp());
     ASSERT_TRUE(sim);
 
-    KelvaneProcess kelvane(settings, sim->TcpPort(), settings + "/stderr.txt");
+    KelvaneProcess kelvane(settings, sim->Port(), settings + "/stderr.txt");
     ASSERT_TRUE(kelvane.started());
     const std::string log = settings + "/Morva_DLL.log";
     ASSERT_TRUE(
@@ -197,7 +140,7 @@ TEST_F(TerminationE2eDuringAJog, ASignalStopsTheAxesBeforeTheProgramEnds) {
     }
     ASSERT_EQ(ask("?statusaxis\r").rfind('M', 0), 0u);
 
-    KelvaneProcess kelvane(settingsDir_.path().toStdString(), sim->TcpPort());
+    KelvaneProcess kelvane(settingsDir_.path().toStdString(), sim->Port());
     ASSERT_TRUE(kelvane.started());
     const std::string log = settingsDir_.path().toStdString() + "/Morva_DLL.log";
     ASSERT_TRUE(
