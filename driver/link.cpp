@@ -2,10 +2,12 @@
 
 #include <poll.h>
 #include <sys/ioctl.h>
+#include <sys/socket.h>
 #include <termios.h>
 
 #include <asio.hpp>
 #include <cctype>
+#include <cerrno>
 #include <cstdlib>
 
 #include "morva_exports.h"
@@ -34,6 +36,10 @@ class AsioLink : public Link {
         return ec ? 0 : n;
     }
     int handle() override { return stream_.native_handle(); }
+    long readArrived(char* buffer, std::size_t size) override {
+        if (waitReadable(handle(), -1, 0) != Wait::Readable) return kNothingArrived;
+        return static_cast<long>(read(buffer, size));
+    }
 
     asio::io_context io_;
     Stream stream_;
@@ -46,7 +52,15 @@ class SerialLink : public AsioLink<asio::serial_port> {
         if (stream_.is_open()) ::ioctl(handle(), TIOCNXCL);
     }
 };
-using TcpLink = AsioLink<asio::ip::tcp::socket>;
+class TcpLink : public AsioLink<asio::ip::tcp::socket> {
+  public:
+    // One call, also when nothing has arrived: the question of every exchange asks it.
+    long readArrived(char* buffer, std::size_t size) override {
+        const ssize_t n = ::recv(handle(), buffer, size, MSG_DONTWAIT);
+        if (n < 0) return errno == EAGAIN || errno == EWOULDBLOCK || errno == EINTR ? kNothingArrived : 0;
+        return static_cast<long>(n);
+    }
+};
 
 std::string withoutDevicePrefix(const std::string& name) {
     const std::string prefix = "\\\\.\\";

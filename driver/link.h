@@ -15,6 +15,10 @@ class Link {
     // Reads what is available once the handle is readable; 0 when the peer closed the
     // connection or the transport failed.
     virtual std::size_t read(char* buffer, std::size_t size) = 0;
+    // Reads what has arrived without waiting: the byte count, kNothingArrived, or 0 when
+    // the peer closed the connection or the transport failed.
+    static constexpr long kNothingArrived = -1;
+    virtual long readArrived(char* buffer, std::size_t size) = 0;
     virtual int handle() = 0;
 };
 

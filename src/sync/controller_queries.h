@@ -43,6 +43,9 @@ inline constexpr int kAtSignTries = 20;
 // controller's significant digits: kQueryReplied, or kQueryNotOneNumber when the reply
 // was not exactly one number (a sentinel is then stored). kQueryNoReply when the query
 // failed or the controller kept answering '@'.
+//
+// These queries take a reply only through their pattern: one that came and does not fit
+// is no answer to the question (ReplyNotAnAnswer).
 int QueryAxisDouble(int axis, const char* keyword, double* value, double firmwareThreshold);
 
 // A reply word of at least 16 characters '0'/'1' with nothing behind it: 1 with the

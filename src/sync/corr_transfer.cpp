@@ -107,13 +107,16 @@ class CorrExport {
   public:
     CorrExport(int slot, CorrExportReport& report) : slot_(slot), report_(report) {}
 
+    // A line that came unasked after a reply was taken means that the reply (a text takes
+    // any) may have been no answer: the export fails.
     bool Run() {
         QuietWorker();
+        const ExchangeWatch watch;
         Write1D();
         Flush();
         Write2D();
         WriteTemp();
-        return !failed_;
+        return !failed_ && watch.Whole();
     }
     const IniOut& Out() const { return out_; }
 

@@ -475,6 +475,9 @@ int CDialogLoadSave::ReadEtsIdentified(int slot, int (*identify)()) {
     }
     PauseWorker();
     g_Driver->TVQ_FlushBuffer(0);
+    // A line that came unasked after a reply was taken means that the reply (a text takes
+    // any) may have been no answer: the read fails.
+    const ExchangeWatch watch;
     int first = 0;
     int last = 0;
     if (!EtsSlotRange(slot, first, last)) return 0;
@@ -499,6 +502,7 @@ int CDialogLoadSave::ReadEtsIdentified(int slot, int (*identify)()) {
         whole = whole && read.Whole();
     }
     HideEtsBusy();
+    if (!watch.Whole()) result = 0;
     m_bEtsReadWhole = whole && result != 0;
     return result;
 }

@@ -175,7 +175,7 @@ TEST_F(CalLearnE2e, AStoppedJobStartsNothingMoreAndRestoresTheDirections) {
     const AbortCase cases[] = {
         {"START during a learn run", false, nullptr, "!callrn x"},
         {"START during a test run", true, nullptr, "!cal x"},
-        {"'E' in the calibration reply", false, "!callrn:reply=E:once", "!callrn x"},
+        {"'E' in the calibration reply", false, "!callrn:reply=E@@@.:once", "!callrn x"},
     };
     g_AxisParams[0].Encoder = 1;
     std::vector<int> calProgress;
