@@ -242,10 +242,11 @@ std::string Exchange::popLine(std::size_t at) {
 }
 
 int Exchange::nextLine(std::string& line, const steady::Deadline& deadline, Take take) {
-    for (std::size_t looked = 0;;) {
-        for (; looked < s_.lines_.size(); ++looked) {
-            if (!takes(take, s_.lines_[looked])) continue;
-            line = popLine(looked);
+    for (;;) {
+        // Looked through anew after every intake, which may have dropped the oldest status line.
+        for (std::size_t at = 0; at < s_.lines_.size(); ++at) {
+            if (!takes(take, s_.lines_[at])) continue;
+            line = popLine(at);
             return MORVA_OK;
         }
         if (aborted()) return MORVA_ERR_ABORTED;

@@ -38,6 +38,7 @@ class Resync : public drivertest::DriverSession {
             // A line sent unasked just before the answer.
             if (line == "?err" && strayBeforeError_.exchange(false)) return "#stray#\r0\r";
             if (line == "?stray") return "#stray#\ranswer\r";
+            if (line == "?wrapped") return "@@@@.\rwrapped\r@@@@.\r";
             if (line == "?statusaxis" && !knowsStatusAxis_) return {};
             return fake::nativeReply(line);
         });
@@ -173,6 +174,14 @@ TEST_F(Resync, AnEndOfMoveLineNeverAnswersAQuestionOnAnyRoad) {
         EXPECT_EQ(statusLine(100), "MM@@.");
         EXPECT_EQ(ask(nullptr, 50), "[4007]");
     }
+    // More end-of-move lines than wait for a caller, also behind the reply: the oldest go,
+    // and the reply is still found among them.
+    std::string many;
+    for (int i = 0; i < 16; ++i) many += "@@@@.\r";
+    c_.push(many);
+    std::this_thread::sleep_for(std::chrono::milliseconds(30));
+    EXPECT_EQ(ask("?wrapped\r"), "wrapped");
+    ASSERT_EQ(TVQ_GetAutoStatus(id_, nullptr), 0);
     // The terminal's reader takes every line in the order it came.
     c_.push("@@@@.\r");
     std::this_thread::sleep_for(std::chrono::milliseconds(30));
