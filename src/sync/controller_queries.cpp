@@ -23,6 +23,16 @@ T Judged(bool fits, T value) {
 
 }  // namespace
 
+std::optional<std::string> AskAgreedText(const std::string& command, int replySize, int timeoutMs) {
+    std::string first;
+    std::string second;
+    if (AskController(command, first, replySize, timeoutMs) != 0 ||
+        AskController(command, second, replySize, timeoutMs) != 0)
+        return std::nullopt;
+    if (first != second) return Judged(false, std::nullopt);
+    return first;
+}
+
 int QueryAxisDouble(int axis, const char* keyword, double* value, double firmwareThreshold) {
     if (value == nullptr) return kQueryNoTarget;
     const char letter = "xyza"[axis & 3];

@@ -2,6 +2,7 @@
 // Small queries the parameter engines share: one per-axis number with its significant
 // digits, a 16-character bit string, and lists of up to four numbers or integers.
 #include <array>
+#include <optional>
 #include <string>
 
 #include "link/controller_exchange.h"
@@ -28,6 +29,13 @@ auto AskAnswer(const std::string& command, int replySize, int timeoutMs, Parse p
     }
     return value;
 }
+
+// A text the controller keeps (a name, a date, a serial number): any reply fits a text, so
+// one that is no answer (a line sent unasked in front of it, another reply in its place)
+// has no shape to tell it by. The question is asked twice, and the text taken only when both
+// replies agree; otherwise nothing, the replies no answer (ReplyNotAnAnswer). Nothing, too,
+// when an exchange failed.
+std::optional<std::string> AskAgreedText(const std::string& command, int replySize, int timeoutMs);
 
 // Results of QueryAxisDouble.
 inline constexpr int kQueryReplied = 0;

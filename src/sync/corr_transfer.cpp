@@ -88,9 +88,10 @@ std::optional<std::vector<double>> AskNumbers(const std::string& command, int n)
     return std::vector<double>(values, values + n);
 }
 
-// A text reply with leading blanks removed; empty when blank, nothing when the query failed.
+// A text reply with leading blanks removed; empty when blank, nothing when the query failed
+// or its two replies did not agree.
 std::optional<std::string> AskText(const std::string& command) {
-    const auto reply = AskEts(command, 128, 300);
+    const auto reply = AskAgreedText(command, 128, 300);
     if (!reply) return std::nullopt;
     const auto start = reply->find_first_not_of(' ');
     return start == std::string::npos ? std::string() : reply->substr(start);
@@ -135,7 +136,7 @@ class CorrExport {
         return text.value_or("");
     }
     std::string Reply(const std::string& command) {
-        const auto reply = AskEts(command, 128, 300);
+        const auto reply = AskAgreedText(command, 128, 300);
         if (!reply) failed_ = true;
         return reply.value_or("");
     }

@@ -6,6 +6,7 @@
 // in front of their replies: each read writes the clean file or fails without one.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -90,6 +91,33 @@ TEST_F(StatusLineBatch, EveryStoreEndsAsAStoreAtRest) {
         EXPECT_EQ(moving.status, atRest.status) << std::hex << moving.status;
         EXPECT_EQ(moving.storedAfter, atRest.storedAfter);
         EXPECT_EQ(Missing(atRest.lines, moving.lines), std::vector<std::string>{});
+    }
+}
+
+// Any reply fits a text, so a line of the controller's own in front of a text's reply, or
+// another reply in its place, had no shape to tell it by: it was written as the text, and
+// the true reply dropped unseen. Each read with such a line at one of its text questions
+// writes the clean file or fails without one.
+TEST_F(StatusLineBatch, ATextThatIsNoAnswerIsNeverWritten) {
+    const std::vector<std::string> texts = {"?stagesn", "?etsname", "?etspartno", "?corrsn", "?corrname",
+                                            "?corrdate", "?acsn",    "?acname",    "?acdate", "?acinfo",
+                                            "?mac"};
+    for (ReadKind kind : {ReadKind::Ets, ReadKind::Cor, ReadKind::Mac}) {
+        std::vector<std::string> lines;
+        const std::string clean = ReadInto(kind, {}, &lines);
+        ASSERT_FALSE(clean.empty());
+        for (std::size_t i = 0; i < lines.size(); ++i) {
+            if (std::find(texts.begin(), texts.end(), lines[i].substr(0, lines[i].find(' '))) == texts.end())
+                continue;
+            for (const char* spoilt : {"garbage", "reply=abc"}) {
+                const std::string fault = "*@" + std::to_string(i + 1) + ":" + spoilt + ":once";
+                SCOPED_TRACE(fault + " (" + lines[i] + ")");
+                const std::string file = ReadInto(kind, fault);
+                if (!file.empty()) {
+                    EXPECT_EQ(file, clean);
+                }
+            }
+        }
     }
 }
 
