@@ -73,15 +73,16 @@ struct CommandsAsked {
 CommandsAsked readCommands(std::string_view text) {
     const std::string_view syncWord = kSyncQuery.substr(0, kSyncQuery.size() - 1);
     CommandsAsked asked;
-    while (!text.empty()) {
-        const std::size_t end = std::min(text.find_first_of("\r\n"), text.size());
-        std::string_view command = text.substr(0, end);
-        text.remove_prefix(std::min(end + 1, text.size()));
+    for (std::size_t start = 0; start < text.size();) {
+        std::size_t end = start;
+        while (end < text.size() && text[end] != '\r' && text[end] != '\n') ++end;
+        std::string_view command = text.substr(start, end - start);
+        start = end + 1;
         asked.syncQueries += occurrences(command, syncWord);
-        command.remove_prefix(std::min(command.size(), command.find_first_not_of(' ')));
+        while (!command.empty() && command.front() == ' ') command.remove_prefix(1);
+        while (!command.empty() && command.back() == ' ') command.remove_suffix(1);
         if (command.empty()) continue;
         if (command[0] != '!' && !beginsWith(command, "nn") && !beginsWith(command, syncWord)) ++asked.replies;
-        command = command.substr(0, command.find_last_not_of(' ') + 1);
         if (command.size() == 5 && beginsWith(command, "reset")) asked.restart = true;
     }
     return asked;
@@ -144,12 +145,7 @@ int Exchange::send(std::string_view text, bool question) {
     return MORVA_OK;
 }
 
-void Exchange::takeIn() {
-    char buffer[4096];
-    take(buffer, link_->read(buffer, sizeof buffer));
-}
-
-void Exchange::take(const char* buffer, std::size_t n) {
+void Exchange::takeBytes(const char* buffer, std::size_t n) {
     if (n == 0) {
         s_.loseLink("the controller closed the connection");
         return;
@@ -215,7 +211,7 @@ void Exchange::takeInAvailable() {
     while (!s_.broken_.load()) {
         const long n = link_->readArrived(buffer, sizeof buffer);
         if (n == Link::kNothingArrived) return;
-        take(buffer, static_cast<std::size_t>(n));
+        takeBytes(buffer, static_cast<std::size_t>(n));
     }
 }
 
@@ -251,14 +247,19 @@ int Exchange::nextLine(std::string& line, const steady::Deadline& deadline, Take
         }
         if (aborted()) return MORVA_ERR_ABORTED;
         if (s_.broken_.load()) return MORVA_ERR_COMM;
-        switch (waitReadable(link_->handle(), s_.wakeFd_, deadline.remainingMs())) {
-            case Wait::Readable:
-                takeIn();
+        char buffer[4096];
+        const Arrival arrival = link_->receive(buffer, sizeof buffer, s_.wakeFd_, deadline.remainingMs());
+        switch (arrival.kind) {
+            case Arrival::Bytes:
+                takeBytes(buffer, arrival.count);
                 break;
-            case Wait::Woken:
+            case Arrival::Closed:
+                takeBytes(buffer, 0);
+                break;
+            case Arrival::LookAgain:
                 s_.consumeWake();
                 break;
-            case Wait::TimedOut:
+            case Arrival::TimedOut:
                 return MORVA_ERR_TIMEOUT;
         }
     }

@@ -104,10 +104,8 @@ class Exchange {
     Session& session() { return s_; }
 
   private:
-    // Waits for nothing: the handle is readable.
-    void takeIn();
     // Splits the bytes that came into lines; none: the link is gone.
-    void take(const char* buffer, std::size_t n);
+    void takeBytes(const char* buffer, std::size_t n);
     // At most a few end-of-move status lines wait for a caller; the oldest goes first.
     void keepFewStatusLines();
     // Whether a read of the kind takes the line.
