@@ -20,7 +20,7 @@ namespace {
 using batch_in_process::BatchStore;
 using batch_in_process::StoreRun;
 
-enum class ReadKind { Ini, Ets, Cor, Mac };
+enum class BatchRead { Ini, Ets, Cor, Mac };
 
 const std::vector<std::string> kMacroThree = {"mstart 3", "?pos", "!vel x 5", "?vel x", "mend"};
 
@@ -29,24 +29,24 @@ class StatusLineBatch : public batch_in_process::InProcessBatch {
     // The file a batch READ writes on a fresh controller, the fault applying from the
     // connect's first line; "" when it writes none. The lines the controller received come
     // into lines.
-    std::string ReadInto(ReadKind kind, const std::string& fault, std::vector<std::string>* lines = nullptr) {
+    std::string ReadInto(BatchRead kind, const std::string& fault, std::vector<std::string>* lines = nullptr) {
         const std::string path = Path("read");
         std::remove(path.c_str());
         bool written = false;
         switch (kind) {
-            case ReadKind::Ini:
+            case BatchRead::Ini:
                 ConnectFresh(kBatchReadIni, {}, fault);
                 written = g_DialogConnect.SetupTransferResult() == 1 && WriteIniFile(path, 0) != 0;
                 break;
-            case ReadKind::Ets:
+            case BatchRead::Ets:
                 ConnectFresh(kBatchReadEts, batch_in_process::kDistinctStage, fault);
                 written = g_DialogLoadSave.ReadEtsWhole(0) == 1 && WriteEtsFile(path, 0);
                 break;
-            case ReadKind::Cor:
+            case BatchRead::Cor:
                 ConnectFresh(kBatchReadCor, batch_in_process::kDistinctCorrection, fault);
                 written = g_DialogLoadSave.ReadEtsWhole(0) == 1 && g_CorrDlg.WriteCorFile(path) != 0;
                 break;
-            case ReadKind::Mac:
+            case BatchRead::Mac:
                 ConnectFresh(kBatchReadMacro, kMacroThree, fault);
                 written = g_Dialog3.ReadMacroToFile(path, 3);
                 break;
@@ -72,7 +72,7 @@ class StatusLineBatch : public batch_in_process::InProcessBatch {
 };
 
 TEST_F(StatusLineBatch, EveryReadWritesTheFileOfAReadAtRest) {
-    for (ReadKind kind : {ReadKind::Ini, ReadKind::Ets, ReadKind::Cor, ReadKind::Mac}) {
+    for (BatchRead kind : {BatchRead::Ini, BatchRead::Ets, BatchRead::Cor, BatchRead::Mac}) {
         SCOPED_TRACE(static_cast<int>(kind));
         std::vector<std::string> lines;
         const std::string atRest = ReadInto(kind, {}, &lines);
@@ -102,7 +102,7 @@ TEST_F(StatusLineBatch, ATextThatIsNoAnswerIsNeverWritten) {
     const std::vector<std::string> texts = {"?stagesn", "?etsname", "?etspartno", "?corrsn", "?corrname",
                                             "?corrdate", "?acsn",    "?acname",    "?acdate", "?acinfo",
                                             "?mac"};
-    for (ReadKind kind : {ReadKind::Ets, ReadKind::Cor, ReadKind::Mac}) {
+    for (BatchRead kind : {BatchRead::Ets, BatchRead::Cor, BatchRead::Mac}) {
         std::vector<std::string> lines;
         const std::string clean = ReadInto(kind, {}, &lines);
         ASSERT_FALSE(clean.empty());
