@@ -82,7 +82,8 @@ CommandsAsked readCommands(std::string_view text) {
         while (!command.empty() && command.front() == ' ') command.remove_prefix(1);
         while (!command.empty() && command.back() == ' ') command.remove_suffix(1);
         if (command.empty()) continue;
-        if (command[0] != '!' && !beginsWith(command, "nn") && !beginsWith(command, syncWord)) ++asked.replies;
+        if (command[0] != '!' && !beginsWith(command, "nn") && !beginsWith(command, syncWord))
+            ++asked.replies;
         if (command.size() == 5 && beginsWith(command, "reset")) asked.restart = true;
     }
     return asked;
@@ -159,7 +160,8 @@ void Exchange::takeBytes(const char* buffer, std::size_t n) {
         // The characters up to the next line end, as far as the line has room for them.
         const std::size_t room = kMaxLineLength - std::min(kMaxLineLength, s_.partial_.size());
         const char* stop = at;
-        while (stop < end && *stop != '\r' && *stop != '\n' && static_cast<std::size_t>(stop - at) < room) ++stop;
+        while (stop < end && *stop != '\r' && *stop != '\n' && static_cast<std::size_t>(stop - at) < room)
+            ++stop;
         s_.partial_.append(at, stop);
         at = stop;
         if (at == end) break;
@@ -354,9 +356,8 @@ void Exchange::flush() {
 void Exchange::dropStatusLines() {
     takeInAvailable();
     auto& lines = s_.lines_;
-    const auto kept = std::stable_partition(lines.begin(), lines.end(), [](const std::string& line) {
-        return !isStatusLine(line);
-    });
+    const auto kept = std::stable_partition(lines.begin(), lines.end(),
+                                            [](const std::string& line) { return !isStatusLine(line); });
     for (auto it = kept; it != lines.end(); ++it) s_.log("< " + *it + " (status line, dropped)");
     lines.erase(kept, lines.end());
 }

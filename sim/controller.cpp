@@ -152,7 +152,8 @@ void Controller::shape(const Fault& fault, Reply& reply) {
             return;
         case FaultKind::Status:
             // A move that ends just then: the line it sends with automatic status lines on.
-            if (state_.params.globalNumber("autostatus") != 0) reply.text = state_.statusChars() + ".\r" + reply.text;
+            if (state_.params.globalNumber("autostatus") != 0)
+                reply.text = state_.statusChars() + ".\r" + reply.text;
             return;
         case FaultKind::Cut:
             reply.text.resize(reply.text.size() / 2);

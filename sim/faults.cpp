@@ -68,12 +68,9 @@ bool parseKind(std::string_view k, Fault& fault) {
         long max;  // largest value; 0 when the kind takes none
     };
     static const Kind kinds[] = {
-        {"error", FaultKind::Refuse, kMaxError},
-        {"none", FaultKind::NoReply, 0},
-        {"late", FaultKind::Late, kMaxLateMs},
-        {"garbage", FaultKind::Garbage, 0},
-        {"status", FaultKind::Status, 0},
-        {"cut", FaultKind::Cut, 0},
+        {"error", FaultKind::Refuse, kMaxError}, {"none", FaultKind::NoReply, 0},
+        {"late", FaultKind::Late, kMaxLateMs},   {"garbage", FaultKind::Garbage, 0},
+        {"status", FaultKind::Status, 0},        {"cut", FaultKind::Cut, 0},
         {"lost", FaultKind::LinkLost, 0},
     };
     for (const Kind& kind : kinds) {

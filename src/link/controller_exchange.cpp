@@ -61,8 +61,8 @@ int ReadStatusLine(std::string& line, int timeoutMs) {
     line.clear();
     if (!DriverReady()) return -1;
     char buffer[64] = {};
-    const int result =
-        Noted(g_Driver->TVQ_ReceiveLine(MORVA_LINE_STATUS, buffer, static_cast<int>(sizeof buffer), timeoutMs));
+    const int result = Noted(
+        g_Driver->TVQ_ReceiveLine(MORVA_LINE_STATUS, buffer, static_cast<int>(sizeof buffer), timeoutMs));
     if (result == 0) line = buffer;
     return result;
 }

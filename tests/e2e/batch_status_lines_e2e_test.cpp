@@ -29,7 +29,8 @@ class StatusLineBatch : public batch_in_process::InProcessBatch {
     // The file a batch READ writes on a fresh controller, the fault applying from the
     // connect's first line; "" when it writes none. The lines the controller received come
     // into lines.
-    std::string ReadInto(BatchRead kind, const std::string& fault, std::vector<std::string>* lines = nullptr) {
+    std::string ReadInto(BatchRead kind, const std::string& fault,
+                         std::vector<std::string>* lines = nullptr) {
         const std::string path = Path("read");
         std::remove(path.c_str());
         bool written = false;
@@ -99,9 +100,9 @@ TEST_F(StatusLineBatch, EveryStoreEndsAsAStoreAtRest) {
 // the true reply dropped unseen. Each read with such a line at one of its text questions
 // writes the clean file or fails without one.
 TEST_F(StatusLineBatch, ATextThatIsNoAnswerIsNeverWritten) {
-    const std::vector<std::string> texts = {"?stagesn", "?etsname", "?etspartno", "?corrsn", "?corrname",
-                                            "?corrdate", "?acsn",    "?acname",    "?acdate", "?acinfo",
-                                            "?mac"};
+    const std::vector<std::string> texts = {"?stagesn",  "?etsname",  "?etspartno", "?corrsn",
+                                            "?corrname", "?corrdate", "?acsn",      "?acname",
+                                            "?acdate",   "?acinfo",   "?mac"};
     for (BatchRead kind : {BatchRead::Ets, BatchRead::Cor, BatchRead::Mac}) {
         std::vector<std::string> lines;
         const std::string clean = ReadInto(kind, {}, &lines);

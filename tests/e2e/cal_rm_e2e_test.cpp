@@ -275,7 +275,8 @@ TEST_F(MeasurePitchE2e, YesKeepsTheMeasuredPitchInTheController) {
 // answer: the measurement runs and ends as at rest.
 TEST_F(MeasurePitchE2e, AnEndOfMoveLineInFrontOfItsQuestionsChangesNothing) {
     StartMeasure();
-    for (const char* fault : {"?err:status", "?pitch:status", "?autopitch:status"}) ASSERT_TRUE(Sim().addFault(fault));
+    for (const char* fault : {"?err:status", "?pitch:status", "?autopitch:status"})
+        ASSERT_TRUE(Sim().addFault(fault));
     ui::prompter().scriptAnswer(ui::Answer::Yes);
     Click(IDC_MEASURE_PITCH);
     ASSERT_TRUE(MeasureEnded());

@@ -152,7 +152,8 @@ bool CDialogEMV::CalInitStepDone() {
         case 1:
             RestoreEncoderMode();
             g_Driver->TVQ_SetAutoStatus(1);
-            return next(SendMoveCommand(loader ? "!gripper 0 0 0 0\r!cal\r" : "!cal\r", kCommandTimeoutMs) == 0, 2);
+            return next(
+                SendMoveCommand(loader ? "!gripper 0 0 0 0\r!cal\r" : "!cal\r", kCommandTimeoutMs) == 0, 2);
         case 2:
             return waitFor('A', 3);
         case 3: {
