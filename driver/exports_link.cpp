@@ -105,6 +105,19 @@ int TVQ_SetOutOfStep(int id) {
     return withSession(id, [](Session& s) { return s.setOutOfStep(); });
 }
 
+int TVQ_ReceiveLine(int id, int kind, char* line, int size, int timeoutMs) {
+    if (line != nullptr && size > 0) line[0] = '\0';
+    if (kind != MORVA_LINE_STATUS && kind != MORVA_LINE_ANY) return MORVA_ERR_RANGE;
+    const Take take = kind == MORVA_LINE_STATUS ? Take::StatusLine : Take::AnyLine;
+    return withSession(id, [&](Session& s) { return s.receiveLine(take, line, size, timeoutMs); });
+}
+
+int TVQ_GetUnaskedCount(int id, int* count) {
+    if (count == nullptr) return MORVA_ERR_DRIVER;
+    *count = 0;
+    return withSession(id, [&](Session& s) { return s.unaskedCount(count); });
+}
+
 int TVQ_SendString(int id, const char* command, char* reply, int size, int read, int timeoutMs) {
     return withSession(id, [&](Session& s) { return s.sendString(command, reply, size, read, timeoutMs); });
 }

@@ -87,7 +87,7 @@ int askPerAxis(Exchange& x, const std::string& command, Four& out) {
     out.fill(0);
     for (int i = 0; i < x.session().axisCount(); ++i) {
         std::string reply;
-        if (const int r = x.readLine(&reply, kQueryMs, true); r != 0) return r;
+        if (const int r = x.readLine(&reply, kQueryMs); r != 0) return r;
         const auto values = parseNumbers(reply);
         if (values.empty()) return x.notAnAnswer();
         out[static_cast<std::size_t>(i)] = values[0];

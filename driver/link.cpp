@@ -1,13 +1,16 @@
 #include "link.h"
 
 #include <poll.h>
+#include <sys/epoll.h>
 #include <sys/file.h>
 #include <sys/ioctl.h>
+#include <sys/socket.h>
 #include <termios.h>
 #include <unistd.h>
 
 #include <asio.hpp>
 #include <cctype>
+#include <cerrno>
 #include <cstdlib>
 
 #include "morva_exports.h"
@@ -36,6 +39,10 @@ class AsioLink : public Link {
         return ec ? 0 : n;
     }
     int handle() override { return stream_.native_handle(); }
+    long readArrived(char* buffer, std::size_t size) override {
+        if (morva::waitReadable(handle(), -1, 0) != Wait::Readable) return kNothingArrived;
+        return static_cast<long>(read(buffer, size));
+    }
 
     asio::io_context io_;
     Stream stream_;
@@ -56,7 +63,47 @@ class SerialLink : public AsioLink<asio::serial_port> {
   private:
     bool claimed_ = true;
 };
-using TcpLink = AsioLink<asio::ip::tcp::socket>;
+// A connection whose every wait for a reply is a single call: a read that blocks for a
+// slice of the wait at most, after which the caller looks at its abort flag and waits on.
+class TcpLink : public AsioLink<asio::ip::tcp::socket> {
+  public:
+    // How long a call waits at most before the caller looks again (a STOP ends a waiting
+    // call within this time).
+    static constexpr long long kSliceMs = 10;
+
+    // One call, also when nothing has arrived: the question of every exchange asks it.
+    long readArrived(char* buffer, std::size_t size) override {
+        const ssize_t n = ::recv(handle(), buffer, size, MSG_DONTWAIT);
+        if (n < 0) return errno == EAGAIN || errno == EWOULDBLOCK || errno == EINTR ? kNothingArrived : 0;
+        return static_cast<long>(n);
+    }
+
+    Arrival receive(char* buffer, std::size_t size, int, long long timeoutMs) override {
+        const long long slice = std::min(std::max(timeoutMs, 0LL), kSliceMs);
+        if (slice == 0) {
+            const long n = readArrived(buffer, size);
+            if (n == kNothingArrived) return {Arrival::TimedOut};
+            return n == 0 ? Arrival{Arrival::Closed} : Arrival{Arrival::Bytes, static_cast<std::size_t>(n)};
+        }
+        if (!waitAtMost(slice)) return {Arrival::Closed};
+        const ssize_t n = ::recv(handle(), buffer, size, 0);
+        if (n > 0) return {Arrival::Bytes, static_cast<std::size_t>(n)};
+        if (n == 0 || (errno != EAGAIN && errno != EWOULDBLOCK && errno != EINTR)) return {Arrival::Closed};
+        return {slice < timeoutMs || errno == EINTR ? Arrival::LookAgain : Arrival::TimedOut};
+    }
+
+  private:
+    // A blocking read gives up after ms: set only when it changes.
+    bool waitAtMost(long long ms) {
+        if (ms == readTimeoutMs_) return true;
+        const timeval tv{static_cast<time_t>(ms / 1000), static_cast<suseconds_t>((ms % 1000) * 1000)};
+        if (::setsockopt(handle(), SOL_SOCKET, SO_RCVTIMEO, &tv, sizeof tv) != 0) return false;
+        readTimeoutMs_ = ms;
+        return true;
+    }
+
+    long long readTimeoutMs_ = 0;
+};
 
 // The line as a serial port is used: raw bytes, receiver on, modem lines ignored.
 bool makeRaw(int fd) {
@@ -124,6 +171,9 @@ int openTcp(const std::string& address, std::unique_ptr<Link>& link) {
     tcp->io_.run_for(std::chrono::milliseconds(kConnectTimeoutMs));
     if (connectError) return MORVA_ERR_OPEN;
     tcp->stream_.set_option(asio::ip::tcp::no_delay(true), ec);
+    // Its reads block (for a slice of a wait at most).
+    tcp->stream_.native_non_blocking(false, ec);
+    if (ec) return MORVA_ERR_OPEN;
     link = std::move(tcp);
     return MORVA_OK;
 }
@@ -138,6 +188,50 @@ int openLink(const std::string& name, int baud, std::unique_ptr<Link>& link) {
     const std::string plain = withoutDevicePrefix(name);
     if (looksLikeComName(plain)) return openSerial(plain, baud, link);
     return openTcp(plain, link);
+}
+
+Link::~Link() {
+    if (waitSet_ >= 0) ::close(waitSet_);
+}
+
+Arrival Link::receive(char* buffer, std::size_t size, int wakeFd, long long timeoutMs) {
+    switch (waitReadable(wakeFd, timeoutMs)) {
+        case Wait::Readable: {
+            const std::size_t n = read(buffer, size);
+            return n == 0 ? Arrival{Arrival::Closed} : Arrival{Arrival::Bytes, n};
+        }
+        case Wait::Woken:
+            return {Arrival::LookAgain};
+        case Wait::TimedOut:
+            break;
+    }
+    return {Arrival::TimedOut};
+}
+
+Wait Link::waitReadable(int wakeFd, long long timeoutMs) {
+    if (waitSet_ < 0 || waitSetWake_ != wakeFd) {
+        if (waitSet_ >= 0) ::close(waitSet_);
+        waitSet_ = ::epoll_create1(EPOLL_CLOEXEC);
+        waitSetWake_ = wakeFd;
+        epoll_event link{EPOLLIN, {}};
+        link.data.u32 = 0;
+        epoll_event wake{EPOLLIN, {}};
+        wake.data.u32 = 1;
+        if (waitSet_ >= 0 && (::epoll_ctl(waitSet_, EPOLL_CTL_ADD, handle(), &link) != 0 ||
+                              (wakeFd >= 0 && ::epoll_ctl(waitSet_, EPOLL_CTL_ADD, wakeFd, &wake) != 0))) {
+            ::close(waitSet_);
+            waitSet_ = -1;
+        }
+    }
+    if (waitSet_ < 0) return morva::waitReadable(handle(), wakeFd, timeoutMs);
+    epoll_event events[2];
+    const int n = ::epoll_wait(waitSet_, events, 2, static_cast<int>(timeoutMs));
+    if (n < 0) return Wait::Woken;  // interrupted: the caller looks again
+    if (n == 0) return Wait::TimedOut;
+    for (int i = 0; i < n; ++i) {
+        if (events[i].data.u32 == 0) return Wait::Readable;
+    }
+    return Wait::Woken;
 }
 
 Wait waitReadable(int fd, int wakeFd, long long timeoutMs) {

@@ -7,19 +7,47 @@
 
 namespace morva {
 
+enum class Wait { Readable, Woken, TimedOut };
+
+// What a wait for bytes brought: bytes (their count), the end of the connection (the peer
+// closed it or the transport failed), a reason to look again (the wake handle was
+// signalled, or a slice of the wait passed), or nothing within the time.
+struct Arrival {
+    enum Kind { Bytes, Closed, LookAgain, TimedOut } kind;
+    std::size_t count = 0;
+};
+
 class Link {
   public:
-    virtual ~Link() = default;
+    virtual ~Link();
     // Writes every byte; false when the transport failed.
     virtual bool write(std::string_view bytes) = 0;
-    // Reads what is available once the handle is readable; 0 when the peer closed the
-    // connection or the transport failed.
-    virtual std::size_t read(char* buffer, std::size_t size) = 0;
+    // Reads what has arrived without waiting: the byte count, kNothingArrived, or 0 when
+    // the peer closed the connection or the transport failed.
+    static constexpr long kNothingArrived = -1;
+    virtual long readArrived(char* buffer, std::size_t size) = 0;
+    // Waits up to timeoutMs for bytes and reads them; looks again early when wakeFd is
+    // signalled.
+    virtual Arrival receive(char* buffer, std::size_t size, int wakeFd, long long timeoutMs);
     virtual int handle() = 0;
     // Gives up the claim on the port (a serial port's lock and exclusive mode), so that the
     // next open of it succeeds, also while a call that took the link before still ends
     // with it; the descriptor closes with the link.
     virtual void letGo() {}
+
+  protected:
+    // Reads what is available once the handle is readable; 0 when the peer closed the
+    // connection or the transport failed.
+    virtual std::size_t read(char* buffer, std::size_t size) = 0;
+
+  private:
+    // Waits up to timeoutMs until the link can be read (data, end of file or error) or
+    // wakeFd is signalled. The two are watched as one set kept for the link's life, so that
+    // the wait costs a single call.
+    Wait waitReadable(int wakeFd, long long timeoutMs);
+
+    int waitSet_ = -1;
+    int waitSetWake_ = -1;
 };
 
 // Opens a COM name ("COM3", "\\.\COM12") as a serial port at the baud rate, or an IPv4
@@ -30,8 +58,6 @@ int openLink(const std::string& name, int baud, std::unique_ptr<Link>& link);
 
 // The TCP port of an address; 0 when MORVA_TCP_PORT holds no port.
 int tcpPort();
-
-enum class Wait { Readable, Woken, TimedOut };
 
 // Waits up to timeoutMs until fd can be read (data, end of file or error) or wakeFd is
 // signalled.

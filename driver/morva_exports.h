@@ -196,6 +196,26 @@ MORVA_EXPORT int TVQ_GetLinkState(int id, int* state);
 // not connected.
 MORVA_EXPORT int TVQ_SetOutOfStep(int id);
 
+// A line the controller sent, read without sending anything. MORVA_LINE_STATUS: the
+// oldest end-of-move status line ("@@@@.", which no question ever takes for its reply), the
+// end of a move a caller waits for; the other lines stay for the questions. MORVA_LINE_ANY:
+// the oldest line, whatever it is (a terminal that shows every line as it came). Waits up
+// to timeoutMs for one (0: only what has arrived) and copies it without its CR into line
+// (at most size bytes with the NUL): 0; 4007 when none came (line empty); 4002 for another
+// kind; 4004, 4006, 4009. A wait in vain neither puts the session out of step nor counts
+// toward a lost link.
+#define MORVA_LINE_STATUS 1
+#define MORVA_LINE_ANY 2
+MORVA_EXPORT int TVQ_ReceiveLine(int id, int kind, char* line, int size, int timeoutMs);
+
+// How many lines the controller sent unasked the driver has dropped before questions since
+// the driver id was created, those that have arrived while no reply is owed dropped first
+// (end-of-move status lines are kept for the calls that wait for them and not counted).
+// Such a line that came after a reply was taken shows that the reply may have been no
+// answer: a transfer compares the count at its start and its end. Asks the controller
+// nothing; 4006 when not connected.
+MORVA_EXPORT int TVQ_GetUnaskedCount(int id, int* count);
+
 // Exports the program binds but never calls: they take the driver id alone and
 // return MORVA_ERR_UNSUPPORTED.
 #define MORVA_DECLARE_UNSUPPORTED(name) MORVA_EXPORT int name(int id);

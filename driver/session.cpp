@@ -22,6 +22,9 @@ constexpr std::size_t kMaxLineLength = 65536;
 // The question of a resynchronisation, and the shape of its reply: one character per
 // axis, then ".-".
 constexpr std::string_view kSyncQuery = "?statusaxis\r";
+// End-of-move status lines kept for a caller that waits for a move's end; older ones go
+// when more come and nobody takes them.
+constexpr std::size_t kMaxStatusLines = 16;
 
 // The end-of-motion line the controller sends on its own: one character per axis and '.'.
 bool isStatusLine(const std::string& line) {
@@ -32,55 +35,58 @@ bool isSyncReply(const std::string& line) {
     return line.size() == 6 && line.compare(4, 2, ".-") == 0;
 }
 
-std::string lowerCase(std::string_view text) {
-    std::string lower(text);
-    std::transform(lower.begin(), lower.end(), lower.begin(),
-                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-    return lower;
+char lowerAscii(char c) {
+    return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
 }
 
-// How many "?statusaxis" a command text (in lower case) asks.
-int countSyncQueries(const std::string& lower) {
-    const std::string_view query = kSyncQuery.substr(0, kSyncQuery.size() - 1);
-    int n = 0;
-    for (std::size_t at = lower.find(query); at != std::string::npos; at = lower.find(query, at + 1)) ++n;
-    return n;
+// Whether the text begins with the word (in lower case), its letters in any case.
+bool beginsWith(std::string_view text, std::string_view word) {
+    if (text.size() < word.size()) return false;
+    for (std::size_t i = 0; i < word.size(); ++i) {
+        if (lowerAscii(text[i]) != word[i]) return false;
+    }
+    return true;
 }
 
-// How many reply lines a command text (in lower case) asks for besides its "?statusaxis":
-// one for every command that is neither a setting ("!") nor the no-operation "nn". Bare
-// actions counted as well only ever cost a resynchronisation, never a shifted reply.
-int countRepliesAsked(const std::string& lower) {
+// How often the word (in lower case) stands in the text, its letters in any case.
+int occurrences(std::string_view text, std::string_view word) {
     int n = 0;
-    std::size_t start = 0;
-    while (start < lower.size()) {
-        std::size_t end = lower.find_first_of("\r\n", start);
-        if (end == std::string::npos) end = lower.size();
-        const std::size_t first = lower.find_first_not_of(' ', start);
-        if (first < end) {
-            const std::string_view command(lower.data() + first, end - first);
-            const bool asks = command[0] != '!' && command.rfind("nn", 0) != 0 &&
-                              command.rfind(kSyncQuery.substr(0, kSyncQuery.size() - 1), 0) != 0;
-            if (asks) ++n;
-        }
-        start = end + 1;
+    for (std::size_t at = 0; at + word.size() <= text.size(); ++at) {
+        if (beginsWith(text.substr(at), word)) ++n;
     }
     return n;
 }
 
-// A bare "reset" among the commands of a text (in lower case): the controller restarts.
-bool asksRestart(const std::string& lower) {
-    std::size_t start = 0;
-    while (start < lower.size()) {
-        std::size_t end = lower.find_first_of("\r\n", start);
-        if (end == std::string::npos) end = lower.size();
-        std::string_view command(lower.data() + start, end - start);
-        command.remove_prefix(std::min(command.size(), command.find_first_not_of(' ')));
-        command = command.substr(0, command.find_last_not_of(' ') + 1);
-        if (command == "reset") return true;
+// What the commands of a text ask of the controller. Every command is read once, without
+// a copy: the text goes out on every call.
+struct CommandsAsked {
+    // "?statusaxis" questions.
+    int syncQueries = 0;
+    // Reply lines besides those: one for every command that is neither a setting ("!") nor
+    // the no-operation "nn". Bare actions counted as well only ever cost a
+    // resynchronisation, never a shifted reply.
+    int replies = 0;
+    // A bare "reset": the controller restarts.
+    bool restart = false;
+};
+
+CommandsAsked readCommands(std::string_view text) {
+    const std::string_view syncWord = kSyncQuery.substr(0, kSyncQuery.size() - 1);
+    CommandsAsked asked;
+    for (std::size_t start = 0; start < text.size();) {
+        std::size_t end = start;
+        while (end < text.size() && text[end] != '\r' && text[end] != '\n') ++end;
+        std::string_view command = text.substr(start, end - start);
         start = end + 1;
+        asked.syncQueries += occurrences(command, syncWord);
+        while (!command.empty() && command.front() == ' ') command.remove_prefix(1);
+        while (!command.empty() && command.back() == ' ') command.remove_suffix(1);
+        if (command.empty()) continue;
+        if (command[0] != '!' && !beginsWith(command, "nn") && !beginsWith(command, syncWord))
+            ++asked.replies;
+        if (command.size() == 5 && beginsWith(command, "reset")) asked.restart = true;
     }
-    return false;
+    return asked;
 }
 
 // The QUIRA set answers its bare "version" with a short number, the native set with
@@ -120,7 +126,7 @@ int Exchange::write(std::string_view text) {
         s_.loseLink("sending failed");
         return MORVA_ERR_SEND;
     }
-    s_.noteCommand(lowerCase(text));
+    s_.noteCommand(text);
     return MORVA_OK;
 }
 
@@ -140,9 +146,7 @@ int Exchange::send(std::string_view text, bool question) {
     return MORVA_OK;
 }
 
-void Exchange::takeIn() {
-    char buffer[4096];
-    const std::size_t n = link_->read(buffer, sizeof buffer);
+void Exchange::takeBytes(const char* buffer, std::size_t n) {
     if (n == 0) {
         s_.loseLink("the controller closed the connection");
         return;
@@ -151,25 +155,48 @@ void Exchange::takeIn() {
     heard_ = true;
     s_.silentQuestions_ = 0;
     s_.restarting_ = false;
-    for (std::size_t i = 0; i < n; ++i) {
-        const char c = buffer[i];
-        if (c == '\n') continue;
-        if (c != '\r' && s_.partial_.size() < kMaxLineLength) {
-            s_.partial_ += c;
+    const char* const end = buffer + n;
+    for (const char* at = buffer; at < end;) {
+        // The characters up to the next line end, as far as the line has room for them.
+        const std::size_t room = kMaxLineLength - std::min(kMaxLineLength, s_.partial_.size());
+        const char* stop = at;
+        while (stop < end && *stop != '\r' && *stop != '\n' && static_cast<std::size_t>(stop - at) < room)
+            ++stop;
+        s_.partial_.append(at, stop);
+        at = stop;
+        if (at == end) break;
+        if (*at == '\n') {
+            ++at;
             continue;
         }
+        // A CR ends the line; a line without room is handed over as it is.
+        if (*at == '\r') ++at;
+        const bool status = isStatusLine(s_.partial_);
         s_.lines_.push_back(std::move(s_.partial_));
         s_.partial_.clear();
-        if (c != '\r') s_.partial_ += c;
+        if (status) keepFewStatusLines();
     }
+}
+
+void Exchange::keepFewStatusLines() {
+    auto& lines = s_.lines_;
+    if (static_cast<std::size_t>(std::count_if(lines.begin(), lines.end(), isStatusLine)) <= kMaxStatusLines)
+        return;
+    const auto oldest = std::find_if(lines.begin(), lines.end(), isStatusLine);
+    s_.log("< " + *oldest + " (status line nobody took, dropped)");
+    lines.erase(oldest);
 }
 
 void Exchange::dropUnasked() {
     if (s_.bootLoaderLink_ || s_.repliesOwed_ > 0 || s_.syncRepliesOwed_ > 0) return;
     takeInAvailable();
     auto& lines = s_.lines_;
+    if (lines.empty()) return;
     const auto unasked = std::stable_partition(lines.begin(), lines.end(), isStatusLine);
-    for (auto it = unasked; it != lines.end(); ++it) s_.log("< " + *it + " (unasked, dropped)");
+    for (auto it = unasked; it != lines.end(); ++it) {
+        s_.log("< " + *it + " (unasked, dropped)");
+        ++s_.unaskedDropped_;
+    }
     lines.erase(unasked, lines.end());
 }
 
@@ -182,12 +209,28 @@ int Exchange::notAnAnswer() {
 }
 
 void Exchange::takeInAvailable() {
-    while (!s_.broken_.load() && waitReadable(link_->handle(), -1, 0) == Wait::Readable) takeIn();
+    char buffer[4096];
+    while (!s_.broken_.load()) {
+        const long n = link_->readArrived(buffer, sizeof buffer);
+        if (n == Link::kNothingArrived) return;
+        takeBytes(buffer, static_cast<std::size_t>(n));
+    }
 }
 
-std::string Exchange::popLine() {
-    std::string line = std::move(s_.lines_.front());
-    s_.lines_.pop_front();
+bool Exchange::takes(Take take, const std::string& line) const {
+    // The boot loader speaks no command language: every line it sends is a reply.
+    if (take == Take::AnyLine || s_.bootLoaderLink_) return true;
+    return isStatusLine(line) == (take == Take::StatusLine);
+}
+
+std::string Exchange::popLine(std::size_t at) {
+    auto& lines = s_.lines_;
+    std::string line = std::move(lines[at]);
+    if (at == 0) {
+        lines.pop_front();
+    } else {
+        lines.erase(lines.begin() + static_cast<std::ptrdiff_t>(at));
+    }
     if (isSyncReply(line)) {
         if (s_.syncRepliesOwed_ > 0) --s_.syncRepliesOwed_;
     } else if (!isStatusLine(line) && s_.repliesOwed_ > 0) {
@@ -196,50 +239,51 @@ std::string Exchange::popLine() {
     return line;
 }
 
-int Exchange::nextLine(std::string& line, const steady::Deadline& deadline) {
+int Exchange::nextLine(std::string& line, const steady::Deadline& deadline, Take take) {
     for (;;) {
-        if (!s_.lines_.empty()) {
-            line = popLine();
+        // Looked through anew after every intake, which may have dropped the oldest status line.
+        for (std::size_t at = 0; at < s_.lines_.size(); ++at) {
+            if (!takes(take, s_.lines_[at])) continue;
+            line = popLine(at);
             return MORVA_OK;
         }
         if (aborted()) return MORVA_ERR_ABORTED;
         if (s_.broken_.load()) return MORVA_ERR_COMM;
-        switch (waitReadable(link_->handle(), s_.wakeFd_, deadline.remainingMs())) {
-            case Wait::Readable:
-                takeIn();
+        char buffer[4096];
+        const Arrival arrival = link_->receive(buffer, sizeof buffer, s_.wakeFd_, deadline.remainingMs());
+        switch (arrival.kind) {
+            case Arrival::Bytes:
+                takeBytes(buffer, arrival.count);
                 break;
-            case Wait::Woken:
+            case Arrival::Closed:
+                takeBytes(buffer, 0);
+                break;
+            case Arrival::LookAgain:
                 s_.consumeWake();
                 break;
-            case Wait::TimedOut:
+            case Arrival::TimedOut:
                 return MORVA_ERR_TIMEOUT;
         }
     }
 }
 
-int Exchange::readLine(std::string* line, long long timeoutMs, bool skipStatusLines) {
+int Exchange::readLine(std::string* line, long long timeoutMs, Take take) {
     const steady::Deadline deadline(std::max(0LL, timeoutMs));
-    for (;;) {
-        std::string next;
-        const int r = nextLine(next, deadline);
-        if (r == MORVA_ERR_TIMEOUT || r == MORVA_ERR_ABORTED) {
-            // The reply of a command may still come, in front of the next ones.
-            if (!sent_) return r;
-            s_.outOfStep_ = true;
-            s_.log(r == MORVA_ERR_TIMEOUT ? "time-out" : "aborted");
-            if (r == MORVA_ERR_TIMEOUT && s_.repliesOwed_ + s_.syncRepliesOwed_ > 0 && silenceLosesLink())
-                return MORVA_ERR_COMM;
-            return r;
-        }
-        if (r != 0) return r;
-        if (skipStatusLines && isStatusLine(next)) {
-            if (s_.logging()) s_.log("< " + next + " (status line, skipped)");
-            continue;
-        }
-        if (s_.logging()) s_.log("< " + next);
-        if (line != nullptr) *line = std::move(next);
-        return MORVA_OK;
+    std::string next;
+    const int r = nextLine(next, deadline, take);
+    if (r == MORVA_ERR_TIMEOUT || r == MORVA_ERR_ABORTED) {
+        // The reply of a command may still come, in front of the next ones.
+        if (!sent_) return r;
+        s_.outOfStep_ = true;
+        s_.log(r == MORVA_ERR_TIMEOUT ? "time-out" : "aborted");
+        if (r == MORVA_ERR_TIMEOUT && s_.repliesOwed_ + s_.syncRepliesOwed_ > 0 && silenceLosesLink())
+            return MORVA_ERR_COMM;
+        return r;
     }
+    if (r != 0) return r;
+    if (s_.logging()) s_.log("< " + next);
+    if (line != nullptr) *line = std::move(next);
+    return MORVA_OK;
 }
 
 int Exchange::resync() {
@@ -252,20 +296,15 @@ int Exchange::resync() {
         return MORVA_OK;
     }
     if (const int r = write(kSyncQuery); r != 0) return r;
+    // End-of-move status lines met on the way stay where they are.
     const steady::Deadline deadline(Session::kResyncWaitMs);
-    std::vector<std::string> statusLines;
     int r = MORVA_OK;
     while (s_.syncRepliesOwed_ > 0) {
         std::string line;
-        r = nextLine(line, deadline);
+        r = nextLine(line, deadline, Take::Reply);
         if (r != MORVA_OK) break;
-        if (isStatusLine(line)) {
-            statusLines.push_back(std::move(line));
-            continue;
-        }
         s_.log("< " + line + (isSyncReply(line) ? "" : " (late, dropped)"));
     }
-    s_.lines_.insert(s_.lines_.begin(), statusLines.begin(), statusLines.end());
     if (r == MORVA_ERR_ABORTED) return s_.logged("aborted", r);
     if (r == MORVA_ERR_COMM) return r;
     s_.outOfStep_ = false;
@@ -280,7 +319,7 @@ int Exchange::resync() {
 
 int Exchange::query(std::string_view text, std::string& reply, long long timeoutMs) {
     if (const int r = send(text, true); r != 0) return r;
-    return readLine(&reply, timeoutMs, true);
+    return readLine(&reply, timeoutMs);
 }
 
 int Exchange::judge(std::string_view text) {
@@ -317,7 +356,10 @@ void Exchange::flush() {
 void Exchange::dropStatusLines() {
     takeInAvailable();
     auto& lines = s_.lines_;
-    lines.erase(std::remove_if(lines.begin(), lines.end(), isStatusLine), lines.end());
+    const auto kept = std::stable_partition(lines.begin(), lines.end(),
+                                            [](const std::string& line) { return !isStatusLine(line); });
+    for (auto it = kept; it != lines.end(); ++it) s_.log("< " + *it + " (status line, dropped)");
+    lines.erase(kept, lines.end());
 }
 
 // ---- Session ----
@@ -397,17 +439,17 @@ void Session::loseLink(std::string_view why) {
     emitProtocol("link lost: " + std::string(why));
 }
 
-void Session::noteCommand(const std::string& lower) {
+void Session::noteCommand(std::string_view text) {
     if (bootLoaderLink_) return;
-    syncRepliesOwed_ += countSyncQueries(lower);
-    repliesOwed_ += countRepliesAsked(lower);
-    if (asksRestart(lower)) restarting_ = true;
-    if (lower.find("1 setipreter") != std::string::npos) {
+    const CommandsAsked asked = readCommands(text);
+    syncRepliesOwed_ += asked.syncQueries;
+    repliesOwed_ += asked.replies;
+    if (asked.restart) restarting_ = true;
+    if (occurrences(text, "1 setipreter") != 0) {
         // The foreign set never answered the questions it was asked.
         quira_ = false;
         syncRepliesOwed_ = 0;
-    } else if (lower.find("ipreter 2") != std::string::npos ||
-               lower.find("2 setipreter") != std::string::npos) {
+    } else if (occurrences(text, "ipreter 2") != 0 || occurrences(text, "2 setipreter") != 0) {
         quira_ = true;
     }
 }
@@ -577,6 +619,24 @@ int Session::sendString(const char* command, char* reply, int size, int read, in
         // A send-only call that passes a buffer gets the line when one comes in time.
         if (read == 0 && r != MORVA_ERR_ABORTED) return MORVA_OK;
         return r;
+    });
+}
+
+int Session::receiveLine(Take take, char* line, int size, int timeoutMs) {
+    return exchange([&](Exchange& x) {
+        if (line != nullptr && size > 0) line[0] = '\0';
+        std::string taken;
+        const int r = x.readLine(&taken, timeoutMs, take);
+        if (r == 0) copyReply(taken, line, size);
+        return r;
+    });
+}
+
+int Session::unaskedCount(int* count) {
+    return exchange([&](Exchange& x) {
+        x.dropUnasked();
+        *count = unaskedDropped_;
+        return MORVA_OK;
     });
 }
 

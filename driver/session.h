@@ -15,17 +15,22 @@
 // line resembles, and drops every line up to that reply. Every "?statusaxis" the session
 // sent is counted, so an earlier one that is still unanswered is waited for as well and
 // never mistaken for the new one. (While the controller runs the foreign QUIRA set, which
-// knows no such question, the lines that have arrived are dropped instead.) End-of-move status lines
-// ("@@@@.") met on the way stay queued for the callers that wait for them. Lines read without a command (the
-// terminal's reader, the further lines of a multi-line reply) neither put the session out of step when none
-// comes nor cause a resynchronisation.
+// knows no such question, the lines that have arrived are dropped instead.) Lines read
+// without a command (the further lines of a multi-line reply) neither put the session out
+// of step when none comes nor cause a resynchronisation.
+//
+// An end-of-move status line ("@@@@.") is never the reply of a question, on any road: a
+// read for a reply passes over the status lines it meets and leaves them queued, in the
+// order they came, for the calls that wait for a move's end (TVQ_ReceiveLine); a terminal
+// takes every line as it came.
 //
 // A controller also sends lines nobody asked for. Before a question (a command whose reply
 // its call waits for) the lines that came while no reply was owed are dropped, end-of-move
-// status lines kept. One that comes after the question went out is taken for its reply:
-// a caller that finds it no answer to its question (a typed export here, the program
-// through TVQ_SetOutOfStep) puts the session out of step, so that the answer behind it
-// reaches no one.
+// status lines kept, and counted (TVQ_GetUnaskedCount), so that a transfer learns that a
+// reply it took may have been such a line. One that comes after the question went out is
+// taken for its reply: a caller that finds it no answer to its question (a typed export
+// here, the program through TVQ_SetOutOfStep) puts the session out of step, so that the
+// answer behind it reaches no one.
 //
 // A link is lost when the peer closes it or sending fails. A controller that is switched
 // off or loses its cable gives no such sign (a serial line never does, a TCP connection
@@ -52,6 +57,13 @@ namespace morva {
 
 class Session;
 
+// Which of the lines that came a read takes.
+enum class Take {
+    Reply,       // the oldest line that is no end-of-move status line
+    StatusLine,  // the oldest end-of-move status line
+    AnyLine,     // the oldest line, whatever it is
+};
+
 // The exclusive use of a session's connection for one call.
 class Exchange {
   public:
@@ -65,10 +77,10 @@ class Exchange {
     int send(std::string_view text, bool question = false);
     // Writes the text as given and expects nothing of it (the probes of a connect).
     int write(std::string_view text);
-    // Takes the oldest reply line, waiting up to timeoutMs: 0, 4004, 4007, 4009.
-    // With skipStatusLines automatic status lines ("@@@@.") met on the way are dropped.
-    int readLine(std::string* line, long long timeoutMs, bool skipStatusLines = false);
-    // send, then the next line that is not an automatic status line.
+    // Takes the oldest line of the kind, waiting up to timeoutMs: 0, 4004, 4007, 4009. The
+    // lines it passes over stay queued in their order.
+    int readLine(std::string* line, long long timeoutMs, Take take = Take::Reply);
+    // send, then the reply.
     int query(std::string_view text, std::string& reply, long long timeoutMs);
     // Sends the text followed by "?err\r" and returns the controller's error number, or a
     // driver code when the exchange failed.
@@ -81,6 +93,9 @@ class Exchange {
     void flush();
     // Drops the queued automatic status lines and keeps the rest.
     void dropStatusLines();
+    // While no reply is owed, every line that has arrived came unasked: it goes, but for
+    // end-of-move status lines, which stay for the callers that wait for them.
+    void dropUnasked();
     // The reply the caller took is no answer to its question (a line the controller sent
     // unasked came first, or a reply of another shape): the answer may still be on its
     // way, so the session is out of step. Returns 4004.
@@ -89,13 +104,15 @@ class Exchange {
     Session& session() { return s_; }
 
   private:
-    void takeIn();
-    // While no reply is owed, every line that has arrived came unasked: it goes, but for
-    // end-of-move status lines, which stay for the callers that wait for them.
-    void dropUnasked();
-    // The oldest line, waiting up to the deadline: 0, 4004, 4007, 4009.
-    int nextLine(std::string& line, const steady::Deadline& deadline);
-    std::string popLine();
+    // Splits the bytes that came into lines; none: the link is gone.
+    void takeBytes(const char* buffer, std::size_t n);
+    // At most a few end-of-move status lines wait for a caller; the oldest goes first.
+    void keepFewStatusLines();
+    // Whether a read of the kind takes the line.
+    bool takes(Take take, const std::string& line) const;
+    // The oldest line of the kind, waiting up to the deadline: 0, 4004, 4007, 4009.
+    int nextLine(std::string& line, const steady::Deadline& deadline, Take take);
+    std::string popLine(std::size_t at = 0);
     int resync();
     // A wait for a reply the controller owed ran out: true when this question, left without
     // a byte, is the third in a row and the link is now lost.
@@ -129,8 +146,13 @@ class Session {
     int disconnect();
     int sendString(const char* command, char* reply, int size, int read, int timeoutMs);
     int flush();
+    // TVQ_ReceiveLine: a line of the kind that came, without a command.
+    int receiveLine(Take take, char* line, int size, int timeoutMs);
     // TVQ_SetOutOfStep: the caller found the reply it took no answer to its question.
     int setOutOfStep();
+    // TVQ_GetUnaskedCount: the unasked lines that have arrived dropped, how many were
+    // dropped since the connect.
+    int unaskedCount(int* count);
     int abort();
     int stopAxes();
 
@@ -190,8 +212,9 @@ class Session {
     // The link is gone for good (the peer closed it, writing failed, the controller fell
     // silent): said once.
     void loseLink(std::string_view why);
-    // Counts the "?statusaxis" of a command and follows switches of the instruction set.
-    void noteCommand(const std::string& lowerCaseText);
+    // Counts the "?statusaxis" and the replies a command text asks for and follows
+    // switches of the instruction set.
+    void noteCommand(std::string_view text);
     void emitProtocol(std::string_view text);
     void handToSink(int kind, int value, const char* text);
 
@@ -217,6 +240,8 @@ class Session {
 
     // Touched only by the holder of the gate.
     std::deque<std::string> lines_;
+    // Lines dropped as unasked since the connect (end-of-move status lines are kept).
+    int unaskedDropped_ = 0;
     std::string partial_;
     bool outOfStep_ = false;
     // Questions in a row the controller left without a byte of reply.

@@ -150,6 +150,11 @@ void Controller::shape(const Fault& fault, Reply& reply) {
         case FaultKind::Garbage:
             reply.text = std::string(kGarbageLine) + '\r' + reply.text;
             return;
+        case FaultKind::Status:
+            // A move that ends just then: the line it sends with automatic status lines on.
+            if (state_.params.globalNumber("autostatus") != 0)
+                reply.text = state_.statusChars() + ".\r" + reply.text;
+            return;
         case FaultKind::Cut:
             reply.text.resize(reply.text.size() / 2);
             return;

@@ -16,6 +16,7 @@ enum class FaultKind {
     NoReply,   // the line is lost on its way: not executed, not answered
     Late,      // the reply leaves some milliseconds late
     Garbage,   // a garbage line goes out before the reply
+    Status,    // an end-of-move status line goes out before the reply
     Cut,       // only the first half of the reply goes out
     LinkLost,  // the link is lost once the line is answered
     Replace    // the line's reply is another text

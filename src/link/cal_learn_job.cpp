@@ -9,6 +9,7 @@
 #include "core/controller_units.h"
 #include "core/parameter_image.h"
 #include "link/cal_learn_pitch.h"
+#include "link/controller_exchange.h"
 #include "link/morva_driver.h"
 #include "link/morva_thread.h"
 #include "link/unit_gate.h"
@@ -397,13 +398,15 @@ int CalLearnStep(CMorvaThread& worker, int axis, int tasks, int direction) {
             if ((tasks & (kTaskMotor | kTaskTest)) == 0) return -1;
         }
     }
+    // Each run ends with its end-of-move line, which no question takes for its reply.
     std::string reply;
     if (n > 0) {
         UnitSend send;
-        Exchange(MoveOffCommand(send, axis), reply, kMoveOffTimeoutMs);
+        RunMove(MoveOffCommand(send, axis).c_str(), reply, kMoveOffTimeoutMs);
     }
     const int timeoutMs = n > 0 ? kCalTimeoutMs : kFirstCalTimeoutMs;
-    const bool sent = Exchange(Format(learn ? "!callrn %c\r" : "!cal %c\r", kLower[axis]), reply, timeoutMs);
+    const bool sent =
+        RunMove(Format(learn ? "!callrn %c\r" : "!cal %c\r", kLower[axis]).c_str(), reply, timeoutMs) == 0;
     if (const int error = CalibrationError(sent, reply, axis); error != 0) {
         worker.PostToWindow(WorkerTarget::ManualMovePage, WM_CAL_PROGRESS, error, 0);
         SendToWindow(worker, WM_CALLRN_PROGRESS, axis, kCalLearnAborted);

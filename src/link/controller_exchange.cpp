@@ -16,6 +16,14 @@ std::atomic<int> g_lastLinkLoss{0};
 // Exchanges that did not go whole, and replies that were no answer to their question.
 std::atomic<int> g_exchangeBreaks{0};
 
+// The driver's count of the lines it dropped as unasked, those that have arrived dropped
+// first; -1 when it cannot tell.
+int UnaskedLines() {
+    int count = 0;
+    if (!DriverReady() || g_Driver->TVQ_GetUnaskedCount(&count) != 0) return -1;
+    return count;
+}
+
 int Noted(int result) {
     if (result == MORVA_ERR_COMM || result == MORVA_ERR_SEND) {
         g_lastLinkLoss = result;
@@ -45,6 +53,28 @@ int SendCommand(const char* command, int timeoutMs) {
     const int result = Noted(g_Driver->TVQ_SendString(command, nullptr, 0, 0, timeoutMs));
     RecordExchange(command != nullptr ? command : "", result, {});
     return result;
+}
+
+int SendMoveCommand(const char* command, int timeoutMs) {
+    if (!DriverReady()) return -1;
+    if (const int r = Noted(g_Driver->TVQ_GetAutoStatus(nullptr)); ExchangeBroken(r)) return r;
+    return SendCommand(command, timeoutMs);
+}
+
+int ReadStatusLine(std::string& line, int timeoutMs) {
+    line.clear();
+    if (!DriverReady()) return -1;
+    char buffer[64] = {};
+    const int result = Noted(
+        g_Driver->TVQ_ReceiveLine(MORVA_LINE_STATUS, buffer, static_cast<int>(sizeof buffer), timeoutMs));
+    if (result == 0) line = buffer;
+    return result;
+}
+
+int RunMove(const char* command, std::string& statusLine, int timeoutMs) {
+    statusLine.clear();
+    if (const int r = SendMoveCommand(command, timeoutMs); r != 0) return r;
+    return ReadStatusLine(statusLine, timeoutMs);
 }
 
 int LinkLossCount() {
@@ -86,10 +116,10 @@ int NoteExchangeResult(int result) {
     return result;
 }
 
-ExchangeWatch::ExchangeWatch() : breaks_(g_exchangeBreaks.load()) {}
+ExchangeWatch::ExchangeWatch() : breaks_(g_exchangeBreaks.load()), unasked_(UnaskedLines()) {}
 
 bool ExchangeWatch::Whole() const {
-    return g_exchangeBreaks.load() == breaks_ && !DriverLinkLost();
+    return g_exchangeBreaks.load() == breaks_ && UnaskedLines() == unasked_ && !DriverLinkLost();
 }
 
 int LeadingInt(const std::string& reply, int fallback) {

@@ -14,6 +14,19 @@ int SendQuery(const char* command, std::string& reply, int maxChars, int timeout
 // Sends the command without waiting for a reply.
 int SendCommand(const char* command, int timeoutMs);
 
+// The road of a move's end. No question ever takes an end-of-move status line ("@@@@.")
+// for its reply: the driver keeps such lines, in the order they came, for these calls.
+//
+// Sends a command that starts a motion whose end the caller waits for, after dropping the
+// status lines of earlier moves, so that the wait takes this move's. The driver's result.
+int SendMoveCommand(const char* command, int timeoutMs);
+// The oldest end-of-move status line not yet taken, waiting up to timeoutMs for one (0: one
+// that has come). The driver's result (4007 when none came); the line is empty unless one
+// came.
+int ReadStatusLine(std::string& line, int timeoutMs);
+// SendMoveCommand, then ReadStatusLine: the line that ends the move.
+int RunMove(const char* command, std::string& statusLine, int timeoutMs);
+
 // The result of the last exchange through these helpers that found the link lost
 // (4004, 4008), and how many did so far; a caller compares the count before and after
 // a sequence of exchanges.
@@ -41,7 +54,9 @@ bool ExchangeBroken(int result);
 int NoteExchangeResult(int result);
 
 // Whether every exchange of a transfer went whole since the watch began: no reply was no
-// answer to its question, no result broke an exchange, the link is up.
+// answer to its question, no result broke an exchange, no line came that nobody asked for
+// (a reply taken before it may have been such a line, its answer dropped behind it), the
+// link is up. End-of-move status lines are no such lines.
 class ExchangeWatch {
   public:
     ExchangeWatch();
@@ -49,6 +64,7 @@ class ExchangeWatch {
 
   private:
     int breaks_;
+    int unasked_;
 };
 
 // Integer at the start of a reply (after blanks), or the fallback when there is none; one

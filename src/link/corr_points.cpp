@@ -11,6 +11,7 @@
 #include "core/parameter_image.h"
 #include "core/program_folders.h"
 #include "files/ini_format.h"
+#include "link/controller_exchange.h"
 #include "link/controller_identity.h"
 #include "link/morva_driver.h"
 #include "link/morva_thread.h"
@@ -65,13 +66,10 @@ bool Ask(const std::string& command, std::string& reply, int size, int timeoutMs
     return result == 0;
 }
 
-// A move answers with its auto-status line once it has ended, which is the reply to judge
-// (a 'T' or 'E' in it tells a failed calibration), so it is not skipped as a query's is.
+// A move ends with its end-of-move status line, which is what to judge (a 'T' or 'E' in
+// it tells a failed calibration).
 bool Move(const std::string& command, std::string& reply, int timeoutMs) {
-    char buffer[kReplySize + 2] = {};
-    const int result = g_Driver->TVQ_SendString(command.c_str(), buffer, kReplySize, 1, timeoutMs);
-    reply = buffer;
-    return result == 0;
+    return RunMove(command.c_str(), reply, timeoutMs) == 0;
 }
 
 // Positions go to the controller and come from it in the unit it uses for the axis:

@@ -8,6 +8,7 @@
 #include "core/format_text.h"
 #include "core/parameter_image.h"
 #include "link/cal_learn_job.h"
+#include "link/controller_exchange.h"
 #include "link/controller_identity.h"
 #include "link/identification.h"
 #include "link/morva_driver.h"
@@ -174,11 +175,10 @@ int PreparePitchCompXY(CMorvaThread& worker) {
     if (!Usable(worker)) return 0;
     g_Driver->TVQ_SetAutoStatus(1);
     if (!Usable(worker)) return 0;
-    char reply[80] = {};
-    if (g_Driver->TVQ_SendString("!moc x\r!moc y\r", reply, 64, 1, kLongMoveTimeoutMs) != 0) return 0;
-    if (std::string(reply).find('M') != std::string::npos &&
-        g_Driver->TVQ_SendString(nullptr, reply, 64, 1, kLongMoveTimeoutMs) != 0)
-        return 0;
+    // The first end line may still show the other axis moving.
+    std::string line;
+    if (RunMove("!moc x\r!moc y\r", line, kLongMoveTimeoutMs) != 0) return 0;
+    if (line.find('M') != std::string::npos && ReadStatusLine(line, kLongMoveTimeoutMs) != 0) return 0;
     return 1;
 }
 
@@ -347,10 +347,10 @@ class PitchMeasurement {
         code_ = ControllerError();
     }
     bool Stopped() const { return !worker_.NotStopped(); }
-    // A long move or run with its reply, then the controller's error into the code.
+    // A long move or run up to its end line, then the controller's error into the code.
     bool LongCommand(const std::string& command) {
-        char reply[kReplySize + 2] = {};
-        g_Driver->TVQ_SendString(command.c_str(), reply, kReplySize, 1, kLongMoveTimeoutMs);
+        std::string line;
+        RunMove(command.c_str(), line, kLongMoveTimeoutMs);
         code_ = ControllerError();
         return !Stopped() && code_ == 0;
     }
@@ -418,9 +418,8 @@ bool PitchMeasurement::RangeMeasure() {
 std::array<double, 3> PitchMeasurement::DifferenceReadings(const std::array<double, 3>& at) {
     std::array<double, 3> d{};
     for (int i = 0; i < 3; ++i) {
-        char reply[kReplySize + 2] = {};
-        g_Driver->TVQ_SendString(FormatText("!moa %c %.4lf\r", c_, at[i]).c_str(), reply, kReplySize, 1,
-                                 kLongMoveTimeoutMs);
+        std::string line;
+        RunMove(FormatText("!moa %c %.4lf\r", c_, at[i]).c_str(), line, kLongMoveTimeoutMs);
         steady::sleepMs(100);
         double first = 0;
         if (!ReadFirstDouble(Ask(FormatText("?ctrdiff %c\r", c_), kSettingTimeoutMs), first)) {
@@ -458,9 +457,8 @@ bool PitchMeasurement::SampleStep(double base, int step, double slope,
         }
         if (code_ != 0) return false;
         const double target = base + (step - j) * pitch_ / kStepsPerRevolution;
-        char reply[kReplySize + 2] = {};
-        g_Driver->TVQ_SendString(FormatText("!moa %c %.4lf\r", c_, target).c_str(), reply, kReplySize, 1,
-                                 kSampleMoveTimeoutMs);
+        std::string line;
+        RunMove(FormatText("!moa %c %.4lf\r", c_, target).c_str(), line, kSampleMoveTimeoutMs);
         if (step < 0 || j > 1) continue;
         double first = 0;
         if (!ReadFirstDouble(Ask(FormatText("?pos %c\r?pos %c\r", c_, c_), kSettingTimeoutMs), first)) {
@@ -545,9 +543,8 @@ void MeasurePitchComp(CMorvaThread& worker, int axis, int followUp) {
     }
     int code = m.code();
     if (SavePitchCompParams(worker, 0, axis) == 0) code = -1;
-    char reply[kReplySize + 2] = {};
-    g_Driver->TVQ_SendString(FormatText("!moc %c\r", kAxisLetters[axis]).c_str(), reply, kReplySize, 1,
-                             kLongMoveTimeoutMs);
+    std::string line;
+    RunMove(FormatText("!moc %c\r", kAxisLetters[axis]).c_str(), line, kLongMoveTimeoutMs);
     code = ControllerError();
     if (!worker.NotStopped()) {
         if (worker.m_bExit.load() == 0) Report(worker, target, -1, axis);

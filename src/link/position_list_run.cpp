@@ -9,6 +9,7 @@
 #include "app/page_helpers.h"
 #include "core/settings.h"
 #include "files/position_list_file.h"
+#include "link/controller_exchange.h"
 #include "link/controller_identity.h"
 #include "link/morva_driver.h"
 #include "link/morva_thread.h"
@@ -69,10 +70,6 @@ std::string StopKeyMoveCommand(const RowTarget& t) {
     const int count = std::clamp(g_AxisCount, 0, 4);
     for (int axis = 0; axis < count; ++axis) command += " " + TrimmedDouble(t.values[axis], 12, true);
     return command + "\r";
-}
-
-bool IsAutoStatusLine(const char* reply) {
-    return std::strlen(reply) > 4 && std::strchr(reply + 4, '.') != nullptr;
 }
 
 bool ListRunAlive(const CMorvaThread& w) {
@@ -147,7 +144,7 @@ bool EndListRun(CMorvaThread& w, int error) {
 // stops it. False when the run has ended.
 void SendStopKeyMove(const RowTarget& target) {
     const std::string command = StopKeyMoveCommand(target);
-    g_Driver->TVQ_SendString(command.c_str(), nullptr, 0, 0, kLineTimeoutMs);
+    SendMoveCommand(command.c_str(), kLineTimeoutMs);
 }
 
 bool AwaitStopKeyMove(CMorvaThread& w, int decision, int& stopState, int& lastKeyLevel) {
@@ -157,10 +154,8 @@ bool AwaitStopKeyMove(CMorvaThread& w, int decision, int& stopState, int& lastKe
         char reply[32] = {};
         if (const int r = g_Driver->TVQ_SendString(poll.c_str(), reply, 31, 1, kKeyTimeoutMs); r != 0)
             return EndListRun(w, r);
-        if (IsAutoStatusLine(reply)) {
-            char rest[32] = {};
-            if (const int r = g_Driver->TVQ_SendString(nullptr, rest, 31, 1, kLineTimeoutMs); r != 0)
-                return EndListRun(w, r);
+        // The key's reply never is the status line, which waits for this read.
+        if (std::string status; ReadStatusLine(status, 0) == 0) {
             if (stopState == kNotStopped) PostListState(w, kListStateArrived);
             return true;
         }

@@ -22,20 +22,8 @@
 
 std::atomic<unsigned> g_AxisExtraWord{0};
 
-namespace {
-
-// The line a controller sends on its own at the end of a move: one character per axis and '.'.
-bool IsAutoStatusLine(const char* line) {
-    return std::strlen(line) == 5 && line[4] == '.';
-}
-
-}  // namespace
-
 int WorkerExchange(const char* command, char* reply, int size, int timeoutMs) {
-    int result = g_Driver->TVQ_SendString(command, reply, size, 1, timeoutMs);
-    while (result == 0 && IsAutoStatusLine(reply))
-        result = g_Driver->TVQ_SendString(nullptr, reply, size, 1, timeoutMs);
-    return result;
+    return g_Driver->TVQ_SendString(command, reply, size, 1, timeoutMs);
 }
 
 namespace {

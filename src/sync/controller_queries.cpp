@@ -11,6 +11,28 @@ int AskController(const std::string& command, std::string& reply, int replySize,
     return SendQuery(command.c_str(), reply, replySize - 1, timeoutMs);
 }
 
+namespace {
+
+// A reply that came and does not fit its question's pattern: the driver is told, so that
+// the answer still on its way reaches no one. The pattern's outcome, passed through.
+template <class T>
+T Judged(bool fits, T value) {
+    if (!fits) ReplyNotAnAnswer();
+    return value;
+}
+
+}  // namespace
+
+std::optional<std::string> AskAgreedText(const std::string& command, int replySize, int timeoutMs) {
+    std::string first;
+    std::string second;
+    if (AskController(command, first, replySize, timeoutMs) != 0 ||
+        AskController(command, second, replySize, timeoutMs) != 0)
+        return std::nullopt;
+    if (first != second) return Judged(false, std::nullopt);
+    return first;
+}
+
 int QueryAxisDouble(int axis, const char* keyword, double* value, double firmwareThreshold) {
     if (value == nullptr) return kQueryNoTarget;
     const char letter = "xyza"[axis & 3];
@@ -19,9 +41,12 @@ int QueryAxisDouble(int axis, const char* keyword, double* value, double firmwar
     std::string reply;
     for (int tries = 0; tries < kAtSignTries; ++tries) {
         if (AskController(command, reply, 64, 150) != 0) return kQueryNoReply;
+        // A controller still busy answers '@'; an end-of-move status line is never the
+        // reply (the driver keeps those for the waits of a move's end).
         if (reply.find('@') != std::string::npos) continue;
         *value = ParseRoundedReply(reply.c_str(), ReplyDigits());
-        return OneNumber(reply) ? kQueryReplied : kQueryNotOneNumber;
+        const bool one = OneNumber(reply).has_value();
+        return Judged(one, one ? kQueryReplied : kQueryNotOneNumber);
     }
     return kQueryNoReply;
 }
@@ -32,10 +57,10 @@ int QueryBitString(const char* command, int* mask) {
     if (AskController(command, reply, 32, 150) != 0) return 0;
     char word[32] = {};
     int extra = 0;
-    if (std::sscanf(reply.c_str(), "%31s %d", word, &extra) != 1) return 0;
+    if (std::sscanf(reply.c_str(), "%31s %d", word, &extra) != 1) return Judged(false, 0);
     int bits = 0;
     for (int i = 0; i < 16; ++i) {
-        if (word[i] != '0' && word[i] != '1') return 0;
+        if (word[i] != '0' && word[i] != '1') return Judged(false, 0);
         if (word[i] == '1') bits |= 1 << i;
     }
     *mask = bits;
@@ -48,12 +73,13 @@ int QueryDoubles(int n, const char* command, std::array<double, 4>& values) {
     if (AskController(command, reply, 128, 150) != 0) return 0;
     const int read =
         std::sscanf(reply.c_str(), "%lf %lf %lf %lf", &values[0], &values[1], &values[2], &values[3]);
-    return read == n ? n : 0;
+    return Judged(read == n, read == n ? n : 0);
 }
 
 int QueryIntValues(int n, const char* command, std::array<int, 4>& values) {
     for (int i = 0; i < n; ++i) values[static_cast<std::size_t>(i)] = 0;
     std::string reply;
     if (AskController(command, reply, 128, 150) != 0) return 0;
-    return IntList(reply, values) == n ? 1 : 0;
+    const bool exact = IntList(reply, values) == n;
+    return Judged(exact, exact ? 1 : 0);
 }

@@ -2,6 +2,7 @@
 // Small queries the parameter engines share: one per-axis number with its significant
 // digits, a 16-character bit string, and lists of up to four numbers or integers.
 #include <array>
+#include <optional>
 #include <string>
 
 #include "link/controller_exchange.h"
@@ -29,6 +30,13 @@ auto AskAnswer(const std::string& command, int replySize, int timeoutMs, Parse p
     return value;
 }
 
+// A text the controller keeps (a name, a date, a serial number): any reply fits a text, so
+// one that is no answer (a line sent unasked in front of it, another reply in its place)
+// has no shape to tell it by. The question is asked twice, and the text taken only when both
+// replies agree; otherwise nothing, the replies no answer (ReplyNotAnAnswer). Nothing, too,
+// when an exchange failed.
+std::optional<std::string> AskAgreedText(const std::string& command, int replySize, int timeoutMs);
+
 // Results of QueryAxisDouble.
 inline constexpr int kQueryReplied = 0;
 inline constexpr int kQueryNoReply = 1;
@@ -43,6 +51,9 @@ inline constexpr int kAtSignTries = 20;
 // controller's significant digits: kQueryReplied, or kQueryNotOneNumber when the reply
 // was not exactly one number (a sentinel is then stored). kQueryNoReply when the query
 // failed or the controller kept answering '@'.
+//
+// These queries take a reply only through their pattern: one that came and does not fit
+// is no answer to the question (ReplyNotAnAnswer).
 int QueryAxisDouble(int axis, const char* keyword, double* value, double firmwareThreshold);
 
 // A reply word of at least 16 characters '0'/'1' with nothing behind it: 1 with the

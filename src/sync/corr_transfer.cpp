@@ -89,9 +89,10 @@ std::optional<std::vector<double>> AskNumbers(const std::string& command, int n)
     return std::vector<double>(values, values + n);
 }
 
-// A text reply with leading blanks removed; empty when blank, nothing when the query failed.
+// A text reply with leading blanks removed; empty when blank, nothing when the query failed
+// or its two replies did not agree.
 std::optional<std::string> AskText(const std::string& command) {
-    const auto reply = AskEts(command, 128, 300);
+    const auto reply = AskAgreedText(command, 128, 300);
     if (!reply) return std::nullopt;
     const auto start = reply->find_first_not_of(' ');
     return start == std::string::npos ? std::string() : reply->substr(start);
@@ -108,13 +109,16 @@ class CorrExport {
   public:
     CorrExport(int slot, CorrExportReport& report) : slot_(slot), report_(report) {}
 
+    // A line that came unasked after a reply was taken means that the reply (a text takes
+    // any) may have been no answer: the export fails.
     bool Run() {
         QuietWorker();
+        const ExchangeWatch watch;
         Write1D();
         Flush();
         Write2D();
         WriteTemp();
-        return !failed_;
+        return !failed_ && watch.Whole();
     }
     const IniOut& Out() const { return out_; }
 
@@ -133,7 +137,7 @@ class CorrExport {
         return text.value_or("");
     }
     std::string Reply(const std::string& command) {
-        const auto reply = AskEts(command, 128, 300);
+        const auto reply = AskAgreedText(command, 128, 300);
         if (!reply) Fail();
         return reply.value_or("");
     }

@@ -103,7 +103,7 @@ void SelectSlotForRead(EtsRead& read) {
 // A reply of at least 8 characters; a leading zero of a longer serial number or a
 // second zero is no part of it.
 void ReadStageSerial(EtsRead& read) {
-    const auto reply = AskEts(read.Command("?stagesn %d\r"), 64);
+    const auto reply = AskAgreedText(read.Command("?stagesn %d\r"), 64, 150);
     if (!reply) return read.Gap();
     if (reply->size() < 8) return read.Fail();
     const bool skipZero = reply->rfind("00", 0) == 0 || (reply->size() > 9 && (*reply)[0] == '0');
@@ -112,7 +112,7 @@ void ReadStageSerial(EtsRead& read) {
 
 // "-" stands for an empty text; a failure is no failure of the read, but leaves a gap.
 std::string PartText(EtsRead& read, const char* format, std::size_t maxChars) {
-    const auto reply = AskEts(read.Command(format), 64);
+    const auto reply = AskAgreedText(read.Command(format), 64, 150);
     if (!reply) read.Gap();
     if (!reply || *reply == "-") return {};
     return cp1252::truncateChars(*reply, maxChars);
@@ -521,6 +521,9 @@ int CDialogLoadSave::ReadEtsSlots(int slot, int (*identify)()) {
     }
     PauseWorker();
     g_Driver->TVQ_FlushBuffer(0);
+    // A line that came unasked after a reply was taken means that the reply (a text takes
+    // any) may have been no answer: the read fails.
+    const ExchangeWatch watch;
     int first = 0;
     int last = 0;
     if (!EtsSlotRange(slot, first, last)) return 0;
@@ -548,6 +551,7 @@ int CDialogLoadSave::ReadEtsSlots(int slot, int (*identify)()) {
         whole = whole && read.Whole();
     }
     HideEtsBusy();
+    if (!watch.Whole()) result = 0;
     m_bEtsReadWhole = whole && result != 0;
     return result;
 }

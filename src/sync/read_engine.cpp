@@ -197,6 +197,10 @@ int CDialogLoadSave::ReadParameters(int firstAxis, int lastAxis, int withEts) {
     LogTransferError(protocol, "Error", 0, -1);
     ShowBusyPicture(true);
 
+    // A reply that was no answer, or a line that came unasked after a reply was taken (a
+    // text takes any), means replies out of step with their questions: the read fails,
+    // also where no row found a reply it could not take.
+    const ExchangeWatch watch;
     ParameterRead read(firstAxis, lastAxis, protocol);
     ReadSetupRows(read);
     if (withEts != 0) {
@@ -219,6 +223,7 @@ int CDialogLoadSave::ReadParameters(int firstAxis, int lastAxis, int withEts) {
     ReadMotionRows(read);
     ReadEncoderRows(read);
     ReadDeviceRows(read);
+    if (read.Failures() == 0 && !watch.Whole()) read.Fail(-1, "Replies", "Read Error");
 
     RefreshReadPages(firstAxis, lastAxis);
     ShowBusyPicture(false);

@@ -282,6 +282,8 @@ TEST_F(Typed, AutomaticStatusLinesDoNotDisturbReplies) {
     std::this_thread::sleep_for(std::chrono::milliseconds(50));
     EXPECT_EQ(TVQ_GetAutoStatus(id_, nullptr), 0);
     EXPECT_EQ(ask(nullptr, 100), "left");
+    char line[16] = {};
+    EXPECT_EQ(TVQ_ReceiveLine(id_, MORVA_LINE_STATUS, line, 15, 0), MORVA_ERR_TIMEOUT);
 }
 
 TEST_F(Typed, SettingsAreJudgedByTheErrorRegister) {

@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <future>
 #include <sstream>
 #include <string>
@@ -37,6 +38,7 @@ class Resync : public drivertest::DriverSession {
             // A line sent unasked just before the answer.
             if (line == "?err" && strayBeforeError_.exchange(false)) return "#stray#\r0\r";
             if (line == "?stray") return "#stray#\ranswer\r";
+            if (line == "?wrapped") return "@@@@.\rwrapped\r@@@@.\r";
             if (line == "?statusaxis" && !knowsStatusAxis_) return {};
             return fake::nativeReply(line);
         });
@@ -50,6 +52,19 @@ class Resync : public drivertest::DriverSession {
         c_.setDelayMs(300);
         EXPECT_EQ(ask(command, 100), "[4007]");
         c_.setDelayMs(0);
+    }
+
+    // The oldest end-of-move status line, or the result code in brackets.
+    std::string statusLine(int timeoutMs) {
+        char line[64] = "unchanged";
+        const int r = TVQ_ReceiveLine(id_, MORVA_LINE_STATUS, line, 63, timeoutMs);
+        return r == 0 ? std::string(line) : "[" + std::to_string(r) + "]";
+    }
+
+    int unasked() {
+        int count = -1;
+        EXPECT_EQ(TVQ_GetUnaskedCount(id_, &count), 0);
+        return count;
     }
 
     std::string log() const {
@@ -91,8 +106,8 @@ TEST_F(Resync, AnAbortedCallsReplyIsDroppedToo) {
 TEST_F(Resync, EndOfMoveLinesStayForTheCallersThatWaitForThem) {
     missReply("?move\r");
     ASSERT_EQ(TVQ_SendString(id_, "!moa x 1\r", nullptr, 0, 0, 0), 0);
-    EXPECT_EQ(ask(nullptr, 1000), "@@@@.");
-    EXPECT_EQ(ask(nullptr, 100), "[4007]");
+    EXPECT_EQ(statusLine(1000), "@@@@.");
+    EXPECT_EQ(statusLine(100), "[4007]");
 }
 
 // The controller sends lines of its own: those that came while no reply was owed are not
@@ -103,16 +118,95 @@ TEST_F(Resync, LinesThatCameUnaskedAreDroppedBeforeTheNextQuestion) {
     EXPECT_EQ(TVQ_GetError(id_, &error), 0);
     EXPECT_EQ(error, 0);
     EXPECT_EQ(ask(nullptr, 100), "[4007]");
-    // A question of the command channel asks the same way; the end-of-move line waits in
-    // front of the answer, as for every caller that reads one (a typed export skips it).
+    // A question of the command channel asks the same way; the end-of-move lines wait for
+    // the callers that wait for a move's end, never in front of an answer.
     EXPECT_EQ(ask("?chatty\r"), "first");
     EXPECT_EQ(TVQ_SendString(id_, nullptr, nullptr, 0, 0, 0), 0);
-    EXPECT_EQ(ask("?echo b\r"), "@@@@.");
-    EXPECT_EQ(ask(nullptr, 1000), "b");
+    EXPECT_EQ(ask("?echo b\r"), "b");
+    EXPECT_EQ(statusLine(0), "@@@@.");
+    EXPECT_EQ(statusLine(0), "@@@@.");
+    EXPECT_EQ(statusLine(0), "[4007]");
     // A command sent without waiting for its reply leaves the lines for the reader.
     EXPECT_EQ(ask("?chatty\r"), "first");
     ASSERT_EQ(TVQ_SendString(id_, "?echo c\r", nullptr, 0, 0, 0), 0);
     EXPECT_EQ(ask(nullptr, 1000), "stray");
+}
+
+// An end-of-move line is never the reply of a question, whatever road the question takes;
+// it waits, in the order the lines came, for the caller that waits for a move's end, and a
+// terminal gets every line as it came.
+TEST_F(Resync, AnEndOfMoveLineNeverAnswersAQuestionOnAnyRoad) {
+    const struct {
+        const char* road;
+        std::function<std::string()> ask;
+        const char* reply;
+    } roads[] = {
+        {"a question", [this] { return ask("?echo q\r"); }, "q"},
+        {"the next line of a two-line reply",
+         [this] {
+             EXPECT_EQ(ask("?echo a\r?echo b\r"), "a");
+             return ask(nullptr);
+         },
+         "b"},
+        {"a typed question",
+         [this] {
+             int on = -1;
+             EXPECT_EQ(TVQ_GetPowerAmplifier(id_, &on), 0);
+             return std::to_string(on);
+         },
+         "1"},
+        {"the error number of a setting",
+         [this] { return std::to_string(TVQ_SetVelSingleAxis(id_, 1, 2.5)); }, "0"},
+        {"a question after a resynchronisation",
+         [this] {
+             missReply("?echo late\r");
+             return ask("?echo r\r", 2000);
+         },
+         "r"},
+    };
+    for (const auto& road : roads) {
+        SCOPED_TRACE(road.road);
+        ASSERT_EQ(TVQ_GetAutoStatus(id_, nullptr), 0);
+        c_.push("@@@@.\rMM@@.\r");
+        std::this_thread::sleep_for(std::chrono::milliseconds(30));
+        EXPECT_EQ(road.ask(), road.reply);
+        EXPECT_EQ(statusLine(100), "@@@@.");
+        EXPECT_EQ(statusLine(100), "MM@@.");
+        EXPECT_EQ(ask(nullptr, 50), "[4007]");
+    }
+    // More end-of-move lines than wait for a caller, also behind the reply: the oldest go,
+    // and the reply is still found among them.
+    std::string many;
+    for (int i = 0; i < 16; ++i) many += "@@@@.\r";
+    c_.push(many);
+    std::this_thread::sleep_for(std::chrono::milliseconds(30));
+    EXPECT_EQ(ask("?wrapped\r"), "wrapped");
+    ASSERT_EQ(TVQ_GetAutoStatus(id_, nullptr), 0);
+    // The terminal's reader takes every line in the order it came.
+    c_.push("@@@@.\r");
+    std::this_thread::sleep_for(std::chrono::milliseconds(30));
+    ASSERT_EQ(TVQ_SendString(id_, "?echo t\r", nullptr, 0, 0, 0), 0);
+    char line[64] = {};
+    ASSERT_EQ(TVQ_ReceiveLine(id_, MORVA_LINE_ANY, line, 63, 500), 0);
+    EXPECT_STREQ(line, "@@@@.");
+    ASSERT_EQ(TVQ_ReceiveLine(id_, MORVA_LINE_ANY, line, 63, 500), 0);
+    EXPECT_STREQ(line, "t");
+    EXPECT_EQ(TVQ_ReceiveLine(id_, 0, line, 63, 0), MORVA_ERR_RANGE);
+}
+
+// A line dropped before a question as one nobody asked for is counted, so that a transfer
+// learns that a reply it took may have been such a line; end-of-move lines are not.
+TEST_F(Resync, TheLinesDroppedAsUnaskedAreCounted) {
+    const int before = unasked();
+    EXPECT_EQ(ask("?stray\r"), "#stray#");
+    c_.push("@@@@.\r");
+    std::this_thread::sleep_for(std::chrono::milliseconds(30));
+    EXPECT_EQ(unasked(), before + 1);
+    EXPECT_EQ(ask("?chatty\r"), "first");
+    EXPECT_EQ(ask("?echo a\r"), "a");
+    EXPECT_EQ(unasked(), before + 3);
+    EXPECT_EQ(statusLine(0), "@@@@.");
+    EXPECT_EQ(statusLine(0), "@@@@.");
 }
 
 // A line that comes after the question went out is taken for its reply. Whoever finds it

@@ -102,6 +102,37 @@ INSTANTIATE_TEST_SUITE_P(Profiles, AxisSetupOnSim, testing::Values("workbay", "w
 
 class AxisSetupActions : public AxisSetupOnSim {};
 
+// A move that ends while the connect reads the controller (a stage still moving from a
+// joystick or another program): its end-of-move status line comes where the last axis's
+// pitch is answered. The read takes it for no answer, and Store in Controller on the X-Axis
+// page then stores the set a connect at rest stores.
+TEST_F(AxisSetupActions, AConnectWhileAMoveEndsStoresWhatAConnectAtRestStores) {
+    std::string stored[2];
+    for (int moving = 0; moving < 2; ++moving) {
+        SCOPED_TRACE(moving);
+        SimSetup sim = SimSetup::Tcp("workbay");
+        if (moving != 0) {
+            sim.Fault("?pitch@4:status:once");
+            g_DialogConnect.Disconnect();
+            ASSERT_NO_FATAL_FAILURE(StartSim(std::move(sim)));
+            ASSERT_NO_FATAL_FAILURE(Connect("127.0.0.1"));
+            ASSERT_TRUE(pumpUntil([] { return g_Connected == 1; }, waits::Exchange()));
+            Show(kNodeFirstAxis);
+            g_PollingSuspended = 1;
+            ASSERT_TRUE(pumpUntil([] { return g_WorkerThread->m_bIdle.load() != 0; }, waits::Exchange()));
+        } else {
+            ASSERT_NO_FATAL_FAILURE(ConnectAndShow("workbay", kNodeFirstAxis));
+        }
+        EXPECT_EQ(g_DialogConnect.SetupTransferResult(), 1);
+        const std::vector<std::string> lines = Journal();
+        EXPECT_NE(std::find(lines.begin(), lines.end(), "?pitch a 16"), lines.end());
+        ui::prompter().scriptAnswer(ui::Answer::Ok);
+        EXPECT_TRUE(Flashed(Press(IDC_STORE), "OK."));
+        stored[moving] = Sim().control("stored");
+    }
+    EXPECT_EQ(stored[1], stored[0]);
+}
+
 TEST_F(AxisSetupActions, CancelOnTheStoreQuestionFlashesDashes) {
     ConnectAndShow("workbay", kNodeFirstAxis + 1);
     g_Settings.ShowErrorProtocol = 1;

@@ -161,4 +161,38 @@ TEST_F(BatchStoreFaults, AControllerThatKeepsItsUnitsIsSentNoPositionInAnother) 
         EXPECT_EQ(stored.count(kept), 1u) << kept;
 }
 
+// The real executable against a controller whose moves end while it asks: an end-of-move
+// status line in front of the reply to every line, from the connect on. The store of a
+// parameter file ends as one at rest, with the same set stored, and the read of a stage
+// memory writes the file a read at rest writes. (The in-process sweeps store and read every
+// kind of file.)
+TEST_F(BatchStoreFaults, AMoveEndingAtEveryReplyChangesNoStoreAndNoRead) {
+    const std::string ini = workDir_ + "stage.ini";
+    {
+        const std::unique_ptr<TestSim> source = TestSim::Start(SimSetup::Tcp());
+        ASSERT_TRUE(source);
+        Prepare(*source, kDistinctSettings);
+        ASSERT_EQ(Run({"READ", "127.0.0.1", ini}, source->TcpPort()).out,
+                  "0, Read INI file from MORVA = Successful\n");
+    }
+    std::string stored[2];
+    std::string files[2];
+    for (int moving = 0; moving < 2; ++moving) {
+        SCOPED_TRACE(moving);
+        SimSetup setup = SimSetup::Tcp();
+        if (moving != 0) setup.Fault("*:status");
+        const std::unique_ptr<TestSim> sim = TestSim::Start(std::move(setup));
+        ASSERT_TRUE(sim);
+        EXPECT_EQ(Run({"127.0.0.1", ini}, sim->TcpPort()).out, "0, Store INI file in MORVA = Successful\n");
+        stored[moving] = sim->Control().control("stored");
+        const std::string ets = workDir_ + "slot" + std::to_string(moving);
+        EXPECT_EQ(Run({"READ", "ETS0", "127.0.0.1", ets}, sim->TcpPort()).out,
+                  "0, Read ETS0 file from MORVA = Successful\n");
+        files[moving] = Slurp(ets + ".ets");
+    }
+    EXPECT_EQ(stored[1], stored[0]);
+    EXPECT_FALSE(files[0].empty());
+    EXPECT_EQ(files[1], files[0]);
+}
+
 }  // namespace

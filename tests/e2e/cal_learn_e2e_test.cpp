@@ -162,6 +162,31 @@ TEST_F(CalLearnE2e, XInBothDirectionsIsLearnedAndStoredInEts0) {
     EXPECT_EQ(g_EtsImage.Axis[0][0].CalLrnPos0, g_CalLearnResults.LrnEnc[0][0]);
 }
 
+// Each calibration run of the job ends with its end-of-move line, never with the reply to a
+// question: a status line in front of the replies to the job's questions (the signal
+// amplitudes before each run, the learned positions after it) changes nothing, and a
+// run waits for its own end.
+TEST_F(CalLearnE2e, AnEndOfMoveLineInFrontOfTheJobsRepliesChangesNothing) {
+    g_AxisParams[0].Encoder = 1;
+    for (const char* fault : {"?encamp:status", "?calpos:status", "?callrnpos:status"})
+        ASSERT_TRUE(Sim().addFault(fault));
+    ui::prompter().setMode(ui::Prompter::Mode::Batch);
+    std::string report;
+    std::string title;
+    WithWindow([&] {
+        Tick({IDC_CL_DEFAULT_X + 1, IDC_CL_ENCODER, IDC_CL_MOTOR});
+        Click(IDC_CL_START);
+        ASSERT_TRUE(JobEnded());
+        report = g_CalLearnJob.JobLog;
+        title = Window().itemText(IDC_CL_STATUS);
+    });
+    EXPECT_NE(report.find("Cal Learn X, dir 0 Enc Mot=OK  "), std::string::npos) << report;
+    EXPECT_EQ(title, "Result: OK");
+    EXPECT_EQ(AbortBoxes(), 0u);
+    EXPECT_EQ(JournalLines("!callrn x").size(), 5u);
+    EXPECT_NEAR(g_CalLearnResults.LrnEnc[0][0], 30000, 40);
+}
+
 // Once the job is stopped, by START or by a failed calibration run, no further run,
 // store or test starts; the encoder mode and the directions are put back, and the window
 // shows the abort.
@@ -175,7 +200,7 @@ TEST_F(CalLearnE2e, AStoppedJobStartsNothingMoreAndRestoresTheDirections) {
     const AbortCase cases[] = {
         {"START during a learn run", false, nullptr, "!callrn x"},
         {"START during a test run", true, nullptr, "!cal x"},
-        {"'E' in the calibration reply", false, "!callrn:reply=E:once", "!callrn x"},
+        {"'E' in the calibration reply", false, "!callrn:reply=E@@@.:once", "!callrn x"},
     };
     g_AxisParams[0].Encoder = 1;
     std::vector<int> calProgress;

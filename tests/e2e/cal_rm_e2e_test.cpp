@@ -199,6 +199,31 @@ TEST_F(CalRmE2e, OldFirmwareAsksForTheAmplifiers) {
     EXPECT_EQ(Boxes()[1].text, "Amplifiers off. No move possible!");
 }
 
+// An end-of-move status line in front of the replies to a run's own questions (whether
+// automatic status lines are on before an RM, the encoders whose positions the display
+// shows again after a CAL) is no answer: the runs go as at rest, their questions answered.
+TEST_F(CalRmE2e, AnEndOfMoveLineInFrontOfTheRunsQuestionsChangesNothing) {
+    Start();
+    g_Settings.ShowEncPos = 1;
+    Send("!enc x 1\r!autostatus 1\r");
+    ASSERT_TRUE(Sim().addFault("?autostatus:status"));
+    ASSERT_TRUE(Sim().addFault("?enc:status"));
+    CheckAxes({0});
+    Click(IDC_CAL);
+    ASSERT_TRUE(RunEnded());
+    EXPECT_EQ(g_CalDoneAxes, 1);
+    Click(IDC_RM);
+    ASSERT_TRUE(RunEnded());
+    EXPECT_EQ(g_CalRmDoneAxes, 1);
+    EXPECT_EQ(Lines({"!cal", "!rm", "!encpos", "!autostatus", "?autostatus", "?enc"}),
+              (std::vector<std::string>{"!autostatus 1", "?autostatus", "!cal x", "?enc", "!encpos 1",
+                                        "?autostatus", "!rm x"}));
+    // The display shows the encoder positions again.
+    EXPECT_TRUE(pumpUntil([this] { return dlg_->isChecked(IDC_ENCODER); }));
+    EXPECT_TRUE(Boxes().empty());
+    g_Settings.ShowEncPos = 0;
+}
+
 // A parameter of an axis in the controller's working set (or, with "stored", in its
 // memory), as its parameter list shows it.
 std::string SimParam(sim::Server& server, const char* keyword, char axis, const char* list = "params") {
@@ -253,6 +278,26 @@ TEST_F(MeasurePitchE2e, YesKeepsTheMeasuredPitchInTheController) {
                                         "!autopitch a 1", "!cal x", "!autopitch x 0", "!autopitch y 0",
                                         "!autopitch z 0", "!autopitch a 0", "!save"}));
     EXPECT_TRUE(Lines({"!pitch"}).empty());
+    EXPECT_DOUBLE_EQ(g_AxisParams[0].Pitch, 1.25);
+    EXPECT_EQ(std::stod(SimPitch(Sim(), 'x')), 1.25);
+}
+
+// An end-of-move status line in front of the replies to the measurement's questions (the
+// error before it, the pitches before and after, the axes that measure theirs) is no
+// answer: the measurement runs and ends as at rest.
+TEST_F(MeasurePitchE2e, AnEndOfMoveLineInFrontOfItsQuestionsChangesNothing) {
+    StartMeasure();
+    for (const char* fault : {"?err:status", "?pitch:status", "?autopitch:status"})
+        ASSERT_TRUE(Sim().addFault(fault));
+    ui::prompter().scriptAnswer(ui::Answer::Yes);
+    Click(IDC_MEASURE_PITCH);
+    ASSERT_TRUE(MeasureEnded());
+    ASSERT_EQ(Boxes().size(), 1u);
+    EXPECT_EQ(Boxes()[0].text, Result(" 1.2500", true));
+    EXPECT_EQ(Lines({"?autopitch", "!autopitch", "!cal", "!save"}),
+              (std::vector<std::string>{"?autopitch", "!autopitch x 1", "!autopitch y 1", "!autopitch z 1",
+                                        "!autopitch a 1", "!cal x", "!autopitch x 0", "!autopitch y 0",
+                                        "!autopitch z 0", "!autopitch a 0", "!save"}));
     EXPECT_DOUBLE_EQ(g_AxisParams[0].Pitch, 1.25);
     EXPECT_EQ(std::stod(SimPitch(Sim(), 'x')), 1.25);
 }

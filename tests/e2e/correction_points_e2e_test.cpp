@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "core/parameter_image.h"
+#include "link/controller_exchange.h"
 #include "link/corr_points.h"
 #include "pages/ets/correction_page.h"
 #include "platform/clock.h"
@@ -41,10 +42,8 @@ class CorrectionPointsE2e : public ProgramOnSim {
 
     // The technician's joystick: the axis stands at the position.
     void StandAt(double position) {
-        char reply[64] = {};
-        ASSERT_EQ(g_Driver->TVQ_SendString(("!moa x " + std::to_string(position) + "\r").c_str(), reply, 63,
-                                           1, 10000),
-                  0);
+        std::string line;
+        ASSERT_EQ(RunMove(("!moa x " + std::to_string(position) + "\r").c_str(), line, 10000), 0);
     }
 
     void SetPoint(int index) {

@@ -249,6 +249,24 @@ TEST_F(MeanderRun, WithTriggerModeTheOutputIsSetUp) {
     EXPECT_EQ(Count("!trigger"), 2u);
 }
 
+// An end-of-move status line in front of the replies to the run's own questions (the
+// encoder display flags, the trigger output's configuration) is no answer: the run goes as
+// at rest.
+TEST_F(MeanderRun, AnEndOfMoveLineInFrontOfTheRunsQuestionsChangesNothing) {
+    MeanderOptions o = Raster(1, 0, 0.25, 0.5);
+    o.AttachIO = 1;
+    o.Io.OptionOutput = 1;
+    Open(o, SimSetup::Tcp("workbay").Fault("?encpos:status").Fault("?configtrigger:status"));
+    Click(IDC_MEANDER_START);
+    WaitEnd();
+    EXPECT_TRUE(ui::prompter().messages().empty());
+    EXPECT_EQ(Moves(), (Lines{"!mor x 0.25"}));
+    EXPECT_EQ(Count("!encpos 0"), 1u);
+    EXPECT_EQ(Count("!trigm 102"), 1u);
+    EXPECT_EQ(Count("!trig 1"), 1u);
+    EXPECT_EQ(Count("!trigger"), 2u);
+}
+
 // Steps and lengths that are no numbers start no run; the field is named and gets the focus,
 // and the settings keep their values.
 TEST_F(MeanderRun, StepsOrLengthsThatAreNoNumbersStartNoRun) {

@@ -263,6 +263,32 @@ TEST_F(PalloraE2e, LoaderSequencesGiveTheirResultWords) {
     EXPECT_EQ(Ask("?gripper\r"), "0 0 0 0");
 }
 
+// An end-of-move status line in front of the replies to the loader's questions (its
+// parameters, the error after a sequence) is no answer, and one left from an earlier move
+// is no end of the initialisation's calibration: everything goes as at rest.
+TEST_F(PalloraE2e, AnEndOfMoveLineInFrontOfItsRepliesChangesNothing) {
+    Start("workbay-pallora");
+    Send("!pqpar 0 12.5\r!pqpar 15 3\r");
+    ASSERT_TRUE(Sim().addFault("?pqpar:status"));
+    ASSERT_TRUE(Sim().addFault("?err:status"));
+    SidePanel(IDC_READ);
+    EXPECT_EQ(LastWord(IDC_READ), "OK.");
+    EXPECT_EQ(g_LoaderParams.Par0_Xcenter, 12.5);
+    EXPECT_EQ(g_LoaderParams.Par15_Maga_Size, 3);
+    Page().setItemText(IDC_PQ_COL, "3");
+    Page().setItemText(IDC_PQ_ROW, "12");
+    Click(IDC_PQ_GET_SLIDE);
+    EXPECT_EQ(LastWord(IDC_PQ_GET_SLIDE), "OK.");
+    // A status line of an earlier move waits when the initialisation begins.
+    Sim().addFault("?gripper:status:once");
+    EXPECT_EQ(Ask("?gripper\r"), "-1");
+    ui::prompter().scriptAnswer(ui::Answer::Ok);
+    Click(IDC_PQ_INIT);
+    EXPECT_EQ(LastWord(IDC_PQ_INIT), "OK.");
+    EXPECT_EQ(Ask("?gripper\r"), "0 0 0 0");
+    EXPECT_NE(Ask("?statuslimit\r").rfind("AAAA", 0), std::string::npos);
+}
+
 TEST_F(PalloraE2e, SensorHeightsNeedACalibratedZAndAllFourSensors) {
     Start("qrny-pallora");
     ui::prompter().scriptAnswer(ui::Answer::Ok);

@@ -262,6 +262,25 @@ TEST_F(TerminalE2e, AStoreCommandIsRepeatedInTheQuiraSet) {
     ui::prompter().scriptAnswer(ui::Answer::Ok);
 }
 
+// The terminal shows every line the controller sends as it came: the end-of-move line of a
+// move typed there too, after which a motion is no longer under way.
+TEST_F(TerminalE2e, TheEndOfAMoveTypedThereIsShown) {
+    Start();
+    Type("!moa x 0.5");
+    // As the reply to the move's line, or read later: either way it ends the motion.
+    ASSERT_TRUE(pumpUntil(
+        [this] {
+            const std::vector<std::string> lines = Protocol();
+            return std::any_of(lines.begin(), lines.end(), [](const std::string& line) {
+                return line.size() >= 5 && line.compare(line.size() - 5, 5, "@@@@.") == 0;
+            });
+        },
+        waits::Motion()));
+    EXPECT_EQ(g_Dialog3.MotionSent, 0);
+    Type("?pos x");
+    EXPECT_EQ(Protocol().back(), "?pos x --> 0.5000");
+}
+
 TEST_F(TerminalE2e, MacroFileSentAndReadBackOverTcp) {
     Start();
     const std::string source = Path("demo.mac");

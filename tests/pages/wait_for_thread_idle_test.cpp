@@ -58,7 +58,7 @@ Gate& TheGate() {
     return gate;
 }
 
-int ReadUntilReleased(int, const char*, char* reply, int, int, int) {
+int ReadUntilReleased(int, int, char* reply, int, int) {
     Gate& gate = TheGate();
     std::unique_lock lock(gate.mutex);
     gate.entered = true;
@@ -75,7 +75,7 @@ TEST(WaitForThreadIdle, ReturnsAsSoonAsTheWorkerIsIdle) {
     Gate& gate = TheGate();
     gate.entered = gate.released = false;
     CMorvaDriver driver;
-    driver.TVQ_SendString.entry = &ReadUntilReleased;
+    driver.TVQ_ReceiveLine.entry = &ReadUntilReleased;
     g_Driver = &driver;
     g_Connected = 1;
     NoWindows ui;

@@ -34,6 +34,7 @@ TEST(SimFaultSpec, WrittenForms) {
         {"*@5:lost", 0, "", 5, K::LinkLost, 0, -1},
         {"?pos@2:cut:once", '?', "pos", 2, K::Cut, 0, 1},
         {"?gear:reply=@:3", '?', "gear", 0, K::Replace, 0, 3},
+        {"*@4:status:once", 0, "", 4, K::Status, 0, 1},
     };
     for (const Case& c : cases) {
         const auto rule = sim::parseFault(c.spec, nullptr);
@@ -116,6 +117,18 @@ TEST(SimFaults, ReplacedReplies) {
     // The text stands for the reply alone: a setting still takes effect.
     ASSERT_TRUE(sim.controller().addFault("!vel:reply=OK:once"));
     EXPECT_EQ(sim.send("!vel x 3\r?vel x\r"), "OK\r3\r");
+}
+
+// A move that ends just as a line is answered: its status line, as the axes stand, goes
+// out first; one that asks nothing gets it alone. Without automatic status lines the
+// controller sends none.
+TEST(SimFaults, AnEndOfMoveLineBeforeTheReply) {
+    Sim sim("u2");
+    ASSERT_TRUE(sim.controller().addFault("?vel:status"));
+    ASSERT_TRUE(sim.controller().addFault("!vel:status"));
+    EXPECT_EQ(simtest::lines(sim.send("?vel x\r!vel x 3\r?err\r")),
+              (std::vector<std::string>{"@@@-.", "10", "@@@-.", "0"}));
+    EXPECT_EQ(sim.send("!autostatus 0\r?vel x\r"), "3\r");
 }
 
 TEST(SimFaults, LinkLostAfterTheLineUntilANewConnection) {

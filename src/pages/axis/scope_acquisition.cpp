@@ -29,7 +29,6 @@ constexpr int kReplySize = 128;
 constexpr int kTargetWindowMs = 500;
 constexpr int kFirstCommandMs = 100;
 constexpr int kQueryMs = 200;
-constexpr int kNextLineMs = 150;
 constexpr int kStopReadMs = 250;
 constexpr int kRetMoveMs = 150;
 constexpr int kProgressPeriodMs = 40;
@@ -81,10 +80,6 @@ void Post(CMorvaThread& worker, int wParam, int lParam) {
 
 void Flush() {
     g_Driver->TVQ_FlushBuffer(0);
-}
-
-bool IsAutoStatusLine(const char* reply) {
-    return std::strlen(reply) == 5 && reply[4] == '.';
 }
 
 char AxisChar(const char* reply, int axis) {
@@ -145,28 +140,31 @@ void ReportProgress(ScopeRun& run, int index, int stamp) {
     run.worker.PostToWindow(WorkerTarget::ScopePage, WM_SCOPE_PROGRESS, index, stamp);
 }
 
+// The status character of the axis in the end-of-move line that has come since the last
+// sample, '\0' when none came or the axis still moves. The driver keeps such lines for
+// this read: no sample's reply is ever one.
+char MoveEnd(const ScopeRun& run) {
+    std::string line;
+    if (ReadStatusLine(line, 0) != 0) return '\0';
+    const char status = AxisChar(line.c_str(), run.axis);
+    return status == 'M' ? '\0' : status;
+}
+
 // 1 go on sampling, 0 the run is over (its message is posted), -1 the move of a
-// distance-and-time run has ended.
+// distance-and-time run has ended (the reply is not yet stored).
 int StoreScopeSample(ScopeRun& run, int stamp) {
     bool done = false;
     char status = '\0';
     char* reply = run.reply;
     if (run.mode == kDistanceRun || run.mode == kDistanceAndTime) {
-        if (IsAutoStatusLine(reply) && AxisChar(reply, run.axis) != 'M') {
+        status = MoveEnd(run);
+        if (status != '\0') {
             if (run.mode == kDistanceAndTime) return -1;
             done = true;
-            status = AxisChar(reply, run.axis);
-            if (status == '@' || status == 'J') {
-                ReadNextLine(reply, kNextLineMs);
-            } else {
-                reply[0] = '\0';
-            }
+            if (status != '@' && status != 'J') reply[0] = '\0';
         }
     } else if (stamp >= run.limit) {
         done = true;
-    } else if (const char c = AxisChar(reply, run.axis); c != '\0' && std::strchr("@ADEJT", c) != nullptr) {
-        // A status line came before the reply.
-        ReadNextLine(reply, kNextLineMs);
     }
 
     ScopeReply parsed = ParseScopeReply(reply, run.traces, run.position, g_FirmwareVersion);
@@ -284,14 +282,16 @@ bool Sample(ScopeRun& run, std::int64_t deadline, std::int64_t base, std::int64_
             Post(run.worker, 0, 0);
             return false;
         }
-        const int r = StoreScopeSample(run, previousStamp);
-        if (r == 0) return true;
+        int r = StoreScopeSample(run, previousStamp);
         if (r == -1 && run.mode == kDistanceAndTime) {
             run.mode = kTimePart;
             run.limit =
                 stamp + static_cast<std::int64_t>(
                             10000.0 * (run.timePart <= kLongestTimePart ? run.timePart : kCutTimePart));
+            // The reply that came with the move's end is the time part's first sample.
+            r = StoreScopeSample(run, previousStamp);
         }
+        if (r == 0) return true;
         deadline = now + interval;
         previousStamp = stamp;
     }

@@ -11,6 +11,7 @@
 #include "app/page_state.h"
 #include "core/controller_units.h"
 #include "core/parameter_image.h"
+#include "link/controller_exchange.h"
 #include "link/controller_identity.h"
 #include "link/morva_driver.h"
 #include "link/morva_thread.h"
@@ -44,9 +45,13 @@ bool LoaderVariant() {
     return g_ControllerType == kLoaderType;
 }
 
-// Reads the line a step waits for: 1 a line came, 0 none yet, -1 the read failed.
-int ReadStepLine(char* line, int size) {
-    const int r = g_Driver->TVQ_SendString("", line, size - 1, 1, kLineTimeoutMs);
+// Reads the line a step waits for, a move's end line or the reply to the sequence's
+// error question: 1 a line came, 0 none yet, -1 the read failed.
+int ReadStepLine(bool moveEnd, char* line, int size) {
+    std::string taken;
+    const int r = moveEnd ? ReadStatusLine(taken, kLineTimeoutMs)
+                          : g_Driver->TVQ_SendString("", line, size - 1, 1, kLineTimeoutMs);
+    if (moveEnd) std::snprintf(line, static_cast<std::size_t>(size), "%s", taken.c_str());
     if (r == 4007) return 0;
     return r == 0 ? 1 : -1;
 }
@@ -138,7 +143,7 @@ bool CDialogEMV::CalInitStepDone() {
     };
     auto waitFor = [step](char flag, int success) {
         char line[257] = {};
-        const int got = ReadStepLine(line, sizeof line);
+        const int got = ReadStepLine(flag != 0, line, sizeof line);
         if (got == 0) return false;
         const bool ok = got > 0 && (flag != 0 ? StatusLineShows(line, flag) : line[0] == '0');
         g_EmvCalInitStep = ok ? success : -step;
@@ -148,11 +153,12 @@ bool CDialogEMV::CalInitStepDone() {
         case 1:
             RestoreEncoderMode();
             g_Driver->TVQ_SetAutoStatus(1);
-            return next(Send(loader ? "!gripper 0 0 0 0\r!cal\r" : "!cal\r"), 2);
+            return next(
+                SendMoveCommand(loader ? "!gripper 0 0 0 0\r!cal\r" : "!cal\r", kCommandTimeoutMs) == 0, 2);
         case 2:
             return waitFor('A', 3);
         case 3: {
-            if (!loader) return next(Send("!rm\r"), 4);
+            if (!loader) return next(SendMoveCommand("!rm\r", kCommandTimeoutMs) == 0, 4);
             char reply[257] = {};
             return next(
                 g_Driver->TVQ_SendString("!getslide 0 0\r?err\r", reply, 256, 1, kSlideTimeoutMs) == 0, 4);

@@ -106,7 +106,9 @@ void CDialogPallora::RunLoaderCommand(int id, int textEntry, const std::string& 
     }
     std::string reply;
     WorkProgress progress(caption, timeoutMs);
-    const int result = SendQuery(command.c_str(), reply, kFunctionReplyChars, timeoutMs);
+    // The initialisation is a calibration: its end line tells how it went.
+    const int result = init ? RunMove(command.c_str(), reply, timeoutMs)
+                            : SendQuery(command.c_str(), reply, kFunctionReplyChars, timeoutMs);
     // The loader's own sequence may leave the axes in other units.
     ControllerUnitsMayHaveChanged();
     const bool ok = init ? InitSucceeded(result, reply) : ReadsAsZero(result, reply);

@@ -231,7 +231,8 @@ int ListArrivedLines(CDialog3& page) {
     int count = 0;
     for (; count < kMaxListingLines; ++count) {
         std::fill(reply.begin(), reply.end(), '\0');
-        const int result = g_Driver->TVQ_SendString(nullptr, reply.data(), kListingChars, 1, kArrivedLineMs);
+        const int result =
+            g_Driver->TVQ_ReceiveLine(MORVA_LINE_ANY, reply.data(), kListingChars, kArrivedLineMs);
         if (result != 0 || reply[0] == '\0') break;
         page.AddReceivedLine(cp1252::toUtf8(reply.data()));
     }

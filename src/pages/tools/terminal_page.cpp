@@ -289,8 +289,9 @@ void CDialog3::SendPendingCommand() {
     } else {
         std::string line =
             log ? PendingCommand.substr(0, PendingCommand.size() - 1) + " --> " : std::string();
+        // The terminal shows every line as it came, an end-of-move status line too.
         std::vector<char> reply(kReplyChars + 1, '\0');
-        g_Driver->TVQ_SendString(nullptr, reply.data(), kReplyChars, 1, timeout);
+        g_Driver->TVQ_ReceiveLine(MORVA_LINE_ANY, reply.data(), kReplyChars, timeout);
         const std::string text = FromController(reply.data());
         if (ShowsAxesAtRest(text)) MotionSent = 0;
         line += text;
@@ -394,7 +395,7 @@ void CDialog3::OnPageHidden() {
 bool ReadTerminalReply(CMorvaThread&, std::int32_t timeoutMs, std::int32_t) {
     const auto start = steady::Clock::now();
     std::vector<char> line(kReceivedChars + 1, '\0');
-    const int result = g_Driver->TVQ_SendString(nullptr, line.data(), kReceivedChars, 1, timeoutMs);
+    const int result = g_Driver->TVQ_ReceiveLine(MORVA_LINE_ANY, line.data(), kReceivedChars, timeoutMs);
     if (line[0] != '\0') {
         CMorvaThread::PostToUi(
             [text = FromController(line.data())](WorkerUi&) { g_Dialog3.AddReceivedLine(text); });
