@@ -118,6 +118,12 @@ int TVQ_GetUnaskedCount(int id, int* count) {
     return withSession(id, [&](Session& s) { return s.unaskedCount(count); });
 }
 
+int TVQ_GetLastUnasked(int id, char* question, int questionSize, char* line, int lineSize) {
+    if (question != nullptr && questionSize > 0) question[0] = '\0';
+    if (line != nullptr && lineSize > 0) line[0] = '\0';
+    return withSession(id, [&](Session& s) { return s.lastUnasked(question, questionSize, line, lineSize); });
+}
+
 int TVQ_SendString(int id, const char* command, char* reply, int size, int read, int timeoutMs) {
     return withSession(id, [&](Session& s) { return s.sendString(command, reply, size, read, timeoutMs); });
 }

@@ -339,4 +339,5 @@
 #define MORVA_SESSION_EXPORTS(X) MORVA_CALLED_EXPORTS(X) MORVA_UNSUPPORTED_EXPORTS(X)
 #define MORVA_ALL_EXPORTS(X) MORVA_ID_EXPORTS(X) MORVA_SESSION_EXPORTS(X)
 #define MORVA_PROGRAM_EXPORTS(X) \
-    X(TVQ_SetProtocolSink) X(TVQ_GetLinkState) X(TVQ_SetOutOfStep) X(TVQ_ReceiveLine) X(TVQ_GetUnaskedCount)
+    X(TVQ_SetProtocolSink)       \
+    X(TVQ_GetLinkState) X(TVQ_SetOutOfStep) X(TVQ_ReceiveLine) X(TVQ_GetUnaskedCount) X(TVQ_GetLastUnasked)

@@ -216,6 +216,13 @@ MORVA_EXPORT int TVQ_ReceiveLine(int id, int kind, char* line, int size, int tim
 // nothing; 4006 when not connected.
 MORVA_EXPORT int TVQ_GetUnaskedCount(int id, int* count);
 
+// The newest line the driver dropped as unasked, and the question whose reply was taken
+// last before it came (its last line, without the CR): what a transfer names when its
+// count of unasked lines grew. Each is copied into its buffer (at most its size with the
+// NUL; a null buffer is skipped), both empty before the first such line. Asks the
+// controller nothing; 4006 when not connected.
+MORVA_EXPORT int TVQ_GetLastUnasked(int id, char* question, int questionSize, char* line, int lineSize);
+
 // Exports the program binds but never calls: they take the driver id alone and
 // return MORVA_ERR_UNSUPPORTED.
 #define MORVA_DECLARE_UNSUPPORTED(name) MORVA_EXPORT int name(int id);

@@ -141,6 +141,7 @@ int Exchange::send(std::string_view text, bool question) {
         if (s_.broken_.load()) return MORVA_ERR_COMM;
     }
     if (const int r = write(text); r != 0) return r;
+    if (question) s_.noteQuestion(text);
     sent_ = true;
     heard_ = false;
     return MORVA_OK;
@@ -196,6 +197,8 @@ void Exchange::dropUnasked() {
     for (auto it = unasked; it != lines.end(); ++it) {
         s_.log("< " + *it + " (unasked, dropped)");
         ++s_.unaskedDropped_;
+        s_.lastUnasked_ = *it;
+        s_.unaskedAfter_ = s_.lastQuestion_;
     }
     lines.erase(unasked, lines.end());
 }
@@ -591,6 +594,7 @@ int Session::disconnect() {
     if (!acquire(generation)) return MORVA_ERR_ABORTED;
     Release release(*this);
     lines_.clear();
+    lastQuestion_.clear();
     partial_.clear();
     outOfStep_ = false;
     syncRepliesOwed_ = 0;
@@ -638,6 +642,22 @@ int Session::unaskedCount(int* count) {
         *count = unaskedDropped_;
         return MORVA_OK;
     });
+}
+
+int Session::lastUnasked(char* question, int questionSize, char* line, int lineSize) {
+    return exchange([&](Exchange&) {
+        copyReply(unaskedAfter_, question, questionSize);
+        copyReply(lastUnasked_, line, lineSize);
+        return MORVA_OK;
+    });
+}
+
+void Session::noteQuestion(std::string_view text) {
+    const std::size_t end = text.find_last_not_of("\r\n");
+    if (end == std::string_view::npos) return;
+    const std::size_t before = text.find_last_of("\r\n", end);
+    const std::size_t begin = before == std::string_view::npos ? 0 : before + 1;
+    lastQuestion_.assign(text.substr(begin, end + 1 - begin));
 }
 
 int Session::setOutOfStep() {

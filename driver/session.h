@@ -153,6 +153,8 @@ class Session {
     // TVQ_GetUnaskedCount: the unasked lines that have arrived dropped, how many were
     // dropped since the connect.
     int unaskedCount(int* count);
+    // TVQ_GetLastUnasked: the newest line dropped as unasked and the question before it.
+    int lastUnasked(char* question, int questionSize, char* line, int lineSize);
     int abort();
     int stopAxes();
 
@@ -215,6 +217,9 @@ class Session {
     // Counts the "?statusaxis" and the replies a command text asks for and follows
     // switches of the instruction set.
     void noteCommand(std::string_view text);
+    // Keeps the last line of a question's text: the question a line dropped as unasked
+    // came after.
+    void noteQuestion(std::string_view text);
     void emitProtocol(std::string_view text);
     void handToSink(int kind, int value, const char* text);
 
@@ -242,6 +247,11 @@ class Session {
     std::deque<std::string> lines_;
     // Lines dropped as unasked since the connect (end-of-move status lines are kept).
     int unaskedDropped_ = 0;
+    // The last line of the newest question, the newest line dropped as unasked, and the
+    // question whose reply was taken last before that line came.
+    std::string lastQuestion_;
+    std::string lastUnasked_;
+    std::string unaskedAfter_;
     std::string partial_;
     bool outOfStep_ = false;
     // Questions in a row the controller left without a byte of reply.

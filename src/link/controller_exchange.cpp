@@ -119,7 +119,9 @@ int NoteExchangeResult(int result) {
 ExchangeWatch::ExchangeWatch() : breaks_(g_exchangeBreaks.load()), unasked_(UnaskedLines()) {}
 
 bool ExchangeWatch::Whole() const {
-    return g_exchangeBreaks.load() == breaks_ && UnaskedLines() == unasked_ && !DriverLinkLost();
+    const int unasked = UnaskedLines();
+    if (unasked != unasked_) NoteUnaskedLine();
+    return g_exchangeBreaks.load() == breaks_ && unasked == unasked_ && !DriverLinkLost();
 }
 
 int LeadingInt(const std::string& reply, int fallback) {

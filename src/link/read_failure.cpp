@@ -5,6 +5,7 @@
 #include "../../driver/morva_exports.h"
 #include "core/format_text.h"
 #include "link/controller_exchange.h"
+#include "link/morva_driver.h"
 #include "texts/text_tables.h"
 
 namespace {
@@ -74,6 +75,15 @@ ReadFailure ReadFailure::Refusal(FileRefusal refusal, bool mode) {
     return failure;
 }
 
+ReadFailure ReadFailure::Disagreement(const std::string& command, std::string first, std::string second) {
+    ReadFailure failure;
+    failure.kind = Kind::Disagreed;
+    failure.question = QuestionOf(command);
+    failure.reply = std::move(first);
+    failure.other = std::move(second);
+    return failure;
+}
+
 void RecordExchange(const std::string& command, int result, const std::string& reply) {
     Exchange& last = t_lastExchange;
     if (!command.empty()) {
@@ -126,6 +136,20 @@ void NoteIdentificationFailure(int result) {
     NoteReadFailure(std::move(failure));
 }
 
+void NoteUnaskedLine() {
+    if (t_innermost == nullptr || t_innermost->First() || !DriverReady()) return;
+    char question[128] = {};
+    char line[256] = {};
+    if (g_Driver->TVQ_GetLastUnasked(question, static_cast<int>(sizeof question), line,
+                                     static_cast<int>(sizeof line)) != 0)
+        return;
+    ReadFailure failure;
+    failure.kind = ReadFailure::Kind::Unasked;
+    failure.question = question;
+    failure.reply = line;
+    NoteReadFailure(std::move(failure));
+}
+
 std::string ReadFailureReason(const ReadFailure& failure) {
     const std::string question = QuestionText(failure);
     switch (failure.kind) {
@@ -150,6 +174,11 @@ std::string ReadFailureReason(const ReadFailure& failure) {
                               failure.slot);
         case ReadFailure::Kind::OutOfStep:
             return FormatText(g_TextReadFailure[9], question.c_str());
+        case ReadFailure::Kind::Unasked:
+            return FormatText(g_TextReadFailure[10], question.c_str(), Quoted(failure.reply).c_str());
+        case ReadFailure::Kind::Disagreed:
+            return FormatText(g_TextReadFailure[11], question.c_str(), Quoted(failure.reply).c_str(),
+                              Quoted(failure.other).c_str());
     }
     return {};
 }

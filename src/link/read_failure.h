@@ -22,6 +22,9 @@ struct ReadFailure {
         Refused,      // a value the file it ends up in would refuse (refusal)
         NoMemory,     // the scan's reply shows no stage memory in the slot read (slot)
         OutOfStep,    // the controller's identity changed during the read: replies out of step
+        Unasked,      // a line no question asked for came after the reply to the question was
+                      // taken (reply: that line): the reply may have been no answer
+        Disagreed,    // a text asked twice gave two replies (reply and other)
     };
     Kind kind = Kind::None;
     // The question as sent, its last line where several went out as one ("?etsscan" of
@@ -30,6 +33,7 @@ struct ReadFailure {
     std::string question;
     bool command = true;
     std::string reply;
+    std::string other;
     FileRefusal refusal;
     int slot = 0;
     // With Refused: the value is the stage-memory mode, which the parameter file holds.
@@ -41,6 +45,8 @@ struct ReadFailure {
     // when it gave 0, else a failure by the result.
     static ReadFailure Of(std::string question, int result, std::string reply = {}, bool command = true);
     static ReadFailure Refusal(FileRefusal refusal, bool mode = false);
+    // A text asked twice with the command whose replies differ.
+    static ReadFailure Disagreement(const std::string& command, std::string first, std::string second);
 };
 
 // The exchange just made on this thread: its question (the previous one's for a read
@@ -82,6 +88,10 @@ void NoteReadFailure();
 // its last question got, or, where that reply came and the result is MORVA_ERR_COMM, as
 // identities that differed from one another: replies out of step.
 void NoteIdentificationFailure(int result);
+
+// The transfer's count of lines the driver dropped as unasked grew: noted as the newest
+// such line after the question whose reply was taken before it (the driver tells both).
+void NoteUnaskedLine();
 
 // What came instead of the answer, in the current language ("no whole reply to "?etsname 0"
 // came in time"); for a refusal the reader's reason.

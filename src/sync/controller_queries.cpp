@@ -4,6 +4,7 @@
 
 #include "link/controller_exchange.h"
 #include "link/controller_identity.h"
+#include "link/read_failure.h"
 #include "sync/position_units.h"
 #include "sync/reply_patterns.h"
 
@@ -29,7 +30,10 @@ std::optional<std::string> AskAgreedText(const std::string& command, int replySi
     if (AskController(command, first, replySize, timeoutMs) != 0 ||
         AskController(command, second, replySize, timeoutMs) != 0)
         return std::nullopt;
-    if (first != second) return Judged(false, std::nullopt);
+    if (first != second) {
+        NoteReadFailure(ReadFailure::Disagreement(command, first, second));
+        return Judged(false, std::nullopt);
+    }
     return first;
 }
 

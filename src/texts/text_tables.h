@@ -101,4 +101,4 @@ extern const TextTable<2> g_TextCorrection;
 // (or a mode the parameter file's refuses); the reason follows it.
 extern const TextTable<2> g_TextReadRefusal;
 // A read that wrote no file because a question got no answer: what came instead.
-extern const TextTable<10> g_TextReadFailure;
+extern const TextTable<12> g_TextReadFailure;

@@ -314,7 +314,7 @@ const TextTable<2> g_TextReadRefusal = {{{
 // A read that wrote no file because a question of it got no answer: the frame with the file's
 // name and the reason, then what came instead of the answer. A question is quoted (entry 1)
 // where it is a command; a driver export is named as it is.
-const TextTable<10> g_TextReadFailure = {{{
+const TextTable<12> g_TextReadFailure = {{{
     // English
     {
         "%s was not written: %s.",                       // 0
@@ -328,6 +328,9 @@ const TextTable<10> g_TextReadFailure = {{{
         "the reply to %s, %s, shows no ETS in slot %d",  // 8
         "the controller identified itself otherwise during the read: its replies up to %s were "
         "out of step with their questions",  // 9
+        "after the reply to %s came a line no question asked for, %s: that reply may not have "
+        "been its answer",                          // 10
+        "the two replies to %s differ: %s and %s",  // 11
     },
     // German
     {
@@ -342,6 +345,9 @@ const TextTable<10> g_TextReadFailure = {{{
         "die Antwort auf %s, %s, zeigt in Steckplatz %d kein ETS",  // 8
         "die Steuerung gab sich während des Lesens anders aus: ihre Antworten bis %s passten "
         "nicht zu ihren Fragen",  // 9
+        "nach der Antwort auf %s kam eine Zeile, nach der keine Frage gefragt hatte, %s: jene "
+        "Antwort war womöglich nicht die Antwort darauf",                 // 10
+        "die beiden Antworten auf %s weichen voneinander ab: %s und %s",  // 11
     },
     // French
     {
@@ -356,5 +362,8 @@ const TextTable<10> g_TextReadFailure = {{{
         "la réponse à %s, %s, n'indique aucun ETS à l'emplacement %d",  // 8
         "le contrôleur s'est identifié autrement pendant la lecture : ses réponses jusqu'à %s ne "
         "correspondaient pas à ses questions",  // 9
+        "après la réponse à %s est arrivée une ligne qu'aucune question n'avait demandée, %s : "
+        "cette réponse n'était peut-être pas la sienne",  // 10
+        "les deux réponses à %s diffèrent : %s et %s",    // 11
     },
 }}};

@@ -121,6 +121,28 @@ TEST_F(BatchReadFailure, EveryReadFaultNamesTheQuestionAndWhatCame) {
     for (const ReadFault& c : cases) ExpectFailure(c);
 }
 
+// A text takes any line: a stray line in front of it shows as the line that came after the
+// text was taken, and a foreign reply in its place as two asks that differ.
+TEST_F(BatchReadFailure, ATextThatMayBeNoAnswerNamesTheLineThatShowsIt) {
+    const ReadFault cases[] = {
+        {BatchRead::Ets0, "?etsname:garbage",
+         "after the reply to \"?etsname 0\" came a line no question asked for, \"SCAN 130x85\": that "
+         "reply may not have been its answer"},
+        {BatchRead::Ets0, "?etsname:reply=abc:once",
+         "the two replies to \"?etsname 0\" differ: \"abc\" and \"SCAN 130x85\""},
+        {BatchRead::Ets0, "?stagesn:garbage",
+         "after the reply to \"?stagesn 0\" came a line no question asked for, \"240312010\": that reply "
+         "may not have been its answer"},
+        // The slot's correction table has an empty name and serial number.
+        {BatchRead::Cor0, "?corrname:garbage",
+         "after the reply to \"?corrname x\" came a line no question asked for, \"\": that reply may not "
+         "have been its answer"},
+        {BatchRead::Cor0, "?corrsn:reply=abc:once",
+         "the two replies to \"?corrsn x\" differ: \"abc\" and \"\""},
+    };
+    for (const ReadFault& c : cases) ExpectFailure(c);
+}
+
 // "?etsmode" and "?etspresent" go out in one line. When one of their replies is lost or cut
 // short, the line that came is the other's, or the two joined: no mode the parameter file
 // refuses is blamed.
