@@ -150,6 +150,9 @@ void Controller::shape(const Fault& fault, Reply& reply) {
         case FaultKind::Garbage:
             reply.text = std::string(kGarbageLine) + '\r' + reply.text;
             return;
+        case FaultKind::Noise:
+            reply.text = std::string(static_cast<std::size_t>(fault.value), '~') + reply.text;
+            return;
         case FaultKind::Cut:
             reply.text.resize(reply.text.size() / 2);
             return;
