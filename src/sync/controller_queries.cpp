@@ -11,6 +11,15 @@ int AskController(const std::string& command, std::string& reply, int replySize,
     return SendQuery(command.c_str(), reply, replySize - 1, timeoutMs);
 }
 
+bool PutBack(const std::function<void()>& send, const std::function<bool()>& holds) {
+    for (int attempt = 0; attempt < 2; ++attempt) {
+        send();
+        if (holds()) return true;
+    }
+    TransferNotWhole();
+    return false;
+}
+
 int QueryAxisDouble(int axis, const char* keyword, double* value, double firmwareThreshold) {
     if (value == nullptr) return kQueryNoTarget;
     const char letter = "xyza"[axis & 3];

@@ -97,3 +97,6 @@ extern const TextTable<2> g_TextCorrection;
 // A read that wrote no file because the controller gave a value the file's key table refuses
 // (or a mode the parameter file's refuses); the reason follows it.
 extern const TextTable<2> g_TextReadRefusal;
+
+// Where a store into a stage memory ended, for batch mode's line on standard error.
+extern const TextTable<10> g_TextStoreStep;

@@ -1,18 +1,21 @@
 // The batch stores against a controller that spoils one line: a line of its own in front
-// of the reply (or where no reply is due), or another reply in place of the one asked for.
-// Each run either ends "Successful" with the controller's stored data what the file gives,
-// or fails with no store command sent and the stored data as it was: a store never commits
-// what it did not send whole, and never puts back a value it took from the reply to another
-// question. The sweeps spoil every line a store sends, a few lines at a time per test so
-// that the test processes share them; the runs go the batch road in-process (the batch
-// connect and stage-memory scan, the store of the batch run, its status bits) on a fresh
-// simulated controller each.
+// of the reply (or where no reply is due), another reply in place of the one asked for, or
+// the line lost. Each run either ends "Successful" with the controller's stored data what
+// the file gives, or fails with no store command sent, the stored data as it was and, for a
+// stage memory or correction data, standard error naming the step the store ended at: a
+// store never commits what it did not send whole, and never puts back a value it took from
+// the reply to another question. The sweeps spoil every line a store sends (a stage-memory
+// or correction store from its scan on), a few lines at a time per test so that the test
+// processes share them; the runs go the batch road in-process (the batch connect and
+// stage-memory scan, the store of the batch run, its status bits) on a fresh simulated
+// controller each.
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <functional>
 #include <map>
 #include <ostream>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -38,47 +41,65 @@ const std::vector<std::string> kDistinctParameters = {
 
 // A stage memory away from the factory's: brake, wheel and piezo data, a descriptor set.
 const std::vector<std::string> kDistinctStage = {
-    "!etsbrakeen 0 1",
-    "!etsbrake 0 1 0 2 0",
-    "!etswvel 0 7",
-    "!etswnumpos 0 6",
-    "!etspiezodata 0 16 0 12345678",
-    "!etsxjjoyvel x 0 12.5",
+    "!etsbrakeen 0 1", "!etsbrake 0 1 0 2 0",           "!etswvel 0 7",
+    "!etswnumpos 0 6", "!etspiezodata 0 16 0 12345678", "!etsxjjoyvel x 0 12.5",
     "!etssave 0 4528",
 };
 
 // Correction data away from none: a 1D table on X, a 2x2 area table, and a temperature
 // compensation on X.
 const std::vector<std::string> kDistinctCorrection = {
-    "!corrcount x 2",         "!corrscal x 0.5",
-    "!corrname x XTable",     "!corrdata x 1 12",
-    "!corrdata x 2 -35",      "!corrsave x 2 0",
-    "!account x 1",           "!account y 1",
-    "!acstart x -10",         "!acscal 0.25",
-    "!acdist x 20",           "!acdist y 11",
-    "!acdata 1 1 10 -20 30",  "!acsave 0 0",
-    "!etstempmode 0 1 0 0 0", "!etstempref 0 22.5 25 25 25",
-    "!etstempco 0 11.5 0 0 0", "!etstempadr 0 4A 0 0 0",
+    "!corrcount x 2",
+    "!corrscal x 0.5",
+    "!corrname x XTable",
+    "!corrdata x 1 12",
+    "!corrdata x 2 -35",
+    "!corrsave x 2 0",
+    "!account x 1",
+    "!account y 1",
+    "!acstart x -10",
+    "!acscal 0.25",
+    "!acdist x 20",
+    "!acdist y 11",
+    "!acdata 1 1 10 -20 30",
+    "!acsave 0 0",
+    "!etstempmode 0 1 0 0 0",
+    "!etstempref 0 22.5 25 25 25",
+    "!etstempco 0 11.5 0 0 0",
+    "!etstempadr 0 4A 0 0 0",
     "!etssave 0 3904",
 };
 
 // What one run of a store left: its status bits, the lines the controller received from
-// the store on, and the controller's stored parameters before and after.
+// the store on, the controller's stored parameters (and stage memory and correction
+// tables) before and after, and the lines it wrote on standard error.
 struct StoreRun {
     unsigned status = 0;
     std::vector<std::string> lines;
     std::string storedBefore;
     std::string storedAfter;
+    std::vector<std::string> errors;
 };
 
-// A store of the batch run, the lines by which it commits what it sent, and the lines that
-// prepare the controller it stores into.
+// A store of the batch run, the lines by which it commits what it sent, the lines that
+// prepare the controller it stores into, and the file it names on standard error where it
+// fails (none for the parameter store).
 struct BatchStore {
     unsigned action;
     std::function<unsigned(CKelvaneDlg&)> store;
     std::vector<std::string> commits;
     std::vector<std::string> setup = {};
+    std::string file = {};
 };
+
+// The lines of standard error that are the program's own.
+std::vector<std::string> KelvaneLines(const std::string& errors) {
+    std::vector<std::string> lines;
+    std::istringstream in(errors);
+    for (std::string line; std::getline(in, line);)
+        if (line.rfind("kelvane: ", 0) == 0) lines.push_back(line);
+    return lines;
+}
 
 class StoreFaults : public ProgramOnSim {
   protected:
@@ -99,38 +120,51 @@ class StoreFaults : public ProgramOnSim {
     }
 
     // A fresh controller set up with the lines, connected as batch mode connects for the
-    // action; for a stage-memory action the memories scanned as batch mode scans them and
-    // slot 0 chosen.
+    // action, slot 0 chosen; for a read of a stage memory the memories scanned as batch mode
+    // scans them (a store scans them itself).
     void ConnectFresh(unsigned action, const std::vector<std::string>& setup = {}) {
         if (g_Connected != 0) g_DialogConnect.Disconnect();
         StartSim(SimSetup::Tcp("workbay").Faster(100));
         g_BatchAction = action;
         g_BatchStatus = 0;
+        g_BatchSlot = 0;
         g_BatchArguments.IpAddress = "127.0.0.1";
         g_PollingSuspended = 1;
         dlg_->ConnectForBatch();
         ASSERT_EQ(g_Connected, 1);
         for (const std::string& line : setup) Send(line + "\r");
-        if ((action & (kBatchWriteEts | kBatchWriteCor | kBatchReadEts | kBatchReadCor)) != 0) {
-            g_BatchSlot = 0;
-            dlg_->ScanEtsForBatch();
+        if ((action & (kBatchReadEts | kBatchReadCor)) != 0) {
+            ASSERT_TRUE(dlg_->ScanEtsForBatch());
             ASSERT_EQ(g_BatchStatus, kBatchConnected);
-            CurrentEtsSlot = 0;
         }
+        CurrentEtsSlot = 0;
     }
 
-    // One run of the store on a fresh controller, the fault (if any) counted from the
+    // What the controller keeps: its stored parameters, and with a stage-memory or correction
+    // store the stage memory in slot 0 and its correction tables.
+    std::string Stored(const BatchStore& store) {
+        std::string stored = Sim().control("stored");
+        if (!store.file.empty()) stored += Sim().control("ets stored 0") + Sim().control("correction stored");
+        return stored;
+    }
+
+    // One run of the store on a fresh controller, the faults (if any) counted from the
     // store's first line.
     StoreRun Run(const BatchStore& store, const std::string& fault) {
+        return Run(store, fault.empty() ? std::vector<std::string>{} : std::vector<std::string>{fault});
+    }
+    StoreRun Run(const BatchStore& store, const std::vector<std::string>& faults) {
         StoreRun run;
         ConnectFresh(store.action, store.setup);
         if (g_Connected == 0) return run;
-        run.storedBefore = Sim().control("stored");
+        run.storedBefore = Stored(store);
         Sim().clearJournal();
-        if (!fault.empty()) Sim().addFault(fault);
+        for (const std::string& fault : faults) EXPECT_TRUE(Sim().addFault(fault)) << fault;
+        testing::internal::CaptureStderr();
         run.status = g_BatchStatus | store.store(*dlg_);
+        run.errors = KelvaneLines(testing::internal::GetCapturedStderr());
         run.lines = Journal();
-        run.storedAfter = Sim().control("stored");
+        run.storedAfter = Stored(store);
         g_DialogConnect.Disconnect();
         return run;
     }
@@ -157,10 +191,13 @@ class StoreFaults : public ProgramOnSim {
         return missing;
     }
 
-    // A run ends as the reference did, having sent every line the reference sent, or it
-    // fails without a line that commits, with the stored parameters as they were and no
-    // word of a store that failed. True when it failed.
-    static bool ExpectWholeOrNothing(const BatchStore& store, const StoreRun& reference, const StoreRun& run) {
+    // A run ends as the reference did, having sent every line the reference sent and left
+    // what the controller keeps as the reference left it, or it fails without a line that
+    // commits, with what the controller keeps as it was, no word of a store that failed
+    // and, for a stage memory or correction data, one line on standard error that names the
+    // step the store ended at. True when it failed.
+    static bool ExpectWholeOrNothing(const BatchStore& store, const StoreRun& reference,
+                                     const StoreRun& run) {
         if (BatchResultCode(run.status) == 0) {
             EXPECT_EQ(run.storedAfter, reference.storedAfter);
             EXPECT_EQ(Missing(reference.lines, run.lines), std::vector<std::string>{});
@@ -170,6 +207,11 @@ class StoreFaults : public ProgramOnSim {
         EXPECT_EQ(Commits(store, run.lines), std::vector<std::string>{});
         EXPECT_EQ(run.storedAfter, run.storedBefore);
         EXPECT_EQ(run.status & kBatchSaveFailed, 0u) << std::hex << run.status;
+        if (!store.file.empty()) {
+            EXPECT_EQ(run.errors.size(), 1u) << testing::PrintToString(run.errors);
+            for (const std::string& error : run.errors)
+                EXPECT_EQ(error.rfind("kelvane: " + store.file + ": the store ended at ", 0), 0u) << error;
+        }
         return true;
     }
 
@@ -189,28 +231,37 @@ class StoreFaults : public ProgramOnSim {
                 {"!save"}};
     }
 
-    // "kelvane ETS0 127.0.0.1 slot0.ets": a stage memory's file, stored into a factory one.
+    // "kelvane ETS0 127.0.0.1 slot0.ets": a stage memory's file, stored into a factory one
+    // after the scan of the memories.
     BatchStore StageMemoryStore() {
         const std::string path = Path("slot0.ets");
         ConnectFresh(kBatchReadEts, kDistinctStage);
         EXPECT_EQ(g_DialogLoadSave.ReadEtsWhole(0), 1);
         EXPECT_TRUE(WriteEtsFile(path, 0));
+        g_BatchArguments.Folder = Path("");
+        g_BatchArguments.EtsFile = "slot0.ets";
         return {kBatchWriteEts,
-                [path](CKelvaneDlg& dlg) { return dlg.StoreEtsFile(path, 0); },
-                {"!etssave", "!etsclear", "!configstagesn", "!configetsname", "!configetspartno"}};
+                [path](CKelvaneDlg& dlg) { return dlg.ScanEtsForBatch() ? dlg.StoreEtsFile(path, 0) : 0u; },
+                {"!etssave", "!etsclear", "!configstagesn", "!configetsname", "!configetspartno"},
+                {},
+                path};
     }
 
     // "kelvane COR0 127.0.0.1 slot0.cor": correction data, stored into a memory without
-    // them; the controller takes the cells of an area table only within its size.
+    // them after the scan of the memories; the controller takes the cells of an area table
+    // only within its size.
     BatchStore CorrectionStore() {
         const std::string path = Path("slot0.cor");
         ConnectFresh(kBatchReadCor, kDistinctCorrection);
         EXPECT_EQ(g_DialogLoadSave.ReadEtsWhole(0), 1);
         EXPECT_NE(g_CorrDlg.WriteCorFile(path), 0);
+        g_BatchArguments.Folder = Path("");
+        g_BatchArguments.CorFile = "slot0.cor";
         return {kBatchWriteCor,
-                [path](CKelvaneDlg& dlg) { return dlg.StoreCorFile(path, 0); },
+                [path](CKelvaneDlg& dlg) { return dlg.ScanEtsForBatch() ? dlg.StoreCorFile(path, 0) : 0u; },
                 {"!corrsave", "!acsave", "!etssave"},
-                {"!account x 1", "!account y 1"}};
+                {"!account x 1", "!account y 1"},
+                path};
     }
 
     // The store of a parameter ("ini"), stage-memory ("ets") or correction ("cor") file.
@@ -274,6 +325,84 @@ TEST_F(StoreFaults, AFailedStoreCommitsNothing) {
     }
 }
 
+// A save of the stage memory or of correction data is judged by what the controller reports
+// of it (the content flags of the memory, the slot it names for a table), not by the answer
+// to the error query behind it alone: a save lost on its way goes out again and the file is
+// stored whole, and an answer lost or spoilt after a save that was done says nothing against
+// it. A save the controller never reports done fails the store, and standard error names it.
+// A lost save used to be called done ("Successful" with nothing saved), and a correction
+// store whose answer was lost a failed save.
+TEST_F(StoreFaults, ASaveIsJudgedByWhatTheControllerReportsOfIt) {
+    for (const char* which : {"ets", "cor"}) {
+        const BatchStore store = Store(which);
+        const StoreRun reference = Run(store, "");
+        ASSERT_EQ(BatchResultCode(reference.status), 0) << std::hex << reference.status;
+        std::vector<std::string> faults;
+        for (std::size_t i = 0; i < reference.lines.size(); ++i) {
+            const std::string& line = reference.lines[i];
+            if (line.rfind("!etssave", 0) != 0 && line.rfind("!corrsave", 0) != 0 &&
+                line.rfind("!acsave", 0) != 0)
+                continue;
+            faults.push_back("*@" + std::to_string(i + 1) + ":none:once");
+            // The answer behind the temperature compensation's save, and another reply after a
+            // stage-memory save.
+            if (line.rfind("!etssave 0 3904", 0) == 0)
+                faults.push_back("*@" + std::to_string(i + 2) + ":none:once");
+            if (which == std::string("ets"))
+                faults.push_back("*@" + std::to_string(i + 2) + ":reply=abc:once");
+        }
+        for (const std::string& fault : faults) {
+            SCOPED_TRACE(fault);
+            const StoreRun run = Run(store, fault);
+            EXPECT_EQ(run.status, reference.status);
+            EXPECT_EQ(run.storedAfter, reference.storedAfter);
+            EXPECT_EQ(run.errors, std::vector<std::string>{});
+        }
+    }
+    const BatchStore store = Store("cor");
+    const StoreRun run = Run(store, "!etssave:none");
+    EXPECT_EQ(run.status & kBatchErrorMask, kBatchSaveFailed) << std::hex << run.status;
+    EXPECT_EQ(run.errors,
+              std::vector<std::string>{"kelvane: " + store.file +
+                                       ": the store ended at \"!etssave 0 3904\": the controller does not "
+                                       "report it done."});
+}
+
+// What a parameter store changes for its own work goes back before its store and is read
+// back: the automatic status lines and the snapshot input. One put back lost on its way goes
+// out again, and one the controller never reports back stores nothing. A lost put-back of the
+// automatic status lines used to store them off under "Successful".
+TEST_F(StoreFaults, APutBackLostOnItsWayGoesOutAgainOrNothingIsStored) {
+    BatchStore store = ParameterStore();
+    // The snapshot input on in the controller stored into, so that the store switches it off.
+    store.setup = {"!sns 1"};
+    const StoreRun reference = Run(store, "");
+    ASSERT_EQ(reference.status, kBatchConnected | kBatchRead | kBatchWritten);
+    for (const std::string putBack : {"!autostatus 1", "!sns 1"}) {
+        SCOPED_TRACE(putBack);
+        // The line number of the put-back (the last line that sets the value), and of the one
+        // after the line numbered from.
+        const auto lineOf = [&putBack](const std::vector<std::string>& lines, std::size_t from) {
+            std::size_t found = 0;
+            for (std::size_t i = from; i < lines.size(); ++i)
+                if (lines[i] == putBack) found = i + 1;
+            return found;
+        };
+        const std::size_t first = lineOf(reference.lines, 0);
+        ASSERT_NE(first, 0u);
+        const StoreRun again = Run(store, "*@" + std::to_string(first) + ":none:once");
+        EXPECT_EQ(again.status, reference.status) << std::hex << again.status;
+        EXPECT_EQ(again.storedAfter, reference.storedAfter);
+        const std::size_t second = lineOf(again.lines, first);
+        ASSERT_GT(second, first);
+        const StoreRun lost = Run(store, {"*@" + std::to_string(first) + ":none:once",
+                                          "*@" + std::to_string(second) + ":none:once"});
+        EXPECT_EQ(BatchResultCode(lost.status), 1) << std::hex << lost.status;
+        EXPECT_EQ(Commits(store, lost.lines), std::vector<std::string>{});
+        EXPECT_EQ(lost.storedAfter, lost.storedBefore);
+    }
+}
+
 // ---- Every line ---------------------------------------------------------------------------
 
 // Which store a sweep test spoils, and which of its lines: every chunks-th from first.
@@ -289,9 +418,22 @@ void PrintTo(const SweepPart& part, std::ostream* os) {
 
 class StoreSweep : public StoreFaults, public testing::WithParamInterface<SweepPart> {};
 
+// Whether a line of a stage-memory or correction store is a value of its file: a setting
+// the store sends without a reply, whose loss no answer tells (the question of the error
+// behind it says 0). Such a line lost whole stays as it is, as a line of a parameter file does.
+bool ValueOfTheFile(const BatchStore& store, const std::string& line) {
+    if (line[0] != '!' || line.rfind("!etstest", 0) == 0 || line.rfind("!etsmode", 0) == 0 ||
+        line.rfind("!err", 0) == 0)
+        return false;
+    for (const std::string& commit : store.commits)
+        if (line.rfind(commit, 0) == 0) return false;
+    return true;
+}
+
 // Every line of the store, with a line of the controller's own in front of its reply, and
 // with another reply in its place where a reply is due (where none is, that is one more line
-// of the controller's own).
+// of the controller's own); every line of a stage-memory or correction store but a value of
+// its file also lost.
 TEST_P(StoreSweep, EveryLineSpoiltStoresTheFileWholeOrNothing) {
     const SweepPart part = GetParam();
     const std::string which = part.store;
@@ -299,9 +441,7 @@ TEST_P(StoreSweep, EveryLineSpoiltStoresTheFileWholeOrNothing) {
     const StoreRun reference = Run(store, "");
     ASSERT_EQ(BatchResultCode(reference.status), 0) << std::hex << reference.status;
     ASSERT_FALSE(Commits(store, reference.lines).empty());
-    if (which == "ini") {
-        ASSERT_NE(reference.storedAfter, reference.storedBefore);
-    }
+    ASSERT_NE(reference.storedAfter, reference.storedBefore);
     if (which != "ini" && part.first == 0) {
         // The stage memory the reference store leaves holds what the file gives.
         ASSERT_NO_FATAL_FAILURE(ConnectFresh(store.action, store.setup));
@@ -318,6 +458,7 @@ TEST_P(StoreSweep, EveryLineSpoiltStoresTheFileWholeOrNothing) {
         const std::string& line = reference.lines[i];
         std::vector<std::string> kinds = {"garbage"};
         if (line[0] != '!' || line == "!save" || line.rfind("!etstest", 0) == 0) kinds.push_back("reply=abc");
+        if (!store.file.empty() && !ValueOfTheFile(store, line)) kinds.push_back("none");
         for (const std::string& kind : kinds) {
             const std::string fault = "*@" + std::to_string(i + 1) + ":" + kind + ":once";
             SCOPED_TRACE(fault + " (" + line + ")");
