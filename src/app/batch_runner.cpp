@@ -241,6 +241,13 @@ bool CKelvaneDlg::BatchReadIniFile() {
         NoteReadRefusal(g_DialogLoadSave.EtsModeRefusal(), path);
         return false;
     }
+    // The file is one the store takes back: a value the controller gave that its check
+    // refuses writes none.
+    if (const FileRefusal refusal = IniFileRefusal(path)) {
+        g_BatchStatus |= kBatchIniNotRead;
+        NoteReadRefusal(refusal, path);
+        return false;
+    }
     int failure = 0;
     if (::WriteIniFile(path, 0, &failure) != 0) {
         g_BatchStatus |= kBatchConnected | kBatchWritten;

@@ -473,15 +473,15 @@ FileRefusal CheckWholeParameterSet(const IniCheck& check, int skip) {
     return {};
 }
 
-// CheckIniFile for a file's bytes.
+}  // namespace
+
 FileRefusal CheckIniBytes(int mode, const std::string& path, std::string_view bytes, int skipProgramSettings,
                           int keepImage) {
     if (bytes.empty()) return FileRefusal::Of(FileRefusal::Kind::Empty);
     const TextLines split = SplitTextLines(bytes);
     // A byte no text line holds, or a line end none of the writers writes: no line of it is
     // what its writer wrote.
-    if (split.unreadable())
-        return split.refusal;
+    if (split.unreadable()) return split.refusal;
     const std::vector<std::string> lines = SplitIniLines(IniTextOf(bytes));
     IniReadState state;
     state.skip = SkipFlag(path, skipProgramSettings, keepImage);
@@ -512,8 +512,6 @@ FileRefusal CheckIniBytes(int mode, const std::string& path, std::string_view by
     if (keepImage != 0) return {};
     return CheckWholeParameterSet(check, state.skip);
 }
-
-}  // namespace
 
 FileRefusal CheckIniFile(int mode, const std::string& path, int skipProgramSettings, int keepImage) {
     std::string bytes;

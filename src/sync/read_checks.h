@@ -36,6 +36,11 @@ std::optional<int> TakeEtsSlotInt(EtsSection section, const std::string& key, in
 std::optional<std::vector<double>> TakeTempCompWords(const CorKey& key, const std::string& reply, int first,
                                                      int count, FileRefusal& refusal, unsigned checked = 0xF);
 
+// The parameter file of the image at path (its parameters only, as a read into a file writes
+// it) read back as the store reads a file: the first value its check refuses, or an empty
+// refusal.
+FileRefusal IniFileRefusal(const std::string& path);
+
 // A batch read that wrote no file at path because of the refused value: one line on standard
 // error that says so and names the value; nothing for an empty refusal. modeOnly: the value
 // is the stage-memory mode, which the parameter file holds, not the file at path.

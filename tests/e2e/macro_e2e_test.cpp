@@ -465,6 +465,23 @@ TEST_F(MacroDropE2e, AMacroListedLateIsKept) {
     EXPECT_EQ(Position(), kAtRest);
 }
 
+// A read writes only a file whose lines its own rules take back: noise that came in front of
+// the listing, which makes its first line longer than the controller's line, fails the read,
+// which writes no file. The file such a read used to write was refused by the send ("Line 1
+// is longer than 255 characters").
+TEST_F(MacroDropE2e, AListingLineTheFileRefusesWritesNoFile) {
+    Send("mstart 3\r?pos\r!moa 1 2\rmend\r");
+    const std::string path = Path("read.mac");
+    Sim().addFault("?mac:noise=300:once");
+    EXPECT_FALSE(g_Dialog3.ReadMacroToFile(path, 3));
+    EXPECT_FALSE(std::ifstream(path).good());
+    // The listing without the noise is written.
+    Sim().clearFaults();
+    EXPECT_TRUE(g_Dialog3.ReadMacroToFile(path, 3));
+    std::ifstream in(path, std::ios::binary);
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), "?pos\r\n!moa 1 2\r\n#\r\n");
+}
+
 // STOP while the controller is slow to list the macro stops the axes, and the macro it took
 // whole stays: only the end word went out ahead of the stop, which outside a definition
 // changes nothing.

@@ -331,8 +331,20 @@ bool CDialog3::ReadMacroToFile(const std::string& path, int macroNumber) {
                                    macroNumber)});
         return false;
     }
+    // A line the file's rules refuse (noise that came in front of the listing, a line too
+    // long for the controller) is no line of the macro: no file.
+    const std::string bytes = MacroFileBytes(lines);
+    if (const FileRefusal refusal = CheckMacroReadFile(bytes)) {
+        g_MacroStatus |= kMacroFailed;
+        AddProtocolLine(errorLine, 0);
+        NoteFailureInBatch(
+            errorLine, path,
+            {Format("the listing of macro %d holds a line the file does not take: ", macroNumber) +
+             FileRefusalReason(refusal)});
+        return false;
+    }
     // The file is replaced only now, so a failed read leaves the old one as it was.
-    if (files::safeWrite(path, MacroFileBytes(lines)) != 0) {
+    if (files::safeWrite(path, bytes) != 0) {
         AddProtocolLine("[could not create the .mac file]", 0);
         g_MacroStatus = kMacroFileError;
         NoteFailureInBatch(errorLine, path, {"could not create the .mac file"});
