@@ -439,8 +439,10 @@ TEST_F(MacroDropE2e, ADefinitionALostLinkLeftOpenIsEndedAtTheNextConnect) {
 }
 
 // A controller busy with other work lists a macro late. Its listing is awaited, and one later
-// still is no sign of an open definition: the macro the controller took whole stays, only a
-// definition the controller proves open (it stored the listing's question) is emptied.
+// still is no sign of an open definition: the macro the controller took whole stays, and the
+// send succeeded; only a definition the controller proves open (it stored the listing's
+// question) is emptied. A listing later than the wait used to fail the send while the terminal
+// said the controller held the macro as sent.
 TEST_F(MacroDropE2e, AMacroListedLateIsKept) {
     const std::string file = "mstart 3\r\n?pos\r\n!moa 1 2\r\nmend\r\n";
     const std::vector<std::string> macro = {"?pos", "!moa 1 2", "#"};
@@ -449,9 +451,10 @@ TEST_F(MacroDropE2e, AMacroListedLateIsKept) {
         std::vector<std::string> protocol;
     } cases[] = {
         {"?mac:late=2500:once", {"--> Macro send complete."}},
+        // Listed after the end word went out again: the listing proves the macro whole.
         {"?mac:late=5000:once",
          {"[macro 3 is not listed: the MORVA may still be defining it]",
-          "[macro 3 was listed late: the MORVA holds it as sent]", "--> Macro send error!"}},
+          "[macro 3 was listed late: the MORVA holds it as sent]", "--> Macro send complete."}},
     };
     for (const auto& c : cases) {
         Send("!mac -1\r");
