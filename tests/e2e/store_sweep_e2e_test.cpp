@@ -467,11 +467,15 @@ TEST_P(StoreSweep, EveryLineSpoiltStoresTheFileWholeOrNothing) {
     }
 }
 
+// The waits of a run are not alike: an answer lost behind a save or an erase is awaited as
+// long as the controller may take to do it. The parts of a store are chosen so that its saves
+// and erases, four lines apart in a stage-memory store and three in a correction store, fall
+// into different parts.
 std::vector<SweepPart> SweepParts() {
     std::vector<SweepPart> parts;
     for (int first = 0; first < 8; ++first) parts.push_back({"ini", first, 8});
-    for (int first = 0; first < 4; ++first) parts.push_back({"ets", first, 4});
-    parts.push_back({"cor", 0, 1});
+    for (int first = 0; first < 7; ++first) parts.push_back({"ets", first, 7});
+    for (int first = 0; first < 2; ++first) parts.push_back({"cor", first, 2});
     return parts;
 }
 
