@@ -382,8 +382,8 @@ bool CKelvaneDlg::BatchWriteUserData() {
         // back before the user data are stored: locks the controller does not report back
         // store nothing.
         ui::HeldCleanup cleanup;
-        const std::string restore = "!lockaxis " + std::to_string(locks[0]) + " " + std::to_string(locks[1]) +
-                                    " " + std::to_string(locks[2]) + " " + std::to_string(locks[3]) + "\r";
+        const std::string restore = "!lockaxis " + std::to_string(locks[0]) + " " + std::to_string(locks[1]) + " " +
+                                    std::to_string(locks[2]) + " " + std::to_string(locks[3]) + "\r";
         const auto holds = [&locks, lockCount] {
             std::string reply;
             int now[4] = {};

@@ -481,7 +481,8 @@ FileRefusal CheckIniBytes(int mode, const std::string& path, std::string_view by
     const TextLines split = SplitTextLines(bytes);
     // A byte no text line holds, or a line end none of the writers writes: no line of it is
     // what its writer wrote.
-    if (split.unreadable()) return split.refusal;
+    if (split.unreadable())
+        return split.refusal;
     const std::vector<std::string> lines = SplitIniLines(IniTextOf(bytes));
     IniReadState state;
     state.skip = SkipFlag(path, skipProgramSettings, keepImage);

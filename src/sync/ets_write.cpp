@@ -225,8 +225,8 @@ void SendDescriptorSets(EtsWrite& write, int slot) {
 bool SendBrake(EtsWrite& write, int slot) {
     const EtsBrakeData& b = g_EtsImage.Brake[slot];
     return write.Send("EtsBrakeEn", EtsFormat("!etsbrakeen %d %d\r", slot, b.AssignBrake != 0 ? 1 : 0)) &&
-           write.Send("EtsBrake", EtsFormat("!etsbrake %d %d %d %d %d\r", slot, b.BrakeX, b.BrakeY, b.BrakeZ,
-                                            b.BrakeA)) &&
+           write.Send("EtsBrake",
+                      EtsFormat("!etsbrake %d %d %d %d %d\r", slot, b.BrakeX, b.BrakeY, b.BrakeZ, b.BrakeA)) &&
            write.Send("EtsBrakeDelay", EtsFormat("!etsbrakedelay %d %u\r", slot, unsigned{b.BrakeDelay})) &&
            write.Send("EtsVbrake", EtsFormat("!etsvbrake %d %.2lf %.2lf\r", slot, b.Vbrake1, b.Vbrake2));
 }
@@ -344,8 +344,7 @@ void CommitSlot(EtsWrite& write, int slot) {
     };
     if (DescriptorSetsWritten()) {
         for (int axis = 0; axis < 4; ++axis) {
-            if (!DescriptorUsed(slot, axis) &&
-                !commit(EraseGroup(slot, EtsAxisLetter(axis), kGroupDescriptor)))
+            if (!DescriptorUsed(slot, axis) && !commit(EraseGroup(slot, EtsAxisLetter(axis), kGroupDescriptor)))
                 return;
         }
     }
@@ -355,8 +354,7 @@ void CommitSlot(EtsWrite& write, int slot) {
                                                           : EraseGroup(slot, 'z', kGroupWheel)))
         return;
     if (g_CapEtsPiezo != 0) {
-        commit(PiezoAssigned(slot) ? g_DialogLoadSave.SaveEtsSlot(slot, 0x1100)
-                                   : EraseGroup(slot, 'x', kGroupPiezo));
+        commit(PiezoAssigned(slot) ? g_DialogLoadSave.SaveEtsSlot(slot, 0x1100) : EraseGroup(slot, 'x', kGroupPiezo));
     }
 }
 

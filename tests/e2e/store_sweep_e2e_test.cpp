@@ -41,32 +41,27 @@ const std::vector<std::string> kDistinctParameters = {
 
 // A stage memory away from the factory's: brake, wheel and piezo data, a descriptor set.
 const std::vector<std::string> kDistinctStage = {
-    "!etsbrakeen 0 1", "!etsbrake 0 1 0 2 0",           "!etswvel 0 7",
-    "!etswnumpos 0 6", "!etspiezodata 0 16 0 12345678", "!etsxjjoyvel x 0 12.5",
+    "!etsbrakeen 0 1",
+    "!etsbrake 0 1 0 2 0",
+    "!etswvel 0 7",
+    "!etswnumpos 0 6",
+    "!etspiezodata 0 16 0 12345678",
+    "!etsxjjoyvel x 0 12.5",
     "!etssave 0 4528",
 };
 
 // Correction data away from none: a 1D table on X, a 2x2 area table, and a temperature
 // compensation on X.
 const std::vector<std::string> kDistinctCorrection = {
-    "!corrcount x 2",
-    "!corrscal x 0.5",
-    "!corrname x XTable",
-    "!corrdata x 1 12",
-    "!corrdata x 2 -35",
-    "!corrsave x 2 0",
-    "!account x 1",
-    "!account y 1",
-    "!acstart x -10",
-    "!acscal 0.25",
-    "!acdist x 20",
-    "!acdist y 11",
-    "!acdata 1 1 10 -20 30",
-    "!acsave 0 0",
-    "!etstempmode 0 1 0 0 0",
-    "!etstempref 0 22.5 25 25 25",
-    "!etstempco 0 11.5 0 0 0",
-    "!etstempadr 0 4A 0 0 0",
+    "!corrcount x 2",         "!corrscal x 0.5",
+    "!corrname x XTable",     "!corrdata x 1 12",
+    "!corrdata x 2 -35",      "!corrsave x 2 0",
+    "!account x 1",           "!account y 1",
+    "!acstart x -10",         "!acscal 0.25",
+    "!acdist x 20",           "!acdist y 11",
+    "!acdata 1 1 10 -20 30",  "!acsave 0 0",
+    "!etstempmode 0 1 0 0 0", "!etstempref 0 22.5 25 25 25",
+    "!etstempco 0 11.5 0 0 0", "!etstempadr 0 4A 0 0 0",
     "!etssave 0 3904",
 };
 

@@ -83,8 +83,10 @@ TEST(SimFaults, ReplyShapes) {
         int delayMs;
     };
     const Case cases[] = {
-        {"?vel:late=300", "10\r", 300}, {"?vel:garbage", std::string(sim::kGarbageLine) + "\r10\r", 0},
-        {"?vel:noise=3", "~~~10\r", 0}, {"?vel:cut", "1", 0},
+        {"?vel:late=300", "10\r", 300},
+        {"?vel:garbage", std::string(sim::kGarbageLine) + "\r10\r", 0},
+        {"?vel:noise=3", "~~~10\r", 0},
+        {"?vel:cut", "1", 0},
         {"?version:cut", "", 0},
     };
     for (const Case& c : cases) {

@@ -258,42 +258,42 @@ TEST_F(EtsWrite, BrakeWheelAndPiezoDataAreWrittenOrErasedAndSaved) {
     g_EtsImage.Piezo[0].PiezoDataX[0] = 0x1A;
     EXPECT_EQ(g_DialogLoadSave.SendEtsSlot(0), 1);
     EXPECT_EQ(Between("!etswtype", "!etspiezodata"), (std::vector<std::string>{"!etswtype 0 0",
-                                                                               "!etswaxis 0 z",
-                                                                               "!etswnumpos 0 0",
-                                                                               "!etswswivel 0 0",
-                                                                               "!etswteethmot 0 0",
-                                                                               "!etswteethwheel 0 0",
-                                                                               "!etswdir 0 1",
-                                                                               "!etswrefmode 0 2",
-                                                                               "!etswaccelfunc 0 0",
-                                                                               "!etswinstantcl 0 0",
-                                                                               "!etswcur 0 1.00",
-                                                                               "!etswred 0 100",
-                                                                               "!etswmotsteps 0 200",
-                                                                               "!etswmotcpa 0 0",
-                                                                               "!etswmotcpb 0 0",
-                                                                               "!etswenclines 0 0",
-                                                                               "!etswencmount 0 2",
-                                                                               "!etswenctype 0 2",
-                                                                               "!etswctrsm 0 1",
-                                                                               "!etswctrs 0 0.001000",
-                                                                               "!etswctrff 0 0.2 1.0",
-                                                                               "!etswtwi 0 0.000100",
-                                                                               "!etswctrd 0 30",
-                                                                               "!etswvel 0 5.000",
-                                                                               "!etswcalvel 0 3.000 0.200",
-                                                                               "!etswaccel 0 0.050",
-                                                                               "!etswstopaccel 0 0.100",
-                                                                               "!etswjerk 0 0.00",
-                                                                               "!etswposshift 0 0.000000",
-                                                                               "!etswposcorr 0 1 0.000000",
-                                                                               "!etswposcorr 0 2 0.000000",
-                                                                               "!etswposcorr 0 3 0.000000",
-                                                                               "!etswposcorr 0 4 0.000000",
-                                                                               "!etswposcorr 0 5 0.000000",
-                                                                               "!etswposcorr 0 6 0.000000",
-                                                                               "!etswposcorr 0 7 0.000000",
-                                                                               "!etswposcorr 0 8 0.125000"}));
+                                                                          "!etswaxis 0 z",
+                                                                          "!etswnumpos 0 0",
+                                                                          "!etswswivel 0 0",
+                                                                          "!etswteethmot 0 0",
+                                                                          "!etswteethwheel 0 0",
+                                                                          "!etswdir 0 1",
+                                                                          "!etswrefmode 0 2",
+                                                                          "!etswaccelfunc 0 0",
+                                                                          "!etswinstantcl 0 0",
+                                                                          "!etswcur 0 1.00",
+                                                                          "!etswred 0 100",
+                                                                          "!etswmotsteps 0 200",
+                                                                          "!etswmotcpa 0 0",
+                                                                          "!etswmotcpb 0 0",
+                                                                          "!etswenclines 0 0",
+                                                                          "!etswencmount 0 2",
+                                                                          "!etswenctype 0 2",
+                                                                          "!etswctrsm 0 1",
+                                                                          "!etswctrs 0 0.001000",
+                                                                          "!etswctrff 0 0.2 1.0",
+                                                                          "!etswtwi 0 0.000100",
+                                                                          "!etswctrd 0 30",
+                                                                          "!etswvel 0 5.000",
+                                                                          "!etswcalvel 0 3.000 0.200",
+                                                                          "!etswaccel 0 0.050",
+                                                                          "!etswstopaccel 0 0.100",
+                                                                          "!etswjerk 0 0.00",
+                                                                          "!etswposshift 0 0.000000",
+                                                                          "!etswposcorr 0 1 0.000000",
+                                                                          "!etswposcorr 0 2 0.000000",
+                                                                          "!etswposcorr 0 3 0.000000",
+                                                                          "!etswposcorr 0 4 0.000000",
+                                                                          "!etswposcorr 0 5 0.000000",
+                                                                          "!etswposcorr 0 6 0.000000",
+                                                                          "!etswposcorr 0 7 0.000000",
+                                                                          "!etswposcorr 0 8 0.125000"}));
     EXPECT_TRUE(InOrder({"!etsbrakeen 0 1", "!etswposcorr 0 8 0.125000", "!etspiezodata 0 1 1a ffffffff",
                          "!etspiezodata 0 16 ffffffff ffffffff", "!etssave 0 384", "!etssave 0 1056",
                          "!etssave 0 4352", "!etssave 0 2"}));
@@ -313,8 +313,7 @@ TEST_F(EtsWrite, AWriteThatFailsWritesNothingIntoTheStageMemory) {
         controller_.journal.clear();
         controller_.Refuse(refused, 5);
         EXPECT_EQ(g_DialogLoadSave.SendEtsSlot(0), 0) << refused;
-        for (const char* commit :
-             {"!etssave", "!etsclear", "!configstagesn", "!configetsname", "!configetspartno"})
+        for (const char* commit : {"!etssave", "!etsclear", "!configstagesn", "!configetsname", "!configetspartno"})
             EXPECT_EQ(controller_.Count(commit), 0) << refused << ": " << commit;
         controller_.Refuse(refused, 0);
     }
@@ -327,9 +326,8 @@ TEST_F(EtsWrite, AWriteThatFailsWritesNothingIntoTheStageMemory) {
     // The same write without a refusal writes it all.
     controller_.journal.clear();
     EXPECT_EQ(g_DialogLoadSave.SendEtsSlot(0), 1);
-    EXPECT_TRUE(
-        InOrder({"!etspiezodata 0 16 ffffffff ffffffff", "!configstagesn 0 240312010", "!etsclear x 0 16",
-                 "!etssave 0 384", "!etssave 0 1056", "!etssave 0 4352", "!etssave 0 2"}));
+    EXPECT_TRUE(InOrder({"!etspiezodata 0 16 ffffffff ffffffff", "!configstagesn 0 240312010", "!etsclear x 0 16",
+                         "!etssave 0 384", "!etssave 0 1056", "!etssave 0 4352", "!etssave 0 2"}));
 }
 
 TEST_F(EtsWrite, WritingEverySlotSavesThePresentOnes) {
