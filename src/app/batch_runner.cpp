@@ -277,12 +277,12 @@ void CKelvaneDlg::ScanEtsSlots() {
     const auto presence = AskStep(
         "nn\r!etsmode 4\r?etsscan\r", 512, 2500, [](const std::string& reply) { return BitString(reply, 4); },
         nullptr, "?etsscan");
-    if (presence) {
-        g_EtsPresentMask = *presence;
-    } else {
-        g_BatchStatus |= kBatchEtsError;
-    }
+    if (presence) g_EtsPresentMask = *presence;
     if (g_EtsPresentMask != oldMask) BuildPageTree(1);
+    if (!presence) {
+        g_BatchStatus |= kBatchEtsError;
+        return;
+    }
     if (g_BatchSlot == -1) {
         for (int slot = 0; slot < 4 && g_BatchSlot == -1; ++slot) {
             if ((g_EtsPresentMask & (1 << slot)) != 0) g_BatchSlot = slot;

@@ -563,7 +563,7 @@ StoreVerdict JudgeCorrStore(const CorrStore& store, const std::string& reply, bo
     // An answer still on its way behind what came reaches no one.
     if (!reply.empty() && !error) ReplyNotAnAnswer();
     if (!store.question.empty()) {
-        const auto reported = AskAnswer(store.question, 128, 250, [&store](const std::string& answer) {
+        const auto reported = AskAnswer(store.question, 128, 250, [](const std::string& answer) {
             int values[4] = {};
             const int n = IntList(answer, values, 4);
             return n > 0 ? std::optional<std::vector<int>>(std::vector<int>(values, values + n))
@@ -733,8 +733,7 @@ CorrFailure CorrStoreImport(int slot, bool temp) {
     if (!SlotValid(slot)) return CorrFailure::Refused;
     const bool withTemp = temp && g_CapEtsTempComp != 0;
     if (withTemp) {
-        if (const CorrFailure sent = SendTempComp(slot); sent != CorrFailure::None)
-            return CorrFailureSeen(sent);
+        if (const CorrFailure sent = SendTempComp(slot); sent != CorrFailure::None) return CorrFailureSeen(sent);
     }
     for (const CorrStore& store : stores) {
         if (!RunCorrStore(store, kStoreSeconds)) return CorrFailureSeen(CorrFailure::Save);

@@ -170,16 +170,14 @@ bool ReportsText(std::string reply, std::string text, bool serial) {
 // A text the controller refused only counts as a configuration error. False when the write
 // ends.
 bool WriteHeaderText(EtsWrite& write, int slot, const char* name, const char* format, const std::string& text,
-                     const char* refusedName, const char* question) {
+                     const char* refusedName, const char* question, bool serial = false) {
     const std::string command = EtsFormat(format, slot, text.c_str());
     for (int attempt = 0; attempt < 2; ++attempt) {
         const EtsWrite::Config sent = write.SendConfig(name, command, refusedName);
         if (sent == EtsWrite::Config::NotSent) return false;
         if (sent == EtsWrite::Config::Refused) return true;
         const auto reply = AskEts(EtsFormat(question, slot), 64);
-        if (reply &&
-            ReportsText(*reply, text, std::string_view(question).find("stagesn") != std::string::npos))
-            return true;
+        if (reply && ReportsText(*reply, text, serial)) return true;
         // Whatever came instead of the text may have an answer behind it.
         if (reply) ReplyNotAnAnswer();
     }
@@ -193,7 +191,7 @@ bool SendHeader(EtsWrite& write, int slot) {
     if (header.StageSN.str().rfind('.', 0) != 0 &&
         !WriteHeaderText(write, slot, "Stage SN", "!configstagesn %d %s\r",
                          cp1252::fromUtf8(header.StageSN.str()), "Stage SN must have 8 or 9 digits",
-                         "?stagesn %d\r"))
+                         "?stagesn %d\r", true))
         return false;
     if (g_FirmwareVersion < 1.756 || g_ControllerType == 0x5000004 || g_ControllerType == 0x1000004 ||
         EtsCompactForm())
