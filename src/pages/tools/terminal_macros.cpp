@@ -231,7 +231,8 @@ void ListReason(CDialog3& page, std::vector<std::string>& reasons, const std::st
     reasons.push_back(reason);
 }
 
-// Whether the controller lists the macro as it was sent; the reason when not.
+// Whether the controller lists the macro as it was sent; the reason when not. A macro it
+// lists at all is no macro not listed (page.Unlisted) any more.
 bool ListedAsSent(CDialog3& page, const SentMacros& sent, int number, std::vector<std::string>& reasons) {
     const Listing listing = ReadListing(number);
     if (!listing.answered) {
@@ -239,6 +240,7 @@ bool ListedAsSent(CDialog3& page, const SentMacros& sent, int number, std::vecto
                    Format("macro %d is not listed: the MORVA may still be defining it", number));
         return false;
     }
+    if (page.Unlisted.number == number) page.Unlisted = {};
     if (!listing.whole || !ListingHoldsLines(listing.lines, sent.at(number))) {
         ListReason(page, reasons, Format("macro %d in the MORVA is not the macro sent", number));
         return false;
@@ -269,9 +271,8 @@ bool ControllerHoldsMacros(CDialog3& page, const SentMacros& sent, int lastMacro
     if (sent.count(lastMacro) == 0) return true;
     page.Unlisted = {lastMacro, sent.at(lastMacro), false, false};
     // The last definition first: the end word that went out last is the one in question.
-    if (!ListedAsSent(page, sent, lastMacro, reasons)) return false;
-    page.Unlisted = {};
-    if (!OthersListedAsSent(page, sent, lastMacro, reasons)) return false;
+    if (!ListedAsSent(page, sent, lastMacro, reasons) || !OthersListedAsSent(page, sent, lastMacro, reasons))
+        return false;
     std::string reply;
     if (SendQuery("?err\r", reply, 63, 600) != 0) {
         ListReason(page, reasons, "communication error");
