@@ -18,6 +18,7 @@
 #include "app/page_tree_plan.h"
 #include "batch_fixture.h"
 #include "common/event_pump.h"
+#include "common/kelvane_lines.h"
 #include "common/key_press.h"
 #include "common/mouse_click.h"
 #include "files/macro_file.h"
@@ -91,15 +92,6 @@ class MacroBatchE2e : public BatchE2e {
             if (journal[i].line.rfind(start, 0) == 0) return static_cast<int>(i) + 1;
         ADD_FAILURE() << start << " was not sent";
         return 0;
-    }
-
-    // The lines a run wrote on standard error for its reader.
-    static std::vector<std::string> KelvaneLines(const std::string& errors) {
-        std::vector<std::string> lines;
-        std::istringstream in(errors);
-        for (std::string line; std::getline(in, line);)
-            if (line.rfind("kelvane: ", 0) == 0) lines.push_back(line);
-        return lines;
     }
 
     static std::string Fault(const char* spec, int line) {

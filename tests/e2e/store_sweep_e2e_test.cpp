@@ -15,12 +15,12 @@
 #include <functional>
 #include <map>
 #include <ostream>
-#include <sstream>
 #include <string>
 #include <vector>
 
 #include "app/batch_line.h"
 #include "app/kelvane_dlg.h"
+#include "common/kelvane_lines.h"
 #include "core/program_folders.h"
 #include "files/ets_file.h"
 #include "files/ini_writer.h"
@@ -87,14 +87,6 @@ struct BatchStore {
     std::string file = {};
 };
 
-// The lines of standard error that are the program's own.
-std::vector<std::string> KelvaneLines(const std::string& errors) {
-    std::vector<std::string> lines;
-    std::istringstream in(errors);
-    for (std::string line; std::getline(in, line);)
-        if (line.rfind("kelvane: ", 0) == 0) lines.push_back(line);
-    return lines;
-}
 
 class StoreFaults : public ProgramOnSim {
   protected:
