@@ -155,6 +155,9 @@ void Controller::shape(const Fault& fault, Reply& reply) {
             if (state_.params.globalNumber("autostatus") != 0)
                 reply.text = state_.statusChars() + ".\r" + reply.text;
             return;
+        case FaultKind::Noise:
+            reply.text = std::string(static_cast<std::size_t>(fault.value), '~') + reply.text;
+            return;
         case FaultKind::Cut:
             reply.text.resize(reply.text.size() / 2);
             return;

@@ -8,6 +8,7 @@ namespace {
 
 constexpr long kMaxError = 9999;
 constexpr long kMaxLateMs = 600000;
+constexpr long kMaxNoiseBytes = 65536;
 
 std::vector<std::string_view> splitColons(std::string_view s) {
     std::vector<std::string_view> parts;
@@ -68,9 +69,13 @@ bool parseKind(std::string_view k, Fault& fault) {
         long max;  // largest value; 0 when the kind takes none
     };
     static const Kind kinds[] = {
-        {"error", FaultKind::Refuse, kMaxError}, {"none", FaultKind::NoReply, 0},
-        {"late", FaultKind::Late, kMaxLateMs},   {"garbage", FaultKind::Garbage, 0},
-        {"status", FaultKind::Status, 0},        {"cut", FaultKind::Cut, 0},
+        {"error", FaultKind::Refuse, kMaxError},
+        {"none", FaultKind::NoReply, 0},
+        {"late", FaultKind::Late, kMaxLateMs},
+        {"garbage", FaultKind::Garbage, 0},
+        {"status", FaultKind::Status, 0},
+        {"noise", FaultKind::Noise, kMaxNoiseBytes},
+        {"cut", FaultKind::Cut, 0},
         {"lost", FaultKind::LinkLost, 0},
     };
     for (const Kind& kind : kinds) {
@@ -117,7 +122,7 @@ std::optional<FaultRule> parseFault(std::string_view spec, std::string* error) {
     } else if (!parseMatch(parts[0], rule)) {
         problem = "the match is a keyword or *, with ? or ! before and @n after it if need be";
     } else if (!parseKind(parts[1], rule.fault)) {
-        problem = "the kind is error=N, none, late=MS, garbage, status, cut, lost or reply=TEXT";
+        problem = "the kind is error=N, none, late=MS, garbage, status, noise=N, cut, lost or reply=TEXT";
     } else if (parts.size() == 3 && !parseTimes(parts[2], rule.times)) {
         problem = "the times are once, always or a count";
     }

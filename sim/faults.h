@@ -17,6 +17,7 @@ enum class FaultKind {
     Late,      // the reply leaves some milliseconds late
     Garbage,   // a garbage line goes out before the reply
     Status,    // an end-of-move status line goes out before the reply
+    Noise,     // bytes without a line end go out before the reply
     Cut,       // only the first half of the reply goes out
     LinkLost,  // the link is lost once the line is answered
     Replace    // the line's reply is another text
@@ -24,7 +25,7 @@ enum class FaultKind {
 
 struct Fault {
     FaultKind kind = FaultKind::NoReply;
-    int value = 0;     // error number (Refuse) or milliseconds (Late)
+    int value = 0;     // error number (Refuse), milliseconds (Late) or bytes (Noise)
     std::string text;  // the reply in its place (Replace)
 };
 

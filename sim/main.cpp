@@ -26,7 +26,7 @@ const char* kHelp =
     "  --pace N            pace the pseudo-terminal at N baud, every rate answered (0: unpaced)\n"
     "  --control N         take test commands on 127.0.0.1:N (0: a free port, printed as \"control N\")\n"
     "  --fault SPEC        inject a fault MATCH[@STEP]:KIND[=VALUE][:TIMES], repeatable;\n"
-    "                      KIND error=N, none, late=MS, garbage, status, cut, lost or reply=TEXT\n"
+    "                      KIND error=N, none, late=MS, garbage, status, noise=N, cut, lost or reply=TEXT\n"
     "  --silent            answer nothing (the fault *:none)\n"
     "  --delay MS          send every reply MS milliseconds late (*:late=MS)\n"
     "  --garbage           send a garbage line before the first reply (*@1:garbage)\n"

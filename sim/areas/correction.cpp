@@ -97,6 +97,40 @@ class CorrectionArea : public Area {
 
     bool holdsInput() const override { return s_.now() < busyUntil_; }
 
+    // "correction stored": the tables each slot keeps and the slot each table was last
+    // stored in, one line per table.
+    std::optional<std::string> control(const std::vector<std::string>& words) override {
+        if (words.empty() || words[0] != "correction") return std::nullopt;
+        if (words.size() != 2 || words[1] != "stored") return "error: correction stored\n";
+        std::string text;
+        for (std::size_t slot = 0; slot < 4; ++slot) {
+            for (std::size_t axis = 0; axis < 4; ++axis) {
+                const std::optional<Table1D>& t = stored1D_[slot][axis];
+                if (!t) continue;
+                text += "slot " + std::to_string(slot) + " axis " + std::to_string(axis) + ": " +
+                        std::to_string(t->count) + ' ' + numberText(t->dist) + ' ' + numberText(t->scal) +
+                        ' ' + t->name + " | " + t->date + " |";
+                for (const long p : t->points) text += ' ' + std::to_string(p);
+                text += '\n';
+            }
+            if (const std::optional<Table2D>& t = stored2D_[slot]) {
+                text += "slot " + std::to_string(slot) + " area: " + std::to_string(t->countX) + ' ' +
+                        std::to_string(t->countY) + ' ' + numberText(t->startX) + ' ' +
+                        numberText(t->startY) + ' ' + numberText(t->scal) + ' ' + numberText(t->distX) + ' ' +
+                        numberText(t->distY) + ' ' + t->sn + " | " + t->name + " | " + t->date + " | " +
+                        t->info + " |";
+                for (const auto& [cell, v] : t->cells)
+                    text += ' ' + std::to_string(cell.first) + ',' + std::to_string(cell.second) + '=' +
+                            std::to_string(v[0]) + '/' + std::to_string(v[1]) + '/' + std::to_string(v[2]);
+                text += '\n';
+            }
+        }
+        text += "saved " + std::to_string(saved1D_[0]) + ' ' + std::to_string(saved1D_[1]) + ' ' +
+                std::to_string(saved1D_[2]) + ' ' + std::to_string(saved1D_[3]) + ' ' +
+                std::to_string(saved2D_) + '\n';
+        return text + "ok\n";
+    }
+
   private:
     Table1D* tableArg(const Command& cmd) {
         const int axis = s_.axisArg(cmd, 0);

@@ -311,6 +311,34 @@ class EtsArea : public Area {
 
     bool holdsInput() const override { return s_.now() < busyUntil_; }
 
+    // "ets stored S": what the memory in slot S keeps, every value as a query answers it (the
+    // defaults of a blank memory where none was written), its texts and its content, one line
+    // each.
+    std::optional<std::string> control(const std::vector<std::string>& words) override {
+        if (words.empty() || words[0] != "ets") return std::nullopt;
+        const auto n = words.size() == 3 && words[1] == "stored" ? parseInteger(words[2]) : std::nullopt;
+        if (!n || *n < 0 || *n > 3) return "error: ets stored 0 to 3\n";
+        const Memory& m = slots_[static_cast<std::size_t>(*n)].stored;
+        std::string text;
+        for (const Field& f : kFields) {
+            for (int axis = 0; axis < (f.place == Place::Axis ? 4 : 1); ++axis) {
+                for (int i = 0; i < entryCount(f); ++i) {
+                    text += entryKey(f, axis, i) + ' ' + joined(f, valuesOf(m, f, axis, i), -1) + '\n';
+                }
+            }
+        }
+        const auto bits = [](const std::array<bool, 4>& b) {
+            return std::string{b[0] ? '1' : '0', b[1] ? '1' : '0', b[2] ? '1' : '0', b[3] ? '1' : '0'};
+        };
+        text += "serial " + m.serial + "\nname " + m.name + "\npartno " + m.partNo + "\n";
+        text += "descriptor " + bits(m.descriptor) + "\ntempcomp " + bits(m.tempComp) + "\ncorr1d " +
+                bits(m.corr1d) + "\n";
+        text += std::string("wheel ") + (m.wheel ? "1" : "0") + "\nbrake " + (m.brake ? "1" : "0") +
+                "\npiezo " + (m.piezo ? "1" : "0") + "\nuserdata " + (m.userData ? "1" : "0") + "\ntable2d " +
+                (m.table2d ? "1" : "0") + "\nloader " + (m.loader ? "1" : "0") + "\n";
+        return text + "ok\n";
+    }
+
     void tick() override {
         if (!scanning_ || s_.now() < busyUntil_) return;
         scanning_ = false;

@@ -4,6 +4,7 @@
 
 #include <QCoreApplication>
 #include <QTreeWidget>
+#include <algorithm>
 #include <cstdio>
 #include <optional>
 
@@ -37,10 +38,12 @@
 #include "platform/ui/held_work.h"
 #include "platform/ui/prompter.h"
 #include "platform/ui/ui_thread.h"
+#include "sync/controller_queries.h"
 #include "sync/load_save_page.h"
 #include "sync/parameter_send.h"
 #include "sync/read_checks.h"
 #include "sync/reply_patterns.h"
+#include "sync/store_steps.h"
 
 namespace {
 
@@ -80,6 +83,13 @@ void RefreshEtsPages() {
 
 std::string PathOf(const std::string& name) {
     return g_BatchArguments.Folder + name;
+}
+
+// The file a stage-memory store of the action takes.
+std::string StoreFileOf(unsigned action) {
+    if ((action & kBatchWriteEts) != 0) return PathOf(g_BatchArguments.EtsFile);
+    if ((action & kBatchWriteCor) != 0) return PathOf(g_BatchArguments.CorFile);
+    return PathOf(g_BatchArguments.IniFile);
 }
 
 // The batch's parameter file; one that cannot be read, holds no parameters, is cut short or
@@ -184,13 +194,7 @@ void CKelvaneDlg::RunBatch() {
         g_BatchStatus |= g_MacroStatus;
         if (Failed()) return EndBatchRun();
     }
-    if ((action & 0x7A) != 0) ScanEtsForBatch();
-    // A read into a file whose scan failed writes no file.
-    if ((action == kBatchReadCor || action == kBatchReadEts) && Failed()) {
-        ReportReadFailure(
-            PathOf(action == kBatchReadCor ? g_BatchArguments.CorFile : g_BatchArguments.EtsFile));
-        return EndBatchRun();
-    }
+    if ((action & 0x7A) != 0 && !ScanEtsForBatch()) return EndBatchRun();
     if ((action & kBatchWriteEts) != 0) BatchWriteEtsFile();
     if ((action & kBatchWriteCor) != 0) BatchWriteCorFile();
     if (action == kBatchReadCor && !BatchReadCorFile()) return EndBatchRun();
@@ -240,6 +244,13 @@ bool CKelvaneDlg::BatchReadIniFile() {
         ReportReadFailure(path, true);
         return false;
     }
+    // The file is one the store takes back: a value the controller gave that its check
+    // refuses writes none.
+    if (const FileRefusal refusal = IniFileRefusal(path)) {
+        g_BatchStatus |= kBatchIniNotRead;
+        NoteOnStandardError(ReadFailureText(ReadFailure::Refusal(refusal), path, true));
+        return false;
+    }
     int failure = 0;
     if (::WriteIniFile(path, 0, &failure) != 0) {
         g_BatchStatus |= kBatchConnected | kBatchWritten;
@@ -250,28 +261,45 @@ bool CKelvaneDlg::BatchReadIniFile() {
     return !Failed();
 }
 
-void CKelvaneDlg::ScanEtsForBatch() {
+// The scan's questions are the first steps of a store: one that got no answer, or a reply
+// that is no answer to it, fails the scan and is noted as the step the store ended at. A
+// read into a file whose scan failed writes no file, and a store sends nothing of its file.
+bool CKelvaneDlg::ScanEtsForBatch() {
+    ScanEtsSlots();
+    if (!Failed()) return true;
+    if ((g_BatchAction & (kBatchWriteEts | kBatchWriteCor | kBatchUserData)) != 0)
+        ReportFailedStep(StoreFileOf(g_BatchAction));
+    if (g_BatchAction == kBatchReadCor || g_BatchAction == kBatchReadEts)
+        ReportReadFailure(
+            PathOf(g_BatchAction == kBatchReadCor ? g_BatchArguments.CorFile : g_BatchArguments.EtsFile));
+    return false;
+}
+
+void CKelvaneDlg::ScanEtsSlots() {
     PrepareTransferStep();
+    BeginStoreSteps();
     const int oldMask = g_EtsPresentMask;
     g_EtsPresentMask = 0;
-    std::string reply;
-    if (SendQuery("nn\r!etsmode 4\r?etsscan\r", reply, 511, 2500) != 0 || reply.size() < 4) {
-        NoteReadFailure();
-        g_BatchStatus |= kBatchEtsError;
-    } else {
-        for (int slot = 0; slot < 4; ++slot) {
-            if (reply[static_cast<std::size_t>(slot)] == '1') g_EtsPresentMask |= 1 << slot;
-        }
-        // A slot the read asks for that the reply does not show; a reply without a flag '0' or
-        // '1' for each slot does not answer the scan at all.
+    const auto presence = AskStep(
+        "nn\r!etsmode 4\r?etsscan\r", 512, 2500, [](const std::string& reply) { return BitString(reply, 4); },
+        nullptr, "?etsscan");
+    if (presence) {
+        g_EtsPresentMask = *presence;
+        // A slot the read asks for that the reply does not show.
         if (g_BatchSlot >= 0 && !SlotPresent(g_BatchSlot)) {
-            ReadFailure absent = ReadFailure::Of("?etsscan", 0, reply);
-            if (reply.find_first_not_of("01") >= 4) absent.kind = ReadFailure::Kind::NoMemory;
+            ReadFailure absent = LastExchangeFailure();
+            absent.kind = ReadFailure::Kind::NoMemory;
             absent.slot = g_BatchSlot;
             NoteReadFailure(std::move(absent));
         }
+    } else {
+        NoteReadFailure();
     }
     if (g_EtsPresentMask != oldMask) BuildPageTree(1);
+    if (!presence) {
+        g_BatchStatus |= kBatchEtsError;
+        return;
+    }
     if (g_BatchSlot == -1) {
         for (int slot = 0; slot < 4 && g_BatchSlot == -1; ++slot) {
             if ((g_EtsPresentMask & (1 << slot)) != 0) g_BatchSlot = slot;
@@ -282,10 +310,8 @@ void CKelvaneDlg::ScanEtsForBatch() {
     EtsSlotHeader& header = g_EtsImage.Header[g_BatchSlot];
     header.EtsFirmware = 0;
     if (g_FirmwareVersion > 1.396) {
-        const std::string query = "?etsfirmware " + std::to_string(g_BatchSlot) + "\r";
-        reply.clear();
-        std::optional<int> firmware;
-        if (SendQuery(query.c_str(), reply, 31, 200) == 0 && (firmware = OneInt(reply))) {
+        const std::string question = "?etsfirmware " + std::to_string(g_BatchSlot);
+        if (const auto firmware = AskStep(question + "\r", 32, 200, OneInt)) {
             header.EtsFirmware = *firmware;
             return;
         }
@@ -322,7 +348,10 @@ unsigned CKelvaneDlg::StoreEtsFile(const std::string& path, int slot) {
     g_EtsImage.Header[slot].StageSN = ".";
     RefreshEtsPages();
     if (CurrentEtsSlot != slot) return kBatchRead | kBatchEtsError;
-    return kBatchRead | (g_DialogLoadSave.SendEtsSlot(slot) != 0 ? kBatchWritten : kBatchEtsTransfer);
+    BeginStoreSteps();
+    if (g_DialogLoadSave.SendEtsSlot(slot) != 0) return kBatchRead | kBatchWritten;
+    ReportFailedStep(path);
+    return kBatchRead | kBatchEtsTransfer;
 }
 
 bool CKelvaneDlg::BatchWriteUserData() {
@@ -367,11 +396,20 @@ bool CKelvaneDlg::BatchWriteUserData() {
         g_BatchStatus |= kBatchRead | kBatchWritten | kBatchNotAccepted;
     }
     if (keepsLocks) {
-        // The locks come back also when a termination request stopped the send.
+        // The locks come back also when a termination request stopped the send, and are read
+        // back before the user data are stored: locks the controller does not report back
+        // store nothing.
         ui::HeldCleanup cleanup;
         const std::string restore = "!lockaxis " + std::to_string(locks[0]) + " " + std::to_string(locks[1]) + " " +
                                     std::to_string(locks[2]) + " " + std::to_string(locks[3]) + "\r";
-        SendCommand(restore.c_str(), 250);
+        const auto holds = [&locks, lockCount] {
+            std::string reply;
+            int now[4] = {};
+            return SendQuery("?lockaxis\r", reply, 511, 250) == 0 && IntList(reply, now, 4) == lockCount &&
+                   std::equal(now, now + lockCount, locks);
+        };
+        if (!PutBack([&restore] { SendCommand(restore.c_str(), 250); }, holds))
+            g_BatchStatus |= kBatchSendError;
     }
     if (Failed()) return false;
 
@@ -386,7 +424,13 @@ bool CKelvaneDlg::BatchWriteUserData() {
         WriteUserData = 1;
         g_EtsImage.Header[slot].StageSN = ".";
         RefreshEtsPages();
-        g_BatchStatus |= g_DialogLoadSave.SendUserDataToEts(slot) != 0 ? kBatchWritten : kBatchEtsTransfer;
+        BeginStoreSteps();
+        if (g_DialogLoadSave.SendUserDataToEts(slot) != 0) {
+            g_BatchStatus |= kBatchWritten;
+        } else {
+            g_BatchStatus |= kBatchEtsTransfer;
+            ReportFailedStep(PathOf(g_BatchArguments.IniFile));
+        }
         WriteUserData = writeUserData;
     }
     RefreshEtsPages();

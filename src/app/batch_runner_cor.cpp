@@ -16,6 +16,7 @@
 #include "sync/corr_transfer.h"
 #include "sync/load_save_page.h"
 #include "sync/read_checks.h"
+#include "sync/store_steps.h"
 #include "texts/text_tables.h"
 
 namespace {
@@ -64,6 +65,7 @@ void CKelvaneDlg::BatchWriteCorFile() {
 unsigned CKelvaneDlg::StoreCorFile(const std::string& path, int slot) {
     if (!SlotPresent(slot)) return kBatchEtsError;
     PrepareCorrStep();
+    BeginStoreSteps();
     CurrentEtsSlot = slot;
     SelectBatchPage(kNodeFirstEtsSlot + slot);
     // The first failure of the passes says what failed.
@@ -93,8 +95,11 @@ unsigned CKelvaneDlg::StoreCorFile(const std::string& path, int slot) {
     const bool tempRead = g_CorrDlg.ReadCorFile(path, keyMasks, 3) != 0;
     g_CapEtsTempComp = tempCompCapable;
     note();
-    // A pass that failed stores nothing of the file.
-    if (failure.failure != CorrFailure::None) return BatchStatusOf(failure.failure);
+    // A pass that failed stores nothing of the file; standard error names its step.
+    if (failure.failure != CorrFailure::None) {
+        ReportFailedStep(path);
+        return BatchStatusOf(failure.failure);
+    }
     // The reader took the file whole: a temperature section holds every key of each axis.
     bool inUse = false;
     for (int axis = 0; axis < 4; ++axis) inUse = inUse || g_EtsImage.TempComp[slot][axis].EtsTempMode != 0;
@@ -105,7 +110,9 @@ unsigned CKelvaneDlg::StoreCorFile(const std::string& path, int slot) {
         return kBatchEtsError;
     }
     const CorrFailure stored = CorrStoreImport(slot, tempRead);
-    return stored == CorrFailure::None ? kBatchWritten : BatchStatusOf(stored);
+    if (stored == CorrFailure::None) return kBatchWritten;
+    ReportFailedStep(path);
+    return BatchStatusOf(stored);
 }
 
 bool CKelvaneDlg::BatchReadCorFile() {

@@ -147,7 +147,11 @@ class CKelvaneDlg : public ui::Dialog, public WorkerUi {
     // unless the run ends.
     void ConnectForBatch();
     bool BatchStoreIni();
-    void ScanEtsForBatch();
+    // The stage-memory scan before a read or store of the batch run. False when the run ends
+    // there: a read or store whose scan failed reads or sends nothing, and for a store
+    // standard error names the step that failed.
+    bool ScanEtsForBatch();
+    void ScanEtsSlots();
 
     static HookObserver s_hookObserver;
 

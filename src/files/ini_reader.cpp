@@ -478,7 +478,8 @@ FileRefusal CheckWholeParameterSet(const IniCheck& check, int skip) {
     return {};
 }
 
-// CheckIniFile for a file's bytes.
+}  // namespace
+
 FileRefusal CheckIniBytes(int mode, const std::string& path, std::string_view bytes, int skipProgramSettings,
                           int keepImage) {
     if (bytes.empty()) return FileRefusal::Of(FileRefusal::Kind::Empty);
@@ -517,8 +518,6 @@ FileRefusal CheckIniBytes(int mode, const std::string& path, std::string_view by
     if (keepImage != 0) return {};
     return CheckWholeParameterSet(check, state.skip);
 }
-
-}  // namespace
 
 FileRefusal CheckIniFile(int mode, const std::string& path, int skipProgramSettings, int keepImage) {
     std::string bytes;

@@ -46,6 +46,9 @@ int LoadIniFile(int mode, const std::string& path, int skipProgramSettings);
 // A file of the older format is checked by its own key handler and CheckWholeVorixFile
 // (vrx_reader.h).
 FileRefusal CheckIniFile(int mode, const std::string& path, int skipProgramSettings, int keepImage);
+// CheckIniFile for the bytes a file at path holds (or would hold).
+FileRefusal CheckIniBytes(int mode, const std::string& path, std::string_view bytes, int skipProgramSettings,
+                          int keepImage);
 
 // ReadIniFile for a parameter file that goes to a controller: CheckIniFile first, and only
 // a file it takes is read (the bytes it checked). A refused file changes nothing and gives

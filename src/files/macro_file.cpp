@@ -62,12 +62,21 @@ StartLine ReadStartLine(std::string_view line) {
 }
 
 // The file line by line: the commands with their roles, the numbers of the lines left out
-// for their length, and the first refusal a line gives (in the order of the lines).
+// for their length, the first refusal a line gives (in the order of the lines), and the
+// first of them that a line's bytes give (its length, a NUL, a carriage return inside, a
+// last line without its line end).
 struct ReadLines {
     std::vector<MacroFileCommand> commands;
     std::vector<int> longLines;
     FileRefusal refusal;
+    FileRefusal broken;
 };
+
+// Of a refusal a line's words give and one its bytes give, the one of the earlier line; on
+// one line the bytes'.
+FileRefusal Earlier(const FileRefusal& words, const FileRefusal& bytes) {
+    return bytes && (!words || bytes.line <= words.line) ? bytes : words;
+}
 
 ReadLines ReadLinesOf(std::string_view bytes) {
     ReadLines read;
@@ -83,11 +92,12 @@ ReadLines ReadLinesOf(std::string_view bytes) {
         // The rest of a cut line would reach the controller as a command of its own.
         if (line.text.size() > MacroFormat::lineChars) {
             read.longLines.push_back(number);
-            if (!read.refusal) {
-                read.refusal.kind = FileRefusal::Kind::LongLine;
-                read.refusal.line = number;
-                read.refusal.limit = static_cast<long long>(MacroFormat::lineChars);
-            }
+            FileRefusal tooLong;
+            tooLong.kind = FileRefusal::Kind::LongLine;
+            tooLong.line = number;
+            tooLong.limit = static_cast<long long>(MacroFormat::lineChars);
+            if (!read.refusal) read.refusal = tooLong;
+            if (!read.broken) read.broken = tooLong;
             continue;
         }
         std::string command = CleanMacroLine(line.text);
@@ -104,8 +114,8 @@ ReadLines ReadLinesOf(std::string_view bytes) {
     }
     // What the lines break, where it comes first in the file (a NUL, a carriage return that ends
     // no line, a last line without its line end).
-    if (split.refusal && (!read.refusal || split.refusal.line <= read.refusal.line))
-        read.refusal = split.refusal;
+    read.refusal = Earlier(read.refusal, split.refusal);
+    read.broken = Earlier(read.broken, split.refusal);
     if (read.refusal) return read;
     if (definition.Open() >= 0) {
         read.refusal.kind = FileRefusal::Kind::OpenMacro;
@@ -154,6 +164,10 @@ std::vector<std::string> MacroFileCommands(std::string_view bytes, std::vector<i
 
 FileRefusal CheckMacroFile(std::string_view bytes) {
     return ReadLinesOf(bytes).refusal;
+}
+
+FileRefusal CheckMacroReadFile(std::string_view bytes) {
+    return ReadLinesOf(bytes).broken;
 }
 
 std::string CleanMacroLine(std::string_view line) {

@@ -88,6 +88,12 @@ std::vector<std::string> MacroFileCommands(std::string_view bytes, std::vector<i
 // refusal.
 FileRefusal CheckMacroFile(std::string_view bytes);
 
+// Whether the file of a read (a listing, as MacroFileBytes writes it) is one the program takes
+// back line by line: the first refusal a line's bytes give (a line longer than
+// kMacroLineChars, a NUL, a carriage return inside a line), empty when none. That it is a
+// listing and no macro file is no refusal here: that is what a read writes.
+FileRefusal CheckMacroReadFile(std::string_view bytes);
+
 // A line cut at its first carriage return or line feed, without a ";" or "//" comment
 // and without blanks and tabs at its end.
 std::string CleanMacroLine(std::string_view line);

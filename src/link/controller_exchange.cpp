@@ -96,6 +96,10 @@ void ReplyNotAnAnswer() {
     if (DriverReady()) g_Driver->TVQ_SetOutOfStep();
 }
 
+void TransferNotWhole() {
+    ++g_exchangeBreaks;
+}
+
 bool ExchangeBroken(int result) {
     switch (result) {
         case -1:  // no driver, or it lacks the export

@@ -44,6 +44,11 @@ bool DriverLinkLost();
 // transfer under way learns of it through its ExchangeWatch.
 void ReplyNotAnAnswer();
 
+// A step of the transfer under way that did not do what it was to do although every
+// exchange of it went (a setting put back that the controller does not report back): the
+// transfer's ExchangeWatch sees it, as it sees a reply that is no answer.
+void TransferNotWhole();
+
 // True for a driver result that says an exchange did not go whole: the link lost, the
 // call aborted, the driver failing or missing. 0, a controller's error number, a
 // time-out (whose meaning the callers judge) and a command refused before it went out

@@ -37,6 +37,15 @@ std::optional<std::string> AskAgreedText(const std::string& command, int replySi
     return first;
 }
 
+bool PutBack(const std::function<void()>& send, const std::function<bool()>& holds) {
+    for (int attempt = 0; attempt < 2; ++attempt) {
+        send();
+        if (holds()) return true;
+    }
+    TransferNotWhole();
+    return false;
+}
+
 int QueryAxisDouble(int axis, const char* keyword, double* value, double firmwareThreshold) {
     if (value == nullptr) return kQueryNoTarget;
     const char letter = "xyza"[axis & 3];

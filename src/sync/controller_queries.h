@@ -2,6 +2,7 @@
 // Small queries the parameter engines share: one per-axis number with its significant
 // digits, a 16-character bit string, and lists of up to four numbers or integers.
 #include <array>
+#include <functional>
 #include <optional>
 #include <string>
 
@@ -15,13 +16,16 @@ int AskController(const std::string& command, std::string& reply, int replySize,
 // sync/reply_patterns.h) gives the value, or nothing. A reply that came and does not fit
 // is no answer to the question (ReplyNotAnAnswer: the link is put back in step, and the
 // transfer's ExchangeWatch sees it); answered then says false. A failed exchange gives
-// nothing with answered true: what it means is the caller's to judge.
+// nothing with answered true: what it means is the caller's to judge (result, when given,
+// is the driver's result).
 template <class Parse>
 auto AskAnswer(const std::string& command, int replySize, int timeoutMs, Parse parse,
-               bool* answered = nullptr) -> decltype(parse(std::string())) {
+               bool* answered = nullptr, int* result = nullptr) -> decltype(parse(std::string())) {
     if (answered != nullptr) *answered = true;
     std::string reply;
-    if (AskController(command, reply, replySize, timeoutMs) != 0) return {};
+    const int sent = AskController(command, reply, replySize, timeoutMs);
+    if (result != nullptr) *result = sent;
+    if (sent != 0) return {};
     auto value = parse(reply);
     if (!value) {
         ReplyNotAnAnswer();
@@ -36,6 +40,12 @@ auto AskAnswer(const std::string& command, int replySize, int timeoutMs, Parse p
 // replies agree; otherwise nothing, the replies no answer (ReplyNotAnAnswer). Nothing, too,
 // when an exchange failed.
 std::optional<std::string> AskAgreedText(const std::string& command, int replySize, int timeoutMs);
+
+// A setting the transfer changed for its own work, put back before anything is stored:
+// send puts it back, holds asks the controller whether it holds it again. One lost on its
+// way goes out once more. False when the controller still does not report it back; the
+// transfer under way then counts as not whole (TransferNotWhole), so that it stores nothing.
+bool PutBack(const std::function<void()>& send, const std::function<bool()>& holds);
 
 // Results of QueryAxisDouble.
 inline constexpr int kQueryReplied = 0;

@@ -23,6 +23,7 @@
 #include "sync/ets_transfer.h"
 #include "sync/read_checks.h"
 #include "sync/reply_patterns.h"
+#include "sync/store_steps.h"
 
 namespace {
 
@@ -38,8 +39,16 @@ bool SlotValid(int slot) {
     return slot >= 0 && slot <= 3;
 }
 
+// A store of correction data in a stage memory, and the question by which the controller
+// reports it done: the answer that question gives then (nothing to ask: an empty question).
+struct CorrStore {
+    std::string command;
+    std::string question;
+    std::vector<int> reported;
+};
+
 // The stores in the stage memory that the tables of an import's passes left for its end.
-std::vector<std::string> g_pendingStores;
+std::vector<CorrStore> g_pendingStores;
 
 void Flush() {
     if (DriverReady()) g_Driver->TVQ_FlushBuffer(0);
@@ -56,12 +65,8 @@ char Upper(int axis) {
     return "XYZA"[axis & 3];
 }
 
-// Numbers of a reply: how many of up to five came ("%d" or "%lf" each, as the reply
-// patterns of the controller are read).
-int ScanInts(const std::string& reply, long* values) {
-    return std::sscanf(reply.c_str(), "%ld %ld %ld %ld %ld", &values[0], &values[1], &values[2], &values[3],
-                       &values[4]);
-}
+// Numbers of a reply: how many of up to five came ("%lf" each, as the reply patterns of the
+// controller are read).
 int ScanNumbers(const std::string& reply, double* values) {
     return std::sscanf(reply.c_str(), "%lf %lf %lf %lf %lf", &values[0], &values[1], &values[2], &values[3],
                        &values[4]);
@@ -101,7 +106,6 @@ std::optional<std::string> AskText(const std::string& command) {
 bool AcceptedError(long error) {
     return error <= 0 || error == 27 || error == 29 || error == 94;
 }
-
 
 // ---- export ----
 
@@ -352,13 +356,14 @@ class CorrImport {
     // An exchange whose error number the pass judges; a reply without one is no answer.
     bool Judged(const std::string& command) {
         bool answered = true;
-        const auto error = AskAnswer(command, 128, 250, FirstInt, &answered);
-        if (!answered) return Fail(CorrFailure::Reply);
-        return (error && AcceptedError(*error)) || Fail(CorrFailure::Refused);
+        const auto error = AskStep(command, 128, 250, FirstInt, &answered);
+        if (!error) return Fail(answered ? CorrFailure::Refused : CorrFailure::Reply);
+        if (AcceptedError(*error)) return true;
+        NoteFailedStep(command, StepFault::Refused, *error);
+        return Fail(CorrFailure::Refused);
     }
     // The controller's point count of a table: n integers, or the pass fails.
     std::optional<std::array<int, 2>> Counts(const std::string& command, int n) {
-        bool answered = true;
         const auto parse = [n](const std::string& reply) -> std::optional<std::array<int, 2>> {
             if (n == 1) {
                 const auto one = OneInt(reply);
@@ -366,9 +371,15 @@ class CorrImport {
             }
             return TwoInts(reply);
         };
-        const auto counts = AskAnswer(command, 128, 250, parse, &answered);
+        bool answered = true;
+        const auto counts = AskStep(command, 128, 250, parse, &answered);
         if (!counts) Fail(answered ? CorrFailure::Count : CorrFailure::Reply);
         return counts;
+    }
+    // A count that differs from the file's fails the pass at its question.
+    bool CountDiffers(const std::string& command) {
+        NoteFailedStep(command, StepFault::BadAnswer);
+        return Fail(CorrFailure::Count);
     }
 
     bool Table(const CorTable& table) {
@@ -399,22 +410,28 @@ class CorrImport {
     bool FinishAxis(int axis, long n) {
         const char c = EtsAxisLetter(axis);
         result_[axis] = static_cast<int>(n);
-        const auto count = Counts(EtsFormat("?corrcount %c\r", c), 1);
+        const std::string question = EtsFormat("?corrcount %c\r", c);
+        const auto count = Counts(question, 1);
         if (!count) return false;
-        if ((*count)[0] < n) return Fail(CorrFailure::Count);
+        if ((*count)[0] < n) return CountDiffers(question);
         if ((*count)[0] > n) {
-            const auto corrected = Counts(EtsFormat("!corrcount %c %ld\r?corrcount %c\r", c, n, c), 1);
+            const std::string correction = EtsFormat("!corrcount %c %ld\r?corrcount %c\r", c, n, c);
+            const auto corrected = Counts(correction, 1);
             if (!corrected) return false;
-            if ((*corrected)[0] != n) return Fail(CorrFailure::Count);
+            if ((*corrected)[0] != n) return CountDiffers(correction);
         }
-        g_pendingStores.push_back(g_FirmwareVersion > kFwCorrSave
-                                      ? EtsFormat("!corrsave %c 2 %d\r", c, slot_)
-                                      : EtsFormat("!etssave %d %d\r", slot_, (0x100 << axis) | kMaskCorr1D));
+        // The controller names the slot that holds an axis's table.
+        g_pendingStores.push_back(
+            g_FirmwareVersion > kFwCorrSave
+                ? CorrStore{EtsFormat("!corrsave %c 2 %d\r", c, slot_),
+                            EtsFormat("?corrsave %c\r", c),
+                            {slot_}}
+                : CorrStore{EtsFormat("!etssave %d %d\r", slot_, (0x100 << axis) | kMaskCorr1D), "", {}});
         return true;
     }
 
     bool CorrectCount(long controller, long file, char which) {
-        if (controller < file) return Fail(CorrFailure::Count);
+        if (controller < file) return CountDiffers("?account");
         if (controller == file) return true;
         return Judged(EtsFormat("!account %c %ld\r?err\r", which, file));
     }
@@ -425,8 +442,9 @@ class CorrImport {
         const auto counts = Counts("?account\r", 2);
         if (!counts) return false;
         if (!CorrectCount((*counts)[0], columns, 'x') || !CorrectCount((*counts)[1], rows, 'y')) return false;
-        g_pendingStores.push_back(g_FirmwareVersion > kFwCorrSave ? EtsFormat("!acsave 0 %d\r", slot_)
-                                                                  : EtsFormat("!etssave %d %d\r", slot_, kMaskCorr2D));
+        g_pendingStores.push_back(g_FirmwareVersion > kFwCorrSave
+                                      ? CorrStore{EtsFormat("!acsave 0 %d\r", slot_), "?acsave\r", {slot_}}
+                                      : CorrStore{EtsFormat("!etssave %d %d\r", slot_, kMaskCorr2D), "", {}});
         return true;
     }
 
@@ -538,23 +556,68 @@ CorrFailure CorrFailureSeen(CorrFailure failure) {
     return failure != CorrFailure::None && DriverLinkLost() ? CorrFailure::Link : failure;
 }
 
-int CorrSendAndWaitError(const std::string& command, int seconds) {
+namespace {
+
+// What the answer to a store's error query, and the question that reports the store, say
+// of it. The error number refuses a store it does not accept. The question decides whether
+// it was done, also where the error number was lost or something else came in its place: a
+// store it reports not done was lost on its way and goes out once more (Again). Without a
+// question, an accepted error number says the store was done; a reply that is no error
+// number, or none, says nothing, and the store counts as not done. The step is noted where
+// the store ends.
+enum class StoreVerdict { Done, NotDone, Again };
+StoreVerdict JudgeCorrStore(const CorrStore& store, const std::string& reply, bool (*accepted)(long)) {
+    const std::optional<int> error = reply.empty() ? std::nullopt : FirstInt(reply);
+    if (error && !accepted(*error)) {
+        NoteFailedStep(store.command, StepFault::Refused, *error);
+        return StoreVerdict::NotDone;
+    }
+    // An answer still on its way behind what came reaches no one.
+    if (!reply.empty() && !error) ReplyNotAnAnswer();
+    if (!store.question.empty()) {
+        const auto reported = AskAnswer(store.question, 128, 250, [](const std::string& answer) {
+            int values[4] = {};
+            const int n = IntList(answer, values, 4);
+            return n > 0 ? std::optional<std::vector<int>>(std::vector<int>(values, values + n))
+                         : std::nullopt;
+        });
+        if (reported) return *reported == store.reported ? StoreVerdict::Done : StoreVerdict::Again;
+    }
+    if (error) return StoreVerdict::Done;
+    NoteFailedStep(store.command, reply.empty() ? StepFault::NoAnswer : StepFault::NotAnAnswer);
+    return StoreVerdict::NotDone;
+}
+
+// The store wait: the command with its error query, the error number awaited up to seconds.
+bool RunCorrStore(const CorrStore& store, int seconds) {
     const bool askError = (g_ControllerType & 0x2) != 0;
-    PauseWorker();
-    if (SendCommand((askError ? command : command + "err\r").c_str(), 50) != 0) return 0;
-    if (askError) ui::pauseHeld(std::chrono::milliseconds(500));
-    steady::sleepMs(10);
-    const steady::Deadline deadline(seconds * 1000LL);
-    std::string reply;
-    do {
-        reply = AskEts(askError ? "?err\r" : "", 128, askError ? 500 : 250).value_or("");
-    } while (reply.empty() && !deadline.expired() && !ui::heldWorkAborted());
-    reply = ErrorAnswer(reply).value_or("");
-    Flush();
-    if (reply.empty()) return 0;
-    // An answer without an error number names no refusal: the controller did it.
-    long values[5] = {};
-    return ScanInts(reply, values) < 1 || AcceptedError(values[0]) ? 1 : 0;
+    for (int attempt = 0; attempt < 2; ++attempt) {
+        PauseWorker();
+        const std::string command = askError ? store.command : store.command + "err\r";
+        if (const int sent = SendCommand(command.c_str(), 50); sent != 0) {
+            NoteFailedExchange(store.command, sent);
+            return false;
+        }
+        if (askError) ui::pauseHeld(std::chrono::milliseconds(500));
+        steady::sleepMs(10);
+        const steady::Deadline deadline(seconds * 1000LL);
+        std::string reply;
+        do {
+            reply = AskEts(askError ? "?err\r" : "", 128, askError ? 500 : 250).value_or("");
+        } while (reply.empty() && !deadline.expired() && !ui::heldWorkAborted());
+        reply = ErrorAnswer(reply).value_or("");
+        Flush();
+        const StoreVerdict verdict = JudgeCorrStore(store, reply, AcceptedError);
+        if (verdict != StoreVerdict::Again) return verdict == StoreVerdict::Done;
+    }
+    NoteFailedStep(store.command, StepFault::NotDone);
+    return false;
+}
+
+}  // namespace
+
+int CorrSendAndWaitError(const std::string& command, int seconds) {
+    return RunCorrStore(CorrStore{command, "", {}}, seconds) ? 1 : 0;
 }
 
 bool CorrReadTempComp(int slot, bool readController, FileRefusal* refusal) {
@@ -626,7 +689,8 @@ CorrFailure SendTempComp(int slot) {
     CorrFailure what = CorrFailure::None;
     for (const std::string& command : commands) {
         bool answered = true;
-        const auto error = AskAnswer(command, 256, 250, FirstInt, &answered);
+        const auto error = AskStep(command, 256, 250, FirstInt, &answered);
+        if (error && *error != 0) NoteFailedStep(command, StepFault::Refused, *error);
         if (what != CorrFailure::None) continue;
         if (!answered) {
             what = CorrFailure::Reply;
@@ -637,11 +701,30 @@ CorrFailure SendTempComp(int slot) {
     return what;
 }
 
-// Stores the records the controller took in the stage memory.
+bool OnlyNoError(long error) {
+    return error == 0;
+}
+
+// Stores the records the controller took in the stage memory; the controller reports every
+// axis's compensation stored.
 CorrFailure SaveTempComp(int slot) {
-    const auto reply = ErrorAnswer(AskEts(EtsFormat("!etssave %d %d\r?err\r", slot, kMaskTempComp), 256, 2500), 256);
-    // An answer without an error number names no refusal: the controller stored.
-    return reply && FirstInt(*reply).value_or(0) == 0 ? CorrFailure::None : CorrFailure::Save;
+    const CorrStore store{EtsFormat("!etssave %d %d\r", slot, kMaskTempComp),
+                          EtsFormat("?etstempcomp %d\r", slot),
+                          {1, 1, 1, 1}};
+    for (int attempt = 0; attempt < 2; ++attempt) {
+        std::string reply;
+        const int sent = AskController(store.command + "?err\r", reply, 256, 2500);
+        if (sent != 0 && sent != MORVA_ERR_TIMEOUT) {
+            NoteFailedExchange(store.command, sent);
+            return CorrFailure::Save;
+        }
+        const StoreVerdict verdict = JudgeCorrStore(
+            store, sent == 0 ? ErrorAnswer(reply, 256).value_or("") : std::string(), OnlyNoError);
+        if (verdict != StoreVerdict::Again)
+            return verdict == StoreVerdict::Done ? CorrFailure::None : CorrFailure::Save;
+    }
+    NoteFailedStep(store.command, StepFault::NotDone);
+    return CorrFailure::Save;
 }
 
 }  // namespace
@@ -661,15 +744,15 @@ bool CorrWriteTempComp(int slot, CorrFailure* failure) {
 }
 
 CorrFailure CorrStoreImport(int slot, bool temp) {
-    std::vector<std::string> stores;
+    std::vector<CorrStore> stores;
     stores.swap(g_pendingStores);
     if (!SlotValid(slot)) return CorrFailure::Refused;
     const bool withTemp = temp && g_CapEtsTempComp != 0;
     if (withTemp) {
         if (const CorrFailure sent = SendTempComp(slot); sent != CorrFailure::None) return CorrFailureSeen(sent);
     }
-    for (const std::string& store : stores) {
-        if (CorrSendAndWaitError(store, kStoreSeconds) == 0) return CorrFailureSeen(CorrFailure::Save);
+    for (const CorrStore& store : stores) {
+        if (!RunCorrStore(store, kStoreSeconds)) return CorrFailureSeen(CorrFailure::Save);
     }
     return CorrFailureSeen(withTemp ? SaveTempComp(slot) : CorrFailure::None);
 }

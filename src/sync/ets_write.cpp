@@ -3,7 +3,10 @@
 #include "sync/ets_write.h"
 
 #include <algorithm>
+#include <array>
+#include <optional>
 #include <string_view>
+#include <vector>
 
 #include "core/ets_image.h"
 #include "core/parameter_image.h"
@@ -15,10 +18,12 @@
 #include "link/morva_thread.h"
 #include "platform/codepage.h"
 #include "platform/ui/held_work.h"
+#include "sync/controller_queries.h"
 #include "sync/ets_transfer.h"
-#include "sync/reply_patterns.h"
 #include "sync/load_save_page.h"
 #include "sync/read_checks.h"
+#include "sync/reply_patterns.h"
+#include "sync/store_steps.h"
 #include "texts/text_tables.h"
 
 namespace {
@@ -29,7 +34,7 @@ constexpr int kProgramEtsText = 26, kWriteUserDataText = 27;
 
 // Data groups of "!etssave" and "!etsclear".
 constexpr int kGroupAxisData = 0x02, kGroupUserData = 0x04, kGroupDescriptor = 0x10, kGroupWheel = 0x20,
-              kGroupBrake = 0x80, kGroupPiezo = 0x1000;
+              kGroupTempComp = 0x40, kGroupBrake = 0x80, kGroupPiezo = 0x1000;
 constexpr int kAxisBit[3] = {0x100, 0x200, 0x400};
 
 bool TypeHas(unsigned bits) {
@@ -48,11 +53,15 @@ int SendEtsCommand(ErrorProtocolWindow* protocol, int& errors, const std::string
                    const std::string& command, int timeoutMs) {
     if (command.size() > kMaxCommandChars) {
         AddProtocolLine(protocol, -1, name.c_str(), "Command too long, not sent");
+        NoteFailedStep(command, StepFault::NotSent);
         ++errors;
         return 0;
     }
     const int result = SendCommand(command.c_str(), timeoutMs);
-    if (LogTransferError(protocol, name.c_str(), result, -1) != 0) ++errors;
+    if (const int code = LogTransferError(protocol, name.c_str(), result, -1); code != 0) {
+        NoteFailedExchange(command, code);
+        ++errors;
+    }
     return result;
 }
 
@@ -60,8 +69,8 @@ bool EtsWrite::Send(const std::string& name, const std::string& command, int tim
     return SendEtsCommand(m_pProtocol, m_nErrors, name, command, timeoutMs) == 0;
 }
 
-void EtsWrite::SendConfig(const std::string& name, const std::string& command,
-                          const std::string& refusedName) {
+EtsWrite::Config EtsWrite::SendConfig(const std::string& name, const std::string& command,
+                                      const std::string& refusedName) {
     const std::string_view text(command.data(), command.size() - 1);
     const bool controlCharacter =
         std::any_of(text.begin(), text.end(), [](char c) { return static_cast<unsigned char>(c) < 0x20; });
@@ -70,12 +79,19 @@ void EtsWrite::SendConfig(const std::string& name, const std::string& command,
         AddProtocolLine(m_pProtocol, -1, name.c_str(),
                         controlCharacter ? "Invalid text, not sent" : "Command too long, not sent");
         ++m_nConfigErrors;
-        return;
+        return Config::Refused;
     }
     const int result = SendCommand(command.c_str(), 100);
-    if (result != 0) Fail();
-    if (LogTransferError(m_pProtocol, (result != 0 ? name : refusedName).c_str(), result, -1) != 0)
-        ++m_nConfigErrors;
+    if (result != 0) {
+        Fail();
+        NoteFailedExchange(command, result);
+    }
+    const int code = LogTransferError(m_pProtocol, (result != 0 ? name : refusedName).c_str(), result, -1);
+    if (code != 0) ++m_nConfigErrors;
+    if (result != 0) return Config::NotSent;
+    // An error number of the controller's refuses the text; a result of the driver's own
+    // leaves open whether it was taken.
+    return code > 0 && code < MORVA_ERR_DRIVER ? Config::Refused : Config::Taken;
 }
 
 std::string EtsBitString(unsigned bits) {
@@ -88,30 +104,46 @@ std::string EtsBitString(unsigned bits) {
 
 int QueryEtsPresence(EtsWrite* write) {
     int result = 1;
+    // A question is judged by the error the controller reports after it, as a command is.
     const auto judge = [&](const char* name, int sent) {
-        if (write != nullptr && LogTransferError(write->Protocol(), name, sent, -1) != 0) ++write->Errors();
+        if (write == nullptr) return;
+        if (const int code = LogTransferError(write->Protocol(), name, sent, -1); code != 0) {
+            ++write->Errors();
+            NoteFailedExchange(name, code);
+        }
     };
-    std::string reply;
-    int sent = SendQuery("?etsmode\r", reply, 63, 150);
+    // A reply that is no answer to its question fails it as one that did not come.
+    const auto ask = [&](const char* question, auto parse) -> decltype(parse(std::string())) {
+        std::string reply;
+        const int sent = SendQuery((std::string(question) + "\r").c_str(), reply, 63, 150);
+        judge(question, sent);
+        if (sent != 0) return {};
+        auto value = parse(reply);
+        if (!value) {
+            ReplyNotAnAnswer();
+            NoteFailedStep(question, StepFault::NotAnAnswer);
+        }
+        return value;
+    };
     // A mode the parameter file would refuse is not taken either.
     FileRefusal refusal;
-    const std::optional<int> mode = sent == 0 ? TakeEtsMode(reply, refusal) : std::nullopt;
-    if (mode) {
+    const auto mode = ask("?etsmode", [&refusal](const std::string& reply) -> std::optional<int> {
+        if (!FirstInt(reply)) return std::nullopt;
+        return TakeEtsMode(reply, refusal).value_or(-1);
+    });
+    if (mode && *mode >= 0) {
         g_EtsModes.Mode = *mode;
     } else {
+        if (mode) NoteFailedStep("?etsmode", StepFault::BadAnswer);
         result = 0;
     }
-    judge("?etsmode", sent);
     g_EtsPresentMask = 0;
-    sent = SendQuery("?etspresent\r", reply, 63, 150);
-    if (sent == 0 && reply.size() >= 4) {
-        for (int slot = 0; slot < 4; ++slot) {
-            if (reply[static_cast<std::size_t>(slot)] == '1') g_EtsPresentMask |= 1 << slot;
-        }
+    const auto present = ask("?etspresent", [](const std::string& reply) { return BitString(reply, 4); });
+    if (present) {
+        g_EtsPresentMask = *present;
     } else {
         result = 0;
     }
-    judge("?etspresent", sent);
     return result;
 }
 
@@ -119,22 +151,55 @@ int QueryEtsPresence(EtsWrite* write) {
 
 namespace {
 
-void SendHeader(EtsWrite& write, int slot) {
-    const EtsSlotHeader& header = g_EtsImage.Header[slot];
-    if (header.StageSN.str().rfind('.', 0) != 0) {
-        write.SendConfig(
-            "Stage SN",
-            EtsFormat("!configstagesn %d %s\r", slot, cp1252::fromUtf8(header.StageSN.str()).c_str()),
-            "Stage SN must have 8 or 9 digits");
+// Whether the controller's reply to a header question reports the text: blanks around
+// either are no part of it, "-" stands for an empty text, and a serial number may come
+// with a zero in front (as the stage-memory read takes these replies).
+bool ReportsText(std::string reply, std::string text, bool serial) {
+    const auto trim = [](std::string& t) {
+        const auto first = t.find_first_not_of(' ');
+        t = first == std::string::npos ? std::string() : t.substr(first, t.find_last_not_of(' ') - first + 1);
+    };
+    trim(reply);
+    trim(text);
+    if (reply == (text.empty() ? "-" : text)) return true;
+    return serial && reply == "0" + text;
+}
+
+// A serial number, name or part number the controller took is read back: one lost on its
+// way goes out once more, and one the controller then still does not report ends the write.
+// A text the controller refused only counts as a configuration error. False when the write
+// ends.
+bool WriteHeaderText(EtsWrite& write, int slot, const char* name, const char* format, const std::string& text,
+                     const char* refusedName, const char* question, bool serial = false) {
+    const std::string command = EtsFormat(format, slot, text.c_str());
+    for (int attempt = 0; attempt < 2; ++attempt) {
+        const EtsWrite::Config sent = write.SendConfig(name, command, refusedName);
+        if (sent == EtsWrite::Config::NotSent) return false;
+        if (sent == EtsWrite::Config::Refused) return true;
+        const auto reply = AskEts(EtsFormat(question, slot), 64);
+        if (reply && ReportsText(*reply, text, serial)) return true;
+        // Whatever came instead of the text may have an answer behind it.
+        if (reply) ReplyNotAnAnswer();
     }
+    write.Fail();
+    NoteFailedStep(command, StepFault::NotDone);
+    return false;
+}
+
+bool SendHeader(EtsWrite& write, int slot) {
+    const EtsSlotHeader& header = g_EtsImage.Header[slot];
+    if (header.StageSN.str().rfind('.', 0) != 0 &&
+        !WriteHeaderText(write, slot, "Stage SN", "!configstagesn %d %s\r",
+                         cp1252::fromUtf8(header.StageSN.str()), "Stage SN must have 8 or 9 digits",
+                         "?stagesn %d\r", true))
+        return false;
     if (g_FirmwareVersion < 1.756 || g_ControllerType == 0x5000004 || g_ControllerType == 0x1000004 ||
         EtsCompactForm())
-        return;
-    const std::string name = cp1252::fromUtf8(header.PartName.str());
-    const std::string partNo = cp1252::fromUtf8(header.PartNo.str());
-    write.SendConfig("ETS Name", EtsFormat("!configetsname %d %s\r", slot, name.c_str()), "ETS Name");
-    write.SendConfig("ETS Part No", EtsFormat("!configetspartno %d %s\r", slot, partNo.c_str()),
-                     "ETS Part No");
+        return true;
+    return WriteHeaderText(write, slot, "ETS Name", "!configetsname %d %s\r",
+                           cp1252::fromUtf8(header.PartName.str()), "ETS Name", "?etsname %d\r") &&
+           WriteHeaderText(write, slot, "ETS Part No", "!configetspartno %d %s\r",
+                           cp1252::fromUtf8(header.PartNo.str()), "ETS Part No", "?etspartno %d\r");
 }
 
 bool DescriptorSetsWritten() {
@@ -270,7 +335,7 @@ int EraseGroup(int slot, char axis, int mask) {
 // not in use, and the brake, wheel and piezo groups, each stored or erased. Nothing in it
 // asks what the write already knows, and it stops at the first store or erase that fails.
 void CommitSlot(EtsWrite& write, int slot) {
-    SendHeader(write, slot);
+    if (!SendHeader(write, slot)) return;
     const auto commit = [&write](int result) {
         write.Require(result);
         return write.Result() != 0;
@@ -330,6 +395,104 @@ std::string WithErrorQuery(std::string command) {
     return command;
 }
 
+// The content flags by which the controller reports what a slot's memory holds: a question
+// the stage-memory read asks on this controller, and the places of its four flags that a
+// save of the mask's groups sets or an erase of them clears. The axes of a save are its
+// axis bits (0x100 X to 0x800 A), those of an erase its axis letter (a blank: every axis).
+// Groups whose flags tell nothing of the save are left out: the stage data (their flags
+// follow the assignment words the write sent), the correction tables (their flags follow
+// the correction stores too), the 2D and loader groups of 0x20, and the brake of a memory
+// whose brake is not assigned.
+struct GroupFlags {
+    const char* question;
+    unsigned places;
+};
+
+std::vector<GroupFlags> ReportedFlags(int slot, char axis, int mask, bool save) {
+    std::vector<GroupFlags> flags;
+    if (mask < 0) return flags;
+    const int letter = axis == ' ' ? -1 : static_cast<int>(std::string_view("xyza").find(axis));
+    const unsigned axes = save ? (static_cast<unsigned>(mask) >> 8) & 0xF : letter < 0 ? 0xF : 1u << letter;
+    const bool wheel = save ? (mask & 0x400) != 0 : letter < 0 || letter == 2;
+    const double fw = g_FirmwareVersion;
+    if ((mask & kGroupDescriptor) && fw >= 1.464 && axes != 0) flags.push_back({"?etsopt %d\r", axes});
+    if ((mask & kGroupTempComp) && g_CapEtsTempComp != 0 && axes != 0)
+        flags.push_back({"?etstempcomp %d\r", axes});
+    if ((mask & kGroupWheel) && wheel && fw >= 1.569989 && !(fw < 1.725999 && EtsCompactForm()))
+        flags.push_back({"?etsparstruct %d\r", 0x4});
+    if ((mask & kGroupBrake) && g_CapEtsBrake != 0 && (!save || g_EtsImage.Brake[slot].AssignBrake != 0))
+        flags.push_back({"?etsaddstruct %d\r", 0x1});
+    if ((mask & kGroupPiezo) && g_CapEtsPiezo != 0) flags.push_back({"?etsextparstruct %d\r", 0x1});
+    if (mask & kGroupUserData) flags.push_back({"?etsparam %d\r", 0x1});
+    return flags;
+}
+
+// Whether the slot's flags report the groups saved (or erased); nothing when there is no
+// flag to ask or a question got no answer.
+std::optional<bool> GroupsReported(int slot, char axis, int mask, bool save) {
+    const std::vector<GroupFlags> flags = ReportedFlags(slot, axis, mask, save);
+    if (flags.empty()) return std::nullopt;
+    bool reported = true;
+    for (const GroupFlags& f : flags) {
+        const auto values = AskAnswer(EtsFormat(f.question, slot), 64, 150, [](const std::string& reply) {
+            std::array<int, 4> v{};
+            return IntList(reply, v) == 4 ? std::optional<std::array<int, 4>>(v) : std::nullopt;
+        });
+        if (!values) return std::nullopt;
+        for (int place = 0; place < 4; ++place) {
+            if ((f.places & (1u << place)) != 0 && ((*values)[static_cast<std::size_t>(place)] == 1) != save)
+                reported = false;
+        }
+    }
+    return reported;
+}
+
+// What became of a save or an erase.
+enum class EtsAction { Done, NotDone, NotSent };
+
+// A save or erase of groups of a slot, judged by what the controller reports of it. The
+// answer to its error query is 71 when the memory could not be written. Whether the groups
+// are saved or erased is then what the slot's content flags say (GroupsReported), also
+// where that answer was lost or something else came in its place; a command the flags
+// report not done was lost on its way and goes out once more. Where no flag tells, an error
+// number other than 71 and the memory's answer to "!etstest" say it was done; a reply that
+// is no error number, or none, says nothing, and it counts as not done. The step it ended
+// at is noted.
+EtsAction RunEtsAction(int slot, const std::string& command, char axis, int mask, bool save) {
+    for (int attempt = 0; attempt < 2; ++attempt) {
+        if (const int sent = SendCommand(WithErrorQuery(command).c_str(), 50); sent != 0) {
+            NoteFailedExchange(command, sent);
+            return EtsAction::NotSent;
+        }
+        const steady::Deadline deadline(kEtsActionMs);
+        const auto reply = AwaitEtsAction(deadline);
+        g_Driver->TVQ_FlushBuffer(0);
+        if (IsEtsError(reply)) {
+            NoteFailedStep(command, StepFault::Refused, kEtsError);
+            return EtsAction::NotDone;
+        }
+        const auto test = EtsCompactForm() ? reply : TestSlot(slot, deadline);
+        if (const std::optional<bool> reported = GroupsReported(slot, axis, mask, save)) {
+            if (*reported) return EtsAction::Done;
+            continue;
+        }
+        if (IsEtsError(test)) {
+            NoteFailedStep(command, StepFault::Refused, kEtsError);
+        } else if (!reply || reply->empty()) {
+            NoteFailedStep(command, StepFault::NoAnswer);
+        } else if (!FirstInt(*reply)) {
+            NoteFailedStep(command, StepFault::NotAnAnswer);
+        } else if (!test || test->empty()) {
+            NoteFailedStep(EtsFormat("!etstest %d 1", slot), StepFault::NoAnswer);
+        } else {
+            return EtsAction::Done;
+        }
+        return EtsAction::NotDone;
+    }
+    NoteFailedStep(command, StepFault::NotDone);
+    return EtsAction::NotDone;
+}
+
 // The compact types of old firmware keep the axis lengths apart; they are cleared and
 // stored with the parameters. 1, 0 without "OK", -1 when the command could not be sent.
 int ClearOldAxisLengths(int slot, char axis, int mask) {
@@ -352,14 +515,7 @@ int EraseSlot(int slot, char axis, int mask) {
     }
     const std::string command =
         mask < 0 ? EtsFormat("!etsclear %d\r", slot) : EtsFormat("!etsclear %c %d %d\r", axis, slot, mask);
-    if (SendCommand(WithErrorQuery(command).c_str(), 50) != 0) return -1;
-    const steady::Deadline deadline(kEtsActionMs);
-    auto reply = AwaitEtsAction(deadline);
-    g_Driver->TVQ_FlushBuffer(0);
-    if (IsEtsError(reply)) return -1;
-    if (!EtsCompactForm()) reply = TestSlot(slot, deadline);
-    if (!reply || reply->empty() || IsEtsError(reply)) return -1;
-    return result;
+    return RunEtsAction(slot, command, axis, mask, false) == EtsAction::Done ? result : -1;
 }
 
 }  // namespace
@@ -381,7 +537,10 @@ bool CDialogLoadSave::BeginEtsWrite(EtsWrite& write, int slot, int& first, int& 
     g_LastInternalError = 0;
     write = EtsWrite(OpenErrorProtocol());
     ClearControllerError();
-    LogTransferError(write.Protocol(), "Error", 0, -1);
+    // An error still pending is no refusal of this write; a question that got no answer is.
+    if (const int pending = LogTransferError(write.Protocol(), "Error", 0, -1);
+        pending >= MORVA_ERR_DRIVER && pending <= MORVA_ERR_UNSUPPORTED)
+        NoteFailedExchange("?err", pending);
     if (QueryEtsPresence(&write) == 0) write.Fail();
     if (g_EtsPresentMask != 0 && EtsSlotRange(slot, first, last)) return true;
     ReleaseErrorProtocolHideBusy(write.Protocol());
@@ -392,7 +551,11 @@ bool CDialogLoadSave::BeginEtsWrite(EtsWrite& write, int slot, int& first, int& 
 // whose values were all sent whole and taken writes anything into a stage memory (names,
 // erases, stores): one that fails leaves every stage memory as it was.
 int CDialogLoadSave::SendEtsSlot(int slot) {
-    if (IdentifyForTransfer() != 0 || !EtsSupported()) return 0;
+    if (const int identified = IdentifyForTransfer(); identified != 0) {
+        NoteFailedExchange("", identified);
+        return 0;
+    }
+    if (!EtsSupported()) return 0;
     const ExchangeWatch watch;
     EtsWrite write(nullptr);
     int first = 0;
@@ -454,17 +617,9 @@ int CDialogLoadSave::SendUserDataToEts(int slot) {
 int CDialogLoadSave::SaveEtsSlot(int slot, int mask) {
     if (slot < 0 || slot > 3 || !SlotPresent(slot)) return 0;
     ShowEtsBusy(kEtsBusySaving);
-    if (SendCommand(WithErrorQuery(EtsFormat("!etssave %d %d\r", slot, mask)).c_str(), 50) != 0) {
-        HideEtsBusy();
-        return 0;
-    }
-    const steady::Deadline deadline(kEtsActionMs);
-    const auto reply = AwaitEtsAction(deadline);
-    bool saved = reply && !IsEtsError(reply);
-    g_Driver->TVQ_FlushBuffer(0);
-    if (!EtsCompactForm() && !TestSlot(slot, deadline)) saved = false;
+    const EtsAction saved = RunEtsAction(slot, EtsFormat("!etssave %d %d\r", slot, mask), ' ', mask, true);
     HideEtsBusy();
-    return saved ? 1 : 0;
+    return saved == EtsAction::Done ? 1 : 0;
 }
 
 int CDialogLoadSave::ClearEtsSlot(int slot, char axis, int mask) {

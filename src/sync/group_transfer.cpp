@@ -158,17 +158,23 @@ bool SendSnapshotCommands(ErrorProtocolWindow* protocol) {
 
 // The input is off while it is configured and goes back to the state it had; when it was
 // off, the snapshot page's switch decides. An input the send switched off goes back on,
-// and is read back, also after STOP.
+// also after STOP, and is read back: one the controller does not report back on fails the
+// send, which then stores nothing.
 void RestoreSnapshotInput(int remembered) {
     ControllerParams& c = g_CtrlParams;
     std::optional<ui::HeldCleanup> cleanup;
+    int state = 0;
     if (remembered > 0) {
         cleanup.emplace();
-        SendNoReply(CommandText("!sns %d\r", remembered), 150);
+        state = remembered;
     } else if (SnapshotPageCurrent() && c.SnapshotEnable > 0) {
-        SendNoReply(CommandText("!sns %d\r", c.SnapshotEnable), 150);
+        state = c.SnapshotEnable;
     }
-    if (const auto state = AskSnapshotInput()) c.SnapshotEnable = *state;
+    if (state > 0) {
+        PutBack([state] { SendNoReply(CommandText("!sns %d\r", state), 150); },
+                [state] { return AskSnapshotInput() == state; });
+    }
+    if (const auto now = AskSnapshotInput()) c.SnapshotEnable = *now;
     if (SnapshotPageCurrent())
         g_DialogSnapshotSetup.Window()->check(kSnapshotEnableBox, c.SnapshotEnable != 0);
 }

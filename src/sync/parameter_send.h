@@ -51,6 +51,9 @@ class ParameterSend {
     // A question whose reply was no answer to it (AskAnswer said so): its line, counted.
     // The send fails then, whatever else it counts.
     void NoAnswer(const std::string& name);
+    // A setting the send changed for its own work that the controller does not report put
+    // back (PutBack said so): its line, counted; the send fails.
+    void NotPutBack(const std::string& name);
 
     // The judgement of one parameter under its protocol name: the driver's result, or
     // with 0 the controller's pending error (error 71 never counts). True when accepted;

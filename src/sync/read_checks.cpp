@@ -6,6 +6,8 @@
 #include "core/ets_image.h"
 #include "files/ets_file.h"
 #include "files/ini_keys.h"
+#include "files/ini_reader.h"
+#include "files/ini_writer.h"
 #include "sync/ets_transfer.h"
 #include "sync/reply_patterns.h"
 #include "texts/text_tables.h"
@@ -71,6 +73,10 @@ FileRefusal EtsSlotRefusal(int slot) {
     const std::string text = EtsFileText(slot);
     std::copy(std::begin(axes), std::end(axes), g_EtsImage.Axis[slot]);
     return ReadEtsText(text, slot).refusal;
+}
+
+FileRefusal IniFileRefusal(const std::string& path) {
+    return CheckIniBytes(0, path, IniFileText(path, 0), 1, 0);
 }
 
 std::optional<int> TakeEtsSlotInt(EtsSection section, const std::string& key, int value,

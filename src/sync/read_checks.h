@@ -36,3 +36,8 @@ std::optional<int> TakeEtsSlotInt(EtsSection section, const std::string& key, in
 // is clear gives 0 whatever its word (its value is not kept).
 std::optional<std::vector<double>> TakeTempCompWords(const CorKey& key, const std::string& reply, int first,
                                                      int count, FileRefusal& refusal, unsigned checked = 0xF);
+
+// The parameter file of the image at path (its parameters only, as a read into a file writes
+// it) read back as the store reads a file: the first value its check refuses, or an empty
+// refusal.
+FileRefusal IniFileRefusal(const std::string& path);

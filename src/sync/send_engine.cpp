@@ -108,6 +108,11 @@ void ParameterSend::NoAnswer(const std::string& name) {
     ++m_nErrors;
 }
 
+void ParameterSend::NotPutBack(const std::string& name) {
+    AddProtocolLine(m_pProtocol, -1, name.c_str(), "Not put back");
+    ++m_nErrors;
+}
+
 bool ParameterSend::Judge(const std::string& name, int result) {
     if (LogTransferError(m_pProtocol, name.c_str(), result, kIgnoredError) == 0) return true;
     ++m_nErrors;

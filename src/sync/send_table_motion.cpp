@@ -166,8 +166,9 @@ void SendVelocities(ParameterSend& send) {
 }
 
 // The joystick mode goes out with automatic status lines off, so that none of them is
-// taken for the reply to a later query; the mode before is put back afterwards. Only
-// the answer to "?autostatus" is put back: a reply that is no answer leaves the mode alone.
+// taken for the reply to a later query; the mode before is put back afterwards and read
+// back, since a store would keep a mode neither the file nor the controller had. Only the
+// answer to "?autostatus" is put back: a reply that is no answer leaves the mode alone.
 void SendJoystick(ParameterSend& send) {
     bool answered = true;
     if (const auto mode = AskAnswer("?autostatus\r", 128, 250, OneInt, &answered)) {
@@ -178,9 +179,11 @@ void SendJoystick(ParameterSend& send) {
     }
     const AxisParams* p = g_AxisParams;
     send.Command("Joy", CommandText("!joy %d\r", p[0].JoystickMode), 100);
-    if (send.autoStatus != -99) {
+    if (const int mode = send.autoStatus; mode != -99) {
         ui::HeldCleanup cleanup;
-        NoteExchangeResult(g_Driver->TVQ_SetAutoStatus(send.autoStatus));
+        if (!PutBack([mode] { NoteExchangeResult(g_Driver->TVQ_SetAutoStatus(mode)); },
+                     [mode] { return AskAnswer("?autostatus\r", 128, 250, OneInt) == mode; }))
+            send.NotPutBack("AutoStatus");
     }
     send.Judge("SetJoystickDir", g_Driver->TVQ_SetJoystickDir(p[0].JoystickDir, p[1].JoystickDir,
                                                               p[2].JoystickDir, p[3].JoystickDir));

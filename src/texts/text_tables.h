@@ -102,3 +102,6 @@ extern const TextTable<2> g_TextCorrection;
 extern const TextTable<2> g_TextReadRefusal;
 // A read that wrote no file because a question got no answer: what came instead.
 extern const TextTable<12> g_TextReadFailure;
+
+// Where a store into a stage memory ended, for batch mode's line on standard error.
+extern const TextTable<10> g_TextStoreStep;

@@ -367,3 +367,48 @@ const TextTable<12> g_TextReadFailure = {{{
         "les deux réponses à %s diffèrent : %s et %s",    // 11
     },
 }}};
+
+// Where a store into a stage memory ended: the file, the step (a command as it went out,
+// quoted by entry 8, or entry 9) and what became of it, by StepFault.
+const TextTable<10> g_TextStoreStep = {{{
+    // English
+    {
+        "%s: the store ended at %s: no answer came.",                                 // 0
+        "%s: the store ended at %s: the reply did not answer it.",                    // 1
+        "%s: the store ended at %s: the controller refused it with error %d.",        // 2
+        "%s: the store ended at %s: the controller does not report it done.",         // 3
+        "%s: the store ended at %s: the controller's answer does not fit the file.",  // 4
+        "%s: the store ended at %s: the link to the controller was lost.",            // 5
+        "%s: the store ended at %s: it was stopped.",                                 // 6
+        "%s: the store ended at %s: it could not be sent.",                           // 7
+        "\"%s\"",                                                                     // 8
+        "the controller's identification",                                            // 9
+    },
+    // German
+    {
+        "%s: Das Speichern endete bei %s: Es kam keine Antwort.",                             // 0
+        "%s: Das Speichern endete bei %s: Die Antwort passte nicht dazu.",                    // 1
+        "%s: Das Speichern endete bei %s: Die Steuerung lehnte es mit Fehler %d ab.",         // 2
+        "%s: Das Speichern endete bei %s: Die Steuerung meldet es nicht als ausgeführt.",     // 3
+        "%s: Das Speichern endete bei %s: Die Antwort der Steuerung passt nicht zur Datei.",  // 4
+        "%s: Das Speichern endete bei %s: Die Verbindung zur Steuerung ist verloren.",        // 5
+        "%s: Das Speichern endete bei %s: Es wurde abgebrochen.",                             // 6
+        "%s: Das Speichern endete bei %s: Es konnte nicht gesendet werden.",                  // 7
+        "„%s“",                                                                               // 8
+        "der Identifikation der Steuerung",                                                   // 9
+    },
+    // French
+    {
+        "%s : l'enregistrement s'est arrêté à %s : aucune réponse n'est venue.",                 // 0
+        "%s : l'enregistrement s'est arrêté à %s : la réponse n'y correspondait pas.",           // 1
+        "%s : l'enregistrement s'est arrêté à %s : le contrôleur l'a refusé avec l'erreur %d.",  // 2
+        "%s : l'enregistrement s'est arrêté à %s : le contrôleur ne le signale pas effectué.",   // 3
+        "%s : l'enregistrement s'est arrêté à %s : la réponse du contrôleur ne convient pas au "
+        "fichier.",                                                                               // 4
+        "%s : l'enregistrement s'est arrêté à %s : la liaison avec le contrôleur a été perdue.",  // 5
+        "%s : l'enregistrement s'est arrêté à %s : il a été interrompu.",                         // 6
+        "%s : l'enregistrement s'est arrêté à %s : il n'a pas pu être envoyé.",                   // 7
+        "« %s »",                                                                                 // 8
+        "l'identification du contrôleur",                                                         // 9
+    },
+}}};

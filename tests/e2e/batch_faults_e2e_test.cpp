@@ -195,4 +195,50 @@ TEST_F(BatchStoreFaults, AMoveEndingAtEveryReplyChangesNoStoreAndNoRead) {
     EXPECT_EQ(files[1], files[0]);
 }
 
+// "kelvane ETS0 127.0.0.1 file.ets" and "kelvane COR0 127.0.0.1 file.cor" whose scan of the
+// stage memories fails at one of its questions (no answer, a line of the controller's own in
+// front of the reply, another reply in its place): the store ends before its first value,
+// with the result line and code of a stage-memory error, and standard error names the
+// question. The store used to go on and write the memory, and say nothing.
+TEST_F(BatchStoreFaults, AScanThatFailsEndsTheStoreBeforeItsFirstValue) {
+    const std::string cor = workDir_ + "slot0.cor";
+    {
+        const std::unique_ptr<TestSim> source = TestSim::Start(SimSetup::Tcp().Faster(8));
+        ASSERT_TRUE(source);
+        ASSERT_EQ(Run({"READ", "COR0", "127.0.0.1", cor}, source->TcpPort()).exit, 0);
+    }
+    const std::string ets = std::string(KELVANE_FIXTURES_DIR) + "/ets/stage.ets";
+    const std::string noAnswer = "no answer came.";
+    const std::string notAnAnswer = "the reply did not answer it.";
+    const struct {
+        const char* store;
+        const std::string& file;
+        const char* fault;
+        const char* step;
+        const std::string& what;
+    } cases[] = {
+        {"ETS", ets, "?etsscan:none", "?etsscan", noAnswer},
+        {"COR", cor, "?etsscan:garbage", "?etsscan", notAnAnswer},
+        {"ETS", ets, "?etsscan:reply=abc", "?etsscan", notAnAnswer},
+        {"COR", cor, "?etsfirmware:none", "?etsfirmware 0", noAnswer},
+        {"ETS", ets, "?etsfirmware:garbage", "?etsfirmware 0", notAnAnswer},
+        {"COR", cor, "?etsfirmware:reply=abc", "?etsfirmware 0", notAnAnswer},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.fault);
+        const std::unique_ptr<TestSim> sim = TestSim::Start(SimSetup::Tcp().Faster(8).Fault(c.fault));
+        ASSERT_TRUE(sim);
+        const RunResult run = Run({std::string(c.store) + "0", "127.0.0.1", c.file}, sim->TcpPort());
+        EXPECT_EQ(run.out, "1, Store " + std::string(c.store) + " file in ETS0 = ERROR: ETS error.\n\n");
+        EXPECT_EQ(run.exit, 1);
+        EXPECT_EQ(run.err,
+                  "kelvane: " + c.file + ": the store ended at \"" + c.step + "\": " + c.what + "\n");
+        for (const sim::JournalEntry& e : sim->Control().journal()) {
+            if (e.line.rfind("!etsmode", 0) == 0) continue;
+            for (const char* value : {"!ets", "!corr", "!ac", "!config"})
+                EXPECT_NE(e.line.rfind(value, 0), 0u) << e.line;
+        }
+    }
+}
+
 }  // namespace

@@ -12,6 +12,7 @@
 
 #include "app/batch_line.h"
 #include "app/kelvane_dlg.h"
+#include "common/kelvane_lines.h"
 #include "core/program_folders.h"
 #include "files/ets_file.h"
 #include "files/ini_writer.h"
@@ -63,21 +64,25 @@ const std::vector<std::string> kDistinctCorrection = {
 };
 
 // What one run of a store left: its status bits, the lines the controller received from
-// the store on, and the controller's stored parameters before and after.
+// the store on, the controller's stored parameters (and stage memory and correction
+// tables) before and after, and the lines it wrote on standard error.
 struct StoreRun {
     unsigned status = 0;
     std::vector<std::string> lines;
     std::string storedBefore;
     std::string storedAfter;
+    std::vector<std::string> errors;
 };
 
-// A store of the batch run, the lines by which it commits what it sent, and the lines that
-// prepare the controller it stores into.
+// A store of the batch run, the lines by which it commits what it sent, the lines that
+// prepare the controller it stores into, and the file it names on standard error where it
+// fails (none for the parameter store).
 struct BatchStore {
     unsigned action;
     std::function<unsigned(CKelvaneDlg&)> store;
     std::vector<std::string> commits;
     std::vector<std::string> setup = {};
+    std::string file = {};
 };
 
 class InProcessBatch : public ProgramOnSim {
@@ -99,8 +104,9 @@ class InProcessBatch : public ProgramOnSim {
     }
 
     // A fresh controller set up with the lines, connected as batch mode connects for the
-    // action; for a stage-memory action the memories scanned as batch mode scans them and
-    // slot 0 chosen. A fault given here applies from the connect's first line on.
+    // action, slot 0 chosen; for a read of a stage memory the memories scanned as batch mode
+    // scans them (a store scans them itself). A fault given here applies from the connect's
+    // first line on.
     void ConnectFresh(unsigned action, const std::vector<std::string>& setup = {},
                       const std::string& fault = {}) {
         if (g_Connected != 0) g_DialogConnect.Disconnect();
@@ -109,31 +115,48 @@ class InProcessBatch : public ProgramOnSim {
         StartSim(std::move(sim));
         g_BatchAction = action;
         g_BatchStatus = 0;
+        g_BatchSlot = 0;
         g_BatchArguments.IpAddress = "127.0.0.1";
         g_PollingSuspended = 1;
         dlg_->ConnectForBatch();
         ASSERT_EQ(g_Connected, 1);
         for (const std::string& line : setup) Send(line + "\r");
-        if ((action & (kBatchWriteEts | kBatchWriteCor | kBatchReadEts | kBatchReadCor)) != 0) {
-            g_BatchSlot = 0;
-            dlg_->ScanEtsForBatch();
+        if ((action & (kBatchReadEts | kBatchReadCor)) != 0) {
+            ASSERT_TRUE(dlg_->ScanEtsForBatch());
             ASSERT_EQ(g_BatchStatus, kBatchConnected);
-            CurrentEtsSlot = 0;
         }
+        CurrentEtsSlot = 0;
     }
 
-    // One run of the store on a fresh controller, the fault (if any) counted from the
+    // What the controller keeps: its stored parameters, and with a stage-memory or correction
+    // store the stage memory in slot 0 and its correction tables.
+    std::string Stored(const BatchStore& store) {
+        std::string stored = Sim().control("stored");
+        if (!store.file.empty()) stored += Sim().control("ets stored 0") + Sim().control("correction stored");
+        return stored;
+    }
+
+    // One run of the store on a fresh controller, the faults (if any) counted from the
     // store's first line, or with fromTheConnect from the connect's first line.
     StoreRun Run(const BatchStore& store, const std::string& fault, bool fromTheConnect = false) {
+        return Run(store, fault.empty() ? std::vector<std::string>{} : std::vector<std::string>{fault},
+                   fromTheConnect);
+    }
+    StoreRun Run(const BatchStore& store, const std::vector<std::string>& faults, bool fromTheConnect = false) {
         StoreRun run;
-        ConnectFresh(store.action, store.setup, fromTheConnect ? fault : std::string());
+        ConnectFresh(store.action, store.setup,
+                     fromTheConnect && !faults.empty() ? faults.front() : std::string());
         if (g_Connected == 0) return run;
-        run.storedBefore = Sim().control("stored");
+        run.storedBefore = Stored(store);
         Sim().clearJournal();
-        if (!fault.empty() && !fromTheConnect) Sim().addFault(fault);
+        if (!fromTheConnect) {
+            for (const std::string& fault : faults) EXPECT_TRUE(Sim().addFault(fault)) << fault;
+        }
+        testing::internal::CaptureStderr();
         run.status = g_BatchStatus | store.store(*dlg_);
+        run.errors = KelvaneLines(testing::internal::GetCapturedStderr());
         run.lines = Journal();
-        run.storedAfter = Sim().control("stored");
+        run.storedAfter = Stored(store);
         g_DialogConnect.Disconnect();
         return run;
     }
@@ -160,9 +183,11 @@ class InProcessBatch : public ProgramOnSim {
         return missing;
     }
 
-    // A run ends as the reference did, having sent every line the reference sent, or it
-    // fails without a line that commits, with the stored parameters as they were and no
-    // word of a store that failed. True when it failed.
+    // A run ends as the reference did, having sent every line the reference sent and left
+    // what the controller keeps as the reference left it, or it fails without a line that
+    // commits, with what the controller keeps as it was, no word of a store that failed
+    // and, for a stage memory or correction data, one line on standard error that names the
+    // step the store ended at. True when it failed.
     static bool ExpectWholeOrNothing(const BatchStore& store, const StoreRun& reference,
                                      const StoreRun& run) {
         if (BatchResultCode(run.status) == 0) {
@@ -174,6 +199,11 @@ class InProcessBatch : public ProgramOnSim {
         EXPECT_EQ(Commits(store, run.lines), std::vector<std::string>{});
         EXPECT_EQ(run.storedAfter, run.storedBefore);
         EXPECT_EQ(run.status & kBatchSaveFailed, 0u) << std::hex << run.status;
+        if (!store.file.empty()) {
+            EXPECT_EQ(run.errors.size(), 1u) << testing::PrintToString(run.errors);
+            for (const std::string& error : run.errors)
+                EXPECT_EQ(error.rfind("kelvane: " + store.file + ": the store ended at ", 0), 0u) << error;
+        }
         return true;
     }
 
@@ -193,28 +223,37 @@ class InProcessBatch : public ProgramOnSim {
                 {"!save"}};
     }
 
-    // "kelvane ETS0 127.0.0.1 slot0.ets": a stage memory's file, stored into a factory one.
+    // "kelvane ETS0 127.0.0.1 slot0.ets": a stage memory's file, stored into a factory one
+    // after the scan of the memories.
     BatchStore StageMemoryStore() {
         const std::string path = Path("slot0.ets");
         ConnectFresh(kBatchReadEts, kDistinctStage);
         EXPECT_EQ(g_DialogLoadSave.ReadEtsWhole(0), 1);
         EXPECT_TRUE(WriteEtsFile(path, 0));
+        g_BatchArguments.Folder = Path("");
+        g_BatchArguments.EtsFile = "slot0.ets";
         return {kBatchWriteEts,
-                [path](CKelvaneDlg& dlg) { return dlg.StoreEtsFile(path, 0); },
-                {"!etssave", "!etsclear", "!configstagesn", "!configetsname", "!configetspartno"}};
+                [path](CKelvaneDlg& dlg) { return dlg.ScanEtsForBatch() ? dlg.StoreEtsFile(path, 0) : 0u; },
+                {"!etssave", "!etsclear", "!configstagesn", "!configetsname", "!configetspartno"},
+                {},
+                path};
     }
 
     // "kelvane COR0 127.0.0.1 slot0.cor": correction data, stored into a memory without
-    // them; the controller takes the cells of an area table only within its size.
+    // them after the scan of the memories; the controller takes the cells of an area table
+    // only within its size.
     BatchStore CorrectionStore() {
         const std::string path = Path("slot0.cor");
         ConnectFresh(kBatchReadCor, kDistinctCorrection);
         EXPECT_EQ(g_DialogLoadSave.ReadEtsWhole(0), 1);
         EXPECT_NE(g_CorrDlg.WriteCorFile(path), 0);
+        g_BatchArguments.Folder = Path("");
+        g_BatchArguments.CorFile = "slot0.cor";
         return {kBatchWriteCor,
-                [path](CKelvaneDlg& dlg) { return dlg.StoreCorFile(path, 0); },
+                [path](CKelvaneDlg& dlg) { return dlg.ScanEtsForBatch() ? dlg.StoreCorFile(path, 0) : 0u; },
                 {"!corrsave", "!acsave", "!etssave"},
-                {"!account x 1", "!account y 1"}};
+                {"!account x 1", "!account y 1"},
+                path};
     }
 
     // The store of a parameter ("ini"), stage-memory ("ets") or correction ("cor") file.

@@ -15,12 +15,12 @@
 #include <QTimer>
 #include <algorithm>
 #include <cerrno>
-#include <sstream>
 
 #include "../common/hex_image.h"
 #include "app/page_state.h"
 #include "app/page_tree_plan.h"
 #include "common/faked_open.h"
+#include "common/kelvane_lines.h"
 #include "common/key_press.h"
 #include "common/mouse_click.h"
 #include "core/language.h"
@@ -236,15 +236,6 @@ class FirmwareUpdateE2e : public ProgramOnSim {
 
     QTemporaryDir dir_;
 };
-
-// The lines a run wrote on standard error for the user.
-std::vector<std::string> KelvaneLines(const std::string& errors) {
-    std::vector<std::string> lines;
-    std::istringstream in(errors);
-    for (std::string line; std::getline(in, line);)
-        if (line.rfind("kelvane:", 0) == 0) lines.push_back(line);
-    return lines;
-}
 
 // Whether a line of the page shows its whole text: wrapped as the label wraps it, within
 // its height.

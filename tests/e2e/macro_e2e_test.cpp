@@ -18,6 +18,7 @@
 #include "app/page_tree_plan.h"
 #include "batch_fixture.h"
 #include "common/event_pump.h"
+#include "common/kelvane_lines.h"
 #include "common/key_press.h"
 #include "common/mouse_click.h"
 #include "files/macro_file.h"
@@ -91,15 +92,6 @@ class MacroBatchE2e : public BatchE2e {
             if (journal[i].line.rfind(start, 0) == 0) return static_cast<int>(i) + 1;
         ADD_FAILURE() << start << " was not sent";
         return 0;
-    }
-
-    // The lines a run wrote on standard error for its reader.
-    static std::vector<std::string> KelvaneLines(const std::string& errors) {
-        std::vector<std::string> lines;
-        std::istringstream in(errors);
-        for (std::string line; std::getline(in, line);)
-            if (line.rfind("kelvane: ", 0) == 0) lines.push_back(line);
-        return lines;
     }
 
     static std::string Fault(const char* spec, int line) {
@@ -441,8 +433,10 @@ TEST_F(MacroDropE2e, ADefinitionALostLinkLeftOpenIsEndedAtTheNextConnect) {
 }
 
 // A controller busy with other work lists a macro late. Its listing is awaited, and one later
-// still is no sign of an open definition: the macro the controller took whole stays, only a
-// definition the controller proves open (it stored the listing's question) is emptied.
+// still is no sign of an open definition: the macro the controller took whole stays, and the
+// send succeeded; only a definition the controller proves open (it stored the listing's
+// question) is emptied. A listing later than the wait used to fail the send while the terminal
+// said the controller held the macro as sent.
 TEST_F(MacroDropE2e, AMacroListedLateIsKept) {
     const std::string file = "mstart 3\r\n?pos\r\n!moa 1 2\r\nmend\r\n";
     const std::vector<std::string> macro = {"?pos", "!moa 1 2", "#"};
@@ -451,9 +445,10 @@ TEST_F(MacroDropE2e, AMacroListedLateIsKept) {
         std::vector<std::string> protocol;
     } cases[] = {
         {"?mac:late=2500:once", {"--> Macro send complete."}},
+        // Listed after the end word went out again: the listing proves the macro whole.
         {"?mac:late=5000:once",
          {"[macro 3 is not listed: the MORVA may still be defining it]",
-          "[macro 3 was listed late: the MORVA holds it as sent]", "--> Macro send error!"}},
+          "[macro 3 was listed late: the MORVA holds it as sent]", "--> Macro send complete."}},
     };
     for (const auto& c : cases) {
         Send("!mac -1\r");
@@ -465,6 +460,23 @@ TEST_F(MacroDropE2e, AMacroListedLateIsKept) {
         EXPECT_EQ(std::count(sent.begin(), sent.end(), "mstart 3"), 1) << c.fault;
     }
     EXPECT_EQ(Position(), kAtRest);
+}
+
+// A read writes only a file whose lines its own rules take back: noise that came in front of
+// the listing, which makes its first line longer than the controller's line, fails the read,
+// which writes no file. The file such a read used to write was refused by the send ("Line 1
+// is longer than 255 characters").
+TEST_F(MacroDropE2e, AListingLineTheFileRefusesWritesNoFile) {
+    Send("mstart 3\r?pos\r!moa 1 2\rmend\r");
+    const std::string path = Path("read.mac");
+    Sim().addFault("?mac:noise=300:once");
+    EXPECT_FALSE(g_Dialog3.ReadMacroToFile(path, 3));
+    EXPECT_FALSE(std::ifstream(path).good());
+    // The listing without the noise is written.
+    Sim().clearFaults();
+    EXPECT_TRUE(g_Dialog3.ReadMacroToFile(path, 3));
+    std::ifstream in(path, std::ios::binary);
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), "?pos\r\n!moa 1 2\r\n#\r\n");
 }
 
 // STOP while the controller is slow to list the macro stops the axes, and the macro it took

@@ -228,6 +228,14 @@ TEST_F(BatchE2e, AReadThatGetsAValueTheFileDoesNotTakeSaysWhichOnStandardError) 
          "1, Read INI file from MORVA = ERROR: INI file could not be read.",
          "stage.ini was not written: the controller gave a value the file does not take. The value of "
          "[ETS] Mode, \"11\", lies outside 0 to 10."},
+        // A parameter the read takes whole that the parameter file's check refuses: the file
+        // it used to write was refused by the store.
+        {"?vel:reply=2e15 1 1 1",
+         {"READ", "127.0.0.1", "stage.ini"},
+         "stage.ini",
+         "1, Read INI file from MORVA = ERROR: INI file could not be read.",
+         "stage.ini was not written: the controller gave a value the file does not take. The value of "
+         "[Morva\\X] Vel, \"2000000000000000\", lies outside 0 to 1000000000000000."},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.fault);

@@ -31,6 +31,7 @@ TEST(SimFaultSpec, WrittenForms) {
         {"!save:error=72:3", '!', "save", 0, K::Refuse, 72, 3},
         {"*:none", 0, "", 0, K::NoReply, 0, -1},
         {"?*:garbage:always", '?', "", 0, K::Garbage, 0, -1},
+        {"?mac:noise=300:once", '?', "mac", 0, K::Noise, 300, 1},
         {"*@5:lost", 0, "", 5, K::LinkLost, 0, -1},
         {"?pos@2:cut:once", '?', "pos", 2, K::Cut, 0, 1},
         {"?gear:reply=@:3", '?', "gear", 0, K::Replace, 0, 3},
@@ -85,6 +86,7 @@ TEST(SimFaults, ReplyShapes) {
     const Case cases[] = {
         {"?vel:late=300", "10\r", 300},
         {"?vel:garbage", std::string(sim::kGarbageLine) + "\r10\r", 0},
+        {"?vel:noise=3", "~~~10\r", 0},
         {"?vel:cut", "1", 0},
         {"?version:cut", "", 0},
     };

@@ -2,6 +2,10 @@
 // groups: the commands each model, firmware and assignment word sends, in their order.
 // Every value goes to the controller's working copy before anything is written into a
 // stage memory, and a write that fails writes nothing there.
+#include <array>
+#include <map>
+#include <optional>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -9,11 +13,75 @@
 
 namespace {
 
+// What the controller reports of its stage memories' saves and erases: a save of a group
+// sets its content flags, an erase clears them, and a serial number, name or part number
+// written is what the header's questions then answer.
+class ContentFlags {
+  public:
+    std::optional<std::string> Answer(const std::string& line) {
+        std::istringstream in(line);
+        std::vector<std::string> w;
+        for (std::string word; in >> word;) w.push_back(word);
+        if (w.size() < 2) return std::nullopt;
+        for (const auto& [set, question] : kTexts) {
+            if (w[0] == set && w.size() > 2)
+                texts_[question + " " + w[1]] = line.substr(line.find(' ', set.size() + 1) + 1);
+        }
+        if (const auto text = texts_.find(line); text != texts_.end()) return text->second;
+        if (w[0] == "!etssave" && w.size() == 3) Take(Slot(w[1]), "xyza", std::stoi(w[2]), true);
+        if (w[0] == "!etsclear" && w.size() == 2) slots_[Slot(w[1])] = Memory{};
+        if (w[0] == "!etsclear" && w.size() == 3) Take(Slot(w[1]), "", std::stoi(w[2]), false);
+        if (w[0] == "!etsclear" && w.size() == 4) Take(Slot(w[2]), w[1], std::stoi(w[3]), false);
+        if (w[0].rfind("?ets", 0) != 0 || w[1].find_first_not_of("0123") != std::string::npos)
+            return std::nullopt;
+        const Memory& m = slots_[Slot(w[1])];
+        const auto four = [](bool a, bool b, bool c, bool d) {
+            return std::string(a ? "1" : "0") + (b ? " 1" : " 0") + (c ? " 1" : " 0") + (d ? " 1" : " 0");
+        };
+        if (w[0] == "?etsopt") return four(m.opt[0], m.opt[1], m.opt[2], m.opt[3]);
+        if (w[0] == "?etstempcomp") return four(m.temp[0], m.temp[1], m.temp[2], m.temp[3]);
+        if (w[0] == "?etsparstruct") return four(false, false, m.wheel, false);
+        if (w[0] == "?etsaddstruct") return four(m.brake, false, false, false);
+        if (w[0] == "?etsextparstruct") return four(m.piezo, false, false, false);
+        if (w[0] == "?etsparam") return four(m.userData, false, false, false);
+        return std::nullopt;
+    }
+
+  private:
+    struct Memory {
+        std::array<bool, 4> opt{}, temp{};
+        bool wheel = false, brake = false, piezo = false, userData = false;
+    };
+    static std::size_t Slot(const std::string& word) { return static_cast<std::size_t>(std::stoi(word) & 3); }
+
+    // The groups of a save (its axis bits name the axes) or of an erase (of the named axes;
+    // none named: all).
+    void Take(std::size_t slot, const std::string& axes, int mask, bool save) {
+        Memory& m = slots_[slot];
+        for (std::size_t a = 0; a < 4; ++a) {
+            const bool axis =
+                save ? (mask & (0x100 << a)) != 0 : axes.empty() || axes == std::string(1, "xyza"[a]);
+            if (axis && (mask & 0x10)) m.opt[a] = save;
+            if (axis && (mask & 0x40)) m.temp[a] = save;
+        }
+        if (mask & 0x20) m.wheel = save;
+        if (mask & 0x80) m.brake = save;
+        if (mask & 0x1000) m.piezo = save;
+        if (mask & 0x4) m.userData = save;
+    }
+
+    std::array<Memory, 4> slots_{};
+    inline static const std::pair<std::string, std::string> kTexts[] = {
+        {"!configstagesn", "?stagesn"}, {"!configetsname", "?etsname"}, {"!configetspartno", "?etspartno"}};
+    std::map<std::string, std::string> texts_;
+};
+
 class EtsWrite : public EtsEngineTest {
   protected:
     void SetUp() override {
         EtsEngineTest::SetUp();
         for (EtsSlotHeader& h : g_EtsImage.Header) h.StageSN = ".";
+        controller_.answerer = [this](const std::string& line) { return flags_.Answer(line); };
     }
 
     // The journal from the first line that starts with from up to the one before the
@@ -31,6 +99,8 @@ class EtsWrite : public EtsEngineTest {
         ASSERT_EQ(g_DialogLoadSave.ReadEts(-1), 1) << version;
         controller_.journal.clear();
     }
+
+    ContentFlags flags_;
 };
 
 TEST_F(EtsWrite, TheFullFormClearsTheAssignmentSendsTheAssignedRowsAndSetsItAgain) {
@@ -318,8 +388,9 @@ TEST_F(EtsWrite, WithoutStageMemorySupportNothingIsWrittenOrErased) {
 TEST_F(EtsWrite, SavesAndErasesWaitForTheControllersAnswer) {
     Identify("MORVA-WORKBAY, Version 1.850, Oct 12 2023,");
     EXPECT_EQ(g_DialogLoadSave.ClearEtsSlot(0, ' ', 4), 1);
+    // The erase of the user data is what their flag then reports.
     EXPECT_EQ(controller_.journal, (std::vector<std::string>{"?etsmode", "?etspresent", "!etsclear   0 4",
-                                                             "err", "!etstest 0 1"}));
+                                                             "err", "!etstest 0 1", "?etsparam 0"}));
     controller_.Reply("etspresent", "1010");
     controller_.journal.clear();
     EXPECT_EQ(g_DialogLoadSave.ClearEtsSlot(-1, ' ', -1), 1);

@@ -9,8 +9,10 @@
 #include <cstdlib>
 #include <cstring>
 #include <deque>
+#include <functional>
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -184,6 +186,9 @@ class Controller {
         refusals_[key] = error;
     }
     Getter& Get(const std::string& name) { return getters_[name]; }
+    // A controller of a test's own behind the table: it sees every line first and answers
+    // one it knows (a reply), or leaves it to the table (nothing).
+    std::function<std::optional<std::string>(const std::string& line)> answerer;
     // Pending errors handed out by TVQ_GetError one by one, then 0.
     std::deque<int> errors;
     int dllAxes = 0;
@@ -254,6 +259,12 @@ class Controller {
         }
         for (const std::string& key : silent_)
             if (key == line || key == keyword) return;
+        if (answerer) {
+            if (const std::optional<std::string> reply = answerer(line)) {
+                queue_.push_back(*reply);
+                return;
+            }
+        }
         auto it = replies_.find(line);
         if (it == replies_.end()) it = replies_.find(keyword);
         if (it != replies_.end()) Answer(it->second);

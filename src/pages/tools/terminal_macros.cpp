@@ -248,6 +248,31 @@ void ListReason(CDialog3& page, std::vector<std::string>& reasons, const std::st
     reasons.push_back(reason);
 }
 
+// Whether the controller lists the macro as it was sent; the reason when not. A macro it
+// lists at all is no macro not listed (page.Unlisted) any more.
+bool ListedAsSent(CDialog3& page, const SentMacros& sent, int number, std::vector<std::string>& reasons) {
+    const Listing listing = ReadListing(number);
+    if (!listing.answered) {
+        ListReason(page, reasons,
+                   Format("macro %d is not listed: the MORVA may still be defining it", number));
+        return false;
+    }
+    if (page.Unlisted.number == number) page.Unlisted = {};
+    if (!listing.whole || !ListingHoldsLines(listing.lines, sent.at(number))) {
+        ListReason(page, reasons, Format("macro %d in the MORVA is not the macro sent", number));
+        return false;
+    }
+    return true;
+}
+
+// The same for every macro of the send but the one named.
+bool OthersListedAsSent(CDialog3& page, const SentMacros& sent, int but, std::vector<std::string>& reasons) {
+    for (const auto& macro : sent) {
+        if (macro.first != but && !ListedAsSent(page, sent, macro.first, reasons)) return false;
+    }
+    return true;
+}
+
 // After the last line of a send, which went out without a reply read between its lines:
 // whether the controller took each definition, asked once by its listing, and then
 // whether it refused a line (a start it did not take leaves its end word outside a
@@ -263,22 +288,8 @@ bool ControllerHoldsMacros(CDialog3& page, const SentMacros& sent, int lastMacro
     if (sent.count(lastMacro) == 0) return true;
     page.Unlisted = {lastMacro, sent.at(lastMacro), false, false};
     // The last definition first: the end word that went out last is the one in question.
-    std::vector<int> order{lastMacro};
-    for (const auto& macro : sent)
-        if (macro.first != lastMacro) order.push_back(macro.first);
-    for (const int number : order) {
-        const Listing listing = ReadListing(number);
-        if (!listing.answered) {
-            ListReason(page, reasons,
-                       Format("macro %d is not listed: the MORVA may still be defining it", number));
-            return false;
-        }
-        page.Unlisted = {};
-        if (!listing.whole || !ListingHoldsLines(listing.lines, sent.at(number))) {
-            ListReason(page, reasons, Format("macro %d in the MORVA is not the macro sent", number));
-            return false;
-        }
-    }
+    if (!ListedAsSent(page, sent, lastMacro, reasons) || !OthersListedAsSent(page, sent, lastMacro, reasons))
+        return false;
     std::string reply;
     if (SendQuery("?err\r", reply, 63, 600) != 0) {
         ListReason(page, reasons, "communication error");
@@ -346,8 +357,20 @@ bool CDialog3::ReadMacroToFile(const std::string& path, int macroNumber) {
         NoteFailureInBatch(errorLine, path, {ReadFailureReason(listing.failure)});
         return false;
     }
+    // A line the file's rules refuse (noise that came in front of the listing, a line too
+    // long for the controller) is no line of the macro: no file.
+    const std::string bytes = MacroFileBytes(lines);
+    if (const FileRefusal refusal = CheckMacroReadFile(bytes)) {
+        g_MacroStatus |= kMacroFailed;
+        AddProtocolLine(errorLine, 0);
+        NoteFailureInBatch(
+            errorLine, path,
+            {Format("the listing of macro %d holds a line the file does not take: ", macroNumber) +
+             FileRefusalReason(refusal)});
+        return false;
+    }
     // The file is replaced only now, so a failed read leaves the old one as it was.
-    if (files::safeWrite(path, MacroFileBytes(lines)) != 0) {
+    if (files::safeWrite(path, bytes) != 0) {
         AddProtocolLine("[could not create the .mac file]", 0);
         g_MacroStatus = kMacroFileError;
         NoteFailureInBatch(errorLine, path, {"could not create the .mac file"});
@@ -468,8 +491,12 @@ bool CDialog3::SendMacroFile(const std::string& path) {
     if (complete && !setSwitched)
         complete = ControllerHoldsMacros(*this, sent, lastMacro, standingError, linesOutside, reasons);
     if (const std::string ended = EndCutMacroDefinition(); !ended.empty()) reasons.push_back(ended);
-    // Asked as the send's own work: STOP ends the wait for a listing, as it ends the first.
-    SettleUnlistedMacro(reasons);
+    // Asked as the send's own work: STOP ends the wait for a listing, as it ends the first. A
+    // listing that came late and proves the macro as sent makes the send whole, once the other
+    // macros are listed as sent: every line went into a definition (none went out beside
+    // them), so none ran as a command the controller could have refused.
+    if (SettleUnlistedMacro(reasons) && !linesOutside)
+        complete = OthersListedAsSent(*this, sent, lastMacro, reasons);
     const ui::HeldCleanup cleanup;
     g_PollingSuspended = 0;
     if (complete) {
@@ -508,10 +535,11 @@ std::string CDialog3::EndCutMacroDefinition() {
 // and the question of its listing, which it stored: the macro is cut and is emptied as a cut
 // definition is. One that was only slow lists the macro as sent, or as it holds it, and it
 // stays as it is.
-void CDialog3::SettleUnlistedMacro(std::vector<std::string>& reasons) {
+bool CDialog3::SettleUnlistedMacro(std::vector<std::string>& reasons) {
     const UnlistedMacro macro = std::exchange(Unlisted, {});
-    if (macro.number < 0) return;
+    if (macro.number < 0) return false;
     std::string said;
+    bool asSent = false;
     if (!macro.ended) {
         said =
             Format("the MORVA may still be defining macro %d: it could not be told to end it", macro.number);
@@ -527,6 +555,7 @@ void CDialog3::SettleUnlistedMacro(std::vector<std::string>& reasons) {
                           macro.number);
         } else if (listing.whole && ListingHoldsLines(listing.lines, macro.lines)) {
             said = Format("macro %d was listed late: the MORVA holds it as sent", macro.number);
+            asSent = true;
         } else if (listing.answered) {
             said = Format("macro %d is left as the MORVA holds it", macro.number);
         } else if (ui::heldWorkAborted()) {
@@ -537,6 +566,7 @@ void CDialog3::SettleUnlistedMacro(std::vector<std::string>& reasons) {
     }
     AddProtocolLine("[" + said + "]", 0);
     reasons.push_back(said);
+    return asSent;
 }
 
 bool CDialog3::DeleteMacro(int macroNumber) {

@@ -158,8 +158,8 @@ class CDialog3 : public PageBase {
     void PrepareMacroExchange();
     int SwitchTransferMode(int code);
     // What became of a macro the controller did not list, once its end word went out
-    // again; its reasons join those of the send.
-    void SettleUnlistedMacro(std::vector<std::string>& reasons);
+    // again; its reasons join those of the send. True when it is listed late as sent.
+    bool SettleUnlistedMacro(std::vector<std::string>& reasons);
 
     QPointer<CDlg3Find> m_findBox;
 };

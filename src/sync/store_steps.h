@@ -1,0 +1,59 @@
+#pragma once
+// The step at which a store into a stage memory ended: the command or question as it went
+// out, and what became of it. The stage-memory and correction stores (and the batch run's
+// scan before them) note where they fail; batch mode names the first such step in one line
+// on standard error, so that a script learns where a store ended, not only that it did.
+#include <optional>
+#include <string>
+
+#include "sync/controller_queries.h"
+
+enum class StepFault {
+    NoAnswer,     // no answer came (to a question, or to the error query behind a command)
+    NotAnAnswer,  // a reply came that does not answer it
+    Refused,      // the controller refused it with an error number
+    NotDone,      // the controller does not report it done (a save, an erase, a name)
+    BadAnswer,    // the controller's answer does not fit the file (a count, a mode)
+    LinkLost,     // the link to the controller was lost
+    Stopped,      // STOP or a termination request ended it
+    NotSent,      // it could not be sent
+};
+
+struct FailedStep {
+    // The command or question as it went out, its first line without the carriage return;
+    // empty for the controller's identification.
+    std::string step;
+    StepFault fault = StepFault::NotDone;
+    int error = 0;  // with Refused: the controller's error number
+};
+
+// A store begins: the step an earlier one noted is forgotten.
+void BeginStoreSteps();
+// Keeps the step as the one the store ended at, unless one was kept since the store began.
+void NoteFailedStep(const std::string& command, StepFault fault, int error = 0);
+// The same for a step whose exchange gave result: a result of the driver's own (no answer,
+// the link lost, STOP) or the controller's error number. Nothing for 0.
+void NoteFailedExchange(const std::string& command, int result);
+// A question of a store, its reply taken as AskAnswer takes it (controller_queries.h), answered
+// false for a reply that is no answer: a question that got no answer, or such a reply, is
+// noted as the step the store ended at, under step when given, else under the question.
+template <class Parse>
+auto AskStep(const std::string& question, int replySize, int timeoutMs, Parse parse, bool* answered = nullptr,
+             const std::string& step = {}) -> decltype(parse(std::string())) {
+    const std::string& name = step.empty() ? question : step;
+    bool replied = true;
+    int result = 0;
+    auto value = AskAnswer(question, replySize, timeoutMs, parse, &replied, &result);
+    if (answered != nullptr) *answered = replied;
+    if (!replied) NoteFailedStep(name, StepFault::NotAnAnswer);
+    NoteFailedExchange(name, result);
+    return value;
+}
+
+// The step kept since the store began.
+std::optional<FailedStep> FirstFailedStep();
+
+// "<subject>: the store ended at <step>: <what became of it>." in the current language.
+std::string FailedStepText(const std::string& subject, const FailedStep& step);
+// The line of batch mode: one kelvane: line on standard error when a step was kept.
+void ReportFailedStep(const std::string& subject);
