@@ -6,6 +6,7 @@
 #include "core/format_text.h"
 #include "link/controller_exchange.h"
 #include "link/morva_driver.h"
+#include "sync/store_steps.h"
 #include "texts/text_tables.h"
 
 namespace {
@@ -137,12 +138,13 @@ void NoteIdentificationFailure(int result) {
 }
 
 void NoteUnaskedLine() {
-    if (t_innermost == nullptr || t_innermost->First() || !DriverReady()) return;
+    if (!DriverReady()) return;
     char question[128] = {};
     char line[256] = {};
     if (g_Driver->TVQ_GetLastUnasked(question, static_cast<int>(sizeof question), line,
                                      static_cast<int>(sizeof line)) != 0)
         return;
+    NoteFailedStep(question, StepFault::Unasked);
     ReadFailure failure;
     failure.kind = ReadFailure::Kind::Unasked;
     failure.question = question;

@@ -90,7 +90,8 @@ void NoteReadFailure();
 void NoteIdentificationFailure(int result);
 
 // The transfer's count of lines the driver dropped as unasked grew: noted as the newest
-// such line after the question whose reply was taken before it (the driver tells both).
+// such line after the question whose reply was taken before it (the driver tells both),
+// for a read and as the step a store ended at.
 void NoteUnaskedLine();
 
 // What came instead of the answer, in the current language ("no whole reply to "?etsname 0"

@@ -9,7 +9,7 @@
 namespace {
 
 // Entries of g_TextStoreStep after the sentence of each fault.
-constexpr int kQuotedStep = 8, kIdentificationStep = 9;
+constexpr int kQuotedStep = 9, kIdentificationStep = 10;
 
 std::optional<FailedStep> g_firstFailedStep;
 

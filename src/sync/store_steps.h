@@ -17,6 +17,8 @@ enum class StepFault {
     LinkLost,     // the link to the controller was lost
     Stopped,      // STOP or a termination request ended it
     NotSent,      // it could not be sent
+    Unasked,      // a line no question asked for came after its reply: the replies of the store
+                  // may have been no answers
 };
 
 struct FailedStep {

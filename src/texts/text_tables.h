@@ -104,4 +104,4 @@ extern const TextTable<2> g_TextReadRefusal;
 extern const TextTable<12> g_TextReadFailure;
 
 // Where a store into a stage memory ended, for batch mode's line on standard error.
-extern const TextTable<10> g_TextStoreStep;
+extern const TextTable<11> g_TextStoreStep;

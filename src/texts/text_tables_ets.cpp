@@ -369,20 +369,21 @@ const TextTable<12> g_TextReadFailure = {{{
 }}};
 
 // Where a store into a stage memory ended: the file, the step (a command as it went out,
-// quoted by entry 8, or entry 9) and what became of it, by StepFault.
-const TextTable<10> g_TextStoreStep = {{{
+// quoted by entry 9, or entry 10) and what became of it, by StepFault.
+const TextTable<11> g_TextStoreStep = {{{
     // English
     {
-        "%s: the store ended at %s: no answer came.",                                 // 0
-        "%s: the store ended at %s: the reply did not answer it.",                    // 1
-        "%s: the store ended at %s: the controller refused it with error %d.",        // 2
-        "%s: the store ended at %s: the controller does not report it done.",         // 3
-        "%s: the store ended at %s: the controller's answer does not fit the file.",  // 4
-        "%s: the store ended at %s: the link to the controller was lost.",            // 5
-        "%s: the store ended at %s: it was stopped.",                                 // 6
-        "%s: the store ended at %s: it could not be sent.",                           // 7
-        "\"%s\"",                                                                     // 8
-        "the controller's identification",                                            // 9
+        "%s: the store ended at %s: no answer came.",                                     // 0
+        "%s: the store ended at %s: the reply did not answer it.",                        // 1
+        "%s: the store ended at %s: the controller refused it with error %d.",            // 2
+        "%s: the store ended at %s: the controller does not report it done.",             // 3
+        "%s: the store ended at %s: the controller's answer does not fit the file.",      // 4
+        "%s: the store ended at %s: the link to the controller was lost.",                // 5
+        "%s: the store ended at %s: it was stopped.",                                     // 6
+        "%s: the store ended at %s: it could not be sent.",                               // 7
+        "%s: the store ended at %s: a line no question asked for came after its reply.",  // 8
+        "\"%s\"",                                                                         // 9
+        "the controller's identification",                                                // 10
     },
     // German
     {
@@ -394,8 +395,10 @@ const TextTable<10> g_TextStoreStep = {{{
         "%s: Das Speichern endete bei %s: Die Verbindung zur Steuerung ist verloren.",        // 5
         "%s: Das Speichern endete bei %s: Es wurde abgebrochen.",                             // 6
         "%s: Das Speichern endete bei %s: Es konnte nicht gesendet werden.",                  // 7
-        "„%s“",                                                                               // 8
-        "der Identifikation der Steuerung",                                                   // 9
+        "%s: Das Speichern endete bei %s: Nach der Antwort kam eine Zeile, nach der keine Frage "
+        "gefragt hatte.",                    // 8
+        "„%s“",                              // 9
+        "der Identifikation der Steuerung",  // 10
     },
     // French
     {
@@ -408,7 +411,9 @@ const TextTable<10> g_TextStoreStep = {{{
         "%s : l'enregistrement s'est arrêté à %s : la liaison avec le contrôleur a été perdue.",  // 5
         "%s : l'enregistrement s'est arrêté à %s : il a été interrompu.",                         // 6
         "%s : l'enregistrement s'est arrêté à %s : il n'a pas pu être envoyé.",                   // 7
-        "« %s »",                                                                                 // 8
-        "l'identification du contrôleur",                                                         // 9
+        "%s : l'enregistrement s'est arrêté à %s : une ligne qu'aucune question n'avait demandée est "
+        "arrivée après sa réponse.",       // 8
+        "« %s »",                          // 9
+        "l'identification du contrôleur",  // 10
     },
 }}};

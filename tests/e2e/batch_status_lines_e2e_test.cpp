@@ -86,7 +86,7 @@ TEST_F(StatusLineBatch, EveryStoreEndsAsAStoreAtRest) {
     for (const std::string which : {"ini", "ets", "cor", "mac"}) {
         SCOPED_TRACE(which);
         const BatchStore store = which == "mac" ? MacroStore() : Store(which);
-        const StoreRun atRest = Run(store, {});
+        const StoreRun atRest = Run(store, "");
         ASSERT_EQ(BatchResultCode(atRest.status), 0) << std::hex << atRest.status;
         const StoreRun moving = Run(store, "*:status", true);
         EXPECT_EQ(moving.status, atRest.status) << std::hex << moving.status;
