@@ -94,6 +94,9 @@ std::optional<int> AskControllerUnit(int axis) {
     if (WorkerExchange(command.c_str(), reply, static_cast<int>(sizeof reply), MORVA_QUERY_TIMEOUT_MS) != 0)
         return std::nullopt;
     const std::optional<int> unit = OneInt(reply);
+    // A line of another shape (one the controller sent unasked) was no answer: the answer
+    // behind it reaches no one.
+    if (!unit) ReplyNotAnAnswer();
     if (!unit || *unit < 0 || *unit > kHighestUnit) return std::nullopt;
     NoteControllerUnit(axis, *unit, asked);
     return unit;
