@@ -20,7 +20,7 @@ namespace {
 using batch_in_process::BatchStore;
 using batch_in_process::StoreRun;
 
-enum class BatchRead { Ini, Ets, Cor, Mac };
+enum class StatusLineRead { Ini, Ets, Cor, Mac };
 
 const std::vector<std::string> kMacroThree = {"mstart 3", "?pos", "!vel x 5", "?vel x", "mend"};
 
@@ -29,25 +29,25 @@ class StatusLineBatch : public batch_in_process::InProcessBatch {
     // The file a batch READ writes on a fresh controller, the fault applying from the
     // connect's first line; "" when it writes none. The lines the controller received come
     // into lines.
-    std::string ReadInto(BatchRead kind, const std::string& fault,
+    std::string ReadInto(StatusLineRead kind, const std::string& fault,
                          std::vector<std::string>* lines = nullptr) {
         const std::string path = Path("read");
         std::remove(path.c_str());
         bool written = false;
         switch (kind) {
-            case BatchRead::Ini:
+            case StatusLineRead::Ini:
                 ConnectFresh(kBatchReadIni, {}, fault);
                 written = g_DialogConnect.SetupTransferResult() == 1 && WriteIniFile(path, 0) != 0;
                 break;
-            case BatchRead::Ets:
+            case StatusLineRead::Ets:
                 ConnectFresh(kBatchReadEts, batch_in_process::kDistinctStage, fault);
                 written = g_DialogLoadSave.ReadEtsWhole(0) == 1 && WriteEtsFile(path, 0);
                 break;
-            case BatchRead::Cor:
+            case StatusLineRead::Cor:
                 ConnectFresh(kBatchReadCor, batch_in_process::kDistinctCorrection, fault);
                 written = g_DialogLoadSave.ReadEtsWhole(0) == 1 && g_CorrDlg.WriteCorFile(path) != 0;
                 break;
-            case BatchRead::Mac:
+            case StatusLineRead::Mac:
                 ConnectFresh(kBatchReadMacro, kMacroThree, fault);
                 written = g_Dialog3.ReadMacroToFile(path, 3);
                 break;
@@ -73,7 +73,7 @@ class StatusLineBatch : public batch_in_process::InProcessBatch {
 };
 
 TEST_F(StatusLineBatch, EveryReadWritesTheFileOfAReadAtRest) {
-    for (BatchRead kind : {BatchRead::Ini, BatchRead::Ets, BatchRead::Cor, BatchRead::Mac}) {
+    for (StatusLineRead kind : {StatusLineRead::Ini, StatusLineRead::Ets, StatusLineRead::Cor, StatusLineRead::Mac}) {
         SCOPED_TRACE(static_cast<int>(kind));
         std::vector<std::string> lines;
         const std::string atRest = ReadInto(kind, {}, &lines);
@@ -103,7 +103,7 @@ TEST_F(StatusLineBatch, ATextThatIsNoAnswerIsNeverWritten) {
     const std::vector<std::string> texts = {"?stagesn",  "?etsname",  "?etspartno", "?corrsn",
                                             "?corrname", "?corrdate", "?acsn",      "?acname",
                                             "?acdate",   "?acinfo",   "?mac"};
-    for (BatchRead kind : {BatchRead::Ets, BatchRead::Cor, BatchRead::Mac}) {
+    for (StatusLineRead kind : {StatusLineRead::Ets, StatusLineRead::Cor, StatusLineRead::Mac}) {
         std::vector<std::string> lines;
         const std::string clean = ReadInto(kind, {}, &lines);
         ASSERT_FALSE(clean.empty());

@@ -84,7 +84,7 @@ struct Row {
     unsigned profiles;
 };
 
-std::vector<Row> Rows() {
+std::vector<Row> ImageRows() {
     const bool A = true, G = false;
     return {
         {"axis", A, 0, Axis(&AxisParams::Active), Rule::Plain, All},
@@ -315,7 +315,7 @@ TEST_P(ParameterImageE2e, ConnectingReadsTheImageFromTheStore) {
     ASSERT_FALSE(store.empty());
     const unsigned profile = GetParam().mask;
     int compared = 0;
-    for (const Row& row : Rows()) {
+    for (const Row& row : ImageRows()) {
         if ((row.profiles & profile) == 0) continue;
         for (int axis = 0; axis < g_AxisCount; ++axis) {
             const std::string letter(1, "xyza"[axis]);
