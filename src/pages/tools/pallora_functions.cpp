@@ -56,8 +56,8 @@ bool InitSucceeded(int result, const std::string& reply) {
 bool ParseSensorHeights(const std::string& report, double heights[4]) {
     char separator = 0;
     for (int i = 0; i < 4; ++i) {
-        char key[16];
-        char format[24];
+        char key[32];
+        char format[40];
         std::snprintf(key, sizeof key, "Sensor %d ", i + 1);
         std::snprintf(format, sizeof format, "Sensor %d %%c %%lf", i + 1);
         const auto at = report.find(key);
