@@ -22,7 +22,7 @@ class EtsWrite {
     bool Send(const std::string& name, const std::string& command, int timeoutMs = 50);
     // A serial number, part name or part number: a failed send lowers the result, a
     // refusal only counts as a configuration error. Taken when the controller named no
-    // error (the text is then read back, Refused when it named one.
+    // error (the text is then read back), Refused when it named one.
     enum class Config { NotSent, Refused, Taken };
     Config SendConfig(const std::string& name, const std::string& command, const std::string& refusedName);
 

@@ -633,7 +633,7 @@ TEST_F(UnitGateE2e, TheGateWaitsForALateUnitAsForAnyReply) {
 // A controller that refuses to change its units: the X page was set back to millimetres
 // while the controller uses micrometres, and Write to Controller finds "!dim" refused. No
 // offset, shift or distance of X goes out in millimetres (2 mm would be taken as 2 µm):
-// the error protocol names each such row and both units; what the Parts convert (the
+// the error protocol names each such row and both units; what a send converts (the
 // velocities) goes out in the unit the controller kept.
 TEST_F(UnitGateE2e, AWriteOfRefusedUnitsSendsNoPositionInTheUnitNotTaken) {
     Open();
