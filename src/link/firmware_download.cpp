@@ -8,10 +8,12 @@
 #include <cstring>
 #include <functional>
 #include <thread>
+#include <vector>
 
 #include "app/kelvane_dlg.h"
 #include "app/main_window_ids.h"
 #include "core/ets_image.h"
+#include "core/format_text.h"
 #include "core/settings.h"
 #include "core/theme.h"
 #include "files/ets_file.h"
@@ -77,6 +79,13 @@ enum WrittenText : std::size_t {
     kTextWritten = 0,
     kTextWaitAborted = 1,
     kTextNotAnswered = 2,
+};
+
+enum PortText : std::size_t {
+    kTextVersionMissing = 0,
+    kTextIniNotRead = 1,
+    kTextIniNotStored = 2,
+    kTextIniRefused = 3,
 };
 
 // Set by the program's close while it ends a job: the job connects nothing afterwards.
@@ -546,6 +555,30 @@ int EndedAfterWriting(CMorvaThread& worker, bool multi, const DownloadState& sta
     return 0;
 }
 
+// A port of a multi-controller update as its box names it: the outcome of its download, and
+// what failed once its new firmware answered.
+struct PortOutcome {
+    std::string port;
+    const char* word = "";
+    bool versionMissing = false;
+    int iniStore = 0;
+
+    bool FailedAfterWriting() const { return versionMissing || iniStore != 0; }
+};
+
+// The box's lines of the ports, one each, in the language shown.
+std::string PortLines(const std::vector<PortOutcome>& ports) {
+    std::string lines;
+    for (const PortOutcome& p : ports) {
+        lines += "\n" + p.port + ": " + p.word;
+        if (p.versionMissing) lines += std::string(" ") + g_TextMultiUpdatePort[kTextVersionMissing];
+        if (p.iniStore == -2) lines += std::string(" ") + g_TextMultiUpdatePort[kTextIniNotRead];
+        if (p.iniStore == -1) lines += std::string(" ") + g_TextMultiUpdatePort[kTextIniNotStored];
+        if (p.iniStore > 0) lines += " " + FormatText(g_TextMultiUpdatePort[kTextIniRefused], p.iniStore);
+    }
+    return lines;
+}
+
 int ResultOf(const FirmwareReport& report) {
     if (report.store == -2) return 2;
     if (report.store == -1) return 3;
@@ -723,6 +756,8 @@ int RunFirmwareUpdate(CMorvaThread& worker, int iniMode, int reset, bool multi, 
         ProgramIni(worker, report);
     }
     if (!etsPath.empty() && !StoppedOrGone(worker)) ProgramVirtualEts(worker, etsPath, report);
+    state.versionMissing = report.versionMissing;
+    state.iniStore = report.store;
     char baud[48];
     std::snprintf(baud, sizeof baud, "\n\nBaudrate: %li", static_cast<long>(g_BaudRate));
     report.text += baud;
@@ -756,18 +791,17 @@ void MultiFirmwareUpdateWork(CMorvaThread& worker, std::int32_t iniMode, std::in
     const FirmwareScanTable scan = ui::callOnUiThread([] { return g_FirmwareUpdate.m_Scan; }, worker.m_bExit)
                                        .value_or(FirmwareScanTable{});
     // An abort (a second click on Update!, the program's close) ends the whole update; the
-    // box then names each port's outcome, as it does when a port failed.
+    // box then names each port's outcome, as it does when a port failed, and when a port's
+    // new firmware gave no version or its INI file was not programmed whole.
     bool aborted = false;
     bool failed = false;
-    std::string outcomes;
+    std::vector<PortOutcome> outcomes;
     for (int i = 0; i < FirmwareScanTable::kInitial; ++i) {
         if (PageGoneSetsExit(worker)) break;
         if (scan.compatible[static_cast<std::size_t>(i)] == 0) continue;
         char port[16];
         std::snprintf(port, sizeof port, "COM%d", scan.port[static_cast<std::size_t>(i)]);
-        const auto outcome = [&outcomes, port](const char* word) {
-            outcomes += std::string("\n") + port + ": " + word;
-        };
+        const auto outcome = [&outcomes, port](const char* word) { outcomes.push_back({port, word}); };
         if (worker.m_bAbort != 0) {
             aborted = true;
             outcome("not updated.");
@@ -798,14 +832,19 @@ void MultiFirmwareUpdateWork(CMorvaThread& worker, std::int32_t iniMode, std::in
             page.SetScanResult(i, MultiUpdateLine(port, r, type, version));
         });
         if (worker.m_bAbort != 0) aborted = true;
-        // Result 1 is the download's failure; every other result is new firmware.
+        // Result 1 is the download's failure; every other result is new firmware, which may
+        // have failed afterwards (results 2 to 5, or an abort during the INI file).
         if (r == 1 && worker.m_bAbort == 0) failed = true;
         outcome(r != 1 ? "completed." : worker.m_bAbort != 0 ? "aborted." : "failed.");
+        outcomes.back().versionMissing = state.versionMissing;
+        outcomes.back().iniStore = state.iniStore;
+        if (outcomes.back().FailedAfterWriting()) failed = true;
     }
     if (aborted || failed) {
         const char* head = aborted ? "Multi Update aborted.\n" : "Multi Update Completed.\n";
         ShowBox(
-            worker, [head, outcomes] { return head + outcomes; }, "Multi Firmware Update", ui::Icon::Warning);
+            worker, [head, outcomes] { return head + PortLines(outcomes); }, "Multi Firmware Update",
+            ui::Icon::Warning);
     } else {
         ShowBox(
             worker, [] { return std::string("Multi Update Completed."); }, "Multi Firmware Update",

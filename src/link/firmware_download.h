@@ -36,7 +36,7 @@ void MultiFirmwareUpdateWork(CMorvaThread& worker, std::int32_t iniMode, std::in
 // its link may talk to a boot loader, which is told nothing else.
 bool EndFirmwareJob();
 
-// How far a download got: what its end can say of the controller.
+// How far a job got: what its end can say of the controller.
 struct DownloadState {
     // The controller was told to leave its application for its boot loader, or ran its
     // boot loader when the job began: without the new firmware it waits there.
@@ -44,6 +44,11 @@ struct DownloadState {
     // The boot loader reported "done": the new firmware is complete, and the controller
     // restarts with it.
     bool written = false;
+    // After the new firmware answered: it gave no version, and what became of the INI file
+    // (0 programmed or none asked for, -2 not read, -1 not stored, above 0 the number of
+    // parameters the controller refused).
+    bool versionMissing = false;
+    int iniStore = 0;
 };
 
 // The job for one controller; 0 success, 1 download failed, 2 INI not read, 3 INI not

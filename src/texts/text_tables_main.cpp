@@ -1109,6 +1109,33 @@ const TextTable<3> g_TextFirmwareEnd = {{{
     },
 }}};
 
+// What failed once a port's new firmware answered, in the multi-controller update's box
+// behind the port's outcome: 0 no version reply, the INI file 1 not read, 2 not stored,
+// 3 parameters refused (their number).
+const TextTable<4> g_TextMultiUpdatePort = {{{
+    // English
+    {
+        "Error: Could not read Firmware Version.",
+        "Error reading INI File! INI File not programmed.",
+        "Error while storing INI parameters in controller! INI File not programmed.",
+        "%d INI parameters were not accepted by the controller.",
+    },
+    // German
+    {
+        "Fehler: Firmware-Version konnte nicht gelesen werden.",
+        "Fehler beim Lesen der INI-Datei! INI-Datei nicht programmiert.",
+        "Fehler beim Speichern der INI-Parameter in der Steuerung! INI-Datei nicht programmiert.",
+        "%d INI-Parameter wurden von der Steuerung nicht angenommen.",
+    },
+    // French
+    {
+        "Erreur : impossible de lire la version du firmware.",
+        "Erreur de lecture du fichier INI ! Fichier INI non programmé.",
+        "Erreur lors de l'enregistrement des paramètres INI dans le contrôleur ! Fichier INI non programmé.",
+        "%d paramètres INI n'ont pas été acceptés par le contrôleur.",
+    },
+}}};
+
 // The main window's menu item that opens the About box.
 const TextTable<1> g_TextAbout = {{{
     {"&About Kelvane..."},        // English

@@ -75,7 +75,7 @@ class FirmwareUpdateE2e : public ProgramOnSim {
     // further port, every one restarting quickly; the Firmware Update page shown with Multi
     // Controller Update ticked. The further controllers, in the order of their ports (empty
     // when one did not start).
-    std::vector<std::unique_ptr<TestSim>> OpenMulti(std::initializer_list<const char*> further) {
+    std::vector<std::unique_ptr<TestSim>> OpenMulti(const std::vector<const char*>& further) {
         StartSim(SimSetup::Pty("COM7"));
         std::vector<std::unique_ptr<TestSim>> others;
         for (const char* port : further) {
@@ -114,6 +114,17 @@ class FirmwareUpdateE2e : public ProgramOnSim {
             waits::Motion());
         EXPECT_TRUE(running) << testing::PrintToString(ResultLinesOf("COM8"));
         return running;
+    }
+
+    // Assign INI File ticked and the file chosen with Select INI File.
+    void AssignIni(const std::string& path) {
+        ui::Page& page = *g_FirmwareUpdate.Window();
+        page.check(IDC_FIRMWARE_ASSIGN_INI, true);
+        g_FirmwareUpdate.OnAssignIniClicked();
+        ui::prompter().scriptFile(path);
+        page.check(IDC_FIRMWARE_SELECT_INI, true);
+        g_FirmwareUpdate.OnSelectIniFile();
+        ASSERT_EQ(g_IniFilePath, path);
     }
 
     // The model name a result line gives the connected controller.
@@ -634,13 +645,7 @@ TEST_F(FirmwareUpdateE2e, AssignedIniFileIsProgrammedAndStoredAfterTheUpdate) {
     Open(SimSetup::Tcp());
     const std::string ini = dir_.filePath("stage.ini").toStdString();
     ASSERT_EQ(WriteIniFile(ini, 1), 1);
-    ui::Page& page = *g_FirmwareUpdate.Window();
-    page.check(IDC_FIRMWARE_ASSIGN_INI, true);
-    g_FirmwareUpdate.OnAssignIniClicked();
-    ui::prompter().scriptFile(ini);
-    page.check(IDC_FIRMWARE_SELECT_INI, true);
-    g_FirmwareUpdate.OnSelectIniFile();
-    ASSERT_EQ(g_IniFilePath, ini);
+    AssignIni(ini);
     Sim().clearJournal();
     Update(WriteImage({}));
     const ui::MessageRequest& report = ui::prompter().messages().back();
@@ -743,6 +748,114 @@ TEST_F(FirmwareUpdateE2e, ADownloadTheProgramsEndCutsShortIsNoSuccess) {
     EXPECT_EQ(ResultLinesOf("COM8"), std::vector<std::string>{"COM8: UPD.ERR! --> " + model + " v1.85"});
     EXPECT_TRUE(ui::prompter().messages().empty());
     Close();
+}
+
+// The lines since the controller's boot loader was told to restart it: what its new
+// firmware received.
+std::vector<std::string> AfterRestart(sim::Server& server) {
+    std::vector<std::string> lines;
+    for (const sim::JournalEntry& e : server.journal()) {
+        if (e.line == "R") lines.clear();
+        lines.push_back(e.line);
+    }
+    return lines;
+}
+
+bool HoldsLine(const std::vector<std::string>& lines, const std::string& line) {
+    return std::find(lines.begin(), lines.end(), line) != lines.end();
+}
+
+// Ports whose new firmware came up in a multi-controller update, but whose INI file was not
+// programmed whole or that gave no version: the update's box names each of them with what
+// failed, in the language shown, under the warning icon; the result lines keep their result
+// words. The controllers were sent the file and asked to store it, unless it could not be
+// read.
+TEST_F(FirmwareUpdateE2e, AMultiUpdateNamesThePortsWhoseIniFileFailed) {
+    struct PortFaults {
+        std::vector<std::string> faults;
+        // Switched on once the scan has asked the port who it is. The version question
+        // after the restart is the third line of its keyword from then on: the probes of the
+        // job's connect and of its connect after the restart come first.
+        bool versionMissing = false;
+        const char* word = "OK";
+    };
+    struct Case {
+        int language;
+        bool damagedIni;
+        std::vector<PortFaults> ports;  // COM7, COM8, ...
+        std::string box;
+        const char* picture;
+    };
+    const Case cases[] = {
+        {0,
+         false,
+         {{}, {{"!vel@1:error=5"}}, {{"!save:error=72"}, false, "INI ERR!"}},
+         "Multi Update Completed.\n\nCOM7: completed.\n"
+         "COM8: completed. 1 INI parameters were not accepted by the controller.\n"
+         "COM9: completed. Error while storing INI parameters in controller! INI File not programmed.",
+         "multi_update_ini_failed_box_en.png"},
+        {1,
+         true,
+         {{{}, false, "INI ERR!"}},
+         "Multi Update Completed.\n\n"
+         "COM7: completed. Fehler beim Lesen der INI-Datei! INI-Datei nicht programmiert.",
+         "multi_update_ini_failed_box_de.png"},
+        {2,
+         false,
+         {{{"!vel@1:error=5", "!vel@2:error=5"}, true}},
+         "Multi Update Completed.\n\n"
+         "COM7: completed. Erreur : impossible de lire la version du firmware. 2 paramètres INI n'ont "
+         "pas été acceptés par le contrôleur.",
+         "multi_update_ini_failed_box_fr.png"},
+    };
+    const char* const ports[] = {"COM7", "COM8", "COM9"};
+    for (const Case& c : cases) {
+        auto others = OpenMulti(std::vector<const char*>(ports + 1, ports + c.ports.size()));
+        ASSERT_EQ(others.size() + 1, c.ports.size());
+        const auto server = [&](std::size_t i) -> sim::Server& {
+            return i == 0 ? Sim() : others[i - 1]->Control();
+        };
+        for (std::size_t i = 0; i < c.ports.size(); ++i) {
+            for (const std::string& fault : c.ports[i].faults)
+                ASSERT_EQ(server(i).control("fault " + fault), "ok\n") << fault;
+        }
+        g_Language = c.language;
+        dlg_->RefreshAll(0, 0);
+        const std::string ini = dir_.filePath("stage.ini").toStdString();
+        if (c.damagedIni) {
+            WriteFile(ini, "Kelvane parameters\r\nnothing of them\r\n");
+        } else {
+            ASSERT_EQ(WriteIniFile(ini, 1), 1);
+        }
+        AssignIni(ini);
+        const std::string model = Model();
+        // The scan runs before the page hands the job over.
+        StartUpdate(WriteImage({}));
+        for (std::size_t i = 0; i < c.ports.size(); ++i) {
+            if (c.ports[i].versionMissing) {
+                ASSERT_EQ(server(i).control("fault version@3:reply=?"), "ok\n");
+            }
+        }
+        ASSERT_TRUE(JobEnded());
+        const ui::MessageRequest box = ui::prompter().messages().back();
+        EXPECT_EQ(box.text, c.box) << c.picture;
+        EXPECT_EQ(box.caption, "Multi Firmware Update") << c.picture;
+        EXPECT_EQ(box.icon, ui::Icon::Warning) << c.picture;
+        SaveBoxPicture(box, c.picture);
+        for (std::size_t i = 0; i < c.ports.size(); ++i) {
+            const std::string port = ports[i];
+            EXPECT_EQ(ResultLinesOf(port),
+                      std::vector<std::string>{port + ": " + c.ports[i].word + " --> " + model + " v1.86"})
+                << c.picture;
+            EXPECT_EQ(HoldsLine(AfterRestart(server(i)), "!save"), !c.damagedIni) << port << " " << c.picture;
+        }
+        ExpectReconnectedAs(1.86, false);
+        g_Language = 0;
+        Close();
+        others.clear();
+        sim_.reset();
+        ui::prompter().reset();
+    }
 }
 
 TEST_F(FirmwareUpdateE2e, TheMultiUpdateScanSaysWhichPortsThisUserMayNotOpen) {
