@@ -12,6 +12,7 @@
 #include "link/connect_page.h"
 #include "link/controller_identity.h"
 #include "link/controller_serial.h"
+#include "link/firmware_update_page.h"
 #include "link/morva_thread.h"
 #include "link/worker_messages.h"
 #include "pages/tools/manual_move_page.h"
@@ -137,6 +138,8 @@ bool CKelvaneDlg::OnAltShortcut(const ui::KeyMessage& message) {
             ConnectAndReadSetup();
             return true;
         case 'D':
+            // A firmware job's links are its own: a disconnect would cut its download.
+            if (g_FirmwareJobRunning != 0) return true;
             if (g_Connected != 0 || g_LinkLost != 0) {
                 PressConnectButton(IDC_CONNECT_DISCONNECT);
                 g_PollingSuspended = 1;

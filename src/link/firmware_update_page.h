@@ -111,8 +111,9 @@ class CFirmwareUpdate : public PageBase {
     void OnInitDialog() override;
     void OnPageShown() override;
     void OnPageHidden() override;
-    // Only the language and the protocol window switch from this page.
-    const char* ForwardedAltKeys() const override { return "LP"; }
+    // Only the language and the protocol window switch from this page, and Alt+D
+    // disconnects, which the main window refuses while a firmware job runs.
+    const char* ForwardedAltKeys() const override { return "DLP"; }
 
   private:
     void ForgetFirmwareFile();

@@ -450,6 +450,39 @@ TEST_F(FirmwareUpdateE2e, SecondClickOnUpdateAbortsTheDownload) {
         "127.0.0.1 waits in its boot loader (update not completed): press Alt+B on the Connect page.");
 }
 
+// Alt+D on the Firmware Update page, where the focus stays once the user started the update:
+// during the download it leaves the job alone, from the main window's buttons too; once the
+// update has ended it disconnects as on every other page: the lamp off, the Connect page
+// shown, the port free again.
+TEST_F(FirmwareUpdateE2e, AltDOnTheFirmwarePageDisconnectsOnceTheUpdateHasEnded) {
+    Open(SimSetup::Pty("COM7"));
+    // Chosen in the page tree, as the user does (Alt+U adds its node): the connect after the
+    // update comes back to it.
+    g_ShowFirmwarePage = 1;
+    dlg_->BuildPageTree(1);
+    dlg_->SelectNode(kNodeFirmwareUpdate);
+    ASSERT_EQ(g_CurrentPage, &g_FirmwareUpdate);
+    ui::Page& page = *g_FirmwareUpdate.Window();
+    StartUpdate(WriteImage({}));
+    ASSERT_TRUE(StatusBecomes("Update running..."));
+    for (QWidget* focus : {page.item(IDC_FIRMWARE_UPDATE), dlg_->item(IDC_CLOSE)})
+        PressKey(focus, Qt::Key_D, Qt::AltModifier);
+    ASSERT_TRUE(JobEnded());
+    ASSERT_FALSE(ui::prompter().messages().empty());
+    EXPECT_NE(ui::prompter().messages().back().text.find("Version 1.860"), std::string::npos)
+        << ui::prompter().messages().back().text;
+    EXPECT_EQ(Sim().control("bootloader records"), std::to_string(RecordsPrepared()) + "\nok\n");
+    ExpectReconnectedAs(1.86);
+    EXPECT_EQ(dlg_->ItemPicture(IDC_LAMP), kPicLampConnected);
+    ASSERT_EQ(g_CurrentPage, &g_FirmwareUpdate);
+    PressKey(page.item(IDC_FIRMWARE_OPEN), Qt::Key_D, Qt::AltModifier);
+    EXPECT_TRUE(pumpUntil([] { return g_Connected == 0 && g_CurrentPage == &g_DialogConnect; }, waits::Ui()));
+    EXPECT_EQ(dlg_->ItemPicture(IDC_LAMP), kPicLampOff);
+    CMorvaDriver second;
+    EXPECT_EQ(sim_->ConnectDriver(second), 0) << "the port is still held";
+    second.TVQ_Disconnect();
+}
+
 // Aborted after the boot loader's "done", while the controller restarts: the new firmware is
 // complete, so the update is not called aborted. The page, the box and the main window say
 // it is written, and the controller comes up with it.

@@ -312,7 +312,7 @@ TEST_F(MainWindowKeysTest, PagesChooseWhichAltKeysTheyPassOn) {
     EXPECT_EQ(requests[1].lParam, 0);
     EXPECT_EQ(requests[1].terminalMode, 1);
     // Other pages pass on the main window's letters but not Alt+T; the Firmware Update
-    // page only the language and the protocol window.
+    // page only the disconnect, the language and the protocol window.
     g_TerminalMode = 0;
     dlg.SelectNode(kNodeManualMove);
     PressKey(g_Dialog1.Window(), Qt::Key_T, Qt::AltModifier);
