@@ -102,6 +102,9 @@ void CKelvaneDlg::PassKeyToPage(const ui::KeyMessage& message) {
 
 // True when the shortcut consumed the key; false when it is passed on.
 bool CKelvaneDlg::OnAltShortcut(const ui::KeyMessage& message) {
+    // A firmware job's links are its own: a connect or disconnect would cut its download.
+    const bool takesLink = message.key == 'B' || message.key == 'D' || message.key == 'R' || message.key == 'T';
+    if (takesLink && g_FirmwareJobRunning != 0) return true;
     switch (message.key) {
         case 'B':
             // The service mode's shortcut; while the Connect page is shown it is that page's
@@ -138,8 +141,6 @@ bool CKelvaneDlg::OnAltShortcut(const ui::KeyMessage& message) {
             ConnectAndReadSetup();
             return true;
         case 'D':
-            // A firmware job's links are its own: a disconnect would cut its download.
-            if (g_FirmwareJobRunning != 0) return true;
             if (g_Connected != 0 || g_LinkLost != 0) {
                 PressConnectButton(IDC_CONNECT_DISCONNECT);
                 g_PollingSuspended = 1;

@@ -451,7 +451,8 @@ TEST_F(FirmwareUpdateE2e, SecondClickOnUpdateAbortsTheDownload) {
 }
 
 // Alt+D on the Firmware Update page, where the focus stays once the user started the update:
-// during the download it leaves the job alone, from the main window's buttons too; once the
+// during the download it leaves the job alone, from the main window's buttons too, as the
+// keys that connect do; once the
 // update has ended it disconnects as on every other page: the lamp off, the Connect page
 // shown, the port free again.
 TEST_F(FirmwareUpdateE2e, AltDOnTheFirmwarePageDisconnectsOnceTheUpdateHasEnded) {
@@ -465,8 +466,9 @@ TEST_F(FirmwareUpdateE2e, AltDOnTheFirmwarePageDisconnectsOnceTheUpdateHasEnded)
     ui::Page& page = *g_FirmwareUpdate.Window();
     StartUpdate(WriteImage({}));
     ASSERT_TRUE(StatusBecomes("Update running..."));
+    // Nor do the other keys that connect (Alt+R, Alt+T, Alt+B) take the job's link.
     for (QWidget* focus : {page.item(IDC_FIRMWARE_UPDATE), dlg_->item(IDC_CLOSE)})
-        PressKey(focus, Qt::Key_D, Qt::AltModifier);
+        for (Qt::Key key : {Qt::Key_D, Qt::Key_R, Qt::Key_T, Qt::Key_B}) PressKey(focus, key, Qt::AltModifier);
     ASSERT_TRUE(JobEnded());
     ASSERT_FALSE(ui::prompter().messages().empty());
     EXPECT_NE(ui::prompter().messages().back().text.find("Version 1.860"), std::string::npos)
