@@ -74,8 +74,8 @@ void Controller::receive(std::string line) {
 }
 
 void Controller::record(std::string text) {
-    journal_.push_back(
-        {std::chrono::duration_cast<std::chrono::microseconds>(state_.now() - start_), std::move(text)});
+    journal_.push_back({std::chrono::duration_cast<std::chrono::microseconds>(state_.now() - start_),
+                        std::move(text), state_.statusChars()});
     if (journal_.size() > kJournalSize) journal_.pop_front();
 }
 

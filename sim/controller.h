@@ -19,10 +19,12 @@
 
 namespace sim {
 
-// One received line and when it arrived, counted from the controller's start.
+// One received line and when it arrived, counted from the controller's start, with the
+// axes as they stood then: their status characters ("@M@-", 'M' for an axis moving).
 struct JournalEntry {
     std::chrono::microseconds at{0};
     std::string line;
+    std::string axes;
 };
 
 // Output as it should leave on the link.

@@ -14,17 +14,41 @@ int SendQuery(const char* command, std::string& reply, int maxChars, int timeout
 // Sends the command without waiting for a reply.
 int SendCommand(const char* command, int timeoutMs);
 
-// The road of a move's end. No question ever takes an end-of-move status line ("@@@@.")
-// for its reply: the driver keeps such lines, in the order they came, for these calls.
+// The road of a move's end. No question ever takes an end-of-move status line ("@@@@.": one
+// character per axis X, Y, Z, A, then "."): the driver keeps such lines, in the order they
+// came, for the wait of a MoveRun.
 //
-// Sends a command that starts a motion whose end the caller waits for, after dropping the
-// status lines of earlier moves, so that the wait takes this move's. The driver's result.
-int SendMoveCommand(const char* command, int timeoutMs);
-// The oldest end-of-move status line not yet taken, waiting up to timeoutMs for one (0: one
-// that has come). The driver's result (4007 when none came); the line is empty unless one
-// came.
-int ReadStatusLine(std::string& line, int timeoutMs);
-// SendMoveCommand, then ReadStatusLine: the line that ends the move.
+// The axes a motion command moves, bit 0 X to bit 3 A, read from its text: "!moa x 5",
+// "!mor y 1" and "mor x1.5" the axis named, "!moa 1 2" the axes of its values from X on,
+// "!cal x", "!callrn x", "!rm" and "!moc x\r!moc y\r" the axes named or, named none, every
+// axis. The text's other lines ("!autostatus 1", "?pos x", "!gripper 0 0 0 0") move
+// nothing; a text without a motion counts as moving every axis.
+int MoveAxes(const std::string& command);
+
+// A move whose end a caller waits for: its command and the axes that command moves. Its
+// end is the first end-of-move status line in which every one of its axes has stopped
+// (none of them 'M'); the end of another move that comes meanwhile (the joystick, the
+// terminal, another program), in which one of its axes still moves, is passed over. An
+// 'E' or 'T' at one of its axes has stopped it too: the caller judges the line it is given.
+class MoveRun {
+  public:
+    MoveRun() = default;
+    explicit MoveRun(std::string command);
+
+    // Sends the command after dropping the status lines of earlier moves, so that the
+    // wait takes this move's. The driver's result.
+    int Start(int timeoutMs);
+    // Waits up to timeoutMs (0: only the lines that have come) for the line that ends the
+    // move. The driver's result: 0 with the line, 4007 when it did not come (line empty),
+    // 4009 after STOP, the link's failures.
+    int AwaitEnd(std::string& line, int timeoutMs);
+
+  private:
+    std::string command_;
+    int axes_ = 0xF;
+};
+
+// A MoveRun's Start, then its AwaitEnd, each with the time-out: the line that ends the move.
 int RunMove(const char* command, std::string& statusLine, int timeoutMs);
 
 // The result of the last exchange through these helpers that found the link lost

@@ -175,10 +175,9 @@ int PreparePitchCompXY(CMorvaThread& worker) {
     if (!Usable(worker)) return 0;
     g_Driver->TVQ_SetAutoStatus(1);
     if (!Usable(worker)) return 0;
-    // The first end line may still show the other axis moving.
+    // The move of both axes ends once neither moves: X's end line may still show Y moving.
     std::string line;
     if (RunMove("!moc x\r!moc y\r", line, kLongMoveTimeoutMs) != 0) return 0;
-    if (line.find('M') != std::string::npos && ReadStatusLine(line, kLongMoveTimeoutMs) != 0) return 0;
     return 1;
 }
 

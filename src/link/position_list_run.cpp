@@ -142,12 +142,13 @@ bool EndListRun(CMorvaThread& w, int error) {
 // The stop-key move: the command goes out unchecked, then the key is polled until the
 // controller's status line reports the end of the move; the first press during the move
 // stops it. False when the run has ended.
-void SendStopKeyMove(const RowTarget& target) {
-    const std::string command = StopKeyMoveCommand(target);
-    SendMoveCommand(command.c_str(), kLineTimeoutMs);
+MoveRun SendStopKeyMove(const RowTarget& target) {
+    MoveRun move(StopKeyMoveCommand(target));
+    move.Start(kLineTimeoutMs);
+    return move;
 }
 
-bool AwaitStopKeyMove(CMorvaThread& w, int decision, int& stopState, int& lastKeyLevel) {
+bool AwaitStopKeyMove(CMorvaThread& w, MoveRun& move, int decision, int& stopState, int& lastKeyLevel) {
     const std::string poll = "key" + std::to_string(g_PositionListSettings.Io.HdiStopKey) + "\r";
     for (;;) {
         if (!ListRunAlive(w)) return EndListRun(w, 0);
@@ -155,7 +156,7 @@ bool AwaitStopKeyMove(CMorvaThread& w, int decision, int& stopState, int& lastKe
         if (const int r = g_Driver->TVQ_SendString(poll.c_str(), reply, 31, 1, kKeyTimeoutMs); r != 0)
             return EndListRun(w, r);
         // The key's reply never is the status line, which waits for this read.
-        if (std::string status; ReadStatusLine(status, 0) == 0) {
+        if (std::string status; move.AwaitEnd(status, 0) == 0) {
             if (stopState == kNotStopped) PostListState(w, kListStateArrived);
             return true;
         }
@@ -186,6 +187,7 @@ bool MoveToListRow(CMorvaThread& w, int row, int decision, int& stopState, int& 
     }
     const bool stopKey = s.AttachIO == 1 && s.Io.OptionInput == 2 && s.Io.HdiStopKey > 0 && s.Relative == 0;
     int moved = 0;
+    MoveRun stopKeyMove;
     {
         // The row's values are in the axes' units as the page shows them, still when the
         // move goes out.
@@ -193,14 +195,14 @@ bool MoveToListRow(CMorvaThread& w, int row, int decision, int& stopState, int& 
         if (!send.AxisUnitsWritten((1 << target.axes) - 1)) return EndListRun(w, 0);
         PostListState(w, kListStateMoving);
         if (stopKey) {
-            SendStopKeyMove(target);
+            stopKeyMove = SendStopKeyMove(target);
         } else {
             const double* v = target.values;
             moved = g_Driver->TVQ_MoveEx(v[0], v[1], v[2], v[3], s.Relative, 1, target.axes);
         }
     }
     if (stopKey) {
-        if (!AwaitStopKeyMove(w, decision, stopState, lastKeyLevel)) return false;
+        if (!AwaitStopKeyMove(w, stopKeyMove, decision, stopState, lastKeyLevel)) return false;
     } else {
         if (moved != 0) return EndListRun(w, moved);
         PostListState(w, kListStateArrived);

@@ -22,6 +22,7 @@
 #include "link/cal_learn_job.h"
 #include "link/pitch_comp.h"
 #include "link/worker_messages.h"
+#include "move_end_steps.h"
 #include "pages/ets/cal_learn_dialog.h"
 #include "pages/tools/manual_move_page.h"
 #include "platform/ui/prompter.h"
@@ -185,6 +186,33 @@ TEST_F(CalLearnE2e, AnEndOfMoveLineInFrontOfTheJobsRepliesChangesNothing) {
     EXPECT_EQ(AbortBoxes(), 0u);
     EXPECT_EQ(JournalLines("!callrn x").size(), 5u);
     EXPECT_NEAR(g_CalLearnResults.LrnEnc[0][0], 30000, 40);
+}
+
+// Each run, and each move off the switch before it, ends with the line in which X has
+// stopped: the end of another axis's move that comes while X still runs (here with every
+// such command) starts neither the reading of the run nor the next run.
+TEST_F(CalLearnE2e, EachRunEndsOnlyOnceXHasStopped) {
+    g_AxisParams[0].Encoder = 1;
+    for (const char* fault : {"!callrn:status", "!mor:status"}) ASSERT_TRUE(Sim().addFault(fault));
+    ui::prompter().setMode(ui::Prompter::Mode::Batch);
+    Sim().clearJournal();
+    std::string report;
+    WithWindow([&] {
+        Tick({IDC_CL_DEFAULT_X + 1, IDC_CL_ENCODER, IDC_CL_MOTOR});
+        Click(IDC_CL_START);
+        ASSERT_TRUE(JobEnded());
+        report = g_CalLearnJob.JobLog;
+    });
+    EXPECT_NE(report.find("Cal Learn X, dir 0 Enc Mot=OK  "), std::string::npos) << report;
+    EXPECT_EQ(AbortBoxes(), 0u);
+    const std::vector<sim::JournalEntry> journal = Sim().journal();
+    for (const char* move : {"!callrn x", "!mor x"}) {
+        const std::vector<move_end::Step> steps = move_end::StepsAfter(journal, move);
+        EXPECT_EQ(steps.size(), move == std::string("!mor x") ? 4u : 5u) << move;
+        for (const move_end::Step& step : steps)
+            EXPECT_TRUE(move_end::AxesStopped(step, 1))
+                << step.move << ", then " << step.line << " at " << step.axes;
+    }
 }
 
 // Once the job is stopped, by START or by a failed calibration run, no further run,

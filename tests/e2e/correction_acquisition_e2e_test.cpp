@@ -20,6 +20,7 @@
 #include "link/corr_points.h"
 #include "link/morva_driver.h"
 #include "link/morva_thread.h"
+#include "move_end_steps.h"
 #include "pages/ets/correction_page.h"
 #include "platform/ui/prompter.h"
 #include "program_on_sim.h"
@@ -228,6 +229,40 @@ TEST_F(CorrectionAcquisitionE2e, ANewCorrectionEndedWithoutItsTableGivesTheCorre
     Sim().clearFaults();
     EXPECT_EQ(CorrAcquisition.PageState, 0);
     EXPECT_EQ(Ask("?corr x\r"), "1") << "failed write";
+}
+
+// The preparation's moves (CAL, RM, the move to 0) each end with the line in which X has
+// stopped: the end of another axis's move that comes while X still runs starts no next
+// step, and X is calibrated and measured when the page says so.
+TEST_F(CorrectionAcquisitionE2e, EachMoveOfThePreparationEndsOnlyOnceXHasStopped) {
+    for (const char* fault : {"!cal:status:once", "!rm:status:once", "!moa:status:once"})
+        ASSERT_TRUE(Sim().addFault(fault));
+    Sim().clearJournal();
+    Click(IDC_CORR_AXIS_X);
+    ui::prompter().scriptAnswer(ui::Answer::Ok);  // the hint on the kind
+    Click(IDC_CORR_NEW);
+    Page().setItemText(IDC_CORR_STEP, "1");
+    Page().check(IDC_CORR_CAL_AND_RM, true);
+    Page().check(IDC_CORR_STAGE_MODE, false);
+    ui::prompter().scriptAnswer(ui::Answer::Ok);  // "CAL and RM will be executed on the X axis."
+    ui::prompter().scriptAnswer(ui::Answer::Ok);  // "Calibrated."
+    Click(IDC_CORR_CALIBRATE);
+    ASSERT_TRUE(
+        pumpUntil([] { return !Page().isChecked(IDC_CORR_CALIBRATE) && g_WorkerThread->m_bIdle.load() != 0; },
+                  waits::Motion()));
+    const std::vector<sim::JournalEntry> journal = Sim().journal();
+    for (const char* move : {"!cal x", "!rm x", "!moa x 0"}) {
+        const std::vector<move_end::Step> steps = move_end::StepsAfter(journal, move);
+        ASSERT_EQ(steps.size(), 1u) << move;
+        EXPECT_TRUE(move_end::AxesStopped(steps[0], 1))
+            << move << ", then " << steps[0].line << " at " << steps[0].axes;
+    }
+    EXPECT_EQ(CorrAcquisition.PageState, 3);
+    EXPECT_EQ(ui::prompter().messages().back().caption, "Calibrated.");
+    const std::string limits = Ask("?statuslimit\r");
+    ASSERT_GE(limits.size(), 5u);
+    EXPECT_EQ(limits[0], 'A');
+    EXPECT_EQ(limits[4], 'D');
 }
 
 TEST_F(CorrectionAcquisitionE2e, AReCorrectionAddsInterpolatedDeltasToTheActiveTable) {

@@ -4,11 +4,14 @@
 #include <gtest/gtest.h>
 
 #include <QAbstractButton>
+#include <algorithm>
 #include <string>
 #include <vector>
 
 #include "app/page_state.h"
+#include "common/result_words.h"
 #include "core/ets_image.h"
+#include "move_end_steps.h"
 #include "pages/tools/emv_page.h"
 #include "platform/ui/prompter.h"
 #include "program_on_sim.h"
@@ -136,6 +139,29 @@ TEST_F(EmvE2e, CalInitCalibratesAndMeasuresThenMoveStartsTheLimitMoves) {
     Click(IDC_EMV_MOVE);
     EXPECT_TRUE(Received("!limmove 0 0 0 0"));
     EXPECT_TRUE(Received("!randmove 0 0 0 0"));
+}
+
+// CAL and RM of all axes each end with the line in which every axis has stopped: the end
+// of another move that comes while they still run is neither their failure nor their end,
+// RM starts once CAL has ended everywhere, and the sequence reports OK once RM has.
+TEST_F(EmvE2e, CalAndRmEndOnlyOnceEveryAxisHasStopped) {
+    const ResultWords words;
+    for (const char* fault : {"!cal:status:once", "!rm:status:once"}) ASSERT_TRUE(Sim().addFault(fault));
+    ui::prompter().scriptAnswer(ui::Answer::Ok);
+    Click(IDC_EMV_CAL_INIT);
+    ASSERT_TRUE(SequenceEnded());
+    EXPECT_EQ(words.Last(IDC_EMV_CAL_INIT), "OK.");
+    // RM after CAL, and the test's own question once the sequence has ended.
+    (void)Lines();
+    const std::vector<sim::JournalEntry> journal = Sim().journal();
+    const std::vector<move_end::Step> rm =
+        move_end::StepsAfter(journal, "!cal", [](const std::string& line) { return line == "!rm"; });
+    ASSERT_EQ(rm.size(), 1u);
+    EXPECT_TRUE(move_end::AxesStopped(rm[0], 0xF)) << rm[0].axes;
+    const auto asked = std::find_if(journal.rbegin(), journal.rend(),
+                                    [](const sim::JournalEntry& e) { return e.line == "?err"; });
+    ASSERT_NE(asked, journal.rend());
+    EXPECT_EQ(asked->axes, "DDDD") << "measured, none moving";
 }
 
 TEST_F(EmvE2e, CancelInTheConfirmationAbortsAndTheNextTickEndsTheSequence) {

@@ -21,6 +21,7 @@
 #include "link/controller_exchange.h"
 #include "link/controller_identity.h"
 #include "link/morva_driver.h"
+#include "move_end_steps.h"
 #include "pages/tools/pallora_page.h"
 #include "platform/ui/prompter.h"
 #include "program_on_sim.h"
@@ -287,6 +288,24 @@ TEST_F(PalloraE2e, AnEndOfMoveLineInFrontOfItsRepliesChangesNothing) {
     EXPECT_EQ(LastWord(IDC_PQ_INIT), "OK.");
     EXPECT_EQ(Ask("?gripper\r"), "0 0 0 0");
     EXPECT_NE(Ask("?statuslimit\r").rfind("AAAA", 0), std::string::npos);
+}
+
+// The initialisation's calibration ends with the line in which every axis has stopped: the
+// end of another move that comes while they still run is not its end, and the box says OK
+// once the stage stands calibrated.
+TEST_F(PalloraE2e, TheInitialisationEndsOnlyOnceEveryAxisHasStopped) {
+    Start("workbay-pallora");
+    for (char letter : std::string("xyza"))
+        Send(std::string("!secvel ") + letter + " 10\r!accel " + letter + " 20\r!calvel " + letter +
+             " 10 50\r");
+    ASSERT_TRUE(Sim().addFault("!cal:status:once"));
+    ui::prompter().scriptAnswer(ui::Answer::Ok);
+    Click(IDC_PQ_INIT);
+    EXPECT_EQ(LastWord(IDC_PQ_INIT), "OK.");
+    EXPECT_EQ(Ask("?statuslimit\r").rfind("AAAA", 0), 0u);
+    const std::vector<move_end::Step> steps = move_end::StepsAfter(Sim().journal(), "!cal", "?statuslimit");
+    ASSERT_EQ(steps.size(), 1u);
+    EXPECT_TRUE(move_end::AxesStopped(steps[0], 0xF)) << steps[0].axes;
 }
 
 TEST_F(PalloraE2e, SensorHeightsNeedACalibratedZAndAllFourSensors) {

@@ -22,6 +22,7 @@
 #include "core/settings.h"
 #include "link/morva_thread.h"
 #include "link/pitch_comp.h"
+#include "move_end_steps.h"
 #include "pages/ets/pitch_comp_page.h"
 #include "pages/tools/manual_move_page.h"
 #include "platform/ui/prompter.h"
@@ -133,6 +134,43 @@ TEST_F(PitchCompE2e, EscStopsARunningMeasurementAndEndsTheWindow) {
         waits::Exchange()));
     EXPECT_TRUE(pumpUntil([] { return g_WorkerThread->m_bIdle.load() != 0; }, waits::Motion()));
     EXPECT_TRUE(pumpUntil([] { return !ui::prompter().messages().empty(); }, waits::Ui()));
+}
+
+// The move of X and Y to their centres, and the measurement's calibration and range
+// measure, each end with the line in which their axes have stopped: the end of another
+// move that comes while they still run (here with every such command) starts no next step.
+TEST_F(PitchCompE2e, EachMoveEndsOnlyOnceItsAxesHaveStopped) {
+    for (const char* fault : {"!moc:status", "!cal:status", "!rm:status"}) ASSERT_TRUE(Sim().addFault(fault));
+    g_Settings.ESCkeyMode = 1;
+    dlg_->RegisterEscHotKey();
+    Open();
+    ui::prompter().setMode(ui::Prompter::Mode::Batch);
+    Sim().clearJournal();
+    Click(IDC_PITCHCOMP_MEASURE);
+    // X's differences are read once its range is measured; then Esc ends the measurement.
+    const auto differences = [this] {
+        const std::vector<std::string> lines = Journal();
+        return std::find(lines.begin(), lines.end(), "?ctrdiff x") != lines.end();
+    };
+    ASSERT_TRUE(pumpUntil([&] { return differences() || !window_->isChecked(IDC_PITCHCOMP_MEASURE); },
+                          waits::Motion()));
+    EXPECT_TRUE(differences()) << "the measurement of X ended before its differences";
+    if (window_->isChecked(IDC_PITCHCOMP_MEASURE)) PressKey(window_.get(), Qt::Key_Escape);
+    EXPECT_TRUE(pumpUntil([] { return g_WorkerThread->m_bIdle.load() != 0; }, waits::Motion()));
+    const std::vector<sim::JournalEntry> journal = Sim().journal();
+    const struct {
+        const char* move;
+        const char* step;
+        int axes;
+        std::size_t count;
+    } moves[] = {{"!moc y", "", 3, 1}, {"!cal x", "?err", 1, 2}, {"!rm x", "?err", 1, 2}};
+    for (const auto& m : moves) {
+        const std::vector<move_end::Step> steps = move_end::StepsAfter(journal, m.move, m.step);
+        EXPECT_EQ(steps.size(), m.count) << m.move;
+        for (const move_end::Step& step : steps)
+            EXPECT_TRUE(move_end::AxesStopped(step, m.axes))
+                << step.move << ", then " << step.line << " at " << step.axes;
+    }
 }
 
 TEST_F(PitchCompE2e, MeasuresWritesToTheStageMemoryAndClears) {

@@ -16,6 +16,7 @@
 #include "common/mouse_click.h"
 #include "core/settings.h"
 #include "link/morva_thread.h"
+#include "move_end_steps.h"
 #include "pages/position_list_input.h"
 #include "pages/tools/position_list_page.h"
 #include "platform/ui/prompter.h"
@@ -302,6 +303,36 @@ TEST_F(PositionListRun, TheStopKeyStopsAMoveOnceAndNextApproachesTheSameRowAgain
         if (line.rfind("!moa", 0) == 0) moves.push_back(line);
     EXPECT_EQ(moves, (std::vector<std::string>{"!moa 5 0 0 0", "!moa 5 0 0 0"}));
     EXPECT_EQ(Count("!autostatus 1"), 2u);
+}
+
+// The stop-key move has arrived only on the line in which its axes have stopped: the end of
+// another axis's move that comes while X still runs starts no next step of the run.
+TEST_F(PositionListRun, TheStopKeyMoveArrivesOnlyOnceItsAxesHaveStopped) {
+    PositionListOptions o = Attached(2);
+    o.Io.HdiKey = 1;
+    o.Io.HdiStopKey = 3;
+    Open(0, o);
+    g_PositionListPage.SetPositionRow(0, -1, 1, 5, 0, 0, 0);
+    ASSERT_TRUE(Sim().addFault("!moa:status:once"));
+    Click(IDC_POSLIST_START);
+    ASSERT_TRUE(pumpUntil([&] { return Count("key") >= 2; }, waits::Exchange()));
+    Sim().setHdiKey(1, true);
+    ASSERT_TRUE(pumpUntil([&] { return Count("key3") >= 1; }, waits::Exchange()));
+    Sim().setHdiKey(1, false);
+    ASSERT_TRUE(
+        pumpUntil([] { return g_PositionListPage.StatePicture() == kPicListArrived; }, waits::Motion()));
+    // What the run does after the move (the state and positions read), past the key's polls.
+    std::vector<move_end::Step> steps;
+    ASSERT_TRUE(pumpUntil(
+        [&] {
+            steps = move_end::StepsAfter(Sim().journal(), "!moa 5 0 0 0",
+                                         [](const std::string& line) { return line != "key3"; });
+            return !steps.empty();
+        },
+        waits::Exchange()));
+    Click(IDC_POSLIST_ABORT);
+    WaitEnd();
+    EXPECT_TRUE(move_end::AxesStopped(steps[0], 0xF)) << steps[0].line << " at " << steps[0].axes;
 }
 
 // A row without a value is no target: the run passes it and a double click on it moves

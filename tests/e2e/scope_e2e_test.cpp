@@ -20,6 +20,7 @@
 #include "link/controller_identity.h"
 #include "link/morva_driver.h"
 #include "link/worker_messages.h"
+#include "move_end_steps.h"
 #include "pages/axis/scope_page.h"
 #include "program_on_sim.h"
 #include "sim/server.h"
@@ -145,6 +146,24 @@ TEST_F(ScopeE2e, ADistanceRunWithRetMovesBackToItsStart) {
     EXPECT_EQ(Count("mor x10"), 1);
     EXPECT_EQ(Count("mor x-10"), 1);
     EXPECT_TRUE(pumpUntil([&] { return std::abs(PositionX() - start) < 0.001; }, waits::Motion()));
+}
+
+// A distance run ends on the line in which the measured axis has stopped: the end of
+// another axis's move that comes while X still runs ends neither the run nor its samples,
+// and the move back starts once X stands.
+TEST_F(ScopeE2e, ADistanceRunEndsOnlyOnceItsAxisHasStopped) {
+    Prepare(true, "2");
+    Page().check(IDC_SCOPE_RET, true);
+    g_DialogScope.StorePage();
+    ASSERT_TRUE(Sim().addFault("mor:status:once"));
+    Sim().clearJournal();
+    const int n = RunToRegularEnd();
+    ASSERT_GT(n, 10);
+    EXPECT_GT(Samples().Trace1[n - 1] - Samples().Trace1[0], 1.8) << "the last sample at the end of the move";
+    ASSERT_TRUE(pumpUntil([this] { return Count("mor x-2") == 1; }, waits::Exchange()));
+    const std::vector<move_end::Step> steps = move_end::StepsAfter(Sim().journal(), "mor x2", "mor x-2");
+    ASSERT_EQ(steps.size(), 1u);
+    EXPECT_TRUE(move_end::AxesStopped(steps[0], 1)) << steps[0].line << " at " << steps[0].axes;
 }
 
 TEST_F(ScopeE2e, ADistanceRunWithATimePartGoesOnAfterTheMove) {

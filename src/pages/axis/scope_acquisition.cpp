@@ -63,6 +63,7 @@ struct ScopeRun {
     std::int64_t limit = 0;
     std::int64_t progressDue = 0;
     int noSampleYet = 0;
+    MoveRun move = MoveRun();  // the distance modes' move
     char reply[kReplySize] = {};
 };
 
@@ -140,14 +141,13 @@ void ReportProgress(ScopeRun& run, int index, int stamp) {
     run.worker.PostToWindow(WorkerTarget::ScopePage, WM_SCOPE_PROGRESS, index, stamp);
 }
 
-// The status character of the axis in the end-of-move line that has come since the last
-// sample, '\0' when none came or the axis still moves. The driver keeps such lines for
-// this read: no sample's reply is ever one.
-char MoveEnd(const ScopeRun& run) {
+// The status character of the axis in the line that ended its move since the last sample,
+// '\0' while the move goes on. The driver keeps such lines for this read: no sample's
+// reply is ever one.
+char MoveEnd(ScopeRun& run) {
     std::string line;
-    if (ReadStatusLine(line, 0) != 0) return '\0';
-    const char status = AxisChar(line.c_str(), run.axis);
-    return status == 'M' ? '\0' : status;
+    if (run.move.AwaitEnd(line, 0) != 0) return '\0';
+    return AxisChar(line.c_str(), run.axis);
 }
 
 // 1 go on sampling, 0 the run is over (its message is posted), -1 the move of a
@@ -376,8 +376,11 @@ void RunScopeAcquisition(CMorvaThread& worker, std::int32_t wParam, std::int32_t
     if (run.mode == kTimeRun) run.limit = TimeLimit(settings.Value);
     std::int64_t deadline = worker.m_nQpcStart.load() + interval;
     const std::int64_t base = CMorvaThread::CounterNow();
-    if (g_Driver->TVQ_SendString(first.c_str(), nullptr, 0, 0, kFirstCommandMs) != 0)
-        return Post(worker, 0, 0);
+    if (run.mode != kTimeRun) run.move = MoveRun(first);
+    const int sent = run.mode == kTimeRun
+                         ? g_Driver->TVQ_SendString(first.c_str(), nullptr, 0, 0, kFirstCommandMs)
+                         : run.move.Start(kFirstCommandMs);
+    if (sent != 0) return Post(worker, 0, 0);
     run.noSampleYet = 1;
     deadline += interval;
 

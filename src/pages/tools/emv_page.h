@@ -9,6 +9,7 @@
 #include <string>
 
 #include "app/page_base.h"
+#include "link/controller_exchange.h"
 
 enum EmvControl : int {
     IDC_EMV_NOISE_MEASURE = 1849,
@@ -115,6 +116,7 @@ class CDialogEMV : public PageBase {
     int m_nEtsIndex = 0;
     int m_nEtsFlags = 0;
     std::map<int, int> m_leds;
+    MoveRun m_calInitMove;  // the CAL / INIT sequence's move under way
 };
 
 extern CDialogEMV g_DialogEMV;

@@ -45,11 +45,12 @@ bool LoaderVariant() {
     return g_ControllerType == kLoaderType;
 }
 
-// Reads the line a step waits for, a move's end line or the reply to the sequence's
+// Reads the line a step waits for, the end line of the sequence's move or the reply to its
 // error question: 1 a line came, 0 none yet, -1 the read failed.
-int ReadStepLine(bool moveEnd, char* line, int size) {
+int ReadStepLine(MoveRun* move, char* line, int size) {
+    const bool moveEnd = move != nullptr;
     std::string taken;
-    const int r = moveEnd ? ReadStatusLine(taken, kLineTimeoutMs)
+    const int r = moveEnd ? move->AwaitEnd(taken, kLineTimeoutMs)
                           : g_Driver->TVQ_SendString("", line, size - 1, 1, kLineTimeoutMs);
     if (moveEnd) std::snprintf(line, static_cast<std::size_t>(size), "%s", taken.c_str());
     if (r == 4007) return 0;
@@ -141,9 +142,13 @@ bool CDialogEMV::CalInitStepDone() {
         g_EmvCalInitStep = ok ? success : -step;
         return ok && success != kStepDone;
     };
-    auto waitFor = [step](char flag, int success) {
+    auto start = [this](const char* command) {
+        m_calInitMove = MoveRun(command);
+        return m_calInitMove.Start(kCommandTimeoutMs) == 0;
+    };
+    auto waitFor = [this, step](char flag, int success) {
         char line[257] = {};
-        const int got = ReadStepLine(flag != 0, line, sizeof line);
+        const int got = ReadStepLine(flag != 0 ? &m_calInitMove : nullptr, line, sizeof line);
         if (got == 0) return false;
         const bool ok = got > 0 && (flag != 0 ? StatusLineShows(line, flag) : line[0] == '0');
         g_EmvCalInitStep = ok ? success : -step;
@@ -153,12 +158,11 @@ bool CDialogEMV::CalInitStepDone() {
         case 1:
             RestoreEncoderMode();
             g_Driver->TVQ_SetAutoStatus(1);
-            return next(
-                SendMoveCommand(loader ? "!gripper 0 0 0 0\r!cal\r" : "!cal\r", kCommandTimeoutMs) == 0, 2);
+            return next(start(loader ? "!gripper 0 0 0 0\r!cal\r" : "!cal\r"), 2);
         case 2:
             return waitFor('A', 3);
         case 3: {
-            if (!loader) return next(SendMoveCommand("!rm\r", kCommandTimeoutMs) == 0, 4);
+            if (!loader) return next(start("!rm\r"), 4);
             char reply[257] = {};
             return next(
                 g_Driver->TVQ_SendString("!getslide 0 0\r?err\r", reply, 256, 1, kSlideTimeoutMs) == 0, 4);
