@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "ets_fixture.h"
+#include "sync/store_steps.h"
 
 namespace {
 
@@ -415,6 +416,87 @@ TEST_F(EtsWrite, AWriteThatFailsWritesNothingIntoTheStageMemory) {
     EXPECT_EQ(g_DialogLoadSave.SendEtsSlot(0), 1);
     EXPECT_TRUE(InOrder({"!etspiezodata 0 16 ffffffff ffffffff", "!configstagesn 0 240312010", "!etsclear x 0 16",
                          "!etssave 0 384", "!etssave 0 1056", "!etssave 0 4352", "!etssave 0 2"}));
+}
+
+// A save is judged by what the controller reports: an error number it answers fails it, and
+// one whose content flags were set before it cannot tell it from a save lost on its way. Such
+// a save goes out once more, and the memory is read back ("!etsread"): the write succeeds only
+// when it holds what was sent, and where it could not be read back the save is not confirmed.
+TEST_F(EtsWrite, ASaveIsJudgedByWhatTheControllerAnswersAndHolds) {
+    Identify("MORVA-WORKBAY, Version 1.850, Oct 12 2023,");
+    g_EtsImage.OptionUse[0].UseX = 1;
+    g_EtsImage.Descriptor[0][0].JoyVel = 7.5;
+    g_EtsImage.Brake[0].AssignBrake = 1;
+    // The first write stores the brake and the descriptor set of X: their flags tell the saves,
+    // and nothing is read back.
+    EXPECT_EQ(g_DialogLoadSave.SendEtsSlot(0), 1);
+    EXPECT_EQ(controller_.Count("!etssave 0 274"), 1);
+    EXPECT_EQ(controller_.Count("!etsread"), 0);
+
+    // Set before the second: the save goes out again, and the memory is read back.
+    controller_.journal.clear();
+    BeginStoreSteps();
+    EXPECT_EQ(g_DialogLoadSave.SendEtsSlot(0), 1);
+    EXPECT_EQ(controller_.Count("!etssave 0 274"), 2);
+    EXPECT_TRUE(
+        InOrder({"!etssave 0 274", "!etssave 0 274", "!etsread 0", "?etsxjjoyvel x 0", "?etsmaxvel 0"}));
+    EXPECT_FALSE(FirstFailedStep().has_value());
+
+    // A memory that reads back otherwise does not hold the save.
+    const auto answer = [this](const char* question, const char* reply) {
+        controller_.answerer = [this, question,
+                                reply](const std::string& line) -> std::optional<std::string> {
+            if (line == question) return reply;
+            return flags_.Answer(line);
+        };
+    };
+    answer("?etsxjjoyvel x 0", "12.5");
+    BeginStoreSteps();
+    EXPECT_EQ(g_DialogLoadSave.SendEtsSlot(0), 0);
+    ASSERT_TRUE(FirstFailedStep().has_value());
+    EXPECT_EQ(FirstFailedStep()->step, "!etssave 0 274");
+    EXPECT_EQ(FirstFailedStep()->fault, StepFault::NotDone);
+    // One that cannot be read back leaves the saves not confirmed, named by the first of them;
+    // the read-back is asked twice.
+    controller_.journal.clear();
+    answer("?etsxjjoyvel x 0", "abc");
+    BeginStoreSteps();
+    EXPECT_EQ(g_DialogLoadSave.SendEtsSlot(0), 0);
+    ASSERT_TRUE(FirstFailedStep().has_value());
+    EXPECT_EQ(FirstFailedStep()->step, "!etssave 0 384");
+    EXPECT_EQ(FirstFailedStep()->fault, StepFault::NotConfirmed);
+    EXPECT_EQ(controller_.Count("!etsread 0"), 2);
+
+    // An error number answered after a save refuses it, whatever its number.
+    controller_.answerer = [this](const std::string& line) { return flags_.Answer(line); };
+    controller_.Reply("err", "5");
+    BeginStoreSteps();
+    EXPECT_EQ(g_DialogLoadSave.SendEtsSlot(0), 0);
+    ASSERT_TRUE(FirstFailedStep().has_value());
+    EXPECT_EQ(FirstFailedStep()->step, "!etsclear y 0 16");
+    EXPECT_EQ(FirstFailedStep()->fault, StepFault::Refused);
+    EXPECT_EQ(FirstFailedStep()->error, 5);
+    controller_.Reply("err", "0");
+}
+
+// A name the controller refuses fails the write, which writes nothing more into the memory.
+TEST_F(EtsWrite, ANameTheControllerRefusesFailsTheWrite) {
+    Identify("MORVA-WORKBAY, Version 1.850, Oct 12 2023,");
+    g_EtsImage.Header[0].PartName = "Table 7";
+    g_Settings.ShowErrorProtocol = 0;
+    controller_.Refuse("configetsname", 5);
+    BeginStoreSteps();
+    EXPECT_EQ(g_DialogLoadSave.SendEtsSlot(0), 0);
+    ASSERT_TRUE(FirstFailedStep().has_value());
+    EXPECT_EQ(FirstFailedStep()->step, "!configetsname 0 Table 7");
+    EXPECT_EQ(FirstFailedStep()->fault, StepFault::Refused);
+    EXPECT_EQ(FirstFailedStep()->error, 5);
+    for (const char* commit : {"!configetspartno", "!etsclear", "!etssave"})
+        EXPECT_EQ(controller_.Count(commit), 0);
+    const ErrorProtocolWindow* window = g_DialogLoadSave.CurrentErrorProtocol();
+    ASSERT_NE(window, nullptr);
+    EXPECT_EQ(window->windowTitle().toStdString(), "Program ETS: 1 error");
+    controller_.Refuse("configetsname", 0);
 }
 
 TEST_F(EtsWrite, WritingEverySlotSavesThePresentOnes) {
