@@ -3,11 +3,12 @@
 // "Successful" with part of the work left out.
 #include <gtest/gtest.h>
 
-#include <map>
+#include <algorithm>
 #include <memory>
 #include <set>
 #include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "batch_fixture.h"
