@@ -155,9 +155,17 @@ void Controller::shape(const Fault& fault, Reply& reply) {
             if (state_.params.globalNumber("autostatus") != 0)
                 reply.text = state_.statusChars() + ".\r" + reply.text;
             return;
-        case FaultKind::Noise:
-            reply.text = std::string(static_cast<std::size_t>(fault.value), '~') + reply.text;
+        case FaultKind::Noise: {
+            // In front of the reply's line fault.line; a reply of fewer lines gets none.
+            std::size_t at = 0;
+            for (int line = 1; line < fault.line && at != std::string::npos; ++line) {
+                at = reply.text.find('\r', at);
+                if (at != std::string::npos) ++at;
+            }
+            if (at == std::string::npos || (fault.line > 1 && at >= reply.text.size())) return;
+            reply.text.insert(at, std::string(static_cast<std::size_t>(fault.value), '~'));
             return;
+        }
         case FaultKind::Cut:
             reply.text.resize(reply.text.size() / 2);
             return;

@@ -55,6 +55,16 @@ bool parseKind(std::string_view k, Fault& fault) {
     const auto eq = k.find('=');
     const std::string_view name = k.substr(0, eq);
     const std::string_view value = eq == std::string_view::npos ? std::string_view() : k.substr(eq + 1);
+    if (name == "noise" && value.find('/') != std::string_view::npos) {
+        // "noise=N/L": in front of line L of the reply.
+        const auto bytes = number(value.substr(0, value.find('/')), 1, kMaxNoiseBytes);
+        const auto line = number(value.substr(value.find('/') + 1), 1, 1000000);
+        if (!bytes || !line) return false;
+        fault.kind = FaultKind::Noise;
+        fault.value = static_cast<int>(*bytes);
+        fault.line = static_cast<int>(*line);
+        return true;
+    }
     if (name == "reply") {
         // Any text but a line end; it may be empty.
         if (eq == std::string_view::npos || value.find_first_of("\r\n") != std::string_view::npos)
@@ -122,7 +132,7 @@ std::optional<FaultRule> parseFault(std::string_view spec, std::string* error) {
     } else if (!parseMatch(parts[0], rule)) {
         problem = "the match is a keyword or *, with ? or ! before and @n after it if need be";
     } else if (!parseKind(parts[1], rule.fault)) {
-        problem = "the kind is error=N, none, late=MS, garbage, status, noise=N, cut, lost or reply=TEXT";
+        problem = "the kind is error=N, none, late=MS, garbage, status, noise=N[/L], cut, lost or reply=TEXT";
     } else if (parts.size() == 3 && !parseTimes(parts[2], rule.times)) {
         problem = "the times are once, always or a count";
     }

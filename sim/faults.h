@@ -27,6 +27,7 @@ struct Fault {
     FaultKind kind = FaultKind::NoReply;
     int value = 0;     // error number (Refuse), milliseconds (Late) or bytes (Noise)
     std::string text;  // the reply in its place (Replace)
+    int line = 1;      // the line of the reply the noise goes in front of (Noise), from 1
 };
 
 // A line a caller would not mistake for a reply of any command.

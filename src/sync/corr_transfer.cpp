@@ -598,6 +598,7 @@ bool RunCorrStore(const CorrStore& store, int seconds) {
             NoteFailedExchange(store.command, sent);
             return false;
         }
+        NoteStepSent(store.command);
         if (askError) ui::pauseHeld(std::chrono::milliseconds(500));
         steady::sleepMs(10);
         const steady::Deadline deadline(seconds * 1000LL);
@@ -608,6 +609,7 @@ bool RunCorrStore(const CorrStore& store, int seconds) {
         reply = ErrorAnswer(reply).value_or("");
         Flush();
         const StoreVerdict verdict = JudgeCorrStore(store, reply, AcceptedError);
+        if (verdict == StoreVerdict::Done) NoteStepDone(store.command);
         if (verdict != StoreVerdict::Again) return verdict == StoreVerdict::Done;
     }
     NoteFailedStep(store.command, StepFault::NotDone);
@@ -718,8 +720,10 @@ CorrFailure SaveTempComp(int slot) {
             NoteFailedExchange(store.command, sent);
             return CorrFailure::Save;
         }
+        NoteStepSent(store.command);
         const StoreVerdict verdict = JudgeCorrStore(
             store, sent == 0 ? ErrorAnswer(reply, 256).value_or("") : std::string(), OnlyNoError);
+        if (verdict == StoreVerdict::Done) NoteStepDone(store.command);
         if (verdict != StoreVerdict::Again)
             return verdict == StoreVerdict::Done ? CorrFailure::None : CorrFailure::Save;
     }

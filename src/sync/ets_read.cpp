@@ -469,6 +469,32 @@ ReadFailure NoMemoryIn(int slot) {
 
 }  // namespace
 
+bool ReadEtsSlotBack(int slot, int groups) {
+    constexpr int kStageData = 0x02, kDescriptors = 0x10, kWheel = 0x20, kBrake = 0x80, kPiezo = 0x1000;
+    // Its failures are its own, apart from those of a read around it.
+    const ReadFailureScope failures;
+    const ExchangeWatch watch;
+    ResetEtsSlot(slot);
+    ResetEtsOptionData(slot);
+    ResetEtsPiezoData(slot);
+    EtsRead read(slot);
+    SelectSlotForRead(read);
+    ReadContentFlags(read);
+    if (groups & kBrake) ReadBrake(read);
+    EtsWheelData& wheel = g_EtsImage.Wheel[slot];
+    wheel.AssignWheel = g_CapEtsWheel != 0 && g_EtsImage.Header[slot].ParStructFlags[2] != 0 ? 1 : 0;
+    if ((groups & kWheel) && wheel.AssignWheel != 0) ReadWheel(read);
+    if (groups & kPiezo) ReadPiezo(read);
+    if ((groups & kDescriptors) && Fw() >= 1.464) {
+        for (int axis = 0; axis < 3; ++axis) {
+            if (g_DialogLoadSave.ReadEtsXjSet(slot, axis) == 0) read.Fail();
+        }
+    }
+    if (groups & kStageData) ReadEtsAxisData(read);
+    const bool whole = watch.Whole();
+    return read.Result() != 0 && read.Whole() && whole;
+}
+
 int CDialogLoadSave::ScanEts(int readEts, int readParameters) {
     if (!EtsSupported()) {
         g_EtsPresentMask = 0;

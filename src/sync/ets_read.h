@@ -63,3 +63,10 @@ class EtsRead {
 
 // The stage data of the slot's four axes (the compact or the full form).
 void ReadEtsAxisData(EtsRead& read);
+
+// The stage memory of a slot read back after a write stored into it: the memory copied into
+// the controller's working data ("!etsread"), then its content flags and the data groups of
+// a save mask (0x02 the stage data, 0x10 the descriptor sets, 0x20 the wheel, 0x80 the brake,
+// 0x1000 the piezo data) into the ETS image, whose records are reset first. True when every
+// value came from a reply that parsed and every exchange went whole.
+bool ReadEtsSlotBack(int slot, int groups);

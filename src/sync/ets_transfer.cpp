@@ -46,10 +46,12 @@ std::optional<std::string> AskEts(const std::string& command, int replySize, int
 std::optional<std::string> PollEtsAnswer(const steady::Deadline& deadline, const std::string& command,
                                          int waitMs, std::size_t minChars) {
     std::optional<std::string> line;
-    // After STOP every question fails at once: the poll ends then, not at its deadline.
+    // After STOP every question fails at once, and after the link was lost no answer can
+    // come: the poll ends then, not at its deadline.
     do {
         line = AskEts(command, 64, waitMs);
-    } while ((!line || line->size() < minChars) && !deadline.expired() && !ui::heldWorkAborted());
+    } while ((!line || line->size() < minChars) && !deadline.expired() && !ui::heldWorkAborted() &&
+             !DriverLinkLost());
     return line;
 }
 

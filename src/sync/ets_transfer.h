@@ -56,8 +56,8 @@ inline constexpr int kEtsActionMs = 6000;
 
 // Polls for the controller's answer to a long action: sends the command (nothing for an
 // empty one) and waits up to waitMs for a line, again until a line of at least minChars
-// characters came or the deadline passed, at least once. The line of the last try, or
-// nothing when that try got none.
+// characters came or the deadline passed, at least once; STOP and a lost link end it too.
+// The line of the last try, or nothing when that try got none.
 std::optional<std::string> PollEtsAnswer(const steady::Deadline& deadline, const std::string& command,
                                          int waitMs, std::size_t minChars = 0);
 // The wait after "!etsread", "!etssave" and "!etsclear": controllers of the 0x2 family

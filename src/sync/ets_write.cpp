@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <array>
+#include <memory>
 #include <optional>
 #include <string_view>
 #include <vector>
@@ -19,6 +20,7 @@
 #include "platform/codepage.h"
 #include "platform/ui/held_work.h"
 #include "sync/controller_queries.h"
+#include "sync/ets_read.h"
 #include "sync/ets_transfer.h"
 #include "sync/load_save_page.h"
 #include "sync/read_checks.h"
@@ -45,12 +47,20 @@ bool IsEtsError(const std::optional<std::string>& reply) {
     return reply && LeadingInt(*reply, 0) == kEtsError;
 }
 
+// While the commands of a write are rendered (what it would send for the image), they go
+// here instead of to the controller.
+std::vector<std::string>* g_rendered = nullptr;
+
 }  // namespace
 
 // ---- Commands of a write ---------------------------------------------------------------
 
 int SendEtsCommand(ErrorProtocolWindow* protocol, int& errors, const std::string& name,
                    const std::string& command, int timeoutMs) {
+    if (g_rendered != nullptr) {
+        g_rendered->push_back(command);
+        return 0;
+    }
     if (command.size() > kMaxCommandChars) {
         AddProtocolLine(protocol, -1, name.c_str(), "Command too long, not sent");
         NoteFailedStep(command, StepFault::NotSent);
@@ -79,19 +89,30 @@ EtsWrite::Config EtsWrite::SendConfig(const std::string& name, const std::string
         AddProtocolLine(m_pProtocol, -1, name.c_str(),
                         controlCharacter ? "Invalid text, not sent" : "Command too long, not sent");
         ++m_nConfigErrors;
-        return Config::Refused;
+        return Config::Invalid;
     }
     const int result = SendCommand(command.c_str(), 100);
     if (result != 0) {
         Fail();
         NoteFailedExchange(command, result);
+    } else {
+        NoteStepSent(command);
     }
     const int code = LogTransferError(m_pProtocol, (result != 0 ? name : refusedName).c_str(), result, -1);
+    if (result != 0) {
+        if (code != 0) ++m_nConfigErrors;
+        return Config::NotSent;
+    }
+    // An error number of the controller's refuses the text, which fails the write; a result
+    // of the driver's own leaves open whether it was taken.
+    if (code > 0 && code < MORVA_ERR_DRIVER) {
+        ++m_nErrors;
+        Fail();
+        NoteFailedStep(command, StepFault::Refused, code);
+        return Config::Refused;
+    }
     if (code != 0) ++m_nConfigErrors;
-    if (result != 0) return Config::NotSent;
-    // An error number of the controller's refuses the text; a result of the driver's own
-    // leaves open whether it was taken.
-    return code > 0 && code < MORVA_ERR_DRIVER ? Config::Refused : Config::Taken;
+    return Config::Taken;
 }
 
 std::string EtsBitString(unsigned bits) {
@@ -167,17 +188,21 @@ bool ReportsText(std::string reply, std::string text, bool serial) {
 
 // A serial number, name or part number the controller took is read back: one lost on its
 // way goes out once more, and one the controller then still does not report ends the write.
-// A text the controller refused only counts as a configuration error. False when the write
-// ends.
+// A text the controller refused ends it too; only a text the write could not send (too long,
+// or one that would end the command early) counts as a configuration error. False when the
+// write ends.
 bool WriteHeaderText(EtsWrite& write, int slot, const char* name, const char* format, const std::string& text,
                      const char* refusedName, const char* question, bool serial = false) {
     const std::string command = EtsFormat(format, slot, text.c_str());
     for (int attempt = 0; attempt < 2; ++attempt) {
         const EtsWrite::Config sent = write.SendConfig(name, command, refusedName);
-        if (sent == EtsWrite::Config::NotSent) return false;
-        if (sent == EtsWrite::Config::Refused) return true;
+        if (sent == EtsWrite::Config::NotSent || sent == EtsWrite::Config::Refused) return false;
+        if (sent == EtsWrite::Config::Invalid) return true;
         const auto reply = AskEts(EtsFormat(question, slot), 64);
-        if (reply && ReportsText(*reply, text, serial)) return true;
+        if (reply && ReportsText(*reply, text, serial)) {
+            NoteStepDone(command);
+            return true;
+        }
         // Whatever came instead of the text may have an answer behind it.
         if (reply) ReplyNotAnAnswer();
     }
@@ -322,6 +347,28 @@ bool SendSlotValues(EtsWrite& write, int slot) {
 
 int EraseSlot(int slot, char axis, int mask);
 
+// What became of a save or an erase: done, or (a save) done by all the controller says but
+// not confirmed by it, as where the content flags of its groups were set before it.
+enum class EtsAction { Done, Unconfirmed, NotDone, NotSent };
+
+EtsAction SaveGroups(int slot, int mask);
+
+// A save of a write that nothing the controller reports confirmed: its command and groups,
+// which the write reads back once the slot's last save is done.
+struct UnconfirmedSave {
+    std::string command;
+    int mask;
+};
+
+// A save within a write: 1 when done, also when nothing confirmed it (it is then kept in
+// unconfirmed).
+int SaveInWrite(int slot, int mask, std::vector<UnconfirmedSave>& unconfirmed) {
+    const EtsAction saved = SaveGroups(slot, mask);
+    if (saved == EtsAction::Unconfirmed)
+        unconfirmed.push_back({EtsFormat("!etssave %d %d\r", slot, mask), mask});
+    return saved == EtsAction::Done || saved == EtsAction::Unconfirmed ? 1 : 0;
+}
+
 // An erase within a write, whose start asked which slots hold a memory: 1 when erased.
 int EraseGroup(int slot, char axis, int mask) {
     ShowEtsBusy(kEtsBusyErasing);
@@ -334,7 +381,8 @@ int EraseGroup(int slot, char axis, int mask) {
 // the slot's steps: serial number, name and part number, the erase of the descriptor sets
 // not in use, and the brake, wheel and piezo groups, each stored or erased. Nothing in it
 // asks what the write already knows, and it stops at the first store or erase that fails.
-void CommitSlot(EtsWrite& write, int slot) {
+// Saves nothing confirmed go into unconfirmed.
+void CommitSlot(EtsWrite& write, int slot, std::vector<UnconfirmedSave>& unconfirmed) {
     if (!SendHeader(write, slot)) return;
     const auto commit = [&write](int result) {
         write.Require(result);
@@ -347,13 +395,93 @@ void CommitSlot(EtsWrite& write, int slot) {
         }
     }
     if (EtsCompactForm()) return;
-    if (g_CapEtsBrake != 0 && !commit(g_DialogLoadSave.SaveEtsSlot(slot, 0x180))) return;
-    if (g_CapEtsWheel != 0 && !commit(WheelAssigned(slot) ? g_DialogLoadSave.SaveEtsSlot(slot, 0x420)
+    if (g_CapEtsBrake != 0 && !commit(SaveInWrite(slot, 0x180, unconfirmed))) return;
+    if (g_CapEtsWheel != 0 && !commit(WheelAssigned(slot) ? SaveInWrite(slot, 0x420, unconfirmed)
                                                           : EraseGroup(slot, 'z', kGroupWheel)))
         return;
     if (g_CapEtsPiezo != 0) {
-        commit(PiezoAssigned(slot) ? g_DialogLoadSave.SaveEtsSlot(slot, 0x1100) : EraseGroup(slot, 'x', kGroupPiezo));
+        commit(PiezoAssigned(slot) ? SaveInWrite(slot, 0x1100, unconfirmed)
+                                   : EraseGroup(slot, 'x', kGroupPiezo));
     }
+}
+
+// The commands the write sends for the data groups of a save, rendered from the image as it
+// stands without sending them: the descriptor sets of the save's axes, the stage data, the
+// brake, the wheel and the piezo data. A brake not assigned is its assignment alone, a wheel
+// or piezo data not assigned their erase: what the write does with them.
+std::vector<std::string> GroupCommands(int slot, int mask) {
+    std::vector<std::string> commands;
+    g_rendered = &commands;
+    EtsWrite write(nullptr);
+    if (mask & kGroupDescriptor) {
+        for (int axis = 0; axis < 4; ++axis) {
+            if (mask & (0x100 << axis)) g_DialogLoadSave.SendEtsXjSet(nullptr, nullptr, slot, axis);
+        }
+    }
+    if (mask & kGroupAxisData) SendEtsAxisData(write, slot);
+    if (mask & kGroupBrake) {
+        if (g_EtsImage.Brake[slot].AssignBrake != 0) {
+            SendBrake(write, slot);
+        } else {
+            commands.push_back(EtsFormat("!etsbrakeen %d 0\r", slot));
+        }
+    }
+    if (mask & kGroupWheel) {
+        if (WheelAssigned(slot)) {
+            SendWheelTable(write, slot);
+        } else {
+            commands.push_back(EtsFormat("!etsclear z %d %d\r", slot, kGroupWheel));
+        }
+    }
+    if (mask & kGroupPiezo) {
+        if (PiezoAssigned(slot)) {
+            SendPiezo(write, slot);
+        } else {
+            commands.push_back(EtsFormat("!etsclear x %d %d\r", slot, kGroupPiezo));
+        }
+    }
+    g_rendered = nullptr;
+    return commands;
+}
+
+// Whether the stage memory holds what the saves nothing confirmed were to store. Each goes
+// out once more first, so that one lost on its way is done; then the memory is read back
+// (ReadEtsSlotBack), and its groups must give the commands the write sent for them. A
+// read-back that is not whole is read once more, and what failed in it is no step of the
+// write; the image keeps what the write sent. 1 when the memory holds them; else 0, with the
+// first save whose groups differ noted as not done, or, where the memory could not be read
+// back, the first save noted as not confirmed.
+int MemoryHoldsSaves(int slot, const std::vector<UnconfirmedSave>& saves) {
+    for (const UnconfirmedSave& save : saves) {
+        const EtsAction again = SaveGroups(slot, save.mask);
+        if (again != EtsAction::Done && again != EtsAction::Unconfirmed) return 0;
+    }
+    std::vector<std::vector<std::string>> sent;
+    for (const UnconfirmedSave& save : saves) sent.push_back(GroupCommands(slot, save.mask));
+    int groups = 0;
+    for (const UnconfirmedSave& save : saves) groups |= save.mask;
+    const auto written = std::make_unique<EtsImage>(g_EtsImage);
+    const std::optional<FailedStep> noted = FirstFailedStep();
+    for (int attempt = 0; attempt < 2; ++attempt) {
+        const bool read = ReadEtsSlotBack(slot, groups);
+        std::vector<std::vector<std::string>> held;
+        for (const UnconfirmedSave& save : saves) {
+            if (read) held.push_back(GroupCommands(slot, save.mask));
+        }
+        g_EtsImage = *written;
+        RestoreFailedStep(noted);
+        if (!read) continue;
+        for (std::size_t i = 0; i < saves.size(); ++i) {
+            if (held[i] != sent[i]) {
+                NoteFailedStep(saves[i].command, StepFault::NotDone);
+                return 0;
+            }
+        }
+        for (const UnconfirmedSave& save : saves) NoteStepDone(save.command);
+        return 1;
+    }
+    NoteFailedStep(saves.front().command, StepFault::NotConfirmed);
+    return 0;
 }
 
 // Stage data, and the descriptor sets in use, after the slot was written.
@@ -447,34 +575,37 @@ std::optional<bool> GroupsReported(int slot, char axis, int mask, bool save) {
     return reported;
 }
 
-// What became of a save or an erase.
-enum class EtsAction { Done, NotDone, NotSent };
-
 // A save or erase of groups of a slot, judged by what the controller reports of it. The
-// answer to its error query is 71 when the memory could not be written. Whether the groups
-// are saved or erased is then what the slot's content flags say (GroupsReported), also
-// where that answer was lost or something else came in its place; a command the flags
-// report not done was lost on its way and goes out once more. Where no flag tells, an error
-// number other than 71 and the memory's answer to "!etstest" say it was done; a reply that
-// is no error number, or none, says nothing, and it counts as not done. The step it ended
-// at is noted.
+// answer to its error query is an error number when the controller refused it (71 when the
+// memory could not be written), which fails it. Whether the groups are saved or erased is
+// then what the slot's content flags say (GroupsReported), also where that answer was lost
+// or something else came in its place; a command the flags report not done was lost on its
+// way and goes out once more. Flags that reported a save's groups stored before it cannot
+// tell it from one lost on its way: such a save is Unconfirmed, as is one where no flag
+// tells. Where no flag tells, the answer 0 and the memory's answer to "!etstest" say it was
+// done; a reply that is no error number, or none, says nothing, and it counts as not done.
+// The step it ended at is noted, and what the controller carried out of it.
 EtsAction RunEtsAction(int slot, const std::string& command, char axis, int mask, bool save) {
+    const bool flagsTell = !save || GroupsReported(slot, axis, mask, true) == std::optional<bool>(false);
     for (int attempt = 0; attempt < 2; ++attempt) {
         if (const int sent = SendCommand(WithErrorQuery(command).c_str(), 50); sent != 0) {
             NoteFailedExchange(command, sent);
             return EtsAction::NotSent;
         }
+        NoteStepSent(command);
         const steady::Deadline deadline(kEtsActionMs);
         const auto reply = AwaitEtsAction(deadline);
         g_Driver->TVQ_FlushBuffer(0);
-        if (IsEtsError(reply)) {
-            NoteFailedStep(command, StepFault::Refused, kEtsError);
+        if (const std::optional<int> error = reply ? FirstInt(*reply) : std::nullopt; error && *error != 0) {
+            NoteFailedStep(command, StepFault::Refused, *error);
             return EtsAction::NotDone;
         }
         const auto test = EtsCompactForm() ? reply : TestSlot(slot, deadline);
         if (const std::optional<bool> reported = GroupsReported(slot, axis, mask, save)) {
-            if (*reported) return EtsAction::Done;
-            continue;
+            if (!*reported) continue;
+            if (!flagsTell) return EtsAction::Unconfirmed;
+            NoteStepDone(command);
+            return EtsAction::Done;
         }
         if (IsEtsError(test)) {
             NoteFailedStep(command, StepFault::Refused, kEtsError);
@@ -484,7 +615,10 @@ EtsAction RunEtsAction(int slot, const std::string& command, char axis, int mask
             NoteFailedStep(command, StepFault::NotAnAnswer);
         } else if (!test || test->empty()) {
             NoteFailedStep(EtsFormat("!etstest %d 1", slot), StepFault::NoAnswer);
+        } else if (save) {
+            return EtsAction::Unconfirmed;
         } else {
+            NoteStepDone(command);
             return EtsAction::Done;
         }
         return EtsAction::NotDone;
@@ -516,6 +650,15 @@ int EraseSlot(int slot, char axis, int mask) {
     const std::string command =
         mask < 0 ? EtsFormat("!etsclear %d\r", slot) : EtsFormat("!etsclear %c %d %d\r", axis, slot, mask);
     return RunEtsAction(slot, command, axis, mask, false) == EtsAction::Done ? result : -1;
+}
+
+// A save of groups of a present slot 0 to 3.
+EtsAction SaveGroups(int slot, int mask) {
+    if (slot < 0 || slot > 3 || !SlotPresent(slot)) return EtsAction::NotDone;
+    ShowEtsBusy(kEtsBusySaving);
+    const EtsAction saved = RunEtsAction(slot, EtsFormat("!etssave %d %d\r", slot, mask), ' ', mask, true);
+    HideEtsBusy();
+    return saved;
 }
 
 }  // namespace
@@ -569,14 +712,19 @@ int CDialogLoadSave::SendEtsSlot(int slot) {
         }
     }
     if (write.Errors() > 0 || !watch.Whole()) write.Fail();
+    std::vector<UnconfirmedSave> unconfirmed[4];
     for (int s = first; s <= last && write.Result() != 0; ++s) {
-        if (SlotPresent(s)) CommitSlot(write, s);
+        if (SlotPresent(s)) CommitSlot(write, s, unconfirmed[s]);
     }
     // Writing every slot saves the slots that hold a memory; a slot named on its own is
     // saved even when absent, which fails.
     for (int s = first; s <= last && write.Result() != 0; ++s) {
         if (slot == -1 && !SlotPresent(s)) continue;
-        write.Require(SaveEtsSlot(s, SaveMask(s)));
+        write.Require(SaveInWrite(s, SaveMask(s), unconfirmed[s]));
+    }
+    // A memory whose saves nothing confirmed is read back once all are done.
+    for (int s = first; s <= last && write.Result() != 0; ++s) {
+        if (!unconfirmed[s].empty()) write.Require(MemoryHoldsSaves(s, unconfirmed[s]));
     }
     const int errors = write.Errors();
     if (errors > 0) write.Fail();
@@ -615,11 +763,8 @@ int CDialogLoadSave::SendUserDataToEts(int slot) {
 }
 
 int CDialogLoadSave::SaveEtsSlot(int slot, int mask) {
-    if (slot < 0 || slot > 3 || !SlotPresent(slot)) return 0;
-    ShowEtsBusy(kEtsBusySaving);
-    const EtsAction saved = RunEtsAction(slot, EtsFormat("!etssave %d %d\r", slot, mask), ' ', mask, true);
-    HideEtsBusy();
-    return saved == EtsAction::Done ? 1 : 0;
+    const EtsAction saved = SaveGroups(slot, mask);
+    return saved == EtsAction::Done || saved == EtsAction::Unconfirmed ? 1 : 0;
 }
 
 int CDialogLoadSave::ClearEtsSlot(int slot, char axis, int mask) {

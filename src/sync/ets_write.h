@@ -1,7 +1,7 @@
 #pragma once
 // One write of the ETS image into the stage memories: its protocol window, the count
-// of commands the controller refused, the count of refused serial numbers, names and
-// part numbers (which only open the protocol), and the result flag.
+// of commands the controller refused, the count of serial numbers, names and part numbers
+// the write could not send (which only open the protocol), and the result flag.
 #include <string>
 
 #include "sync/error_protocol.h"
@@ -20,10 +20,12 @@ class EtsWrite {
     // Sends a command without reply and judges it under its protocol name; a refusal
     // adds one error. False when it could not be sent at all: the write then ends.
     bool Send(const std::string& name, const std::string& command, int timeoutMs = 50);
-    // A serial number, part name or part number: a failed send lowers the result, a
-    // refusal only counts as a configuration error. Taken when the controller named no
-    // error (the text is then read back), Refused when it named one.
-    enum class Config { NotSent, Refused, Taken };
+    // A serial number, part name or part number: a failed send, and a refusal by the
+    // controller (an error counted and the step noted), lower the result; a text that cannot
+    // be sent whole only counts as a configuration error. Taken when the controller named no
+    // error (the text is then read back), Refused when it named one, Invalid when the text
+    // was not sent.
+    enum class Config { NotSent, Refused, Invalid, Taken };
     Config SendConfig(const std::string& name, const std::string& command, const std::string& refusedName);
 
   private:

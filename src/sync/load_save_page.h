@@ -147,9 +147,10 @@ class CDialogLoadSave : public PageBase {
     const ReadFailure& EtsReadFailure() const { return m_EtsReadFailure; }
     const ReadFailure& EtsModeFailure() const { return m_EtsModeFailure; }
     // Writes slot 0 to 3 of the ETS image, or every present slot for -1, into the stage
-    // memories and saves it: 1 when every command was accepted and every save succeeded.
-    // Refused commands are listed in the protocol, which comes up with "Program ETS: n
-    // errors" also when only the serial number, name or part number was refused.
+    // memories and saves it: 1 when every command was accepted and every save succeeded (a
+    // save the memory's content flags cannot confirm is read back). Refused commands are
+    // listed in the protocol, which comes up with "Program ETS: n errors" also when only a
+    // serial number, name or part number could not be sent.
     int SendEtsSlot(int slot);
     // The descriptor set of axis 0 to 3 when the slot uses it; refusals add to *errors.
     // 0 when the arguments are out of range or a command could not be sent.
@@ -158,7 +159,8 @@ class CDialogLoadSave : public PageBase {
     // range: 1 when everything was accepted and saved.
     int SendUserDataToEts(int slot);
     // Saves the data groups of mask in a present slot 0 to 3: 1 when the controller
-    // answered in time and without error 71.
+    // answered in time without an error number and its content flags report the groups
+    // saved, or, where they were set before or none tells, its memory answers "!etstest".
     int SaveEtsSlot(int slot, int mask);
     // Erases the data groups of mask (negative: everything) of axis 'x' to 'a', or ' ' for
     // all, in slot 0 to 3 or every present slot (-1). 1 when erased, also without

@@ -1,8 +1,12 @@
 #include "sync/store_steps.h"
 
+#include <algorithm>
+#include <vector>
+
 #include "files/file_values.h"
 #include "link/controller_exchange.h"
 #include "link/morva_driver.h"
+#include "link/read_failure.h"
 #include "sync/ets_transfer.h"
 #include "texts/text_tables.h"
 
@@ -10,18 +14,87 @@ namespace {
 
 // Entries of g_TextStoreStep after the sentence of each fault.
 constexpr int kQuotedStep = 9, kIdentificationStep = 10;
+// Entries of g_TextStoreOutcome.
+constexpr int kNotConfirmed = 0, kCarriedOut = 1, kPerhapsCarriedOut = 2, kPerhapsAlsoCarriedOut = 3,
+              kPerhapsItself = 4;
 
 std::optional<FailedStep> g_firstFailedStep;
+// The commands of the store that wrote into the controller and went out, and those the
+// controller reported done, in their order.
+std::vector<std::string> g_stepsSent;
+std::vector<std::string> g_stepsDone;
 
 // The step as it went out: its first line, without the carriage return.
 std::string FirstLine(const std::string& command) {
     return command.substr(0, command.find_first_of("\r\n"));
 }
 
+bool Holds(const std::vector<std::string>& steps, const std::string& step) {
+    return std::find(steps.begin(), steps.end(), step) != steps.end();
+}
+
+void Add(std::vector<std::string>& steps, const std::string& command) {
+    const std::string step = FirstLine(command);
+    if (!Holds(steps, step)) steps.push_back(step);
+}
+
+std::string Quoted(const std::string& step) {
+    return EtsFormat(g_TextStoreStep[kQuotedStep], step.c_str());
+}
+
+std::string QuotedList(const std::vector<std::string>& steps) {
+    std::string list;
+    for (const std::string& step : steps) list += (list.empty() ? "" : ", ") + Quoted(step);
+    return list;
+}
+
+// Whether what became of a step leaves open that the controller carried it out: it went out,
+// and no answer, or none that tells, came back.
+bool LeavesOpen(StepFault fault) {
+    switch (fault) {
+        case StepFault::NoAnswer:
+        case StepFault::NotAnAnswer:
+        case StepFault::LinkLost:
+        case StepFault::Stopped:
+        case StepFault::Unasked:
+        case StepFault::NotConfirmed:
+            return true;
+        default:
+            return false;
+    }
+}
+
+// A store that ended without a step noted: the last exchange, after which the link may have
+// been lost.
+FailedStep LastExchangeStep() {
+    const ReadFailure last = LastExchangeFailure();
+    FailedStep step{last.question, StepFault::NotAnAnswer, 0};
+    switch (last.kind) {
+        case ReadFailure::Kind::NoAnswer:
+            step.fault = StepFault::NoAnswer;
+            break;
+        case ReadFailure::Kind::LinkLost:
+            step.fault = StepFault::LinkLost;
+            break;
+        case ReadFailure::Kind::Stopped:
+            step.fault = StepFault::Stopped;
+            break;
+        case ReadFailure::Kind::Unasked:
+            step.fault = StepFault::Unasked;
+            break;
+        default:
+            break;
+    }
+    if (DriverLinkLost()) step.fault = StepFault::LinkLost;
+    return step;
+}
+
 }  // namespace
 
 void BeginStoreSteps() {
     g_firstFailedStep.reset();
+    g_stepsSent.clear();
+    g_stepsDone.clear();
 }
 
 void NoteFailedStep(const std::string& command, StepFault fault, int error) {
@@ -52,13 +125,42 @@ std::optional<FailedStep> FirstFailedStep() {
     return g_firstFailedStep;
 }
 
+void RestoreFailedStep(const std::optional<FailedStep>& step) {
+    g_firstFailedStep = step;
+}
+
+void NoteStepSent(const std::string& command) {
+    Add(g_stepsSent, command);
+}
+
+void NoteStepDone(const std::string& command) {
+    Add(g_stepsDone, command);
+}
+
 std::string FailedStepText(const std::string& subject, const FailedStep& step) {
-    const std::string name = step.step.empty() ? std::string(g_TextStoreStep[kIdentificationStep])
-                                               : EtsFormat(g_TextStoreStep[kQuotedStep], step.step.c_str());
-    const char* sentence = g_TextStoreStep[static_cast<std::size_t>(step.fault)];
-    return EtsFormat(sentence, subject.c_str(), name.c_str(), step.error);
+    const std::string name =
+        step.step.empty() ? std::string(g_TextStoreStep[kIdentificationStep]) : Quoted(step.step);
+    const char* sentence = step.fault == StepFault::NotConfirmed
+                               ? g_TextStoreOutcome[kNotConfirmed]
+                               : g_TextStoreStep[static_cast<std::size_t>(step.fault)];
+    std::string text = EtsFormat(sentence, subject.c_str(), name.c_str(), step.error);
+    // The step it ended at may have been carried out itself; a step refused, or reported not
+    // done, was not.
+    const bool itself = Holds(g_stepsSent, step.step) && !Holds(g_stepsDone, step.step);
+    if (itself && LeavesOpen(step.fault)) text += " " + std::string(g_TextStoreOutcome[kPerhapsItself]);
+    std::vector<std::string> perhaps;
+    for (const std::string& sent : g_stepsSent) {
+        if (sent != step.step && !Holds(g_stepsDone, sent)) perhaps.push_back(sent);
+    }
+    if (!g_stepsDone.empty())
+        text += " " + EtsFormat(g_TextStoreOutcome[kCarriedOut], QuotedList(g_stepsDone).c_str());
+    if (!perhaps.empty()) {
+        const int entry = g_stepsDone.empty() ? kPerhapsCarriedOut : kPerhapsAlsoCarriedOut;
+        text += " " + EtsFormat(g_TextStoreOutcome[entry], QuotedList(perhaps).c_str());
+    }
+    return text;
 }
 
 void ReportFailedStep(const std::string& subject) {
-    if (g_firstFailedStep) NoteOnStandardError(FailedStepText(subject, *g_firstFailedStep));
+    NoteOnStandardError(FailedStepText(subject, g_firstFailedStep ? *g_firstFailedStep : LastExchangeStep()));
 }

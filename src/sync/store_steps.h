@@ -19,6 +19,9 @@ enum class StepFault {
     NotSent,      // it could not be sent
     Unasked,      // a line no question asked for came after its reply: the replies of the store
                   // may have been no answers
+    // Nothing the controller reports tells that it was done, and what it holds could not be
+    // read back.
+    NotConfirmed,
 };
 
 struct FailedStep {
@@ -29,7 +32,7 @@ struct FailedStep {
     int error = 0;  // with Refused: the controller's error number
 };
 
-// A store begins: the step an earlier one noted is forgotten.
+// A store begins: the step an earlier one noted, and what it wrote, are forgotten.
 void BeginStoreSteps();
 // Keeps the step as the one the store ended at, unless one was kept since the store began.
 void NoteFailedStep(const std::string& command, StepFault fault, int error = 0);
@@ -54,8 +57,20 @@ auto AskStep(const std::string& question, int replySize, int timeoutMs, Parse pa
 
 // The step kept since the store began.
 std::optional<FailedStep> FirstFailedStep();
+// The step kept before a check whose own failures are no step of the store (a read-back read
+// again), put back as it was.
+void RestoreFailedStep(const std::optional<FailedStep>& step);
 
-// "<subject>: the store ended at <step>: <what became of it>." in the current language.
+// What a store already wrote into the controller, for the line of a store that fails there:
+// a command that writes (a name, an erase, a save) went out, and, once the controller reports
+// it done or it was read back, it was done. A store that fails after them says which the
+// controller already carried out and which it may have carried out.
+void NoteStepSent(const std::string& command);
+void NoteStepDone(const std::string& command);
+
+// "<subject>: the store ended at <step>: <what became of it>." in the current language, and
+// what the controller already carried out of the store, or may have, where it did any.
 std::string FailedStepText(const std::string& subject, const FailedStep& step);
-// The line of batch mode: one kelvane: line on standard error when a step was kept.
+// The line of batch mode: one kelvane: line on standard error for the step kept; where none
+// was kept, for the store's last exchange (the link lost after it, or what it gave).
 void ReportFailedStep(const std::string& subject);

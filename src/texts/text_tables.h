@@ -106,3 +106,6 @@ extern const TextTable<12> g_TextReadFailure;
 
 // Where a store into a stage memory ended, for batch mode's line on standard error.
 extern const TextTable<11> g_TextStoreStep;
+// The same line for a store whose step is not confirmed, and what the controller already
+// carried out of the store, or may have.
+extern const TextTable<5> g_TextStoreOutcome;

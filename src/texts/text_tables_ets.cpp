@@ -417,3 +417,36 @@ const TextTable<11> g_TextStoreStep = {{{
         "l'identification du contrôleur",  // 10
     },
 }}};
+
+// A store whose step nothing the controller reports confirms (the frame of g_TextStoreStep),
+// and what the controller already carried out of the store (a list of steps as entry 9 of
+// g_TextStoreStep quotes them), or may have: the step the store ended at itself, and others.
+const TextTable<5> g_TextStoreOutcome = {{{
+    // English
+    {
+        "%s: the store ended at %s: it is not confirmed: what the controller holds could not be read "
+        "back.",                                       // 0
+        "Already carried out by the controller: %s.",  // 1
+        "Perhaps carried out: %s.",                    // 2
+        "Perhaps carried out as well: %s.",            // 3
+        "The controller may have carried it out.",     // 4
+    },
+    // German
+    {
+        "%s: Das Speichern endete bei %s: Es ist nicht bestätigt: Was die Steuerung hält, konnte nicht "
+        "zurückgelesen werden.",                       // 0
+        "Von der Steuerung bereits ausgeführt: %s.",   // 1
+        "Womöglich ausgeführt: %s.",                   // 2
+        "Womöglich ebenfalls ausgeführt: %s.",         // 3
+        "Die Steuerung hat es womöglich ausgeführt.",  // 4
+    },
+    // French
+    {
+        "%s : l'enregistrement s'est arrêté à %s : il n'est pas confirmé : ce que le contrôleur "
+        "contient n'a pas pu être relu.",        // 0
+        "Déjà exécuté par le contrôleur : %s.",  // 1
+        "Peut-être exécuté : %s.",               // 2
+        "Peut-être exécuté aussi : %s.",         // 3
+        "Le contrôleur l'a peut-être exécuté.",  // 4
+    },
+}}};

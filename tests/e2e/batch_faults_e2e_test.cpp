@@ -3,13 +3,16 @@
 // "Successful" with part of the work left out.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 #include <set>
 #include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "batch_fixture.h"
+#include "common/kelvane_lines.h"
 #include "common/test_sim.h"
 
 namespace {
@@ -237,6 +240,198 @@ TEST_F(BatchStoreFaults, AScanThatFailsEndsTheStoreBeforeItsFirstValue) {
             if (e.line.rfind("!etsmode", 0) == 0) continue;
             for (const char* value : {"!ets", "!corr", "!ac", "!config"})
                 EXPECT_NE(e.line.rfind(value, 0), 0u) << e.line;
+        }
+    }
+}
+
+// A stage memory away from the factory's in every group a store of its file commits: its
+// name and part number, the brake, wheel and piezo data, and the stage data and descriptor
+// set of X.
+const std::vector<std::string> kChangedStage = {
+    "!configetsname 0 Table 7",
+    "!configetspartno 0 00-31-7",
+    "!etsbrakeen 0 1",
+    "!etsbrake 0 1 0 2 0",
+    "!etswvel 0 7",
+    "!etswnumpos 0 6",
+    "!etspiezodata 0 16 0 12345678",
+    "!etsmaxvel x 0 40",
+    "!etsxjvel x 0 1 8",
+    "!etsxjjoyvel x 0 7.5",
+    "!etssave 0 4528",
+    "!etssave 0 274",
+};
+
+// What a factory memory holds once a step of that file's store was done, by the step's
+// command: a line of the simulator's "ets stored 0". The erases of the descriptor sets not in
+// use change nothing in a factory memory.
+const std::vector<std::pair<std::string, std::string>> kStepMarks = {
+    {"!configetsname 0 Table 7", "\nname Table 7\n"},
+    {"!configetspartno 0 00-31-7", "\npartno 00-31-7\n"},
+    {"!etssave 0 384", "\nbrake 1\n"},
+    {"!etssave 0 1056", "\nwheel 1\n"},
+    {"!etssave 0 4352", "\npiezo 1\n"},
+    {"!etssave 0 274", "\netsmaxvel 0 0 40\n"},
+};
+
+class StageMemoryCommit : public BatchE2e {
+  protected:
+    void SetUp() override {
+        BatchE2e::SetUp();
+        file_ = workDir_ + "changed.ets";
+        {
+            const std::unique_ptr<TestSim> source = TestSim::Start(SimSetup::Tcp().Faster(8));
+            ASSERT_TRUE(source);
+            Prepare(*source, kChangedStage);
+            ASSERT_EQ(Run({"READ", "ETS0", "127.0.0.1", file_}, source->TcpPort()).out,
+                      "0, Read ETS0 file from MORVA = Successful\n");
+        }
+        // The store into a factory memory without a fault: what the memory then holds, and the
+        // lines of the store (each connection counts its lines from 1, as the faults do).
+        const std::unique_ptr<TestSim> sim = TestSim::Start(SimSetup::Tcp().Faster(8));
+        ASSERT_TRUE(sim);
+        factory_ = sim->Control().control("ets stored 0");
+        ASSERT_EQ(Store(*sim).out, "0, Store ETS file in ETS0 = Successful\n");
+        stored_ = sim->Control().control("ets stored 0");
+        for (const auto& [step, mark] : kStepMarks) {
+            ASSERT_EQ(factory_.find(mark), std::string::npos) << mark;
+            ASSERT_NE(stored_.find(mark), std::string::npos) << mark;
+        }
+        for (const sim::JournalEntry& e : sim->Control().journal()) lines_.push_back(e.line);
+    }
+
+    RunResult Store(const TestSim& sim) { return Run({"ETS0", "127.0.0.1", file_}, sim.TcpPort()); }
+
+    // A store with the faults into a factory memory: the run, and what the memory then holds.
+    std::pair<RunResult, std::string> StoreWith(const std::vector<std::string>& faults) {
+        SimSetup setup = SimSetup::Tcp().Faster(8);
+        for (const std::string& fault : faults) setup.Fault(fault);
+        const std::unique_ptr<TestSim> sim = TestSim::Start(std::move(setup));
+        if (!sim) return {};
+        const RunResult run = Store(*sim);
+        return {run, sim->Control().control("ets stored 0")};
+    }
+
+    // The line number of the first line of the store that is the command.
+    std::size_t LineOf(const std::string& command) const {
+        for (std::size_t i = 0; i < lines_.size(); ++i)
+            if (lines_[i] == command) return i + 1;
+        ADD_FAILURE() << command << " was not sent";
+        return 0;
+    }
+
+    // The commands by which the store writes into the memory, in their order, each once.
+    std::vector<std::string> Commits() const {
+        std::vector<std::string> commits;
+        for (const std::string& line : lines_) {
+            bool commit = false;
+            for (const char* start : {"!configets", "!etsclear", "!etssave"})
+                commit = commit || line.rfind(start, 0) == 0;
+            if (commit && std::find(commits.begin(), commits.end(), line) == commits.end())
+                commits.push_back(line);
+        }
+        return commits;
+    }
+
+    std::string file_;
+    std::string factory_;
+    std::string stored_;
+    std::vector<std::string> lines_;
+};
+
+// Every name, erase and save step of a stage-memory store, refused by the controller with an
+// error or lost on its way once. Refused: the store fails with one line naming the step and
+// the error, and the memory holds what the steps before it wrote and nothing of it and the
+// steps after it. Lost once: the step goes out again, and the memory holds the file. The
+// final save of a memory whose descriptor set of X was stored before, lost on its way every
+// time, fails the store, the memory keeping its values. A save refused with another error
+// than 71, and one that the content flags set before it could not tell from one lost, used
+// to end "Successful" with the memory's old values; a refused name, with the old name.
+TEST_F(StageMemoryCommit, AStepRefusedOrLostIsNeverASuccess) {
+    const std::vector<std::string> commits = Commits();
+    ASSERT_EQ(commits.size(), 9u) << testing::PrintToString(commits);
+    const std::string failed = "1, Store ETS file in ETS0 = ERROR: Transmission of ETS file.\n\n";
+    for (std::size_t step = 0; step < commits.size(); ++step) {
+        const std::string& command = commits[step];
+        const std::string line = std::to_string(LineOf(command));
+        {
+            SCOPED_TRACE(command + " refused");
+            const auto [run, memory] = StoreWith({"*@" + line + ":error=5"});
+            EXPECT_EQ(run.out, failed);
+            EXPECT_EQ(run.exit, 1);
+            const std::vector<std::string> errors = KelvaneLines(run.err);
+            ASSERT_EQ(errors.size(), 1u) << run.err;
+            EXPECT_EQ(errors[0].rfind("kelvane: " + file_ + ": the store ended at \"" + command +
+                                          "\": the controller refused it with error 5.",
+                                      0),
+                      0u)
+                << errors[0];
+            for (const auto& [mark, text] : kStepMarks) {
+                const auto at = std::find(commits.begin(), commits.end(), mark);
+                const bool before = at - commits.begin() < static_cast<std::ptrdiff_t>(step);
+                EXPECT_EQ(memory.find(text) != std::string::npos, before) << mark;
+            }
+        }
+        {
+            SCOPED_TRACE(command + " lost");
+            const auto [run, memory] = StoreWith({"*@" + line + ":none"});
+            EXPECT_EQ(run.out, "0, Store ETS file in ETS0 = Successful\n");
+            EXPECT_EQ(run.err, "");
+            EXPECT_EQ(memory, stored_);
+        }
+    }
+    // The final save is the fourth save; it goes out a second time before the memory is read
+    // back.
+    const auto [run, memory] = StoreWith({"!etssave@4:none", "!etssave@5:none"});
+    EXPECT_EQ(run.out, failed);
+    EXPECT_EQ(KelvaneLines(run.err).size(), 1u) << run.err;
+    EXPECT_EQ(run.err.rfind("kelvane: " + file_ +
+                                ": the store ended at \"!etssave 0 274\": the controller does not report it "
+                                "done.",
+                            0),
+              0u)
+        << run.err;
+    EXPECT_EQ(memory.find("\netsmaxvel 0 0 40\n"), std::string::npos);
+    EXPECT_NE(memory.find("\netsmaxvel 0 0 50\n"), std::string::npos);
+}
+
+// The link lost after the last value's error query, after each name, erase and save step,
+// and in the read-back of the last save: the store fails with one line that names the step
+// and says what the memory already holds from the store: the steps it names as carried out
+// are in the memory, those it names as perhaps carried out may be, and none other is. The
+// line used to name the step alone, and after the last value's error query there was none.
+TEST_F(StageMemoryCommit, ALinkLostInsideTheCommitSaysWhatTheMemoryHolds) {
+    const std::size_t first = LineOf("!configetsname 0 Table 7") - 1;
+    ASSERT_EQ(lines_[first - 1], "?err");
+    std::vector<std::size_t> at = {first};
+    for (const std::string& command : Commits()) at.push_back(LineOf(command));
+    at.push_back(LineOf("!etsread 0") + 2);
+    at.push_back(lines_.size());
+    const std::string carried = "Already carried out by the controller: ";
+    for (const std::size_t line : at) {
+        SCOPED_TRACE("*@" + std::to_string(line) + ":lost after " + lines_[line - 1]);
+        const auto [run, memory] = StoreWith({"*@" + std::to_string(line) + ":lost"});
+        EXPECT_EQ(run.exit, 1);
+        const std::vector<std::string> errors = KelvaneLines(run.err);
+        ASSERT_EQ(errors.size(), 1u) << run.err;
+        const std::string& error = errors[0];
+        EXPECT_EQ(error.rfind("kelvane: " + file_ + ": the store ended at \"", 0), 0u) << error;
+        // The sentences of the line: the step it ended at, what was carried out, what perhaps.
+        const std::size_t perhaps = std::min(error.find("Perhaps carried out"), error.size());
+        const std::size_t done = std::min(error.find(carried), perhaps);
+        const std::string ended = error.substr(0, done);
+        const std::string carriedOut = error.substr(done, perhaps - done);
+        const std::string perhapsOut = error.substr(perhaps);
+        for (const auto& [step, mark] : kStepMarks) {
+            const std::string quoted = "\"" + step + "\"";
+            const bool inMemory = memory.find(mark) != std::string::npos;
+            if (carriedOut.find(quoted) != std::string::npos) {
+                EXPECT_TRUE(inMemory) << step << ": " << error;
+            } else if (perhapsOut.find(quoted) == std::string::npos &&
+                       (ended.find(quoted) == std::string::npos ||
+                        ended.find("The controller may have carried it out.") == std::string::npos)) {
+                EXPECT_FALSE(inMemory) << step << ": " << error;
+            }
         }
     }
 }

@@ -150,16 +150,25 @@ TEST_F(EtsE2e, ASaveThatFailsOrStaysUnansweredFails) {
     EXPECT_EQ(g_DialogLoadSave.SaveEtsSlot(0, 2), 1);
 }
 
-TEST_F(EtsE2e, ARefusedSerialNumberAloneShowsTheProtocolOverThePseudoTerminal) {
+// A serial number the controller refuses fails the write, which stores nothing more into the
+// memory, and the protocol says so; the memory keeps its serial number. The write used to go
+// on and end as a success with "0 errors".
+TEST_F(EtsE2e, ARefusedSerialNumberFailsTheWriteAndShowsTheProtocolOverThePseudoTerminal) {
     StartSim(SimSetup::Pty("COM7"));
     ConnectWithScan("COM7", "1000");
     g_EtsImage.Header[0].StageSN = "2403121";
-    EXPECT_EQ(g_DialogLoadSave.SendEtsSlot(0), 1);
+    Sim().clearJournal();
+    EXPECT_EQ(g_DialogLoadSave.SendEtsSlot(0), 0);
     const ErrorProtocolWindow* window = g_DialogLoadSave.CurrentErrorProtocol();
     ASSERT_NE(window, nullptr);
-    EXPECT_EQ(window->windowTitle().toStdString(), "Program ETS: 0 errors");
+    EXPECT_EQ(window->windowTitle().toStdString(), "Program ETS: 1 error");
     EXPECT_TRUE(window->isVisible());
     EXPECT_EQ(window->Lines().size(), 1u);
+    for (const std::string& line : Journal()) {
+        EXPECT_NE(line.rfind("!etssave", 0), 0u) << line;
+        EXPECT_NE(line.rfind("!etsclear", 0), 0u) << line;
+    }
+    EXPECT_NE(Sim().control("ets stored 0").find("\nserial 240312010\n"), std::string::npos);
 }
 
 }  // namespace

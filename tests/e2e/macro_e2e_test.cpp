@@ -206,6 +206,118 @@ TEST_F(MacroBatchE2e, ASendOrReadTheControllerDidNotTakeWholeFails) {
     }
 }
 
+// Any line fits a macro, so that noise in front of a line of its listing has no shape to tell
+// it by: a read asks the listing twice and writes its file only when both agree, and fails with
+// one line otherwise; a send whose listing does not hold the macro asks once more. Noise in
+// front of each line of the listing in turn (the second listing's too): the read used to write
+// the noise into the macro's first line ("~~~~~~~~~~?pos"), and the send failed although the
+// controller held the macro as sent.
+TEST_F(MacroBatchE2e, NoiseInFrontOfAListingLineFailsTheReadAndLeavesTheSendAlone) {
+    const std::unique_ptr<TestSim> sim = TestSim::Start(SimSetup::Tcp());
+    ASSERT_TRUE(sim);
+    const std::string file = workDir_ + "m.mac";
+    WriteFile(file, kMacro3);
+    ASSERT_EQ(Run({"MAC3", "127.0.0.1", file}, sim->TcpPort()).out,
+              "0, Store MAC file in MORVA = Successful\n");
+    const std::string noise(10, '~');
+    const auto differ = [&noise](const std::string& first, const std::string& second) {
+        return "the two replies to \"?mac 3\" differ: \"" + first + "\" and \"" + second + "\"";
+    };
+    const struct {
+        const char* fault;
+        std::string reason;
+    } reads[] = {
+        {"?mac:noise=10/1:once", differ(noise + "?pos", "?pos")},
+        {"?mac:noise=10/2:once", differ(noise + "!moa 1 2", "!moa 1 2")},
+        {"?mac:noise=10/3:once", differ(noise + "?vel x", "?vel x")},
+        {"?mac:noise=10/4:once", "the reply to \"?mac 3\" broke off after \"" + noise + "#\""},
+        // The second listing spoilt.
+        {"?mac@2:noise=10:once", differ("?pos", noise + "?pos")},
+    };
+    for (const auto& c : reads) {
+        sim->Control().clearFaults();
+        ASSERT_TRUE(sim->Control().addFault(c.fault));
+        const RunResult run = Run({"READ", "MAC3", "127.0.0.1", "read"}, sim->TcpPort());
+        EXPECT_EQ(run.out, kReadFailed) << c.fault;
+        EXPECT_EQ(run.exit, 1) << c.fault;
+        EXPECT_EQ(KelvaneLines(run.err), std::vector<std::string>{"kelvane: --> Macro read error! " +
+                                                                  workDir_ + "read.mac: " + c.reason})
+            << c.fault;
+        EXPECT_FALSE(Exists(workDir_ + "read.mac")) << c.fault << ": " << Slurp(workDir_ + "read.mac");
+    }
+    sim->Control().clearFaults();
+    EXPECT_EQ(Run({"READ", "MAC3", "127.0.0.1", "read"}, sim->TcpPort()).out,
+              "0, Read macro 3 from MORVA = Successful\n");
+    EXPECT_EQ(Slurp(workDir_ + "read.mac"), "?pos\r\n!moa 1 2\r\n?vel x\r\n#\r\n");
+
+    for (int line = 1; line <= 4; ++line) {
+        const std::string fault = "?mac:noise=10/" + std::to_string(line) + ":once";
+        sim->Control().clearFaults();
+        Prepare(*sim, {"!mac 3 -1"});
+        ASSERT_TRUE(sim->Control().addFault(fault));
+        const RunResult run = Run({"MAC3", "127.0.0.1", file}, sim->TcpPort());
+        EXPECT_EQ(run.out, "0, Store MAC file in MORVA = Successful\n") << fault;
+        EXPECT_EQ(run.err, "") << fault;
+        sim->Control().clearFaults();
+        EXPECT_EQ(ReadController(*sim).macro, kMacro3Listed) << fault;
+    }
+}
+
+// A delete whose line the controller lost leaves the macro listed: the listing after it says
+// so, as it says whether a send went. A delete lost once goes out again; one lost every time
+// fails with one line, and the macro stays. Noise in front of the listing that follows a
+// delete says nothing against it. The delete was judged by the error query alone, which a
+// lost line leaves at 0: "Successful", and the macro still listed.
+TEST_F(MacroBatchE2e, ADeleteIsJudgedByTheListingAfterIt) {
+    const std::unique_ptr<TestSim> sim = TestSim::Start(SimSetup::Tcp());
+    ASSERT_TRUE(sim);
+    const std::vector<std::string> macro5 = {"?vel x", "#"};
+    const std::vector<std::string> empty = {"#"};
+    const std::string stillListed =
+        "kelvane: --> Macro delete error! macro 3 is still listed: the MORVA did not delete it";
+    const struct {
+        const char* word;
+        const char* fault;
+        std::string out;
+        std::vector<std::string> errors;
+        std::vector<std::string> third;
+        std::vector<std::string> fifth;
+    } cases[] = {
+        {"MACCLR3", "!mac:none:once", "0, Delete MORVA macro 3 = Successful\n", {}, empty, macro5},
+        {"MACCLR3",
+         "!mac:none",
+         "1, Delete MORVA macro 3 = ERROR: Not all tasks completed (should:0x00050000:, is:0x00030000).\n\n",
+         {stillListed},
+         kMacro3Listed,
+         macro5},
+        {"MACCLR3", "?mac:noise=10:once", "0, Delete MORVA macro 3 = Successful\n", {}, empty, macro5},
+        {"MACCLR", "!mac:none:once", "0, Delete all MORVA macros = Successful\n", {}, empty, empty},
+        {"MACCLR",
+         "!mac:none",
+         "1, Delete all MORVA macros = ERROR: Not all tasks completed (should:0x00050000:, "
+         "is:0x00030000).\n\n",
+         {stillListed},
+         kMacro3Listed,
+         macro5},
+    };
+    for (const auto& c : cases) {
+        const std::string name = std::string(c.word) + " " + c.fault;
+        sim->Control().clearFaults();
+        Prepare(*sim,
+                {"!mac -1", "mstart 3", "?pos", "!moa 1 2", "?vel x", "mend", "mstart 5", "?vel x", "mend"});
+        ASSERT_TRUE(sim->Control().addFault(c.fault));
+        const RunResult run = Run({c.word, "127.0.0.1"}, sim->TcpPort());
+        EXPECT_EQ(run.out, c.out) << name;
+        EXPECT_EQ(KelvaneLines(run.err), c.errors) << name;
+        sim->Control().clearFaults();
+        CMorvaDriver driver;
+        ASSERT_EQ(sim->ConnectDriver(driver), 0);
+        EXPECT_EQ(ListMacro(driver, 3), c.third) << name;
+        EXPECT_EQ(ListMacro(driver, 5), c.fifth) << name;
+        driver.TVQ_Disconnect();
+    }
+}
+
 constexpr const char* kDefinitionEnded =
     "127.0.0.1: the controller was still defining macro 3, left open by a macro send that was cut short: "
     "it stored every line it received in the macro instead of answering. The definition is now ended, "

@@ -83,9 +83,10 @@ TEST_F(StoreFaults, AFailedStoreCommitsNothing) {
 // of it (the content flags of the memory, the slot it names for a table), not by the answer
 // to the error query behind it alone: a save lost on its way goes out again and the file is
 // stored whole, and an answer lost or spoilt after a save that was done says nothing against
-// it. A save the controller never reports done fails the store, and standard error names it.
-// A lost save used to be called done ("Successful" with nothing saved), and a correction
-// store whose answer was lost a failed save.
+// it. A save the controller never reports done fails the store, and standard error names it
+// and the stores the controller already did. A lost save used to be called done
+// ("Successful" with nothing saved), and a correction store whose answer was lost a failed
+// save.
 TEST_F(StoreFaults, ASaveIsJudgedByWhatTheControllerReportsOfIt) {
     for (const char* which : {"ets", "cor"}) {
         const BatchStore store = Store(which);
@@ -119,7 +120,8 @@ TEST_F(StoreFaults, ASaveIsJudgedByWhatTheControllerReportsOfIt) {
     EXPECT_EQ(run.errors,
               std::vector<std::string>{"kelvane: " + store.file +
                                        ": the store ended at \"!etssave 0 3904\": the controller does not "
-                                       "report it done."});
+                                       "report it done. Already carried out by the controller: "
+                                       "\"!corrsave x 2 0\", \"!acsave 0 0\"."});
 }
 
 // What a parameter store changes for its own work goes back before its store and is read

@@ -109,6 +109,34 @@ TEST(SimFaults, ReplyShapes) {
     }
 }
 
+// Noise in front of a later line of a reply of several lines: "noise=N/L" puts it in front of
+// line L, so that a test can spoil each line of a macro listing in turn; a reply of fewer
+// lines gets none.
+TEST(SimFaults, NoiseInFrontOfALineOfTheReply) {
+    Sim sim;
+    sim.send("mstart 3\r?pos\r!moa 1 2\rmend\r");
+    const struct {
+        const char* spec;
+        const char* listing;
+    } cases[] = {
+        {"?mac:noise=4/1", "~~~~?pos\r!moa 1 2\r#\r"},
+        {"?mac:noise=4/2", "?pos\r~~~~!moa 1 2\r#\r"},
+        {"?mac:noise=4/3", "?pos\r!moa 1 2\r~~~~#\r"},
+        {"?mac:noise=4/4", "?pos\r!moa 1 2\r#\r"},
+    };
+    for (const auto& c : cases) {
+        sim.controller().clearFaults();
+        ASSERT_TRUE(sim.controller().addFault(c.spec));
+        EXPECT_EQ(sim.send("?mac 3\r"), c.listing) << c.spec;
+    }
+    const auto rule = sim::parseFault("?mac:noise=10/2:once", nullptr);
+    ASSERT_TRUE(rule.has_value());
+    EXPECT_EQ(rule->fault.value, 10);
+    EXPECT_EQ(rule->fault.line, 2);
+    for (const char* spec : {"?mac:noise=10/0", "?mac:noise=0/2", "?mac:noise=/2", "?mac:noise=10/"})
+        EXPECT_FALSE(sim::parseFault(spec, nullptr).has_value()) << spec;
+}
+
 TEST(SimFaults, ReplacedReplies) {
     Sim sim;
     ASSERT_TRUE(sim.controller().addFault("?caldir:reply=1 0"));

@@ -7,17 +7,102 @@
 #include <optional>
 #include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "ets_fixture.h"
+#include "sync/store_steps.h"
 
 namespace {
 
+// A value the write sent answers its question as the read asks it, so that a stage memory
+// read back holds what was written: "!ets<kw> <axis> <slot> [n] <values>" the axis's
+// question (n for the descriptor's modes), "!ets<kw> <slot> [n] <values>" the slot's. The
+// questions of a slot for the four axes ("?etsmaxvel 0") give the values written, and the
+// blank memory's where none was.
+class WrittenValues {
+  public:
+    // The blank memory's replies, which answer what was not written.
+    void Blank(std::vector<std::pair<std::string, std::string>> replies) { blank_ = std::move(replies); }
+
+    void Take(const std::vector<std::string>& w) {
+        if (w[0].rfind("!ets", 0) != 0 || w.size() < 3) return;
+        const std::string kw = w[0].substr(1);
+        for (const char* commit : {"etssave", "etsclear", "etstest", "etsread", "etsmode", "etsscan"})
+            if (kw == commit) return;
+        const bool axis = IsAxis(w[1]);
+        if (axis && w.size() < 4) return;
+        std::size_t at = axis ? 3 : 2;
+        std::string index = "-";
+        if (Indexed(kw, axis)) index = w[at++];
+        // The direction of a calibration learn position: 2 writes both.
+        if (kw.rfind("etscallrnpos", 0) == 0) ++at;
+        std::string values;
+        for (std::size_t i = at; i < w.size(); ++i) values += (i == at ? "" : " ") + w[i];
+        values_[Key(kw, axis ? w[1] : "-", axis ? w[2] : w[1], index)] = values;
+    }
+
+    std::optional<std::string> Answer(const std::vector<std::string>& w) const {
+        if (w[0].rfind("?ets", 0) != 0 || w.size() < 2) return std::nullopt;
+        const std::string kw = w[0].substr(1);
+        const bool axis = IsAxis(w[1]);
+        if (axis) {
+            if (w.size() < 3) return std::nullopt;
+            const std::string index = Indexed(kw, true) && w.size() > 3 ? w[3] : "-";
+            return Find(Key(kw, w[1], w[2], index));
+        }
+        if (Indexed(kw, false)) return w.size() > 2 ? Find(Key(kw, "-", w[1], w[2])) : std::nullopt;
+        if (const auto slot = Find(Key(kw, "-", w[1], "-"))) return slot;
+        std::vector<std::string> blank;
+        for (const auto& [key, reply] : blank_) {
+            if (key != kw) continue;
+            std::istringstream in(reply);
+            for (std::string word; in >> word;) blank.push_back(word);
+        }
+        bool written = false;
+        std::string four;
+        for (std::size_t a = 0; a < 4; ++a) {
+            const auto value = Find(Key(kw, std::string(1, "xyza"[a]), w[1], "-"));
+            written = written || value.has_value();
+            four += (a == 0 ? "" : " ") + value.value_or(a < blank.size() ? blank[a] : "0");
+        }
+        return written ? std::optional<std::string>(four) : std::nullopt;
+    }
+
+    std::optional<std::string> Find(const std::string& key) const {
+        const auto it = values_.find(key);
+        return it == values_.end() ? std::nullopt : std::optional<std::string>(it->second);
+    }
+
+  private:
+    static bool IsAxis(const std::string& word) {
+        return word.size() == 1 && word.find_first_of("xyza") == 0;
+    }
+    static bool Indexed(const std::string& kw, bool axis) {
+        if (!axis) return kw == "etswposcorr" || kw == "etspiezodata";
+        for (const char* mode : {"etsxjvel", "etsxjaccel", "etsxjstopaccel", "etsxjtwi", "etsxjctrd"})
+            if (kw == mode) return true;
+        return false;
+    }
+    static std::string Key(const std::string& kw, const std::string& axis, const std::string& slot,
+                           const std::string& index) {
+        return kw + "|" + axis + "|" + slot + "|" + index;
+    }
+
+    std::vector<std::pair<std::string, std::string>> blank_;
+    std::map<std::string, std::string> values_;
+};
+
 // What the controller reports of its stage memories' saves and erases: a save of a group
-// sets its content flags, an erase clears them, and a serial number, name or part number
-// written is what the header's questions then answer.
+// sets its content flags (the brake's only while it is enabled), an erase clears them, and a
+// serial number, name or part number written is what the header's questions then answer;
+// every value written answers its question (WrittenValues).
 class ContentFlags {
   public:
+    void Blank(std::vector<std::pair<std::string, std::string>> replies) {
+        values_.Blank(std::move(replies));
+    }
+
     std::optional<std::string> Answer(const std::string& line) {
         std::istringstream in(line);
         std::vector<std::string> w;
@@ -28,12 +113,13 @@ class ContentFlags {
                 texts_[question + " " + w[1]] = line.substr(line.find(' ', set.size() + 1) + 1);
         }
         if (const auto text = texts_.find(line); text != texts_.end()) return text->second;
+        values_.Take(w);
         if (w[0] == "!etssave" && w.size() == 3) Take(Slot(w[1]), "xyza", std::stoi(w[2]), true);
         if (w[0] == "!etsclear" && w.size() == 2) slots_[Slot(w[1])] = Memory{};
         if (w[0] == "!etsclear" && w.size() == 3) Take(Slot(w[1]), "", std::stoi(w[2]), false);
         if (w[0] == "!etsclear" && w.size() == 4) Take(Slot(w[2]), w[1], std::stoi(w[3]), false);
-        if (w[0].rfind("?ets", 0) != 0 || w[1].find_first_not_of("0123") != std::string::npos)
-            return std::nullopt;
+        if (w[0].rfind("?ets", 0) != 0) return std::nullopt;
+        if (w[1].find_first_not_of("0123") != std::string::npos) return values_.Answer(w);
         const Memory& m = slots_[Slot(w[1])];
         const auto four = [](bool a, bool b, bool c, bool d) {
             return std::string(a ? "1" : "0") + (b ? " 1" : " 0") + (c ? " 1" : " 0") + (d ? " 1" : " 0");
@@ -44,7 +130,7 @@ class ContentFlags {
         if (w[0] == "?etsaddstruct") return four(m.brake, false, false, false);
         if (w[0] == "?etsextparstruct") return four(m.piezo, false, false, false);
         if (w[0] == "?etsparam") return four(m.userData, false, false, false);
-        return std::nullopt;
+        return values_.Answer(w);
     }
 
   private:
@@ -65,12 +151,13 @@ class ContentFlags {
             if (axis && (mask & 0x40)) m.temp[a] = save;
         }
         if (mask & 0x20) m.wheel = save;
-        if (mask & 0x80) m.brake = save;
+        if (mask & 0x80) m.brake = save && values_.Find("etsbrakeen|-|" + std::to_string(slot) + "|-") == "1";
         if (mask & 0x1000) m.piezo = save;
         if (mask & 0x4) m.userData = save;
     }
 
     std::array<Memory, 4> slots_{};
+    WrittenValues values_;
     inline static const std::pair<std::string, std::string> kTexts[] = {
         {"!configstagesn", "?stagesn"}, {"!configetsname", "?etsname"}, {"!configetspartno", "?etspartno"}};
     std::map<std::string, std::string> texts_;
@@ -81,6 +168,7 @@ class EtsWrite : public EtsEngineTest {
     void SetUp() override {
         EtsEngineTest::SetUp();
         for (EtsSlotHeader& h : g_EtsImage.Header) h.StageSN = ".";
+        flags_.Blank(BlankMemoryReplies());
         controller_.answerer = [this](const std::string& line) { return flags_.Answer(line); };
     }
 
@@ -328,6 +416,87 @@ TEST_F(EtsWrite, AWriteThatFailsWritesNothingIntoTheStageMemory) {
     EXPECT_EQ(g_DialogLoadSave.SendEtsSlot(0), 1);
     EXPECT_TRUE(InOrder({"!etspiezodata 0 16 ffffffff ffffffff", "!configstagesn 0 240312010", "!etsclear x 0 16",
                          "!etssave 0 384", "!etssave 0 1056", "!etssave 0 4352", "!etssave 0 2"}));
+}
+
+// A save is judged by what the controller reports: an error number it answers fails it, and
+// one whose content flags were set before it cannot tell it from a save lost on its way. Such
+// a save goes out once more, and the memory is read back ("!etsread"): the write succeeds only
+// when it holds what was sent, and where it could not be read back the save is not confirmed.
+TEST_F(EtsWrite, ASaveIsJudgedByWhatTheControllerAnswersAndHolds) {
+    Identify("MORVA-WORKBAY, Version 1.850, Oct 12 2023,");
+    g_EtsImage.OptionUse[0].UseX = 1;
+    g_EtsImage.Descriptor[0][0].JoyVel = 7.5;
+    g_EtsImage.Brake[0].AssignBrake = 1;
+    // The first write stores the brake and the descriptor set of X: their flags tell the saves,
+    // and nothing is read back.
+    EXPECT_EQ(g_DialogLoadSave.SendEtsSlot(0), 1);
+    EXPECT_EQ(controller_.Count("!etssave 0 274"), 1);
+    EXPECT_EQ(controller_.Count("!etsread"), 0);
+
+    // Set before the second: the save goes out again, and the memory is read back.
+    controller_.journal.clear();
+    BeginStoreSteps();
+    EXPECT_EQ(g_DialogLoadSave.SendEtsSlot(0), 1);
+    EXPECT_EQ(controller_.Count("!etssave 0 274"), 2);
+    EXPECT_TRUE(
+        InOrder({"!etssave 0 274", "!etssave 0 274", "!etsread 0", "?etsxjjoyvel x 0", "?etsmaxvel 0"}));
+    EXPECT_FALSE(FirstFailedStep().has_value());
+
+    // A memory that reads back otherwise does not hold the save.
+    const auto answer = [this](const char* question, const char* reply) {
+        controller_.answerer = [this, question,
+                                reply](const std::string& line) -> std::optional<std::string> {
+            if (line == question) return reply;
+            return flags_.Answer(line);
+        };
+    };
+    answer("?etsxjjoyvel x 0", "12.5");
+    BeginStoreSteps();
+    EXPECT_EQ(g_DialogLoadSave.SendEtsSlot(0), 0);
+    ASSERT_TRUE(FirstFailedStep().has_value());
+    EXPECT_EQ(FirstFailedStep()->step, "!etssave 0 274");
+    EXPECT_EQ(FirstFailedStep()->fault, StepFault::NotDone);
+    // One that cannot be read back leaves the saves not confirmed, named by the first of them;
+    // the read-back is asked twice.
+    controller_.journal.clear();
+    answer("?etsxjjoyvel x 0", "abc");
+    BeginStoreSteps();
+    EXPECT_EQ(g_DialogLoadSave.SendEtsSlot(0), 0);
+    ASSERT_TRUE(FirstFailedStep().has_value());
+    EXPECT_EQ(FirstFailedStep()->step, "!etssave 0 384");
+    EXPECT_EQ(FirstFailedStep()->fault, StepFault::NotConfirmed);
+    EXPECT_EQ(controller_.Count("!etsread 0"), 2);
+
+    // An error number answered after a save refuses it, whatever its number.
+    controller_.answerer = [this](const std::string& line) { return flags_.Answer(line); };
+    controller_.Reply("err", "5");
+    BeginStoreSteps();
+    EXPECT_EQ(g_DialogLoadSave.SendEtsSlot(0), 0);
+    ASSERT_TRUE(FirstFailedStep().has_value());
+    EXPECT_EQ(FirstFailedStep()->step, "!etsclear y 0 16");
+    EXPECT_EQ(FirstFailedStep()->fault, StepFault::Refused);
+    EXPECT_EQ(FirstFailedStep()->error, 5);
+    controller_.Reply("err", "0");
+}
+
+// A name the controller refuses fails the write, which writes nothing more into the memory.
+TEST_F(EtsWrite, ANameTheControllerRefusesFailsTheWrite) {
+    Identify("MORVA-WORKBAY, Version 1.850, Oct 12 2023,");
+    g_EtsImage.Header[0].PartName = "Table 7";
+    g_Settings.ShowErrorProtocol = 0;
+    controller_.Refuse("configetsname", 5);
+    BeginStoreSteps();
+    EXPECT_EQ(g_DialogLoadSave.SendEtsSlot(0), 0);
+    ASSERT_TRUE(FirstFailedStep().has_value());
+    EXPECT_EQ(FirstFailedStep()->step, "!configetsname 0 Table 7");
+    EXPECT_EQ(FirstFailedStep()->fault, StepFault::Refused);
+    EXPECT_EQ(FirstFailedStep()->error, 5);
+    for (const char* commit : {"!configetspartno", "!etsclear", "!etssave"})
+        EXPECT_EQ(controller_.Count(commit), 0);
+    const ErrorProtocolWindow* window = g_DialogLoadSave.CurrentErrorProtocol();
+    ASSERT_NE(window, nullptr);
+    EXPECT_EQ(window->windowTitle().toStdString(), "Program ETS: 1 error");
+    controller_.Refuse("configetsname", 0);
 }
 
 TEST_F(EtsWrite, WritingEverySlotSavesThePresentOnes) {

@@ -175,6 +175,25 @@ Listing ReadListing(int macroNumber) {
     return listing;
 }
 
+// Any line fits a macro, so that noise in front of a line of a listing has no shape to tell
+// it by: the listing is taken only when the controller lists the macro the same way once
+// more, as a text is asked twice. A second listing that is not whole, or that differs, makes
+// the listing not whole, its failure naming the lines that differ.
+Listing ListedTwice(const Listing& first, int macroNumber) {
+    if (!first.whole) return first;
+    Listing second = ReadListing(macroNumber);
+    if (!second.whole || second.lines == first.lines) return second;
+    std::size_t at = 0;
+    while (at < first.lines.size() && at < second.lines.size() && first.lines[at] == second.lines[at]) ++at;
+    const auto line = [at](const Listing& listing) {
+        return at < listing.lines.size() ? listing.lines[at] : std::string();
+    };
+    Listing differs = first;
+    differs.whole = false;
+    differs.failure = ReadFailure::Disagreement(ListingQuestion(macroNumber), line(first), line(second));
+    return differs;
+}
+
 // Replies that still come to the program's own questions after a listing that came only
 // after a second question (the first listing, the driver's own question, the second
 // listing): dropped, as the driver drops late replies, so that no later question takes
@@ -224,6 +243,26 @@ void NoteFailureInBatch(const std::string& errorLine, const std::string& subject
     NoteOnStandardError(text);
 }
 
+// What the listings say after a delete of macro n (1 to 8), or of every macro (n below 1):
+// the first deleted macro the controller still lists with lines (-1: none), or why a listing
+// failed. A listing that is not whole is asked once more (noise in front of its end line).
+struct ListedAfterDelete {
+    int macro = -1;
+    std::string failure;
+};
+
+ListedAfterDelete ListAfterDelete(int macroNumber) {
+    const int first = macroNumber >= 1 ? macroNumber : MacroFormat::firstMacro;
+    const int last = macroNumber >= 1 ? macroNumber : MacroFormat::lastMacro;
+    for (int macro = first; macro <= last; ++macro) {
+        Listing listing = ReadListing(macro);
+        if (!listing.whole) listing = ReadListing(macro);
+        if (!listing.whole) return {-1, ReadFailureReason(listing.failure)};
+        if (listing.lines.size() > 1) return {macro, {}};
+    }
+    return {};
+}
+
 // The replies that have come to the lines of a send outside a definition, into the protocol
 // as the terminal lists what the controller sends; how many came.
 int ListArrivedLines(CDialog3& page) {
@@ -249,15 +288,18 @@ void ListReason(CDialog3& page, std::vector<std::string>& reasons, const std::st
 }
 
 // Whether the controller lists the macro as it was sent; the reason when not. A macro it
-// lists at all is no macro not listed (page.Unlisted) any more.
+// lists at all is no macro not listed (page.Unlisted) any more. Noise in front of a line
+// makes a listing another: one that does not hold the macro sent is asked once more, and
+// the second listing decides.
 bool ListedAsSent(CDialog3& page, const SentMacros& sent, int number, std::vector<std::string>& reasons) {
-    const Listing listing = ReadListing(number);
+    Listing listing = ReadListing(number);
     if (!listing.answered) {
         ListReason(page, reasons,
                    Format("macro %d is not listed: the MORVA may still be defining it", number));
         return false;
     }
     if (page.Unlisted.number == number) page.Unlisted = {};
+    if (!listing.whole || !ListingHoldsLines(listing.lines, sent.at(number))) listing = ReadListing(number);
     if (!listing.whole || !ListingHoldsLines(listing.lines, sent.at(number))) {
         ListReason(page, reasons, Format("macro %d in the MORVA is not the macro sent", number));
         return false;
@@ -342,15 +384,16 @@ bool CDialog3::ReadMacroToFile(const std::string& path, int macroNumber) {
     }
     PrepareMacroExchange();
     SwitchTransferMode(kTransferMode);
-    const Listing listing = ReadListing(macroNumber);
+    const Listing listing = ListedTwice(ReadListing(macroNumber), macroNumber);
     {
         const ui::HeldCleanup cleanup;
         SwitchTransferMode(kNormalMode);
     }
     g_PollingSuspended = 0;
     const std::vector<std::string>& lines = listing.lines;
-    // A listing cut short (no end line, or noise in its place) is no macro: no file. The
-    // batch run's line names the question and what came instead.
+    // A listing cut short (no end line, or noise in its place), or one listed otherwise when
+    // asked again, is no macro: no file. The batch run's line names the question and what
+    // came instead.
     if (!listing.whole) {
         g_MacroStatus |= kMacroFailed;
         AddProtocolLine(errorLine, 0);
@@ -587,18 +630,37 @@ bool CDialog3::DeleteMacro(int macroNumber) {
     PrepareMacroExchange();
     const std::string command =
         macroNumber >= 1 ? Format("!mac %d -1\r", macroNumber) : std::string("!mac -1\r");
-    const bool sent = g_Driver->TVQ_SendString(command.c_str(), nullptr, 0, 0, 1500) == 0;
-    Wait(250);
-    std::string reply;
-    SendQuery("?err\r", reply, 63, 600);
+    // The delete, judged by the error it leaves: why it failed, empty when it did not.
+    const auto remove = [&command] {
+        const bool sent = g_Driver->TVQ_SendString(command.c_str(), nullptr, 0, 0, 1500) == 0;
+        Wait(250);
+        std::string reply;
+        SendQuery("?err\r", reply, 63, 600);
+        const int error = LeadingInt(reply, 0);
+        if (!sent) return std::string("communication error");
+        return error != 0 ? Format("the MORVA refused it: error %d", error) : std::string();
+    };
+    std::string reason = remove();
+    // A delete lost on its way leaves the macro listed: whether it went is what the listing
+    // says, as it says whether a send went. A macro still listed is deleted once more.
+    if (reason.empty()) {
+        SwitchTransferMode(kTransferMode);
+        ListedAfterDelete after = ListAfterDelete(macroNumber);
+        if (after.macro >= 0) {
+            reason = remove();
+            if (reason.empty()) after = ListAfterDelete(macroNumber);
+        }
+        if (reason.empty()) reason = after.failure;
+        if (reason.empty() && after.macro >= 0)
+            reason = Format("macro %d is still listed: the MORVA did not delete it", after.macro);
+        const ui::HeldCleanup cleanup;
+        SwitchTransferMode(kNormalMode);
+    }
     g_PollingSuspended = 0;
-    const int error = LeadingInt(reply, 0);
-    if (!sent || error != 0) {
+    if (!reason.empty()) {
         g_MacroStatus |= kMacroFailed;
         AddProtocolLine(errorLine, 0);
-        NoteFailureInBatch(
-            errorLine, {},
-            {sent ? Format("the MORVA refused it: error %d", error) : std::string("communication error")});
+        NoteFailureInBatch(errorLine, {}, {reason});
         return false;
     }
     AddProtocolLine(
