@@ -1,6 +1,7 @@
 #include "files/macro_file.h"
 
 #include <cctype>
+#include <cstring>
 
 #include "files/text_file.h"
 
@@ -194,8 +195,15 @@ std::string TrimMacroListingLine(std::string_view line) {
 }
 
 MacroListingLine ListingLineKind(std::string_view line) {
-    if (line.empty() || line.front() != MacroFormat::listingEnd) return MacroListingLine::Macro;
-    return line.size() == 1 || IsBlankOrTab(line[1]) ? MacroListingLine::End : MacroListingLine::Damaged;
+    if (!line.empty() && line.front() == MacroFormat::listingEnd)
+        return line.size() == 1 || IsBlankOrTab(line[1]) ? MacroListingLine::End : MacroListingLine::Damaged;
+    std::size_t at = 0;
+    while (at < line.size() && IsBlankOrTab(line[at])) ++at;
+    if (at == line.size()) return MacroListingLine::Macro;
+    const unsigned char first = static_cast<unsigned char>(line[at]);
+    const bool command = std::isalnum(first) != 0 ||
+                         (first != 0 && std::strchr("!?+-.;/", static_cast<char>(first)) != nullptr);
+    return command ? MacroListingLine::Macro : MacroListingLine::Damaged;
 }
 
 bool IsMacroEndLine(std::string_view line) {

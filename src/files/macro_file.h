@@ -107,8 +107,10 @@ std::string SetMacroNumber(std::string line, int macroNumber);
 std::string TrimMacroListingLine(std::string_view line);
 
 // A line of a listing (trimmed): one of the macro, the end line ("#", alone or followed by
-// a blank and words), or a line that begins with the end line's mark but is none, which no
-// macro holds (noise on the line).
+// a blank and words), or a damaged line, which no macro holds (noise on the line): one that
+// begins with the end line's mark but is none, or one that does not begin as a command does
+// (after blanks or tabs, a letter, "!", "?", a number in front of its keyword, or a
+// comment, such as the note the connect stores in a definition it ends).
 enum class MacroListingLine { Macro, End, Damaged };
 MacroListingLine ListingLineKind(std::string_view line);
 

@@ -206,12 +206,13 @@ TEST_F(MacroBatchE2e, ASendOrReadTheControllerDidNotTakeWholeFails) {
     }
 }
 
-// Any line fits a macro, so that noise in front of a line of its listing has no shape to tell
-// it by: a read asks the listing twice and writes its file only when both agree, and fails with
-// one line otherwise; a send whose listing does not hold the macro asks once more. Noise in
-// front of each line of the listing in turn (the second listing's too): the read used to write
-// the noise into the macro's first line ("~~~~~~~~~~?pos"), and the send failed although the
-// controller held the macro as sent.
+// Noise in front of a line of its listing: a line that begins as no command does is refused
+// as it comes (noise that shows no such shape is caught by asking the listing twice: a read
+// writes its file only when both agree), and the read fails with one line; a send whose listing does not
+// hold the macro asks once more. Noise in front of each line of the listing in turn (the
+// second listing's too), once and on every listing: the read used to write the noise into the
+// macro's first line ("~~~~~~~~~~?pos"), and the send failed although the controller held the
+// macro as sent.
 TEST_F(MacroBatchE2e, NoiseInFrontOfAListingLineFailsTheReadAndLeavesTheSendAlone) {
     const std::unique_ptr<TestSim> sim = TestSim::Start(SimSetup::Tcp());
     ASSERT_TRUE(sim);
@@ -220,19 +221,23 @@ TEST_F(MacroBatchE2e, NoiseInFrontOfAListingLineFailsTheReadAndLeavesTheSendAlon
     ASSERT_EQ(Run({"MAC3", "127.0.0.1", file}, sim->TcpPort()).out,
               "0, Store MAC file in MORVA = Successful\n");
     const std::string noise(10, '~');
-    const auto differ = [&noise](const std::string& first, const std::string& second) {
-        return "the two replies to \"?mac 3\" differ: \"" + first + "\" and \"" + second + "\"";
+    const auto notCommand = [](const std::string& line) {
+        return "the reply to \"?mac 3\" does not fit it: \"" + line + "\"";
     };
     const struct {
         const char* fault;
         std::string reason;
     } reads[] = {
-        {"?mac:noise=10/1:once", differ(noise + "?pos", "?pos")},
-        {"?mac:noise=10/2:once", differ(noise + "!moa 1 2", "!moa 1 2")},
-        {"?mac:noise=10/3:once", differ(noise + "?vel x", "?vel x")},
-        {"?mac:noise=10/4:once", "the reply to \"?mac 3\" broke off after \"" + noise + "#\""},
+        {"?mac:noise=10/1:once", notCommand(noise + "?pos")},
+        {"?mac:noise=10/2:once", notCommand(noise + "!moa 1 2")},
+        {"?mac:noise=10/3:once", notCommand(noise + "?vel x")},
+        {"?mac:noise=10/4:once", notCommand(noise + "#")},
         // The second listing spoilt.
-        {"?mac@2:noise=10:once", differ("?pos", noise + "?pos")},
+        {"?mac@2:noise=10:once", notCommand(noise + "?pos")},
+        // Every listing spoilt alike: asked twice, the two agree.
+        {"?mac:noise=10", notCommand(noise + "?pos")},
+        {"?mac:noise=10/2", notCommand(noise + "!moa 1 2")},
+        {"?mac:noise=10/3", notCommand(noise + "?vel x")},
     };
     for (const auto& c : reads) {
         sim->Control().clearFaults();

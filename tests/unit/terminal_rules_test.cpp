@@ -276,9 +276,25 @@ TEST(MacroFile, ListingLinesAreTrimmedAndWrittenWithCrLf) {
     EXPECT_TRUE(IsMacroEndLine("# end of macro 1"));
     EXPECT_TRUE(IsMacroEndLine("#"));
     EXPECT_FALSE(IsMacroEndLine("mstart 1"));
-    // A line that begins with the end line's mark but is none is noise: no macro holds it.
-    EXPECT_EQ(ListingLineKind("#%&~garbage~&%#"), MacroListingLine::Damaged);
-    EXPECT_EQ(ListingLineKind("?pos"), MacroListingLine::Macro);
+    // A line that begins with the end line's mark but is none, or as no command does, is
+    // noise: no macro holds it.
+    const struct {
+        const char* line;
+        MacroListingLine kind;
+    } kinds[] = {
+        {"#%&~garbage~&%#", MacroListingLine::Damaged},
+        {"~~~~~~~~~~?pos", MacroListingLine::Damaged},
+        {"\x7f!vel x 5", MacroListingLine::Damaged},
+        {"*!vel x 5", MacroListingLine::Damaged},
+        {"?pos", MacroListingLine::Macro},
+        {"!moa 1 2", MacroListingLine::Macro},
+        {"  mor x 1", MacroListingLine::Macro},
+        {"1 setipreter", MacroListingLine::Macro},
+        {"-1.5 x mor", MacroListingLine::Macro},
+        {"; definition ended", MacroListingLine::Macro},
+        {"# end", MacroListingLine::End},
+    };
+    for (const auto& k : kinds) EXPECT_EQ(ListingLineKind(k.line), k.kind) << k.line;
     EXPECT_TRUE(SameMacroLine("!MOA  1\t2", "!moa 1 2"));
     EXPECT_FALSE(SameMacroLine("!moa 1 2", "!moa 1 3"));
 }

@@ -149,17 +149,18 @@ Listing ReadListing(int macroNumber) {
         return listing;
     }
     listing.answered = true;
+    // A damaged line makes the listing no macro; the rest of it is read all the same, so that
+    // none of its lines is left for the next question.
+    std::optional<ReadFailure> damaged;
     for (int i = 0; i < kMaxListingLines; ++i) {
         const std::string line = TrimMacroListingLine(reply.data());
         if (!line.empty()) {
             const MacroListingLine kind = ListingLineKind(line);
-            if (kind == MacroListingLine::Damaged) {
-                listing.failure = ReadFailure::Of(question, 0, line);
-                return listing;
-            }
+            if (kind == MacroListingLine::Damaged && !damaged) damaged = ReadFailure::Of(question, 0, line);
             listing.lines.push_back(line);
             if (kind == MacroListingLine::End) {
-                listing.whole = true;
+                listing.whole = !damaged;
+                if (damaged) listing.failure = *damaged;
                 return listing;
             }
         }
@@ -168,6 +169,10 @@ Listing ReadListing(int macroNumber) {
         if (result != 0 || reply[0] == '\0') break;
     }
     // No end line came: the listing broke off after its last line, unless the link went.
+    if (damaged) {
+        listing.failure = *damaged;
+        return listing;
+    }
     listing.failure = ReadFailure::Of(question, result == MORVA_ERR_TIMEOUT ? 0 : result,
                                       listing.lines.empty() ? std::string() : listing.lines.back());
     if (listing.failure.kind == ReadFailure::Kind::NotAnAnswer)
@@ -175,10 +180,10 @@ Listing ReadListing(int macroNumber) {
     return listing;
 }
 
-// Any line fits a macro, so that noise in front of a line of a listing has no shape to tell
-// it by: the listing is taken only when the controller lists the macro the same way once
-// more, as a text is asked twice. A second listing that is not whole, or that differs, makes
-// the listing not whole, its failure naming the lines that differ.
+// Noise in front of a line of a listing need not show in its shape (a line that begins as no
+// command does is refused as it comes): the listing is taken only when the controller lists
+// the macro the same way once more, as a text is asked twice. A second listing that is not whole, or that
+// differs, makes the listing not whole, its failure naming the lines that differ.
 Listing ListedTwice(const Listing& first, int macroNumber) {
     if (!first.whole) return first;
     Listing second = ReadListing(macroNumber);
