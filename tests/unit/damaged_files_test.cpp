@@ -620,7 +620,7 @@ std::vector<Format> Formats() {
         list.read = [](const fs::path&, const std::string& bytes) {
             int badLine = 0;
             Taken taken;
-            const std::vector<ListFileRow> rows = ParsePositionListFile(bytes, 3, &badLine, &taken.refusal);
+            const std::vector<ListFileRow> rows = ParsePositionListFile(bytes, &badLine, &taken.refusal);
             // As the page refuses it: a line that is no row, or no row at all.
             if (!taken.refusal && (badLine != 0 || rows.empty()))
                 taken.refusal = FileRefusal::Of(FileRefusal::Kind::NoRows);
@@ -638,6 +638,17 @@ std::vector<Format> Formats() {
             if (line.find_first_not_of(" ;,") == std::string::npos)
                 return "a row whose only value is left out is a line without values, which a list skips as "
                        "it skips an empty line: a line left out";
+            // What the row holds before the blanks it ends in, and what the whole row held after that.
+            const std::string kept = line.substr(0, line.find_last_not_of(' ') + 1);
+            const std::string lost = v.lineText.substr(std::min(kept.size(), v.lineText.size()));
+            const std::size_t value = lost.find_first_not_of(' ');
+            const bool lastValueLost = v.lineText.starts_with(kept) && value != 0 &&
+                                       value != std::string::npos &&
+                                       lost.find(' ', value) == std::string::npos;
+            if (line.find_first_of(";,") == std::string::npos && lastValueLost)
+                return "between blanks, a row whose last value is left out is a row of one value fewer, its "
+                       "values on their axes, as the writer writes a row whose last cell is empty: blanks "
+                       "after the last value, as a hand edit leaves them, refuse no row";
             if (v.damage == Damage::ValueEmptied && line.ends_with(";") && line.find(';') + 1 == line.size())
                 return "the writer ends a row of one value with ';', so that its decimal comma is not read "
                        "as "
