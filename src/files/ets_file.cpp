@@ -405,6 +405,16 @@ EtsReading ReadEtsText(const std::string& bytes, int slot) {
         reader.Line(parsed.key, parsed.value, line);
     }
     reader.End();
+    // A section the file lacks may be there under a header written otherwise: that line is
+    // what is wrong.
+    reading.refusal = NameDamagedHeader(
+        std::move(reading.refusal), static_cast<int>(split.lines.size()),
+        [&split](int n) { return cp1252::lineFromFile(split.lines[static_cast<std::size_t>(n - 1)].text); },
+        [](std::string_view text) {
+            const std::string key = ParseIniLine(text).key;
+            return std::any_of(std::begin(kSections), std::end(kSections),
+                               [&key](EtsSection s) { return IniContains(key, EtsSectionName(s)); });
+        });
     return reading;
 }
 
