@@ -334,6 +334,12 @@ class CorReader {
         if (section == CorSection::None) return NotAHeader(key, from);
         // What the section a line of no section ended lacks counts once a known one follows.
         Refuse(std::exchange(ended_, {}));
+        // A comment that names a section heads it.
+        const std::string header =
+            section == CorSection::Data2D ? "[AcData\\" : SectionName(section, axis, row);
+        if (HeaderPlace(key, header) != 0)
+            Refuse(FileRefusal::HeaderInLine(from.number, cp1252::lineFromFile(from.text),
+                                             SectionName(section, axis, row)));
         notAHeader_ = {};
         EndSection();
         const CorSection previous = lastKnown_;

@@ -255,6 +255,10 @@ class EtsReader {
         for (EtsSection section : kSections) {
             if (!IniContains(key, EtsSectionName(section))) continue;
             Refuse(std::exchange(ended_, {}));
+            // A comment that names a section heads it.
+            if (HeaderPlace(key, EtsSectionName(section)) != 0)
+                Refuse(FileRefusal::HeaderInLine(line.number, cp1252::lineFromFile(line.text),
+                                                 EtsSectionName(section)));
             section_ = section;
             ++r_.sections;
             sectionsMet_ |= Bit(section);

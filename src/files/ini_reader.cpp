@@ -597,7 +597,13 @@ bool TakeIniSectionLine(const std::string& key, const std::vector<IniSectionName
         state.section = s.section;
         ++state.known;
         if (s.counted) ++state.count;
-        if (state.check != nullptr) state.check->notAHeader = {};
+        if (state.check != nullptr) {
+            IniCheck& check = *state.check;
+            check.notAHeader = {};
+            // A comment that names a section heads it.
+            if (!check.refusal && HeaderPlace(key, s.name) != 0)
+                check.refusal = FileRefusal::HeaderInLine(state.line, std::string(state.lineText), s.name);
+        }
         return true;
     }
     if (state.check != nullptr) {

@@ -52,6 +52,9 @@ int LoaderFileReader::ParseLine(const std::string& key, std::string value, int l
         inSection = true;
         ++sections;
         notAHeader = {};
+        // A comment that names the section heads it.
+        if (!refusal && HeaderPlace(key, kSection) != 0)
+            refusal = FileRefusal::HeaderInLine(line, std::string(lineText), kSection);
         return 1;
     }
     if (IniContains(key, "[")) {

@@ -150,3 +150,10 @@ FileRefusal NameDamagedHeader(FileRefusal refusal, int lines, const std::functio
     }
     return refusal;
 }
+
+std::size_t HeaderPlace(std::string_view key, std::string_view header) {
+    const std::size_t at = key.find(header);
+    if (at == std::string_view::npos) return 0;
+    const std::size_t first = key.find_first_not_of(" \t");
+    return at == first ? 0 : at;
+}

@@ -112,3 +112,9 @@ bool ResemblesHeader(std::string_view line, std::string_view header);
 // Any other refusal is returned as it is.
 FileRefusal NameDamagedHeader(FileRefusal refusal, int lines, const std::function<std::string(int)>& lineText,
                               const std::function<bool(std::string_view)>& headsASection);
+
+// Where a line's key holds a section's header after other text: the header's place, 0 when
+// the header begins the line (after its blanks and tabs). The readers, as the Windows program,
+// take such a line for the header (a comment that names a section heads it); it is refused
+// (FileRefusal::HeaderInLine) rather than read so.
+std::size_t HeaderPlace(std::string_view key, std::string_view header);

@@ -843,6 +843,24 @@ TEST_P(DamagedFiles, ARefusalNamesWhatTheFileHolds) {
             "\", holds \"[\" and is therefore read as a section header, but names no section of the file: " +
             key + " and the other keys after it would not be read.");
 
+    // After every header, a comment that names another section of the file, which the readers
+    // take for that section's header: refused by its line, as what it is.
+    std::vector<std::pair<std::size_t, std::string>> headers;
+    for (const auto& [start, text] : LinesOf(whole))
+        if (text.starts_with("[")) headers.emplace_back(start, text);
+    for (std::size_t h = 0; h < headers.size(); ++h) {
+        const std::string& other = headers[(h + 1) % headers.size()].second;
+        const std::string copied = "; copied from " + other + " of bench 2";
+        const std::size_t end = whole.find("\r\n", headers[h].first) + 2;
+        taken = format.read(dir_, whole.substr(0, end) + copied + "\r\n" + whole.substr(end));
+        const int line = LineAt(whole, end);
+        EXPECT_EQ(FileRefusalReason(taken.refusal),
+                  "Line " + std::to_string(line) + ", \"" + copied + "\", holds the section header " + other +
+                      " and is therefore read as one: what follows it would be read into that section.")
+            << "after " << headers[h].second;
+        ExpectNamesTheLine(taken.refusal, line, copied, "after " + headers[h].second);
+    }
+
     // That key, and the header, in other letter case.
     const std::size_t keyLine = whole.find("\r\n" + key + "=", headerEnd) + 2;
     ASSERT_NE(keyLine, std::string::npos + 2) << key;
