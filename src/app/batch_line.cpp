@@ -12,6 +12,7 @@
 #include <string_view>
 
 #include "core/program_folders.h"
+#include "texts/text_tables.h"
 
 BatchArguments g_BatchArguments;
 int g_BatchIsSnippet = 0;
@@ -143,6 +144,22 @@ std::string& NamedFile(BatchArguments& args) {
     return args.IniFile;
 }
 
+// Notes the first of the name, the folder and the whole path that is longer than the program
+// takes (a name or folder cut to the limits could be another); false when none is.
+bool NoteLongName(const std::string& name, const std::string& folder, const std::string& path) {
+    BatchLongName& noted = g_BatchArguments.LongName;
+    if (name.size() > kMaxName) {
+        noted = {BatchLongName::Kind::Name, name};
+    } else if (folder.size() > kMaxPath) {
+        noted = {BatchLongName::Kind::Folder, folder};
+    } else if (path.size() > kMaxPath) {
+        noted = {BatchLongName::Kind::Path, path};
+    } else {
+        return false;
+    }
+    return true;
+}
+
 void PrepareReadTarget(const BatchParseEnv& env, bool nameTooLong) {
     BatchArguments& args = g_BatchArguments;
     if (args.Folder.empty()) args.Folder = env.currentDir;
@@ -166,7 +183,7 @@ void PrepareReadTarget(const BatchParseEnv& env, bool nameTooLong) {
     if (name.empty()) name = fallback;
     if (name.find('.') == std::string::npos) name += extension;
     // A name the limits would cut is refused: the cut name could be another file.
-    if (nameTooLong || name.size() > kMaxName || args.Folder.size() > kMaxPath) {
+    if (nameTooLong || NoteLongName(name, args.Folder, {})) {
         g_BatchStatus |= kBatchFileError;
         return;
     }
@@ -277,7 +294,6 @@ unsigned ParseBatchLine(const std::string& line, const BatchParseEnv& env, bool*
     const std::size_t start = rest.find_first_not_of(" \"");
     std::string path = start == std::string::npos ? std::string() : rest.substr(start);
     path = path.substr(0, path.find('"'));
-    bool nameTooLong = path.size() > kMaxPath;
     const std::size_t separator = FolderSeparator(path);
     if (separator == std::string::npos) {
         args.IniFile = path;
@@ -286,7 +302,7 @@ unsigned ParseBatchLine(const std::string& line, const BatchParseEnv& env, bool*
         if (path[separator] == ':') args.Folder += '\\';
         args.IniFile = path.substr(separator + 1);
     }
-    nameTooLong |= args.IniFile.size() > kMaxName || args.Folder.size() > kMaxPath;
+    const bool nameTooLong = NoteLongName(args.IniFile, args.Folder, path);
 
     if (args.PortNumber.empty() && args.IpAddress.empty()) return 0;
 
@@ -308,6 +324,28 @@ unsigned ParseBatchLine(const std::string& line, const BatchParseEnv& env, bool*
         return 0;
     }
     return g_BatchAction;
+}
+
+std::string BatchLongNameText() {
+    const BatchLongName& noted = g_BatchArguments.LongName;
+    const auto text = [&noted](int entry, std::size_t limit) {
+        const char* format = g_TextLongName[static_cast<std::size_t>(entry)];
+        const int size = std::snprintf(nullptr, 0, format, noted.text.c_str(), static_cast<int>(limit));
+        std::string out(static_cast<std::size_t>(std::max(size, 0)), '\0');
+        std::snprintf(out.data(), out.size() + 1, format, noted.text.c_str(), static_cast<int>(limit));
+        return out;
+    };
+    switch (noted.kind) {
+        case BatchLongName::Kind::None:
+            break;
+        case BatchLongName::Kind::Name:
+            return text(0, kMaxName);
+        case BatchLongName::Kind::Folder:
+            return text(1, kMaxPath);
+        case BatchLongName::Kind::Path:
+            return text(2, kMaxPath);
+    }
+    return {};
 }
 
 bool IsBatchCommandLine(const std::vector<std::string>& words) {

@@ -4,6 +4,14 @@
 #include <string>
 #include <vector>
 
+// What of the line's file is longer than the program takes: its name (more than 63
+// characters), its folder or its whole path (more than 255 each).
+struct BatchLongName {
+    enum class Kind { None, Name, Folder, Path };
+    Kind kind = Kind::None;
+    std::string text;  // as the line gave it (a READ target's name with the extension it gets)
+};
+
 // What the command line named. Folder ends in its separator; the names are bare file names.
 struct BatchArguments {
     std::string PortNumber;  // the characters behind "COM" (a number 1 to 255), or empty
@@ -14,6 +22,7 @@ struct BatchArguments {
     std::string MacFile;
     std::string Arguments;  // the line behind the program name, cut where the port or address begins
     std::string IpAddress;
+    BatchLongName LongName;  // the first of them a line refused for its length gave
 };
 
 extern BatchArguments g_BatchArguments;
@@ -76,6 +85,10 @@ struct BatchParseEnv {
 // line asked for a batch run that cannot be done: its result line is due and the program
 // must end without starting.
 unsigned ParseBatchLine(const std::string& line, const BatchParseEnv& env, bool* invalid);
+
+// Why the line parsed last was refused for a name, folder or path longer than the program
+// takes, as one sentence in the current language; empty when it was not.
+std::string BatchLongNameText();
 
 // Whether the words ask for a batch run, valid or not (no file is touched).
 bool IsBatchCommandLine(const std::vector<std::string>& words);

@@ -121,7 +121,9 @@ unsigned CKelvaneDlg::ParseCommandLine() {
     const unsigned action = ParseBatchLine(JoinBatchArguments(words), env, &invalid);
     if (invalid) {
         // The line asked for a batch run that cannot be done: it gets its result line and
-        // the program ends without starting.
+        // the program ends without starting. A name too long says so on standard error.
+        if (const std::string longName = BatchLongNameText(); !longName.empty())
+            NoteOnStandardError(longName);
         ReportBatchResult(1);
         g_BatchAction = kBatchRunOver;
         return 0;

@@ -334,6 +334,12 @@ class CorReader {
         if (section == CorSection::None) return NotAHeader(key, from);
         // What the section a line of no section ended lacks counts once a known one follows.
         Refuse(std::exchange(ended_, {}));
+        // A comment that names a section heads it.
+        const std::string header =
+            section == CorSection::Data2D ? "[AcData\\" : SectionName(section, axis, row);
+        if (HeaderPlace(key, header) != 0)
+            Refuse(FileRefusal::HeaderInLine(from.number, cp1252::lineFromFile(from.text),
+                                             SectionName(section, axis, row)));
         notAHeader_ = {};
         EndSection();
         const CorSection previous = lastKnown_;
@@ -580,6 +586,16 @@ CorReading ReadCorText(std::string_view bytes) {
         reader.Line({cp1252::fromUtf8(shown.key), cp1252::fromUtf8(shown.value)}, shown, line);
     }
     reader.End();
+    // A section the file lacks may be there under a header written otherwise: that line is
+    // what is wrong.
+    reading.refusal = NameDamagedHeader(
+        std::move(reading.refusal), static_cast<int>(split.lines.size()),
+        [&split](int n) { return cp1252::lineFromFile(split.lines[static_cast<std::size_t>(n - 1)].text); },
+        [](std::string_view text) {
+            int axis = 0;
+            long row = 0;
+            return SectionOf(ParseCorLine(text).key, axis, row) != CorSection::None;
+        });
     return reading;
 }
 

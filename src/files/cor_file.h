@@ -91,10 +91,11 @@ struct CorReading {
     // is read; a last line without its line end, which gives no value), then, in the order
     // the reader meets it, a value its key does not take (no number, an empty one, one beyond
     // its field, one the import sends that is longer than its command holds), a key with
-    // blanks around it or in other letter case, a section line in other letter case, a key of
-    // the file's sections behind a line read as a section line of none, a key or section
-    // every writer writes and the file lacks, a table section shorter than its header
-    // announces. Empty for a whole file.
+    // blanks around it or in other letter case, a section line in other letter case, a line
+    // that holds a section's header after other text, a key of the file's sections behind a
+    // line read as a section line of none, a key or section every writer writes and the file
+    // lacks (a section lacked while a line holds its header written otherwise: that line), a
+    // table section shorter than its header announces. Empty for a whole file.
     FileRefusal refusal;
 };
 

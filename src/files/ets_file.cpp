@@ -255,6 +255,10 @@ class EtsReader {
         for (EtsSection section : kSections) {
             if (!IniContains(key, EtsSectionName(section))) continue;
             Refuse(std::exchange(ended_, {}));
+            // A comment that names a section heads it.
+            if (HeaderPlace(key, EtsSectionName(section)) != 0)
+                Refuse(FileRefusal::HeaderInLine(line.number, cp1252::lineFromFile(line.text),
+                                                 EtsSectionName(section)));
             section_ = section;
             ++r_.sections;
             sectionsMet_ |= Bit(section);
@@ -405,6 +409,16 @@ EtsReading ReadEtsText(const std::string& bytes, int slot) {
         reader.Line(parsed.key, parsed.value, line);
     }
     reader.End();
+    // A section the file lacks may be there under a header written otherwise: that line is
+    // what is wrong.
+    reading.refusal = NameDamagedHeader(
+        std::move(reading.refusal), static_cast<int>(split.lines.size()),
+        [&split](int n) { return cp1252::lineFromFile(split.lines[static_cast<std::size_t>(n - 1)].text); },
+        [](std::string_view text) {
+            const std::string key = ParseIniLine(text).key;
+            return std::any_of(std::begin(kSections), std::end(kSections),
+                               [&key](EtsSection s) { return IniContains(key, EtsSectionName(s)); });
+        });
     return reading;
 }
 

@@ -17,12 +17,13 @@ struct EtsReading {
     // is read; a last line without its line end, which gives no value), then, in the order
     // the reader meets it, a value its key does not take (no number, an empty one, or one
     // beyond its field's range; a value is read whole however long), a key with blanks or a
-    // tab around it or in other letter case, a header in other letter case, a key of another
-    // section than the one it stands in (that section's header lost) or behind a line read
-    // as a header of no section, a block, key or section that every writer writes and the
-    // file lacks (an axis block in [ETS] for every axis, in [ETS_OPTION1] for every axis it
-    // uses), a value of an assigned section beyond what a read of the stored slot takes
-    // (EtsKey::whileAssigned). Empty for a whole file.
+    // tab around it or in other letter case, a header in other letter case or after other
+    // text in its line, a key of another section than the one it stands in (that section's
+    // header lost) or behind a line read as a header of no section, a block, key or section
+    // that every writer writes and the file lacks (an axis block in [ETS] for every axis, in
+    // [ETS_OPTION1] for every axis it uses; a section lacked while a line holds its header
+    // written otherwise: that line), a value of an assigned section beyond what a read of
+    // the stored slot takes (EtsKey::whileAssigned). Empty for a whole file.
     FileRefusal refusal;
 };
 

@@ -269,6 +269,18 @@ FileRefusal FileRefusal::EndOfFileMark(int line) {
     return LineRefusal(Kind::EndOfFileMark, line, {});
 }
 
+FileRefusal FileRefusal::DamagedHeader(int line, std::string text, std::string section) {
+    FileRefusal r = LineRefusal(Kind::DamagedHeader, line, std::move(text));
+    r.where = std::move(section);
+    return r;
+}
+
+FileRefusal FileRefusal::HeaderInLine(int line, std::string text, std::string section) {
+    FileRefusal r = LineRefusal(Kind::HeaderInLine, line, std::move(text));
+    r.where = std::move(section);
+    return r;
+}
+
 FileRefusal FileRefusal::LongValue(std::string key, std::string value, long long limit) {
     FileRefusal r;
     r.kind = Kind::LongValue;
@@ -339,6 +351,10 @@ std::string FileRefusalReason(const FileRefusal& r) {
             return g_TextFileForms[4];
         case FileRefusal::Kind::LongValue:
             return Format(g_TextFileForms[5], r.key.c_str(), r.value.c_str(), r.limit);
+        case FileRefusal::Kind::DamagedHeader:
+            return Format(g_TextFileForms[6], r.line, r.value.c_str(), r.where.c_str(), r.where.c_str());
+        case FileRefusal::Kind::HeaderInLine:
+            return Format(g_TextFileForms[7], r.line, r.value.c_str(), r.where.c_str());
     }
     return {};
 }

@@ -57,6 +57,8 @@ struct FileRefusal {
         EndOfFileMark,   // line: an end-of-file mark (Ctrl-Z) with more of the file behind it
         Utf16,           // a file in UTF-16
         LongValue,       // key, value: a value sent as text; limit: the characters its command holds
+        DamagedHeader,   // line, value: a line that heads no section; where: the section the file lacks
+        HeaderInLine,    // line, value: a line that holds a section's header after other text; where: it
     };
     Kind kind = Kind::None;
     std::string where;
@@ -106,6 +108,12 @@ struct FileRefusal {
     static FileRefusal EndOfFileMark(int line);
     // A value sent to the controller as the file holds it, longer than its command holds.
     static FileRefusal LongValue(std::string key, std::string value, long long limit);
+    // A line that heads no section of the file, in a file that lacks the section whose header
+    // it is written otherwise.
+    static FileRefusal DamagedHeader(int line, std::string text, std::string section);
+    // A line that holds the header of a section after other text (a comment that names the
+    // section), which the readers take for that section's header.
+    static FileRefusal HeaderInLine(int line, std::string text, std::string section);
 };
 
 // The reason in the current language, one sentence ("The section [Morva\Z] is missing.").

@@ -1,5 +1,6 @@
 #include "files/ini_reader.h"
 
+#include <algorithm>
 #include <map>
 #include <optional>
 #include <set>
@@ -480,6 +481,17 @@ FileRefusal CheckWholeParameterSet(const IniCheck& check, int skip) {
 
 }  // namespace
 
+namespace {
+
+// The check of a file's lines, in the format they are of (format: the one checked, when the
+// file turned out to be of the other), without the damaged header that a refusal for a
+// missing section may stem from.
+FileRefusal CheckIniLines(int mode, const std::string& path, std::string_view bytes,
+                          const std::vector<std::string>& lines, int& format, int skipProgramSettings,
+                          int keepImage);
+
+}  // namespace
+
 FileRefusal CheckIniBytes(int mode, const std::string& path, std::string_view bytes, int skipProgramSettings,
                           int keepImage) {
     if (bytes.empty()) return FileRefusal::Of(FileRefusal::Kind::Empty);
@@ -489,13 +501,41 @@ FileRefusal CheckIniBytes(int mode, const std::string& path, std::string_view by
     if (split.unreadable())
         return split.refusal;
     const std::vector<std::string> lines = SplitIniLines(IniTextOf(bytes));
+    int format = DetectFormat(lines, mode);
+    FileRefusal refusal = CheckIniLines(mode, path, bytes, lines, format, skipProgramSettings, keepImage);
+    // A section the file lacks may be there under a header written otherwise: that line is
+    // what is wrong.
+    const std::vector<IniSectionName>& names = format == 0 ? SectionNames() : VorixSectionNames();
+    return NameDamagedHeader(
+        std::move(refusal), static_cast<int>(lines.size()),
+        [&lines](int n) { return lines[static_cast<std::size_t>(n - 1)]; },
+        [&names](std::string_view text) {
+            const std::string key = ParseIniLine(text).key;
+            return std::any_of(names.begin(), names.end(),
+                               [&key](const IniSectionName& s) { return IniContains(key, s.name); });
+        });
+}
+
+namespace {
+
+FileRefusal CheckIniLines(int mode, const std::string& path, std::string_view bytes,
+                          const std::vector<std::string>& lines, int& format, int skipProgramSettings,
+                          int keepImage) {
+    const TextLines split = SplitTextLines(bytes);
     IniReadState state;
     state.skip = SkipFlag(path, skipProgramSettings, keepImage);
     IniCheck check;
     state.check = &check;
-    const int format = DetectFormat(lines, mode);
-    // A file that ends in the other format's section is none of its own.
-    if (!RunKeyHandler(format, lines, state)) return FileRefusal::Of(FileRefusal::Kind::NoParameters);
+    if (!RunKeyHandler(format, lines, state)) {
+        // A file that ends in the other format's section is none of its own; but one of the
+        // older format whose [Vorix] header is damaged, which the own format's reader met
+        // first, is checked as one of the older format.
+        if (mode == 0 && state.known == 0 && DetectFormat(lines, 1) == 1) {
+            format = 1;
+            return CheckIniLines(1, path, bytes, lines, format, skipProgramSettings, keepImage);
+        }
+        return FileRefusal::Of(FileRefusal::Kind::NoParameters);
+    }
     if (format != 0) {
         if (state.count == 0) return FileRefusal::Of(FileRefusal::Kind::NoParameters);
         if (split.refusal) return split.refusal;
@@ -518,6 +558,8 @@ FileRefusal CheckIniBytes(int mode, const std::string& path, std::string_view by
     if (keepImage != 0) return {};
     return CheckWholeParameterSet(check, state.skip);
 }
+
+}  // namespace
 
 FileRefusal CheckIniFile(int mode, const std::string& path, int skipProgramSettings, int keepImage) {
     std::string bytes;
@@ -555,7 +597,13 @@ bool TakeIniSectionLine(const std::string& key, const std::vector<IniSectionName
         state.section = s.section;
         ++state.known;
         if (s.counted) ++state.count;
-        if (state.check != nullptr) state.check->notAHeader = {};
+        if (state.check != nullptr) {
+            IniCheck& check = *state.check;
+            check.notAHeader = {};
+            // A comment that names a section heads it.
+            if (!check.refusal && HeaderPlace(key, s.name) != 0)
+                check.refusal = FileRefusal::HeaderInLine(state.line, std::string(state.lineText), s.name);
+        }
         return true;
     }
     if (state.check != nullptr) {

@@ -35,8 +35,9 @@ int LoadIniFile(int mode, const std::string& path, int skipProgramSettings);
 // without its line end: what a cut left of it); one of the own format that holds no
 // parameter section (NoParameters: it may be of the older format); and, read with the
 // sections and keys ReadIniFile takes, the first value that is no number of its field (an
-// empty one included) or lies beyond its width or range (ini_keys.h), or a key with blanks
-// or a tab around it, which the reader does not take as that key. Then, unless keepImage
+// empty one included) or lies beyond its width or range (ini_keys.h), a key with blanks
+// or a tab around it, which the reader does not take as that key, or a line that holds a
+// section's header after other text (a comment that names it). Then, unless keepImage
 // (an .ins file holds some parameters only): a section the writer writes into every file
 // of the file's mode, or a key it writes into one of them, that the file lacks. A file
 // holding a section of the program's settings was written in full mode and begins with
@@ -44,7 +45,8 @@ int LoadIniFile(int mode, const std::string& path, int skipProgramSettings);
 // none and counts as 1.0) may lack an axis key in every axis section alike (a key another
 // axis section holds is required there), and its settings' sections are not looked into.
 // A file of the older format is checked by its own key handler and CheckWholeVorixFile
-// (vrx_reader.h).
+// (vrx_reader.h), also one whose [Vorix] header is damaged. A section lacked while a line
+// holds its header written otherwise refuses the file by that line (NameDamagedHeader).
 FileRefusal CheckIniFile(int mode, const std::string& path, int skipProgramSettings, int keepImage);
 // CheckIniFile for the bytes a file at path holds (or would hold).
 FileRefusal CheckIniBytes(int mode, const std::string& path, std::string_view bytes, int skipProgramSettings,

@@ -52,6 +52,9 @@ int LoaderFileReader::ParseLine(const std::string& key, std::string value, int l
         inSection = true;
         ++sections;
         notAHeader = {};
+        // A comment that names the section heads it.
+        if (!refusal && HeaderPlace(key, kSection) != 0)
+            refusal = FileRefusal::HeaderInLine(line, std::string(lineText), kSection);
         return 1;
     }
     if (IniContains(key, "[")) {
@@ -111,7 +114,13 @@ void ParseLoaderParameterSet(std::string_view bytes, LoaderFileReader& reader) {
     }
     if (reader.refusal) return;
     if (reader.sections == 0) {
-        reader.refusal = FileRefusal::Section(kSection);
+        // Its header written otherwise is what is wrong, where the file holds it.
+        reader.refusal = NameDamagedHeader(
+            FileRefusal::Section(kSection), static_cast<int>(split.lines.size()),
+            [&split](int n) {
+                return cp1252::lineFromFile(split.lines[static_cast<std::size_t>(n - 1)].text);
+            },
+            [](std::string_view text) { return IniContains(ParseIniLine(text).key, kSection); });
         return;
     }
     for (const LoaderParamInfo& info : kLoaderParamTable) {

@@ -29,9 +29,10 @@ struct LoaderFileReader {
     // writes all 29). Empty for a whole file.
     FileRefusal refusal;
 
-    // One key and value: "[PALLORA]" in the key opens the section, any other "[" closes
-    // it (and refuses the file when it names it in another case, or when a parameter follows
-    // it); inside, an exact parameter key sets the parameter (read by ParseNumber, integers
+    // One key and value: "[PALLORA]" in the key opens the section (and refuses the file when
+    // other text stands before it: a comment that names it), any other "[" closes it (and
+    // refuses the file when it names it in another case, or when a parameter follows it);
+    // inside, an exact parameter key sets the parameter (read by ParseNumber, integers
     // rounded half up, the value taken whole however long it is), or refuses the file when
     // the value is no number of it. line: where the key stands, for a refusal that names
     // it. Always 1.

@@ -135,19 +135,58 @@ bool EmptyValueBeforeAnother(const std::string& line) {
     return false;
 }
 
-// Whether a field of the line, between blanks, is a number. A heading names the columns: a
-// line of text that goes on with numbers is a row whose first value was damaged.
-bool HoldsNumber(const std::string& blanked) {
+// The words of a line whose separators were made blanks.
+std::vector<std::string> WordsOf(const std::string& blanked) {
+    std::vector<std::string> words;
     const char* p = blanked.c_str();
     for (;;) {
         while (IsBlank(*p)) ++p;
-        if (*p == '\0') return false;
-        const char* field = p;
-        double value = 0.0;
-        if (ReadNumber(p, value) && (*p == '\0' || IsBlank(*p))) return true;
-        p = field;
+        if (*p == '\0') return words;
+        const char* word = p;
         while (*p != '\0' && !IsBlank(*p)) ++p;
+        words.emplace_back(word, p);
     }
+}
+
+bool IsNumberWord(const std::string& word) {
+    const char* p = word.c_str();
+    double value = 0.0;
+    return ReadNumber(p, value) && *p == '\0';
+}
+
+// A word of the time column the writer writes after a row's values: the date ("2024-03-05")
+// or the time ("08:09:10").
+bool IsTimeWord(const std::string& word) {
+    return IsDigit(word.front()) && word.find_first_not_of("0123456789-:") == std::string::npos;
+}
+
+// A word a person writes in a heading: two letters or more (those of other languages too),
+// perhaps ended by a colon; "nan" and "inf", which a conversion writes for a value it had
+// none for, are none.
+bool IsHeadingWord(std::string word) {
+    if (word.ends_with(":")) word.pop_back();
+    const bool letters = word.size() >= 2 && std::all_of(word.begin(), word.end(), [](char c) {
+                             const auto u = static_cast<unsigned char>(c);
+                             return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || u >= 0x80;
+                         });
+    return letters && !SameIgnoringCase(word, "nan") && !SameIgnoringCase(word, "inf");
+}
+
+// Whether a line that begins with text is a row whose first value was spoiled rather than a
+// heading a person wrote above the rows. Such a row goes on, after its first word, with
+// nothing but numbers (and the time column the writer writes after them): two or more, or
+// one behind a first word that is no word of a heading ("x", "nan", "#N/A"). A heading names
+// the list or its columns in words, numbers among them ("Stage 2 positions", "Run 3",
+// "X [mm];Y [mm]").
+bool IsSpoiledRow(const std::string& blanked) {
+    const std::vector<std::string> words = WordsOf(blanked);
+    std::size_t numbers = 0;
+    while (1 + numbers < words.size() && IsNumberWord(words[1 + numbers])) ++numbers;
+    const std::size_t rest = words.size() - 1 - numbers;
+    const bool timeColumn = rest <= 2 && std::all_of(words.end() - static_cast<long>(rest), words.end(),
+                                                     [](const std::string& w) { return IsTimeWord(w); });
+    if (numbers == 0 || !timeColumn) return false;
+    return numbers >= 2 || !IsHeadingWord(words.front());
 }
 
 ListLine KindOfLine(const std::string& line, bool headingAllowed) {
@@ -157,7 +196,7 @@ ListLine KindOfLine(const std::string& line, bool headingAllowed) {
     if (*p == '\0') return ListLine::Empty;
     if (NumberStartsAt(p))
         return IsListRow(blanked) && !EmptyValueBeforeAnother(line) ? ListLine::Row : ListLine::Bad;
-    const bool heading = headingAllowed && !HoldsControlCharacters(line) && !HoldsNumber(blanked);
+    const bool heading = headingAllowed && !HoldsControlCharacters(line) && !IsSpoiledRow(blanked);
     return heading ? ListLine::Heading : ListLine::Bad;
 }
 
@@ -165,33 +204,48 @@ ListLine KindOfLine(const std::string& line, bool headingAllowed) {
 // blanks this wide between the values of a row is where a value stood.
 constexpr int kValueGap = 6 + 1;
 
-// Whether a row of fewer values than the list holds stands as the writer writes a row whose
-// last cells are empty, rather than as one with a value left out, whose values after the gap
-// would go to the axes before theirs. Between blanks: no gap where a value could have stood
-// (kValueGap blanks, or two tabs; the writer's values stand in right-aligned fields of at
-// least six characters, one blank apart) and nothing after its last value. Between ';' or
-// ',': no empty value after its last, but the ';' the writer puts after a lone value.
-bool StandsAsAShorterRow(const std::string& line) {
-    const bool semicolon = line.find(';') != std::string::npos;
-    if (semicolon || line.find(',') != std::string::npos) {
-        const char separator = semicolon ? ';' : ',';
-        const std::size_t last = line.find_last_not_of(" \t\n\v\f\r");
-        if (line[last] != separator) return true;
-        return semicolon && last + 1 == line.size() && line.find(';') == last;
-    }
-    if (IsBlank(line.back())) return false;
+// Whether a row between blanks holds a gap where a value could have stood, before its first
+// value or between two: kValueGap blanks, or two tabs (the writer's values stand in
+// right-aligned fields of at least six characters, one blank apart). Blanks after its last
+// value are none.
+bool HoldsAGap(const std::string& line) {
     int blanks = 0;
     int tabs = 0;
-    for (const char c : line) {
+    for (const char c : line.substr(0, line.find_last_not_of(" \t\n\v\f\r") + 1)) {
         if (!IsBlank(c)) {
             blanks = tabs = 0;
             continue;
         }
         ++blanks;
         if (c == '\t') ++tabs;
-        if (blanks >= kValueGap || tabs >= 2) return false;
+        if (blanks >= kValueGap || tabs >= 2) return true;
     }
-    return true;
+    return false;
+}
+
+// Whether a row of ';' or ',' separated values ends in an empty value after its last (blanks
+// after a separator are one), but the ';' the writer puts at the end of a lone value's line.
+bool EmptyValueAfterTheLast(const std::string& line) {
+    const bool semicolon = line.find(';') != std::string::npos;
+    const char separator = semicolon ? ';' : ',';
+    const std::size_t last = line.find_last_not_of(" \t\n\v\f\r");
+    if (line[last] != separator) return false;
+    return !(semicolon && last + 1 == line.size() && line.find(';') == last);
+}
+
+// Whether a row stands as a row of the list rather than as one with a value left out, whose
+// values after the gap would go to the axes before theirs. The rule is the list's own rows',
+// whatever the axes of the controller: rows that all hold as many values are taken however
+// they are spaced. In a list whose rows differ (the writer writes a row whose last cells are
+// empty shorter), every row is asked, the widest too (a value left out of the widest row
+// leaves it no wider than the next): between blanks it holds no gap where a value could have
+// stood, between separators no empty value after its last. Blanks after the last value never
+// refuse a row.
+bool StandsAsARow(const std::string& line, bool sameWidths) {
+    if (sameWidths) return true;
+    if (line.find(';') != std::string::npos || line.find(',') != std::string::npos)
+        return !EmptyValueAfterTheLast(line);
+    return !HoldsAGap(line);
 }
 
 }  // namespace
@@ -204,8 +258,7 @@ ListFileRow ParsePositionListLine(std::string line) {
     return row;
 }
 
-std::vector<ListFileRow> ParsePositionListFile(std::string_view bytes, int listAxes, int* badLine,
-                                               FileRefusal* refusal) {
+std::vector<ListFileRow> ParsePositionListFile(std::string_view bytes, int* badLine, FileRefusal* refusal) {
     const TextLines split = SplitTextLines(bytes);
     if (refusal != nullptr) *refusal = split.refusal;
     struct Seen {
@@ -216,7 +269,8 @@ std::vector<ListFileRow> ParsePositionListFile(std::string_view bytes, int listA
     };
     std::vector<Seen> seen;
     bool headingAllowed = true;
-    int whole = std::clamp(listAxes, 0, 4);
+    int widest = 0;
+    int narrowest = 4;
     for (const TextLine& raw : split.lines) {
         // A last line cut inside would give its last value in part.
         if (split.cutAt(raw)) break;
@@ -224,14 +278,17 @@ std::vector<ListFileRow> ParsePositionListFile(std::string_view bytes, int listA
         const ListLine kind = KindOfLine(line, headingAllowed);
         if (kind != ListLine::Empty) headingAllowed = false;
         const ListFileRow row = ParsePositionListLine(line);
-        if (kind == ListLine::Row) whole = std::max(whole, row.count);
+        if (kind == ListLine::Row) {
+            widest = std::max(widest, row.count);
+            narrowest = std::min(narrowest, row.count);
+        }
         seen.push_back({raw.number, std::move(line), kind, row});
     }
     std::vector<ListFileRow> rows;
     if (badLine != nullptr) *badLine = 0;
     for (const Seen& s : seen) {
         const bool bad = s.kind == ListLine::Bad ||
-                         (s.kind == ListLine::Row && s.row.count < whole && !StandsAsAShorterRow(s.line));
+                         (s.kind == ListLine::Row && !StandsAsARow(s.line, narrowest == widest));
         if (bad && badLine != nullptr && *badLine == 0) *badLine = s.number;
         if (s.row.count > 0) rows.push_back(s.row);
     }

@@ -34,18 +34,20 @@ inline constexpr double kListValueLimit = 1e9;
 // in front of the first line is no part of it) that yields at least one number, in file
 // order. A line may be of any length. badLine, when given, gets the number (from 1)
 // of the first line that is no row of the list, 0 when there is none: a line is empty,
-// a heading (text without control characters and without a number among its words, only
-// as the first line that is not empty), or a row whose first values, up to four, are each a
-// whole number below kListValueLimit (what follows them, such as the time column, is not
-// read) and, separated by ';' or ',', none empty before another. A row of fewer values than
-// the list holds (its widest row, and listAxes, the axes the list shows) stands as the writer
-// writes a row whose last cells are empty, not as one with a value left out: between blanks,
-// no gap a value could have stood in and no blank after its last value; between separators,
-// no empty value after its last (but the ';' after a lone value). Rows of as many values are
-// taken however they are spaced. refusal, when given, gets what the file's lines break (a
-// NUL, a carriage return that ends no line, a last line without its line end, whose last
-// value a cut would have shortened; that line gives no row); empty when they keep the rules.
-std::vector<ListFileRow> ParsePositionListFile(std::string_view bytes, int listAxes, int* badLine = nullptr,
+// a heading (only as the first line that is not empty: text without control characters that
+// is no row whose first value was spoiled, which goes on with numbers alone), or a row whose
+// first values, up to four, are each a whole number below kListValueLimit (what follows them,
+// such as the time column, is not read) and, separated by ';' or ',', none empty before
+// another. The rows are judged by the list's own rows, whatever the controller's axes: rows
+// that all hold as many values are taken however they are spaced; where they differ (the
+// writer writes a row whose last cells are empty shorter), every row, the widest too, stands
+// as the writer writes it, not as one with a value left out: between blanks, no gap a value
+// could have stood in; between separators, no empty value after its last (but the ';' after
+// a lone value). Blanks after the last value never refuse a row. refusal, when given, gets
+// what the file's lines break (a NUL, a carriage return that ends no line, a last line
+// without its line end, whose last value a cut would have shortened; that line gives no row);
+// empty when they keep the rules.
+std::vector<ListFileRow> ParsePositionListFile(std::string_view bytes, int* badLine = nullptr,
                                                FileRefusal* refusal = nullptr);
 
 // Whether a list file's content is empty to the eye: nothing but a byte-order mark, blanks

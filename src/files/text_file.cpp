@@ -110,3 +110,50 @@ std::string_view TrimmedKey(std::string_view key) {
     const std::size_t last = key.find_last_not_of(" \t");
     return key.substr(first, last - first + 1);
 }
+
+namespace {
+
+bool IsBlankOrTab(char c) {
+    return c == ' ' || c == '\t';
+}
+
+// Whether the texts are the same but for one character lost, put in or changed (letter case
+// aside).
+bool WithinOneEdit(std::string_view a, std::string_view b) {
+    if (a.size() < b.size()) std::swap(a, b);
+    if (a.size() - b.size() > 1) return false;
+    std::size_t i = 0;
+    while (i < b.size() && Lower(a[i]) == Lower(b[i])) ++i;
+    if (i == b.size()) return true;
+    // Past the first difference: the rest the same, one character skipped in a or in both.
+    const std::size_t skipB = a.size() == b.size() ? 1 : 0;
+    return SameIgnoringCase(a.substr(i + 1), b.substr(i + skipB));
+}
+
+}  // namespace
+
+bool ResemblesHeader(std::string_view line, std::string_view header) {
+    if (line.find('=') != std::string_view::npos) return false;
+    std::string packed;
+    for (const char c : line)
+        if (!IsBlankOrTab(c)) packed += c;
+    return !packed.empty() && WithinOneEdit(packed, header);
+}
+
+FileRefusal NameDamagedHeader(FileRefusal refusal, int lines, const std::function<std::string(int)>& lineText,
+                              const std::function<bool(std::string_view)>& headsASection) {
+    if (refusal.kind != FileRefusal::Kind::MissingSection) return refusal;
+    for (int n = 1; n <= lines; ++n) {
+        const std::string text = lineText(n);
+        if (ResemblesHeader(text, refusal.where) && !headsASection(text))
+            return FileRefusal::DamagedHeader(n, text, refusal.where);
+    }
+    return refusal;
+}
+
+std::size_t HeaderPlace(std::string_view key, std::string_view header) {
+    const std::size_t at = key.find(header);
+    if (at == std::string_view::npos) return 0;
+    const std::size_t first = key.find_first_not_of(" \t");
+    return at == first ? 0 : at;
+}

@@ -99,3 +99,22 @@ FileRefusal SectionNotTaken(int line, std::string_view lineText, std::string_vie
     }
     return {};
 }
+
+// Whether a line is a section's header written otherwise: without its blanks and tabs, it
+// reads as the header but for one character lost, put in or changed, and for letter case (a
+// bracket lost, "[Vorix\FactorPitc]", a blank put in). A line with "=" is a key, none.
+bool ResemblesHeader(std::string_view line, std::string_view header);
+
+// A file refused for lacking a section (MissingSection) that holds a line written as that
+// section's header otherwise (ResemblesHeader), which the readers took for the header of no
+// section (headsASection(text) false): the line is named instead (DamagedHeader), as what is
+// wrong. lineText(n) gives the text of line n (from 1) as the user sees it, for n up to lines.
+// Any other refusal is returned as it is.
+FileRefusal NameDamagedHeader(FileRefusal refusal, int lines, const std::function<std::string(int)>& lineText,
+                              const std::function<bool(std::string_view)>& headsASection);
+
+// Where a line's key holds a section's header after other text: the header's place, 0 when
+// the header begins the line (after its blanks and tabs). The readers, as the Windows program,
+// take such a line for the header (a comment that names a section heads it); it is refused
+// (FileRefusal::HeaderInLine) rather than read so.
+std::size_t HeaderPlace(std::string_view key, std::string_view header);

@@ -346,6 +346,10 @@ void CheckKey(IniReadState& state, const std::string& key, const std::string& va
 
 }  // namespace
 
+const std::vector<IniSectionName>& VorixSectionNames() {
+    return SectionNames();
+}
+
 int ParseVorixIniKey(const std::string& key, const std::string& value, IniReadState& state) {
     if (IniContains(key, "[Morva")) return 0;
     if (TakeIniSectionLine(key, SectionNames(), state)) {
@@ -375,18 +379,19 @@ namespace {
 
 using SectionKeys = std::vector<std::pair<int, std::vector<std::string>>>;
 
-// The sections the export writes that hold keys the reader reads, in the export's order, with
-// those keys.
+// The sections the export writes, in its order, each with the keys it writes there that the
+// reader reads (none in [Options] and [Vorix\FactorPitch]).
 SectionKeys ReadExportedKeys(int skip) {
     SectionKeys sections;
     IniReadState state;
     for (const std::string& line : SplitIniLines(VorixFileText())) {
         const IniLine l = ParseIniLine(line);
         if (l.key.empty()) continue;
-        if (TakeIniSectionLine(l.key, SectionNames(), state)) continue;
-        if (!Holds(CheckedKeysOf(state.section, skip), SectionKey(state.section, l.key))) continue;
-        if (sections.empty() || sections.back().first != state.section)
+        if (TakeIniSectionLine(l.key, SectionNames(), state)) {
             sections.push_back({state.section, {}});
+            continue;
+        }
+        if (!Holds(CheckedKeysOf(state.section, skip), SectionKey(state.section, l.key))) continue;
         sections.back().second.push_back(SectionKey(state.section, l.key));
     }
     return sections;

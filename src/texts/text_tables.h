@@ -86,11 +86,13 @@ extern const TextTable<85> g_TextEts;
 // Files a reader refuses, and correction data the controller did not take.
 extern const TextTable<11> g_TextFileRefusal;  // the file named, nothing taken, and the reason
 extern const TextTable<5> g_TextFileAccess;    // a file not read at all, or holding nothing of its kind
+extern const TextTable<3> g_TextLongName;      // a batch line's file name, folder or path too long
 extern const TextTable<9> g_TextCorrFailure;   // what failed when correction data was sent
 extern const TextTable<2> g_TextFileCut;       // a file cut off: inside its last line, a table short
 extern const TextTable<3> g_TextFileLines;     // what no line holds: a NUL, a stray CR, a key with blanks
-extern const TextTable<6> g_TextFileForms;  // a key or section in another case, a "[" line, Ctrl-Z, UTF-16,
-                                            // a value longer than its command holds
+extern const TextTable<8> g_TextFileForms;  // a key or section in another case, a "[" line, Ctrl-Z, UTF-16,
+                                            // a value longer than its command holds, a header
+                                            // damaged, a header after other text
 
 // Further reasons a macro file is refused, after the first sentence of g_TextFileRefusal.
 extern const TextTable<2> g_TextMacroFileRefusal;

@@ -28,3 +28,26 @@ const TextTable<5> g_TextFileAccess = {{{
         "Il ne contient aucune ligne de positions.",  // 4
     },
 }}};
+
+// A batch line's file whose name, folder or whole path is longer than the program takes: the
+// one line standard error gets.
+const TextTable<3> g_TextLongName = {{{
+    // English
+    {
+        "The file name \"%s\" is longer than the %d characters the program takes.",  // 0
+        "The folder \"%s\" is longer than the %d characters the program takes.",     // 1
+        "The path \"%s\" is longer than the %d characters the program takes.",       // 2
+    },
+    // German
+    {
+        "Der Dateiname „%s“ ist länger als die %d Zeichen, die das Programm annimmt.",  // 0
+        "Der Ordner „%s“ ist länger als die %d Zeichen, die das Programm annimmt.",     // 1
+        "Der Pfad „%s“ ist länger als die %d Zeichen, die das Programm annimmt.",       // 2
+    },
+    // French
+    {
+        "Le nom de fichier « %s » dépasse les %d caractères que le programme accepte.",  // 0
+        "Le dossier « %s » dépasse les %d caractères que le programme accepte.",         // 1
+        "Le chemin « %s » dépasse les %d caractères que le programme accepte.",          // 2
+    },
+}}};

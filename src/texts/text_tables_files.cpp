@@ -167,8 +167,10 @@ const TextTable<3> g_TextFileLines = {{{
 // A line the readers, as the Windows program, take otherwise than it seems meant: a key or a
 // section written in other letter case, a line that holds "[" but names no section, an
 // end-of-file mark before the end; a file in an encoding no reader takes; a value sent to the
-// controller as the file holds it that its command cannot hold.
-const TextTable<6> g_TextFileForms = {{{
+// controller as the file holds it that its command cannot hold; a line that heads no section
+// in a file that lacks the section it is the header of, written otherwise; a line that holds
+// a section's header after other text.
+const TextTable<8> g_TextFileForms = {{{
     // English
     {
         "Line %d, \"%s\", writes the key %s in other letter case: keys are told apart by their case, "
@@ -183,6 +185,10 @@ const TextTable<6> g_TextFileForms = {{{
         "save it in one of those encodings.",  // 4
         "The value of %s, \"%s\", is longer than the %lld characters its command to the controller "
         "holds.",  // 5
+        "Line %d, \"%s\", is read as the header of no section, and the file lacks the section %s: a "
+        "line meant to head it must read %s.",  // 6
+        "Line %d, \"%s\", holds the section header %s and is therefore read as one: what follows it "
+        "would be read into that section.",  // 7
     },
     // German
     {
@@ -199,6 +205,10 @@ const TextTable<6> g_TextFileForms = {{{
         "Windows-1252 oder UTF-8: speichern Sie sie in einer dieser Kodierungen.",  // 4
         "Der Wert von %s, „%s“, ist länger als die %lld Zeichen, die sein Befehl an die Steuerung "
         "fasst.",  // 5
+        "Zeile %d, „%s“, wird als Kopf keines Abschnitts gelesen, und der Datei fehlt der Abschnitt "
+        "%s: eine Zeile, die ihn beginnen soll, muss %s lauten.",  // 6
+        "Zeile %d, „%s“, enthält den Abschnittskopf %s und wird daher als solcher gelesen: was ihr "
+        "folgt, würde in diesen Abschnitt gelesen.",  // 7
     },
     // French
     {
@@ -214,5 +224,9 @@ const TextTable<6> g_TextFileForms = {{{
         "UTF-8 : enregistrez-le dans l'un de ces codages.",  // 4
         "La valeur de %s, « %s », dépasse les %lld caractères que contient sa commande au "
         "contrôleur.",  // 5
+        "La ligne %d, « %s », est lue comme l'en-tête d'aucune section, et il manque au fichier la "
+        "section %s : une ligne destinée à l'ouvrir doit être %s.",  // 6
+        "La ligne %d, « %s », contient l'en-tête de section %s et est donc lue comme tel : ce qui la "
+        "suit serait lu dans cette section.",  // 7
     },
 }}};

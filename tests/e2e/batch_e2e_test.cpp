@@ -22,6 +22,7 @@
 #include <vector>
 
 #include "batch_fixture.h"
+#include "common/kelvane_lines.h"
 #include "common/program_test.h"
 #include "common/test_sim.h"
 #include "common/wait_bounds.h"
@@ -226,6 +227,49 @@ TEST_F(BatchE2e, AFailureEndsWithItsLineAnEmptyLineAndCodeOne) {
     EXPECT_EQ(Slurp(workDir_ + longName.substr(0, 63)), "keep");
     EXPECT_EQ(sim->Control().counters().bytesIn, 0);
     EXPECT_EQ(ReadFile(SettingsPath("Kelvane.ini")), kelvaneIni);
+}
+
+// A name, folder or path longer than the program takes is refused before anything is
+// connected, and standard error says which, in one line: the name a READ target gets, its
+// extension added, the folder of the current folder when the line gives none.
+TEST_F(BatchE2e, ANameLongerThanTheProgramTakesIsSaidOnStandardError) {
+    const std::unique_ptr<TestSim> sim = TestSim::Start(SimSetup::Tcp());
+    ASSERT_TRUE(sim);
+    const std::string name70(70, 'n');
+    const std::string name61(61, 'r');
+    const std::string deep = workDir_ + std::string(256, 'd') + "/";
+    const std::string wide = workDir_ + std::string(230 - workDir_.size(), 'w') + "/";
+    const struct {
+        std::vector<std::string> words;
+        std::string result;
+        std::string line;
+    } cases[] = {
+        {{"READ", "127.0.0.1", workDir_ + name70},
+         "1, Read INI file from MORVA = ERROR: File error.",
+         "The file name \"" + name70 + "\" is longer than the 63 characters the program takes."},
+        {{"READ", "ETS0", "127.0.0.1", name61},
+         "1, Read ETS0 file from MORVA = ERROR: File error.",
+         "The file name \"" + name61 + ".ets\" is longer than the 63 characters the program takes."},
+        {{"127.0.0.1", workDir_ + name70 + ".ini"},
+         "1, Store INI file in MORVA = ERROR: File error.",
+         "The file name \"" + name70 + ".ini\" is longer than the 63 characters the program takes."},
+        {{"MAC3", "127.0.0.1", deep + "demo.mac"},
+         "1, Store MAC file in MORVA = ERROR: File error.",
+         "The folder \"" + deep + "\" is longer than the 255 characters the program takes."},
+        {{"127.0.0.1", wide + std::string(30, 'p') + ".ets"},
+         "1, Store ETS file in ETS0 = ERROR: File error.",
+         "The path \"" + wide + std::string(30, 'p') +
+             ".ets\" is longer than the 255 characters the program "
+             "takes."},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.line);
+        const RunResult run = Run(c.words, sim->TcpPort());
+        EXPECT_EQ(run.out, c.result + "\n\n");
+        EXPECT_EQ(run.exit, 1);
+        EXPECT_EQ(KelvaneLines(run.err), std::vector<std::string>{"kelvane: " + c.line});
+    }
+    EXPECT_EQ(sim->Control().counters().bytesIn, 0);
 }
 
 // A ':' in a Linux name is part of the name, not the mark of a Windows drive.

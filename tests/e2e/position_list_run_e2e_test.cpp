@@ -121,13 +121,15 @@ TEST_F(PositionListRun, AnAutomaticRunMakesItsPassesAndCountsThem) {
     EXPECT_FALSE(Page().isItemEnabled(IDC_POSLIST_ABORT));
 }
 
-// A list file's row with a value blanked would hand the values after the gap to the axes
-// before theirs (X 30, Z 1.5, A 2.75 moved as X 30, Y 1.5, Z 2.75): the file is refused by its
-// line, and Start runs the list loaded before.
+// A list file's row with a value blanked, shorter than the list's other row, would hand the
+// values after the gap to the axes before theirs (X 30, Z 1.5, A 2.75 moved as X 30, Y 1.5,
+// Z 2.75): the file is refused by its line, and Start runs the list loaded before.
 TEST_F(PositionListRun, AFileRowWithAValueBlankedIsRefusedAndStartRunsTheListBefore) {
     Open(3, Automatic(1));
     const std::string path = SettingsPath("blanked.qpl");
-    WriteFile(path, "   30.0000" + std::string(11, ' ') + "     1.5000     2.7500\r\n");
+    WriteFile(path, "   30.0000" + std::string(11, ' ') +
+                        "     1.5000     2.7500\r\n"
+                        "    1.0000     2.0000     3.0000     4.0000\r\n");
     ui::prompter().scriptFile(path);
     ui::prompter().scriptAnswer(ui::Answer::Ok);
     Click(IDC_POSLIST_LOAD);

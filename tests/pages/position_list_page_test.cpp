@@ -801,8 +801,8 @@ const FileEdgeCase kFileEdgeCases[] = {
      }},
     {"mend: a line longer than 127 characters is one row",
      [](PositionListFileEdges& t) {
-         t.Load(std::string(130, ' ') + "1 2 3 5\r\n4\r\n");
-         EXPECT_EQ(Values(), (Rows{{"1", "2", "3", "5"}, {"4", "", "", ""}}));
+         t.Load(std::string(130, ' ') + "1 2 3\r\n4 5 6\r\n");
+         EXPECT_EQ(Values(), (Rows{{"1", "2", "3", ""}, {"4", "5", "6", ""}}));
      }},
     {"mend: a successful load names the file in the settings",
      [](PositionListFileEdges& t) {
@@ -881,82 +881,122 @@ TEST_F(PositionListPage, AFileWithALineThatIsNoRowKeepsTheLoadedList) {
     EXPECT_EQ(g_QplFile, good);
 }
 
-// Between blanks, a value left out of a row would hand the values after it to the axes before
-// theirs. A row of fewer values than the list's other rows, or than its axes, is taken only
-// as the writer writes a row whose last cells are empty; a row of as many values is taken
-// however it is spaced. A heading names columns: text that goes on with numbers is a row whose
-// first value was damaged. Either is refused by its line, as a .csv row with an empty value is.
-TEST_F(PositionListPage, ARowWithAValueLeftOutAndAHeadingWithNumbersAreRefusedByTheirLine) {
+// A list is judged by its own rows, whatever the axes of the controller: one table of lists,
+// each loaded by the Load button on a four-axis and on a two-axis controller, with the same
+// outcome. Rows that all hold as many values are taken however they are spaced (columns
+// aligned by blanks, tabs, blanks after the last value). Where the rows differ, as the writer
+// writes a row whose last cells are empty, a value left out would hand the values after it to
+// the axes before theirs: a row with a gap where a value stood is refused by its line, the
+// widest too, as a .csv row with an empty value is; blanks after the last value never refuse
+// a row. A heading a person wrote above the rows is taken, numbers among its words; a first
+// line that goes on with nothing but numbers is a row whose first value was spoiled.
+TEST_F(PositionListPage, AListIsJudgedByItsOwnRowsWhateverTheAxes) {
     const std::string blank(11, ' ');
     const std::string x30 = "   30.0000";
     const struct {
         const char* name;
-        int axes;
         std::string bytes;
         int line;  // the line refused; 0: taken
         Rows rows;
     } cases[] = {
-        {"Y blanked in the row of a list",
-         4,
-         "    1.0000     2.0000     3.0000     4.0000\r\n" + x30 + blank + "     1.5000     2.7500\r\n",
-         2,
-         {}},
-        {"Y blanked in a list of one row", 4, x30 + blank + "     1.5000     2.7500\r\n", 1, {}},
-        {"X blanked",
-         3,
-         "    1.0000     2.0000     3.0000\r\n" + blank + "     1.5000     2.7500\r\n",
-         2,
-         {}},
-        {"the last value blanked",
-         3,
-         x30 + "     1.5000" + blank + "\r\n    1.0000     2.0000     3.0000\r\n",
-         1,
-         {}},
-        {"two tabs where a value stood", 3, "1\t2\t3\r\n4\t\t6\r\n", 2, {}},
-        {"the same damage in a .csv", 3, "   30,0000;          ;    1,5000\r\n", 1, {}},
-        {"the last value emptied in a .csv", 3, "1;2;3\r\n4;5;\r\n", 2, {}},
-        {"a heading that goes on with numbers", 2, "x  10.0000  20.0000\r\n1 2\r\n3 4\r\n", 1, {}},
-        {"a heading of nan", 2, "nan  10.0000  20.0000\r\n1 2\r\n3 4\r\n", 1, {}},
-        {"a heading with a time stamp's numbers", 2, "x  0  0  0  2024-03-05 08:09:10\r\n1 2\r\n", 1, {}},
-        {"the damage in the second row", 2, "1 2\r\nx  10.0000  20.0000\r\n", 2, {}},
-        {"shorter rows as the writer writes them",
-         4,
-         "    1.0000     2.0000     3.0000\r\n    5.0000\r\n   -6.0000     7.0\r\n",
+        // Taken.
+        {"X/Y columns aligned by blanks",
+         "   10.000        20.000\r\n   30.500        40.250\r\n",
          0,
-         {{"1", "2", "3", ""}, {"5", "", "", ""}, {"-6", "7", "", ""}}},
+         {{"10", "20", "", ""}, {"30.5", "40.25", "", ""}}},
+        {"blanks after the last value",
+         "10 20 \r\n30 40   \r\n",
+         0,
+         {{"10", "20", "", ""}, {"30", "40", "", ""}}},
+        {"the last value blanked among shorter rows",
+         x30 + "     1.5000" + blank + "\r\n    1.0000     2.0000     3.0000\r\n",
+         0,
+         {{"30", "1.5", "", ""}, {"1", "2", "3", ""}}},
+        {"tabs, two between values and after the last",
+         "10\t\t20\t\r\n30\t40\r\n",
+         0,
+         {{"10", "20", "", ""}, {"30", "40", "", ""}}},
         {"whole rows spaced freely",
-         3,
          "1   2\t3\r\n       4          5  6   \r\n",
          0,
          {{"1", "2", "3", ""}, {"4", "5", "6", ""}}},
-        {"a heading of words", 2, "X [mm];Y [mm]\r\n1,5;2\r\n", 0, {{"1.5", "2", "", ""}}},
+        {"the writer's rows with their last cells empty",
+         "    1.0000     2.0000     3.0000\r\n    5.0000\r\n   -6.0000     7.0\r\n",
+         0,
+         {{"1", "2", "3", ""}, {"5", "", "", ""}, {"-6", "7", "", ""}}},
+        {"the writer's ';' form with a lone value",
+         "    1,5000;    2,0000\r\n    3,0000;\r\n",
+         0,
+         {{"1.5", "2", "", ""}, {"3", "", "", ""}}},
+        {"the writer's ',' form",
+         "    1.5000,    2.0000\r\n    3.0000\r\n",
+         0,
+         {{"1.5", "2", "", ""}, {"3", "", "", ""}}},
+        {"the writer's time column",
+         "    1.5000     2.0000  0  0  2024-01-02 03:04:05\r\n    4.0000  0  0  0  \r\n",
+         0,
+         {{"1.5", "2", "0", "0"}, {"4", "0", "0", "0"}}},
+        {"a heading of words", "X [mm];Y [mm]\r\n1,5;2\r\n", 0, {{"1.5", "2", "", ""}}},
+        {"a heading with a number",
+         "Stage 2 positions\r\n   10.000        20.000\r\n",
+         0,
+         {{"10", "20", "", ""}}},
+        {"a heading ending in a number",
+         "Run 3\r\n1 2\r\n3 4\r\n",
+         0,
+         {{"1", "2", "", ""}, {"3", "4", "", ""}}},
+        {"a heading ending in a number above three values", "Run 3\r\n1 2 3\r\n", 0, {{"1", "2", "3", ""}}},
+        {"a heading with a decimal comma", "Positionsliste; Stand 3,5\r\n1;2\r\n", 0, {{"1", "2", "", ""}}},
+        // Refused.
+        {"Y blanked in a row of a list",
+         "    1.0000     2.0000     3.0000     4.0000\r\n" + x30 + blank + "     1.5000     2.7500\r\n",
+         2,
+         {}},
+        {"X blanked", "    1.0000     2.0000     3.0000\r\n" + blank + "     1.5000     2.7500\r\n", 2, {}},
+        {"Y blanked in the widest row",
+         "   12.5000" + blank + "     0.0625\r\n   30.0000    40.1250\r\n   -7.0000\r\n",
+         1,
+         {}},
+        {"two tabs where a value stood", "1\t2\t3\r\n4\t\t6\r\n", 2, {}},
+        {"the same damage in a .csv", "   30,0000;          ;    1,5000\r\n", 1, {}},
+        {"the last value emptied in a .csv", "1;2;3\r\n4;5;\r\n", 2, {}},
+        {"a first row whose first value was spoiled", "x 10.0 20.0 30.0\r\n1 2 3 4\r\n", 1, {}},
+        {"a first row with nan for a value", "1.5 nan 3\r\n1 2 3\r\n", 1, {}},
+        {"a first row of nan and two values", "nan  10.0000  20.0000\r\n1 2\r\n3 4\r\n", 1, {}},
+        {"a first row of a letter and two values", "x  10.0000  20.0000\r\n1 2\r\n3 4\r\n", 1, {}},
+        {"a first row of a spreadsheet's error and a value", "#N/A;10,5\r\n1;2\r\n", 1, {}},
+        {"a first row with a time column", "x  0  0  0  2024-03-05 08:09:10\r\n1 2\r\n", 1, {}},
+        {"the same damage in the second row", "1 2\r\nx  10.0000  20.0000\r\n", 2, {}},
     };
     for (const auto& c : cases) {
-        SCOPED_TRACE(c.name);
-        g_AxisCount = 2;
-        const std::string before = TempPath("before.qpl");
-        WriteFile(before, "8 9\r\n");
-        ASSERT_NE(g_PositionListPage.LoadPositionListFile(before), 0);
-        g_AxisCount = c.axes;
-        const std::string path =
-            TempPath(std::string("damaged") + (c.bytes.find(';') != std::string::npos ? ".csv" : ".qpl"));
-        WriteFile(path, c.bytes);
-        if (c.line == 0) {
-            ui::prompter().reset();
-            ui::prompter().scriptFile(path);
-            Click(IDC_POSLIST_LOAD);
-            EXPECT_TRUE(ui::prompter().messages().empty());
-            EXPECT_EQ(Values(), c.rows);
-            EXPECT_EQ(g_QplFile, path);
-            continue;
+        for (const int axes : {4, 2}) {
+            SCOPED_TRACE(std::string(c.name) + ", " + std::to_string(axes) + " axes");
+            g_AxisCount = 2;
+            const std::string before = TempPath("before.qpl");
+            WriteFile(before, "8 9\r\n");
+            ASSERT_NE(g_PositionListPage.LoadPositionListFile(before), 0);
+            g_AxisCount = axes;
+            const std::string path =
+                TempPath(std::string("list") + (c.bytes.find(';') != std::string::npos ? ".csv" : ".qpl"));
+            WriteFile(path, c.bytes);
+            if (c.line == 0) {
+                ui::prompter().reset();
+                ui::prompter().scriptFile(path);
+                Click(IDC_POSLIST_LOAD);
+                EXPECT_TRUE(ui::prompter().messages().empty());
+                EXPECT_EQ(Values(), c.rows);
+                EXPECT_EQ(g_QplFile, path);
+                continue;
+            }
+            LoadAnsweringOk(path);
+            std::vector<std::string> texts;
+            for (const ui::MessageRequest& m : ui::prompter().messages()) texts.push_back(m.text);
+            EXPECT_EQ(texts,
+                      std::vector<std::string>{"The list was not loaded: line " + std::to_string(c.line) +
+                                               " of the file is no row of positions."});
+            EXPECT_EQ(Values(), (Rows{{"8", "9", "", ""}}));
+            EXPECT_EQ(g_QplFile, before);
         }
-        LoadAnsweringOk(path);
-        std::vector<std::string> texts;
-        for (const ui::MessageRequest& m : ui::prompter().messages()) texts.push_back(m.text);
-        EXPECT_EQ(texts, std::vector<std::string>{"The list was not loaded: line " + std::to_string(c.line) +
-                                                  " of the file is no row of positions."});
-        EXPECT_EQ(Values(), (Rows{{"8", "9", "", ""}}));
-        EXPECT_EQ(g_QplFile, before);
     }
 }
 

@@ -1,11 +1,12 @@
 // Every kind of file the program reads, damaged the same ways: each line deleted, each value
 // emptied, the file cut at every line boundary and inside its last value, a NUL and a lone
 // carriage return put into each line, every section header written otherwise (a letter in
-// another case, a blank inside, its closing bracket lost) or left out. Each damaged file is
-// either refused with its reason, having taken nothing, or taken exactly as the whole file is
-// taken. Where a damaged file may be taken otherwise, the format's table says why. A format
-// adds damage of its own: values lengthened past the reader's field, and values the
-// program's own read of what it stored would refuse, which must be refused before.
+// another case, a blank inside, a bracket lost) or left out. Each damaged file is either
+// refused with its reason, having taken nothing, or taken exactly as the whole file is taken.
+// Where a damaged file may be taken otherwise, the format's table says why. A damaged header
+// is refused by its line, in every language; a header left out by the section the file then
+// lacks. A format adds damage of its own: values lengthened past the reader's field, and
+// values the program's own read of what it stored would refuse, which must be refused before.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -19,6 +20,7 @@
 
 #include "core/ets_image.h"
 #include "core/init_defaults.h"
+#include "core/language.h"
 #include "core/loader_params.h"
 #include "core/parameter_image.h"
 #include "core/settings.h"
@@ -108,7 +110,8 @@ std::vector<std::pair<std::size_t, std::size_t>> NoValues(const std::string&) {
 }
 
 // A section header written otherwise: its last letter in the other case ("[ETS_WHEEl]"), a
-// blank in its middle ("[ETS_WH EEL]"), its closing bracket lost ("[ETS_WHEEL").
+// blank in its middle ("[ETS_WH EEL]"), its closing bracket lost ("[ETS_WHEEL"), its opening
+// bracket lost ("ETS_WHEEL]").
 std::vector<std::string> DamagedHeaders(const std::string& header) {
     std::vector<std::string> damaged;
     const std::size_t letter = header.find_last_of("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz");
@@ -121,6 +124,7 @@ std::vector<std::string> DamagedHeaders(const std::string& header) {
     const std::size_t middle = header.size() / 2;
     damaged.push_back(header.substr(0, middle) + " " + header.substr(middle));
     if (header.ends_with("]")) damaged.push_back(header.substr(0, header.size() - 1));
+    if (header.starts_with("[")) damaged.push_back(header.substr(1));
     return damaged;
 }
 
@@ -214,6 +218,8 @@ struct Format {
     // Reads the bytes from the same state every time: what the program holds afterwards.
     std::function<Taken(const fs::path& dir, const std::string& bytes)> read;
     std::function<const char*(const Variant&)> mayDiffer;
+    // Why the reader takes a damaged header for the header it was (nullptr: it does not).
+    std::function<const char*(const Variant&)> readsAsHeader = [](const Variant&) { return nullptr; };
     // Damage of the format's own, made from the whole file.
     std::function<std::vector<Variant>(const std::string& whole)> ownDamage = [](const std::string&) {
         return std::vector<Variant>{};
@@ -468,7 +474,8 @@ std::vector<Format> Formats() {
         MarkImage();
         WriteAnew(dir / "damaged.vrx", bytes);
         Taken taken;
-        ReadCheckedIniFile(1, (dir / "damaged.vrx").string(), 0, 0, &taken.refusal);
+        // As the batch run reads it: the format told by the file's sections.
+        ReadCheckedIniFile(0, (dir / "damaged.vrx").string(), 0, 0, &taken.refusal);
         taken.held = taken.refusal ? ImageMarks() : IniFileText((dir / "image.ini").string(), 1);
         return taken;
     };
@@ -534,6 +541,13 @@ std::vector<Format> Formats() {
             if (line.starts_with("[") || line.find('=') != std::string::npos) return KeyValue(line);
             return ListFields(line);
         });
+    };
+    cor.readsAsHeader = [](const Variant& v) -> const char* {
+        const std::string line = DamagedLine(v);
+        if (v.lineText.starts_with("[AcData\\") && line + "]" == v.lineText)
+            return "a row section is told by \"[AcData\\\" and its row number, as the Windows program reads "
+                   "it: its closing bracket lost, the line still heads that row";
+        return nullptr;
     };
     cor.mayDiffer = [](const Variant& v) -> const char* {
         const std::string key = v.lineText.substr(0, v.lineText.find('='));
@@ -620,7 +634,7 @@ std::vector<Format> Formats() {
         list.read = [](const fs::path&, const std::string& bytes) {
             int badLine = 0;
             Taken taken;
-            const std::vector<ListFileRow> rows = ParsePositionListFile(bytes, 3, &badLine, &taken.refusal);
+            const std::vector<ListFileRow> rows = ParsePositionListFile(bytes, &badLine, &taken.refusal);
             // As the page refuses it: a line that is no row, or no row at all.
             if (!taken.refusal && (badLine != 0 || rows.empty()))
                 taken.refusal = FileRefusal::Of(FileRefusal::Kind::NoRows);
@@ -638,6 +652,17 @@ std::vector<Format> Formats() {
             if (line.find_first_not_of(" ;,") == std::string::npos)
                 return "a row whose only value is left out is a line without values, which a list skips as "
                        "it skips an empty line: a line left out";
+            // What the row holds before the blanks it ends in, and what the whole row held after that.
+            const std::string kept = line.substr(0, line.find_last_not_of(' ') + 1);
+            const std::string lost = v.lineText.substr(std::min(kept.size(), v.lineText.size()));
+            const std::size_t value = lost.find_first_not_of(' ');
+            const bool lastValueLost = v.lineText.starts_with(kept) && value != 0 &&
+                                       value != std::string::npos &&
+                                       lost.find(' ', value) == std::string::npos;
+            if (line.find_first_of(";,") == std::string::npos && lastValueLost)
+                return "between blanks, a row whose last value is left out is a row of one value fewer, its "
+                       "values on their axes, as the writer writes a row whose last cell is empty: blanks "
+                       "after the last value, as a hand edit leaves them, refuse no row";
             if (v.damage == Damage::ValueEmptied && line.ends_with(";") && line.find(';') + 1 == line.size())
                 return "the writer ends a row of one value with ';', so that its decimal comma is not read "
                        "as "
@@ -702,6 +727,22 @@ class DamagedFiles : public ini_test::IniTest, public testing::WithParamInterfac
     }
 };
 
+// The reason names the line and its text, in each of the three languages.
+void ExpectNamesTheLine(const FileRefusal& refusal, int line, const std::string& text,
+                        const std::string& what) {
+    const int language = g_Language;
+    const std::string number = std::to_string(line);
+    const std::string named[] = {"Line " + number + ", \"" + text + "\", ",
+                                 "Zeile " + number + ", „" + text + "“, ",
+                                 "La ligne " + number + ", « " + text + " », "};
+    for (int l = 0; l < 3; ++l) {
+        g_Language = l;
+        const std::string reason = FileRefusalReason(refusal);
+        EXPECT_TRUE(reason.starts_with(named[l])) << what << ": " << reason;
+    }
+    g_Language = language;
+}
+
 TEST_P(DamagedFiles, AreRefusedOrTakenAsTheWholeFile) {
     const Format format = FormatOf(GetParam());
     ASSERT_FALSE(format.id.empty());
@@ -718,6 +759,16 @@ TEST_P(DamagedFiles, AreRefusedOrTakenAsTheWholeFile) {
         const Taken taken = format.read(dir_, v.bytes);
         if (v.damage == Damage::ReadRefuses) {
             EXPECT_TRUE(taken.refusal) << Describe(v) << ": taken, and a read would refuse it once stored";
+        }
+        // A damaged header is refused, naming its line; one left out, naming what the file lacks.
+        if (v.damage == Damage::HeaderDamaged && format.readsAsHeader(v) == nullptr) {
+            EXPECT_TRUE(taken.refusal) << Describe(v) << ": a damaged header taken";
+            if (taken.refusal) ExpectNamesTheLine(taken.refusal, v.line, DamagedLine(v), Describe(v));
+        }
+        if ((v.damage == Damage::HeaderRemoved || v.damage == Damage::LineDeleted) &&
+            v.lineText.starts_with("[")) {
+            EXPECT_EQ(FileRefusalReason(taken.refusal), "The section " + v.lineText + " is missing.")
+                << Describe(v);
         }
         if (taken.refusal) {
             ++refused;
@@ -791,6 +842,24 @@ TEST_P(DamagedFiles, ARefusalNamesWhatTheFileHolds) {
         "Line " + std::to_string(LineAt(whole, header) + 1) + ", \"" + comment +
             "\", holds \"[\" and is therefore read as a section header, but names no section of the file: " +
             key + " and the other keys after it would not be read.");
+
+    // After every header, a comment that names another section of the file, which the readers
+    // take for that section's header: refused by its line, as what it is.
+    std::vector<std::pair<std::size_t, std::string>> headers;
+    for (const auto& [start, text] : LinesOf(whole))
+        if (text.starts_with("[")) headers.emplace_back(start, text);
+    for (std::size_t h = 0; h < headers.size(); ++h) {
+        const std::string& other = headers[(h + 1) % headers.size()].second;
+        const std::string copied = "; copied from " + other + " of bench 2";
+        const std::size_t end = whole.find("\r\n", headers[h].first) + 2;
+        taken = format.read(dir_, whole.substr(0, end) + copied + "\r\n" + whole.substr(end));
+        const int line = LineAt(whole, end);
+        EXPECT_EQ(FileRefusalReason(taken.refusal),
+                  "Line " + std::to_string(line) + ", \"" + copied + "\", holds the section header " + other +
+                      " and is therefore read as one: what follows it would be read into that section.")
+            << "after " << headers[h].second;
+        ExpectNamesTheLine(taken.refusal, line, copied, "after " + headers[h].second);
+    }
 
     // That key, and the header, in other letter case.
     const std::size_t keyLine = whole.find("\r\n" + key + "=", headerEnd) + 2;

@@ -70,7 +70,7 @@ TEST_P(PositionListFileFormat, WritesTheFixtureByteForByte) {
 // missing ones padded as 0.
 TEST_P(PositionListFileFormat, ReadsTheValuesBack) {
     const FileCase& c = GetParam();
-    const std::vector<ListFileRow> rows = ParsePositionListFile(Fixture(c.fixture), 3);
+    const std::vector<ListFileRow> rows = ParsePositionListFile(Fixture(c.fixture));
     ASSERT_EQ(rows.size(), 3u);
     const std::vector<std::vector<double>> values = {{1.5, 2.0, -3.25}, {12.3456, -0.5, 0.0}, {5.0}};
     for (std::size_t r = 0; r < rows.size(); ++r) {
@@ -127,7 +127,7 @@ TEST(PositionListFileRows, EmptyCellsAndAxisCount) {
 TEST(PositionListFileRows, LoneValueWithDecimalCommaReadsBackAsOne) {
     const std::string bytes = FormatPositionListFile({Cells("1.5", "", "")}, ThreeAxes(kSaveTypeCsv, 1, 0));
     EXPECT_EQ(bytes, "    1,5000;\r\n");
-    const std::vector<ListFileRow> rows = ParsePositionListFile(bytes, 3);
+    const std::vector<ListFileRow> rows = ParsePositionListFile(bytes);
     ASSERT_EQ(rows.size(), 1u);
     ASSERT_EQ(rows[0].count, 1);
     EXPECT_DOUBLE_EQ(rows[0].values[0], 1.5);
@@ -183,23 +183,23 @@ TEST(PositionListFileLines, NumbersOfALine) {
 }
 
 TEST(PositionListFileLines, FileSkipsLinesWithoutNumbersAndTakesLongLinesWhole) {
-    const std::string text = "X;Y;Z\r\n1;2;3\r\n\r\n" + std::string(200, ' ') + "4 5 7\n6\r\nend\r\n";
+    const std::string text = "X;Y;Z\r\n1;2;3\r\n\r\n" + std::string(200, ' ') + "4 5 7\n6 8 9\r\nend\r\n";
     int badLine = -1;
-    const std::vector<ListFileRow> rows = ParsePositionListFile(text, 0, &badLine);
+    const std::vector<ListFileRow> rows = ParsePositionListFile(text, &badLine);
     // Only the first line may be a heading: the text at the end is no row.
     EXPECT_EQ(badLine, 6);
     ASSERT_EQ(rows.size(), 3u);
     EXPECT_EQ(rows[0].count, 3);
     EXPECT_EQ(rows[1].count, 3);
     EXPECT_DOUBLE_EQ(rows[1].values[0], 4.0);
-    EXPECT_EQ(rows[2].count, 1);
+    EXPECT_EQ(rows[2].count, 3);
     EXPECT_DOUBLE_EQ(rows[2].values[0], 6.0);
 }
 
 // Every list the writer writes loads whole, with each row's values where the writer put them:
 // rows with their last cells empty (written shorter), empty cells before filled ones (written
 // as 0), values of every width in units of any decimals, in every save type, with and without
-// the time column, read on a list of the file's axes or of four.
+// the time column.
 TEST(PositionListFileRows, EveryListTheWriterWritesLoadsAsWritten) {
     const char* const values[] = {"0", "-0.5", "7", "123456.789", "-1000000", "0.00004"};
     const int decimalSets[][4] = {{4, 1, 4, 4}, {0, 0, 0, 0}, {6, 3, 0, 2}};
@@ -224,24 +224,21 @@ TEST(PositionListFileRows, EveryListTheWriterWritesLoadsAsWritten) {
                     format.axisCount = axes;
                     std::copy(std::begin(decimals), std::end(decimals), format.decimals);
                     const std::string bytes = FormatPositionListFile(rows, format);
-                    for (const int listAxes : {axes, 4}) {
-                        SCOPED_TRACE(bytes);
-                        int badLine = -1;
-                        FileRefusal refusal;
-                        const std::vector<ListFileRow> read =
-                            ParsePositionListFile(bytes, listAxes, &badLine, &refusal);
-                        ASSERT_FALSE(refusal);
-                        ASSERT_EQ(badLine, 0);
-                        ASSERT_EQ(read.size(), rows.size());
-                        for (std::size_t r = 0; r < rows.size(); ++r) {
-                            int last = axes;
-                            while (rows[r][static_cast<std::size_t>(last)].empty()) --last;
-                            ASSERT_EQ(read[r].count, timeStamp != 0 ? 4 : last) << "row " << r;
-                            for (int axis = 0; axis < last; ++axis) {
-                                const double want = CellValue(rows[r][static_cast<std::size_t>(axis + 1)]);
-                                EXPECT_NEAR(read[r].values[axis], want, 0.5 * std::pow(10.0, -decimals[axis]))
-                                    << "row " << r << " axis " << axis;
-                            }
+                    SCOPED_TRACE(bytes);
+                    int badLine = -1;
+                    FileRefusal refusal;
+                    const std::vector<ListFileRow> read = ParsePositionListFile(bytes, &badLine, &refusal);
+                    ASSERT_FALSE(refusal);
+                    ASSERT_EQ(badLine, 0);
+                    ASSERT_EQ(read.size(), rows.size());
+                    for (std::size_t r = 0; r < rows.size(); ++r) {
+                        int last = axes;
+                        while (rows[r][static_cast<std::size_t>(last)].empty()) --last;
+                        ASSERT_EQ(read[r].count, timeStamp != 0 ? 4 : last) << "row " << r;
+                        for (int axis = 0; axis < last; ++axis) {
+                            const double want = CellValue(rows[r][static_cast<std::size_t>(axis + 1)]);
+                            EXPECT_NEAR(read[r].values[axis], want, 0.5 * std::pow(10.0, -decimals[axis]))
+                                << "row " << r << " axis " << axis;
                         }
                     }
                 }

@@ -126,7 +126,7 @@ int CDialog5::LoadPositionListFile(std::string path) {
     int badLine = 0;
     FileRefusal refusal;
     const std::vector<ListFileRow> rows =
-        bytes ? ParsePositionListFile(*bytes, g_AxisCount, &badLine, &refusal) : std::vector<ListFileRow>{};
+        bytes ? ParsePositionListFile(*bytes, &badLine, &refusal) : std::vector<ListFileRow>{};
     // A file whose lines break the rules of a text file (cut inside its last line, a NUL, a
     // stray carriage return), one with a line that is no row, is no list (or a damaged one),
     // one without rows a file cut to nothing or to its heading: the list loaded before
