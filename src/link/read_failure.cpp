@@ -131,10 +131,13 @@ void NoteReadFailure() {
 }
 
 void NoteIdentificationFailure(int result) {
-    ReadFailure failure = LastExchangeFailure();
-    if (result == MORVA_ERR_COMM && failure.kind == ReadFailure::Kind::NotAnAnswer)
-        failure.kind = ReadFailure::Kind::OutOfStep;
-    NoteReadFailure(std::move(failure));
+    NoteIdentificationFailure(result, LastExchangeFailure());
+}
+
+void NoteIdentificationFailure(int result, ReadFailure lastQuestion) {
+    if (result == MORVA_ERR_COMM && lastQuestion.kind == ReadFailure::Kind::NotAnAnswer)
+        lastQuestion.kind = ReadFailure::Kind::OutOfStep;
+    NoteReadFailure(std::move(lastQuestion));
 }
 
 void NoteUnaskedLine() {

@@ -88,6 +88,8 @@ void NoteReadFailure();
 // its last question got, or, where that reply came and the result is MORVA_ERR_COMM, as
 // identities that differed from one another: replies out of step.
 void NoteIdentificationFailure(int result);
+// The same for the identification whose last question got what lastQuestion holds.
+void NoteIdentificationFailure(int result, ReadFailure lastQuestion);
 
 // The transfer's count of lines the driver dropped as unasked grew: noted as the newest
 // such line after the question whose reply was taken before it (the driver tells both),

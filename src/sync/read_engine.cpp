@@ -41,6 +41,16 @@ constexpr int kReadEstimatePerAxis = 52;
 constexpr int kReadEstimateEts = 130;
 constexpr int kReadAllEstimateGroups = 40;
 
+// What the last question of the stage-memory read's identification inside a parameter read
+// got: an identity other than the read's shows replies out of step up to that question.
+thread_local ReadFailure t_identifiedUpTo;
+
+int IdentifyWithinRead() {
+    const int result = QueryControllerVersion();
+    t_identifiedUpTo = LastExchangeFailure();
+    return result;
+}
+
 void RefreshAxisPagesFor(int axis) {
     g_CurrentAxis = axis;
     g_DialogAxisSetup.m_nAxis = axis;
@@ -257,11 +267,12 @@ int CDialogLoadSave::ReadParameters(int firstAxis, int lastAxis, int withEts) {
     if (withEts != 0) {
         // Its identification is held against this one below, never asked again: a second
         // identity would hide that the replies before it were out of step.
-        ReadEtsIdentified(-1, QueryControllerVersion);
+        const ExchangeWatch etsWatch;
+        ReadEtsIdentified(-1, IdentifyWithinRead);
         // Another identity means replies out of step with their questions: the rows that
         // follow would skip or ask what the controller does not have.
         if (!(CurrentControllerIdentity() == identity)) {
-            NoteIdentificationFailure(MORVA_ERR_COMM);
+            NoteIdentificationFailure(MORVA_ERR_COMM, t_identifiedUpTo);
             read.Fail(-1, "Identification", "Read Error");
         }
         // The parameter file holds the stage-memory mode: one the controller did not give, or
@@ -270,6 +281,10 @@ int CDialogLoadSave::ReadParameters(int firstAxis, int lastAxis, int withEts) {
             NoteReadFailure(EtsModeFailure());
             read.Fail(-1, "EtsMode", EtsModeRefusal() ? "Invalid Value" : "Wrong number of arguments");
         }
+        // A reply after these that was no answer, or a line that came unasked, leaves the read
+        // not whole (below): the read names what the stage-memory read noted first, which
+        // keeps its failures apart from this read's.
+        if (!etsWatch.Whole()) NoteReadFailure(EtsReadFailure());
     }
     ReadMotionRows(read);
     ReadEncoderRows(read);

@@ -232,6 +232,25 @@ TEST_F(BatchReadFailure, AModeReplyLostOrCutIsNoModeTheFileRefuses) {
     for (const ReadFault& c : cases) ExpectFailure(c);
 }
 
+// A fault in the stage-memory part of a parameter READ is named by its own question, not by
+// the read's last one with its right answer ("?usteps").
+TEST_F(BatchReadFailure, AFaultInTheStageMemoryPartOfAParameterReadNamesItsQuestion) {
+    const ReadFault cases[] = {
+        {BatchRead::Ini, "?etsparam:garbage",
+         "the reply to \"?etsparam 0\" does not fit it: \"#%&~garbage~&%#\""},
+        {BatchRead::Ini, "?etsmotorsteps:reply=1 2",
+         "the reply to \"?etsmotorsteps 0\" does not fit it: \"1 2\""},
+        {BatchRead::Ini, "?etsencperiod:reply=abc",
+         "the reply to \"?etsencperiod x 0 16\" does not fit it: \"abc\""},
+        // The third identification of the run, the stage-memory read's own: its replies, not
+        // those of the stage memory behind it, were out of step.
+        {BatchRead::Ini, "?motortype@3:reply=abc",
+         "the controller identified itself otherwise during the read: its replies up to \"?save\" were "
+         "out of step with their questions"},
+    };
+    for (const ReadFault& c : cases) ExpectFailure(c);
+}
+
 // The quiet rows and the encoder lists of a controller with a network address. A READ
 // whose reply to one of them was lost used to end "Successful" with the program's default in
 // the file (an address of 0.0.0.0, which a store then sets).
