@@ -251,6 +251,19 @@ TEST_F(BatchReadFailure, AFaultInTheStageMemoryPartOfAParameterReadNamesItsQuest
     for (const ReadFault& c : cases) ExpectFailure(c);
 }
 
+// A question sent between settings, or with another question in one command, is named by
+// itself: the target window's between the resolution settings around it, and each of the
+// analog outputs' two questions by the reply that answers it.
+TEST_F(BatchReadFailure, AQuestionSentWithOtherLinesIsNamedByItself) {
+    const ReadFault cases[] = {
+        {BatchRead::Ini, "?twi@2:reply=abc", "the reply to \"?twi y\" does not fit it: \"abc\""},
+        {BatchRead::Ini, "?twi@2:none", "no whole reply to \"?twi y\" came in time"},
+        {BatchRead::Ini, "?anaout@1:reply=abc", "the reply to \"?anaout p 0\" does not fit it: \"abc\""},
+        {BatchRead::Ini, "?anaout@2:reply=abc", "the reply to \"?anaout p 1\" does not fit it: \"abc\""},
+    };
+    for (const ReadFault& c : cases) ExpectFailure(c);
+}
+
 // The quiet rows and the encoder lists of a controller with a network address. A READ
 // whose reply to one of them was lost used to end "Successful" with the program's default in
 // the file (an address of 0.0.0.0, which a store then sets).
