@@ -216,6 +216,9 @@ TEST_F(BatchReadFailure, ATextThatMayBeNoAnswerNamesTheLineThatShowsIt) {
          "have been its answer"},
         {BatchRead::Cor0, "?corrsn:reply=abc:once",
          "the two replies to \"?corrsn x\" differ: \"abc\" and \"\""},
+        // The key functions' text is empty.
+        {BatchRead::Ini, "?keyfunctext:reply=abc:once",
+         "the two replies to \"?keyfunctext\" differ: \"abc\" and \"\""},
     };
     for (const ReadFault& c : cases) ExpectFailure(c);
 }
