@@ -165,7 +165,7 @@ void CDialogConnect::ConnectSucceeded(int wParam) {
     SetStatusDisplay(2);
     wnd->check(IDC_CONNECT_BUTTON, true);
     bool transferred = false;
-    bool readStopped = false;
+    bool readFailed = false;
     m_nSetupTransfer = -1;
     if (g_BootLoaderMode == 0 && g_TerminalMode == 0) {
         if (g_ScanEtsOnConnect != 0 && g_BatchAction == 0 && g_ConnectHooks.scanEts) {
@@ -180,7 +180,7 @@ void CDialogConnect::ConnectSucceeded(int wParam) {
                 m_nSetupTransfer = g_ConnectHooks.transferSetup(g_SendSetupOnConnect != 0) ? 1 : 0;
             g_Settings.ShowErrorProtocol = showErrors;
             transferred = true;
-            readStopped = g_SendSetupOnConnect == 0 && ui::heldWorkAborted();
+            readFailed = g_SendSetupOnConnect == 0 && (m_nSetupTransfer == 0 || ui::heldWorkAborted());
             // A transfer cut short (STOP, Esc, a line that timed out) may have left the
             // units it noted behind the controller's: they are asked again before use.
             if (m_nSetupTransfer == 0) ControllerUnitsMayHaveChanged();
@@ -205,9 +205,9 @@ void CDialogConnect::ConnectSucceeded(int wParam) {
             page->Show();
         });
     }
-    // A read that STOP or Esc cut short leaves values on the pages the controller did not
-    // give: the message line says so, as Read Controller does.
-    if (readStopped) ShowControllerVersionLine(g_TextLoadSave[kTextReadFailed]);
+    // A read that failed, or that STOP or Esc cut short, leaves values on the pages the
+    // controller did not give: the message line says so, as Read Controller does.
+    if (readFailed) ShowControllerVersionLine(g_TextLoadSave[kTextReadFailed]);
     g_WorkerBusy = 0;
     g_PollingSuspended = 0;
     g_Connecting = 0;

@@ -175,6 +175,10 @@ bool DriverLinkLost() {
 
 void ReplyNotAnAnswer() {
     ++g_exchangeBreaks;
+    ReplyToAskAgain();
+}
+
+void ReplyToAskAgain() {
     if (DriverReady()) g_Driver->TVQ_SetOutOfStep();
 }
 

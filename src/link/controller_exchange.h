@@ -67,6 +67,9 @@ bool DriverLinkLost();
 // answer still on its way reaches no one (driver/README.md, "Late replies"), and the
 // transfer under way learns of it through its ExchangeWatch.
 void ReplyNotAnAnswer();
+// The same for a reply to a question that is then asked again: the driver is told, but the
+// transfer is judged by what the question asked again gets.
+void ReplyToAskAgain();
 
 // A step of the transfer under way that did not do what it was to do although every
 // exchange of it went (a setting put back that the controller does not report back): the

@@ -1,5 +1,7 @@
 #include "link/read_failure.h"
 
+#include <algorithm>
+#include <deque>
 #include <utility>
 
 #include "../../driver/morva_exports.h"
@@ -16,19 +18,35 @@ struct Exchange {
     bool command = true;
     int result = 0;
     std::string reply;
+    // The command's further lines that ask, whose replies reads without a command take.
+    std::deque<std::string> later;
 };
 
 thread_local Exchange t_lastExchange;
 thread_local ReadFailureScope* t_innermost = nullptr;
 
-// The line of a command that asks: its last (the lines before it are settings, or the
-// line feed that wakes the controller).
+// The lines of a command that ask, in the order their replies come: every line but a
+// setting, the no-operation "nn" and an empty line. A command that asks nothing of them (a
+// setting that replies) is named by its last line.
+std::deque<std::string> QuestionsOf(const std::string& command) {
+    std::deque<std::string> asking;
+    std::string last;
+    for (std::size_t at = 0; at < command.size();) {
+        const std::size_t end = std::min(command.find_first_of("\r\n", at), command.size());
+        std::string line = command.substr(at, end - at);
+        at = end + 1;
+        if (line.empty()) continue;
+        last = line;
+        if (line[0] != '!' && line != "nn") asking.push_back(std::move(line));
+    }
+    if (asking.empty() && !last.empty()) asking.push_back(std::move(last));
+    return asking;
+}
+
+// The line whose reply a command's exchange takes: its first that asks.
 std::string QuestionOf(const std::string& command) {
-    const std::size_t end = command.find_last_not_of("\r\n");
-    if (end == std::string::npos) return {};
-    const std::size_t before = command.find_last_of("\r\n", end);
-    const std::size_t begin = before == std::string::npos ? 0 : before + 1;
-    return command.substr(begin, end + 1 - begin);
+    std::deque<std::string> asking = QuestionsOf(command);
+    return asking.empty() ? std::string() : std::move(asking.front());
 }
 
 std::string Quoted(const std::string& text) {
@@ -88,8 +106,13 @@ ReadFailure ReadFailure::Disagreement(const std::string& command, std::string fi
 void RecordExchange(const std::string& command, int result, const std::string& reply) {
     Exchange& last = t_lastExchange;
     if (!command.empty()) {
-        last.question = QuestionOf(command);
+        last.later = QuestionsOf(command);
+        last.question = last.later.empty() ? std::string() : std::move(last.later.front());
+        if (!last.later.empty()) last.later.pop_front();
         last.command = true;
+    } else if (!last.later.empty()) {
+        last.question = std::move(last.later.front());
+        last.later.pop_front();
     }
     last.result = result;
     last.reply = result == 0 ? reply : std::string();
@@ -97,7 +120,7 @@ void RecordExchange(const std::string& command, int result, const std::string& r
 
 bool DriverReadAnswered(const char* exportName, int result) {
     if (result == 0) return true;
-    t_lastExchange = Exchange{exportName, false, result, {}};
+    t_lastExchange = Exchange{exportName, false, result, {}, {}};
     NoteReadFailure();
     return false;
 }
@@ -131,10 +154,13 @@ void NoteReadFailure() {
 }
 
 void NoteIdentificationFailure(int result) {
-    ReadFailure failure = LastExchangeFailure();
-    if (result == MORVA_ERR_COMM && failure.kind == ReadFailure::Kind::NotAnAnswer)
-        failure.kind = ReadFailure::Kind::OutOfStep;
-    NoteReadFailure(std::move(failure));
+    NoteIdentificationFailure(result, LastExchangeFailure());
+}
+
+void NoteIdentificationFailure(int result, ReadFailure lastQuestion) {
+    if (result == MORVA_ERR_COMM && lastQuestion.kind == ReadFailure::Kind::NotAnAnswer)
+        lastQuestion.kind = ReadFailure::Kind::OutOfStep;
+    NoteReadFailure(std::move(lastQuestion));
 }
 
 void NoteUnaskedLine() {

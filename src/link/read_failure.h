@@ -27,9 +27,10 @@ struct ReadFailure {
         Disagreed,    // a text asked twice gave two replies (reply and other)
     };
     Kind kind = Kind::None;
-    // The question as sent, its last line where several went out as one ("?etsscan" of
-    // "nn\r!etsmode 4\r?etsscan\r"); with command false the name of a driver export that
-    // asked it.
+    // The question as sent, its line that asks where several went out as one ("?etsscan" of
+    // "nn\r!etsmode 4\r?etsscan\r", "?twi x" of "!resolution6\r?twi x\r!resolution4\r"; the
+    // first of several questions, a read without a command the next); with command false
+    // the name of a driver export that asked it.
     std::string question;
     bool command = true;
     std::string reply;
@@ -49,8 +50,9 @@ struct ReadFailure {
     static ReadFailure Disagreement(const std::string& command, std::string first, std::string second);
 };
 
-// The exchange just made on this thread: its question (the previous one's for a read
-// without a command), the driver's result and the reply line.
+// The exchange just made on this thread: its question (for a read without a command the
+// previous command's next line that asks, else the previous one's), the driver's result and
+// the reply line.
 void RecordExchange(const std::string& command, int result, const std::string& reply);
 // A driver export a read called to ask the controller (its name, "TVQ_GetVel"): true for
 // result 0; otherwise the call is recorded as the thread's last exchange and noted as a
@@ -88,6 +90,8 @@ void NoteReadFailure();
 // its last question got, or, where that reply came and the result is MORVA_ERR_COMM, as
 // identities that differed from one another: replies out of step.
 void NoteIdentificationFailure(int result);
+// The same for the identification whose last question got what lastQuestion holds.
+void NoteIdentificationFailure(int result, ReadFailure lastQuestion);
 
 // The transfer's count of lines the driver dropped as unasked grew: noted as the newest
 // such line after the question whose reply was taken before it (the driver tells both),

@@ -4,11 +4,13 @@
 // the rows of the read table share. The rows themselves run in their transfer order,
 // split by topic over the read_table_*.cpp files.
 #include <climits>
+#include <functional>
 #include <optional>
 #include <string>
 
 #include "core/parameter_image.h"
 #include "link/controller_identity.h"
+#include "link/read_failure.h"
 #include "sync/controller_model.h"
 #include "sync/error_protocol.h"
 
@@ -81,21 +83,51 @@ class ParameterRead {
     void AxisNumber(const char* format, int replySize, int timeoutMs, const char* name,
                     double AxisParams::*field, double lo = -1e300, double hi = 1e300);
 
-    // Per-axis rows of the soft kind: a failed exchange is noted without counting, a
-    // reply without a number counts as "Insufficient Arguments"; no axis letters.
+    // How the question of a row that a controller may not know ended (the quiet and soft
+    // rows, which leave such a controller's read whole).
+    enum class Asked {
+        Fits,     // a reply that fits came
+        Unknown,  // the controller says it does not know the question
+        NoReply,  // no reply came, asked again too: noted as what the read did not get
+        NoFit,    // a reply that does not fit came, asked again too: noted
+    };
+
+    // The question of such a row. A reply lost or spoilt on the line is not a question the
+    // controller does not know: the question is asked again when no reply that fits came,
+    // and only a controller that then says it does not know it (it answers no such
+    // question, and "?err" gives "unknown keyword") keeps the row's tolerance. Otherwise the
+    // row counts a failure (Missed), which names the question.
+    template <class Parse>
+    auto AskKnown(const std::string& command, int replySize, int timeoutMs, Parse parse, Asked& asked)
+        -> decltype(parse(std::string())) {
+        decltype(parse(std::string())) value;
+        asked = AskKnownReply(command, replySize, timeoutMs, [&](const std::string& reply) {
+            value = parse(reply);
+            return value.has_value();
+        });
+        return value;
+    }
+
+    // The protocol line of such a row's question that gave no value, without axis letter:
+    // for a controller that does not know it, none (quiet rows), "No Reply" not counted
+    // (soft rows) or counted; for no reply "No Reply", for a reply that does not fit
+    // notFitMessage under notFitName, both counted.
+    enum class WhenUnknown { Quiet, Noted, Counted };
+    void Missed(Asked asked, WhenUnknown unknown, const char* name, const char* notFitName,
+                const char* notFitMessage);
+
+    // Per-axis rows of the soft kind (AskKnown): a controller that does not know the question
+    // is noted "No Reply" without counting; no reply counts as "No Reply", a reply without a
+    // number as "Insufficient Arguments"; no axis letters.
     template <class Parse, class Store>
     void AxisSoft(const char* format, const char* name, const char* insufficientName, Parse parse,
                   Store store) {
         ForAxes([&](int axis, AxisParams& p) {
-            std::string reply;
-            if (!Ask(AxisCommand(format, axis), 128, 200, reply)) {
-                Note(-1, name, "No Reply");
-                return;
-            }
-            if (const auto value = parse(reply)) {
+            Asked asked = Asked::Fits;
+            if (const auto value = AskKnown(AxisCommand(format, axis), 128, 200, parse, asked)) {
                 store(p, *value);
             } else {
-                Fail(-1, insufficientName, "Insufficient Arguments");
+                Missed(asked, WhenUnknown::Noted, name, insufficientName, "Insufficient Arguments");
             }
         });
     }
@@ -109,10 +141,15 @@ class ParameterRead {
     std::optional<int> GlobalInt(const char* command, int replySize, int timeoutMs, const char* name);
 
   private:
+    Asked AskKnownReply(const std::string& command, int replySize, int timeoutMs,
+                        const std::function<bool(const std::string&)>& fits);
+
     int m_nFirst;
     int m_nLast;
     int m_nFailures = 0;
     ErrorProtocolWindow* m_pProtocol;
+    // What the last question of AskKnown that gave no value got.
+    ReadFailure m_Missed;
 };
 
 // The rows of the read table, in transfer order: axis set-up, limit switches,

@@ -41,6 +41,16 @@ constexpr int kReadEstimatePerAxis = 52;
 constexpr int kReadEstimateEts = 130;
 constexpr int kReadAllEstimateGroups = 40;
 
+// What the last question of the stage-memory read's identification inside a parameter read
+// got: an identity other than the read's shows replies out of step up to that question.
+thread_local ReadFailure t_identifiedUpTo;
+
+int IdentifyWithinRead() {
+    const int result = QueryControllerVersion();
+    t_identifiedUpTo = LastExchangeFailure();
+    return result;
+}
+
 void RefreshAxisPagesFor(int axis) {
     g_CurrentAxis = axis;
     g_DialogAxisSetup.m_nAxis = axis;
@@ -73,6 +83,57 @@ std::string ParameterRead::AxisCommand(const char* format, int axis) {
 
 bool ParameterRead::Ask(const std::string& command, int replySize, int timeoutMs, std::string& reply) {
     return AskController(command, reply, replySize, timeoutMs) == 0;
+}
+
+namespace {
+
+// The error a controller keeps for a question it does not know, which it does not answer.
+constexpr int kUnknownKeyword = 4;
+
+// Whether the controller says that it did not know the question asked last.
+bool ControllerSaysUnknown() {
+    std::string reply;
+    if (AskController("?err\r", reply, 32, 250) != 0) return false;
+    const auto error = OneInt(reply);
+    if (!error) ReplyToAskAgain();
+    return error == kUnknownKeyword;
+}
+
+}  // namespace
+
+ParameterRead::Asked ParameterRead::AskKnownReply(const std::string& command, int replySize, int timeoutMs,
+                                                  const std::function<bool(const std::string&)>& fits) {
+    for (int attempt = 1;; ++attempt) {
+        std::string reply;
+        const int result = AskController(command, reply, replySize, timeoutMs);
+        if (result == 0 && fits(reply)) return Asked::Fits;
+        // What the question got, before "?err" is asked.
+        m_Missed = LastExchangeFailure();
+        // Its answer may still come behind a reply that does not fit: it reaches no one.
+        if (result == 0) ReplyToAskAgain();
+        // A link lost or a read stopped asks nothing more.
+        if (!ExchangeBroken(result)) {
+            if (ControllerSaysUnknown()) return Asked::Unknown;
+            if (attempt == 1) continue;
+        }
+        return result == 0 ? Asked::NoFit : Asked::NoReply;
+    }
+}
+
+void ParameterRead::Missed(Asked asked, WhenUnknown unknown, const char* name, const char* notFitName,
+                           const char* notFitMessage) {
+    if (asked == Asked::Fits) return;
+    if (asked == Asked::Unknown && unknown != WhenUnknown::Counted) {
+        if (unknown == WhenUnknown::Noted) Note(-1, name, "No Reply");
+        return;
+    }
+    // The question's failure, not the "?err" asked after it.
+    NoteReadFailure(m_Missed);
+    if (asked == Asked::NoFit) {
+        Fail(-1, notFitName, notFitMessage);
+    } else {
+        Fail(-1, name, "No Reply");
+    }
 }
 
 void ParameterRead::Fail(int axis, const char* name, const char* message) {
@@ -206,11 +267,12 @@ int CDialogLoadSave::ReadParameters(int firstAxis, int lastAxis, int withEts) {
     if (withEts != 0) {
         // Its identification is held against this one below, never asked again: a second
         // identity would hide that the replies before it were out of step.
-        ReadEtsIdentified(-1, QueryControllerVersion);
+        const ExchangeWatch etsWatch;
+        ReadEtsIdentified(-1, IdentifyWithinRead);
         // Another identity means replies out of step with their questions: the rows that
         // follow would skip or ask what the controller does not have.
         if (!(CurrentControllerIdentity() == identity)) {
-            NoteIdentificationFailure(MORVA_ERR_COMM);
+            NoteIdentificationFailure(MORVA_ERR_COMM, t_identifiedUpTo);
             read.Fail(-1, "Identification", "Read Error");
         }
         // The parameter file holds the stage-memory mode: one the controller did not give, or
@@ -219,6 +281,10 @@ int CDialogLoadSave::ReadParameters(int firstAxis, int lastAxis, int withEts) {
             NoteReadFailure(EtsModeFailure());
             read.Fail(-1, "EtsMode", EtsModeRefusal() ? "Invalid Value" : "Wrong number of arguments");
         }
+        // A reply after these that was no answer, or a line that came unasked, leaves the read
+        // not whole (below): the read names what the stage-memory read noted first, which
+        // keeps its failures apart from this read's.
+        if (!etsWatch.Whole()) NoteReadFailure(EtsReadFailure());
     }
     ReadMotionRows(read);
     ReadEncoderRows(read);

@@ -6,7 +6,9 @@
 #include "core/settings.h"
 #include "link/controller_exchange.h"
 #include "link/morva_driver.h"
+#include "link/read_failure.h"
 #include "platform/codepage.h"
+#include "sync/controller_queries.h"
 #include "sync/parameter_read.h"
 #include "sync/reply_patterns.h"
 
@@ -57,11 +59,13 @@ void ReadKeyFunctions(ParameterRead& read) {
             g_HdiSettings.KeyFunc[n - 1] = (*pair)[0];
             g_HdiSettings.KeyFuncParam[n - 1] = (*pair)[1];
         }
-        std::string reply;
-        if (ParameterRead::Ask("?keyfunctext\r", 127, 150, reply)) {
-            g_HdiSettings.KeyFuncText = cp1252::toUtf8(reply.substr(0, 63));
+        // A text takes any line: it is taken only when two asks agree.
+        if (const auto text = AskAgreedText("?keyfunctext\r", 127, 150)) {
+            g_HdiSettings.KeyFuncText = cp1252::toUtf8(text->substr(0, 63));
         } else {
-            read.Fail(-1, "KeyFuncText", "No Reply");
+            // Two replies that differ, or one that did not come.
+            const bool replied = LastExchangeFailure().kind == ReadFailure::Kind::NotAnAnswer;
+            read.Fail(-1, "KeyFuncText", replied ? "Read Error" : "No Reply");
         }
     }
     if (g_FeatKeyFunctions != 0) {

@@ -16,23 +16,29 @@ std::size_t At(int axis) {
     return static_cast<std::size_t>(axis);
 }
 
-// An encoder list "?enc...\r": one value per axis from X on, taken only when it reaches
-// the last axis of the range. Nothing when the exchange failed.
-std::optional<FourInts> EncoderList(const ParameterRead& read, const char* command, int timeoutMs,
-                                    bool& replied) {
-    std::string reply;
-    replied = ParameterRead::Ask(command, 127, timeoutMs, reply);
-    FourInts values{};
-    if (!replied || IntList(reply, values) <= read.Last()) return std::nullopt;
+// An encoder list "?enc...\r": one value per axis from X on, fitting only when it reaches
+// the last axis of the range, asked as the quiet rows are (AskKnown). A list that gives no
+// value counts under the name as "No Reply" or "Insufficient Arguments"; a controller that
+// does not know the question is counted as well with unknown Counted.
+std::optional<FourInts> EncoderList(ParameterRead& read, const char* command, int timeoutMs, const char* name,
+                                    ParameterRead::WhenUnknown unknown) {
+    ParameterRead::Asked asked = ParameterRead::Asked::Fits;
+    const auto values = read.AskKnown(
+        command, 127, timeoutMs,
+        [&read](const std::string& reply) -> std::optional<FourInts> {
+            FourInts list{};
+            if (IntList(reply, list) <= read.Last()) return std::nullopt;
+            return list;
+        },
+        asked);
+    read.Missed(asked, unknown, name, name, "Insufficient Arguments");
     return values;
 }
 
 void ReadEncoderList(ParameterRead& read, const char* command, int timeoutMs, const char* name,
-                     int AxisParams::*field) {
-    bool replied = false;
-    const auto values = EncoderList(read, command, timeoutMs, replied);
-    if (!replied && name != nullptr) read.Fail(-1, name, "No Reply");
-    if (values) read.ForAxes([&](int axis, AxisParams& p) { p.*field = (*values)[At(axis)]; });
+                     ParameterRead::WhenUnknown unknown, int AxisParams::*field) {
+    if (const auto values = EncoderList(read, command, timeoutMs, name, unknown))
+        read.ForAxes([&](int axis, AxisParams& p) { p.*field = (*values)[At(axis)]; });
 }
 
 // A global reply of the scan rows: "No Reply" or "Read Error", without axis letter.
@@ -52,24 +58,22 @@ auto ScanQuery(ParameterRead& read, const std::string& command, int timeoutMs, c
 void ReadEncoderTypes(ParameterRead& read) {
     const double fw = g_FirmwareVersion;
     const bool typeList = (TypeHas(6) && fw >= 1.587) || fw >= 1.6;
+    // "?enctype" counts a controller that does not answer it; the other lists are quiet.
+    using When = ParameterRead::WhenUnknown;
     if (typeList) {
-        ReadEncoderList(read, "?enctype\r", 150, "EncType", &AxisParams::EncType);
+        ReadEncoderList(read, "?enctype\r", 150, "EncType", When::Counted, &AxisParams::EncType);
         if (fw > 1.58701) {
-            bool replied = false;
-            const auto values = EncoderList(read, "?enctype 1\r", 150, replied);
-            if (!replied) read.Fail(-1, "EncType 1", "No Reply");
-            if (values)
+            if (const auto values = EncoderList(read, "?enctype 1\r", 150, "EncType 1", When::Counted))
                 read.ForAxes([&](int axis, AxisParams&) { g_AxisEncoderType[axis] = (*values)[At(axis)]; });
         }
     } else {
-        bool replied = false;
-        if (const auto values = EncoderList(read, "?encttl\r", 150, replied))
+        if (const auto values = EncoderList(read, "?encttl\r", 150, "EncType", When::Quiet))
             read.ForAxes([&](int axis, AxisParams& p) { p.EncType = (*values)[At(axis)] == 1 ? 1 : 0; });
     }
-    ReadEncoderList(read, "?encdir\r", 100, nullptr, &AxisParams::EncDir);
-    ReadEncoderList(read, "?encnas\r", 100, nullptr, &AxisParams::EncNas);
+    ReadEncoderList(read, "?encdir\r", 100, "EncDir", When::Quiet, &AxisParams::EncDir);
+    ReadEncoderList(read, "?encnas\r", 100, "EncNas", When::Quiet, &AxisParams::EncNas);
     if (fw >= 1.8 || (TypeHas(4) && fw >= 1.79))
-        ReadEncoderList(read, "?encsearchdir\r", 100, nullptr, &AxisParams::EncSearchDir);
+        ReadEncoderList(read, "?encsearchdir\r", 100, "EncSearchDir", When::Quiet, &AxisParams::EncSearchDir);
 }
 
 void ReadScanRows(ParameterRead& read) {
@@ -193,14 +197,15 @@ void ReadClosedLoop(ParameterRead& read) {
                                 "TwDelay"))
                 read.SetRange(&AxisParams::ControllerTWDelay, delay);
         } else {
+            // As a soft row, with its own text for a reply that does not fit.
             read.ForAxes([&](int axis, AxisParams& p) {
-                std::string reply;
-                if (!ParameterRead::Ask(ParameterRead::AxisCommand("?ctrd %c\r", axis), 128, 200, reply)) {
-                    read.Note(-1, "TwDelay", "No Reply");
-                } else if (const auto value = OneInt(reply)) {
+                ParameterRead::Asked asked = ParameterRead::Asked::Fits;
+                if (const auto value = read.AskKnown(ParameterRead::AxisCommand("?ctrd %c\r", axis), 128, 200,
+                                                     OneInt, asked)) {
                     p.ControllerTWDelay = *value;
                 } else {
-                    read.Fail(-1, "TwDelay", "Wrong number of arguments");
+                    read.Missed(asked, ParameterRead::WhenUnknown::Noted, "TwDelay", "TwDelay",
+                                "Wrong number of arguments");
                 }
             });
         }

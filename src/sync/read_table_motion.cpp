@@ -1,6 +1,9 @@
 // Read table, second part: axis directions, auto status, motor current and steps,
 // current loop, velocity and accelerations, jerk and the joystick.
+#include <array>
 #include <cstdio>
+#include <optional>
+#include <utility>
 
 #include "core/number_input.h"
 #include "link/controller_exchange.h"
@@ -71,26 +74,30 @@ void ReadMotorSteps(ParameterRead& read, const char* format, const char* name, i
 
 void ReadMotorPhases(ParameterRead& read) {
     if (g_ReadMotCP == 0 || g_FirmwareVersion < 1.56999) return;
-    read.ForAxes([&](int axis, AxisParams& p) {
-        std::string reply;
-        if (!ParameterRead::Ask(ParameterRead::AxisCommand("?motcp %c\r", axis), 128, 200, reply)) {
-            read.Note(-1, "MotCP", "No Reply");
-            return;
-        }
-        // "%d %d %d %d %lf, %lf" with exactly five conversions.
+    // "%d %d %d %d %lf, %lf" with exactly five conversions.
+    const auto five = [](const std::string& reply) -> std::optional<std::pair<std::array<int, 4>, double>> {
         ReplyScan scan(reply);
-        int v[4] = {};
+        std::array<int, 4> v{};
         double e = 0.0, extra = 0.0;
-        const bool five = scan.Ints(v, 4) == 4 && scan.Number(e) && !(scan.Char(',') && scan.Number(extra));
-        if (!five) {
-            read.Fail(-1, "motcp", "Wrong Number of Arguments");
+        if (scan.Ints(v.data(), 4) != 4 || !scan.Number(e) || (scan.Char(',') && scan.Number(extra)))
+            return std::nullopt;
+        return std::pair{v, e};
+    };
+    // As a soft row, with its own names and text for a reply that does not fit.
+    read.ForAxes([&](int axis, AxisParams& p) {
+        ParameterRead::Asked asked = ParameterRead::Asked::Fits;
+        const auto values =
+            read.AskKnown(ParameterRead::AxisCommand("?motcp %c\r", axis), 128, 200, five, asked);
+        if (!values) {
+            read.Missed(asked, ParameterRead::WhenUnknown::Noted, "MotCP", "motcp",
+                        "Wrong Number of Arguments");
             return;
         }
-        p.MotCP1 = v[0];
-        p.MotCP2 = v[1];
-        p.MotCP3 = v[2];
-        p.MotCP4 = v[3];
-        p.MotCP5 = e;
+        p.MotCP1 = values->first[0];
+        p.MotCP2 = values->first[1];
+        p.MotCP3 = values->first[2];
+        p.MotCP4 = values->first[3];
+        p.MotCP5 = values->second;
     });
 }
 

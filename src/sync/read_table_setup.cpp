@@ -26,25 +26,40 @@ void ReadUnitsAndNetwork(ParameterRead& read) {
         NoteControllerUnit(axis, *unit, asked);
     });
     ResetUnitDecimals();
-    std::string reply;
-    if (g_FirmwareVersion >= 1.345 && ParameterRead::Ask("?resolution\r", 128, 150, reply)) {
-        const auto resolution = OneInt(reply);
+    // Quiet rows: nothing in the protocol for a controller that does not know them.
+    using Asked = ParameterRead::Asked;
+    const auto quietInt = [&read](const char* command, const char* name) {
+        Asked asked = Asked::Fits;
+        const auto value = read.AskKnown(command, 128, 150, OneInt, asked);
+        read.Missed(asked, ParameterRead::WhenUnknown::Quiet, name, name, "Wrong number of arguments");
+        return value;
+    };
+    if (g_FirmwareVersion >= 1.345) {
+        const auto resolution = quietInt("?resolution\r", "Resolution");
         if (resolution && *resolution >= 0 && *resolution <= 6) {
             g_CtrlParams.Resolution = *resolution;
             SetResolution(*resolution);
         }
     }
-    if (ParameterRead::Ask("?baud\r", 128, 150, reply)) {
-        const auto baud = OneInt(reply);
-        if (baud && *baud >= 12000 && *baud <= 115200) g_CtrlParams.RS232Baud = *baud;
-    }
+    const auto baud = quietInt("?baud\r", "RS232Baud");
+    if (baud && *baud >= 12000 && *baud <= 115200) g_CtrlParams.RS232Baud = *baud;
     if (g_ControllerType != 0x100) return;
-    const std::pair<const char*, BoundedText<16>*> addresses[] = {{"?ipaddr\r", &g_CtrlParams.IPaddr},
-                                                                  {"?netmask\r", &g_CtrlParams.Netmask},
-                                                                  {"?gateway\r", &g_CtrlParams.Gateway}};
-    for (const auto& [command, field] : addresses) {
-        if (!ParameterRead::Ask(command, 128, 150, reply)) continue;
-        if (reply.size() > 6 && reply.size() <= 15 && reply.find('.') != std::string::npos) *field = reply;
+    struct Address {
+        const char* command;
+        const char* name;
+        BoundedText<16>* field;
+    };
+    const Address addresses[] = {{"?ipaddr\r", "IPaddr", &g_CtrlParams.IPaddr},
+                                 {"?netmask\r", "Netmask", &g_CtrlParams.Netmask},
+                                 {"?gateway\r", "Gateway", &g_CtrlParams.Gateway}};
+    const auto address = [](const std::string& reply) -> std::optional<std::string> {
+        if (reply.size() > 6 && reply.size() <= 15 && reply.find('.') != std::string::npos) return reply;
+        return std::nullopt;
+    };
+    for (const Address& a : addresses) {
+        Asked asked = Asked::Fits;
+        if (const auto text = read.AskKnown(a.command, 128, 150, address, asked)) *a.field = *text;
+        read.Missed(asked, ParameterRead::WhenUnknown::Quiet, a.name, a.name, "Wrong number of arguments");
     }
 }
 

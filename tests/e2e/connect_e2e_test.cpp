@@ -26,6 +26,7 @@
 #include "common/program_test.h"
 #include "common/test_sim.h"
 #include "core/ets_image.h"
+#include "core/parameter_image.h"
 #include "core/program_folders.h"
 #include "core/settings.h"
 #include "link/connect_page.h"
@@ -152,6 +153,39 @@ TEST_F(ConnectE2e, EscDuringTheReadAtConnectSaysTheReadWasCutShort) {
     EXPECT_EQ(g_Connected, 1);
     EXPECT_TRUE(Shown().empty());
     EXPECT_EQ(MainText(IDC_MESSAGE_LINE), "Error while reading!");
+}
+
+// The read at connect whose question for the controller's address gets no reply: asked
+// again, the image holds the controller's address; lost again, the read fails as any failed
+// read, and the message line says so, since the image (which a store sends) holds an address
+// the controller did not give.
+TEST_F(ConnectE2e, AReadAtConnectWithoutTheAddressAsksAgainOrSaysItFailed) {
+    for (const char* fault : {"?ipaddr@1:none", "?ipaddr:none"}) {
+        SCOPED_TRACE(fault);
+        StartSim(SimSetup::Tcp(), false);
+        {
+            CMorvaDriver driver;
+            ASSERT_EQ(sim_->ConnectDriver(driver), 0);
+            ASSERT_EQ(driver.TVQ_SendString("!ipaddr 10.1.2.3\r", nullptr, 0, 0, 500), 0);
+            driver.TVQ_Disconnect();
+        }
+        ASSERT_TRUE(sim_->Control().addFault(fault));
+        if (!dlg_) Start();
+        g_CtrlParams.IPaddr = "0.0.0.0";
+        Page().setItemText(IDC_CONNECT_PORT, "127.0.0.1");
+        Page().check(IDC_CONNECT_READ_SETUP, true);
+        Page().check(IDC_CONNECT_SEND_SETUP, false);
+        Click(IDC_CONNECT_BUTTON);
+        ASSERT_EQ(g_Connected, 1);
+        EXPECT_TRUE(Shown().empty());
+        const bool once = std::string(fault).find("@1") != std::string::npos;
+        EXPECT_EQ(g_DialogConnect.SetupTransferResult(), once ? 1 : 0);
+        EXPECT_EQ(g_CtrlParams.IPaddr.str(), once ? "10.1.2.3" : "0.0.0.0");
+        EXPECT_EQ(MainText(IDC_MESSAGE_LINE),
+                  once ? "MORVA-WORKBAY, Version 1.850, Mar 12 2024, 10:11:12 [SN 2412C0457]"
+                       : "Error while reading!");
+        g_DialogConnect.Disconnect();
+    }
 }
 
 TEST_F(ConnectE2e, BatchConnectReadsTheStageMemoriesAndOpensSynchronize) {

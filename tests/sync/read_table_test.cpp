@@ -136,17 +136,14 @@ TEST_F(ReadTable, AxisAndDimensionOutOfRangeAreKept) {
     EXPECT_EQ(g_AxisParams[2].Dimension, 10);
 }
 
-TEST_F(ReadTable, QuietRowsKeepUnusableRepliesSilently) {
+// The quiet rows keep a value beyond their range as they keep their old one, silently.
+TEST_F(ReadTable, QuietRowsKeepValuesBeyondTheirRangeSilently) {
     g_CtrlParams.RS232Baud = 19200;
-    for (const char* baud : {"9600", "230400", "115200 1"}) {
+    for (const char* baud : {"9600", "230400"}) {
         controller_.Reply("baud", baud);
-        controller_.Reply("ipaddr", "192.168.100.1000");
-        controller_.Reply("netmask", "255255255");
         controller_.Reply("resolution", "7");
         EXPECT_EQ(Read(), 1) << baud;
         EXPECT_EQ(g_CtrlParams.RS232Baud, 19200) << baud;
-        EXPECT_EQ(g_CtrlParams.IPaddr, "0.0.0.0");
-        EXPECT_EQ(g_CtrlParams.Netmask, "255.255.255.0");
         EXPECT_EQ(g_CtrlParams.Resolution, 4);
     }
     controller_.Reply("baud", "115200");
@@ -158,6 +155,35 @@ TEST_F(ReadTable, QuietRowsKeepUnusableRepliesSilently) {
     EXPECT_EQ(g_CtrlParams.Resolution, 6);
     EXPECT_EQ(g_UnitDecimals[2], 6);
     EXPECT_EQ(g_UnitDecimals[1], 3);
+}
+
+// A reply of a quiet row that does not fit is asked for again: the second reply is taken
+// when it fits, else the read fails; the value is never the program's own.
+TEST_F(ReadTable, QuietRowsAskAgainForAReplyThatDoesNotFit) {
+    controller_.Reply("baud", std::vector<std::string>{"115200 1", "115200"});
+    controller_.Reply("ipaddr", "192.168.100.1000");
+    controller_.Reply("netmask", "255255255");
+    EXPECT_EQ(Read(), 0);
+    EXPECT_EQ(g_CtrlParams.RS232Baud, 115200);
+    EXPECT_EQ(g_CtrlParams.IPaddr, "0.0.0.0");
+    EXPECT_EQ(g_CtrlParams.Netmask, "255.255.255.0");
+    EXPECT_EQ(Lines(), (std::vector<std::string>{"IPaddr:  Wrong number of arguments",
+                                                 "Netmask:  Wrong number of arguments"}));
+    EXPECT_EQ(controller_.Count("?baud"), 2);
+    EXPECT_EQ(controller_.Count("?ipaddr"), 2);
+}
+
+// A controller that answers no quiet or soft question and says so ("?err": unknown keyword)
+// reads whole, asked each question once.
+TEST_F(ReadTable, QuietAndSoftRowsTheControllerDoesNotKnowLeaveTheReadWhole) {
+    for (const char* key : {"resolution", "baud", "ipaddr", "netmask", "gateway", "encdir", "encnas",
+                            "encsearchdir", "encrefvel", "encvel", "encres", "encform", "ctrd"})
+        controller_.Silence(key);
+    controller_.Reply("?err", "4");
+    EXPECT_EQ(Read(0, 0), 1);
+    EXPECT_EQ(g_CtrlParams.IPaddr, "0.0.0.0");
+    EXPECT_EQ(controller_.Count("?ipaddr"), 1);
+    EXPECT_EQ(controller_.Count("?encform x"), 1);
 }
 
 TEST_F(ReadTable, LockStateBits) {
@@ -293,18 +319,29 @@ TEST_F(ReadTable, MotorPhasesForTheStageMemoryEditor) {
     EXPECT_EQ(g_AxisParams[0].MotCP5, 5.5);
 }
 
-TEST_F(ReadTable, SoftRowsCountOnlyRepliesWithoutANumber) {
+// The soft rows take at least one number. One that does not come or holds none is asked
+// for again; still none counts ("No Reply", "Insufficient Arguments"), unless the controller
+// says it does not know the question ("?err" after it: unknown keyword), which is noted only.
+TEST_F(ReadTable, SoftRowsCountWhatAControllerThatKnowsThemDidNotGive) {
     controller_.Reply("version", kU2);
     controller_.Reply("det", "48");
     controller_.Silence("?kp x");
     controller_.Reply("?ki y", "x");
+    controller_.Reply("?kv x", std::vector<std::string>{"", "0.75"});
     controller_.Reply("?kilim z", "300 7");
     controller_.Silence("?encvel x");
+    controller_.answerer = [this](const std::string& line) -> std::optional<std::string> {
+        if (line != "?err") return std::nullopt;
+        return *(controller_.journal.end() - 2) == "?encvel x" ? "4" : "0";
+    };
     EXPECT_EQ(Read(0, 2), 0);
     EXPECT_EQ(Lines(), (std::vector<std::string>{"Kp:  No Reply", "ki:  Insufficient Arguments",
                                                  "EncVel:  No Reply"}));
-    EXPECT_EQ(Caption(), "Read Controller: 1 error");
+    EXPECT_EQ(Caption(), "Read Controller: 2 errors");
+    EXPECT_EQ(g_AxisParams[0].CurKv, 0.75);
     EXPECT_EQ(g_AxisParams[2].CurKiLim, 300);
+    EXPECT_EQ(controller_.Count("?kp x"), 2);
+    EXPECT_EQ(controller_.Count("?encvel x"), 1);
 }
 
 TEST_F(ReadTable, AccelerationsTakeOnlyOneNumber) {
@@ -365,19 +402,26 @@ TEST_F(ReadTable, TheOlderFamilyGetsFixedEncoderValues) {
     for (const AxisParams& p : g_AxisParams) EXPECT_EQ(p.HdiMode, 1);
 }
 
-TEST_F(ReadTable, EncoderListsShorterThanTheRangeAreIgnored) {
+// An encoder list must reach the last axis of the range: a shorter one, asked for again,
+// fails the read as one that does not come. "?enctype" counts a controller that does not
+// know it; a quiet list ("?encdir") leaves the read whole then.
+TEST_F(ReadTable, EncoderListsShorterThanTheRangeFailTheRead) {
     controller_.Reply("enctype", "1 1");
     controller_.Reply("?enctype 1", "3 4 5 6");
     controller_.Reply("encdir", "1 1 1 1");
     EXPECT_EQ(Read(0, 1), 1);
     EXPECT_EQ(g_AxisParams[1].EncType, 1);
-    EXPECT_EQ(Read(0, 3), 1);
+    EXPECT_EQ(Read(0, 3), 0);
+    EXPECT_EQ(Lines(), (std::vector<std::string>{"EncType:  Insufficient Arguments"}));
     EXPECT_EQ(g_AxisParams[3].EncType, 0);
     EXPECT_EQ(g_AxisEncoderType[3], 6);
     EXPECT_EQ(g_AxisParams[3].EncDir, 1);
+    // Once in the first read, twice in the second.
+    EXPECT_EQ(std::count(controller_.journal.begin(), controller_.journal.end(), "?enctype"), 3);
     controller_.Silence("?enctype");
     controller_.Silence("?enctype 1");
     controller_.Silence("encdir");
+    controller_.Reply("?err", "4");
     EXPECT_EQ(Read(), 0);
     EXPECT_EQ(Lines(), (std::vector<std::string>{"EncType:  No Reply", "EncType 1:  No Reply"}));
 }
@@ -414,10 +458,16 @@ TEST_F(ReadTable, EncoderPeriodKeepsFifteenDigits) {
     EXPECT_EQ(Lines(), (std::vector<std::string>{"EncPeriod:  Insufficient Arguments"}));
 }
 
-TEST_F(ReadTable, ClosedLoopDelayNotAnsweredIsNoFailure) {
+// The closed loop's delay is asked as a soft row, with its own text for a reply that does
+// not fit.
+TEST_F(ReadTable, ClosedLoopDelayTheControllerDoesNotKnowIsNoFailure) {
     controller_.Silence("?ctrd x");
     controller_.Reply("?ctrd y", "a");
     controller_.Reply("?ctrff z", "3 4");
+    controller_.answerer = [this](const std::string& line) -> std::optional<std::string> {
+        if (line != "?err") return std::nullopt;
+        return *(controller_.journal.end() - 2) == "?ctrd x" ? "4" : "0";
+    };
     EXPECT_EQ(Read(0, 2), 0);
     EXPECT_EQ(Lines(),
               (std::vector<std::string>{"TwDelay:  No Reply", "TwDelay:  Wrong number of arguments"}));
