@@ -5,6 +5,8 @@
 #include <cstdio>
 #include <functional>
 #include <optional>
+#include <string>
+#include <vector>
 
 #include "app/kelvane_dlg.h"
 #include "app/page_state.h"
@@ -56,13 +58,16 @@ bool GroupQuery(const char* command, int replySize, Parse parse, Store store) {
     return true;
 }
 
-// A group's command: sent without reply and judged; true when accepted.
-bool GroupCommand(ErrorProtocolWindow* protocol, const char* name, const std::string& command) {
+// A group's command: sent without reply and judged as every value is (JudgeValue, read
+// back by its own question unless readBack is given); true when accepted.
+bool GroupCommand(ErrorProtocolWindow* protocol, const char* name, const std::string& command,
+                  const ReadBack& readBack = {}) {
     if (command.size() > kMaxCommandChars) {
         AddProtocolLine(protocol, -1, name, "Command too long, not sent");
         return false;
     }
-    return LogTransferError(protocol, name, SendNoReply(command, 100), kIgnoredError) == 0;
+    return JudgeValue(protocol, name, command, SendNoReply(command, 100), false,
+                      readBack ? readBack : SettingReadBack(command), kIgnoredError) == ValueFate::Taken;
 }
 
 // Up to four numbers of a reply; the count read.
@@ -206,10 +211,15 @@ bool SendTriggerCommands(ErrorProtocolWindow* protocol) {
         ok = false;
     }
     ok &= GroupCommand(protocol, "TriggerMode", CommandText("!trigm %d\r", c.TriggerMode));
-    ok &= GroupCommand(protocol, "TriggerWidth",
-                       SecondPulse() ? CommandText("!trigs %d %d %d\r", c.TriggerSignal, c.TriggerSecondDelay,
-                                                   c.TriggerSecondWidth)
-                                     : CommandText("!trigs %d\r", c.TriggerSignal));
+    // "?trigs" answers the signal, the second pulse's delay and its width.
+    std::vector<std::string> width = {std::to_string(c.TriggerSignal)};
+    if (SecondPulse()) {
+        width.push_back(std::to_string(c.TriggerSecondDelay));
+        width.push_back(std::to_string(c.TriggerSecondWidth));
+    }
+    std::string widthCommand = "!trigs";
+    for (const std::string& value : width) widthCommand += " " + value;
+    ok &= GroupCommand(protocol, "TriggerWidth", widthCommand + "\r", QuestionReadBack("?trigs\r", width));
     // The distance is in the trigger axis's unit as the image holds it.
     UnitSend units;
     const int axis = c.TriggerAxis - 1;
@@ -371,10 +381,17 @@ int CDialogLoadSave::SendTriggerParameters(int store, ErrorProtocolWindow* proto
     if (store != 0 && g_BatchAction == 0 && !ConfirmStore()) return 0;
     const ExchangeWatch watch;
     bool ok = SendTriggerCommands(protocol);
-    if (NoteExchangeResult(g_Driver->TVQ_SetTrigCount(g_TriggerCount)) != 0) ok = false;
-    if (LogTransferError(protocol, "TriggerCounter", 0, kIgnoredError) != 0) ok = false;
-    if (NoteExchangeResult(g_Driver->TVQ_SetTrigger(g_CtrlParams.Trigger)) != 0) ok = false;
-    if (LogTransferError(protocol, "SetTrigger Function Call reports", 0, kIgnoredError) != 0) return 0;
+    const int count = g_TriggerCount;
+    if (JudgeValue(protocol, "TriggerCounter", "TriggerCounter", g_Driver->TVQ_SetTrigCount(count), true,
+                   ExportIntReadBack(&CMorvaDriver::TVQ_GetTrigCount, count),
+                   kIgnoredError) != ValueFate::Taken)
+        ok = false;
+    const int trigger = g_CtrlParams.Trigger;
+    if (JudgeValue(protocol, "SetTrigger Function Call reports", "SetTrigger",
+                   g_Driver->TVQ_SetTrigger(trigger), true,
+                   ExportIntReadBack(&CMorvaDriver::TVQ_GetTrigger, trigger),
+                   kIgnoredError) != ValueFate::Taken)
+        return 0;
     // A send that did not go whole is not stored.
     if (ok && store != 0) ok = watch.Whole() && StoreSentGroup(protocol, 63) == 0;
     return ok ? 1 : 0;

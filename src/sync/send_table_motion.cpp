@@ -185,14 +185,20 @@ void SendJoystick(ParameterSend& send) {
                      [mode] { return AskAnswer("?autostatus\r", 128, 250, OneInt) == mode; }))
             send.NotPutBack("AutoStatus");
     }
-    send.Judge("SetJoystickDir", g_Driver->TVQ_SetJoystickDir(p[0].JoystickDir, p[1].JoystickDir,
-                                                              p[2].JoystickDir, p[3].JoystickDir));
-    send.Judge("SetJoystickWindow", g_Driver->TVQ_SetJoystickWindow(p[0].JoyWindow));
+    send.Judge(
+        "SetJoystickDir",
+        g_Driver->TVQ_SetJoystickDir(p[0].JoystickDir, p[1].JoystickDir, p[2].JoystickDir, p[3].JoystickDir),
+        ExportIntsReadBack(&CMorvaDriver::TVQ_GetJoystickDir,
+                           {p[0].JoystickDir, p[1].JoystickDir, p[2].JoystickDir, p[3].JoystickDir}));
+    send.Judge("SetJoystickWindow", g_Driver->TVQ_SetJoystickWindow(p[0].JoyWindow),
+               ExportIntReadBack(&CMorvaDriver::TVQ_GetJoystickWindow, p[0].JoyWindow));
     if (IsVorix() || g_FirmwareVersion > 1.56996)
-        send.Judge("SetJoyChangeAxis", g_Driver->TVQ_JoyChangeAxis(p[0].JoyChangeAxis));
+        send.Judge("SetJoyChangeAxis", g_Driver->TVQ_JoyChangeAxis(p[0].JoyChangeAxis),
+                   ExportIntReadBack(&CMorvaDriver::TVQ_GetJoyChangeAxis, p[0].JoyChangeAxis));
     int mask = 0;
     for (int axis = 0; axis < 4; ++axis) mask |= p[axis].Encoder != 0 ? 1 << axis : 0;
-    send.Judge("SetEncoderActive", g_Driver->TVQ_SetEncoderActive(mask));
+    send.Judge("SetEncoderActive", g_Driver->TVQ_SetEncoderActive(mask),
+               ExportIntReadBack(&CMorvaDriver::TVQ_GetEncoderActive, mask));
 }
 
 }  // namespace

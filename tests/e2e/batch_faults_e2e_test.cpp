@@ -59,7 +59,20 @@ std::set<std::string> Lines(const std::string& text) {
     return lines;
 }
 
-using BatchStoreFaults = BatchE2e;
+class BatchStoreFaults : public BatchE2e {
+  protected:
+    // A parameter file READ wrote from a controller of the profile set up with the lines.
+    std::string ReadStoreFile(const std::string& path, const char* profile,
+                              const std::vector<std::string>& setup) {
+        const std::unique_ptr<TestSim> source = TestSim::Start(SimSetup::Tcp(profile));
+        EXPECT_TRUE(source);
+        if (!source) return path;
+        if (!setup.empty()) Prepare(*source, setup);
+        EXPECT_EQ(Run({"READ", "127.0.0.1", path}, source->TcpPort()).out,
+                  "0, Read INI file from MORVA = Successful\n");
+        return path;
+    }
+};
 
 // "kelvane 127.0.0.1 stage.ini" whose own identification of the controller loses or
 // spoils one reply: at every line of it, the store either stores every group of the file
@@ -238,6 +251,100 @@ TEST_F(BatchStoreFaults, AScanThatFailsEndsTheStoreBeforeItsFirstValue) {
             for (const char* value : {"!ets", "!corr", "!ac", "!config"})
                 EXPECT_NE(e.line.rfind(value, 0), 0u) << e.line;
         }
+    }
+}
+
+// ---- What a failed store says ---------------------------------------------------------------
+
+// The value of a stored parameter's line ("vel a 17.25"), keyword and axis as the listing
+// writes them.
+std::string StoredLine(sim::Server& sim, const std::string& start) {
+    for (const std::string& line : Lines(sim.control("stored"))) {
+        if (line.rfind(start + " ", 0) == 0) return line;
+    }
+    return {};
+}
+
+// A value the controller took whose error query's answer was lost or cut short is read back
+// before anything is said of it: the store ends "Successful" with the file's value stored. A
+// value read back as the controller had it was not taken ("not accepted", code 2); one whose
+// read-back did not come either is not confirmed: nothing is stored. The store used to end
+// "Successful, some parameters not accepted" (code 2) for a value the controller had taken
+// and stored.
+TEST_F(BatchStoreFaults, AValueWhoseErrorAnswerWasLostIsReadBackBeforeItCountsAsRefused) {
+    // A setting sent as a command (the velocity) and one a typed export sends (the current
+    // delays), both away from what the controller stored into holds.
+    std::vector<std::string> setup = kDistinctSettings;
+    setup.push_back("!curdel y 40");
+    const std::string file = ReadStoreFile(workDir_ + "stage.ini", "workbay", setup);
+
+    // The store without a fault, and where the error queries behind the two values lie.
+    std::string whole;
+    std::size_t velocity = 0, delay = 0;
+    {
+        const std::unique_ptr<TestSim> sim = TestSim::Start(SimSetup::Tcp());
+        ASSERT_TRUE(sim);
+        ASSERT_EQ(Run({"127.0.0.1", file}, sim->TcpPort()).out, "0, Store INI file in MORVA = Successful\n");
+        whole = sim->Control().control("stored");
+        const std::vector<sim::JournalEntry> journal = sim->Control().journal();
+        for (std::size_t i = 0; i + 1 < journal.size(); ++i) {
+            if (journal[i].line == "!vel a 17.25") velocity = i + 2;
+            if (journal[i].line.rfind("!curdel a", 0) == 0 && delay == 0) delay = i + 2;
+        }
+        ASSERT_NE(velocity, 0u);
+        ASSERT_NE(delay, 0u);
+        ASSERT_EQ(journal[velocity - 1].line, "?err");
+        ASSERT_EQ(journal[delay - 1].line, "?err");
+    }
+    ASSERT_NE(whole.find("\nvel a 17.25\n"), std::string::npos);
+    ASSERT_NE(whole.find("\ncurdel y 40\n"), std::string::npos);
+
+    const std::string at = "*@" + std::to_string(velocity);
+    const struct {
+        std::vector<std::string> faults;
+        const char* out;
+        const char* err;
+        const char* velocityStored;  // "" for the stored set as it was
+    } cases[] = {
+        {{at + ":none"}, "0, Store INI file in MORVA = Successful\n", "", "vel a 17.25"},
+        {{at + ":cut"}, "0, Store INI file in MORVA = Successful\n", "", "vel a 17.25"},
+        {{"*@" + std::to_string(delay) + ":none"},
+         "0, Store INI file in MORVA = Successful\n",
+         "",
+         "vel a 17.25"},
+        // Refused, and its answer lost: the controller reports its own value.
+        {{"!vel@4:error=5", at + ":none"},
+         "2, Store INI file in MORVA = Successful, some parameters not accepted\n",
+         "",
+         "vel a 10"},
+        // Neither the answer nor the value read back came.
+        {{at + ":none", "?vel:none"},
+         "1, Store INI file in MORVA = ERROR: Communication error, Transmission of INI file.\n\n",
+         "",
+         ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::PrintToString(c.faults));
+        SimSetup setup = SimSetup::Tcp();
+        for (const std::string& fault : c.faults) setup.Fault(fault);
+        const std::unique_ptr<TestSim> sim = TestSim::Start(std::move(setup));
+        ASSERT_TRUE(sim);
+        const std::string before = sim->Control().control("stored");
+        const RunResult run = Run({"127.0.0.1", file}, sim->TcpPort());
+        EXPECT_EQ(run.out, c.out);
+        EXPECT_EQ(run.exit, c.out[0] - '0');
+        EXPECT_EQ(run.err, *c.err == '\0' ? std::string() : "kelvane: " + file + ": " + c.err + "\n");
+        const std::string after = sim->Control().control("stored");
+        if (*c.velocityStored == '\0') {
+            EXPECT_EQ(after, before);
+            continue;
+        }
+        EXPECT_EQ(StoredLine(sim->Control(), "vel a"), c.velocityStored);
+        // Everything else is stored as the whole store stores it.
+        std::set<std::string> expected = Lines(whole);
+        expected.erase("vel a 17.25");
+        expected.insert(c.velocityStored);
+        EXPECT_EQ(Lines(after), expected);
     }
 }
 
