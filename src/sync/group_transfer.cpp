@@ -28,6 +28,7 @@
 #include "sync/load_save_page.h"
 #include "sync/parameter_send.h"
 #include "sync/reply_patterns.h"
+#include "sync/store_steps.h"
 #include "texts/text_tables.h"
 
 int g_TriggerCount = 0;
@@ -64,6 +65,7 @@ bool GroupCommand(ErrorProtocolWindow* protocol, const char* name, const std::st
                   const ReadBack& readBack = {}) {
     if (command.size() > kMaxCommandChars) {
         AddProtocolLine(protocol, -1, name, "Command too long, not sent");
+        NoteRefusedStep(command, StepFault::NotSent);
         return false;
     }
     return JudgeValue(protocol, name, command, SendNoReply(command, 100), false,
@@ -110,9 +112,12 @@ bool SnapshotPageCurrent() {
 }
 
 // "?sns": the input's state, or nothing (a reply that is no answer puts the link back in
-// step, and the transfer under way fails).
+// step, and the transfer under way fails at that question).
 std::optional<int> AskSnapshotInput() {
-    return AskAnswer("?sns\r", 127, 250, OneInt);
+    bool answered = true;
+    const std::optional<int> state = AskAnswer("?sns\r", 127, 250, OneInt, &answered);
+    if (!answered) NoteFailedStep("?sns", StepFault::NotAnAnswer);
+    return state;
 }
 
 std::string FourNumbers(const char* keyword, const double (&v)[4]) {
@@ -165,7 +170,7 @@ bool SendSnapshotCommands(ErrorProtocolWindow* protocol) {
 // off, the snapshot page's switch decides. An input the send switched off goes back on,
 // also after STOP, and is read back: one the controller does not report back on fails the
 // send, which then stores nothing.
-void RestoreSnapshotInput(int remembered) {
+void RestoreSnapshotInput(int remembered, ErrorProtocolWindow* protocol) {
     ControllerParams& c = g_CtrlParams;
     std::optional<ui::HeldCleanup> cleanup;
     int state = 0;
@@ -176,8 +181,11 @@ void RestoreSnapshotInput(int remembered) {
         state = c.SnapshotEnable;
     }
     if (state > 0) {
-        PutBack([state] { SendNoReply(CommandText("!sns %d\r", state), 150); },
-                [state] { return AskSnapshotInput() == state; });
+        const std::string values = std::to_string(state);
+        if (!PutBack([state] { SendNoReply(CommandText("!sns %d\r", state), 150); },
+                     [state] { return AskSnapshotInput() == state; },
+                     {PutBackSetting::SnapshotInput, values, "!sns " + values}))
+            AddProtocolLine(protocol, -1, "SnapshotEnable", ("Not put back: " + values).c_str());
     }
     if (const auto now = AskSnapshotInput()) c.SnapshotEnable = *now;
     if (SnapshotPageCurrent())
@@ -325,7 +333,7 @@ int CDialogLoadSave::SendSnapshotParameters(int store, ErrorProtocolWindow* prot
         SendNoReply("!sns 0\r", 150);
     }
     bool ok = SendSnapshotCommands(protocol);
-    RestoreSnapshotInput(remembered);
+    RestoreSnapshotInput(remembered, protocol);
     // A send that did not go whole is not stored.
     if (ok && store != 0) ok = watch.Whole() && StoreSentGroup(protocol, 127) == 0;
     return ok ? 1 : 0;

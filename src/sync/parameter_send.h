@@ -125,12 +125,13 @@ class ParameterSend {
     void CountFailure() { ++m_nErrors; }
     // A line that does not count.
     void Note(const std::string& line) const;
-    // A question whose reply was no answer to it (AskAnswer said so): its line, counted.
-    // The send fails then, whatever else it counts.
-    void NoAnswer(const std::string& name);
+    // A question whose reply was no answer to it (AskAnswer said so): its line, counted,
+    // and the question noted as the step a store ended at. The send fails then, whatever
+    // else it counts.
+    void NoAnswer(const std::string& name, const std::string& question);
     // A setting the send changed for its own work that the controller does not report put
-    // back (PutBack said so): its line, counted; the send fails.
-    void NotPutBack(const std::string& name);
+    // back (PutBack said so): its line with the values to restore, counted; the send fails.
+    void NotPutBack(const std::string& name, const std::string& values);
 
     // The judgement of a value a typed export sent under its protocol name (JudgeValue, the
     // export's own error query; error 71 never counts), readBack what tells its fate when

@@ -11,11 +11,13 @@
 
 #include "app/work_progress.h"
 #include "core/format_text.h"
+#include "core/program_folders.h"
 #include "core/settings.h"
 #include "link/controller_exchange.h"
 #include "link/identification.h"
 #include "link/morva_driver.h"
 #include "link/morva_thread.h"
+#include "link/read_failure.h"
 #include "pages/axis/axis_units.h"
 #include "sync/controller_queries.h"
 #include "sync/load_save_page.h"
@@ -76,6 +78,8 @@ bool RowUnitsFit(UnitSend& units, ProtocolTarget protocol, const std::string& na
                                                   UnitListName(*unit).c_str(), UnitListName(image).c_str())
                                      : FormatText(g_TextUnitAwaitsWrite[kTextUnitNotRead], letter);
         AddProtocolLine(protocol, -1, name.c_str(), why.c_str());
+        // A store that needs every value taken ends at it.
+        NoteRefusedStep(name, StepFault::NotSent);
         return false;
     }
     return true;
@@ -229,7 +233,12 @@ ValueFate JudgeValue(ProtocolTarget protocol, const std::string& name, const std
     } else {
         const int code = ListTransferError(protocol, name.c_str(), error, ignoreCode);
         if (code == 0) return ValueFate::Taken;
-        if (ExchangeBroken(code)) NoteFailedExchange(step, code);
+        if (ExchangeBroken(code)) {
+            NoteFailedExchange(step, code);
+        } else {
+            const bool driver = code >= MORVA_ERR_DRIVER && code <= MORVA_ERR_UNSUPPORTED;
+            NoteRefusedStep(step, driver ? StepFault::NotSent : StepFault::Refused, code);
+        }
         return ValueFate::Refused;
     }
     // The error query's answer did not come whole: the controller is asked for the value.
@@ -240,6 +249,7 @@ ValueFate JudgeValue(ProtocolTarget protocol, const std::string& name, const std
     if (holds == true) return ValueFate::Taken;
     if (holds == false) {
         AddProtocolLine(protocol, -1, name.c_str(), "Not accepted: the controller reports another value");
+        NoteRefusedStep(step, StepFault::NotDone);
         return ValueFate::Refused;
     }
     AddProtocolLine(protocol, -1, name.c_str(), "Not confirmed: no answer to the error query");
@@ -277,13 +287,14 @@ void ParameterSend::Note(const std::string& line) const {
     AddProtocolLine(m_pProtocol, -1, line.c_str(), nullptr);
 }
 
-void ParameterSend::NoAnswer(const std::string& name) {
+void ParameterSend::NoAnswer(const std::string& name, const std::string& question) {
     AddProtocolLine(m_pProtocol, -1, name.c_str(), "Reply is no answer to the question");
+    NoteFailedStep(question, StepFault::NotAnAnswer);
     ++m_nErrors;
 }
 
-void ParameterSend::NotPutBack(const std::string& name) {
-    AddProtocolLine(m_pProtocol, -1, name.c_str(), "Not put back");
+void ParameterSend::NotPutBack(const std::string& name, const std::string& values) {
+    AddProtocolLine(m_pProtocol, -1, name.c_str(), ("Not put back: " + values).c_str());
     ++m_nErrors;
 }
 
@@ -298,6 +309,7 @@ bool ParameterSend::Command(const std::string& name, const std::string& command,
                             const ReadBack& readBack) {
     if (command.size() > kMaxCommandChars) {
         AddProtocolLine(m_pProtocol, -1, name.c_str(), "Command too long, not sent");
+        NoteRefusedStep(command, StepFault::NotSent);
         ++m_nErrors;
         return false;
     }
@@ -407,6 +419,7 @@ int CDialogLoadSave::SendParameters(int pauseWorker) {
     ParameterSend send(protocol);
     const int axes = IdentifyTransferAxes();
     if (axes <= 0) {
+        NoteFailedStepOf(LastExchangeFailure(), "");
         ReleaseErrorProtocol(protocol);
         return -1;
     }

@@ -115,7 +115,7 @@ void CheckStopDistances(ParameterSend& send) {
     bool answered = true;
     const auto distances = AskAnswer("?stopdist\r", 128, 150, StopDistances, &answered);
     if (!distances) {
-        if (!answered) send.NoAnswer("StopDist");
+        if (!answered) send.NoAnswer("StopDist", "?stopdist");
         return;
     }
     // Axes the reply did not reach have no distance.
@@ -175,15 +175,17 @@ void SendJoystick(ParameterSend& send) {
         send.autoStatus = *mode;
         NoteExchangeResult(g_Driver->TVQ_SetAutoStatus(0));
     } else if (!answered) {
-        send.NoAnswer("AutoStatus");
+        send.NoAnswer("AutoStatus", "?autostatus");
     }
     const AxisParams* p = g_AxisParams;
     send.Command("Joy", CommandText("!joy %d\r", p[0].JoystickMode), 100);
     if (const int mode = send.autoStatus; mode != -99) {
         ui::HeldCleanup cleanup;
+        const std::string values = std::to_string(mode);
         if (!PutBack([mode] { NoteExchangeResult(g_Driver->TVQ_SetAutoStatus(mode)); },
-                     [mode] { return AskAnswer("?autostatus\r", 128, 250, OneInt) == mode; }))
-            send.NotPutBack("AutoStatus");
+                     [mode] { return AskAnswer("?autostatus\r", 128, 250, OneInt) == mode; },
+                     {PutBackSetting::AutomaticStatusLines, values, "!autostatus " + values}))
+            send.NotPutBack("AutoStatus", values);
     }
     send.Judge(
         "SetJoystickDir",

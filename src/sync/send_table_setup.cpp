@@ -38,7 +38,7 @@ void AskKeptDimensions(ParameterSend& send, bool unitsTaken, unsigned since) {
             if (answered) {
                 send.Note("GetDimensions:  Read Error");
             } else {
-                send.NoAnswer("GetDimensions");
+                send.NoAnswer("GetDimensions", ParameterSend::AxisCommand("?dim %c", axis));
             }
             if (unitsTaken) NoteControllerUnit(axis, g_AxisParams[axis].Dimension, since);
             continue;

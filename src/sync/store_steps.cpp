@@ -1,5 +1,8 @@
 #include "sync/store_steps.h"
 
+#include <utility>
+#include <vector>
+
 #include "files/file_values.h"
 #include "link/controller_exchange.h"
 #include "link/morva_driver.h"
@@ -12,6 +15,10 @@ namespace {
 constexpr int kQuotedStep = 9, kIdentificationStep = 10;
 
 std::optional<FailedStep> g_firstFailedStep;
+// A step the controller did not take, named only when no other step was noted.
+std::optional<FailedStep> g_refusedStep;
+// The settings that could not be put back, with the values to restore.
+std::vector<std::pair<PutBackSetting, std::string>> g_notPutBack;
 
 // The step as it went out: its first line, without the carriage return.
 std::string FirstLine(const std::string& command) {
@@ -22,6 +29,8 @@ std::string FirstLine(const std::string& command) {
 
 void BeginStoreSteps() {
     g_firstFailedStep.reset();
+    g_refusedStep.reset();
+    g_notPutBack.clear();
 }
 
 void NoteFailedStep(const std::string& command, StepFault fault, int error) {
@@ -48,8 +57,48 @@ void NoteFailedExchange(const std::string& command, int result) {
     }
 }
 
+void NoteFailedStepOf(const ReadFailure& failure, const std::optional<std::string>& step) {
+    StepFault fault = StepFault::NotAnAnswer;
+    switch (failure.kind) {
+        case ReadFailure::Kind::NoAnswer:
+            fault = StepFault::NoAnswer;
+            break;
+        case ReadFailure::Kind::LinkLost:
+            fault = StepFault::LinkLost;
+            break;
+        case ReadFailure::Kind::Stopped:
+            fault = StepFault::Stopped;
+            break;
+        case ReadFailure::Kind::Unasked:
+            fault = StepFault::Unasked;
+            break;
+        case ReadFailure::Kind::Refused:
+        case ReadFailure::Kind::NoMemory:
+            fault = StepFault::BadAnswer;
+            break;
+        default:
+            break;
+    }
+    NoteFailedStep(step.value_or(failure.question), fault);
+}
+
 std::optional<FailedStep> FirstFailedStep() {
-    return g_firstFailedStep;
+    return g_firstFailedStep ? g_firstFailedStep : g_refusedStep;
+}
+
+void NoteRefusedStep(const std::string& command, StepFault fault, int error) {
+    if (!g_refusedStep) g_refusedStep = FailedStep{FirstLine(command), fault, error};
+}
+
+bool StoreStepFailed() {
+    return g_firstFailedStep.has_value();
+}
+
+void NoteNotPutBack(PutBackSetting setting, const std::string& values) {
+    for (const auto& noted : g_notPutBack) {
+        if (noted.first == setting) return;
+    }
+    g_notPutBack.emplace_back(setting, values);
 }
 
 std::string FailedStepText(const std::string& subject, const FailedStep& step) {
@@ -60,5 +109,10 @@ std::string FailedStepText(const std::string& subject, const FailedStep& step) {
 }
 
 void ReportFailedStep(const std::string& subject) {
-    if (g_firstFailedStep) NoteOnStandardError(FailedStepText(subject, *g_firstFailedStep));
+    const std::optional<FailedStep> step = FirstFailedStep();
+    if (!step && g_notPutBack.empty()) return;
+    std::string line = step ? FailedStepText(subject, *step) : subject + ":";
+    for (const auto& [setting, values] : g_notPutBack)
+        line += " " + EtsFormat(g_TextPutBack[static_cast<std::size_t>(setting)], values.c_str());
+    NoteOnStandardError(line);
 }

@@ -105,3 +105,6 @@ extern const TextTable<12> g_TextReadFailure;
 
 // Where a store into a stage memory ended, for batch mode's line on standard error.
 extern const TextTable<11> g_TextStoreStep;
+// A setting a store changed for its own work and could not put back, by PutBackSetting, with
+// the values the user must restore; the sentence follows the step in that line.
+extern const TextTable<3> g_TextPutBack;

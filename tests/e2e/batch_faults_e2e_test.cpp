@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "batch_fixture.h"
+#include "common/kelvane_lines.h"
 #include "common/test_sim.h"
 
 namespace {
@@ -265,12 +266,67 @@ std::string StoredLine(sim::Server& sim, const std::string& start) {
     return {};
 }
 
+// Every failed store writes one kelvane: line on standard error that names the step it ended
+// at and what came (a parameter file, an older family's file, user data into a stage memory;
+// a macro send its own line). The parameter and user-data stores used to fail without a word.
+TEST_F(BatchStoreFaults, EveryFailedStoreNamesItsStepInOneLine) {
+    const std::string ini = ReadStoreFile(workDir_ + "stage.ini", "workbay", {});
+    const std::string xj = ReadStoreFile(workDir_ + "xj.ini", "xj", {});
+    const std::string vrx = workDir_ + "stage.vrx";
+    WriteFile(vrx, Slurp(std::string(KELVANE_FIXTURES_DIR) + "/ini/export_expected.vrx"));
+    const std::string mac = workDir_ + "m.mac";
+    WriteFile(mac, "mstart 3\r\n!vel x 5\r\nmend\r\n");
+    const struct {
+        const char* keyword;  // in front of the address, if any
+        const std::string& file;
+        const char* profile;
+        const char* fault;
+        const char* out;
+        std::string err;
+    } cases[] = {
+        {nullptr, ini, "workbay", "?sns:reply=abc",
+         "1, Store INI file in MORVA = ERROR: Communication error, Transmission of INI file.\n\n",
+         ini + ": the store ended at \"?sns\": the reply did not answer it."},
+        {nullptr, ini, "workbay", "!save:none",
+         "1, Store INI file in MORVA = ERROR: Save instruction failed, Transmission of INI file.\n\n",
+         ini + ": the store ended at \"!save\": no answer came."},
+        {nullptr, vrx, "workbay", "?autostatus:reply=abc",
+         "1, Store INI file in MORVA = ERROR: Communication error, Transmission of INI file.\n\n",
+         vrx + ": the store ended at \"?autostatus\": the reply did not answer it."},
+        {"USER0", xj, "xj", "?lockaxis@1:reply=abc",
+         "1, Store INI file in ETS0 = ERROR: Error while sending parameters.\n\n",
+         xj + ": the store ended at \"?lockaxis\": the reply did not answer it."},
+        // User data are stored only when every value was taken.
+        {"USER0", xj, "xj", "!vel:error=5",
+         "1, Store INI file in ETS0 = ERROR: Transmission of ETS file, Some parameters were not "
+         "accepted.\n\n",
+         xj + ": the store ended at \"!vel x 10\": the controller refused it with error 5."},
+        {"MAC3", mac, "workbay", "?readsn@2:none",
+         "1, Store MAC file in MORVA = ERROR: COM port not connected.\n\n",
+         "--> Macro send error! " + mac + ": communication error"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.keyword != nullptr ? c.keyword : "") + " " + c.file + " " + c.fault);
+        const std::unique_ptr<TestSim> sim = TestSim::Start(SimSetup::Tcp(c.profile).Fault(c.fault));
+        ASSERT_TRUE(sim);
+        if (std::string(c.profile) == "xj") Prepare(*sim, {"!simets 1000"});
+        const std::string stored = sim->Control().control("stored");
+        std::vector<std::string> words = {"127.0.0.1", c.file};
+        if (c.keyword != nullptr) words.insert(words.begin(), c.keyword);
+        const RunResult run = Run(words, sim->TcpPort());
+        EXPECT_EQ(run.out, c.out);
+        EXPECT_EQ(run.exit, 1);
+        EXPECT_EQ(run.err, "kelvane: " + c.err + "\n");
+        EXPECT_EQ(sim->Control().control("stored"), stored);
+    }
+}
+
 // A value the controller took whose error query's answer was lost or cut short is read back
 // before anything is said of it: the store ends "Successful" with the file's value stored. A
 // value read back as the controller had it was not taken ("not accepted", code 2); one whose
-// read-back did not come either is not confirmed: nothing is stored. The store used to end
-// "Successful, some parameters not accepted" (code 2) for a value the controller had taken
-// and stored.
+// read-back did not come either is not confirmed: nothing is stored, and standard error names
+// it. The store used to end "Successful, some parameters not accepted" (code 2) for a value
+// the controller had taken and stored.
 TEST_F(BatchStoreFaults, AValueWhoseErrorAnswerWasLostIsReadBackBeforeItCountsAsRefused) {
     // A setting sent as a command (the velocity) and one a typed export sends (the current
     // delays), both away from what the controller stored into holds.
@@ -320,7 +376,7 @@ TEST_F(BatchStoreFaults, AValueWhoseErrorAnswerWasLostIsReadBackBeforeItCountsAs
         // Neither the answer nor the value read back came.
         {{at + ":none", "?vel:none"},
          "1, Store INI file in MORVA = ERROR: Communication error, Transmission of INI file.\n\n",
-         "",
+         "the store ended at \"!vel a 17.25\": no answer came.",
          ""},
     };
     for (const auto& c : cases) {
@@ -345,6 +401,54 @@ TEST_F(BatchStoreFaults, AValueWhoseErrorAnswerWasLostIsReadBackBeforeItCountsAs
         expected.erase("vel a 17.25");
         expected.insert(c.velocityStored);
         EXPECT_EQ(Lines(after), expected);
+    }
+}
+
+// User data stored into a stage memory of a controller that keeps axis locks, whose put-back
+// of the locks the controller never reports back (lost twice on its way, or the link lost in
+// the middle of the store): the result names no step of the send that went through, standard
+// error names the step and the locks the user must set again, and nothing is stored. The store
+// used to end "Error while sending parameters." with nothing on standard error.
+TEST_F(BatchStoreFaults, AxisLocksThatCouldNotBePutBackAreNamedWithTheirValues) {
+    for (const char* profile : {"xj", "u"}) {
+        SCOPED_TRACE(profile);
+        const std::string file = ReadStoreFile(workDir_ + profile + ".ini", profile, {});
+        const struct {
+            std::vector<std::string> faults;
+            const char* out;
+            const char* step;
+        } cases[] = {
+            {{"!lockaxis@2:none", "!lockaxis@3:none"},
+             "1, Store INI file in ETS0 = ERROR: Communication error.\n\n",
+             "\"!lockaxis 1 0 1 0\": the controller does not report it done."},
+            {{"*@200:lost"},
+             "1, Store INI file in ETS0 = ERROR: Communication error, Transmission of INI file.\n\n",
+             nullptr},
+        };
+        for (const auto& c : cases) {
+            SCOPED_TRACE(testing::PrintToString(c.faults));
+            SimSetup setup = SimSetup::Tcp(profile);
+            for (const std::string& fault : c.faults) setup.Fault(fault);
+            const std::unique_ptr<TestSim> sim = TestSim::Start(std::move(setup));
+            ASSERT_TRUE(sim);
+            Prepare(*sim, {"!simets 1000", "!lockaxis 1 0 1"});
+            const std::string memory = sim->Control().control("ets stored 0");
+            const RunResult run = Run({"USER0", "127.0.0.1", file}, sim->TcpPort());
+            EXPECT_EQ(run.out, c.out);
+            EXPECT_EQ(run.exit, 1);
+            const std::vector<std::string> errors = KelvaneLines(run.err);
+            ASSERT_EQ(errors.size(), 1u) << run.err;
+            const std::string named = "kelvane: " + file + ": the store ended at ";
+            EXPECT_EQ(errors[0].rfind(named, 0), 0u) << errors[0];
+            const std::string locks = " The axis locks 1 0 1 could not be put back.";
+            if (c.step != nullptr) {
+                EXPECT_EQ(errors[0], named + c.step + locks);
+            } else {
+                EXPECT_NE(errors[0].find(": the link to the controller was lost." + locks), std::string::npos)
+                    << errors[0];
+            }
+            EXPECT_EQ(sim->Control().control("ets stored 0"), memory);
+        }
     }
 }
 
