@@ -225,7 +225,8 @@ void CKelvaneDlg::ConnectForBatch() {
     g_Connecting = 0;
 }
 
-// A store that fails once its file was read names the step it ended at on standard error.
+// A store that fails once its file was read names the step it ended at on standard error;
+// one that stored names every row it held back for its unit.
 bool CKelvaneDlg::BatchStoreIni() {
     PrepareTransferStep();
     SelectBatchPage(kNodeSync);
@@ -245,7 +246,11 @@ bool CKelvaneDlg::BatchStoreIni() {
     if (ReadBatchIniFile()) {
         RefreshAll(0, 0);
         g_BatchStatus |= g_DialogLoadSave.StoreInController(0, 1) < 0 ? kBatchIniTransfer : kBatchRead;
-        if (Failed()) ReportStoreFailure(path, false);
+        if (Failed()) {
+            ReportStoreFailure(path, false);
+        } else {
+            ReportHeldBackRows(path);
+        }
     } else {
         g_BatchStatus |= kBatchIniNotRead | kBatchFileError;
     }

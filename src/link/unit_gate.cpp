@@ -161,6 +161,15 @@ bool UnitSend::AxisUnitsWritten(int axisMask) {
     return true;
 }
 
+void UnitSend::UnitsWritten(int axisMask) {
+    for (int axis = 0; axis < 4; ++axis) {
+        if ((axisMask & (1 << axis)) == 0) continue;
+        // A unit code outside 0..10 forgets the axis's unit.
+        NoteControllerUnit(axis, -1, ControllerUnitMarks());
+        root_->asked_[static_cast<std::size_t>(axis)] = false;
+    }
+}
+
 UnitsMayChange::UnitsMayChange() {
     if (t_Send != nullptr || t_Changing > 0) {
         // This thread holds the units already: nobody else sends in them meanwhile.

@@ -125,20 +125,17 @@ std::string FourNumbers(const char* keyword, const double (&v)[4]) {
 }
 
 // The group writes the units before its positions; those go out only in the units the
-// controller then uses, also where it did not take the units.
+// controller then uses, as the unit gate learns them from its answer, also where it did not
+// take the units or the line was lost on its way.
 bool SendSnapshotCommands(ErrorProtocolWindow* protocol) {
     const ControllerParams& c = g_CtrlParams;
     std::string dim = "!dim";
     for (int axis = 0; axis < g_AxisCount && axis < 4; ++axis)
         dim += CommandText(" %d", g_AxisParams[axis].Dimension);
-    const unsigned since = ControllerUnitMarks();
-    bool ok = GroupCommand(protocol, "Dim", dim + "\r");
-    if (ok) {
-        for (int axis = 0; axis < g_AxisCount && axis < 4; ++axis)
-            NoteControllerUnit(axis, g_AxisParams[axis].Dimension, since);
-    }
     UnitSend units;
     const int axes = (1 << std::clamp(g_AxisCount, 0, 4)) - 1;
+    bool ok = GroupCommand(protocol, "Dim", dim + "\r");
+    units.UnitsWritten(axes);
     // Without a protocol the gate's box says it once for the rows.
     ProtocolTarget unitProtocol = protocol;
     const auto positions = [&](const char* name, const char* keyword, const double(&v)[4]) {

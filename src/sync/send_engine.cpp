@@ -78,8 +78,12 @@ bool RowUnitsFit(UnitSend& units, ProtocolTarget protocol, const std::string& na
                                                   UnitListName(*unit).c_str(), UnitListName(image).c_str())
                                      : FormatText(g_TextUnitAwaitsWrite[kTextUnitNotRead], letter);
         AddProtocolLine(protocol, -1, name.c_str(), why.c_str());
-        // A store that needs every value taken ends at it.
-        NoteRefusedStep(name, StepFault::NotSent);
+        // A batch run names the row on standard error; a store that needs every value taken
+        // ends at it.
+        if (g_BatchAction != 0) {
+            NoteHeldBackRow(name, why);
+            NoteRefusedStep(name, StepFault::NotSent);
+        }
         return false;
     }
     return true;

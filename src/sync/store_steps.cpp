@@ -19,6 +19,8 @@ std::optional<FailedStep> g_firstFailedStep;
 std::optional<FailedStep> g_refusedStep;
 // The settings that could not be put back, with the values to restore.
 std::vector<std::pair<PutBackSetting, std::string>> g_notPutBack;
+// The rows held back for their units: "<name>: <why>".
+std::vector<std::string> g_heldBackRows;
 
 // The step as it went out: its first line, without the carriage return.
 std::string FirstLine(const std::string& command) {
@@ -31,6 +33,7 @@ void BeginStoreSteps() {
     g_firstFailedStep.reset();
     g_refusedStep.reset();
     g_notPutBack.clear();
+    g_heldBackRows.clear();
 }
 
 void NoteFailedStep(const std::string& command, StepFault fault, int error) {
@@ -99,6 +102,15 @@ void NoteNotPutBack(PutBackSetting setting, const std::string& values) {
         if (noted.first == setting) return;
     }
     g_notPutBack.emplace_back(setting, values);
+}
+
+void NoteHeldBackRow(const std::string& name, const std::string& why) {
+    g_heldBackRows.push_back(name + ": " + why);
+}
+
+void ReportHeldBackRows(const std::string& subject) {
+    for (const std::string& row : g_heldBackRows) NoteOnStandardError(subject + ": " + row);
+    g_heldBackRows.clear();
 }
 
 std::string FailedStepText(const std::string& subject, const FailedStep& step) {

@@ -72,6 +72,13 @@ bool StoreStepFailed();
 // must restore, as the controller had them before ("1 0 1" for the axis locks).
 void NoteNotPutBack(PutBackSetting setting, const std::string& values);
 
+// A row of a parameter store held back because the controller uses another unit for its axis:
+// its protocol name and why, for batch mode's lines on standard error.
+void NoteHeldBackRow(const std::string& name, const std::string& why);
+// One kelvane: line on standard error per row held back since the store began ("<subject>:
+// <name>: <why>"); the rows are forgotten then.
+void ReportHeldBackRows(const std::string& subject);
+
 // "<subject>: the store ended at <step>: <what became of it>." in the current language.
 std::string FailedStepText(const std::string& subject, const FailedStep& step);
 // The line of batch mode: one kelvane: line on standard error when a step was kept, followed

@@ -3,6 +3,7 @@
 // "Successful" with part of the work left out.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 #include <set>
 #include <sstream>
@@ -173,6 +174,15 @@ TEST_F(BatchStoreFaults, AControllerThatKeepsItsUnitsIsSentNoPositionInAnother) 
     const std::set<std::string> stored = Lines(sim->Control().control("stored"));
     for (const char* kept : {"dim x 2", "calos x 0", "posshift x 0", "home x 0", "trigd 0"})
         EXPECT_EQ(stored.count(kept), 1u) << kept;
+    // Standard error names each row held back, and nothing else.
+    const std::vector<std::string> errors = KelvaneLines(run.err);
+    for (const char* row : {"SetCalibOffset", "SetRMOffset", "TriggerDistance", "Home"}) {
+        const std::string line = "kelvane: " + file + ": " + row +
+                                 ": not sent: X axis in \"mm\" on the controller, not \"\xc2\xb5m\"";
+        EXPECT_EQ(std::count(errors.begin(), errors.end(), line), 1) << line << "\n" << run.err;
+    }
+    for (const std::string& line : errors)
+        EXPECT_NE(line.find(": not sent: X axis in \"mm\" on the controller"), std::string::npos) << line;
 }
 
 // The real executable against a controller whose moves end while it asks: an end-of-move
@@ -450,6 +460,34 @@ TEST_F(BatchStoreFaults, AxisLocksThatCouldNotBePutBackAreNamedWithTheirValues) 
             EXPECT_EQ(sim->Control().control("ets stored 0"), memory);
         }
     }
+}
+
+// "kelvane 127.0.0.1 micrometres.ini" with X in micrometres (home 7000, pre-home 5000,
+// snapshot jump 1000) to a controller in millimetres, the units' line lost on its way: the
+// main send asks the units and holds X's offsets back, and the snapshot group, which writes
+// the units again, learns them from the controller's answer as well. No home, pre-home or
+// snapshot jump goes out 1000 times too large; each row held back is named on standard error.
+// The group used to take the units it wrote as the controller's and store them in millimetres.
+TEST_F(BatchStoreFaults, TheSnapshotGroupSendsPositionsOnlyInTheUnitsTheControllerAnswers) {
+    const std::string file = ReadStoreFile(workDir_ + "micrometres.ini", "workbay",
+                                           {"!dim x 1", "!home x 7000", "!prehome x 5000", "!snsj x 1000"});
+    const std::unique_ptr<TestSim> sim = TestSim::Start(SimSetup::Tcp().Fault("!dim:none"));
+    ASSERT_TRUE(sim);
+    const RunResult run = Run({"127.0.0.1", file}, sim->TcpPort());
+    EXPECT_EQ(run.out, "2, Store INI file in MORVA = Successful, some parameters not accepted\n");
+    EXPECT_EQ(run.exit, 2);
+    for (const char* start : {"!snsj", "!prehome", "!home"})
+        EXPECT_FALSE(Journaled(sim->Control(), start)) << start;
+    for (const char* kept : {"dim x 2", "home x 0", "prehome x 0", "snsj x 0"})
+        EXPECT_EQ(Lines(sim->Control().control("stored")).count(kept), 1u) << kept;
+    const std::vector<std::string> errors = KelvaneLines(run.err);
+    for (const char* row : {"SnapShotJump", "PreHome", "Home"}) {
+        const std::string line = "kelvane: " + file + ": " + row +
+                                 ": not sent: X axis in \"mm\" on the controller, not \"\xc2\xb5m\"";
+        EXPECT_EQ(std::count(errors.begin(), errors.end(), line), 1) << line << "\n" << run.err;
+    }
+    for (const std::string& line : errors)
+        EXPECT_NE(line.find(": not sent: X axis in \"mm\" on the controller"), std::string::npos) << line;
 }
 
 }  // namespace
