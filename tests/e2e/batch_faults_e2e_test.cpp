@@ -277,13 +277,16 @@ std::string StoredLine(sim::Server& sim, const std::string& start) {
 }
 
 // Every failed store writes one kelvane: line on standard error that names the step it ended
-// at and what came (a parameter file, an older family's file, user data into a stage memory;
-// a macro send its own line). The parameter and user-data stores used to fail without a word.
+// at and what came (a parameter file, a snippet, an older family's file, user data into a
+// stage memory; a macro send its own line). The parameter and user-data stores used to fail
+// without a word.
 TEST_F(BatchStoreFaults, EveryFailedStoreNamesItsStepInOneLine) {
     const std::string ini = ReadStoreFile(workDir_ + "stage.ini", "workbay", {});
     const std::string xj = ReadStoreFile(workDir_ + "xj.ini", "xj", {});
     const std::string vrx = workDir_ + "stage.vrx";
     WriteFile(vrx, Slurp(std::string(KELVANE_FIXTURES_DIR) + "/ini/export_expected.vrx"));
+    const std::string ins = workDir_ + "velocity.ins";
+    WriteFile(ins, "[Morva\\Y]\r\nVel=3\r\n");
     const std::string mac = workDir_ + "m.mac";
     WriteFile(mac, "mstart 3\r\n!vel x 5\r\nmend\r\n");
     const struct {
@@ -300,6 +303,10 @@ TEST_F(BatchStoreFaults, EveryFailedStoreNamesItsStepInOneLine) {
         {nullptr, ini, "workbay", "!save:none",
          "1, Store INI file in MORVA = ERROR: Save instruction failed, Transmission of INI file.\n\n",
          ini + ": the store ended at \"!save\": no answer came."},
+        // A snippet goes onto what the controller holds, which is read first.
+        {nullptr, ins, "workbay", "?pitch:reply=abc",
+         "1, Store INS snippet in MORVA = ERROR: INI file could not be read.\n\n",
+         ins + ": the store ended at \"?pitch x 16\": the reply did not answer it."},
         {nullptr, vrx, "workbay", "?autostatus:reply=abc",
          "1, Store INI file in MORVA = ERROR: Communication error, Transmission of INI file.\n\n",
          vrx + ": the store ended at \"?autostatus\": the reply did not answer it."},
