@@ -92,6 +92,15 @@ std::string StoreFileOf(unsigned action) {
     return PathOf(g_BatchArguments.IniFile);
 }
 
+// The line of a store that failed after its file was read: the step it ended at, or, where no
+// step noted why, what the last exchange gave, with the settings it could not put back. A
+// value the controller did not take ends only a store that needs every value taken
+// (refusalsFail): a parameter store stores the rest.
+void ReportStoreFailure(const std::string& path, bool refusalsFail) {
+    if (!StoreStepFailed() && !(refusalsFail && FirstFailedStep())) NoteFailedStepOf(LastExchangeFailure());
+    ReportFailedStep(path);
+}
+
 // The batch's parameter file; one that cannot be read, holds no parameters, is cut short or
 // holds a value that is no number of its field is not read, and standard error says why.
 bool ReadBatchIniFile() {
@@ -218,17 +227,32 @@ void CKelvaneDlg::ConnectForBatch() {
     g_Connecting = 0;
 }
 
+// A store that fails once its file was read names the step it ended at on standard error;
+// one that stored names every row it held back for its unit.
 bool CKelvaneDlg::BatchStoreIni() {
     PrepareTransferStep();
     SelectBatchPage(kNodeSync);
     g_DialogLoadSave.Window()->check(IDC_LOADSAVE_SHOW_PROTOCOL, true);
-    if (g_BatchIsSnippet != 0 && g_DialogLoadSave.ReadFromController() == 0) {
-        g_BatchStatus |= kBatchIniNotRead;
-        return false;
+    BeginStoreSteps();
+    const std::string path = PathOf(g_BatchArguments.IniFile);
+    if (g_BatchIsSnippet != 0) {
+        // A snippet goes onto what the controller holds: the read of it is the store's first step.
+        const ReadFailureScope snippetRead;
+        if (g_DialogLoadSave.ReadFromController() == 0) {
+            g_BatchStatus |= kBatchIniNotRead;
+            NoteFailedStepOf(snippetRead.First() ? snippetRead.First() : LastExchangeFailure());
+            ReportStoreFailure(path, false);
+            return false;
+        }
     }
     if (ReadBatchIniFile()) {
         RefreshAll(0, 0);
         g_BatchStatus |= g_DialogLoadSave.StoreInController(0, 1) < 0 ? kBatchIniTransfer : kBatchRead;
+        if (Failed()) {
+            ReportStoreFailure(path, false);
+        } else {
+            ReportHeldBackRows(path);
+        }
     } else {
         g_BatchStatus |= kBatchIniNotRead | kBatchFileError;
     }
@@ -369,6 +393,8 @@ bool CKelvaneDlg::BatchWriteUserData() {
         g_BatchStatus |= kBatchIniNotRead;
         return false;
     }
+    BeginStoreSteps();
+    const std::string path = PathOf(g_BatchArguments.IniFile);
     // Sending the parameters needs the axes unlocked; the locks they had come back after.
     int locks[4] = {};
     int lockCount = 0;
@@ -379,12 +405,20 @@ bool CKelvaneDlg::BatchWriteUserData() {
         lockCount = result == 0 ? IntList(reply, locks, 4) : 0;
         if (lockCount < 1 || lockCount > g_AxisCount) {
             g_BatchStatus |= kBatchSendError;
+            if (result != 0) {
+                NoteFailedExchange("?lockaxis", result);
+            } else {
+                NoteFailedStep("?lockaxis", lockCount < 1 ? StepFault::NotAnAnswer : StepFault::BadAnswer);
+            }
+            ReportStoreFailure(path, false);
             return false;
         }
     }
     RefreshAll(0, 0);
-    if (SendCommand("!lockaxis 0 0 0 0\r", 250) != 0) {
+    if (const int unlocked = SendCommand("!lockaxis 0 0 0 0\r", 250); unlocked != 0) {
         g_BatchStatus |= kBatchSendError;
+        NoteFailedExchange("!lockaxis 0 0 0 0", unlocked);
+        ReportStoreFailure(path, false);
         return false;
     }
     const int sent = g_DialogLoadSave.SendParameters(1);
@@ -400,20 +434,27 @@ bool CKelvaneDlg::BatchWriteUserData() {
     if (keepsLocks) {
         // The locks come back also when a termination request stopped the send, and are read
         // back before the user data are stored: locks the controller does not report back
-        // store nothing.
+        // store nothing, and standard error says which locks the user must set again. The
+        // parameters were sent: the link failed the put-back, not the send.
         ui::HeldCleanup cleanup;
         const std::string restore = "!lockaxis " + std::to_string(locks[0]) + " " + std::to_string(locks[1]) + " " +
                                     std::to_string(locks[2]) + " " + std::to_string(locks[3]) + "\r";
+        std::string held;
+        for (int i = 0; i < lockCount; ++i) held += (i == 0 ? "" : " ") + std::to_string(locks[i]);
         const auto holds = [&locks, lockCount] {
             std::string reply;
             int now[4] = {};
             return SendQuery("?lockaxis\r", reply, 511, 250) == 0 && IntList(reply, now, 4) == lockCount &&
                    std::equal(now, now + lockCount, locks);
         };
-        if (!PutBack([&restore] { SendCommand(restore.c_str(), 250); }, holds))
-            g_BatchStatus |= kBatchSendError;
+        if (!PutBack([&restore] { SendCommand(restore.c_str(), 250); }, holds,
+                     {PutBackSetting::AxisLocks, held, restore}))
+            g_BatchStatus |= kBatchCommError;
     }
-    if (Failed()) return false;
+    if (Failed()) {
+        ReportStoreFailure(path, false);
+        return false;
+    }
 
     CurrentEtsSlot = slot;
     ResetSlotImage(slot, 1);
@@ -431,7 +472,7 @@ bool CKelvaneDlg::BatchWriteUserData() {
             g_BatchStatus |= kBatchWritten;
         } else {
             g_BatchStatus |= kBatchEtsTransfer;
-            ReportFailedStep(PathOf(g_BatchArguments.IniFile));
+            ReportStoreFailure(path, true);
         }
         WriteUserData = writeUserData;
     }

@@ -18,6 +18,7 @@
 #include "platform/ui/prompter.h"
 #include "platform/ui/ui_thread.h"
 #include "sync/reply_patterns.h"
+#include "sync/store_steps.h"
 #include "texts/text_tables.h"
 
 namespace {
@@ -91,12 +92,19 @@ std::optional<int> AskControllerUnit(int axis) {
     const unsigned asked = ControllerUnitMarks();
     char reply[kReplyChars + 1] = {};
     const std::string command = FormatText("?dim %c\r", kAxisLetters[axis]);
-    if (WorkerExchange(command.c_str(), reply, static_cast<int>(sizeof reply), MORVA_QUERY_TIMEOUT_MS) != 0)
+    if (const int result =
+            WorkerExchange(command.c_str(), reply, static_cast<int>(sizeof reply), MORVA_QUERY_TIMEOUT_MS);
+        result != 0) {
+        if (ExchangeBroken(result)) NoteFailedExchange(command, result);
         return std::nullopt;
+    }
     const std::optional<int> unit = OneInt(reply);
     // A line of another shape (one the controller sent unasked) was no answer: the answer
-    // behind it reaches no one.
-    if (!unit) ReplyNotAnAnswer();
+    // behind it reaches no one, and a store under way ends at the question.
+    if (!unit) {
+        ReplyNotAnAnswer();
+        NoteFailedStep(command, StepFault::NotAnAnswer);
+    }
     if (!unit || *unit < 0 || *unit > kHighestUnit) return std::nullopt;
     NoteControllerUnit(axis, *unit, asked);
     return unit;
@@ -151,6 +159,15 @@ bool UnitSend::AxisUnitsWritten(int axisMask) {
         return false;
     }
     return true;
+}
+
+void UnitSend::UnitsWritten(int axisMask) {
+    for (int axis = 0; axis < 4; ++axis) {
+        if ((axisMask & (1 << axis)) == 0) continue;
+        // A unit code outside 0..10 forgets the axis's unit.
+        NoteControllerUnit(axis, -1, ControllerUnitMarks());
+        root_->asked_[static_cast<std::size_t>(axis)] = false;
+    }
 }
 
 UnitsMayChange::UnitsMayChange() {

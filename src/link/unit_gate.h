@@ -44,6 +44,12 @@ class UnitSend {
     // STOP (a question it cut short, a run it ended) no warning is shown.
     bool AxisUnitsWritten(int axisMask);
 
+    // This send has just written the units of the axes (bit 0 X to bit 3 A): what the
+    // controller uses now is not what was written but what it answers. Each axis's unit is
+    // forgotten and asked anew at its next value in this send, whatever this send asked
+    // before; an axis without an answer then has no unit, and nothing in its unit goes out.
+    void UnitsWritten(int axisMask);
+
   private:
     UnitSend* root_;
     bool locked_ = false;

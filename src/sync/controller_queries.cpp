@@ -7,6 +7,7 @@
 #include "link/read_failure.h"
 #include "sync/position_units.h"
 #include "sync/reply_patterns.h"
+#include "sync/store_steps.h"
 
 int AskController(const std::string& command, std::string& reply, int replySize, int timeoutMs) {
     return SendQuery(command.c_str(), reply, replySize - 1, timeoutMs);
@@ -37,12 +38,14 @@ std::optional<std::string> AskAgreedText(const std::string& command, int replySi
     return first;
 }
 
-bool PutBack(const std::function<void()>& send, const std::function<bool()>& holds) {
+bool PutBack(const std::function<void()>& send, const std::function<bool()>& holds, const PutBackNote& note) {
     for (int attempt = 0; attempt < 2; ++attempt) {
         send();
         if (holds()) return true;
     }
     TransferNotWhole();
+    NoteFailedStep(note.command, DriverLinkLost() ? StepFault::LinkLost : StepFault::NotDone);
+    NoteNotPutBack(note.setting, note.values);
     return false;
 }
 

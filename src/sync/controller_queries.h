@@ -41,11 +41,24 @@ auto AskAnswer(const std::string& command, int replySize, int timeoutMs, Parse p
 // when an exchange failed.
 std::optional<std::string> AskAgreedText(const std::string& command, int replySize, int timeoutMs);
 
+// The settings a transfer changes for its own work and puts back.
+enum class PutBackSetting { AxisLocks, AutomaticStatusLines, SnapshotInput };
+
+// What a put-back gives back: the setting, its values as the controller had them ("1 0 1"),
+// and the command that puts them back (its first line).
+struct PutBackNote {
+    PutBackSetting setting;
+    std::string values;
+    std::string command;
+};
+
 // A setting the transfer changed for its own work, put back before anything is stored:
 // send puts it back, holds asks the controller whether it holds it again. One lost on its
 // way goes out once more. False when the controller still does not report it back; the
-// transfer under way then counts as not whole (TransferNotWhole), so that it stores nothing.
-bool PutBack(const std::function<void()>& send, const std::function<bool()>& holds);
+// transfer under way then counts as not whole (TransferNotWhole), so that it stores nothing,
+// and the store notes the put-back's command as its step and the values the user must
+// restore (sync/store_steps.h).
+bool PutBack(const std::function<void()>& send, const std::function<bool()>& holds, const PutBackNote& note);
 
 // Results of QueryAxisDouble.
 inline constexpr int kQueryReplied = 0;

@@ -92,16 +92,25 @@ int AddProtocolLine(ProtocolTarget target, int axis, const char* name, const cha
 }
 
 int LogTransferError(ProtocolTarget target, const char* name, int result, int ignoreCode) {
-    int code = result;
-    bool fromController = false;
+    return ListTransferError(target, name, PendingTransferError(result), ignoreCode);
+}
+
+TransferError PendingTransferError(int result) {
+    TransferError error{result, false};
     if (result == 0) {
         int pending = 0;
         const int query = DriverReady() ? g_Driver->TVQ_GetError(&pending) : -1;
-        fromController = query == 0;
-        code = fromController ? pending : query;
+        error.fromController = query == 0;
+        error.code = error.fromController ? pending : query;
     }
     // A result of the driver's own that breaks the exchange breaks the transfer under way.
-    if (!fromController) NoteExchangeResult(code);
+    if (!error.fromController) NoteExchangeResult(error.code);
+    return error;
+}
+
+int ListTransferError(ProtocolTarget target, const char* name, const TransferError& error, int ignoreCode) {
+    const int code = error.code;
+    const bool fromController = error.fromController;
     if (code == 0) return 0;
     std::string prefix = fromController ? AccessoryPrefix(code) : "";
     if (RepeatSuppressed(code)) {

@@ -64,6 +64,19 @@ int AddProtocolLine(ProtocolTarget target, int axis, const char* name, const cha
 // ExchangeWatch.
 int LogTransferError(ProtocolTarget target, const char* name, int result, int ignoreCode);
 
+// LogTransferError in its two halves, for a caller that judges an error query that got no
+// answer itself. The error of the driver call just made: with result 0 the controller's
+// pending error (fromController when the question was answered, else the driver's result
+// of the question), any other result as it is; a driver result that breaks the exchange is
+// noted for the transfer's ExchangeWatch.
+struct TransferError {
+    int code = 0;
+    bool fromController = false;
+};
+TransferError PendingTransferError(int result);
+// The line LogTransferError writes for such an error, and what it returns.
+int ListTransferError(ProtocolTarget target, const char* name, const TransferError& error, int ignoreCode);
+
 // Clears a pending controller error before a transfer; the result is not judged.
 void ClearControllerError();
 

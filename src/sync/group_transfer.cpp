@@ -5,6 +5,8 @@
 #include <cstdio>
 #include <functional>
 #include <optional>
+#include <string>
+#include <vector>
 
 #include "app/kelvane_dlg.h"
 #include "app/page_state.h"
@@ -26,6 +28,7 @@
 #include "sync/load_save_page.h"
 #include "sync/parameter_send.h"
 #include "sync/reply_patterns.h"
+#include "sync/store_steps.h"
 #include "texts/text_tables.h"
 
 int g_TriggerCount = 0;
@@ -56,13 +59,17 @@ bool GroupQuery(const char* command, int replySize, Parse parse, Store store) {
     return true;
 }
 
-// A group's command: sent without reply and judged; true when accepted.
-bool GroupCommand(ErrorProtocolWindow* protocol, const char* name, const std::string& command) {
+// A group's command: sent without reply and judged as every value is (JudgeValue, read
+// back by its own question unless readBack is given); true when accepted.
+bool GroupCommand(ErrorProtocolWindow* protocol, const char* name, const std::string& command,
+                  const ReadBack& readBack = {}) {
     if (command.size() > kMaxCommandChars) {
         AddProtocolLine(protocol, -1, name, "Command too long, not sent");
+        NoteRefusedStep(command, StepFault::NotSent);
         return false;
     }
-    return LogTransferError(protocol, name, SendNoReply(command, 100), kIgnoredError) == 0;
+    return JudgeValue(protocol, name, command, SendNoReply(command, 100), false,
+                      readBack ? readBack : SettingReadBack(command), kIgnoredError) == ValueFate::Taken;
 }
 
 // Up to four numbers of a reply; the count read.
@@ -105,9 +112,12 @@ bool SnapshotPageCurrent() {
 }
 
 // "?sns": the input's state, or nothing (a reply that is no answer puts the link back in
-// step, and the transfer under way fails).
+// step, and the transfer under way fails at that question).
 std::optional<int> AskSnapshotInput() {
-    return AskAnswer("?sns\r", 127, 250, OneInt);
+    bool answered = true;
+    const std::optional<int> state = AskAnswer("?sns\r", 127, 250, OneInt, &answered);
+    if (!answered) NoteFailedStep("?sns", StepFault::NotAnAnswer);
+    return state;
 }
 
 std::string FourNumbers(const char* keyword, const double (&v)[4]) {
@@ -115,20 +125,17 @@ std::string FourNumbers(const char* keyword, const double (&v)[4]) {
 }
 
 // The group writes the units before its positions; those go out only in the units the
-// controller then uses, also where it did not take the units.
+// controller then uses, as the unit gate learns them from its answer, also where it did not
+// take the units or the line was lost on its way.
 bool SendSnapshotCommands(ErrorProtocolWindow* protocol) {
     const ControllerParams& c = g_CtrlParams;
     std::string dim = "!dim";
     for (int axis = 0; axis < g_AxisCount && axis < 4; ++axis)
         dim += CommandText(" %d", g_AxisParams[axis].Dimension);
-    const unsigned since = ControllerUnitMarks();
-    bool ok = GroupCommand(protocol, "Dim", dim + "\r");
-    if (ok) {
-        for (int axis = 0; axis < g_AxisCount && axis < 4; ++axis)
-            NoteControllerUnit(axis, g_AxisParams[axis].Dimension, since);
-    }
     UnitSend units;
     const int axes = (1 << std::clamp(g_AxisCount, 0, 4)) - 1;
+    bool ok = GroupCommand(protocol, "Dim", dim + "\r");
+    units.UnitsWritten(axes);
     // Without a protocol the gate's box says it once for the rows.
     ProtocolTarget unitProtocol = protocol;
     const auto positions = [&](const char* name, const char* keyword, const double(&v)[4]) {
@@ -160,7 +167,7 @@ bool SendSnapshotCommands(ErrorProtocolWindow* protocol) {
 // off, the snapshot page's switch decides. An input the send switched off goes back on,
 // also after STOP, and is read back: one the controller does not report back on fails the
 // send, which then stores nothing.
-void RestoreSnapshotInput(int remembered) {
+void RestoreSnapshotInput(int remembered, ErrorProtocolWindow* protocol) {
     ControllerParams& c = g_CtrlParams;
     std::optional<ui::HeldCleanup> cleanup;
     int state = 0;
@@ -171,8 +178,11 @@ void RestoreSnapshotInput(int remembered) {
         state = c.SnapshotEnable;
     }
     if (state > 0) {
-        PutBack([state] { SendNoReply(CommandText("!sns %d\r", state), 150); },
-                [state] { return AskSnapshotInput() == state; });
+        const std::string values = std::to_string(state);
+        if (!PutBack([state] { SendNoReply(CommandText("!sns %d\r", state), 150); },
+                     [state] { return AskSnapshotInput() == state; },
+                     {PutBackSetting::SnapshotInput, values, "!sns " + values}))
+            AddProtocolLine(protocol, -1, "SnapshotEnable", ("Not put back: " + values).c_str());
     }
     if (const auto now = AskSnapshotInput()) c.SnapshotEnable = *now;
     if (SnapshotPageCurrent())
@@ -206,10 +216,15 @@ bool SendTriggerCommands(ErrorProtocolWindow* protocol) {
         ok = false;
     }
     ok &= GroupCommand(protocol, "TriggerMode", CommandText("!trigm %d\r", c.TriggerMode));
-    ok &= GroupCommand(protocol, "TriggerWidth",
-                       SecondPulse() ? CommandText("!trigs %d %d %d\r", c.TriggerSignal, c.TriggerSecondDelay,
-                                                   c.TriggerSecondWidth)
-                                     : CommandText("!trigs %d\r", c.TriggerSignal));
+    // "?trigs" answers the signal, the second pulse's delay and its width.
+    std::vector<std::string> width = {std::to_string(c.TriggerSignal)};
+    if (SecondPulse()) {
+        width.push_back(std::to_string(c.TriggerSecondDelay));
+        width.push_back(std::to_string(c.TriggerSecondWidth));
+    }
+    std::string widthCommand = "!trigs";
+    for (const std::string& value : width) widthCommand += " " + value;
+    ok &= GroupCommand(protocol, "TriggerWidth", widthCommand + "\r", QuestionReadBack("?trigs\r", width));
     // The distance is in the trigger axis's unit as the image holds it.
     UnitSend units;
     const int axis = c.TriggerAxis - 1;
@@ -315,7 +330,7 @@ int CDialogLoadSave::SendSnapshotParameters(int store, ErrorProtocolWindow* prot
         SendNoReply("!sns 0\r", 150);
     }
     bool ok = SendSnapshotCommands(protocol);
-    RestoreSnapshotInput(remembered);
+    RestoreSnapshotInput(remembered, protocol);
     // A send that did not go whole is not stored.
     if (ok && store != 0) ok = watch.Whole() && StoreSentGroup(protocol, 127) == 0;
     return ok ? 1 : 0;
@@ -371,10 +386,17 @@ int CDialogLoadSave::SendTriggerParameters(int store, ErrorProtocolWindow* proto
     if (store != 0 && g_BatchAction == 0 && !ConfirmStore()) return 0;
     const ExchangeWatch watch;
     bool ok = SendTriggerCommands(protocol);
-    if (NoteExchangeResult(g_Driver->TVQ_SetTrigCount(g_TriggerCount)) != 0) ok = false;
-    if (LogTransferError(protocol, "TriggerCounter", 0, kIgnoredError) != 0) ok = false;
-    if (NoteExchangeResult(g_Driver->TVQ_SetTrigger(g_CtrlParams.Trigger)) != 0) ok = false;
-    if (LogTransferError(protocol, "SetTrigger Function Call reports", 0, kIgnoredError) != 0) return 0;
+    const int count = g_TriggerCount;
+    if (JudgeValue(protocol, "TriggerCounter", "TriggerCounter", g_Driver->TVQ_SetTrigCount(count), true,
+                   ExportIntReadBack(&CMorvaDriver::TVQ_GetTrigCount, count),
+                   kIgnoredError) != ValueFate::Taken)
+        ok = false;
+    const int trigger = g_CtrlParams.Trigger;
+    if (JudgeValue(protocol, "SetTrigger Function Call reports", "SetTrigger",
+                   g_Driver->TVQ_SetTrigger(trigger), true,
+                   ExportIntReadBack(&CMorvaDriver::TVQ_GetTrigger, trigger),
+                   kIgnoredError) != ValueFate::Taken)
+        return 0;
     // A send that did not go whole is not stored.
     if (ok && store != 0) ok = watch.Whole() && StoreSentGroup(protocol, 63) == 0;
     return ok ? 1 : 0;

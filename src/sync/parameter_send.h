@@ -5,11 +5,14 @@
 // the send table share. The rows run in their transfer order, split by topic over the
 // send_table_*.cpp files.
 #include <array>
+#include <functional>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "core/parameter_image.h"
 #include "link/controller_identity.h"
+#include "link/morva_driver.h"
 #include "link/unit_gate.h"
 #include "sync/controller_model.h"
 #include "sync/error_protocol.h"
@@ -38,6 +41,80 @@ int SendNoReply(const std::string& command, int timeoutMs);
 bool RowUnitsFit(UnitSend& units, ProtocolTarget protocol, const std::string& name, int axisMask,
                  bool sameAsImage);
 
+// What became of one value sent: the controller took it, did not take it, or could not be
+// asked about it.
+enum class ValueFate { Taken, Refused, NotConfirmed };
+
+// What the controller reports of a value sent, read back: true when it reports the value
+// sent, false when it reports another, nothing when it tells neither (no answer, an answer
+// of another shape, no question for the value).
+using ReadBack = std::function<std::optional<bool>()>;
+
+// The read-back of a setting "!keyword [axis] values" by its question "?keyword [axis]",
+// whose answer gives the values (of a list over the axes, as many as the answer holds). An
+// axis letter is the question's only where values follow it.
+ReadBack SettingReadBack(const std::string& command);
+// The read-back by a question whose answer gives the values from its first-th word on.
+ReadBack QuestionReadBack(const std::string& question, std::vector<std::string> values,
+                          std::size_t first = 0);
+// The read-back by a driver export that reads the four axes' values: true when each axis the
+// controller has (or the first count) reports the value sent; nothing otherwise (the
+// export's number format is not the command's, so another value proves no refusal).
+ReadBack AxesReadBack(std::function<int(std::array<double, 4>&)> get, std::array<double, 4> sent,
+                      int count = 0);
+// The same for an export that reads one value.
+ReadBack ValueReadBack(std::function<int(double&)> get, double sent);
+// ValueReadBack for an export of one integer, get(int&) its call.
+template <class Get>
+ReadBack IntReadBack(Get get, int sent) {
+    return ValueReadBack(
+        [get](double& value) {
+            int read = 0;
+            const int result = get(read);
+            value = read;
+            return result;
+        },
+        sent);
+}
+// The read-backs by the driver's own export (its operation in g_Driver): of the four axes'
+// values, of the four axes' integers, and of one integer.
+template <class Operation>
+ReadBack ExportReadBack(Operation CMorvaDriver::*get, const std::array<double, 4>& sent) {
+    return AxesReadBack(
+        [get](std::array<double, 4>& v) { return (g_Driver->*get)(&v[0], &v[1], &v[2], &v[3]); }, sent);
+}
+template <class Operation>
+ReadBack ExportIntsReadBack(Operation CMorvaDriver::*get, const std::array<int, 4>& sent) {
+    return AxesReadBack(
+        [get](std::array<double, 4>& values) {
+            std::array<int, 4> v{};
+            const int result = (g_Driver->*get)(&v[0], &v[1], &v[2], &v[3]);
+            for (std::size_t i = 0; i < 4; ++i) values[i] = v[i];
+            return result;
+        },
+        {static_cast<double>(sent[0]), static_cast<double>(sent[1]), static_cast<double>(sent[2]),
+         static_cast<double>(sent[3])});
+}
+template <class Operation>
+ReadBack ExportIntReadBack(Operation CMorvaDriver::*get, int sent) {
+    return IntReadBack([get](int& v) { return (g_Driver->*get)(&v); }, sent);
+}
+
+// The judgement of one value under its protocol name. result is the driver's result of the
+// exchange that sent it; judged says that exchange judged the value by the controller's
+// error query itself (a typed export), else (0) the controller's pending error is asked.
+// An error number refuses the value (ignoreCode and the repeated errors of LogTransferError
+// never count); a driver result that breaks the exchange notes the step (the command as it
+// went out, or the export's name) as the one a store ended at. An error query whose answer
+// did not come whole (lost, or cut short) proves nothing, nor would a second one, which
+// finds the controller's error register cleared by the first: the value is read back
+// (readBack) and the controller's error cleared. A value read back as sent is taken, one
+// read back as another is refused; one whose fate the controller did not tell is not
+// confirmed: its protocol line says so, and the transfer under way is not whole
+// (TransferNotWhole), so that it stores nothing.
+ValueFate JudgeValue(ProtocolTarget protocol, const std::string& name, const std::string& step, int result,
+                     bool judged, const ReadBack& readBack, int ignoreCode);
+
 class ParameterSend {
   public:
     explicit ParameterSend(ErrorProtocolWindow* protocol);
@@ -48,20 +125,24 @@ class ParameterSend {
     void CountFailure() { ++m_nErrors; }
     // A line that does not count.
     void Note(const std::string& line) const;
-    // A question whose reply was no answer to it (AskAnswer said so): its line, counted.
-    // The send fails then, whatever else it counts.
-    void NoAnswer(const std::string& name);
+    // A question whose reply was no answer to it (AskAnswer said so): its line, counted,
+    // and the question noted as the step a store ended at. The send fails then, whatever
+    // else it counts.
+    void NoAnswer(const std::string& name, const std::string& question);
     // A setting the send changed for its own work that the controller does not report put
-    // back (PutBack said so): its line, counted; the send fails.
-    void NotPutBack(const std::string& name);
+    // back (PutBack said so): its line with the values to restore, counted; the send fails.
+    void NotPutBack(const std::string& name, const std::string& values);
 
-    // The judgement of one parameter under its protocol name: the driver's result, or
-    // with 0 the controller's pending error (error 71 never counts). True when accepted;
-    // otherwise a protocol line and one more parameter not accepted.
-    bool Judge(const std::string& name, int result);
-    // Sends a command without reply and judges it; a command over kMaxCommandChars is
-    // not sent and counts as not accepted.
-    bool Command(const std::string& name, const std::string& command, int timeoutMs);
+    // The judgement of a value a typed export sent under its protocol name (JudgeValue, the
+    // export's own error query; error 71 never counts), readBack what tells its fate when
+    // that query's answer did not come whole. True when accepted; otherwise a protocol line
+    // and one more parameter not accepted.
+    bool Judge(const std::string& name, int result, const ReadBack& readBack = {});
+    // Sends a command without reply and judges it by the controller's pending error, read
+    // back by its own question (SettingReadBack) unless readBack is given; a command over
+    // kMaxCommandChars is not sent and counts as not accepted.
+    bool Command(const std::string& name, const std::string& command, int timeoutMs,
+                 const ReadBack& readBack = {});
     // Sends "prefix value" with the value trimmed from that many decimals (150 ms) and
     // judges it as Command does.
     bool Trimmed(const std::string& name, const char* prefix, double value, int decimals = 12);
@@ -69,7 +150,7 @@ class ParameterSend {
     // Encoder rows: judged only when the controller reports an encoder (a failed exchange
     // fails the send either way).
     void EncoderCommand(const std::string& name, const std::string& command, int timeoutMs);
-    void EncoderResult(const std::string& name, int result);
+    void EncoderResult(const std::string& name, int result, const ReadBack& readBack = {});
     // Without an encoder, drops the error a refused encoder row left pending, so that it
     // is not blamed on a later row.
     static void DropEncoderError();

@@ -1,19 +1,28 @@
 // The send engine around the send table: its set-up, the summary at its end, and the
 // exchanges, judgements and unit rules its rows share.
+#include <algorithm>
+#include <cctype>
 #include <cmath>
 #include <cstdarg>
 #include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <utility>
 
 #include "app/work_progress.h"
 #include "core/format_text.h"
+#include "core/program_folders.h"
 #include "core/settings.h"
 #include "link/controller_exchange.h"
 #include "link/identification.h"
 #include "link/morva_driver.h"
 #include "link/morva_thread.h"
+#include "link/read_failure.h"
 #include "pages/axis/axis_units.h"
+#include "sync/controller_queries.h"
 #include "sync/load_save_page.h"
 #include "sync/parameter_send.h"
+#include "sync/store_steps.h"
 #include "texts/text_tables.h"
 
 namespace {
@@ -69,9 +78,188 @@ bool RowUnitsFit(UnitSend& units, ProtocolTarget protocol, const std::string& na
                                                   UnitListName(*unit).c_str(), UnitListName(image).c_str())
                                      : FormatText(g_TextUnitAwaitsWrite[kTextUnitNotRead], letter);
         AddProtocolLine(protocol, -1, name.c_str(), why.c_str());
+        // A batch run names the row on standard error; a store that needs every value taken
+        // ends at it.
+        if (g_BatchAction != 0) {
+            NoteHeldBackRow(name, why);
+            NoteRefusedStep(name, StepFault::NotSent);
+        }
         return false;
     }
     return true;
+}
+
+// ---- What became of a value --------------------------------------------------------------
+
+namespace {
+
+constexpr int kReadBackReplyChars = 128;
+constexpr int kReadBackTimeoutMs = 250;
+
+// The words of a line, split at blanks and tabs; the line ends at its first CR or LF.
+std::vector<std::string> Words(const std::string& text) {
+    std::vector<std::string> words;
+    std::string word;
+    for (const char c : text.substr(0, text.find_first_of("\r\n"))) {
+        if (c == ' ' || c == '\t') {
+            if (!word.empty()) words.push_back(std::move(word));
+            word.clear();
+        } else {
+            word += c;
+        }
+    }
+    if (!word.empty()) words.push_back(std::move(word));
+    return words;
+}
+
+bool IsAxisLetter(const std::string& word) {
+    return word.size() == 1 && std::strchr("xyzaXYZA", word[0]) != nullptr;
+}
+
+// A word of '0' and '1' of more than one character: a bit string, compared as written with
+// another such word (a number such as 10 or 100 beside a number with decimals is a number).
+bool IsBitString(const std::string& word) {
+    return word.size() > 1 && word.find_first_not_of("01") == std::string::npos;
+}
+
+// The number a word holds whole, if it holds one.
+std::optional<double> WordNumber(const std::string& word) {
+    if (word.empty()) return std::nullopt;
+    char* end = nullptr;
+    const double value = std::strtod(word.c_str(), &end);
+    if (end != word.c_str() + word.size() || !std::isfinite(value)) return std::nullopt;
+    return value;
+}
+
+// Whether the controller's word reports the word sent: the same text (letters in any case),
+// or the same number within the decimals the controller printed.
+bool ReportsWord(const std::string& reported, const std::string& sent) {
+    if (reported.size() == sent.size() &&
+        std::equal(reported.begin(), reported.end(), sent.begin(), [](char a, char b) {
+            return std::tolower(static_cast<unsigned char>(a)) == std::tolower(static_cast<unsigned char>(b));
+        }))
+        return true;
+    if (IsBitString(reported) && IsBitString(sent)) return false;
+    const std::optional<double> now = WordNumber(reported);
+    const std::optional<double> was = WordNumber(sent);
+    if (!now || !was) return false;
+    const std::size_t point = reported.find('.');
+    const bool plain = reported.find_first_of("eE") == std::string::npos;
+    const int decimals =
+        point == std::string::npos || !plain ? 0 : static_cast<int>(reported.size() - point - 1);
+    const double printed = plain ? 0.5 * std::pow(10.0, -decimals) : 0.0;
+    return std::fabs(*now - *was) <= printed + 1e-9 * std::max(1.0, std::fabs(*was));
+}
+
+// Asks the question and compares its answer's words from the first-th on with the values.
+// With shapeKnown the answer holds at least as many words, and a value it reports otherwise
+// was not taken. Otherwise (a setting's own question) that holds only for an answer of as
+// many words as values; where the values are a list over the axes (listOverAxes) and one of
+// the two holds as many as the controller has axes, the leading ones may confirm the values,
+// never refuse them; any other answer tells nothing.
+std::optional<bool> AskReadBack(const std::string& question, const std::vector<std::string>& values,
+                                std::size_t first, bool shapeKnown, bool listOverAxes = false) {
+    std::string reply;
+    if (AskController(question, reply, kReadBackReplyChars, kReadBackTimeoutMs) != 0) return std::nullopt;
+    const std::vector<std::string> all = Words(reply);
+    if (shapeKnown && all.size() < first + values.size()) {
+        // Too few words for the question's answer: no answer to it.
+        ReplyNotAnAnswer();
+        return std::nullopt;
+    }
+    const std::vector<std::string> words(
+        all.begin() + static_cast<std::ptrdiff_t>(std::min(first, all.size())), all.end());
+    const auto same = [&](std::size_t count) {
+        for (std::size_t i = 0; i < count; ++i) {
+            if (!ReportsWord(words[i], values[i])) return false;
+        }
+        return true;
+    };
+    if (shapeKnown || words.size() == values.size()) return same(values.size());
+    const auto axes = static_cast<std::size_t>(g_AxisCount);
+    const std::size_t leading = std::min(words.size(), values.size());
+    if (listOverAxes && leading > 0 && (words.size() == axes || values.size() == axes) && same(leading))
+        return true;
+    return std::nullopt;
+}
+
+}  // namespace
+
+ReadBack SettingReadBack(const std::string& command) {
+    const std::vector<std::string> words = Words(command);
+    if (words.empty() || words[0].size() < 2 || words[0][0] != '!') return {};
+    std::string question = "?" + words[0].substr(1);
+    std::size_t from = 1;
+    if (words.size() > 2 && IsAxisLetter(words[1])) {
+        question += " " + words[1];
+        from = 2;
+    }
+    std::vector<std::string> values(words.begin() + static_cast<std::ptrdiff_t>(from), words.end());
+    // Without an axis letter the values may be a list over the axes.
+    const bool listOverAxes = from == 1;
+    return [question = question + "\r", values = std::move(values), listOverAxes] {
+        return AskReadBack(question, values, 0, false, listOverAxes);
+    };
+}
+
+ReadBack QuestionReadBack(const std::string& question, std::vector<std::string> values, std::size_t first) {
+    return
+        [question, values = std::move(values), first] { return AskReadBack(question, values, first, true); };
+}
+
+ReadBack AxesReadBack(std::function<int(std::array<double, 4>&)> get, std::array<double, 4> sent, int count) {
+    return [get = std::move(get), sent, count]() -> std::optional<bool> {
+        std::array<double, 4> now{};
+        if (!DriverReady() || NoteExchangeResult(get(now)) != 0) return std::nullopt;
+        for (int axis = 0; axis < (count > 0 ? count : g_AxisCount) && axis < 4; ++axis) {
+            const auto i = static_cast<std::size_t>(axis);
+            if (std::fabs(now[i] - sent[i]) > 1e-6 * std::max(1.0, std::fabs(sent[i]))) return std::nullopt;
+        }
+        return true;
+    };
+}
+
+ReadBack ValueReadBack(std::function<int(double&)> get, double sent) {
+    return AxesReadBack(
+        [get = std::move(get)](std::array<double, 4>& values) {
+            values.fill(0.0);
+            return get(values[0]);
+        },
+        {sent, 0.0, 0.0, 0.0}, 1);
+}
+
+ValueFate JudgeValue(ProtocolTarget protocol, const std::string& name, const std::string& step, int result,
+                     bool judged, const ReadBack& readBack, int ignoreCode) {
+    const TransferError error = PendingTransferError(result);
+    if (error.code == MORVA_ERR_TIMEOUT) {
+        // The export's own error query answered; a second one proves nothing.
+        if (judged && result == 0) return ValueFate::Taken;
+    } else {
+        const int code = ListTransferError(protocol, name.c_str(), error, ignoreCode);
+        if (code == 0) return ValueFate::Taken;
+        if (ExchangeBroken(code)) {
+            NoteFailedExchange(step, code);
+        } else {
+            const bool driver = code >= MORVA_ERR_DRIVER && code <= MORVA_ERR_UNSUPPORTED;
+            NoteRefusedStep(step, driver ? StepFault::NotSent : StepFault::Refused, code);
+        }
+        return ValueFate::Refused;
+    }
+    // The error query's answer did not come whole: the controller is asked for the value.
+    const std::optional<bool> holds = readBack ? readBack() : std::nullopt;
+    // A query lost on its way leaves the value's error in the controller, where the next
+    // value's query would find it.
+    ClearControllerError();
+    if (holds == true) return ValueFate::Taken;
+    if (holds == false) {
+        AddProtocolLine(protocol, -1, name.c_str(), "Not accepted: the controller reports another value");
+        NoteRefusedStep(step, StepFault::NotDone);
+        return ValueFate::Refused;
+    }
+    AddProtocolLine(protocol, -1, name.c_str(), "Not confirmed: no answer to the error query");
+    TransferNotWhole();
+    NoteFailedExchange(step, DriverLinkLost() ? MORVA_ERR_SEND : MORVA_ERR_TIMEOUT);
+    return ValueFate::NotConfirmed;
 }
 
 namespace {
@@ -103,29 +291,38 @@ void ParameterSend::Note(const std::string& line) const {
     AddProtocolLine(m_pProtocol, -1, line.c_str(), nullptr);
 }
 
-void ParameterSend::NoAnswer(const std::string& name) {
+void ParameterSend::NoAnswer(const std::string& name, const std::string& question) {
     AddProtocolLine(m_pProtocol, -1, name.c_str(), "Reply is no answer to the question");
+    NoteFailedStep(question, StepFault::NotAnAnswer);
     ++m_nErrors;
 }
 
-void ParameterSend::NotPutBack(const std::string& name) {
-    AddProtocolLine(m_pProtocol, -1, name.c_str(), "Not put back");
+void ParameterSend::NotPutBack(const std::string& name, const std::string& values) {
+    AddProtocolLine(m_pProtocol, -1, name.c_str(), ("Not put back: " + values).c_str());
     ++m_nErrors;
 }
 
-bool ParameterSend::Judge(const std::string& name, int result) {
-    if (LogTransferError(m_pProtocol, name.c_str(), result, kIgnoredError) == 0) return true;
+bool ParameterSend::Judge(const std::string& name, int result, const ReadBack& readBack) {
+    if (JudgeValue(m_pProtocol, name, name, result, true, readBack, kIgnoredError) == ValueFate::Taken)
+        return true;
     ++m_nErrors;
     return false;
 }
 
-bool ParameterSend::Command(const std::string& name, const std::string& command, int timeoutMs) {
+bool ParameterSend::Command(const std::string& name, const std::string& command, int timeoutMs,
+                            const ReadBack& readBack) {
     if (command.size() > kMaxCommandChars) {
         AddProtocolLine(m_pProtocol, -1, name.c_str(), "Command too long, not sent");
+        NoteRefusedStep(command, StepFault::NotSent);
         ++m_nErrors;
         return false;
     }
-    return Judge(name, SendNoReply(command, timeoutMs));
+    const int sent = SendNoReply(command, timeoutMs);
+    if (JudgeValue(m_pProtocol, name, command, sent, false, readBack ? readBack : SettingReadBack(command),
+                   kIgnoredError) == ValueFate::Taken)
+        return true;
+    ++m_nErrors;
+    return false;
 }
 
 bool ParameterSend::Trimmed(const std::string& name, const char* prefix, double value, int decimals) {
@@ -140,9 +337,9 @@ void ParameterSend::EncoderCommand(const std::string& name, const std::string& c
     }
 }
 
-void ParameterSend::EncoderResult(const std::string& name, int result) {
+void ParameterSend::EncoderResult(const std::string& name, int result, const ReadBack& readBack) {
     if (g_EncoderKind != 0) {
-        Judge(name, result);
+        Judge(name, result, readBack);
     } else {
         NoteExchangeResult(result);
     }
@@ -226,6 +423,7 @@ int CDialogLoadSave::SendParameters(int pauseWorker) {
     ParameterSend send(protocol);
     const int axes = IdentifyTransferAxes();
     if (axes <= 0) {
+        NoteFailedStepOf(LastExchangeFailure(), "");
         ReleaseErrorProtocol(protocol);
         return -1;
     }

@@ -61,9 +61,13 @@ void SendKeyFunctions(ParameterSend& send) {
         send.keyFunctionsUnlocked = true;
     }
     for (int key = 1; key <= 4; ++key) {
+        // "?keyfunc n" answers the function and its parameter.
+        const int function = hdi.KeyFunc[key - 1];
+        const int parameter = hdi.KeyFuncParam[key - 1];
         send.Command(CommandText("KeyFunc %d", key),
-                     CommandText("!keyfunc %d %d %d\r", key, hdi.KeyFunc[key - 1], hdi.KeyFuncParam[key - 1]),
-                     100);
+                     CommandText("!keyfunc %d %d %d\r", key, function, parameter), 100,
+                     QuestionReadBack(CommandText("?keyfunc %d\r", key),
+                                      {std::to_string(function), std::to_string(parameter)}));
     }
     // The controller keeps the text in Windows-1252, one byte per character.
     const std::string text = cp1252::fromUtf8(hdi.KeyFuncText.str());
@@ -78,23 +82,30 @@ void SendKeyFunctions(ParameterSend& send) {
 void SendHandWheelAxis(ParameterSend& send) {
     const char axis = g_HdiSettings.ZwAxis;
     const std::string name = CommandText("ZwAxis %c", axis);
-    int result = SendNoReply(CommandText("!zwaxis %c\r", axis), 100);
-    if (g_FirmwareVersion >= 1.569979) {
-        const int pending = LogTransferError(nullptr, "", 0, -1);
-        if (pending == 0 || (pending == 1 && g_AxisCount > 2 && (axis == 'a' || axis == 'A'))) return;
-        // Asking for the error cleared it in the controller: judge the one it gave.
-        if (result == 0) result = pending;
+    const std::string command = CommandText("!zwaxis %c\r", axis);
+    if (g_FirmwareVersion < 1.569979) {
+        send.Command(name, command, 100);
+        return;
     }
-    send.Judge(name, result);
+    int result = SendNoReply(command, 100);
+    const int pending = LogTransferError(nullptr, "", 0, -1);
+    if (pending == 0 || (pending == 1 && g_AxisCount > 2 && (axis == 'a' || axis == 'A'))) return;
+    // Asking for the error cleared it in the controller: judge the one it gave, or, where its
+    // answer did not come whole, what the controller reports of the axis.
+    if (result == 0) result = pending;
+    send.Judge(name, result, SettingReadBack(command));
 }
 
 void SendHandWheel(ParameterSend& send) {
     if (IsVorix()) return;
     if (g_FirmwareVersion > 1.373) {
         const double travel[] = {g_HdiSettings.ZwTravel1, g_HdiSettings.ZwTravel2, g_HdiSettings.ZwTravel3};
-        for (int k = 1; k <= 3; ++k)
-            send.Command(CommandText("ZwTravel %d", k), CommandText("!zwtravel %d %f\r", k, travel[k - 1]),
-                         100);
+        // "?zwtravel" answers the three travels.
+        for (int k = 1; k <= 3; ++k) {
+            const std::string value = CommandText("%f", travel[k - 1]);
+            send.Command(CommandText("ZwTravel %d", k), CommandText("!zwtravel %d %s\r", k, value.c_str()),
+                         100, QuestionReadBack("?zwtravel\r", {value}, static_cast<std::size_t>(k - 1)));
+        }
     }
     if (g_FirmwareVersion > 1.519) SendHandWheelAxis(send);
 }
@@ -154,8 +165,12 @@ void SendOutputs(ParameterSend& send) {
         send.Command("ADigOutPreset", "!adigoutpreset " + presets + "\r", 100);
     }
     if (g_FirmwareVersion > 1.5709 && !TypeHas(0x12D8)) {
-        send.Command("AnaOut P 0", CommandText("!anaout p 0 %.2f\r", c.AnaOutP0), 100);
-        send.Command("AnaOut P 1", CommandText("!anaout p 1 %.2f\r", c.AnaOutP1), 100);
+        const double presets[] = {c.AnaOutP0, c.AnaOutP1};
+        for (int n = 0; n < 2; ++n) {
+            const std::string value = CommandText("%.2f", presets[n]);
+            send.Command(CommandText("AnaOut P %d", n), CommandText("!anaout p %d %s\r", n, value.c_str()),
+                         100, QuestionReadBack(CommandText("?anaout p %d\r", n), {value}));
+        }
     }
     if (TypeHas(0xD26) && g_FirmwareVersion > 1.5799)
         send.Command("AnaMode", CommandText("!anamode %d\r", c.AnaMode), 100);
@@ -192,7 +207,8 @@ void SendBrakesAndMoves(ParameterSend& send) {
         if (g_FirmwareVersion >= 1.772)
             send.Command("BrakeMode", c.BrakeMode > 0 ? "!brakemode 1\r" : "!brakemode 0\r", 100);
     }
-    send.Judge("Delay", g_Driver->TVQ_SetDelay(c.MoveDelay));
+    send.Judge("Delay", g_Driver->TVQ_SetDelay(c.MoveDelay),
+               ExportIntReadBack(&CMorvaDriver::TVQ_GetDelay, c.MoveDelay));
     if (!IsVorix() && g_FirmwareVersion > 1.2599)
         send.Command("Pause", CommandText("!pause %d\r", c.MovePause), 100);
     if (!IsVorix() && g_FirmwareVersion >= 1.333)

@@ -1,6 +1,8 @@
 // Send table, third part: encoder types, scan mode, encoder reference search and speeds,
 // absolute encoders, the encoder period, and the closed loop.
 #include <algorithm>
+#include <array>
+#include <optional>
 
 #include "link/morva_driver.h"
 #include "sync/parameter_send.h"
@@ -47,7 +49,10 @@ void SendEncoderSearch(ParameterSend& send) {
     const AxisParams* p = g_AxisParams;
     send.EncoderResult("SetEncoderRefSignal",
                        g_Driver->TVQ_SetEncoderRefSignal(p[0].EncoderRefSignal, p[1].EncoderRefSignal,
-                                                         p[2].EncoderRefSignal, p[3].EncoderRefSignal));
+                                                         p[2].EncoderRefSignal, p[3].EncoderRefSignal),
+                       ExportIntsReadBack(&CMorvaDriver::TVQ_GetEncoderRefSignal,
+                                          {p[0].EncoderRefSignal, p[1].EncoderRefSignal,
+                                           p[2].EncoderRefSignal, p[3].EncoderRefSignal}));
 }
 
 void SendEncoderSpeeds(ParameterSend& send) {
@@ -64,8 +69,9 @@ void SendEncoderSpeeds(ParameterSend& send) {
                 CommandText("!calrefspeed %c %.0f\r", "xyza"[axis], a.EncoderRefSpeed * 100.0), 50);
         });
     } else {
-        send.EncoderResult("SetRefSpeed", g_Driver->TVQ_SetRefSpeed(
-                                              static_cast<int>(g_AxisParams[0].EncoderRefSpeed * 100.0)));
+        const int speed = static_cast<int>(g_AxisParams[0].EncoderRefSpeed * 100.0);
+        send.EncoderResult("SetRefSpeed", g_Driver->TVQ_SetRefSpeed(speed),
+                           ExportIntReadBack(&CMorvaDriver::TVQ_GetRefSpeed, speed));
     }
     ParameterSend::DropEncoderError();
     ParameterSend::ForAxes(axes, [&](int axis, AxisParams& a) {
@@ -111,6 +117,22 @@ void SendAbsoluteEncoders(ParameterSend& send) {
     }
 }
 
+// The target window has no export that reads it: each axis's "?twi" answers it. The export
+// wrote its own number text, so a window reported otherwise than "%.6f" gives it proves
+// nothing.
+ReadBack TargetWindowBack() {
+    return []() -> std::optional<bool> {
+        bool all = true;
+        ParameterSend::ForAxes(ParameterSend::AxisCount(), [&](int axis, AxisParams& a) {
+            // The driver's number may carry more decimals than "%.6f": another value proves nothing.
+            if (all)
+                all = SettingReadBack(CommandText("!twi %c %.6f\r", "xyza"[axis], a.TargetWindow))() == true;
+        });
+        if (all) return true;
+        return std::nullopt;
+    };
+}
+
 // Small periods need more decimals than the usual twelve.
 int PeriodDecimals(double period) {
     if (period <= 0.00001) return 16;
@@ -132,11 +154,15 @@ void SendClosedLoop(ParameterSend& send) {
     if (send.UnitsAsShown("SetTargetWindow", (1 << std::clamp(ParameterSend::AxisCount(), 0, 4)) - 1, true))
         send.EncoderResult("SetTargetWindow",
                            g_Driver->TVQ_SetTargetWindow(p[0].TargetWindow, p[1].TargetWindow,
-                                                         p[2].TargetWindow, p[3].TargetWindow));
+                                                         p[2].TargetWindow, p[3].TargetWindow),
+                           TargetWindowBack());
     ParameterSend::DropEncoderError();
-    send.EncoderResult("SetController",
-                       g_Driver->TVQ_SetController(p[0].ControllerMode, p[1].ControllerMode,
-                                                   p[2].ControllerMode, p[3].ControllerMode));
+    send.EncoderResult(
+        "SetController",
+        g_Driver->TVQ_SetController(p[0].ControllerMode, p[1].ControllerMode, p[2].ControllerMode,
+                                    p[3].ControllerMode),
+        ExportIntsReadBack(&CMorvaDriver::TVQ_GetController, {p[0].ControllerMode, p[1].ControllerMode,
+                                                              p[2].ControllerMode, p[3].ControllerMode}));
     ParameterSend::ForAxes(4, [&](int axis, AxisParams& a) {
         const char c = "xyza"[axis];
         std::string command;
@@ -171,13 +197,16 @@ void SendClosedLoop(ParameterSend& send) {
                                     CommandText("!ctrd %c %d\r", "xyza"[axis], a.ControllerTWDelay), 100);
             });
         } else {
-            send.EncoderResult("SetControllerTWDelay",
-                               g_Driver->TVQ_SetControllerTWDelay(p[0].ControllerTWDelay));
+            send.EncoderResult(
+                "SetControllerTWDelay", g_Driver->TVQ_SetControllerTWDelay(p[0].ControllerTWDelay),
+                ExportIntReadBack(&CMorvaDriver::TVQ_GetControllerTWDelay, p[0].ControllerTWDelay));
         }
     }
-    send.EncoderResult("SetControllerTimeout", g_Driver->TVQ_SetControllerTimeout(p[0].ControllerTimeout));
+    send.EncoderResult("SetControllerTimeout", g_Driver->TVQ_SetControllerTimeout(p[0].ControllerTimeout),
+                       ExportIntReadBack(&CMorvaDriver::TVQ_GetControllerTimeout, p[0].ControllerTimeout));
     ParameterSend::DropEncoderError();
-    send.EncoderResult("SetControllerCall", g_Driver->TVQ_SetControllerCall(p[0].ControllerCall));
+    send.EncoderResult("SetControllerCall", g_Driver->TVQ_SetControllerCall(p[0].ControllerCall),
+                       ExportIntReadBack(&CMorvaDriver::TVQ_GetControllerCall, p[0].ControllerCall));
 }
 
 }  // namespace

@@ -115,7 +115,7 @@ void CheckStopDistances(ParameterSend& send) {
     bool answered = true;
     const auto distances = AskAnswer("?stopdist\r", 128, 150, StopDistances, &answered);
     if (!distances) {
-        if (!answered) send.NoAnswer("StopDist");
+        if (!answered) send.NoAnswer("StopDist", "?stopdist");
         return;
     }
     // Axes the reply did not reach have no distance.
@@ -175,24 +175,32 @@ void SendJoystick(ParameterSend& send) {
         send.autoStatus = *mode;
         NoteExchangeResult(g_Driver->TVQ_SetAutoStatus(0));
     } else if (!answered) {
-        send.NoAnswer("AutoStatus");
+        send.NoAnswer("AutoStatus", "?autostatus");
     }
     const AxisParams* p = g_AxisParams;
     send.Command("Joy", CommandText("!joy %d\r", p[0].JoystickMode), 100);
     if (const int mode = send.autoStatus; mode != -99) {
         ui::HeldCleanup cleanup;
+        const std::string values = std::to_string(mode);
         if (!PutBack([mode] { NoteExchangeResult(g_Driver->TVQ_SetAutoStatus(mode)); },
-                     [mode] { return AskAnswer("?autostatus\r", 128, 250, OneInt) == mode; }))
-            send.NotPutBack("AutoStatus");
+                     [mode] { return AskAnswer("?autostatus\r", 128, 250, OneInt) == mode; },
+                     {PutBackSetting::AutomaticStatusLines, values, "!autostatus " + values}))
+            send.NotPutBack("AutoStatus", values);
     }
-    send.Judge("SetJoystickDir", g_Driver->TVQ_SetJoystickDir(p[0].JoystickDir, p[1].JoystickDir,
-                                                              p[2].JoystickDir, p[3].JoystickDir));
-    send.Judge("SetJoystickWindow", g_Driver->TVQ_SetJoystickWindow(p[0].JoyWindow));
+    send.Judge(
+        "SetJoystickDir",
+        g_Driver->TVQ_SetJoystickDir(p[0].JoystickDir, p[1].JoystickDir, p[2].JoystickDir, p[3].JoystickDir),
+        ExportIntsReadBack(&CMorvaDriver::TVQ_GetJoystickDir,
+                           {p[0].JoystickDir, p[1].JoystickDir, p[2].JoystickDir, p[3].JoystickDir}));
+    send.Judge("SetJoystickWindow", g_Driver->TVQ_SetJoystickWindow(p[0].JoyWindow),
+               ExportIntReadBack(&CMorvaDriver::TVQ_GetJoystickWindow, p[0].JoyWindow));
     if (IsVorix() || g_FirmwareVersion > 1.56996)
-        send.Judge("SetJoyChangeAxis", g_Driver->TVQ_JoyChangeAxis(p[0].JoyChangeAxis));
+        send.Judge("SetJoyChangeAxis", g_Driver->TVQ_JoyChangeAxis(p[0].JoyChangeAxis),
+                   ExportIntReadBack(&CMorvaDriver::TVQ_GetJoyChangeAxis, p[0].JoyChangeAxis));
     int mask = 0;
     for (int axis = 0; axis < 4; ++axis) mask |= p[axis].Encoder != 0 ? 1 << axis : 0;
-    send.Judge("SetEncoderActive", g_Driver->TVQ_SetEncoderActive(mask));
+    send.Judge("SetEncoderActive", g_Driver->TVQ_SetEncoderActive(mask),
+               ExportIntReadBack(&CMorvaDriver::TVQ_GetEncoderActive, mask));
 }
 
 }  // namespace

@@ -38,7 +38,7 @@ void AskKeptDimensions(ParameterSend& send, bool unitsTaken, unsigned since) {
             if (answered) {
                 send.Note("GetDimensions:  Read Error");
             } else {
-                send.NoAnswer("GetDimensions");
+                send.NoAnswer("GetDimensions", ParameterSend::AxisCommand("?dim %c", axis));
             }
             if (unitsTaken) NoteControllerUnit(axis, g_AxisParams[axis].Dimension, since);
             continue;
@@ -75,23 +75,33 @@ void SendUnits(ParameterSend& send) {
     const unsigned since = ControllerUnitMarks();
     const bool unitsTaken = send.Judge(
         "SetDimensions",
-        g_Driver->TVQ_SetDimensions(p[0].Dimension, p[1].Dimension, p[2].Dimension, p[3].Dimension));
+        g_Driver->TVQ_SetDimensions(p[0].Dimension, p[1].Dimension, p[2].Dimension, p[3].Dimension),
+        ExportIntsReadBack(&CMorvaDriver::TVQ_GetDimensions,
+                           {p[0].Dimension, p[1].Dimension, p[2].Dimension, p[3].Dimension}));
     AskKeptDimensions(send, unitsTaken, since);
     if (!IsVorix() && g_FirmwareVersion >= 1.323)
         send.Command("ExtMode", p[0].ExtMode != 0 ? "!extmode 1\r" : "!extmode 0\r", 50);
-    if (!send.Judge("SetGear", g_Driver->TVQ_SetGear(p[0].Gear, p[1].Gear, p[2].Gear, p[3].Gear))) {
+    const auto four = [p](double AxisParams::*field) {
+        return Four{p[0].*field, p[1].*field, p[2].*field, p[3].*field};
+    };
+    if (!send.Judge("SetGear", g_Driver->TVQ_SetGear(p[0].Gear, p[1].Gear, p[2].Gear, p[3].Gear),
+                    ExportReadBack(&CMorvaDriver::TVQ_GetGear, four(&AxisParams::Gear)))) {
         ReadBackKept(
             send, [](Four& v) { return g_Driver->TVQ_GetGear(&v[0], &v[1], &v[2], &v[3]); },
             &AxisParams::Gear, send.keptGear, "GetGear:  Read Error");
     }
-    if (!send.Judge("SetPitch", g_Driver->TVQ_SetPitch(p[0].Pitch, p[1].Pitch, p[2].Pitch, p[3].Pitch))) {
+    if (!send.Judge("SetPitch", g_Driver->TVQ_SetPitch(p[0].Pitch, p[1].Pitch, p[2].Pitch, p[3].Pitch),
+                    ExportReadBack(&CMorvaDriver::TVQ_GetPitch, four(&AxisParams::Pitch)))) {
         ReadBackKept(
             send, [](Four& v) { return g_Driver->TVQ_GetPitch(&v[0], &v[1], &v[2], &v[3]); },
             &AxisParams::Pitch, send.keptPitch, "GetPitch:  Read Error");
     }
     if (!send.Judge("SetAxisDirection",
                     g_Driver->TVQ_SetAxisDirection(p[0].AxisDirection, p[1].AxisDirection, p[2].AxisDirection,
-                                                   p[3].AxisDirection))) {
+                                                   p[3].AxisDirection),
+                    ExportIntsReadBack(
+                        &CMorvaDriver::TVQ_GetAxisDirection,
+                        {p[0].AxisDirection, p[1].AxisDirection, p[2].AxisDirection, p[3].AxisDirection}))) {
         std::array<int, 4> directions{};
         if (NoteExchangeResult(g_Driver->TVQ_GetAxisDirection(&directions[0], &directions[1], &directions[2],
                                                               &directions[3])) == 0)
@@ -103,13 +113,22 @@ void SendUnits(ParameterSend& send) {
 
 void SendMotor(ParameterSend& send) {
     const AxisParams* p = g_AxisParams;
-    send.Judge("SetMotorCurrent", g_Driver->TVQ_SetMotorCurrent(p[0].MotorCurrent, p[1].MotorCurrent,
-                                                                p[2].MotorCurrent, p[3].MotorCurrent));
+    send.Judge("SetMotorCurrent",
+               g_Driver->TVQ_SetMotorCurrent(p[0].MotorCurrent, p[1].MotorCurrent, p[2].MotorCurrent,
+                                             p[3].MotorCurrent),
+               ExportReadBack(&CMorvaDriver::TVQ_GetMotorCurrent,
+                              {p[0].MotorCurrent, p[1].MotorCurrent, p[2].MotorCurrent, p[3].MotorCurrent}));
+    const Four reduction{p[0].CurrentReduction / 100.0, p[1].CurrentReduction / 100.0,
+                         p[2].CurrentReduction / 100.0, p[3].CurrentReduction / 100.0};
     send.Judge("SetReduction",
-               g_Driver->TVQ_SetReduction(p[0].CurrentReduction / 100.0, p[1].CurrentReduction / 100.0,
-                                          p[2].CurrentReduction / 100.0, p[3].CurrentReduction / 100.0));
-    send.Judge("SetCurrentDelay", g_Driver->TVQ_SetCurrentDelay(p[0].CurrentDelay, p[1].CurrentDelay,
-                                                                p[2].CurrentDelay, p[3].CurrentDelay));
+               g_Driver->TVQ_SetReduction(reduction[0], reduction[1], reduction[2], reduction[3]),
+               ExportReadBack(&CMorvaDriver::TVQ_GetReduction, reduction));
+    send.Judge(
+        "SetCurrentDelay",
+        g_Driver->TVQ_SetCurrentDelay(p[0].CurrentDelay, p[1].CurrentDelay, p[2].CurrentDelay,
+                                      p[3].CurrentDelay),
+        ExportIntsReadBack(&CMorvaDriver::TVQ_GetCurrentDelay,
+                           {p[0].CurrentDelay, p[1].CurrentDelay, p[2].CurrentDelay, p[3].CurrentDelay}));
     if (!IsVorix() && g_FirmwareVersion >= 1.345) {
         const int resolution = g_CtrlParams.Resolution;
         send.Command("Resolution", CommandText("!resolution %d\r", resolution), 100);
@@ -208,11 +227,16 @@ void SendCalibration(ParameterSend& send) {
     // The offsets and shifts are positions in the axes' units as the image holds them.
     const int all = (1 << std::clamp(axes, 0, 4)) - 1;
     if (send.UnitsAsShown("SetCalibOffset", all))
-        send.Judge("SetCalibOffset", g_Driver->TVQ_SetCalibOffset(p[0].CalibOffset, p[1].CalibOffset,
-                                                                  p[2].CalibOffset, p[3].CalibOffset));
+        send.Judge("SetCalibOffset",
+                   g_Driver->TVQ_SetCalibOffset(p[0].CalibOffset, p[1].CalibOffset, p[2].CalibOffset,
+                                                p[3].CalibOffset),
+                   ExportReadBack(&CMorvaDriver::TVQ_GetCalibOffset,
+                                  {p[0].CalibOffset, p[1].CalibOffset, p[2].CalibOffset, p[3].CalibOffset}));
     if (send.UnitsAsShown("SetRMOffset", all))
         send.Judge("SetRMOffset",
-                   g_Driver->TVQ_SetRMOffset(p[0].RmOffset, p[1].RmOffset, p[2].RmOffset, p[3].RmOffset));
+                   g_Driver->TVQ_SetRMOffset(p[0].RmOffset, p[1].RmOffset, p[2].RmOffset, p[3].RmOffset),
+                   ExportReadBack(&CMorvaDriver::TVQ_GetRMOffset,
+                                  {p[0].RmOffset, p[1].RmOffset, p[2].RmOffset, p[3].RmOffset}));
     if (g_FirmwareVersion > 1.7299 && TypeHas(0x1F34) && !IsLoaderType()) {
         ParameterSend::ForAxes(axes, [&](int axis, AxisParams& a) {
             const std::string name = ParameterSend::AxisName("PosShift %c", axis);
@@ -221,8 +245,10 @@ void SendCalibration(ParameterSend& send) {
         });
     }
     ParameterSend::ForAxes(axes, [&](int axis, AxisParams& a) {
-        send.Judge(ParameterSend::AxisName("SetLimitControl %c", axis),
-                   g_Driver->TVQ_SetLimitControl(axis + 1, a.SoftLimit));
+        send.Judge(
+            ParameterSend::AxisName("SetLimitControl %c", axis),
+            g_Driver->TVQ_SetLimitControl(axis + 1, a.SoftLimit),
+            IntReadBack([axis](int& v) { return g_Driver->TVQ_GetLimitControl(axis + 1, &v); }, a.SoftLimit));
         send.Command(ParameterSend::AxisName("NoSetLimit %c", axis),
                      CommandText("!NoSetLimit %c %s", "XYZA"[axis], a.NoSetLimit != 0 ? "1\r" : "0\r"), 100);
     });
@@ -238,7 +264,8 @@ void SendCalibrationSpeeds(ParameterSend& send) {
     } else {
         int speed = static_cast<int>(RoundDecimals(g_AxisParams[0].CalBSpeed, 0));
         if (speed < 1) speed = 1;
-        send.Judge("SetCalibBackSpeed", g_Driver->TVQ_SetCalibBackSpeed(speed));
+        send.Judge("SetCalibBackSpeed", g_Driver->TVQ_SetCalibBackSpeed(speed),
+                   ExportIntReadBack(&CMorvaDriver::TVQ_GetCalibBackSpeed, speed));
     }
     if (g_FirmwareVersion > 1.289) {
         ParameterSend::ForAxes(axes, [&](int axis, AxisParams& a) {

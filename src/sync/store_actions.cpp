@@ -11,6 +11,7 @@
 #include "platform/ui/held_work.h"
 #include "sync/load_save_page.h"
 #include "sync/parameter_send.h"
+#include "sync/store_steps.h"
 #include "texts/text_tables.h"
 
 namespace {
@@ -76,11 +77,17 @@ int CDialogLoadSave::StoreSentParameters(int sent) {
     int result = sent;
     const auto store = [&](const char* command, bool useCounter) {
         std::string reply;
-        const bool stored = StoreCommand(command, kStoreReply, kStoreWaitMs, useCounter, reply);
+        int exchanged = 0;
+        const bool stored = StoreCommand(command, kStoreReply, kStoreWaitMs, useCounter, reply, &exchanged);
         g_DialogConnect.SaveWithQuiraInterpreter();
         if (g_StatusWordCtrl != nullptr) g_StatusWordCtrl->setText(QString::fromStdString(reply));
         SetStatus(reply);
         if (stored) return;
+        if (exchanged != 0) {
+            NoteFailedExchange(command, exchanged);
+        } else {
+            NoteFailedStep(command, StepFault::NotDone);
+        }
         ui::pauseHeld(std::chrono::milliseconds(kPauseAfterFailedStoreMs));
         result = kStoreNotOk;
     };

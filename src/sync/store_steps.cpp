@@ -1,6 +1,7 @@
 #include "sync/store_steps.h"
 
 #include <algorithm>
+#include <utility>
 #include <vector>
 
 #include "files/file_values.h"
@@ -23,6 +24,12 @@ std::optional<FailedStep> g_firstFailedStep;
 // controller reported done, in their order.
 std::vector<std::string> g_stepsSent;
 std::vector<std::string> g_stepsDone;
+// A step the controller did not take, named only when no other step was noted.
+std::optional<FailedStep> g_refusedStep;
+// The settings that could not be put back, with the values to restore.
+std::vector<std::pair<PutBackSetting, std::string>> g_notPutBack;
+// The rows held back for their units: "<name>: <why>".
+std::vector<std::string> g_heldBackRows;
 
 // The step as it went out: its first line, without the carriage return.
 std::string FirstLine(const std::string& command) {
@@ -95,6 +102,9 @@ void BeginStoreSteps() {
     g_firstFailedStep.reset();
     g_stepsSent.clear();
     g_stepsDone.clear();
+    g_refusedStep.reset();
+    g_notPutBack.clear();
+    g_heldBackRows.clear();
 }
 
 void NoteFailedStep(const std::string& command, StepFault fault, int error) {
@@ -121,8 +131,57 @@ void NoteFailedExchange(const std::string& command, int result) {
     }
 }
 
+void NoteFailedStepOf(const ReadFailure& failure, const std::optional<std::string>& step) {
+    StepFault fault = StepFault::NotAnAnswer;
+    switch (failure.kind) {
+        case ReadFailure::Kind::NoAnswer:
+            fault = StepFault::NoAnswer;
+            break;
+        case ReadFailure::Kind::LinkLost:
+            fault = StepFault::LinkLost;
+            break;
+        case ReadFailure::Kind::Stopped:
+            fault = StepFault::Stopped;
+            break;
+        case ReadFailure::Kind::Unasked:
+            fault = StepFault::Unasked;
+            break;
+        case ReadFailure::Kind::Refused:
+        case ReadFailure::Kind::NoMemory:
+            fault = StepFault::BadAnswer;
+            break;
+        default:
+            break;
+    }
+    NoteFailedStep(step.value_or(failure.question), fault);
+}
+
 std::optional<FailedStep> FirstFailedStep() {
-    return g_firstFailedStep;
+    return g_firstFailedStep ? g_firstFailedStep : g_refusedStep;
+}
+
+void NoteRefusedStep(const std::string& command, StepFault fault, int error) {
+    if (!g_refusedStep) g_refusedStep = FailedStep{FirstLine(command), fault, error};
+}
+
+bool StoreStepFailed() {
+    return g_firstFailedStep.has_value();
+}
+
+void NoteNotPutBack(PutBackSetting setting, const std::string& values) {
+    for (const auto& noted : g_notPutBack) {
+        if (noted.first == setting) return;
+    }
+    g_notPutBack.emplace_back(setting, values);
+}
+
+void NoteHeldBackRow(const std::string& name, const std::string& why) {
+    g_heldBackRows.push_back(name + ": " + why);
+}
+
+void ReportHeldBackRows(const std::string& subject) {
+    for (const std::string& row : g_heldBackRows) NoteOnStandardError(subject + ": " + row);
+    g_heldBackRows.clear();
 }
 
 void RestoreFailedStep(const std::optional<FailedStep>& step) {
@@ -162,5 +221,9 @@ std::string FailedStepText(const std::string& subject, const FailedStep& step) {
 }
 
 void ReportFailedStep(const std::string& subject) {
-    NoteOnStandardError(FailedStepText(subject, g_firstFailedStep ? *g_firstFailedStep : LastExchangeStep()));
+    const std::optional<FailedStep> step = FirstFailedStep();
+    std::string line = FailedStepText(subject, step ? *step : LastExchangeStep());
+    for (const auto& [setting, values] : g_notPutBack)
+        line += " " + EtsFormat(g_TextPutBack[static_cast<std::size_t>(setting)], values.c_str());
+    NoteOnStandardError(line);
 }

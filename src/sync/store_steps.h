@@ -6,6 +6,7 @@
 #include <optional>
 #include <string>
 
+#include "link/read_failure.h"
 #include "sync/controller_queries.h"
 
 enum class StepFault {
@@ -55,7 +56,11 @@ auto AskStep(const std::string& question, int replySize, int timeoutMs, Parse pa
     return value;
 }
 
-// The step kept since the store began.
+// A step that failed as a read's question fails (link/read_failure.h): noted under step
+// when given ("" for the controller's identification), else under the failure's question.
+void NoteFailedStepOf(const ReadFailure& failure, const std::optional<std::string>& step = std::nullopt);
+
+// The step kept since the store began; without one, a step kept by NoteRefusedStep.
 std::optional<FailedStep> FirstFailedStep();
 // The step kept before a check whose own failures are no step of the store (a read-back read
 // again), put back as it was.
@@ -68,9 +73,30 @@ void RestoreFailedStep(const std::optional<FailedStep>& step);
 void NoteStepSent(const std::string& command);
 void NoteStepDone(const std::string& command);
 
+// A step the controller did not take that fails a store only where the store needs every value
+// taken (the user data of a stage memory): a value refused or read back other than sent, a row
+// not sent. Kept as the step the store ended at only when no other step was noted since the
+// store began, so that it never stands for a failure of another step.
+void NoteRefusedStep(const std::string& command, StepFault fault, int error = 0);
+// Whether a step other than one NoteRefusedStep keeps was noted since the store began.
+bool StoreStepFailed();
+
+// A setting the store changed for its own work that it could not put back: the values the user
+// must restore, as the controller had them before ("1 0 1" for the axis locks).
+void NoteNotPutBack(PutBackSetting setting, const std::string& values);
+
+// A row of a parameter store held back because the controller uses another unit for its axis:
+// its protocol name and why, for batch mode's lines on standard error.
+void NoteHeldBackRow(const std::string& name, const std::string& why);
+// One kelvane: line on standard error per row held back since the store began ("<subject>:
+// <name>: <why>"); the rows are forgotten then.
+void ReportHeldBackRows(const std::string& subject);
+
 // "<subject>: the store ended at <step>: <what became of it>." in the current language, and
 // what the controller already carried out of the store, or may have, where it did any.
 std::string FailedStepText(const std::string& subject, const FailedStep& step);
-// The line of batch mode: one kelvane: line on standard error for the step kept; where none
-// was kept, for the store's last exchange (the link lost after it, or what it gave).
+// The line of batch mode for a store that failed: one kelvane: line on standard error for the
+// step kept (where none was kept, for the store's last exchange: the link lost after it, or
+// what it gave), followed in the same line by each setting that could not be put back, with
+// its values ("The axis locks 1 0 1 could not be put back.").
 void ReportFailedStep(const std::string& subject);

@@ -111,3 +111,6 @@ extern const TextTable<11> g_TextStoreStep;
 // The same line for a store whose step is not confirmed, and what the controller already
 // carried out of the store, or may have.
 extern const TextTable<5> g_TextStoreOutcome;
+// A setting a store changed for its own work and could not put back, by PutBackSetting, with
+// the values the user must restore; the sentence follows the step in that line.
+extern const TextTable<3> g_TextPutBack;

@@ -450,3 +450,26 @@ const TextTable<5> g_TextStoreOutcome = {{{
         "Le contrôleur l'a peut-être exécuté.",  // 4
     },
 }}};
+
+// A setting a store changed for its own work and could not put back, by PutBackSetting, with the
+// values the user must restore (the sentence follows the step in the line of a failed store).
+const TextTable<3> g_TextPutBack = {{{
+    // English
+    {
+        "The axis locks %s could not be put back.",                  // 0
+        "The automatic status line mode %s could not be put back.",  // 1
+        "The snapshot input state %s could not be put back.",        // 2
+    },
+    // German
+    {
+        "Die Achssperren %s konnten nicht zurückgesetzt werden.",                          // 0
+        "Der Modus %s der automatischen Statuszeilen konnte nicht zurückgesetzt werden.",  // 1
+        "Der Zustand %s des Snapshot-Eingangs konnte nicht zurückgesetzt werden.",         // 2
+    },
+    // French
+    {
+        "Les verrouillages d'axes %s n'ont pas pu être rétablis.",             // 0
+        "Le mode %s des lignes d'état automatiques n'a pas pu être rétabli.",  // 1
+        "L'état %s de l'entrée snapshot n'a pas pu être rétabli.",             // 2
+    },
+}}};

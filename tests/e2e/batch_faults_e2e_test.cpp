@@ -62,7 +62,20 @@ std::set<std::string> Lines(const std::string& text) {
     return lines;
 }
 
-using BatchStoreFaults = BatchE2e;
+class BatchStoreFaults : public BatchE2e {
+  protected:
+    // A parameter file READ wrote from a controller of the profile set up with the lines.
+    std::string ReadStoreFile(const std::string& path, const char* profile,
+                              const std::vector<std::string>& setup) {
+        const std::unique_ptr<TestSim> source = TestSim::Start(SimSetup::Tcp(profile));
+        EXPECT_TRUE(source);
+        if (!source) return path;
+        if (!setup.empty()) Prepare(*source, setup);
+        EXPECT_EQ(Run({"READ", "127.0.0.1", path}, source->TcpPort()).out,
+                  "0, Read INI file from MORVA = Successful\n");
+        return path;
+    }
+};
 
 // "kelvane 127.0.0.1 stage.ini" whose own identification of the controller loses or
 // spoils one reply: at every line of it, the store either stores every group of the file
@@ -162,6 +175,15 @@ TEST_F(BatchStoreFaults, AControllerThatKeepsItsUnitsIsSentNoPositionInAnother) 
     const std::set<std::string> stored = Lines(sim->Control().control("stored"));
     for (const char* kept : {"dim x 2", "calos x 0", "posshift x 0", "home x 0", "trigd 0"})
         EXPECT_EQ(stored.count(kept), 1u) << kept;
+    // Standard error names each row held back, and nothing else.
+    const std::vector<std::string> errors = KelvaneLines(run.err);
+    for (const char* row : {"SetCalibOffset", "SetRMOffset", "TriggerDistance", "Home"}) {
+        const std::string line = "kelvane: " + file + ": " + row +
+                                 ": not sent: X axis in \"mm\" on the controller, not \"\xc2\xb5m\"";
+        EXPECT_EQ(std::count(errors.begin(), errors.end(), line), 1) << line << "\n" << run.err;
+    }
+    for (const std::string& line : errors)
+        EXPECT_NE(line.find(": not sent: X axis in \"mm\" on the controller"), std::string::npos) << line;
 }
 
 // The real executable against a controller whose moves end while it asks: an end-of-move
@@ -434,6 +456,238 @@ TEST_F(StageMemoryCommit, ALinkLostInsideTheCommitSaysWhatTheMemoryHolds) {
             }
         }
     }
+}
+
+// ---- What a failed store says ---------------------------------------------------------------
+
+// The value of a stored parameter's line ("vel a 17.25"), keyword and axis as the listing
+// writes them.
+std::string StoredLine(sim::Server& sim, const std::string& start) {
+    for (const std::string& line : Lines(sim.control("stored"))) {
+        if (line.rfind(start + " ", 0) == 0) return line;
+    }
+    return {};
+}
+
+// Every failed store writes one kelvane: line on standard error that names the step it ended
+// at and what came (a parameter file, a snippet, an older family's file, user data into a
+// stage memory; a macro send its own line). The parameter and user-data stores used to fail
+// without a word.
+TEST_F(BatchStoreFaults, EveryFailedStoreNamesItsStepInOneLine) {
+    const std::string ini = ReadStoreFile(workDir_ + "stage.ini", "workbay", {});
+    const std::string xj = ReadStoreFile(workDir_ + "xj.ini", "xj", {});
+    const std::string vrx = workDir_ + "stage.vrx";
+    WriteFile(vrx, Slurp(std::string(KELVANE_FIXTURES_DIR) + "/ini/export_expected.vrx"));
+    const std::string ins = workDir_ + "velocity.ins";
+    WriteFile(ins, "[Morva\\Y]\r\nVel=3\r\n");
+    const std::string mac = workDir_ + "m.mac";
+    WriteFile(mac, "mstart 3\r\n!vel x 5\r\nmend\r\n");
+    const struct {
+        const char* keyword;  // in front of the address, if any
+        const std::string& file;
+        const char* profile;
+        const char* fault;
+        const char* out;
+        std::string err;
+    } cases[] = {
+        {nullptr, ini, "workbay", "?sns:reply=abc",
+         "1, Store INI file in MORVA = ERROR: Communication error, Transmission of INI file.\n\n",
+         ini + ": the store ended at \"?sns\": the reply did not answer it."},
+        {nullptr, ini, "workbay", "!save:none",
+         "1, Store INI file in MORVA = ERROR: Save instruction failed, Transmission of INI file.\n\n",
+         ini + ": the store ended at \"!save\": no answer came."},
+        // A snippet goes onto what the controller holds, which is read first.
+        {nullptr, ins, "workbay", "?pitch:reply=abc",
+         "1, Store INS snippet in MORVA = ERROR: INI file could not be read.\n\n",
+         ins + ": the store ended at \"?pitch x 16\": the reply did not answer it."},
+        {nullptr, vrx, "workbay", "?autostatus:reply=abc",
+         "1, Store INI file in MORVA = ERROR: Communication error, Transmission of INI file.\n\n",
+         vrx + ": the store ended at \"?autostatus\": the reply did not answer it."},
+        {"USER0", xj, "xj", "?lockaxis@1:reply=abc",
+         "1, Store INI file in ETS0 = ERROR: Error while sending parameters.\n\n",
+         xj + ": the store ended at \"?lockaxis\": the reply did not answer it."},
+        // User data are stored only when every value was taken.
+        {"USER0", xj, "xj", "!vel:error=5",
+         "1, Store INI file in ETS0 = ERROR: Transmission of ETS file, Some parameters were not "
+         "accepted.\n\n",
+         xj + ": the store ended at \"!vel x 10\": the controller refused it with error 5."},
+        {"MAC3", mac, "workbay", "?readsn@2:none",
+         "1, Store MAC file in MORVA = ERROR: COM port not connected.\n\n",
+         "--> Macro send error! " + mac + ": communication error"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.keyword != nullptr ? c.keyword : "") + " " + c.file + " " + c.fault);
+        const std::unique_ptr<TestSim> sim = TestSim::Start(SimSetup::Tcp(c.profile).Fault(c.fault));
+        ASSERT_TRUE(sim);
+        if (std::string(c.profile) == "xj") Prepare(*sim, {"!simets 1000"});
+        const std::string stored = sim->Control().control("stored");
+        std::vector<std::string> words = {"127.0.0.1", c.file};
+        if (c.keyword != nullptr) words.insert(words.begin(), c.keyword);
+        const RunResult run = Run(words, sim->TcpPort());
+        EXPECT_EQ(run.out, c.out);
+        EXPECT_EQ(run.exit, 1);
+        EXPECT_EQ(run.err, "kelvane: " + c.err + "\n");
+        EXPECT_EQ(sim->Control().control("stored"), stored);
+    }
+}
+
+// A value the controller took whose error query's answer was lost or cut short is read back
+// before anything is said of it: the store ends "Successful" with the file's value stored. A
+// value read back as the controller had it was not taken ("not accepted", code 2); one whose
+// read-back did not come either is not confirmed: nothing is stored, and standard error names
+// it. The store used to end "Successful, some parameters not accepted" (code 2) for a value
+// the controller had taken and stored.
+TEST_F(BatchStoreFaults, AValueWhoseErrorAnswerWasLostIsReadBackBeforeItCountsAsRefused) {
+    // A setting sent as a command (the velocity) and one a typed export sends (the current
+    // delays), both away from what the controller stored into holds.
+    std::vector<std::string> setup = kDistinctSettings;
+    setup.push_back("!curdel y 40");
+    const std::string file = ReadStoreFile(workDir_ + "stage.ini", "workbay", setup);
+
+    // The store without a fault, and where the error queries behind the two values lie.
+    std::string whole;
+    std::size_t velocity = 0, delay = 0;
+    {
+        const std::unique_ptr<TestSim> sim = TestSim::Start(SimSetup::Tcp());
+        ASSERT_TRUE(sim);
+        ASSERT_EQ(Run({"127.0.0.1", file}, sim->TcpPort()).out, "0, Store INI file in MORVA = Successful\n");
+        whole = sim->Control().control("stored");
+        const std::vector<sim::JournalEntry> journal = sim->Control().journal();
+        for (std::size_t i = 0; i + 1 < journal.size(); ++i) {
+            if (journal[i].line == "!vel a 17.25") velocity = i + 2;
+            if (journal[i].line.rfind("!curdel a", 0) == 0 && delay == 0) delay = i + 2;
+        }
+        ASSERT_NE(velocity, 0u);
+        ASSERT_NE(delay, 0u);
+        ASSERT_EQ(journal[velocity - 1].line, "?err");
+        ASSERT_EQ(journal[delay - 1].line, "?err");
+    }
+    ASSERT_NE(whole.find("\nvel a 17.25\n"), std::string::npos);
+    ASSERT_NE(whole.find("\ncurdel y 40\n"), std::string::npos);
+
+    const std::string at = "*@" + std::to_string(velocity);
+    const struct {
+        std::vector<std::string> faults;
+        const char* out;
+        const char* err;
+        const char* velocityStored;  // "" for the stored set as it was
+    } cases[] = {
+        {{at + ":none"}, "0, Store INI file in MORVA = Successful\n", "", "vel a 17.25"},
+        {{at + ":cut"}, "0, Store INI file in MORVA = Successful\n", "", "vel a 17.25"},
+        {{"*@" + std::to_string(delay) + ":none"},
+         "0, Store INI file in MORVA = Successful\n",
+         "",
+         "vel a 17.25"},
+        // Refused, and its answer lost: the controller reports its own value.
+        {{"!vel@4:error=5", at + ":none"},
+         "2, Store INI file in MORVA = Successful, some parameters not accepted\n",
+         "",
+         "vel a 10"},
+        // Neither the answer nor the value read back came.
+        {{at + ":none", "?vel:none"},
+         "1, Store INI file in MORVA = ERROR: Communication error, Transmission of INI file.\n\n",
+         "the store ended at \"!vel a 17.25\": no answer came.",
+         ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::PrintToString(c.faults));
+        SimSetup setup = SimSetup::Tcp();
+        for (const std::string& fault : c.faults) setup.Fault(fault);
+        const std::unique_ptr<TestSim> sim = TestSim::Start(std::move(setup));
+        ASSERT_TRUE(sim);
+        const std::string before = sim->Control().control("stored");
+        const RunResult run = Run({"127.0.0.1", file}, sim->TcpPort());
+        EXPECT_EQ(run.out, c.out);
+        EXPECT_EQ(run.exit, c.out[0] - '0');
+        EXPECT_EQ(run.err, *c.err == '\0' ? std::string() : "kelvane: " + file + ": " + c.err + "\n");
+        const std::string after = sim->Control().control("stored");
+        if (*c.velocityStored == '\0') {
+            EXPECT_EQ(after, before);
+            continue;
+        }
+        EXPECT_EQ(StoredLine(sim->Control(), "vel a"), c.velocityStored);
+        // Everything else is stored as the whole store stores it.
+        std::set<std::string> expected = Lines(whole);
+        expected.erase("vel a 17.25");
+        expected.insert(c.velocityStored);
+        EXPECT_EQ(Lines(after), expected);
+    }
+}
+
+// User data stored into a stage memory of a controller that keeps axis locks, whose put-back
+// of the locks the controller never reports back (lost twice on its way, or the link lost in
+// the middle of the store): the result names no step of the send that went through, standard
+// error names the step and the locks the user must set again, and nothing is stored. The store
+// used to end "Error while sending parameters." with nothing on standard error.
+TEST_F(BatchStoreFaults, AxisLocksThatCouldNotBePutBackAreNamedWithTheirValues) {
+    for (const char* profile : {"xj", "u"}) {
+        SCOPED_TRACE(profile);
+        const std::string file = ReadStoreFile(workDir_ + profile + ".ini", profile, {});
+        const struct {
+            std::vector<std::string> faults;
+            const char* out;
+            const char* step;
+        } cases[] = {
+            {{"!lockaxis@2:none", "!lockaxis@3:none"},
+             "1, Store INI file in ETS0 = ERROR: Communication error.\n\n",
+             "\"!lockaxis 1 0 1 0\": the controller does not report it done."},
+            {{"*@200:lost"},
+             "1, Store INI file in ETS0 = ERROR: Communication error, Transmission of INI file.\n\n",
+             nullptr},
+        };
+        for (const auto& c : cases) {
+            SCOPED_TRACE(testing::PrintToString(c.faults));
+            SimSetup setup = SimSetup::Tcp(profile);
+            for (const std::string& fault : c.faults) setup.Fault(fault);
+            const std::unique_ptr<TestSim> sim = TestSim::Start(std::move(setup));
+            ASSERT_TRUE(sim);
+            Prepare(*sim, {"!simets 1000", "!lockaxis 1 0 1"});
+            const std::string memory = sim->Control().control("ets stored 0");
+            const RunResult run = Run({"USER0", "127.0.0.1", file}, sim->TcpPort());
+            EXPECT_EQ(run.out, c.out);
+            EXPECT_EQ(run.exit, 1);
+            const std::vector<std::string> errors = KelvaneLines(run.err);
+            ASSERT_EQ(errors.size(), 1u) << run.err;
+            const std::string named = "kelvane: " + file + ": the store ended at ";
+            EXPECT_EQ(errors[0].rfind(named, 0), 0u) << errors[0];
+            const std::string locks = " The axis locks 1 0 1 could not be put back.";
+            if (c.step != nullptr) {
+                EXPECT_EQ(errors[0], named + c.step + locks);
+            } else {
+                EXPECT_NE(errors[0].find(": the link to the controller was lost." + locks), std::string::npos)
+                    << errors[0];
+            }
+            EXPECT_EQ(sim->Control().control("ets stored 0"), memory);
+        }
+    }
+}
+
+// "kelvane 127.0.0.1 micrometres.ini" with X in micrometres (home 7000, pre-home 5000,
+// snapshot jump 1000) to a controller in millimetres, the units' line lost on its way: the
+// main send asks the units and holds X's offsets back, and the snapshot group, which writes
+// the units again, learns them from the controller's answer as well. No home, pre-home or
+// snapshot jump goes out 1000 times too large; each row held back is named on standard error.
+// The group used to take the units it wrote as the controller's and store them in millimetres.
+TEST_F(BatchStoreFaults, TheSnapshotGroupSendsPositionsOnlyInTheUnitsTheControllerAnswers) {
+    const std::string file = ReadStoreFile(workDir_ + "micrometres.ini", "workbay",
+                                           {"!dim x 1", "!home x 7000", "!prehome x 5000", "!snsj x 1000"});
+    const std::unique_ptr<TestSim> sim = TestSim::Start(SimSetup::Tcp().Fault("!dim:none"));
+    ASSERT_TRUE(sim);
+    const RunResult run = Run({"127.0.0.1", file}, sim->TcpPort());
+    EXPECT_EQ(run.out, "2, Store INI file in MORVA = Successful, some parameters not accepted\n");
+    EXPECT_EQ(run.exit, 2);
+    for (const char* start : {"!snsj", "!prehome", "!home"})
+        EXPECT_FALSE(Journaled(sim->Control(), start)) << start;
+    for (const char* kept : {"dim x 2", "home x 0", "prehome x 0", "snsj x 0"})
+        EXPECT_EQ(Lines(sim->Control().control("stored")).count(kept), 1u) << kept;
+    const std::vector<std::string> errors = KelvaneLines(run.err);
+    for (const char* row : {"SnapShotJump", "PreHome", "Home"}) {
+        const std::string line = "kelvane: " + file + ": " + row +
+                                 ": not sent: X axis in \"mm\" on the controller, not \"\xc2\xb5m\"";
+        EXPECT_EQ(std::count(errors.begin(), errors.end(), line), 1) << line << "\n" << run.err;
+    }
+    for (const std::string& line : errors)
+        EXPECT_NE(line.find(": not sent: X axis in \"mm\" on the controller"), std::string::npos) << line;
 }
 
 }  // namespace

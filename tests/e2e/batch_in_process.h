@@ -75,14 +75,15 @@ struct StoreRun {
 };
 
 // A store of the batch run, the lines by which it commits what it sent, the lines that
-// prepare the controller it stores into, and the file it names on standard error where it
-// fails (none for the parameter store).
+// prepare the controller it stores into, its stage-memory or correction file (none for the
+// parameter store), and the file it names on standard error where it fails.
 struct BatchStore {
     unsigned action;
     std::function<unsigned(CKelvaneDlg&)> store;
     std::vector<std::string> commits;
     std::vector<std::string> setup = {};
     std::string file = {};
+    std::string named = {};
 };
 
 class InProcessBatch : public ProgramOnSim {
@@ -186,8 +187,8 @@ class InProcessBatch : public ProgramOnSim {
     // A run ends as the reference did, having sent every line the reference sent and left
     // what the controller keeps as the reference left it, or it fails without a line that
     // commits, with what the controller keeps as it was, no word of a store that failed
-    // and, for a stage memory or correction data, one line on standard error that names the
-    // step the store ended at. True when it failed.
+    // and one line on standard error that names the step the store ended at. True when it
+    // failed.
     static bool ExpectWholeOrNothing(const BatchStore& store, const StoreRun& reference,
                                      const StoreRun& run) {
         if (BatchResultCode(run.status) == 0) {
@@ -199,11 +200,9 @@ class InProcessBatch : public ProgramOnSim {
         EXPECT_EQ(Commits(store, run.lines), std::vector<std::string>{});
         EXPECT_EQ(run.storedAfter, run.storedBefore);
         EXPECT_EQ(run.status & kBatchSaveFailed, 0u) << std::hex << run.status;
-        if (!store.file.empty()) {
-            EXPECT_EQ(run.errors.size(), 1u) << testing::PrintToString(run.errors);
-            for (const std::string& error : run.errors)
-                EXPECT_EQ(error.rfind("kelvane: " + store.file + ": the store ended at ", 0), 0u) << error;
-        }
+        EXPECT_EQ(run.errors.size(), 1u) << testing::PrintToString(run.errors);
+        for (const std::string& error : run.errors)
+            EXPECT_EQ(error.rfind("kelvane: " + store.named + ": the store ended at ", 0), 0u) << error;
         return true;
     }
 
@@ -220,7 +219,10 @@ class InProcessBatch : public ProgramOnSim {
                     dlg.BatchStoreIni();
                     return g_BatchStatus;
                 },
-                {"!save"}};
+                {"!save"},
+                {},
+                {},
+                path};
     }
 
     // "kelvane ETS0 127.0.0.1 slot0.ets": a stage memory's file, stored into a factory one
@@ -236,6 +238,7 @@ class InProcessBatch : public ProgramOnSim {
                 [path](CKelvaneDlg& dlg) { return dlg.ScanEtsForBatch() ? dlg.StoreEtsFile(path, 0) : 0u; },
                 {"!etssave", "!etsclear", "!configstagesn", "!configetsname", "!configetspartno"},
                 {},
+                path,
                 path};
     }
 
@@ -253,6 +256,7 @@ class InProcessBatch : public ProgramOnSim {
                 [path](CKelvaneDlg& dlg) { return dlg.ScanEtsForBatch() ? dlg.StoreCorFile(path, 0) : 0u; },
                 {"!corrsave", "!acsave", "!etssave"},
                 {"!account x 1", "!account y 1"},
+                path,
                 path};
     }
 

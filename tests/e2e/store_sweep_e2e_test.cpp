@@ -1,12 +1,11 @@
 // The batch stores against a controller that spoils one line: a line of its own in front
 // of the reply (or where no reply is due), another reply in place of the one asked for, or
 // the line lost. Each run either ends "Successful" with the controller's stored data what
-// the file gives, or fails with no store command sent, the stored data as it was and, for a
-// stage memory or correction data, standard error naming the step the store ended at: a
-// store never commits what it did not send whole, and never puts back a value it took from
-// the reply to another question. The sweeps spoil every line a store sends (a stage-memory
-// or correction store from its scan on), a few lines at a time per test so that the test
-// processes share them; the runs go the batch road in-process (the batch connect and
+// the file gives, or fails with no store command sent, the stored data as it was and
+// standard error naming the step the store ended at: a store never commits what it did not
+// send whole, and never puts back a value it took from the reply to another question. The sweeps spoil every
+// line a store sends (a stage-memory or correction store from its scan on), a few lines at a time per test so
+// that the test processes share them; the runs go the batch road in-process (the batch connect and
 // stage-memory scan, the store of the batch run, its status bits) on a fresh simulated
 // controller each.
 #include <gtest/gtest.h>
@@ -126,8 +125,9 @@ TEST_F(StoreFaults, ASaveIsJudgedByWhatTheControllerReportsOfIt) {
 
 // What a parameter store changes for its own work goes back before its store and is read
 // back: the automatic status lines and the snapshot input. One put back lost on its way goes
-// out again, and one the controller never reports back stores nothing. A lost put-back of the
-// automatic status lines used to store them off under "Successful".
+// out again, and one the controller never reports back stores nothing and is named on
+// standard error with the value the user must set again. A lost put-back of the automatic
+// status lines used to store them off under "Successful", and later to fail without a word.
 TEST_F(StoreFaults, APutBackLostOnItsWayGoesOutAgainOrNothingIsStored) {
     BatchStore store = ParameterStore();
     // The snapshot input on in the controller stored into, so that the store switches it off.
@@ -156,6 +156,13 @@ TEST_F(StoreFaults, APutBackLostOnItsWayGoesOutAgainOrNothingIsStored) {
         EXPECT_EQ(BatchResultCode(lost.status), 1) << std::hex << lost.status;
         EXPECT_EQ(Commits(store, lost.lines), std::vector<std::string>{});
         EXPECT_EQ(lost.storedAfter, lost.storedBefore);
+        // Standard error names the put-back and the value the user must set again.
+        const std::string what = putBack == std::string("!sns 1") ? "The snapshot input state 1"
+                                                                  : "The automatic status line mode 1";
+        EXPECT_EQ(lost.errors,
+                  std::vector<std::string>{"kelvane: " + store.named + ": the store ended at \"" + putBack +
+                                           "\": the controller does not report it done. " + what +
+                                           " could not be put back."});
     }
 }
 
