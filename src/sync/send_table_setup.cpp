@@ -21,8 +21,9 @@ constexpr double kSmallestKept = 0.000001;
 constexpr double kUnitTolerance = 0.0001;
 
 // The dimension each axis really uses: a reply of exactly one code 0 to 10 replaces the
-// image's one. Without a reply, the units the controller took are the image's. A reply
-// that does not begin with a number is no answer at all.
+// image's one. A reply that does not begin with a number is no answer at all. Without an
+// answer, units the controller took (no error came) are not known: a write lost on its way
+// leaves no error either, so the unit gate asks again before a value in the axis's unit.
 void AskKeptDimensions(ParameterSend& send, bool unitsTaken, unsigned since) {
     for (int axis = 0; axis < 4; ++axis) {
         std::string reply;
@@ -40,7 +41,7 @@ void AskKeptDimensions(ParameterSend& send, bool unitsTaken, unsigned since) {
             } else {
                 send.NoAnswer("GetDimensions", ParameterSend::AxisCommand("?dim %c", axis));
             }
-            if (unitsTaken) NoteControllerUnit(axis, g_AxisParams[axis].Dimension, since);
+            if (unitsTaken) NoteControllerUnit(axis, -1, since);
             continue;
         }
         const auto code = OneInt(reply);
@@ -48,7 +49,7 @@ void AskKeptDimensions(ParameterSend& send, bool unitsTaken, unsigned since) {
             send.keptDimension[static_cast<std::size_t>(axis)] = *code;
             NoteControllerUnit(axis, *code, since);
         } else if (unitsTaken) {
-            NoteControllerUnit(axis, g_AxisParams[axis].Dimension, since);
+            NoteControllerUnit(axis, -1, since);
         }
     }
 }

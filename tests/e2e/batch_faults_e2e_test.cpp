@@ -75,6 +75,10 @@ class BatchStoreFaults : public BatchE2e {
                   "0, Read INI file from MORVA = Successful\n");
         return path;
     }
+
+    // The store of a file with X in micrometres to a controller in millimetres: no position
+    // goes out 1000 times too large, and each row held back is named on standard error.
+    void ExpectPositionsOnlyInTheControllersUnits(const std::string& file, const SimSetup& setup);
 };
 
 // "kelvane 127.0.0.1 stage.ini" whose own identification of the controller loses or
@@ -670,18 +674,30 @@ TEST_F(BatchStoreFaults, AxisLocksThatCouldNotBePutBackAreNamedWithTheirValues) 
 // The group used to take the units it wrote as the controller's and store them in millimetres.
 TEST_F(BatchStoreFaults, TheSnapshotGroupSendsPositionsOnlyInTheUnitsTheControllerAnswers) {
     const std::string file = ReadStoreFile(workDir_ + "micrometres.ini", "workbay",
-                                           {"!dim x 1", "!home x 7000", "!prehome x 5000", "!snsj x 1000"});
-    const std::unique_ptr<TestSim> sim = TestSim::Start(SimSetup::Tcp().Fault("!dim:none"));
+                                           {"!dim x 1", "!home x 7000", "!prehome x 5000", "!snsj x 1000",
+                                            "!posshift x 2000"});
+    // The answer to the main send's first question of the units lost as well: no error after
+    // the units' line tells that the controller took them, so the units are asked again.
+    for (const bool answerLost : {false, true}) {
+        SCOPED_TRACE(answerLost ? "the first answer of the units lost" : "the units' line lost");
+        SimSetup setup = SimSetup::Tcp().Fault("!dim:none");
+        if (answerLost) setup.Fault("?dim:none:once");
+        ExpectPositionsOnlyInTheControllersUnits(file, setup);
+    }
+}
+
+void BatchStoreFaults::ExpectPositionsOnlyInTheControllersUnits(const std::string& file, const SimSetup& setup) {
+    const std::unique_ptr<TestSim> sim = TestSim::Start(setup);
     ASSERT_TRUE(sim);
     const RunResult run = Run({"127.0.0.1", file}, sim->TcpPort());
     EXPECT_EQ(run.out, "2, Store INI file in MORVA = Successful, some parameters not accepted\n");
     EXPECT_EQ(run.exit, 2);
-    for (const char* start : {"!snsj", "!prehome", "!home"})
+    for (const char* start : {"!snsj", "!prehome", "!home", "!posshift x"})
         EXPECT_FALSE(Journaled(sim->Control(), start)) << start;
-    for (const char* kept : {"dim x 2", "home x 0", "prehome x 0", "snsj x 0"})
+    for (const char* kept : {"dim x 2", "home x 0", "prehome x 0", "snsj x 0", "posshift x 0"})
         EXPECT_EQ(Lines(sim->Control().control("stored")).count(kept), 1u) << kept;
     const std::vector<std::string> errors = KelvaneLines(run.err);
-    for (const char* row : {"SnapShotJump", "PreHome", "Home"}) {
+    for (const char* row : {"SnapShotJump", "PreHome", "Home", "PosShift X"}) {
         const std::string line = "kelvane: " + file + ": " + row +
                                  ": not sent: X axis in \"mm\" on the controller, not \"\xc2\xb5m\"";
         EXPECT_EQ(std::count(errors.begin(), errors.end(), line), 1) << line << "\n" << run.err;

@@ -76,27 +76,33 @@ TEST_F(SendEngine, NothingIsSentWithoutConnectionVersionOrAxes) {
 
 // The velocity goes out in the units the dimension reply says the controller kept; the
 // rows of positions in X's unit only where it kept the image's millimetres, otherwise each
-// such row is named and counts as not accepted.
+// such row is named and counts as not accepted. A reply that is no dimension code teaches no
+// unit, though the units' line drew no error (a line lost on its way draws none): nothing in
+// X's unit goes out, a reply that is no answer fails the send, and one that is no code of a
+// unit holds X's rows back.
 TEST_F(SendEngine, TheDimensionReplyDecidesTheKeptUnits) {
     const struct {
         const char* reply;
-        const char* vel;
-        int refused;
+        const char* vel;  // nullptr: no velocity of X goes out
+        int result;
     } cases[] = {
         {"3", "!vel x 0.027777777778", 4},  // 10 deg/s in revolutions
-        {"3 5", "!vel x 10", 0},            // two numbers: not used
-        {"12", "!vel x 10", 0},             // no dimension code
         {"10", "!vel x 10", 4},
+        {"3 5", nullptr, -1},  // two numbers: no answer
+        {"12", nullptr, 8},    // no dimension code
     };
     for (const auto& c : cases) {
         controller_.journal.clear();
         controller_.Reply("?dim x", c.reply);
         g_AxisParams[0].Pitch = 1.0;
-        EXPECT_EQ(Send(), c.refused) << c.reply;
-        EXPECT_TRUE(Sent(c.vel)) << c.reply;
-        EXPECT_EQ(LinesStartingWith("SetCalibOffset:  not sent: X axis in "), c.refused != 0 ? 1 : 0)
-            << c.reply;
-        EXPECT_EQ(controller_.Count("TVQ_SetCalibOffset"), c.refused != 0 ? 0 : 1) << c.reply;
+        EXPECT_EQ(Send(), c.result) << c.reply;
+        if (c.vel != nullptr) {
+            EXPECT_TRUE(Sent(c.vel)) << c.reply;
+        } else {
+            EXPECT_EQ(controller_.Count("!vel x"), 0) << c.reply;
+        }
+        EXPECT_EQ(LinesStartingWith("SetCalibOffset:  not sent: "), 1) << c.reply;
+        EXPECT_EQ(controller_.Count("TVQ_SetCalibOffset"), 0) << c.reply;
     }
 }
 
