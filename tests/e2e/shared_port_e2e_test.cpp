@@ -5,10 +5,13 @@
 // as at any other moment.
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <pthread.h>
+#include <signal.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <atomic>
+#include <cerrno>
 #include <csignal>
 #include <functional>
 #include <memory>
@@ -32,28 +35,36 @@ using batch_test::RunResult;
 
 // The other program: it has the port's device open from before Kelvane claimed it (so
 // neither the lock nor the exclusive mode keeps it out, whoever runs the test) and, once
-// its start condition holds, reads whatever arrives, as fast as it can: it never waits,
-// so that it mostly reads the bytes before Kelvane, which waits for them.
+// its start condition holds, reads whatever arrives. It waits inside its read, as `cat`
+// does: woken together with Kelvane's wait for the same bytes, it takes them first.
 class OtherReaderOfThePort {
   public:
     OtherReaderOfThePort(const std::string& device, std::function<bool()> startWhen)
-        : fd_(::open(device.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC)) {
+        : fd_(::open(device.c_str(), O_RDWR | O_NOCTTY | O_CLOEXEC)) {
         if (fd_ < 0) return;
+        // Interrupts a read without ending the process.
+        struct sigaction interrupt {};
+        interrupt.sa_handler = [](int) {};
+        sigemptyset(&interrupt.sa_mask);
+        ::sigaction(SIGURG, &interrupt, nullptr);
         thread_ = std::thread([this, startWhen = std::move(startWhen)] {
             while (!stop_.load() && !startWhen()) steady::sleepMs(2);
             char buffer[256];
             while (!stop_.load()) {
                 const ssize_t n = ::read(fd_, buffer, sizeof buffer);
-                if (n > 0) {
-                    taken_ += static_cast<int>(n);
-                } else {
-                    std::this_thread::yield();
-                }
+                if (n > 0) taken_ += static_cast<int>(n);
+                if (n == 0 || (n < 0 && errno != EINTR)) break;
             }
+            ended_ = true;
         });
     }
     ~OtherReaderOfThePort() {
         stop_ = true;
+        // A signal ends the read it waits in (repeated, should it come just before the read).
+        while (thread_.joinable() && !ended_.load()) {
+            ::pthread_kill(thread_.native_handle(), SIGURG);
+            steady::sleepMs(5);
+        }
         if (thread_.joinable()) thread_.join();
         if (fd_ >= 0) ::close(fd_);
     }
@@ -67,6 +78,7 @@ class OtherReaderOfThePort {
   private:
     int fd_;
     std::atomic<bool> stop_{false};
+    std::atomic<bool> ended_{false};
     std::atomic<int> taken_{0};
     std::thread thread_;
 };
@@ -76,24 +88,30 @@ class SharedPortE2e : public BatchE2e {};
 // A read and a store by the batch run: the other program starts reading in the middle of
 // the run. The run ends within the time its lost replies take, with the failure line it
 // has for replies that do not come: when the other program took them all, the link is
-// lost; when the run was quicker for some of them, the first one missing ends it (a
-// store judges a setting whose answer did not come as not accepted). No read file is
+// lost; should the run have been quicker for some of them, the first one missing ends it
+// (a store judges a setting whose answer did not come as not accepted). No read file is
 // written.
 TEST_F(SharedPortE2e, ABatchRunWhoseRepliesAnotherProgramTakesEndsWithItsFailure) {
+    struct Outcome {
+        std::string out;
+        std::string err;  // standard error, or how it begins when it ends in "..."
+    };
     struct Case {
         bool store;
         const char* startAt;  // the other program reads once the controller received this line
-        std::vector<std::string> outs;
+        std::vector<Outcome> outcomes;
     };
     const Case cases[] = {
         {false,
          "?swpol x",
-         {"1, Read INI file from MORVA = ERROR: COM port not connected.\n\n",
-          "1, Read INI file from MORVA = ERROR: INI file could not be read.\n\n"}},
+         {{"1, Read INI file from MORVA = ERROR: COM port not connected.\n\n",
+           "kelvane: The link to COM7 was lost.\n"},
+          {"1, Read INI file from MORVA = ERROR: INI file could not be read.\n\n",
+           "kelvane: " + workDir_ + "MORVA_READOUT.ini was not written: ..."}}},
         {true,
          "!vel x",
-         {"1, Store INI file in MORVA = ERROR: Communication error, Transmission of INI file.\n\n",
-          "2, Store INI file in MORVA = Successful, some parameters not accepted\n"}},
+         {{"1, Store INI file in MORVA = ERROR: Communication error, Transmission of INI file.\n\n", ""},
+          {"2, Store INI file in MORVA = Successful, some parameters not accepted\n", ""}}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.store ? "store" : "read");
@@ -110,8 +128,16 @@ TEST_F(SharedPortE2e, ABatchRunWhoseRepliesAnotherProgramTakesEndsWithItsFailure
         const RunResult run = c.store ? Run({"COM7", file}, 1) : Run({"READ", "COM7"}, 1);
         EXPECT_FALSE(bound.expired());
         EXPECT_GT(other.taken(), 0);
-        EXPECT_NE(std::find(c.outs.begin(), c.outs.end(), run.out), c.outs.end()) << run.out;
-        EXPECT_EQ(run.exit, run.out.empty() ? -2 : run.out[0] - '0');
+        const auto outcome = std::find_if(c.outcomes.begin(), c.outcomes.end(),
+                                          [&run](const Outcome& o) { return run.out == o.out; });
+        ASSERT_NE(outcome, c.outcomes.end()) << run.out;
+        EXPECT_EQ(run.exit, outcome->out[0] - '0');
+        const std::string::size_type dots = outcome->err.rfind("...");
+        if (dots == std::string::npos) {
+            EXPECT_EQ(run.err, outcome->err);
+        } else {
+            EXPECT_EQ(run.err.rfind(outcome->err.substr(0, dots), 0), 0u) << run.err;
+        }
         EXPECT_FALSE(Exists(workDir_ + "MORVA_READOUT.ini"));
     }
 }
