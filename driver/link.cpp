@@ -1,5 +1,6 @@
 #include "link.h"
 
+#include <fcntl.h>
 #include <poll.h>
 #include <sys/epoll.h>
 #include <sys/file.h>
@@ -33,24 +34,24 @@ class AsioLink : public Link {
         asio::write(stream_, asio::buffer(bytes.data(), bytes.size()), ec);
         return !ec;
     }
-    std::size_t read(char* buffer, std::size_t size) override {
-        asio::error_code ec;
-        const std::size_t n = stream_.read_some(asio::buffer(buffer, size), ec);
-        return ec ? 0 : n;
-    }
     int handle() override { return stream_.native_handle(); }
-    long readArrived(char* buffer, std::size_t size) override {
-        if (morva::waitReadable(handle(), -1, 0) != Wait::Readable) return kNothingArrived;
-        return static_cast<long>(read(buffer, size));
-    }
 
     asio::io_context io_;
     Stream stream_;
 };
 
+// A port that is never read blocking: another program may have it open as well (one that
+// takes no lock, such as a terminal program), and bytes a wait saw arrive may be gone by
+// the time they are read.
 class SerialLink : public AsioLink<asio::serial_port> {
   public:
     ~SerialLink() override { letGo(); }
+    // One call, also when nothing has arrived: the descriptor does not block.
+    long readArrived(char* buffer, std::size_t size) override {
+        const ssize_t n = ::read(handle(), buffer, size);
+        if (n < 0) return errno == EAGAIN || errno == EWOULDBLOCK || errno == EINTR ? kNothingArrived : 0;
+        return static_cast<long>(n);
+    }
     // The exclusive mark stays on a terminal that another process still holds open; once
     // let go, the mark may be the next holder's.
     void letGo() override {
@@ -141,7 +142,9 @@ int openSerial(const std::string& comName, int baud, std::unique_ptr<Link>& link
         return MORVA_ERR_OPEN;
     }
     // The terminal's exclusive mode besides keeps out the programs of other users that
-    // take no lock.
+    // take no lock. Its reads never block (see SerialLink).
+    const int flags = ::fcntl(fd, F_GETFL);
+    if (flags < 0 || ::fcntl(fd, F_SETFL, flags | O_NONBLOCK) != 0) return MORVA_ERR_OPEN;
     if (::ioctl(fd, TIOCEXCL) != 0 || !makeRaw(fd)) return MORVA_ERR_OPEN;
     using base = asio::serial_port_base;
     serial->stream_.set_option(base::baud_rate(static_cast<unsigned>(baud)), ec);
@@ -197,8 +200,10 @@ Link::~Link() {
 Arrival Link::receive(char* buffer, std::size_t size, int wakeFd, long long timeoutMs) {
     switch (waitReadable(wakeFd, timeoutMs)) {
         case Wait::Readable: {
-            const std::size_t n = read(buffer, size);
-            return n == 0 ? Arrival{Arrival::Closed} : Arrival{Arrival::Bytes, n};
+            const long n = readArrived(buffer, size);
+            // Taken by another reader of the port meanwhile: the wait goes on while it has time.
+            if (n == kNothingArrived) return {timeoutMs > 0 ? Arrival::LookAgain : Arrival::TimedOut};
+            return n == 0 ? Arrival{Arrival::Closed} : Arrival{Arrival::Bytes, static_cast<std::size_t>(n)};
         }
         case Wait::Woken:
             return {Arrival::LookAgain};

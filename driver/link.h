@@ -11,7 +11,8 @@ enum class Wait { Readable, Woken, TimedOut };
 
 // What a wait for bytes brought: bytes (their count), the end of the connection (the peer
 // closed it or the transport failed), a reason to look again (the wake handle was
-// signalled, or a slice of the wait passed), or nothing within the time.
+// signalled, a slice of the wait passed, or the bytes the wait saw were gone when read),
+// or nothing within the time.
 struct Arrival {
     enum Kind { Bytes, Closed, LookAgain, TimedOut } kind;
     std::size_t count = 0;
@@ -22,23 +23,19 @@ class Link {
     virtual ~Link();
     // Writes every byte; false when the transport failed.
     virtual bool write(std::string_view bytes) = 0;
-    // Reads what has arrived without waiting: the byte count, kNothingArrived, or 0 when
-    // the peer closed the connection or the transport failed.
+    // Reads what has arrived without waiting, ever: the byte count, kNothingArrived, or 0
+    // when the peer closed the connection or the transport failed.
     static constexpr long kNothingArrived = -1;
     virtual long readArrived(char* buffer, std::size_t size) = 0;
     // Waits up to timeoutMs for bytes and reads them; looks again early when wakeFd is
-    // signalled.
+    // signalled. It never waits longer: bytes that another program with the port open
+    // read first leave the read after the wait with nothing, and the caller looks again.
     virtual Arrival receive(char* buffer, std::size_t size, int wakeFd, long long timeoutMs);
     virtual int handle() = 0;
     // Gives up the claim on the port (a serial port's lock and exclusive mode), so that the
     // next open of it succeeds, also while a call that took the link before still ends
     // with it; the descriptor closes with the link.
     virtual void letGo() {}
-
-  protected:
-    // Reads what is available once the handle is readable; 0 when the peer closed the
-    // connection or the transport failed.
-    virtual std::size_t read(char* buffer, std::size_t size) = 0;
 
   private:
     // Waits up to timeoutMs until the link can be read (data, end of file or error) or

@@ -235,8 +235,10 @@ class CKelvaneDlg : public ui::Dialog, public WorkerUi {
 };
 
 // Waits until the worker is idle, serving its calls meanwhile, and returns as soon as it
-// is: 1 when idle (or there is no worker), 0 after the time-out. Every wait for an idle
-// worker goes through here.
+// is: 1 when idle (or there is no worker), 0 after the time-out. A worker that has not
+// started yet is waited for first, however long it takes (STOP, Esc and Close end that
+// wait: 0); the time-out counts from its start. Every wait for an idle worker goes
+// through here.
 int WaitForThreadIdle(int timeoutMs);
 
 // The level the driver's protocol window is shown with: the setting's level, 10 higher in

@@ -11,6 +11,7 @@
 #include "link/controller_identity.h"
 #include "link/morva_driver.h"
 #include "link/morva_thread.h"
+#include "platform/ui/held_work.h"
 #include "platform/ui/ui_thread.h"
 #include "res/pictures.h"
 #include "texts/text_tables.h"
@@ -85,6 +86,17 @@ void CKelvaneDlg::LowerCase(char* text) {
 int WaitForThreadIdle(int timeoutMs) {
     CMorvaThread* worker = g_WorkerThread;
     if (worker == nullptr || !worker->IsRunning() || worker->m_bIdle != 0) return 1;
+    // A worker that has not looked at its messages yet runs no communication: on a loaded
+    // machine it may take long to start, and the time-out counts from then. STOP, Esc and
+    // Close end this wait (0, as a worker that stays busy gives), as in a pause of held work.
+    if (worker->m_bReady == 0) {
+        const auto started = [worker] {
+            return !worker->IsRunning() || worker->m_bReady != 0 || worker->m_bExit != 0 ||
+                   (ui::heldWorkAborted() && !ui::heldCleanupRunning());
+        };
+        while (!started()) ui::waitWhileServing(started, std::chrono::seconds(1));
+        if (worker->IsRunning() && worker->m_bReady == 0) return 0;
+    }
     // Serves the worker's calls meanwhile and returns as soon as the worker is idle.
     ui::waitWhileServing(
         [worker] { return !worker->IsRunning() || (worker->m_bIdle != 0 && g_TimerPosting == 0); },

@@ -353,9 +353,11 @@ void CDialogConnect::OnConnectClicked() {
     g_Connecting = 1;
     g_BootLoaderMode = 0;
     g_TerminalMode = 0;
-    // A worker that has only just been started becomes idle at once: give it that moment.
+    // A worker that has only just been started becomes idle at once: it is waited for (the
+    // connect at start on a loaded machine), and then given that moment. STOP, Esc and
+    // Close end the wait, and the connect, without a word.
     if (WaitForThreadIdle(200) == 0) {
-        AskUser(g_TextConnect[5], "Kelvane", ui::Buttons::Ok, ui::Icon::Error);
+        if (!ui::heldWorkAborted()) AskUser(g_TextConnect[5], "Kelvane", ui::Buttons::Ok, ui::Icon::Error);
         wnd->check(IDC_CONNECT_BUTTON, false);
         g_Connecting = 0;
         return;

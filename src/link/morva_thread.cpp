@@ -32,6 +32,11 @@ bool DriverBound() {
     return g_Driver != nullptr;
 }
 
+std::function<void(const CMorvaThread&)>& WorkerStartHook() {
+    static std::function<void(const CMorvaThread&)> hook;
+    return hook;
+}
+
 // A firmware download is never stopped halfway.
 bool IsFirmwareTask(unsigned id) {
     return id == WM_TASK_FIRMWARE_UPDATE || id == WM_TASK_MULTI_FIRMWARE_UPDATE;
@@ -57,6 +62,7 @@ CMorvaThread::CMorvaThread()
             std::unique_lock lock(m_native->startMutex);
             m_native->startSignal.wait(lock, [this] { return m_native->resumed; });
         }
+        if (const auto hook = WorkerStartHook()) hook(*this);
         Run();
         m_bRunning = 0;
     });
@@ -146,7 +152,8 @@ std::int64_t CMorvaThread::CounterNow() {
 
 void CMorvaThread::Run() {
     m_bAbort = 0;
-    m_bExit = 0;
+    // An end asked for before the thread got the processor (a shut-down right after the
+    // start on a loaded machine) stays asked for.
     m_nCurrentMsg = 0;
     m_dBootTime = 0.0;
     m_nListJumpRow = -1;
@@ -183,6 +190,7 @@ bool CMorvaThread::OnIdle() {
     m_nCurrentMsg = 0;
     g_WorkerBusy = 0;
     m_bIdle = 1;
+    m_bReady = 1;
     return true;
 }
 
@@ -195,6 +203,7 @@ bool CMorvaThread::PreTranslateMessage(const Message& msg) {
     }
     m_nCurrentMsg = static_cast<int>(msg.id);
     m_bIdle = 0;
+    m_bReady = 1;
     m_bAbort = 0;
     // Looked at after the reset: a pause that comes meanwhile sees the task running and
     // stops it itself.
@@ -221,6 +230,10 @@ void StartWorkerThread(WorkerUi* mainDlg) {
     g_WorkerThread = new CMorvaThread();
     g_WorkerThread->m_pMainDlg = mainDlg;
     g_WorkerThread->Resume();
+}
+
+void SetWorkerStartHook(std::function<void(const CMorvaThread&)> hook) {
+    WorkerStartHook() = std::move(hook);
 }
 
 namespace {

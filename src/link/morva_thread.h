@@ -47,6 +47,9 @@ class CMorvaThread {
     std::atomic<int> m_bExit{0};
     // 0 until the first idle moment.
     std::atomic<int> m_bIdle{0};
+    // 0 until the thread has first looked at its messages (it is idle then, or runs the
+    // task it took): before, it runs nothing, however long the system takes to start it.
+    std::atomic<int> m_bReady{0};
     std::atomic<double> m_dBootTime{0.0};
     std::atomic<int> m_nListJumpRow{-1};
     // The time base of the oscilloscope's sampling: a high-resolution counter (the steady
@@ -161,6 +164,11 @@ bool ControllerReachable();
 
 // Creates the worker suspended, gives it its main window and starts it.
 void StartWorkerThread(WorkerUi* mainDlg);
+
+// For tests: runs on every worker that starts, before it looks at its messages, as a
+// loaded machine that gives the new thread the processor late holds it there. Empty:
+// nothing runs.
+void SetWorkerStartHook(std::function<void(const CMorvaThread&)> hook);
 
 // Ends the worker at shut-down: asks it three ways, ends driver calls in progress and
 // waits up to about 2.5 s, serving the worker's calls meanwhile; a worker that is not in

@@ -2,6 +2,7 @@
 // the Connect page, the connect sequence, its failures, the QUIRA switch, the
 // disconnect, and STOP and Esc during a connect, driven through the page's controls.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -11,12 +12,15 @@
 #include <QTemporaryDir>
 #include <QTimer>
 #include <QTreeWidget>
+#include <atomic>
 #include <cerrno>
+#include <csignal>
 #include <cstdlib>
 #include <fstream>
 #include <memory>
 #include <string>
 
+#include "app/kelvane_app.h"
 #include "app/kelvane_dlg.h"
 #include "app/page_state.h"
 #include "common/event_pump.h"
@@ -35,6 +39,7 @@
 #include "link/morva_driver.h"
 #include "link/morva_thread.h"
 #include "pages/tools/manual_move_page.h"
+#include "platform/clock.h"
 #include "platform/ui/held_work.h"
 #include "platform/ui/prompter.h"
 #include "texts/text_tables.h"
@@ -467,6 +472,92 @@ TEST_F(ConnectE2e, AutoConnectAtStartToAnAddress) {
     EXPECT_EQ(g_FeatCurrentLoop, 1);
     EXPECT_EQ(dlg.windowTitle().toStdString(), "Kelvane 2.24 - Manual Move");
 }
+
+// ---- A worker that starts late ------------------------------------------------------------
+
+// What ends the wait of the connect at start for a worker thread that the system starts
+// late: the worker's start (the connect goes on), Esc, or a termination request, which
+// closes the program as Close does.
+enum class LateWorkerEnd { Start, Esc, Termination };
+
+class ConnectAtStartWithALateWorker : public ConnectE2e, public testing::WithParamInterface<LateWorkerEnd> {
+  protected:
+    void TearDown() override {
+        ConnectE2e::TearDown();
+        SetWorkerStartHook({});
+    }
+
+    // Lets the worker start.
+    std::atomic<bool> release_{false};
+};
+
+// On a loaded machine the worker thread the start creates may get the processor long after
+// the connect at start asks whether a communication is pending: the connect waits for it
+// and connects, and no box says that one is. Esc and a termination request end that wait
+// as they end a connect: nothing is connected and no box says anything.
+TEST_P(ConnectAtStartWithALateWorker, TheConnectWaitsForTheWorkerUntilItStartsOrIsStopped) {
+    const LateWorkerEnd end = GetParam();
+    StartTcpSim("workbay");
+    WriteSettings("[Connect]\r\nComName=127.0.0.1\r\nAutoConnect=1\r\n");
+    // The worker starts three times later than the moment it was given to become idle in, or
+    // only once the test lets it or the program ends it.
+    SetWorkerStartHook([this, end](const CMorvaThread& worker) {
+        const steady::Deadline late(600);
+        while (!release_.load() && worker.m_bExit.load() == 0 &&
+               (end != LateWorkerEnd::Start || !late.expired()))
+            steady::sleepMs(2);
+    });
+    const auto waitsForTheWorker = [] {
+        return g_WorkerThread != nullptr && g_WorkerThread->m_bReady.load() == 0;
+    };
+    if (end == LateWorkerEnd::Termination) {
+        WhileHeldWork user(waitsForTheWorker, [] { ::kill(::getpid(), SIGTERM); });
+        const std::size_t detached = DetachedWorkers().size();
+        CKelvaneApp().InitInstance();
+        EXPECT_TRUE(user.done());
+        // The worker, told to end before it started, ended.
+        EXPECT_EQ(DetachedWorkers().size(), detached);
+        EXPECT_TRUE(Shown().empty());
+        EXPECT_EQ(g_Connected, 0);
+        EXPECT_TRUE(sim_->Control().journal().empty());
+        // The program closed as at any other moment: its settings are written.
+        EXPECT_NE(ReadFile(SettingsPath("Kelvane.ini")).find("[Common]\r\nFileVersion=2.24\r\n"),
+                  std::string::npos);
+        return;
+    }
+    std::unique_ptr<WhileHeldWork> user;
+    if (end == LateWorkerEnd::Esc)
+        user =
+            std::make_unique<WhileHeldWork>(waitsForTheWorker, [this] { PressKey(&Page(), Qt::Key_Escape); });
+    Start();
+    release_ = true;
+    // The start-up's work has returned to the event loop.
+    ASSERT_TRUE(pumpUntil([] { return !ui::heldStretchRunning(); }));
+    EXPECT_TRUE(Shown().empty());
+    EXPECT_EQ(g_Connecting, 0);
+    if (end == LateWorkerEnd::Start) {
+        EXPECT_EQ(g_Connected, 1);
+        EXPECT_EQ(MainText(IDC_CONNECTION_LINE), "127.0.0.1");
+        return;
+    }
+    EXPECT_TRUE(user->done());
+    EXPECT_EQ(g_Connected, 0);
+    EXPECT_FALSE(Page().isChecked(IDC_CONNECT_BUTTON));
+    EXPECT_TRUE(Page().isItemEnabled(IDC_CONNECT_BUTTON));
+    // Nothing was asked of the controller; the page connects when told to.
+    EXPECT_TRUE(sim_->Control().journal().empty());
+    Click(IDC_CONNECT_BUTTON);
+    EXPECT_EQ(g_Connected, 1);
+}
+
+INSTANTIATE_TEST_SUITE_P(Ends, ConnectAtStartWithALateWorker,
+                         testing::Values(LateWorkerEnd::Start, LateWorkerEnd::Esc,
+                                         LateWorkerEnd::Termination),
+                         [](const testing::TestParamInfo<LateWorkerEnd>& info) {
+                             return std::string(info.param == LateWorkerEnd::Start ? "Start"
+                                                : info.param == LateWorkerEnd::Esc ? "Esc"
+                                                                                   : "Termination");
+                         });
 
 // ---- STOP and Esc during a connect ------------------------------------------------------
 
