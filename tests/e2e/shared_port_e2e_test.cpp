@@ -89,8 +89,7 @@ class SharedPortE2e : public BatchE2e {};
 // the run. The run ends within the time its lost replies take, with the failure line it
 // has for replies that do not come: when the other program took them all, the link is
 // lost; should the run have been quicker for some of them, the first one missing ends it
-// (a store judges a setting whose answer did not come as not accepted). No read file is
-// written.
+// (a store names the step it ended at). No read file is written.
 TEST_F(SharedPortE2e, ABatchRunWhoseRepliesAnotherProgramTakesEndsWithItsFailure) {
     struct Outcome {
         std::string out;
@@ -110,8 +109,9 @@ TEST_F(SharedPortE2e, ABatchRunWhoseRepliesAnotherProgramTakesEndsWithItsFailure
            "kelvane: " + workDir_ + "MORVA_READOUT.ini was not written: ..."}}},
         {true,
          "!vel x",
-         {{"1, Store INI file in MORVA = ERROR: Communication error, Transmission of INI file.\n\n", ""},
-          {"2, Store INI file in MORVA = Successful, some parameters not accepted\n", ""}}},
+         {{"1, Store INI file in MORVA = ERROR: Communication error, Transmission of INI file.\n\n",
+           "kelvane: " + workDir_ + "stage.ini: the store ended at ..."},
+          {"2, Store INI file in MORVA = Successful, some parameters not accepted\n", "..."}}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.store ? "store" : "read");
