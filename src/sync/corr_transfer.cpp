@@ -667,29 +667,33 @@ bool CorrReadTempComp(int slot, bool readController, FileRefusal* refusal) {
     return error;
 }
 
+std::vector<std::string> CorrTempCompCommands(int slot) {
+    const EtsTempCompAxis* t = g_EtsImage.TempComp[slot];
+    return {
+        EtsFormat("!etstempmode %d %d %d %d %d\r", slot, t[0].EtsTempMode, t[1].EtsTempMode, t[2].EtsTempMode,
+                  t[3].EtsTempMode),
+        EtsFormat("!etstempref %d %.2lf %.2lf %.2lf %.2lf\r", slot, t[0].EtsTempRef, t[1].EtsTempRef,
+                  t[2].EtsTempRef, t[3].EtsTempRef),
+        EtsFormat("!etstempco %d %.2lf %.2lf %.2lf %.2lf\r", slot, t[0].EtsTempCo, t[1].EtsTempCo,
+                  t[2].EtsTempCo, t[3].EtsTempCo),
+        EtsFormat("!etstemppos %d %.4lf %.4lf %.4lf %.4lf\r", slot, t[0].EtsTempPos, t[1].EtsTempPos,
+                  t[2].EtsTempPos, t[3].EtsTempPos),
+        EtsFormat("!etstempadr %d %02X %02X %02X %02X\r", slot, t[0].EtsTempAdr, t[1].EtsTempAdr,
+                  t[2].EtsTempAdr, t[3].EtsTempAdr),
+        EtsFormat("!etstempfract %d %d %d %d %d\r", slot, t[0].EtsTempFract, t[1].EtsTempFract,
+                  t[2].EtsTempFract, t[3].EtsTempFract),
+    };
+}
+
 namespace {
 
 // The slot's temperature-compensation records into the controller, each command judged by
 // its error number: None when every one was taken.
 CorrFailure SendTempComp(int slot) {
     QuietWorker();
-    const EtsTempCompAxis* t = g_EtsImage.TempComp[slot];
-    const std::string commands[] = {
-        EtsFormat("!etstempmode %d %d %d %d %d\r?err\r", slot, t[0].EtsTempMode, t[1].EtsTempMode,
-                  t[2].EtsTempMode, t[3].EtsTempMode),
-        EtsFormat("!etstempref %d %.2lf %.2lf %.2lf %.2lf\r?err\r", slot, t[0].EtsTempRef, t[1].EtsTempRef,
-                  t[2].EtsTempRef, t[3].EtsTempRef),
-        EtsFormat("!etstempco %d %.2lf %.2lf %.2lf %.2lf\r?err\r", slot, t[0].EtsTempCo, t[1].EtsTempCo,
-                  t[2].EtsTempCo, t[3].EtsTempCo),
-        EtsFormat("!etstemppos %d %.4lf %.4lf %.4lf %.4lf\r?err\r", slot, t[0].EtsTempPos, t[1].EtsTempPos,
-                  t[2].EtsTempPos, t[3].EtsTempPos),
-        EtsFormat("!etstempadr %d %02X %02X %02X %02X\r?err\r", slot, t[0].EtsTempAdr, t[1].EtsTempAdr,
-                  t[2].EtsTempAdr, t[3].EtsTempAdr),
-        EtsFormat("!etstempfract %d %d %d %d %d\r?err\r", slot, t[0].EtsTempFract, t[1].EtsTempFract,
-                  t[2].EtsTempFract, t[3].EtsTempFract),
-    };
     CorrFailure what = CorrFailure::None;
-    for (const std::string& command : commands) {
+    for (std::string command : CorrTempCompCommands(slot)) {
+        command += "?err\r";
         bool answered = true;
         const auto error = AskStep(command, 256, 250, FirstInt, &answered);
         if (error && *error != 0) NoteFailedStep(command, StepFault::Refused, *error);

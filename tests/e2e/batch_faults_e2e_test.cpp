@@ -462,6 +462,56 @@ TEST_F(StageMemoryCommit, ALinkLostInsideTheCommitSaysWhatTheMemoryHolds) {
     }
 }
 
+// ---- Saves whose effect the controller's reports cannot tell ---------------------------------
+
+// "kelvane USER0 127.0.0.1 stage.ini" into a stage memory that holds user data already, whose
+// flag therefore cannot tell a save from one lost on its way, and which no question reads
+// back: the user data are erased before their save, so that the flag tells it. A save lost on
+// its way once goes out again and the memory holds user data; one lost every time fails the
+// store, which names it on standard error with the erase the controller carried out. A lost
+// save used to end "Successful" with the memory's old user data.
+TEST_F(BatchStoreFaults, UserDataAMemoryHoldsAlreadyAreSavedAsTheirFlagTells) {
+    const std::string file = ReadStoreFile(workDir_ + "user.ini", "workbay", {});
+    const struct {
+        const char* fault;
+        const char* out;
+        const char* err;
+        int saves;  // "!etssave 0 4" sent
+        const char* userData;
+    } cases[] = {
+        {nullptr, "0, Store INI file in ETS0 = Successful\n", "", 1, "\nuserdata 1\n"},
+        {"!etssave:none:once", "0, Store INI file in ETS0 = Successful\n", "", 2, "\nuserdata 1\n"},
+        {"!etssave:none", "1, Store INI file in ETS0 = ERROR: Transmission of ETS file.\n\n",
+         "the store ended at \"!etssave 0 4\": the controller does not report it done. Already carried out "
+         "by the controller: \"!etsclear   0 4\".",
+         2, "\nuserdata 0\n"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.fault != nullptr ? c.fault : "no fault");
+        const std::unique_ptr<TestSim> sim = TestSim::Start(SimSetup::Tcp().Faster(8));
+        ASSERT_TRUE(sim);
+        Prepare(*sim, {"!etssave 0 4"});
+        ASSERT_NE(sim->Control().control("ets stored 0").find("\nuserdata 1\n"), std::string::npos);
+        sim->Control().clearJournal();
+        if (c.fault != nullptr) {
+            ASSERT_TRUE(sim->Control().addFault(c.fault));
+        }
+        const RunResult run = Run({"USER0", "127.0.0.1", file}, sim->TcpPort());
+        EXPECT_EQ(run.out, c.out);
+        EXPECT_EQ(run.exit, c.out[0] - '0');
+        EXPECT_EQ(run.err, *c.err == '\0' ? std::string() : "kelvane: " + file + ": " + c.err + "\n");
+        std::vector<std::string> commits;
+        for (const sim::JournalEntry& e : sim->Control().journal()) {
+            if (e.line.rfind("!etsclear", 0) == 0 || e.line.rfind("!etssave", 0) == 0)
+                commits.push_back(e.line);
+        }
+        std::vector<std::string> expected = {"!etsclear   0 4"};
+        expected.insert(expected.end(), static_cast<std::size_t>(c.saves), "!etssave 0 4");
+        EXPECT_EQ(commits, expected);
+        EXPECT_NE(sim->Control().control("ets stored 0").find(c.userData), std::string::npos);
+    }
+}
+
 // ---- What a failed store says ---------------------------------------------------------------
 
 // The value of a stored parameter's line ("vel a 17.25"), keyword and axis as the listing
