@@ -127,10 +127,12 @@ class ControllerState {
         if (down) hdiKeyLatch.at(k) = true;
     }
     // Where the stage memories and the correction tables meet: the ETS area says which
-    // slots hold a memory (a correction store to another slot fails), the correction area
-    // which tables a slot stores (axis 0-3 its 1D table, -1 the 2D table), for the
-    // memory's content flags.
+    // slots hold a memory (a correction store to another slot fails) and which memory
+    // "!etsread" copies into the working data (the correction area loads the tables that
+    // memory stores), the correction area which tables a slot stores (axis 0-3 its 1D table,
+    // -1 the 2D table), for the memory's content flags.
     std::function<bool(int slot)> etsSlotPresent;
+    std::function<void(int slot)> etsSlotLoaded;
     std::function<bool(int slot, int axis)> etsCorrStored;
 
     std::array<AxisMotion, 4> axes{};

@@ -2,7 +2,8 @@
 // over X and Y (with a Z value per cell when one was written). The controller works
 // on its working tables; "!corrsave <axis> 2 <slot>" and "!acsave 0 <slot>" store
 // them in a stage memory, "!correrase" and "!acerase" erase them there and in the
-// working set. A restart loads each working table from the slot it was stored in.
+// working set. A restart loads each working table from the slot it was stored in, and
+// "!etsread <slot>" the tables that slot stores.
 #include <algorithm>
 #include <array>
 #include <chrono>
@@ -76,6 +77,13 @@ class CorrectionArea : public Area {
         on("acdata", kQuery | kSet, &CorrectionArea::onAcData);
         on("acsave", kQuery | kSet, &CorrectionArea::onAcSave);
         on("acerase", kSet, &CorrectionArea::onAcErase);
+        s_.etsSlotLoaded = [this](int slot) {
+            const auto sl = static_cast<std::size_t>(slot & 3);
+            for (std::size_t a = 0; a < 4; ++a) {
+                if (stored1D_[sl][a]) working1D_[a] = *stored1D_[sl][a];
+            }
+            if (stored2D_[sl]) working2D_ = *stored2D_[sl];
+        };
         s_.etsCorrStored = [this](int slot, int axis) {
             const auto sl = static_cast<std::size_t>(slot & 3);
             if (axis < 0) return stored2D_[sl].has_value();

@@ -387,17 +387,22 @@ class EtsArea : public Area {
         busyFor(kScanTime);
     }
 
-    // "!etsread -1" and "-2" of older firmware load every memory.
+    // "!etsread -1" and "-2" of older firmware load every memory. The correction tables a
+    // memory stores are loaded with it.
     void onRead(const Command& cmd) {
         if (cmd.args.size() != 1) return s_.fail(kErrArgCount);
         busyFor(kCopyTime);
+        const auto load = [this](Slot& slot) {
+            slot.working = slot.stored;
+            if (s_.etsSlotLoaded) s_.etsSlotLoaded(static_cast<int>(&slot - slots_.data()));
+        };
         if (cmd.args[0] == "-1" || cmd.args[0] == "-2") {
             for (Slot& slot : slots_) {
-                if (slot.present) slot.working = slot.stored;
+                if (slot.present) load(slot);
             }
             return;
         }
-        if (Slot* slot = slotArg(cmd, 0)) slot->working = slot->stored;
+        if (Slot* slot = slotArg(cmd, 0)) load(*slot);
     }
 
     void onSave(const Command& cmd) {

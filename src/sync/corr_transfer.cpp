@@ -21,6 +21,7 @@
 #include "platform/ui/held_work.h"
 #include "sync/controller_queries.h"
 #include "sync/ets_transfer.h"
+#include "sync/ets_write.h"
 #include "sync/read_checks.h"
 #include "sync/reply_patterns.h"
 #include "sync/store_steps.h"
@@ -40,11 +41,14 @@ bool SlotValid(int slot) {
 }
 
 // A store of correction data in a stage memory, and the question by which the controller
-// reports it done: the answer that question gives then (nothing to ask: an empty question).
+// reports it done: the answer that question gives then (nothing to ask: an empty question);
+// the table it stores (axis 0 to 3 the 1D table, -1 the 2D table, kNoTable for none).
+constexpr int kNoTable = -2;
 struct CorrStore {
     std::string command;
     std::string question;
     std::vector<int> reported;
+    int table = kNoTable;
 };
 
 // The stores in the stage memory that the tables of an import's passes left for its end.
@@ -126,6 +130,23 @@ class CorrExport {
     }
     const IniOut& Out() const { return out_; }
 
+    // One table as the export reads it, whatever the slot's content flags say: axis 0 to 3
+    // its 1D table, -1 the 2D table. False when a query failed.
+    bool Table(int axis) {
+        if (axis < 0) {
+            WriteArea();
+            return !failed_;
+        }
+        const auto count = AskInts(EtsFormat("?corrcount %c\r", EtsAxisLetter(axis)), 1);
+        if (!count) {
+            Fail();
+            return false;
+        }
+        const int n = ReplyInt((*count)[0]);
+        if (n > 0) WriteAxis(axis, n);
+        return !failed_;
+    }
+
   private:
     void Header(const std::string& section) {
         out_.line(section);
@@ -198,7 +219,10 @@ class CorrExport {
     }
 
     void Write2D() {
-        if (!Export2D()) return;
+        if (Export2D()) WriteArea();
+    }
+
+    void WriteArea() {
         const auto counts = AskInts("?account\r", 2);
         if (!counts) {
             Fail();
@@ -425,8 +449,10 @@ class CorrImport {
             g_FirmwareVersion > kFwCorrSave
                 ? CorrStore{EtsFormat("!corrsave %c 2 %d\r", c, slot_),
                             EtsFormat("?corrsave %c\r", c),
-                            {slot_}}
-                : CorrStore{EtsFormat("!etssave %d %d\r", slot_, (0x100 << axis) | kMaskCorr1D), "", {}});
+                            {slot_},
+                            axis}
+                : CorrStore{
+                      EtsFormat("!etssave %d %d\r", slot_, (0x100 << axis) | kMaskCorr1D), "", {}, axis});
         return true;
     }
 
@@ -442,9 +468,10 @@ class CorrImport {
         const auto counts = Counts("?account\r", 2);
         if (!counts) return false;
         if (!CorrectCount((*counts)[0], columns, 'x') || !CorrectCount((*counts)[1], rows, 'y')) return false;
-        g_pendingStores.push_back(g_FirmwareVersion > kFwCorrSave
-                                      ? CorrStore{EtsFormat("!acsave 0 %d\r", slot_), "?acsave\r", {slot_}}
-                                      : CorrStore{EtsFormat("!etssave %d %d\r", slot_, kMaskCorr2D), "", {}});
+        g_pendingStores.push_back(
+            g_FirmwareVersion > kFwCorrSave
+                ? CorrStore{EtsFormat("!acsave 0 %d\r", slot_), "?acsave\r", {slot_}, -1}
+                : CorrStore{EtsFormat("!etssave %d %d\r", slot_, kMaskCorr2D), "", {}, -1});
         return true;
     }
 
@@ -588,15 +615,35 @@ StoreVerdict JudgeCorrStore(const CorrStore& store, const std::string& reply, bo
     return StoreVerdict::NotDone;
 }
 
+// What the question of a store answers before it: whether it already reports what it reports
+// once the store is done (the slot of the table named before); nothing without an answer.
+std::optional<bool> ReportedBefore(const CorrStore& store) {
+    const auto reported = AskAnswer(store.question, 128, 250, [](const std::string& answer) {
+        int values[4] = {};
+        const int n = IntList(answer, values, 4);
+        return n > 0 ? std::optional<std::vector<int>>(std::vector<int>(values, values + n)) : std::nullopt;
+    });
+    if (!reported) return std::nullopt;
+    return *reported == store.reported;
+}
+
+// What became of a store: done, or done by all the controller says but not confirmed by it.
+enum class CorrStored { Done, Unconfirmed, NotDone };
+
 // The store wait: the command with its error query, the error number awaited up to seconds.
-bool RunCorrStore(const CorrStore& store, int seconds) {
+// A store of a table whose question named its slot before it (or did not answer), or that has
+// no question, cannot be told from one lost on its way: done by all the controller says, it is
+// Unconfirmed.
+CorrStored RunCorrStore(const CorrStore& store, int seconds) {
     const bool askError = (g_ControllerType & 0x2) != 0;
+    const bool tells = store.table == kNoTable ||
+                       (!store.question.empty() && ReportedBefore(store) == std::optional<bool>(false));
     for (int attempt = 0; attempt < 2; ++attempt) {
         PauseWorker();
         const std::string command = askError ? store.command : store.command + "err\r";
         if (const int sent = SendCommand(command.c_str(), 50); sent != 0) {
             NoteFailedExchange(store.command, sent);
-            return false;
+            return CorrStored::NotDone;
         }
         NoteStepSent(store.command);
         if (askError) ui::pauseHeld(std::chrono::milliseconds(500));
@@ -609,17 +656,20 @@ bool RunCorrStore(const CorrStore& store, int seconds) {
         reply = ErrorAnswer(reply).value_or("");
         Flush();
         const StoreVerdict verdict = JudgeCorrStore(store, reply, AcceptedError);
-        if (verdict == StoreVerdict::Done) NoteStepDone(store.command);
-        if (verdict != StoreVerdict::Again) return verdict == StoreVerdict::Done;
+        if (verdict == StoreVerdict::Again) continue;
+        if (verdict == StoreVerdict::NotDone) return CorrStored::NotDone;
+        if (!tells) return CorrStored::Unconfirmed;
+        NoteStepDone(store.command);
+        return CorrStored::Done;
     }
     NoteFailedStep(store.command, StepFault::NotDone);
-    return false;
+    return CorrStored::NotDone;
 }
 
 }  // namespace
 
 int CorrSendAndWaitError(const std::string& command, int seconds) {
-    return RunCorrStore(CorrStore{command, "", {}}, seconds) ? 1 : 0;
+    return RunCorrStore(CorrStore{command, "", {}, kNoTable}, seconds) == CorrStored::Done ? 1 : 0;
 }
 
 bool CorrReadTempComp(int slot, bool readController, FileRefusal* refusal) {
@@ -667,29 +717,33 @@ bool CorrReadTempComp(int slot, bool readController, FileRefusal* refusal) {
     return error;
 }
 
+std::vector<std::string> CorrTempCompCommands(int slot) {
+    const EtsTempCompAxis* t = g_EtsImage.TempComp[slot];
+    return {
+        EtsFormat("!etstempmode %d %d %d %d %d\r", slot, t[0].EtsTempMode, t[1].EtsTempMode, t[2].EtsTempMode,
+                  t[3].EtsTempMode),
+        EtsFormat("!etstempref %d %.2lf %.2lf %.2lf %.2lf\r", slot, t[0].EtsTempRef, t[1].EtsTempRef,
+                  t[2].EtsTempRef, t[3].EtsTempRef),
+        EtsFormat("!etstempco %d %.2lf %.2lf %.2lf %.2lf\r", slot, t[0].EtsTempCo, t[1].EtsTempCo,
+                  t[2].EtsTempCo, t[3].EtsTempCo),
+        EtsFormat("!etstemppos %d %.4lf %.4lf %.4lf %.4lf\r", slot, t[0].EtsTempPos, t[1].EtsTempPos,
+                  t[2].EtsTempPos, t[3].EtsTempPos),
+        EtsFormat("!etstempadr %d %02X %02X %02X %02X\r", slot, t[0].EtsTempAdr, t[1].EtsTempAdr,
+                  t[2].EtsTempAdr, t[3].EtsTempAdr),
+        EtsFormat("!etstempfract %d %d %d %d %d\r", slot, t[0].EtsTempFract, t[1].EtsTempFract,
+                  t[2].EtsTempFract, t[3].EtsTempFract),
+    };
+}
+
 namespace {
 
 // The slot's temperature-compensation records into the controller, each command judged by
 // its error number: None when every one was taken.
 CorrFailure SendTempComp(int slot) {
     QuietWorker();
-    const EtsTempCompAxis* t = g_EtsImage.TempComp[slot];
-    const std::string commands[] = {
-        EtsFormat("!etstempmode %d %d %d %d %d\r?err\r", slot, t[0].EtsTempMode, t[1].EtsTempMode,
-                  t[2].EtsTempMode, t[3].EtsTempMode),
-        EtsFormat("!etstempref %d %.2lf %.2lf %.2lf %.2lf\r?err\r", slot, t[0].EtsTempRef, t[1].EtsTempRef,
-                  t[2].EtsTempRef, t[3].EtsTempRef),
-        EtsFormat("!etstempco %d %.2lf %.2lf %.2lf %.2lf\r?err\r", slot, t[0].EtsTempCo, t[1].EtsTempCo,
-                  t[2].EtsTempCo, t[3].EtsTempCo),
-        EtsFormat("!etstemppos %d %.4lf %.4lf %.4lf %.4lf\r?err\r", slot, t[0].EtsTempPos, t[1].EtsTempPos,
-                  t[2].EtsTempPos, t[3].EtsTempPos),
-        EtsFormat("!etstempadr %d %02X %02X %02X %02X\r?err\r", slot, t[0].EtsTempAdr, t[1].EtsTempAdr,
-                  t[2].EtsTempAdr, t[3].EtsTempAdr),
-        EtsFormat("!etstempfract %d %d %d %d %d\r?err\r", slot, t[0].EtsTempFract, t[1].EtsTempFract,
-                  t[2].EtsTempFract, t[3].EtsTempFract),
-    };
     CorrFailure what = CorrFailure::None;
-    for (const std::string& command : commands) {
+    for (std::string command : CorrTempCompCommands(slot)) {
+        command += "?err\r";
         bool answered = true;
         const auto error = AskStep(command, 256, 250, FirstInt, &answered);
         if (error && *error != 0) NoteFailedStep(command, StepFault::Refused, *error);
@@ -708,11 +762,14 @@ bool OnlyNoError(long error) {
 }
 
 // Stores the records the controller took in the stage memory; the controller reports every
-// axis's compensation stored.
-CorrFailure SaveTempComp(int slot) {
+// axis's compensation stored. Where it reported all four stored before the store, it cannot
+// tell the store from one lost on its way: done by all it says, unconfirmed is set.
+CorrFailure SaveTempComp(int slot, bool& unconfirmed) {
     const CorrStore store{EtsFormat("!etssave %d %d\r", slot, kMaskTempComp),
                           EtsFormat("?etstempcomp %d\r", slot),
                           {1, 1, 1, 1}};
+    const bool tells = ReportedBefore(store) == std::optional<bool>(false);
+    unconfirmed = false;
     for (int attempt = 0; attempt < 2; ++attempt) {
         std::string reply;
         const int sent = AskController(store.command + "?err\r", reply, 256, 2500);
@@ -723,12 +780,48 @@ CorrFailure SaveTempComp(int slot) {
         NoteStepSent(store.command);
         const StoreVerdict verdict = JudgeCorrStore(
             store, sent == 0 ? ErrorAnswer(reply, 256).value_or("") : std::string(), OnlyNoError);
-        if (verdict == StoreVerdict::Done) NoteStepDone(store.command);
-        if (verdict != StoreVerdict::Again)
-            return verdict == StoreVerdict::Done ? CorrFailure::None : CorrFailure::Save;
+        if (verdict == StoreVerdict::Again) continue;
+        if (verdict == StoreVerdict::NotDone) return CorrFailure::Save;
+        unconfirmed = !tells;
+        if (tells) NoteStepDone(store.command);
+        return CorrFailure::None;
     }
     NoteFailedStep(store.command, StepFault::NotDone);
     return CorrFailure::Save;
+}
+
+// What the controller's working tables hold of one table (axis 0 to 3 the 1D table, -1 the 2D
+// table), as the export reads it; nothing when it could not be read whole.
+std::optional<std::vector<std::string>> CorrTableHeld(int slot, int table) {
+    const ReadFailureScope failures;
+    const ExchangeWatch watch;
+    CorrExportReport report;
+    CorrExport reading(slot, report);
+    const bool read = reading.Table(table);
+    if (!read || !watch.Whole()) return std::nullopt;
+    return std::vector<std::string>{reading.Out().text()};
+}
+
+// A store of a table that nothing the controller reports confirmed: sent again as it was, and
+// read back through the export's questions; what it stored is what the working table held.
+UnconfirmedSave UnconfirmedTable(int slot, const CorrStore& store) {
+    UnconfirmedSave save;
+    save.command = store.command;
+    save.again = [store] { return RunCorrStore(store, kStoreSeconds) != CorrStored::NotDone; };
+    save.held = [slot, table = store.table] { return CorrTableHeld(slot, table); };
+    return save;
+}
+
+// The temperature compensation's store that nothing the controller reports confirmed: sent
+// again as it was, and read back through the stage-memory read; what it stored is what the
+// records of the ETS image gave the controller.
+UnconfirmedSave UnconfirmedTempComp(int slot) {
+    UnconfirmedSave save = UnconfirmedEtsSave(slot, kMaskTempComp, true);
+    save.again = [slot] {
+        bool unconfirmed = false;
+        return SaveTempComp(slot, unconfirmed) == CorrFailure::None;
+    };
+    return save;
 }
 
 }  // namespace
@@ -741,8 +834,14 @@ bool CorrWriteTempComp(int slot, CorrFailure* failure) {
     what = CorrFailure::Refused;
     if (!SlotValid(slot)) return true;
     what = SendTempComp(slot);
-    // Values the controller did not take are not stored.
-    if (what == CorrFailure::None) what = SaveTempComp(slot);
+    // Values the controller did not take are not stored; a store nothing confirmed is read back.
+    if (what == CorrFailure::None) {
+        bool unconfirmed = false;
+        what = SaveTempComp(slot, unconfirmed);
+        if (what == CorrFailure::None && unconfirmed &&
+            MemoryHoldsSaves(slot, {UnconfirmedTempComp(slot)}) == 0)
+            what = CorrFailure::Save;
+    }
     what = CorrFailureSeen(what);
     return what != CorrFailure::None;
 }
@@ -755,8 +854,19 @@ CorrFailure CorrStoreImport(int slot, bool temp) {
     if (withTemp) {
         if (const CorrFailure sent = SendTempComp(slot); sent != CorrFailure::None) return CorrFailureSeen(sent);
     }
+    std::vector<UnconfirmedSave> unconfirmed;
     for (const CorrStore& store : stores) {
-        if (!RunCorrStore(store, kStoreSeconds)) return CorrFailureSeen(CorrFailure::Save);
+        const CorrStored stored = RunCorrStore(store, kStoreSeconds);
+        if (stored == CorrStored::NotDone) return CorrFailureSeen(CorrFailure::Save);
+        if (stored == CorrStored::Unconfirmed) unconfirmed.push_back(UnconfirmedTable(slot, store));
     }
-    return CorrFailureSeen(withTemp ? SaveTempComp(slot) : CorrFailure::None);
+    if (withTemp) {
+        bool tempUnconfirmed = false;
+        if (const CorrFailure saved = SaveTempComp(slot, tempUnconfirmed); saved != CorrFailure::None)
+            return CorrFailureSeen(saved);
+        if (tempUnconfirmed) unconfirmed.push_back(UnconfirmedTempComp(slot));
+    }
+    // The stores nothing confirmed are read back once all are done.
+    if (MemoryHoldsSaves(slot, unconfirmed) == 0) return CorrFailureSeen(CorrFailure::Save);
+    return CorrFailure::None;
 }

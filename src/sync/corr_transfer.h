@@ -6,6 +6,7 @@
 // this shows anything; the correction page and the batch mode report the results.
 #include <array>
 #include <string>
+#include <vector>
 
 #include "files/file_values.h"
 
@@ -91,6 +92,10 @@ bool CorrReadTempComp(int slot, bool readController, FileRefusal* refusal = null
 // capability); failure, when given, says what failed (Refused, Reply, Save or Link; None
 // without a failure).
 bool CorrWriteTempComp(int slot, CorrFailure* failure = nullptr);
+
+// The commands that send slot's temperature-compensation records from the ETS image, without
+// their error queries.
+std::vector<std::string> CorrTempCompCommands(int slot);
 
 // The failure as a link lost when the driver found the link gone.
 CorrFailure CorrFailureSeen(CorrFailure failure);

@@ -469,17 +469,27 @@ ReadFailure NoMemoryIn(int slot) {
 
 }  // namespace
 
-bool ReadEtsSlotBack(int slot, int groups) {
-    constexpr int kStageData = 0x02, kDescriptors = 0x10, kWheel = 0x20, kBrake = 0x80, kPiezo = 0x1000;
+bool LoadEtsSlot(int slot) {
     // Its failures are its own, apart from those of a read around it.
+    const ReadFailureScope failures;
+    const ExchangeWatch watch;
+    EtsRead read(slot);
+    SelectSlotForRead(read);
+    const bool whole = watch.Whole();
+    return read.Whole() && whole;
+}
+
+bool ReadEtsSlotGroups(int slot, int groups) {
+    constexpr int kStageData = 0x02, kDescriptors = 0x10, kWheel = 0x20, kTempComp = 0x40, kBrake = 0x80,
+                  kPiezo = 0x1000;
     const ReadFailureScope failures;
     const ExchangeWatch watch;
     ResetEtsSlot(slot);
     ResetEtsOptionData(slot);
     ResetEtsPiezoData(slot);
     EtsRead read(slot);
-    SelectSlotForRead(read);
     ReadContentFlags(read);
+    if (groups & kTempComp) ReadTempComp(read);
     if (groups & kBrake) ReadBrake(read);
     EtsWheelData& wheel = g_EtsImage.Wheel[slot];
     wheel.AssignWheel = g_CapEtsWheel != 0 && g_EtsImage.Header[slot].ParStructFlags[2] != 0 ? 1 : 0;

@@ -64,9 +64,14 @@ class EtsRead {
 // The stage data of the slot's four axes (the compact or the full form).
 void ReadEtsAxisData(EtsRead& read);
 
-// The stage memory of a slot read back after a write stored into it: the memory copied into
-// the controller's working data ("!etsread"), then its content flags and the data groups of
-// a save mask (0x02 the stage data, 0x10 the descriptor sets, 0x20 the wheel, 0x80 the brake,
-// 0x1000 the piezo data) into the ETS image, whose records are reset first. True when every
-// value came from a reply that parsed and every exchange went whole.
-bool ReadEtsSlotBack(int slot, int groups);
+// The stage memory of a slot copied into the controller's working data ("!etsread"), so that
+// the questions after it read what the memory holds: true when the controller answered that
+// the copy is done and the exchange went whole.
+bool LoadEtsSlot(int slot);
+
+// What the controller's working data hold of a slot's stage memory, as a save stores it: its
+// content flags and the data groups of a save mask (0x02 the stage data, 0x10 the descriptor
+// sets, 0x20 the wheel, 0x40 the temperature compensation, 0x80 the brake, 0x1000 the piezo
+// data) into the ETS image, whose records of the slot are reset first. True when every value
+// came from a reply that parsed and every exchange went whole.
+bool ReadEtsSlotGroups(int slot, int groups);

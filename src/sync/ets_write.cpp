@@ -20,6 +20,7 @@
 #include "platform/codepage.h"
 #include "platform/ui/held_work.h"
 #include "sync/controller_queries.h"
+#include "sync/corr_transfer.h"
 #include "sync/ets_read.h"
 #include "sync/ets_transfer.h"
 #include "sync/load_save_page.h"
@@ -38,6 +39,9 @@ constexpr int kProgramEtsText = 26, kWriteUserDataText = 27;
 constexpr int kGroupAxisData = 0x02, kGroupUserData = 0x04, kGroupDescriptor = 0x10, kGroupWheel = 0x20,
               kGroupTempComp = 0x40, kGroupBrake = 0x80, kGroupPiezo = 0x1000;
 constexpr int kAxisBit[3] = {0x100, 0x200, 0x400};
+// The groups a read of the stage memory reaches, with the axis bits of a save.
+constexpr int kGroupsReadBack =
+    kGroupAxisData | kGroupDescriptor | kGroupWheel | kGroupTempComp | kGroupBrake | kGroupPiezo | 0xF00;
 
 bool TypeHas(unsigned bits) {
     return (g_ControllerType & bits) != 0;
@@ -353,19 +357,11 @@ enum class EtsAction { Done, Unconfirmed, NotDone, NotSent };
 
 EtsAction SaveGroups(int slot, int mask);
 
-// A save of a write that nothing the controller reports confirmed: its command and groups,
-// which the write reads back once the slot's last save is done.
-struct UnconfirmedSave {
-    std::string command;
-    int mask;
-};
-
 // A save within a write: 1 when done, also when nothing confirmed it (it is then kept in
-// unconfirmed).
+// unconfirmed, to be read back once the slot's last save is done).
 int SaveInWrite(int slot, int mask, std::vector<UnconfirmedSave>& unconfirmed) {
     const EtsAction saved = SaveGroups(slot, mask);
-    if (saved == EtsAction::Unconfirmed)
-        unconfirmed.push_back({EtsFormat("!etssave %d %d\r", slot, mask), mask});
+    if (saved == EtsAction::Unconfirmed) unconfirmed.push_back(UnconfirmedEtsSave(slot, mask, true));
     return saved == EtsAction::Done || saved == EtsAction::Unconfirmed ? 1 : 0;
 }
 
@@ -407,8 +403,9 @@ void CommitSlot(EtsWrite& write, int slot, std::vector<UnconfirmedSave>& unconfi
 
 // The commands the write sends for the data groups of a save, rendered from the image as it
 // stands without sending them: the descriptor sets of the save's axes, the stage data, the
-// brake, the wheel and the piezo data. A brake not assigned is its assignment alone, a wheel
-// or piezo data not assigned their erase: what the write does with them.
+// brake, the wheel, the piezo data and the temperature compensation (as the correction
+// transfer sends it). A brake not assigned is its assignment alone, a wheel or piezo data not
+// assigned their erase: what the write does with them.
 std::vector<std::string> GroupCommands(int slot, int mask) {
     std::vector<std::string> commands;
     g_rendered = &commands;
@@ -440,48 +437,11 @@ std::vector<std::string> GroupCommands(int slot, int mask) {
             commands.push_back(EtsFormat("!etsclear x %d %d\r", slot, kGroupPiezo));
         }
     }
+    if (mask & kGroupTempComp) {
+        for (const std::string& command : CorrTempCompCommands(slot)) commands.push_back(command);
+    }
     g_rendered = nullptr;
     return commands;
-}
-
-// Whether the stage memory holds what the saves nothing confirmed were to store. Each goes
-// out once more first, so that one lost on its way is done; then the memory is read back
-// (ReadEtsSlotBack), and its groups must give the commands the write sent for them. A
-// read-back that is not whole is read once more, and what failed in it is no step of the
-// write; the image keeps what the write sent. 1 when the memory holds them; else 0, with the
-// first save whose groups differ noted as not done, or, where the memory could not be read
-// back, the first save noted as not confirmed.
-int MemoryHoldsSaves(int slot, const std::vector<UnconfirmedSave>& saves) {
-    for (const UnconfirmedSave& save : saves) {
-        const EtsAction again = SaveGroups(slot, save.mask);
-        if (again != EtsAction::Done && again != EtsAction::Unconfirmed) return 0;
-    }
-    std::vector<std::vector<std::string>> sent;
-    for (const UnconfirmedSave& save : saves) sent.push_back(GroupCommands(slot, save.mask));
-    int groups = 0;
-    for (const UnconfirmedSave& save : saves) groups |= save.mask;
-    const auto written = std::make_unique<EtsImage>(g_EtsImage);
-    const std::optional<FailedStep> noted = FirstFailedStep();
-    for (int attempt = 0; attempt < 2; ++attempt) {
-        const bool read = ReadEtsSlotBack(slot, groups);
-        std::vector<std::vector<std::string>> held;
-        for (const UnconfirmedSave& save : saves) {
-            if (read) held.push_back(GroupCommands(slot, save.mask));
-        }
-        g_EtsImage = *written;
-        RestoreFailedStep(noted);
-        if (!read) continue;
-        for (std::size_t i = 0; i < saves.size(); ++i) {
-            if (held[i] != sent[i]) {
-                NoteFailedStep(saves[i].command, StepFault::NotDone);
-                return 0;
-            }
-        }
-        for (const UnconfirmedSave& save : saves) NoteStepDone(save.command);
-        return 1;
-    }
-    NoteFailedStep(saves.front().command, StepFault::NotConfirmed);
-    return 0;
 }
 
 // Stage data, and the descriptor sets in use, after the slot was written.
@@ -584,9 +544,10 @@ std::optional<bool> GroupsReported(int slot, char axis, int mask, bool save) {
 // tell it from one lost on its way: such a save is Unconfirmed, as is one where no flag
 // tells. Where no flag tells, the answer 0 and the memory's answer to "!etstest" say it was
 // done; a reply that is no error number, or none, says nothing, and it counts as not done.
-// The step it ended at is noted, and what the controller carried out of it.
-EtsAction RunEtsAction(int slot, const std::string& command, char axis, int mask, bool save) {
-    const bool flagsTell = !save || GroupsReported(slot, axis, mask, true) == std::optional<bool>(false);
+// The step it ended at is noted, and what the controller carried out of it. tells: the flags
+// of a save's groups were not all set before it (an erase they always tell).
+EtsAction RunEtsAction(int slot, const std::string& command, char axis, int mask, bool save, bool tells) {
+    const bool flagsTell = !save || tells;
     for (int attempt = 0; attempt < 2; ++attempt) {
         if (const int sent = SendCommand(WithErrorQuery(command).c_str(), 50); sent != 0) {
             NoteFailedExchange(command, sent);
@@ -649,14 +610,23 @@ int EraseSlot(int slot, char axis, int mask) {
     }
     const std::string command =
         mask < 0 ? EtsFormat("!etsclear %d\r", slot) : EtsFormat("!etsclear %c %d %d\r", axis, slot, mask);
-    return RunEtsAction(slot, command, axis, mask, false) == EtsAction::Done ? result : -1;
+    return RunEtsAction(slot, command, axis, mask, false, true) == EtsAction::Done ? result : -1;
 }
 
-// A save of groups of a present slot 0 to 3.
+// A save of groups of a present slot 0 to 3. The content flags of its groups are asked before
+// it: set already, they cannot tell it from a save lost on its way. No question reads user data
+// back, so user data whose flag is set (or did not answer) are erased first, and their flag
+// then tells the save.
 EtsAction SaveGroups(int slot, int mask) {
     if (slot < 0 || slot > 3 || !SlotPresent(slot)) return EtsAction::NotDone;
+    std::optional<bool> before = GroupsReported(slot, ' ', mask, true);
+    if ((mask & kGroupUserData) != 0 && before != std::optional<bool>(false)) {
+        if (EraseGroup(slot, ' ', kGroupUserData) == 0) return EtsAction::NotDone;
+        before = GroupsReported(slot, ' ', mask, true);
+    }
     ShowEtsBusy(kEtsBusySaving);
-    const EtsAction saved = RunEtsAction(slot, EtsFormat("!etssave %d %d\r", slot, mask), ' ', mask, true);
+    const EtsAction saved = RunEtsAction(slot, EtsFormat("!etssave %d %d\r", slot, mask), ' ', mask, true,
+                                         before == std::optional<bool>(false));
     HideEtsBusy();
     return saved;
 }
@@ -762,9 +732,80 @@ int CDialogLoadSave::SendUserDataToEts(int slot) {
     return write.Result();
 }
 
+// A save nothing the controller reports confirms is read back: what the caller wrote into the
+// working data before it is what it stored.
 int CDialogLoadSave::SaveEtsSlot(int slot, int mask) {
     const EtsAction saved = SaveGroups(slot, mask);
-    return saved == EtsAction::Done || saved == EtsAction::Unconfirmed ? 1 : 0;
+    if (saved != EtsAction::Unconfirmed) return saved == EtsAction::Done ? 1 : 0;
+    return MemoryHoldsSaves(slot, {UnconfirmedEtsSave(slot, mask, false)});
+}
+
+UnconfirmedSave UnconfirmedEtsSave(int slot, int mask, bool fromImage) {
+    UnconfirmedSave save;
+    save.command = EtsFormat("!etssave %d %d\r", slot, mask);
+    save.again = [slot, mask] {
+        const EtsAction saved = SaveGroups(slot, mask);
+        return saved == EtsAction::Done || saved == EtsAction::Unconfirmed;
+    };
+    if ((mask & ~kGroupsReadBack) == 0) {
+        save.held = [slot, mask]() -> std::optional<std::vector<std::string>> {
+            if (!ReadEtsSlotGroups(slot, mask)) return std::nullopt;
+            return GroupCommands(slot, mask);
+        };
+    }
+    if (fromImage) save.sent = GroupCommands(slot, mask);
+    return save;
+}
+
+int MemoryHoldsSaves(int slot, const std::vector<UnconfirmedSave>& saves) {
+    if (saves.empty()) return 1;
+    for (const UnconfirmedSave& save : saves) {
+        if (!save.again()) return 0;
+    }
+    // A read whose failures are no step of the store; the image keeps what it held.
+    const auto written = std::make_unique<EtsImage>(g_EtsImage);
+    const std::optional<FailedStep> noted = FirstFailedStep();
+    const auto held = [&written, &noted](const UnconfirmedSave& save) {
+        std::optional<std::vector<std::string>> values;
+        if (save.held) values = save.held();
+        g_EtsImage = *written;
+        RestoreFailedStep(noted);
+        return values;
+    };
+    std::vector<std::vector<std::string>> sent;
+    for (const UnconfirmedSave& save : saves) {
+        std::optional<std::vector<std::string>> values = save.sent;
+        for (int attempt = 0; attempt < 2 && !values; ++attempt) values = held(save);
+        if (!values) {
+            NoteFailedStep(save.command, StepFault::NotConfirmed);
+            return 0;
+        }
+        sent.push_back(std::move(*values));
+    }
+    for (int attempt = 0; attempt < 2; ++attempt) {
+        bool read = LoadEtsSlot(slot);
+        RestoreFailedStep(noted);
+        std::vector<std::vector<std::string>> memory;
+        for (std::size_t i = 0; i < saves.size() && read; ++i) {
+            std::optional<std::vector<std::string>> values = held(saves[i]);
+            read = values.has_value();
+            if (read) memory.push_back(std::move(*values));
+        }
+        if (!read) continue;
+        std::optional<std::size_t> differs;
+        for (std::size_t i = 0; i < saves.size(); ++i) {
+            if (memory[i] == sent[i]) {
+                NoteStepDone(saves[i].command);
+            } else if (!differs) {
+                differs = i;
+            }
+        }
+        if (!differs) return 1;
+        NoteFailedStep(saves[*differs].command, StepFault::NotDone);
+        return 0;
+    }
+    NoteFailedStep(saves.front().command, StepFault::NotConfirmed);
+    return 0;
 }
 
 int CDialogLoadSave::ClearEtsSlot(int slot, char axis, int mask) {

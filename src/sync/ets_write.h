@@ -2,7 +2,10 @@
 // One write of the ETS image into the stage memories: its protocol window, the count
 // of commands the controller refused, the count of serial numbers, names and part numbers
 // the write could not send (which only open the protocol), and the result flag.
+#include <functional>
+#include <optional>
 #include <string>
+#include <vector>
 
 #include "sync/error_protocol.h"
 
@@ -51,3 +54,35 @@ bool SendEtsAxisData(EtsWrite& write, int slot);
 
 // "0"/"1" for bits 0 to 15 of the value, bit 0 first.
 std::string EtsBitString(unsigned bits);
+
+// A save into the stage memory of a slot that nothing the controller reports confirms: the
+// content flags of its groups were set before it, or no flag tells of them, or the controller
+// named the slot of a correction table before its store. The memory read back confirms it
+// (MemoryHoldsSaves).
+struct UnconfirmedSave {
+    std::string command;  // the save as it went out
+    // Sends it once more: false when the controller refused it or did not answer.
+    std::function<bool()> again;
+    // What the controller's working data hold of what the save stores, as the commands that
+    // write it or the replies to the questions that read it; nothing when they could not be
+    // read whole (also where nothing reads them back).
+    std::function<std::optional<std::vector<std::string>>()> held;
+    // What the store sent for it, where it knows; else what the working data hold before the
+    // memory is copied into them is what the save stored.
+    std::optional<std::vector<std::string>> sent;
+};
+
+// A save of data groups ("!etssave" and its mask) as an unconfirmed save: sent again as the
+// stage-memory engine saves, its groups read back by the stage-memory read. With fromImage,
+// what the store sent is what the ETS image gives for the groups (the commands the write
+// sends for them). User data, which no question reads, are never held.
+UnconfirmedSave UnconfirmedEtsSave(int slot, int mask, bool fromImage);
+
+// Whether the stage memory of the slot holds what the saves stored. Each goes out once more
+// first, so that one lost on its way is done; then the memory is copied into the working data
+// ("!etsread") and what they hold of each save must be what it stored. A read that is not
+// whole is read once more, and what failed in it is no step of the store; the ETS image keeps
+// what it held. 1 when the memory holds every save (each noted done); else 0, with the first
+// save that differs noted as not done, or, where the memory could not be read back, the first
+// save noted as not confirmed. 1 for no save.
+int MemoryHoldsSaves(int slot, const std::vector<UnconfirmedSave>& saves);

@@ -462,6 +462,180 @@ TEST_F(StageMemoryCommit, ALinkLostInsideTheCommitSaysWhatTheMemoryHolds) {
     }
 }
 
+// ---- Saves whose effect the controller's reports cannot tell ---------------------------------
+
+// The lines of a simulator's listing that begin with one of the starts, in their order.
+std::string ListedLines(const std::string& listing, const std::vector<std::string>& starts) {
+    std::string lines;
+    std::istringstream in(listing);
+    for (std::string line; std::getline(in, line);) {
+        for (const std::string& start : starts) {
+            if (line.rfind(start, 0) == 0) lines += line + "\n";
+        }
+    }
+    return lines;
+}
+
+// "kelvane USER0 127.0.0.1 stage.ini" into a stage memory that holds user data already, whose
+// flag therefore cannot tell a save from one lost on its way, and which no question reads
+// back: the user data are erased before their save, so that the flag tells it. A save lost on
+// its way once goes out again and the memory holds user data; one lost every time fails the
+// store, which names it on standard error with the erase the controller carried out. A lost
+// save used to end "Successful" with the memory's old user data.
+TEST_F(BatchStoreFaults, UserDataAMemoryHoldsAlreadyAreSavedAsTheirFlagTells) {
+    const std::string file = ReadStoreFile(workDir_ + "user.ini", "workbay", {});
+    const struct {
+        const char* fault;
+        const char* out;
+        const char* err;
+        int saves;  // "!etssave 0 4" sent
+        const char* userData;
+    } cases[] = {
+        {nullptr, "0, Store INI file in ETS0 = Successful\n", "", 1, "\nuserdata 1\n"},
+        {"!etssave:none:once", "0, Store INI file in ETS0 = Successful\n", "", 2, "\nuserdata 1\n"},
+        {"!etssave:none", "1, Store INI file in ETS0 = ERROR: Transmission of ETS file.\n\n",
+         "the store ended at \"!etssave 0 4\": the controller does not report it done. Already carried out "
+         "by the controller: \"!etsclear   0 4\".",
+         2, "\nuserdata 0\n"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.fault != nullptr ? c.fault : "no fault");
+        const std::unique_ptr<TestSim> sim = TestSim::Start(SimSetup::Tcp().Faster(8));
+        ASSERT_TRUE(sim);
+        Prepare(*sim, {"!etssave 0 4"});
+        ASSERT_NE(sim->Control().control("ets stored 0").find("\nuserdata 1\n"), std::string::npos);
+        sim->Control().clearJournal();
+        if (c.fault != nullptr) {
+            ASSERT_TRUE(sim->Control().addFault(c.fault));
+        }
+        const RunResult run = Run({"USER0", "127.0.0.1", file}, sim->TcpPort());
+        EXPECT_EQ(run.out, c.out);
+        EXPECT_EQ(run.exit, c.out[0] - '0');
+        EXPECT_EQ(run.err, *c.err == '\0' ? std::string() : "kelvane: " + file + ": " + c.err + "\n");
+        std::vector<std::string> commits;
+        for (const sim::JournalEntry& e : sim->Control().journal()) {
+            if (e.line.rfind("!etsclear", 0) == 0 || e.line.rfind("!etssave", 0) == 0)
+                commits.push_back(e.line);
+        }
+        std::vector<std::string> expected = {"!etsclear   0 4"};
+        expected.insert(expected.end(), static_cast<std::size_t>(c.saves), "!etssave 0 4");
+        EXPECT_EQ(commits, expected);
+        EXPECT_NE(sim->Control().control("ets stored 0").find(c.userData), std::string::npos);
+    }
+}
+
+// Correction data of slot 0 that a COR0 store is to replace: a 1D table on X, an area table
+// and a temperature compensation, each stored before, so that the controller names slot 0 for
+// the tables and reports the temperature compensation of every axis stored.
+const std::vector<std::string> kCorrectionStoredBefore = {
+    "!corrcount x 2",         "!corrname x Old",      "!corrdata x 1 5", "!corrsave x 2 0",
+    "!account x 1",           "!account y 1",         "!acname Old",     "!acsave 0 0",
+    "!etstempmode 0 1 0 0 0", "!etstempco 0 3 0 0 0", "!etssave 0 3904",
+};
+
+// "kelvane COR0 127.0.0.1 slot0.cor" into that slot: the controller's reports of the stores
+// (the slot named for a table, the flags of the temperature compensation) say the same before
+// and after each, so each is read back from the stage memory once all are done. A store lost on
+// its way once goes out again, and the memory holds the file; one lost every time fails the
+// store, which names it on standard error, and its table keeps what it held while the others
+// hold the file. Such a store used to end "Successful" with the memory's old table.
+TEST_F(BatchStoreFaults, CorrectionStoresIntoASlotNamedBeforeAreReadBack) {
+    const std::string file = workDir_ + "slot0.cor";
+    {
+        const std::unique_ptr<TestSim> source = TestSim::Start(SimSetup::Tcp().Faster(8));
+        ASSERT_TRUE(source);
+        Prepare(*source, {"!corrcount x 3",
+                          "!corrscal x 0.5",
+                          "!corrdist x 2.5",
+                          "!corrname x XTable",
+                          "!corrdata x 1 12",
+                          "!corrdata x 2 -35",
+                          "!corrdata x 3 7",
+                          "!corrsave x 2 0",
+                          "!account x 1",
+                          "!account y 1",
+                          "!acstart x -10",
+                          "!acscal 0.25",
+                          "!acdist x 20",
+                          "!acdist y 11",
+                          "!acdata 1 1 10 -20 30",
+                          "!acsave 0 0",
+                          "!etstempmode 0 1 0 0 0",
+                          "!etstempref 0 22.5 25 25 25",
+                          "!etstempco 0 11.5 0 0 0",
+                          "!etstempadr 0 4A 0 0 0",
+                          "!etssave 0 3904"});
+        ASSERT_EQ(Run({"READ", "COR0", "127.0.0.1", file}, source->TcpPort()).out,
+                  "0, Read COR0 file from MORVA = Successful\n");
+    }
+    // What the controller keeps of each store: its table, or the stage memory's temperature
+    // compensation.
+    const std::vector<std::string> table1D = {"slot 0 axis 0: "}, area = {"slot 0 area: "},
+                                   temperature = {"etstemp"};
+    const auto kept = [](TestSim& sim, const std::vector<std::string>& part) {
+        return ListedLines(sim.Control().control("correction stored") + sim.Control().control("ets stored 0"),
+                           part);
+    };
+    std::string before[3], whole[3];
+    {
+        const std::unique_ptr<TestSim> sim = TestSim::Start(SimSetup::Tcp().Faster(8));
+        ASSERT_TRUE(sim);
+        Prepare(*sim, kCorrectionStoredBefore);
+        int i = 0;
+        for (const auto* part : {&table1D, &area, &temperature}) before[i++] = kept(*sim, *part);
+        ASSERT_EQ(Run({"COR0", "127.0.0.1", file}, sim->TcpPort()).out,
+                  "0, Store COR file in ETS0 = Successful\n");
+        i = 0;
+        for (const auto* part : {&table1D, &area, &temperature}) whole[i++] = kept(*sim, *part);
+    }
+    for (int i = 0; i < 3; ++i) {
+        ASSERT_FALSE(before[i].empty()) << i;
+        ASSERT_NE(before[i], whole[i]) << before[i];
+    }
+    const struct {
+        const char* fault;
+        const char* store;  // named on standard error when the store fails
+        int part;           // of table1D, area, temperature
+    } cases[] = {
+        {"!corrsave:none", "!corrsave x 2 0", 0},
+        {"!acsave:none", "!acsave 0 0", 1},
+        {"!etssave:none", "!etssave 0 3904", 2},
+    };
+    for (const auto& c : cases) {
+        for (const bool once : {true, false}) {
+            const std::string fault = std::string(c.fault) + (once ? ":once" : "");
+            SCOPED_TRACE(fault);
+            const std::unique_ptr<TestSim> sim = TestSim::Start(SimSetup::Tcp().Faster(8));
+            ASSERT_TRUE(sim);
+            Prepare(*sim, kCorrectionStoredBefore);
+            ASSERT_TRUE(sim->Control().addFault(fault));
+            const RunResult run = Run({"COR0", "127.0.0.1", file}, sim->TcpPort());
+            int i = 0;
+            for (const auto* part : {&table1D, &area, &temperature}) {
+                EXPECT_EQ(kept(*sim, *part), i == c.part && !once ? before[i] : whole[i]) << i;
+                ++i;
+            }
+            if (once) {
+                EXPECT_EQ(run.out, "0, Store COR file in ETS0 = Successful\n");
+                EXPECT_EQ(run.err, "");
+                continue;
+            }
+            EXPECT_EQ(run.exit, 1);
+            EXPECT_EQ(run.out, "1, Store COR file in ETS0 = ERROR: Save instruction failed.\n\n");
+            // The other stores were read back: the controller carried them out.
+            std::string others;
+            for (const auto& other : cases) {
+                if (&other != &c)
+                    others += std::string(others.empty() ? "" : ", ") + "\"" + other.store + "\"";
+            }
+            EXPECT_EQ(run.err, "kelvane: " + file + ": the store ended at \"" + c.store +
+                                   "\": the controller does not report it done. Already carried out by the "
+                                   "controller: " +
+                                   others + ".\n");
+        }
+    }
+}
+
 // ---- What a failed store says ---------------------------------------------------------------
 
 // The value of a stored parameter's line ("vel a 17.25"), keyword and axis as the listing

@@ -386,6 +386,43 @@ TEST_F(CalLearnE2e, DeleteClearsControllerAndSlotAndReportsAFailedSave) {
     }
 }
 
+// The delete's save of the slot's stage data, of which no content flag tells, is sent once more
+// and read back from the stage memory: a save lost on its way once still clears the learned
+// data in the memory and shows OK; one lost every time shows the error, and the memory keeps
+// them. The lost save used to show OK with the memory unchanged.
+TEST_F(CalLearnE2e, TheDeletesSaveIsReadBackFromTheStageMemory) {
+    const struct {
+        const char* fault;
+        const char* word;
+        const char* assignment;  // what the memory keeps of X
+    } cases[] = {
+        {"etssave:none:once", "OK.", "\netsassignext 0 0 0000000000000000\n"},
+        {"etssave:none", ">ERROR!<", "\netsassignext 0 0 0010000000001100\n"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.fault);
+        Send(
+            "!lock 13 0\r!callrnpos x 1234\r!etscallrnpos x 0 0 1111\r!etsassignext x 0 0010000000001100\r"
+            "!etssave 0 2\r");
+        ASSERT_EQ(SimValue("?err\r"), "0");  // answered once the save is done
+        ASSERT_NE(Sim().control("ets stored 0").find("\netsassignext 0 0 0010000000001100\n"),
+                  std::string::npos);
+        EtsAxisData& data = g_EtsImage.Axis[0][0];
+        data.CalLrnPos0 = 1111;
+        data.SetAssignWord(data.AssignWord() | 1u << 18 | 1u << 28 | 1u << 29);
+        Sim().addFault(c.fault);
+        words_.clear();
+        WithWindow([&] {
+            Click(IDC_CL_STORE_ETS0);
+            Click(IDC_CL_DELETE);
+        });
+        EXPECT_EQ(words_, (std::vector<std::pair<int, std::string>>{{IDC_CL_DELETE, c.word}}));
+        EXPECT_NE(Sim().control("ets stored 0").find(c.assignment), std::string::npos);
+        EXPECT_EQ(data.CalLrnPos0, c.word[0] == 'O' ? 0 : 1111);
+        Sim().clearFaults();
+    }
+}
+
 // An encoder signal outside 20-120 makes a pure encoder task fail without a run; the
 // report names it once.
 TEST_F(CalLearnE2e, AnUnusableEncoderSignalFailsThePureEncoderTask) {

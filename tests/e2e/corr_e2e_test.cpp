@@ -348,6 +348,34 @@ TEST_F(CorrE2e, TemperatureRowsReadAndWriteAndAModeZeroRowKeepsItsValues) {
     EXPECT_FALSE(Page().isChecked(IDC_CORR_TEMP_READ));
 }
 
+// The slot reports the temperature compensation of every axis stored before the write: its
+// store is sent again and read back from the stage memory. Lost on its way once, the write
+// shows OK and the memory holds the new coefficient; lost every time, it shows the error and
+// the memory keeps the old one. The lost store used to show OK.
+TEST_F(CorrE2e, ATemperatureStoreTheFlagsCannotTellIsReadBack) {
+    ASSERT_EQ(Ask("?etstempcomp 0\r"), "1 1 1 1");
+    Click(IDC_CORR_TEMP_READ);
+    ASSERT_EQ(Text(IDC_CORR_CO), "11.5");
+    const struct {
+        const char* fault;
+        const char* word;
+        const char* coefficient;
+        const char* stored;  // the coefficient of X as the memory keeps it
+    } cases[] = {
+        {"etssave:none:once", "< OK >", "-2.25", "\netstempco 0 0 -2.25\n"},
+        {"etssave:none", "< ERR! >", "7", "\netstempco 0 0 -2.25\n"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.fault);
+        ASSERT_TRUE(Sim().addFault(c.fault));
+        Page().setItemText(IDC_CORR_CO, c.coefficient);
+        Click(IDC_CORR_TEMP_WRITE);
+        EXPECT_EQ(LastWord(IDC_CORR_TEMP_WRITE), c.word);
+        EXPECT_NE(Sim().control("ets stored 0").find(c.stored), std::string::npos);
+        Sim().clearFaults();
+    }
+}
+
 TEST_F(CorrE2e, EraseAnsweredYesClearsTheTablesAndNoLeavesThem) {
     ui::prompter().scriptAnswer(ui::Answer::No);
     Click(IDC_CORR_ERASE);

@@ -46,4 +46,18 @@ TEST(SimCorrectionArea, StoresGoToAStageMemoryAndComeBackAfterARestart) {
     EXPECT_EQ(sim.send("?corrcount x\r?etscorr 0\r"), "0\r0 0 0 0\r");
 }
 
+// "!etsread s" copies the stage memory of slot s into the working data, the correction
+// tables it stores with it; a table no memory stores stays as it is.
+TEST(SimCorrectionArea, AStageMemoryReadLoadsTheTablesItStores) {
+    Sim sim;
+    sim.send("!corrcount x 1\r!corrdata x 1 7\r!corrsave x 2 0\rerr\r");
+    EXPECT_EQ(sim.run(200ms), "0\r");
+    sim.send("!account x 1\r!acdata 1 0 4 5\r!acsave 0 0\rerr\r");
+    EXPECT_EQ(sim.run(200ms), "0\r");
+    sim.send("!corrdata x 1 99\r!acdata 1 0 8 9\r!corrcount y 1\r!corrdata y 1 3\r");
+    sim.send("!etsread 0\rerr\r");
+    EXPECT_EQ(sim.run(200ms), "0\r");
+    EXPECT_EQ(sim.send("?corrdata x 1\r?acdata 1 0\r?corrdata y 1\r"), "7\r4 5\r3\r");
+}
+
 }  // namespace

@@ -2,6 +2,7 @@
 // groups: the commands each model, firmware and assignment word sends, in their order.
 // Every value goes to the controller's working copy before anything is written into a
 // stage memory, and a write that fails writes nothing there.
+#include <algorithm>
 #include <array>
 #include <map>
 #include <optional>
@@ -587,10 +588,32 @@ TEST_F(EtsWrite, SavesAndErasesWaitForTheControllersAnswer) {
     EXPECT_EQ(g_DialogLoadSave.ClearEtsSlot(0, 'x', 0x10), 1);
     EXPECT_EQ(controller_.Count("!etsaxlen"), 0);
 
-    // The 0x2 family asks for the end of a save with "?err".
+    // The 0x2 family asks for the end of a save with "?err". No flag tells of the stage data:
+    // the save goes out once more, and the memory is read back.
     Identify("MORVA-QRN, Version 1.700, Oct 12 2018,");
     EXPECT_EQ(g_DialogLoadSave.SaveEtsSlot(0, 2), 1);
-    EXPECT_EQ(controller_.journal, (std::vector<std::string>{"!etssave 0 2", "?err", "!etstest 0 1"}));
+    const std::vector<std::string> saves(
+        controller_.journal.begin(),
+        controller_.journal.begin() + std::min<long>(6, controller_.journal.size()));
+    EXPECT_EQ(saves, (std::vector<std::string>{"!etssave 0 2", "?err", "!etstest 0 1", "!etssave 0 2", "?err",
+                                               "!etstest 0 1"}));
+    EXPECT_TRUE(InOrder({"!etstest 0 1", "?etsmaxvel 0", "!etsread -1", "?etsmaxvel 0"}));
+}
+
+// User data cannot be read back: a save of them onto a memory whose flag reports user data
+// already is preceded by their erase, so that the flag tells the save; a memory without them
+// is saved at once.
+TEST_F(EtsWrite, UserDataAMemoryHoldsAlreadyAreErasedBeforeTheirSave) {
+    Identify("MORVA-WORKBAY, Version 1.850, Oct 12 2023,");
+    EXPECT_EQ(g_DialogLoadSave.SaveEtsSlot(0, 4), 1);
+    EXPECT_EQ(controller_.journal, (std::vector<std::string>{"?etsparam 0", "!etssave 0 4", "err",
+                                                             "!etstest 0 1", "?etsparam 0"}));
+    controller_.journal.clear();
+    EXPECT_EQ(g_DialogLoadSave.SaveEtsSlot(0, 4), 1);
+    EXPECT_EQ(controller_.journal, (std::vector<std::string>{
+                                       "?etsparam 0", "!etsclear   0 4", "err", "!etstest 0 1", "?etsparam 0",
+                                       "?etsparam 0", "!etssave 0 4", "err", "!etstest 0 1", "?etsparam 0"}));
+    EXPECT_EQ(controller_.Count("!etsread"), 0);
 }
 
 }  // namespace
