@@ -54,8 +54,9 @@ class ParameterRead {
     void Note(int axis, const char* name, const char* message);
 
     // A standard query: "No Reply" when the exchange fails, "Wrong number of arguments"
-    // when the reply does not fit the pattern (parse gives nothing); both counted, with
-    // the axis letter unless axis is -1.
+    // when the reply does not fit the pattern (parse gives nothing; the reply is no answer,
+    // whose answer, still on its way, reaches no one); both counted, with the axis letter
+    // unless axis is -1.
     template <class Parse>
     auto Standard(int axis, const std::string& command, int replySize, int timeoutMs, const char* name,
                   Parse parse) -> decltype(parse(std::string())) {
@@ -65,7 +66,10 @@ class ParameterRead {
             return std::nullopt;
         }
         auto value = parse(reply);
-        if (!value) Fail(axis, name, "Wrong number of arguments");
+        if (!value) {
+            ReplyNotAnAnswer();
+            Fail(axis, name, "Wrong number of arguments");
+        }
         return value;
     }
 
