@@ -233,14 +233,16 @@ int sequence(int id, const char* keyword, int mask) {
     });
 }
 
+// The trigger axis a "?triga" reply names: its letter x, y, z or a (either case) or its
+// number 1 to 4, 0 or a blank reply for none; -1 for a reply that names none of these.
 int axisFromText(const std::string& reply) {
     const auto start = reply.find_first_not_of(" \t");
     if (start == std::string::npos) return 0;
+    if (reply.find_last_not_of(" \t") != start) return -1;
     const char c = static_cast<char>(std::tolower(static_cast<unsigned char>(reply[start])));
     if (const char* p = std::strchr("xyza", c); p != nullptr && c != '\0')
         return static_cast<int>(p - "xyza") + 1;
-    int value = 0;
-    return parseInt(reply, value) ? value : 0;
+    return c >= '0' && c <= '4' ? c - '0' : -1;
 }
 
 }  // namespace
@@ -505,11 +507,13 @@ int TVQ_GetTriggerPar(int id, int* axis, int* mode, int* signal, double* distanc
     return withExchange(id, [&](Exchange& x) {
         std::string axisReply;
         if (const int r = x.query("?triga\r", axisReply, kQueryMs); r != 0) return r;
+        const int a = axisFromText(axisReply);
+        if (a < 0) return x.notAnAnswer();
         double m = 0, s = 0, d = 0;
         if (const int r = queryNumber(x, "?trigm\r", m); r != 0) return r;
         if (const int r = queryNumber(x, "?trigs\r", s); r != 0) return r;
         if (const int r = queryNumber(x, "?trigd\r", d); r != 0) return r;
-        put(axis, axisFromText(axisReply));
+        put(axis, a);
         put(mode, as<int>(m));
         put(signal, as<int>(s));
         put(distance, d);

@@ -120,9 +120,13 @@ void RecordExchange(const std::string& command, int result, const std::string& r
 
 bool DriverReadAnswered(const char* exportName, int result) {
     if (result == 0) return true;
-    t_lastExchange = Exchange{exportName, false, result, {}, {}};
+    RecordDriverRead(exportName, result);
     NoteReadFailure();
     return false;
+}
+
+void RecordDriverRead(const char* exportName, int result) {
+    t_lastExchange = Exchange{exportName, false, result, {}, {}};
 }
 
 ReadFailure LastExchangeFailure() {

@@ -58,6 +58,8 @@ void RecordExchange(const std::string& command, int result, const std::string& r
 // result 0; otherwise the call is recorded as the thread's last exchange and noted as a
 // failure of the read.
 bool DriverReadAnswered(const char* exportName, int result);
+// Such a call recorded as the thread's last exchange, without noting it.
+void RecordDriverRead(const char* exportName, int result);
 // What the last exchange of this thread gave, as a failure of its question.
 ReadFailure LastExchangeFailure();
 

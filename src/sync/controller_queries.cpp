@@ -1,6 +1,7 @@
 #include "sync/controller_queries.h"
 
 #include <cstdio>
+#include <utility>
 
 #include "link/controller_exchange.h"
 #include "link/controller_identity.h"
@@ -24,6 +25,71 @@ T Judged(bool fits, T value) {
 }
 
 }  // namespace
+
+namespace {
+
+// The error a controller keeps for a question it does not know, which it does not answer.
+constexpr int kUnknownKeyword = 4;
+
+// Whether the controller says that it did not know the question asked last.
+bool ControllerSaysUnknown() {
+    std::string reply;
+    if (AskController("?err\r", reply, 32, 250) != 0) return false;
+    const auto error = OneInt(reply);
+    if (!error) ReplyToAskAgain();
+    return error == kUnknownKeyword;
+}
+
+// A failure after which nothing more is asked: the link lost, the read stopped.
+bool AsksNothingMore(const ReadFailure& failure) {
+    return failure.kind == ReadFailure::Kind::LinkLost || failure.kind == ReadFailure::Kind::Stopped;
+}
+
+}  // namespace
+
+Asked AskUntilAnswered(const std::function<int(bool& fits)>& ask, ReadFailure& missed) {
+    for (int attempt = 1;; ++attempt) {
+        bool fits = false;
+        const int result = ask(fits);
+        if (result == 0 && fits) return Asked::Fits;
+        // What the question got, before "?err" is asked.
+        missed = LastExchangeFailure();
+        // Its answer may still come behind a reply that does not fit: it reaches no one.
+        if (result == 0) ReplyToAskAgain();
+        if (!AsksNothingMore(missed)) {
+            if (ControllerSaysUnknown()) return Asked::Unknown;
+            if (attempt == 1) continue;
+        }
+        return result == 0 ? Asked::NoFit : Asked::NoReply;
+    }
+}
+
+Asked AskKnownReply(const std::string& command, int replySize, int timeoutMs,
+                    const std::function<bool(const std::string&)>& fits, ReadFailure& missed) {
+    return AskUntilAnswered(
+        [&](bool& fit) {
+            std::string reply;
+            const int result = AskController(command, reply, replySize, timeoutMs);
+            fit = result == 0 && fits(reply);
+            return result;
+        },
+        missed);
+}
+
+bool DriverReadAsked(const char* exportName, const std::function<int()>& call) {
+    ReadFailure missed;
+    const Asked asked = AskUntilAnswered(
+        [&](bool& fits) {
+            const int result = DriverReady() ? call() : -1;
+            fits = result == 0;
+            if (result != 0) RecordDriverRead(exportName, result);
+            return result;
+        },
+        missed);
+    if (asked == Asked::Fits) return true;
+    NoteReadFailure(std::move(missed));
+    return false;
+}
 
 std::optional<std::string> AskAgreedText(const std::string& command, int replySize, int timeoutMs) {
     std::string first;

@@ -5,8 +5,10 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <utility>
 
 #include "link/controller_exchange.h"
+#include "link/read_failure.h"
 
 // Sends a query and waits for its reply line of at most replySize - 1 characters.
 // Returns the driver's result (nonzero: the exchange failed).
@@ -33,6 +35,63 @@ auto AskAnswer(const std::string& command, int replySize, int timeoutMs, Parse p
     }
     return value;
 }
+
+// How a read's question ended that was asked by the rule below.
+enum class Asked {
+    Fits,     // a reply that fits came
+    Unknown,  // the controller says it does not know the question
+    NoReply,  // no reply came, asked again too (or the link was lost, or the read stopped)
+    NoFit,    // a reply that does not fit came, asked again too
+};
+
+// The one rule by which a read takes the value of a question into the image or a file. ask
+// asks the question and gives the driver's result, and whether a reply came that fits (a
+// driver export that reads: result 0). A reply lost or spoilt on the line is not a question
+// the controller does not know: the question is asked again when no reply that fits came,
+// and a controller that then says it does not know it (it answers no such question, and
+// "?err" gives 4, unknown keyword) is told apart. A reply that came and does not fit reaches
+// no one (ReplyToAskAgain). A link lost or a read stopped asks nothing more. missed: what
+// the question got the last time it was asked, noted by nobody; the caller decides whether
+// the question fails the read (NoteReadFailure) or is one a controller may lack.
+Asked AskUntilAnswered(const std::function<int(bool& fits)>& ask, ReadFailure& missed);
+
+// A question of the command language by that rule: fits tells whether a reply fits it.
+Asked AskKnownReply(const std::string& command, int replySize, int timeoutMs,
+                    const std::function<bool(const std::string&)>& fits, ReadFailure& missed);
+
+// The same with the reply pattern (sync/reply_patterns.h) that gives the value, or nothing.
+template <class Parse>
+auto AskKnown(const std::string& command, int replySize, int timeoutMs, Parse parse, Asked& asked,
+              ReadFailure& missed) -> decltype(parse(std::string())) {
+    decltype(parse(std::string())) value;
+    asked = AskKnownReply(
+        command, replySize, timeoutMs,
+        [&](const std::string& reply) {
+            value = parse(reply);
+            return value.has_value();
+        },
+        missed);
+    return value;
+}
+
+// A question of a read whose every question the controller must answer (the snapshot,
+// trigger and module groups, the loader's parameters), asked by the rule: its value, or
+// nothing, the question's failure then noted for the read (NoteReadFailure), also when the
+// controller says it does not know it.
+template <class Parse>
+auto AskRead(const std::string& command, int replySize, int timeoutMs, Parse parse)
+    -> decltype(parse(std::string())) {
+    Asked asked = Asked::Fits;
+    ReadFailure missed;
+    auto value = AskKnown(command, replySize, timeoutMs, parse, asked, missed);
+    if (!value) NoteReadFailure(std::move(missed));
+    return value;
+}
+
+// A driver export that reads (its name, "TVQ_GetTriggerPar"), called by call until it
+// returns 0 by the same rule: true when it did; otherwise false, the call's failure noted
+// for the read. An export returns 4004 for a reply that is no answer, and the link stays up.
+bool DriverReadAsked(const char* exportName, const std::function<int()>& call);
 
 // A text the controller keeps (a name, a date, a serial number): any reply fits a text, so
 // one that is no answer (a line sent unasked in front of it, another reply in its place)

@@ -2,10 +2,12 @@
 // end of the whole-image transfers.
 #include <QLabel>
 #include <algorithm>
+#include <array>
 #include <cstdio>
 #include <functional>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "app/kelvane_dlg.h"
@@ -41,20 +43,13 @@ constexpr int kTriggerReply = 23;
 constexpr int kSnapshotEnableBox = 1830;
 constexpr int kRememberedNone = -100;
 
-// A question of a group read that failed: noted for the read (link/read_failure.h).
-bool Unanswered() {
-    NoteReadFailure();
-    return false;
-}
-
-// One query of a group: the value goes to store when the reply fits the pattern; false
-// when the exchange failed or the reply did not fit.
+// One query of a group, asked by the rule of a read's question (AskRead): the value goes to
+// store when a reply that fits the pattern came; false, the failure noted for the read, when
+// none did.
 template <class Parse, class Store>
 bool GroupQuery(const char* command, int replySize, Parse parse, Store store) {
-    std::string reply;
-    if (SendQuery(command, reply, replySize - 1, 250) != 0) return Unanswered();
-    const auto value = parse(reply);
-    if (!value) return Unanswered();
+    const auto value = AskRead(command, replySize, 250, parse);
+    if (!value) return false;
     store(*value);
     return true;
 }
@@ -72,35 +67,38 @@ bool GroupCommand(ErrorProtocolWindow* protocol, const char* name, const std::st
                       readBack ? readBack : SettingReadBack(command), kIgnoredError) == ValueFate::Taken;
 }
 
-// Up to four numbers of a reply; the count read.
-int NumberList(const std::string& reply, double (&values)[4]) {
-    const int n =
-        std::sscanf(reply.c_str(), "%lf %lf %lf %lf", &values[0], &values[1], &values[2], &values[3]);
-    return n < 0 ? 0 : n;
-}
-
-// "?snsj", "?prehome", "?home": the numbers given fill X, Y, Z, A in order.
+// "?snsj", "?prehome", "?home": one to four numbers, which fill X, Y, Z, A in order.
 bool ReadFourPositions(const char* command, double (&field)[4]) {
-    std::string reply;
-    if (SendQuery(command, reply, kSnapshotReply - 1, 250) != 0) return Unanswered();
-    double values[4] = {};
-    const int n = NumberList(reply, values);
-    for (int i = 0; i < n; ++i) field[i] = values[i];
-    return n >= 1 || Unanswered();
+    using Positions = std::pair<std::array<double, 4>, int>;
+    return GroupQuery(
+        command, kSnapshotReply,
+        [](const std::string& reply) -> std::optional<Positions> {
+            Positions read{};
+            auto& v = read.first;
+            read.second = std::sscanf(reply.c_str(), "%lf %lf %lf %lf", &v[0], &v[1], &v[2], &v[3]);
+            if (read.second < 1) return std::nullopt;
+            return read;
+        },
+        [&field](const Positions& read) {
+            for (int i = 0; i < read.second; ++i) field[i] = read.first[static_cast<std::size_t>(i)];
+        });
 }
 
+// "?snsaxis": one to four integers for X, Y, Z, A; the axes without one become 0.
 bool ReadSnapshotAxes() {
-    int* axes = g_CtrlParams.SnapshotAxis;
-    std::string reply;
-    if (SendQuery("?snsaxis\r", reply, kSnapshotReply - 1, 250) != 0) return Unanswered();
-    std::array<int, 4> values{};
-    const int n = IntList(reply, values);
-    if (n < 1) {
-        axes[0] = 0;
-        return Unanswered();
-    }
-    for (int i = 0; i < 4; ++i) axes[i] = i < n ? values[static_cast<std::size_t>(i)] : 0;
-    return true;
+    using Axes = std::pair<std::array<int, 4>, int>;
+    return GroupQuery(
+        "?snsaxis\r", kSnapshotReply,
+        [](const std::string& reply) -> std::optional<Axes> {
+            Axes read{};
+            read.second = IntList(reply, read.first);
+            if (read.second < 1) return std::nullopt;
+            return read;
+        },
+        [](const Axes& read) {
+            for (int i = 0; i < 4; ++i)
+                g_CtrlParams.SnapshotAxis[i] = i < read.second ? read.first[static_cast<std::size_t>(i)] : 0;
+        });
 }
 
 bool JumpKnown() {
@@ -341,10 +339,17 @@ int CDialogLoadSave::SendSnapshotParameters(int store, ErrorProtocolWindow* prot
 int CDialogLoadSave::ReadTriggerParameters() {
     if (g_CapTriggerOutput == 0) return 1;
     ControllerParams& c = g_CtrlParams;
-    bool ok = DriverReady() &&
-              DriverReadAnswered("TVQ_GetTriggerPar",
-                                 g_Driver->TVQ_GetTriggerPar(&c.TriggerAxis, &c.TriggerMode, &c.TriggerSignal,
-                                                             &c.TriggerDistance));
+    // The four values go into the image only from a call that answered them all.
+    int axis = 0, mode = 0, signal = 0;
+    double distance = 0.0;
+    bool ok = DriverReadAsked("TVQ_GetTriggerPar",
+                              [&] { return g_Driver->TVQ_GetTriggerPar(&axis, &mode, &signal, &distance); });
+    if (ok) {
+        c.TriggerAxis = axis;
+        c.TriggerMode = mode;
+        c.TriggerSignal = signal;
+        c.TriggerDistance = distance;
+    }
     if (TriggerFieldsKnown() && g_FirmwareVersion >= 1.519) {
         ok &= GroupQuery("?trigo\r", kTriggerReply, OneInt, [&](int v) { c.TriggerOutput = v; });
     } else {
@@ -376,7 +381,12 @@ int CDialogLoadSave::ReadTriggerParameters() {
         c.TriggerBFrequ = 100.0;
     }
     ok &= ReadTrigCount() != 0;
-    ok &= DriverReady() && DriverReadAnswered("TVQ_GetTrigger", g_Driver->TVQ_GetTrigger(&c.Trigger));
+    int trigger = 0;
+    if (DriverReadAsked("TVQ_GetTrigger", [&] { return g_Driver->TVQ_GetTrigger(&trigger); })) {
+        c.Trigger = trigger;
+    } else {
+        ok = false;
+    }
     return ok ? 1 : 0;
 }
 
@@ -404,8 +414,10 @@ int CDialogLoadSave::SendTriggerParameters(int store, ErrorProtocolWindow* proto
 
 int CDialogLoadSave::ReadTrigCount() {
     if (g_CapTriggerOutput == 0) return 1;
-    if (!DriverReady()) return 0;
-    return DriverReadAnswered("TVQ_GetTrigCount", g_Driver->TVQ_GetTrigCount(&g_TriggerCount)) ? 1 : 0;
+    int count = 0;
+    if (!DriverReadAsked("TVQ_GetTrigCount", [&] { return g_Driver->TVQ_GetTrigCount(&count); })) return 0;
+    g_TriggerCount = count;
+    return 1;
 }
 
 int CDialogLoadSave::SendTrigger() {

@@ -3,6 +3,9 @@
 // the module's error registers.
 #include <cstdio>
 #include <functional>
+#include <optional>
+#include <string>
+#include <utility>
 #include <vector>
 
 #include "core/number_input.h"
@@ -15,6 +18,7 @@
 #include "pages/tools/ovra_io_setup_page.h"
 #include "pages/tools/ovra_page.h"
 #include "pages/tools/ovra_setup_page.h"
+#include "sync/controller_queries.h"
 #include "sync/load_save_page.h"
 #include "sync/parameter_send.h"
 #include "sync/reply_patterns.h"
@@ -130,10 +134,6 @@ bool RowKnown(const ModuleRow& row) {
     return !row.newer || g_OvraVersion >= kNewerModule;
 }
 
-bool AskModule(const std::string& query, std::string& reply) {
-    return SendQuery(query.c_str(), reply, kModuleReply - 1, 250) == 0;
-}
-
 // A register's read: the driver's failure, or the integer its reply begins with. A reply
 // without one is no answer: the exchange failed.
 int ReadRegister(const char* command) {
@@ -147,13 +147,29 @@ int ReadRegister(const char* command) {
 
 }  // namespace
 
-int CDialogOvra::ReadModuleVersion() {
+int CDialogOvra::ReadModuleVersion(ReadFailure* missed) {
     g_OvraVersion = 0.0;
     if (g_CapOvraModule == 0) return 0;
     const int suspended = g_PollingSuspended.exchange(1);
-    std::string reply;
-    const int result = SendQuery("nn\r?xver\r", reply, 127, 200);
-    if (result == 0) g_OvraVersion = OneNumber(reply).value_or(0.0);
+    int result = 0;
+    std::optional<double> version;
+    ReadFailure failure;
+    AskUntilAnswered(
+        [&](bool& fits) {
+            std::string reply;
+            result = SendQuery("nn\r?xver\r", reply, 127, 200);
+            version = result == 0 ? OneNumber(reply) : std::nullopt;
+            fits = version.has_value();
+            return result;
+        },
+        failure);
+    if (version) {
+        g_OvraVersion = *version;
+    } else {
+        // A reply that came and gave no version is no answer: the exchange failed.
+        if (result == 0) result = MORVA_ERR_COMM;
+        if (missed != nullptr) *missed = failure;
+    }
     g_PollingSuspended = suspended;
     return result;
 }
@@ -185,27 +201,34 @@ int CDialogLoadSave::CheckOvraError(const std::string& command, ErrorProtocolWin
 
 int CDialogLoadSave::ReadOvraParameters() {
     if (g_CapOvraModule == 0) return 1;
-    // Each failure is noted for the read (link/read_failure.h).
-    const auto answered = [](bool taken) {
-        if (!taken) NoteReadFailure();
-        return taken;
+    // Every question is asked by the rule of a read's question; each failure is noted for the
+    // read (link/read_failure.h).
+    ReadFailure missed;
+    if (g_DialogOvra.ReadModuleVersion(&missed) != 0) {
+        NoteReadFailure(std::move(missed));
+        return 0;
+    }
+    const auto ask = [](const std::string& query, const std::function<bool(const std::string&)>& take) {
+        ReadFailure failure;
+        if (AskKnownReply(query, kModuleReply, 250, take, failure) == Asked::Fits) return true;
+        NoteReadFailure(std::move(failure));
+        return false;
     };
-    if (!answered(g_DialogOvra.ReadModuleVersion() == 0)) return 0;
     bool ok = true;
     for (int n = 1; n <= 3; ++n) {
         OvraAxisParams& p = g_OvraAxisParams[n - 1];
         for (const ModuleRow& row : AxisRows()) {
             if (!RowKnown(row)) continue;
-            std::string reply;
-            ok &= answered(AskModule(CommandText(row.query, n), reply) && row.take(reply, p));
+            ok &=
+                ask(CommandText(row.query, n), [&](const std::string& reply) { return row.take(reply, p); });
         }
     }
     for (const IoRow& row : kIoRows) {
-        std::string reply;
-        const bool read = AskModule(row.query, reply);
-        const auto value = read ? StrictInt(reply) : std::nullopt;
-        if (value) g_OvraIoParams.*row.field = *value;
-        ok &= answered(value.has_value());
+        ok &= ask(row.query, [&row](const std::string& reply) {
+            const auto value = StrictInt(reply);
+            if (value) g_OvraIoParams.*row.field = *value;
+            return value.has_value();
+        });
     }
     g_DialogOvraSetup.RefreshPage();
     g_DialogOvraIoSetup.RefreshPage();

@@ -4,7 +4,6 @@
 // the rows of the read table share. The rows themselves run in their transfer order,
 // split by topic over the read_table_*.cpp files.
 #include <climits>
-#include <functional>
 #include <optional>
 #include <string>
 
@@ -12,6 +11,7 @@
 #include "link/controller_identity.h"
 #include "link/read_failure.h"
 #include "sync/controller_model.h"
+#include "sync/controller_queries.h"
 #include "sync/error_protocol.h"
 
 // Encoder type per axis as the controller reports it to "?enctype 1"; no INI key.
@@ -54,8 +54,9 @@ class ParameterRead {
     void Note(int axis, const char* name, const char* message);
 
     // A standard query: "No Reply" when the exchange fails, "Wrong number of arguments"
-    // when the reply does not fit the pattern (parse gives nothing); both counted, with
-    // the axis letter unless axis is -1.
+    // when the reply does not fit the pattern (parse gives nothing; the reply is no answer,
+    // whose answer, still on its way, reaches no one); both counted, with the axis letter
+    // unless axis is -1.
     template <class Parse>
     auto Standard(int axis, const std::string& command, int replySize, int timeoutMs, const char* name,
                   Parse parse) -> decltype(parse(std::string())) {
@@ -65,7 +66,10 @@ class ParameterRead {
             return std::nullopt;
         }
         auto value = parse(reply);
-        if (!value) Fail(axis, name, "Wrong number of arguments");
+        if (!value) {
+            ReplyNotAnAnswer();
+            Fail(axis, name, "Wrong number of arguments");
+        }
         return value;
     }
 
@@ -84,28 +88,17 @@ class ParameterRead {
                     double AxisParams::*field, double lo = -1e300, double hi = 1e300);
 
     // How the question of a row that a controller may not know ended (the quiet and soft
-    // rows, which leave such a controller's read whole).
-    enum class Asked {
-        Fits,     // a reply that fits came
-        Unknown,  // the controller says it does not know the question
-        NoReply,  // no reply came, asked again too: noted as what the read did not get
-        NoFit,    // a reply that does not fit came, asked again too: noted
-    };
+    // rows, which leave such a controller's read whole): sync/controller_queries.h.
+    using Asked = ::Asked;
 
-    // The question of such a row. A reply lost or spoilt on the line is not a question the
-    // controller does not know: the question is asked again when no reply that fits came,
-    // and only a controller that then says it does not know it (it answers no such
-    // question, and "?err" gives "unknown keyword") keeps the row's tolerance. Otherwise the
-    // row counts a failure (Missed), which names the question.
+    // The question of such a row, asked by the one rule of a read's question (AskKnown,
+    // sync/controller_queries.h): a reply lost or spoilt on the line is asked again, and only a
+    // controller that then says it does not know the question keeps the row's tolerance.
+    // Otherwise the row counts a failure (Missed), which names the question.
     template <class Parse>
     auto AskKnown(const std::string& command, int replySize, int timeoutMs, Parse parse, Asked& asked)
         -> decltype(parse(std::string())) {
-        decltype(parse(std::string())) value;
-        asked = AskKnownReply(command, replySize, timeoutMs, [&](const std::string& reply) {
-            value = parse(reply);
-            return value.has_value();
-        });
-        return value;
+        return ::AskKnown(command, replySize, timeoutMs, parse, asked, m_Missed);
     }
 
     // The protocol line of such a row's question that gave no value, without axis letter:
@@ -141,9 +134,6 @@ class ParameterRead {
     std::optional<int> GlobalInt(const char* command, int replySize, int timeoutMs, const char* name);
 
   private:
-    Asked AskKnownReply(const std::string& command, int replySize, int timeoutMs,
-                        const std::function<bool(const std::string&)>& fits);
-
     int m_nFirst;
     int m_nLast;
     int m_nFailures = 0;

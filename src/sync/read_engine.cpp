@@ -85,41 +85,6 @@ bool ParameterRead::Ask(const std::string& command, int replySize, int timeoutMs
     return AskController(command, reply, replySize, timeoutMs) == 0;
 }
 
-namespace {
-
-// The error a controller keeps for a question it does not know, which it does not answer.
-constexpr int kUnknownKeyword = 4;
-
-// Whether the controller says that it did not know the question asked last.
-bool ControllerSaysUnknown() {
-    std::string reply;
-    if (AskController("?err\r", reply, 32, 250) != 0) return false;
-    const auto error = OneInt(reply);
-    if (!error) ReplyToAskAgain();
-    return error == kUnknownKeyword;
-}
-
-}  // namespace
-
-ParameterRead::Asked ParameterRead::AskKnownReply(const std::string& command, int replySize, int timeoutMs,
-                                                  const std::function<bool(const std::string&)>& fits) {
-    for (int attempt = 1;; ++attempt) {
-        std::string reply;
-        const int result = AskController(command, reply, replySize, timeoutMs);
-        if (result == 0 && fits(reply)) return Asked::Fits;
-        // What the question got, before "?err" is asked.
-        m_Missed = LastExchangeFailure();
-        // Its answer may still come behind a reply that does not fit: it reaches no one.
-        if (result == 0) ReplyToAskAgain();
-        // A link lost or a read stopped asks nothing more.
-        if (!ExchangeBroken(result)) {
-            if (ControllerSaysUnknown()) return Asked::Unknown;
-            if (attempt == 1) continue;
-        }
-        return result == 0 ? Asked::NoFit : Asked::NoReply;
-    }
-}
-
 void ParameterRead::Missed(Asked asked, WhenUnknown unknown, const char* name, const char* notFitName,
                            const char* notFitMessage) {
     if (asked == Asked::Fits) return;

@@ -15,12 +15,9 @@
 namespace {
 
 void ReadHdiFactors(ParameterRead& read) {
-    std::string reply;
-    if (ParameterRead::Ask("?configaxsel\r", 128, 250, reply)) {
-        read.SetRange(&AxisParams::AxisSelect, LeadingInt(reply, 0));
-    } else {
-        read.Fail(-1, "ConfigAxSel", "No Reply");
-    }
+    // The selection the reply begins with: a reply that begins with none gives no selection.
+    if (const auto select = read.Standard(-1, "?configaxsel\r", 128, 250, "ConfigAxSel", FirstInt))
+        read.SetRange(&AxisParams::AxisSelect, *select);
     if (IsVorix()) return;
     const double fw = g_FirmwareVersion;
     auto factor = [&](const char* format, const char* name, double AxisParams::*field) {
@@ -303,14 +300,11 @@ void ReadAnalogOutputs(ParameterRead& read) {
 
 void ReadDigitalOutputs(ParameterRead& read) {
     if (IsVorix() || g_FirmwareVersion < 1.423) return;
+    // Four characters '0' or '1', output 1 first.
     const auto bits = read.Standard(-1, "?adigout\r", 127, 150, "AdigOut",
                                     [](const std::string& reply) -> std::optional<int> {
                                         if (reply.size() != 4) return std::nullopt;
-                                        int value = 0;
-                                        for (int i = 0; i < 4; ++i) {
-                                            if (reply[static_cast<std::size_t>(i)] == '1') value += 1 << i;
-                                        }
-                                        return value;
+                                        return BitString(reply, 4);
                                     });
     if (bits) g_IoMonitorSettings.AdigOutVal = *bits;
 }

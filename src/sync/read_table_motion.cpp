@@ -150,12 +150,9 @@ void ReadDynamics(ParameterRead& read) {
 }
 
 void ReadJoystick(ParameterRead& read) {
-    std::string reply;
-    if (ParameterRead::Ask("?joy\r", 128, 250, reply)) {
-        read.SetRange(&AxisParams::JoystickMode, LeadingInt(reply, 0));
-    } else {
-        read.Fail(-1, "Joy", "No Reply");
-    }
+    // The mode the reply begins with: a reply that begins with none gives no mode.
+    if (const auto mode = read.Standard(-1, "?joy\r", 128, 250, "Joy", FirstInt))
+        read.SetRange(&AxisParams::JoystickMode, *mode);
     FourInts directions{};
     if (read.DriverRead(
             "TVQ_GetJoystickDir",

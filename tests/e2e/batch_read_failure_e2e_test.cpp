@@ -5,6 +5,8 @@
 // one line that names the question and what came instead of its answer.
 #include <gtest/gtest.h>
 
+#include <cctype>
+#include <iterator>
 #include <memory>
 #include <string>
 #include <vector>
@@ -38,6 +40,29 @@ struct MayBeUnknown {
     const char* question;
     const char* spoilt;
     bool tolerated;
+};
+
+// A question of a read whose every question the controller must answer (the snapshot,
+// trigger and module groups at the end of the whole-image read, the loader's parameters):
+// the fault's match, the step of the read's first ask of it, and how it is spoilt; "error=4"
+// is a controller that does not know it. named: how standard error names it, the question
+// in quotes or the driver export that asks it.
+struct MustBeAnswered {
+    const char* match;
+    int first;
+    const char* spoilt;
+    const char* named;
+};
+
+struct GroupsOfAController {
+    const char* profile;
+    // Values away from the defaults, so that a value not read shows in the file.
+    std::vector<std::string> settings;
+    // Faults that spoil every question of the groups once, in as few READs as may be: one
+    // call of a driver export that asks several questions is asked again once.
+    std::vector<std::vector<std::string>> once;
+    // Each question fails the read by itself, spoilt for good (asked again too) or unknown.
+    std::vector<MustBeAnswered> questions;
 };
 
 struct RowsOfAController {
@@ -130,6 +155,76 @@ class BatchReadFailure : public BatchE2e {
         EXPECT_EQ(run.exit, 0);
         EXPECT_EQ(run.err, "");
         EXPECT_TRUE(Exists(file));
+    }
+
+    // The questions of a group spoilt once, together: each is asked again, and the READ is
+    // whole and writes the file of a READ without a fault. Then each by itself spoilt for good,
+    // or a controller that does not know it: the READ writes no file and names the question.
+    void ExpectEveryGroupQuestionAskedAgain(const GroupsOfAController& c) {
+        const std::string file = workDir_ + "stage.ini";
+        const std::string whole = "0, Read INI file from MORVA = Successful\n";
+        const std::unique_ptr<TestSim> sim = TestSim::Start(SimSetup::Tcp(c.profile).Faster(8));
+        ASSERT_TRUE(sim);
+        Prepare(*sim, c.settings);
+        const auto read = [&](const std::vector<std::string>& faults) {
+            sim->Control().clearFaults();
+            for (const std::string& fault : faults) EXPECT_TRUE(sim->Control().addFault(fault)) << fault;
+            WriteFile(file, "stale");
+            return Run({"READ", "127.0.0.1", file}, sim->TcpPort());
+        };
+        RunResult run = read({});
+        ASSERT_EQ(run.out, whole);
+        const std::string controllerFile = Slurp(file);
+
+        const auto ask = [](const MustBeAnswered& q, int n, const std::string& kind) {
+            return std::string(q.match) + "@" + std::to_string(n) + ":" + kind;
+        };
+        // How often the READ asked the question of a fault's match ("?xax" asks "?xax1").
+        const auto asked = [&sim](const std::string& fault) {
+            const std::string match = fault.substr(0, fault.find('@'));
+            int count = 0;
+            for (const sim::JournalEntry& e : sim->Control().journal())
+                if (e.line.rfind(match, 0) == 0 &&
+                    (e.line.size() == match.size() ||
+                     std::isalpha(static_cast<unsigned char>(e.line[match.size()])) == 0))
+                    ++count;
+            return count;
+        };
+        for (const std::vector<std::string>& faults : c.once) {
+            SCOPED_TRACE(faults.front());
+            sim->Control().clearJournal();
+            run = read(faults);
+            EXPECT_EQ(run.out, whole);
+            EXPECT_EQ(run.exit, 0);
+            EXPECT_EQ(run.err, "");
+            EXPECT_EQ(Slurp(file), controllerFile);
+            // Each fault's step was reached, and its question asked after it.
+            for (const std::string& fault : faults) {
+                const int step = std::stoi(fault.substr(fault.find('@') + 1));
+                EXPECT_GT(asked(fault), step) << fault;
+            }
+        }
+
+        for (const MustBeAnswered& q : c.questions) {
+            SCOPED_TRACE(std::string(q.match) + " " + q.spoilt);
+            const std::string spoilt = q.spoilt;
+            std::vector<std::string> faults = {ask(q, q.first, spoilt)};
+            if (spoilt != "error=4") faults.push_back(ask(q, q.first + 1, spoilt));
+            run = read(faults);
+            EXPECT_EQ(run.out, "1, Read INI file from MORVA = ERROR: INI file could not be read.\n\n");
+            EXPECT_EQ(run.exit, 1);
+            const std::string named = q.named;
+            // A driver export does not tell the reply it found no answer.
+            const std::string came = named.front() != '"'             ? ""
+                                     : spoilt == "garbage"            ? ": \"#%&~garbage~&%#\""
+                                     : spoilt.rfind("reply=", 0) == 0 ? ": \"" + spoilt.substr(6) + "\""
+                                                                      : "";
+            const std::string reason = spoilt == "garbage" || spoilt.rfind("reply=", 0) == 0
+                                           ? "the reply to " + named + " does not fit it" + came
+                                           : "no whole reply to " + named + " came in time";
+            EXPECT_EQ(run.err, "kelvane: " + file + " was not written: " + reason + ".\n");
+            EXPECT_FALSE(Exists(file));
+        }
     }
 
   private:
@@ -325,6 +420,18 @@ TEST_F(BatchReadFailure, TheOlderEncoderTypeListIsAskedAgainAsWell) {
     ExpectEveryRowAskedAgain({"qrn-150", {"!encttl x 1"}, {{"?encttl", "?encttl", "none", true}}});
 }
 
+// Rows of the parameter read that took what a reply began with, or any four characters: a
+// reply without a number used to be written as 0, and four characters that are no outputs'
+// states as outputs off.
+TEST_F(BatchReadFailure, AReplyWithoutTheValueOfItsRowIsNoValue) {
+    const ReadFault cases[] = {
+        {BatchRead::Ini, "?joy:reply=abc", "the reply to \"?joy\" does not fit it: \"abc\""},
+        {BatchRead::Ini, "?configaxsel:reply=abc", "the reply to \"?configaxsel\" does not fit it: \"abc\""},
+        {BatchRead::Ini, "?adigout:reply=ab10", "the reply to \"?adigout\" does not fit it: \"ab10\""},
+    };
+    for (const ReadFault& c : cases) ExpectFailure(c);
+}
+
 // Replies the read refuses though they hold numbers: more values than the question asks for,
 // a mode beyond the range of any integer, a reference mode the wheel does not know.
 TEST_F(BatchReadFailure, ARefusedReplySaysWhich) {
@@ -346,6 +453,122 @@ TEST_F(BatchReadFailure, ARefusedReplySaysWhich) {
                            "slot.ets was not written: the controller gave a mode the parameter file does not "
                            "take. The value of [ETS] Mode, \"99999999999\", lies outside 0 to 10.\n");
     EXPECT_FALSE(Exists(workDir_ + "slot.ets"));
+}
+
+// The trigger and snapshot groups at the end of the whole-image READ. A garbled trigger axis
+// used to end "Successful" with no axis in the file, which a store then sets.
+TEST_F(BatchReadFailure, EveryTriggerAndSnapshotQuestionIsAskedAgainAndNeverWrittenAsRead) {
+    ExpectEveryGroupQuestionAskedAgain(
+        {"workbay",
+         {"!triga y",        "!trigm 2",   "!trigs 30 0 0", "!trigd 5.5",       "!trigo 2",
+          "!trigf 1000",     "!trigenc 1", "!trigcomp 1",   "!trigbdelay 1.5",  "!trigbwidth 20",
+          "!trigbf 50",      "!trigc 7",   "!snsm 1",       "!snswm 1",         "!snspreset 1",
+          "!snsl 1",         "!snsf 3",    "!snsj 1 2 3 4", "!prehome 5 6 7 8", "!home 9 10 11 12",
+          "!snsaxis 1 1 0 1"},
+         {{"?triga@1:reply=abc",
+           "?trigo@1:reply=abc",
+           "?trigf@1:cut",
+           "?trigenc@1:garbage",
+           "?trigcomp@1:none",
+           "?trigbdelay@1:garbage",
+           "?trigbwidth@1:reply=1 2",
+           "?trigbf@1:none",
+           "?trigc@1:reply=abc",
+           "?trig@1:none",
+           "?sns@1:reply=abc",
+           "?snsm@1:none",
+           "?snswm@1:reply=abc",
+           "?snspreset@1:cut",
+           "?snsl@1:garbage",
+           "?snsf@1:reply=1 2",
+           "?snsc@1:none",
+           "?snsj@1:reply=abc",
+           "?prehome@1:none",
+           "?home@1:garbage",
+           "?snsaxis@1:none"},
+          {"?trigm@1:none"},
+          {"?trigs@1:cut"},
+          {"?trigd@1:garbage"}},
+         {
+             // The driver export asks the first four.
+             {"?triga", 1, "reply=abc", "TVQ_GetTriggerPar"},
+             {"?trigm", 1, "none", "TVQ_GetTriggerPar"},
+             {"?trigs", 1, "error=4", "TVQ_GetTriggerPar"},
+             {"?trigd", 1, "garbage", "TVQ_GetTriggerPar"},
+             {"?trigo", 1, "reply=abc", "\"?trigo\""},
+             {"?trigf", 1, "cut", "\"?trigf\""},
+             {"?trigenc", 1, "error=4", "\"?trigenc\""},
+             {"?trigcomp", 1, "none", "\"?trigcomp\""},
+             {"?trigbdelay", 1, "garbage", "\"?trigbdelay\""},
+             {"?trigbwidth", 1, "reply=1 2", "\"?trigbwidth\""},
+             {"?trigbf", 1, "none", "\"?trigbf\""},
+             {"?trigc", 1, "reply=abc", "TVQ_GetTrigCount"},
+             {"?trig", 1, "error=4", "TVQ_GetTrigger"},
+             {"?sns", 1, "reply=abc", "\"?sns\""},
+             {"?snsm", 1, "none", "\"?snsm\""},
+             {"?snswm", 1, "error=4", "\"?snswm\""},
+             {"?snspreset", 1, "cut", "\"?snspreset\""},
+             {"?snsl", 1, "garbage", "\"?snsl\""},
+             {"?snsf", 1, "reply=1 2", "\"?snsf\""},
+             {"?snsc", 1, "none", "\"?snsc\""},
+             {"?snsj", 1, "reply=abc", "\"?snsj\""},
+             {"?prehome", 1, "error=4", "\"?prehome\""},
+             {"?home", 1, "garbage", "\"?home\""},
+             {"?snsaxis", 1, "none", "\"?snsaxis\""},
+         }});
+}
+
+// The module group: its version, asked once at connect and once by the READ, a row of each
+// kind (an integer, a number, a pair, the reduction, a row of newer module firmware) and an
+// I/O setting; once spoilt, the rows of every module axis.
+TEST_F(BatchReadFailure, EveryModuleQuestionIsAskedAgainAndNeverWrittenAsRead) {
+    // Every row of the first module axis and the I/O settings spoilt once, and a row of each of
+    // the other two axes: axis 2 of one behind axis 1 asked again, axis 3 of another.
+    std::vector<std::string> once = {"?xver@2:reply=abc",  "?xax@3:none",        "?xv@4:cut",
+                                     "?xsns@1:cut",        "?xsnsm@1:reply=abc", "?xsnsl@1:none",
+                                     "?xstoppol@1:garbage"};
+    const char* rows[] = {"xax",     "xaxdir",    "xv",      "xacc",    "xstopacc", "xpitch",
+                          "xgear",   "xmotsteps", "xcur",    "xred",    "xcurdel",  "xswtype",
+                          "xlimctr", "xcalos",    "xrmos",   "xcalvel", "xrmvel",   "xcaltout",
+                          "xswdir",  "xjoydir",   "xmotcpa", "xmotcpb"};
+    const char* kinds[] = {"none", "reply=abc", "garbage", "cut"};
+    for (std::size_t i = 0; i < std::size(rows); ++i)
+        once.push_back(std::string("?") + rows[i] + "@1:" + kinds[i % std::size(kinds)]);
+    ExpectEveryGroupQuestionAskedAgain({"workbay-ovra",
+                                        {"!xax2 0", "!xv1 12.5", "!xswtype3 2 0", "!xred1 0.5", "!xmotcpb2 7",
+                                         "!xcaltout3 45", "!xsnsm3", "!xstoppol1"},
+                                        {once},
+                                        {
+                                            // The READ's, behind the one at connect.
+                                            {"?xver", 2, "reply=abc", "\"?xver\""},
+                                            {"?xax", 1, "none", "\"?xax1\""},
+                                            {"?xv", 1, "garbage", "\"?xv1\""},
+                                            {"?xswtype", 1, "reply=1", "\"?xswtype1\""},
+                                            {"?xred", 1, "error=4", "\"?xred1\""},
+                                            {"?xmotcpb", 1, "cut", "\"?xmotcpb1\""},
+                                            // Axis 3's, behind those of axes 1 and 2.
+                                            {"?xcaltout", 3, "reply=abc", "\"?xcaltout3\""},
+                                            {"?xstoppol", 1, "none", "\"?xstoppol\""},
+                                        }});
+}
+
+// The loader's parameters: the first, a number among integers, those that older firmware
+// does not have and the last.
+TEST_F(BatchReadFailure, EveryLoaderParameterIsAskedAgainAndNeverWrittenAsRead) {
+    // Every parameter's first ask spoilt once: the odd steps.
+    std::vector<std::string> once;
+    const char* kinds[] = {"none", "reply=abc", "garbage", "cut"};
+    for (int n = 0; n < 29; ++n) once.push_back("?pqpar@" + std::to_string(2 * n + 1) + ":" + kinds[n % 4]);
+    ExpectEveryGroupQuestionAskedAgain({"workbay-pallora",
+                                        {"!pqpar 0 3", "!pqpar 5 1.25", "!pqpar 19 4", "!pqpar 28 2"},
+                                        {once},
+                                        {
+                                            {"?pqpar", 1, "reply=abc", "\"?pqpar 0\""},
+                                            {"?pqpar", 6, "none", "\"?pqpar 5\""},
+                                            {"?pqpar", 20, "error=4", "\"?pqpar 19\""},
+                                            {"?pqpar", 21, "garbage", "\"?pqpar 20\""},
+                                            {"?pqpar", 29, "reply=1 2", "\"?pqpar 28\""},
+                                        }});
 }
 
 }  // namespace

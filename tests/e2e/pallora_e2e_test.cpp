@@ -179,8 +179,11 @@ TEST_F(PalloraE2e, AQuenbyTransfersTwentyOneParameters) {
 TEST_F(PalloraE2e, ReadErrorsAreListedInTheProtocol) {
     Start("workbay-pallora");
     g_Settings.ShowErrorProtocol = 1;
-    Sim().addFault("?pqpar@3:reply=1 2:once");
-    Sim().addFault("?pqpar@6:reply=:once");
+    // Each question is asked again: parameter 2's two asks and parameter 5's, behind those of
+    // parameters 3 and 4.
+    for (const char* fault :
+         {"?pqpar@3:reply=1 2", "?pqpar@4:reply=1 2", "?pqpar@7:reply=", "?pqpar@8:reply="})
+        Sim().addFault(fault);
     SidePanel(IDC_READ);
     EXPECT_EQ(LastWord(IDC_READ), ">ERROR!<");
     ErrorProtocolWindow* protocol = ShownProtocol();

@@ -9,6 +9,8 @@
 
 #include "app/page_base.h"
 
+struct ReadFailure;
+
 // The controls of axis 1; those of axes 2 and 3 are in kOvraRows.
 struct OvraRowIds {
     int target, abs, rel, cal, rm, position, zero, left, right, speed, lower, state, upper;
@@ -45,8 +47,11 @@ class CDialogOvra : public PageBase {
     void StorePage();
 
     // Asks the module for its firmware version into g_OvraVersion (0.0 without a module
-    // or a reply of one number); the driver's result, 0 at once without a module.
-    int ReadModuleVersion();
+    // or a reply of one number), by the rule of a read's question (AskKnown,
+    // sync/controller_queries.h): a reply lost or spoilt is asked again. 0 when the version
+    // came; otherwise the driver's result, or 4004 for a reply that is no answer; missed, when
+    // given, then holds what the question got. 0 at once without a module.
+    int ReadModuleVersion(ReadFailure* missed = nullptr);
 
     // The worker's reports.
     void OnModuleStatus(std::uint32_t word);

@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <optional>
 #include <string>
+#include <utility>
 
 #include "app/kelvane_dlg.h"
 #include "app/page_helpers.h"
@@ -29,6 +30,7 @@
 #include "platform/ui/prompter.h"
 #include "platform/ui/result_word.h"
 #include "res/pictures.h"
+#include "sync/controller_queries.h"
 #include "sync/ets_transfer.h"
 #include "sync/load_save_page.h"
 #include "sync/reply_patterns.h"
@@ -209,18 +211,28 @@ int CDialogPallora::ReadLoaderParameters(int quiet) {
     int errors = 0;
     const int last = LoaderLastParameter();
     for (int n = 0; n <= last; ++n) {
-        std::string reply;
-        if (SendQuery(Numbered("?pqpar %d\r", n).c_str(), reply, kReadReplyChars, 200) != 0) {
-            NoteReadFailure();
-            AddProtocolLine(protocol, Numbered("pqpar %d - error while sending", n));
-            if (++errors > 1 && n >= 1) break;
-            continue;
-        }
-        if ((n == 19 || n == 20) && !LoaderHasPrioParameters()) continue;
+        // Asked by the rule of a read's question (sync/controller_queries.h): a reply lost or
+        // spoilt is asked again, and a parameter that then still gave no value fails the read,
+        // also where the controller says it does not know the question.
+        const bool used = (n != 19 && n != 20) || LoaderHasPrioParameters();
         const LoaderParamInfo& info = kLoaderParamTable[n];
         double value = 0.0;
-        const int count = ScanReply(reply, info.integer != nullptr, value);
-        if (count == 1) {
+        int count = 0;
+        bool replied = false;
+        ReadFailure missed;
+        const Asked asked = AskUntilAnswered(
+            [&](bool& fits) {
+                std::string reply;
+                const int result = SendQuery(Numbered("?pqpar %d\r", n).c_str(), reply, kReadReplyChars, 200);
+                replied = result == 0;
+                count = replied ? ScanReply(reply, info.integer != nullptr, value) : 0;
+                // Parameters the firmware does not have: their reply is not used.
+                fits = replied && (!used || count == 1);
+                return result;
+            },
+            missed);
+        if (asked == Asked::Fits) {
+            if (!used) continue;
             if (info.integer != nullptr) {
                 read.*info.integer = TruncateToInt(value);
             } else {
@@ -228,7 +240,12 @@ int CDialogPallora::ReadLoaderParameters(int quiet) {
             }
             continue;
         }
-        NoteReadFailure();
+        NoteReadFailure(std::move(missed));
+        if (!replied) {
+            AddProtocolLine(protocol, Numbered("pqpar %d - error while sending", n));
+            if (++errors > 1 && n >= 1) break;
+            continue;
+        }
         const char* what = count == 2 ? "number of returned arguments" : "returned no arguments";
         AddProtocolLine(protocol, Numbered("pqpar %d - ", n) + what);
         ++errors;
