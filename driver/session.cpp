@@ -26,13 +26,28 @@ constexpr std::string_view kSyncQuery = "?statusaxis\r";
 // when more come and nobody takes them.
 constexpr std::size_t kMaxStatusLines = 16;
 
-// The end-of-motion line the controller sends on its own: one character per axis and '.'.
-bool isStatusLine(const std::string& line) {
-    return line.size() == 5 && line[4] == '.';
+// The characters of an axis's state in a status line: at rest, moving, under the joystick,
+// calibrated, range measured, error, time-out, and an axis the controller does not have.
+bool isAxisStatusChar(char c) {
+    return std::string_view("@MJADET-").find(c) != std::string_view::npos;
 }
 
+// Whether the line begins with four axis status characters followed by the tail.
+bool isAxesStatus(const std::string& line, std::string_view tail) {
+    return line.size() == 4 + tail.size() && line.compare(4, tail.size(), tail) == 0 &&
+           std::all_of(line.begin(), line.begin() + 4, isAxisStatusChar);
+}
+
+// The end-of-motion line the controller sends on its own: one status character per axis
+// and '.'. A reply of that length of other characters (a name "Ab12.") is an answer.
+bool isStatusLine(const std::string& line) {
+    return isAxesStatus(line, ".");
+}
+
+// The reply of "?statusaxis": the same characters, then ".-".
 bool isSyncReply(const std::string& line) {
-    return line.size() == 6 && line.compare(4, 2, ".-") == 0;
+    // A reply cut short on the line has no line end: its rest comes in front.
+    return line.size() >= 6 && isAxesStatus(line.substr(line.size() - 6), ".-");
 }
 
 char lowerAscii(char c) {
@@ -62,15 +77,63 @@ int occurrences(std::string_view text, std::string_view word) {
 struct CommandsAsked {
     // "?statusaxis" questions.
     int syncQueries = 0;
-    // Reply lines besides those: one for every command that is neither a setting ("!") nor
-    // the no-operation "nn". Bare actions counted as well only ever cost a
-    // resynchronisation, never a shifted reply.
+    // Reply lines besides those (see replyLines).
     int replies = 0;
+    // A command whose reply runs to lines of a number nobody can tell before.
+    bool openEnded = false;
     // A bare "reset": the controller restarts.
     bool restart = false;
 };
 
-CommandsAsked readCommands(std::string_view text) {
+// The keyword of a command: its letters after a leading '?' or '!', in lower case.
+std::string keywordOf(std::string_view command) {
+    std::size_t at = !command.empty() && (command[0] == '?' || command[0] == '!') ? 1 : 0;
+    std::string word;
+    for (; at < command.size() && std::isalpha(static_cast<unsigned char>(command[at])) != 0; ++at)
+        word += lowerAscii(command[at]);
+    return word;
+}
+
+// The reply lines one command (without its CR) asks for. A question or a bare read-out
+// asks one; a setting none, but for the stores that confirm themselves with a line; the
+// bare actions none. A question refused (an unknown keyword) gets no line: that costs the
+// next question the wait for it, never a shifted reply. Replies of several lines count
+// their lines where the command language fixes them and are open-ended where it does not.
+int replyLines(std::string_view command, bool& openEnded) {
+    // The foreign set's form, its argument before the keyword ("1 setipreter").
+    if (std::isdigit(static_cast<unsigned char>(command[0])) != 0) return 0;
+    const std::string word = keywordOf(command);
+    if (command[0] == '!') {
+        if (word == "save" || word == "saveconfig" || word == "xsave" || word == "etstest") return 1;
+        // "!corrsave x 1" keeps a table in the controller and says so; the stage-memory form
+        // ("!corrsave x 2 s") is judged by the "err" behind it.
+        if (word == "corrsave") {
+            const std::size_t last = command.find_last_not_of(' ');
+            const std::size_t before = command.find_last_of(' ', last);
+            return command.substr(before + 1, last - before) == "1" ? 1 : 0;
+        }
+        return 0;
+    }
+    static const char* const kActions[] = {"nn", "trigger", "reset", "mor", "sp", "xma", "xmr",
+                                           "xcal", "xrm", "xa", "xsp", "setipreter", "mend"};
+    if (command[0] != '?') {
+        for (const char* action : kActions) {
+            if (word == action) return 0;
+        }
+    }
+    if (word == "mrt") {
+        // "?mrt" and "mrt10" answer ten lines of samples, "mrt1" and "mrt x1" one.
+        std::string_view rest = command.substr((command[0] == '?' ? 1 : 0) + word.size());
+        while (!rest.empty() && rest.front() == ' ') rest.remove_prefix(1);
+        return rest == "10" || (command[0] == '?' && rest.empty()) ? 10 : 1;
+    }
+    if (word == "mac" || word == "service" || word == "sensorz") openEnded = true;
+    return 1;
+}
+
+// defining: the controller stores the lines of a macro definition ("mstart n" up to the end
+// word "mend") instead of carrying them out, and answers none of them; followed across texts.
+CommandsAsked readCommands(std::string_view text, bool& defining) {
     const std::string_view syncWord = kSyncQuery.substr(0, kSyncQuery.size() - 1);
     CommandsAsked asked;
     for (std::size_t start = 0; start < text.size();) {
@@ -78,13 +141,23 @@ CommandsAsked readCommands(std::string_view text) {
         while (end < text.size() && text[end] != '\r' && text[end] != '\n') ++end;
         std::string_view command = text.substr(start, end - start);
         start = end + 1;
-        asked.syncQueries += occurrences(command, syncWord);
         while (!command.empty() && command.front() == ' ') command.remove_prefix(1);
         while (!command.empty() && command.back() == ' ') command.remove_suffix(1);
         if (command.empty()) continue;
-        if (command[0] != '!' && !beginsWith(command, "nn") && !beginsWith(command, syncWord))
-            ++asked.replies;
-        if (command.size() == 5 && beginsWith(command, "reset")) asked.restart = true;
+        if (defining) {
+            if (command.size() == 4 && beginsWith(command, "mend")) defining = false;
+            continue;
+        }
+        asked.syncQueries += occurrences(command, syncWord);
+        if (command[0] != '?' && command[0] != '!' && keywordOf(command) == "mstart") {
+            defining = true;
+            continue;
+        }
+        if (!beginsWith(command, syncWord)) asked.replies += replyLines(command, asked.openEnded);
+        if (command.size() == 5 && beginsWith(command, "reset")) {
+            asked.restart = true;
+            defining = false;
+        }
     }
     return asked;
 }
@@ -130,12 +203,22 @@ int Exchange::write(std::string_view text) {
     return MORVA_OK;
 }
 
-int Exchange::send(std::string_view text, bool question) {
+int Exchange::send(std::string_view text, bool question, long long waitMs) {
     // A lost link stays quiet: there is nothing to resynchronise with.
     if (s_.broken_.load()) return MORVA_ERR_SEND;
+    if (question && !s_.outOfStep_ && !s_.bootLoaderLink_ && !s_.quira_) {
+        if (const int r = takeOwedReplies(waitMs); r != 0) return r;
+    }
     if (s_.outOfStep_ && !s_.bootLoaderLink_) {
-        if (const int r = resync(); r != 0) return r;
-    } else if (question) {
+        // A text that asks for nothing (settings, the lines of a macro definition) goes out
+        // as it is; the session proves itself in step before an answer is taken.
+        bool defining = s_.defining_;
+        const CommandsAsked asked = readCommands(text, defining);
+        if (question || s_.quira_ || asked.replies > 0 || asked.syncQueries > 0 || asked.openEnded) {
+            if (const int r = resync(); r != 0) return r;
+        }
+    }
+    if (question) {
         dropUnasked();
         // The connection closed meanwhile: this call found the link lost, as a wait would.
         if (s_.broken_.load()) return MORVA_ERR_COMM;
@@ -289,6 +372,27 @@ int Exchange::readLine(std::string* line, long long timeoutMs, Take take) {
     return MORVA_OK;
 }
 
+int Exchange::takeOwedReplies(long long waitMs) {
+    if (s_.repliesOwed_ + s_.syncRepliesOwed_ == 0) return MORVA_OK;
+    // Replies owed to commands nobody reads (a command list sent without reading, a reply
+    // a caller left): they come first, and go, before this question is asked.
+    const steady::Deadline deadline(std::max(0LL, waitMs));
+    while (s_.repliesOwed_ + s_.syncRepliesOwed_ > 0) {
+        std::string line;
+        const int r = nextLine(line, deadline, Take::Reply);
+        if (r == MORVA_ERR_TIMEOUT) {
+            // Not all came: the rest may still come, so the session proves itself first.
+            s_.outOfStep_ = true;
+            s_.log("replies owed to no reader did not come in time: out of step");
+            return MORVA_OK;
+        }
+        if (r == MORVA_ERR_ABORTED) return s_.logged("aborted", r);
+        if (r != MORVA_OK) return r;
+        s_.log("< " + line + " (owed to no reader, dropped)");
+    }
+    return MORVA_OK;
+}
+
 int Exchange::resync() {
     s_.log("resynchronising: a reply did not come in time");
     if (s_.quira_) {
@@ -299,29 +403,38 @@ int Exchange::resync() {
         return MORVA_OK;
     }
     if (const int r = write(kSyncQuery); r != 0) return r;
-    // End-of-move status lines met on the way stay where they are.
+    heard_ = false;
+    // Every line up to the reply of the newest "?statusaxis" is late: the controller answers
+    // in the order it was asked. End-of-move status lines met on the way stay where they are.
     const steady::Deadline deadline(Session::kResyncWaitMs);
     int r = MORVA_OK;
+    bool lastWasSync = false;
     while (s_.syncRepliesOwed_ > 0) {
         std::string line;
         r = nextLine(line, deadline, Take::Reply);
         if (r != MORVA_OK) break;
-        s_.log("< " + line + (isSyncReply(line) ? "" : " (late, dropped)"));
+        lastWasSync = isSyncReply(line);
+        s_.log("< " + line + (lastWasSync ? "" : " (late, dropped)"));
     }
     if (r == MORVA_ERR_ABORTED) return s_.logged("aborted", r);
     if (r == MORVA_ERR_COMM) return r;
-    s_.outOfStep_ = false;
-    s_.repliesOwed_ = 0;
-    if (r == MORVA_OK) return MORVA_OK;
-    // A controller that does not know the question, or one that answers nothing at all
-    // (the question that follows is judged for silence): go on with what there is.
-    s_.syncRepliesOwed_ = 0;
-    s_.log("resynchronisation unanswered");
-    return MORVA_OK;
+    if (r == MORVA_OK || lastWasSync) {
+        // A "?statusaxis" reply and nothing behind it for the whole wait: the ones still
+        // counted were lost on the way (a restart took them), not late.
+        s_.outOfStep_ = false;
+        s_.repliesOwed_ = 0;
+        s_.syncRepliesOwed_ = 0;
+        return MORVA_OK;
+    }
+    // The reply did not come: what is still on its way would be taken for the next answer.
+    // The session stays out of step, and this call asks nothing.
+    s_.log("resynchronisation unanswered: out of step");
+    if (!heard_ && silenceLosesLink()) return MORVA_ERR_COMM;
+    return MORVA_ERR_TIMEOUT;
 }
 
 int Exchange::query(std::string_view text, std::string& reply, long long timeoutMs) {
-    if (const int r = send(text, true); r != 0) return r;
+    if (const int r = send(text, true, timeoutMs); r != 0) return r;
     return readLine(&reply, timeoutMs);
 }
 
@@ -444,9 +557,13 @@ void Session::loseLink(std::string_view why) {
 
 void Session::noteCommand(std::string_view text) {
     if (bootLoaderLink_) return;
-    const CommandsAsked asked = readCommands(text);
+    const CommandsAsked asked = readCommands(text, defining_);
     syncRepliesOwed_ += asked.syncQueries;
-    repliesOwed_ += asked.replies;
+    // The foreign set's replies are not counted: its lines are dropped instead.
+    if (!quira_) repliesOwed_ += asked.replies;
+    // Lines of a reply nobody can count may still come after it was read: the next command
+    // proves the session in step first.
+    if (asked.openEnded && !quira_) outOfStep_ = true;
     if (asked.restart) restarting_ = true;
     if (occurrences(text, "1 setipreter") != 0) {
         // The foreign set never answered the questions it was asked.
@@ -599,6 +716,7 @@ int Session::disconnect() {
     outOfStep_ = false;
     syncRepliesOwed_ = 0;
     repliesOwed_ = 0;
+    defining_ = false;
     quira_ = false;
     bootLoaderLink_ = false;
     silentQuestions_ = 0;
@@ -614,7 +732,7 @@ int Session::sendString(const char* command, char* reply, int size, int read, in
         if (reply != nullptr && size > 0) reply[0] = '\0';
         const bool wantsLine = read != 0 || (reply != nullptr && size > 0);
         if (command != nullptr && *command != '\0') {
-            if (const int r = x.send(command, wantsLine); r != 0) return r;
+            if (const int r = x.send(command, wantsLine, timeoutMs); r != 0) return r;
         }
         if (!wantsLine) return MORVA_OK;
         std::string line;

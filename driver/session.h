@@ -8,18 +8,29 @@
 // write lock, so a waiting call never holds it up.
 //
 // No reply is ever taken for the reply of another command. The controller answers in
-// the order it was asked, so a reply that did not come in time (a time-out or an abort
-// after a command was sent) may still come later, in front of the replies to whatever
-// is asked next. The session then counts as out of step, and the next call that sends
-// a command first resynchronises: it asks "?statusaxis", whose reply ("XYZA.-") no other
-// line resembles, and drops every line up to that reply. Every "?statusaxis" the session
-// sent is counted, so an earlier one that is still unanswered is waited for as well and
-// never mistaken for the new one. (While the controller runs the foreign QUIRA set, which
-// knows no such question, the lines that have arrived are dropped instead.) Lines read
-// without a command (the further lines of a multi-line reply) neither put the session out
-// of step when none comes nor cause a resynchronisation.
+// the order it was asked, so every command that asks for a reply owes one, and a question
+// is asked only when nothing is owed: the replies owed to commands nobody read (a command
+// list sent without reading, the terminal's lines) are taken and dropped first, within the
+// question's time. A reply that did not come in time (a time-out or an abort after a
+// command was sent, a reply owed that did not come) may still come later, in front of the
+// replies to whatever is asked next. The session then counts as out of step, and the next
+// call that sends a command first resynchronises: it asks "?statusaxis", whose reply
+// (four axis status characters and ".-") no other line resembles, and drops every line up
+// to that reply. Every "?statusaxis" the session sent is counted, so an earlier one that is
+// still unanswered is waited for as well and never mistaken for the new one (one that is
+// answered with nothing behind it for the whole wait proves the earlier ones lost, as a
+// restart loses them). When no reply to it comes within the wait the session stays out of
+// step and the call ends with 4007 without asking its question: the next call proves the
+// session in step first. (While the controller runs the foreign QUIRA set, which knows no
+// such question, the lines that have arrived are dropped instead.) A command whose reply
+// runs to lines nobody can count ("?mac", "?service") leaves the session to be proved in
+// step by the next command. Lines read without a command (the further lines of a
+// multi-line reply) neither put the session out of step when none comes nor cause a
+// resynchronisation.
 //
-// An end-of-move status line ("@@@@.") is never the reply of a question, on any road: a
+// An end-of-move status line (four axis status characters and '.', "@@@@.") is never the
+// reply of a question, on any road; a reply of that length of other characters ("Ab12.")
+// is an answer like any other: a
 // read for a reply passes over the status lines it meets and leaves them queued, in the
 // order they came, for the calls that wait for a move's end (TVQ_ReceiveLine); a terminal
 // takes every line as it came.
@@ -74,7 +85,13 @@ class Exchange {
     // step: 0, 4004, 4008, 4009. Replies it asks for are expected: when one does not come
     // in time, the session is out of step. A question (a text whose reply the caller waits
     // for in the same call) first drops the lines that came unasked.
-    int send(std::string_view text, bool question = false);
+    //
+    // A question is asked only when no reply is owed: the replies owed to earlier commands
+    // that nobody read are taken and dropped first, waiting up to waitMs; when they do not
+    // all come, the session proves itself in step before the question goes out. A session
+    // that cannot (the resynchronisation's reply did not come) stays out of step, and the
+    // call ends with 4007 without asking.
+    int send(std::string_view text, bool question = false, long long waitMs = MORVA_QUERY_TIMEOUT_MS);
     // Writes the text as given and expects nothing of it (the probes of a connect).
     int write(std::string_view text);
     // Takes the oldest line of the kind, waiting up to timeoutMs: 0, 4004, 4007, 4009. The
@@ -113,6 +130,9 @@ class Exchange {
     // The oldest line of the kind, waiting up to the deadline: 0, 4004, 4007, 4009.
     int nextLine(std::string& line, const steady::Deadline& deadline, Take take);
     std::string popLine(std::size_t at = 0);
+    // Drops the replies owed to commands nobody reads, waiting up to waitMs; when they do
+    // not all come the session is out of step.
+    int takeOwedReplies(long long waitMs);
     int resync();
     // A wait for a reply the controller owed ran out: true when this question, left without
     // a byte, is the third in a row and the link is now lost.
@@ -266,6 +286,9 @@ class Session {
     // Reply lines other commands asked for that have not been taken yet (an estimate on
     // the safe side: lines beyond it do not make it negative).
     int repliesOwed_ = 0;
+    // A macro definition was begun ("mstart n") and not ended: the controller stores the
+    // lines it gets and answers none.
+    bool defining_ = false;
     // The controller runs the foreign QUIRA instruction set, which has no "?statusaxis".
     bool quira_ = false;
 };

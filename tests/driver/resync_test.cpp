@@ -40,6 +40,15 @@ class Resync : public drivertest::DriverSession {
             if (line == "?stray") return "#stray#\ranswer\r";
             if (line == "?wrapped") return "@@@@.\rwrapped\r@@@@.\r";
             if (line == "?statusaxis" && !knowsStatusAxis_) return {};
+            // A reply that comes as late as the controller is set to give it.
+            if (line == "?late") {
+                std::this_thread::sleep_for(std::chrono::milliseconds(lateMs_.load()));
+                return "7\r";
+            }
+            if (line.rfind("?dim ", 0) == 0 || line.rfind("?pos ", 0) == 0) return line.substr(1) + "\r";
+            if (line == "?ver") return "MORVA-TEST, Version 1.850\r";
+            if (line == "!save") return "OK\r";
+            if (line == "?unknown") return {};
             return fake::nativeReply(line);
         });
         setenv("MORVA_TCP_PORT", std::to_string(c_.port()).c_str(), 1);
@@ -80,6 +89,7 @@ class Resync : public drivertest::DriverSession {
     }
 
     std::atomic<bool> knowsStatusAxis_{true};
+    std::atomic<int> lateMs_{0};
     std::atomic<bool> strayBeforeError_{false};
     Controller c_;
 };
@@ -274,14 +284,111 @@ TEST_F(Resync, LinesReadWithoutACommandNeverResynchronise) {
     EXPECT_EQ(c_.received(), expected);
 }
 
-TEST_F(Resync, AControllerWithoutTheQuestionIsWaitedForOnlyBriefly) {
+// A session that cannot prove itself in step asks nothing: the resynchronisation's reply
+// did not come, so whatever is still on its way would be taken for the next answer.
+TEST_F(Resync, AnUnansweredResynchronisationAsksNothing) {
     knowsStatusAxis_ = false;
     missReply("?echo a\r");
     std::this_thread::sleep_for(std::chrono::milliseconds(400));
     const auto start = Clock::now();
-    EXPECT_EQ(ask("?echo b\r"), "b");
+    EXPECT_EQ(ask("?echo b\r"), "[4007]");
     EXPECT_GE(msSince(start), 900);
     EXPECT_LT(msSince(start), 3000);
+    // Once the controller answers, the questions it left unanswered count as lost.
+    knowsStatusAxis_ = true;
+    EXPECT_EQ(ask("?echo c\r", 2000), "c");
+    EXPECT_EQ(ask("?echo d\r"), "d");
+    const auto lines = c_.received();
+    EXPECT_EQ(std::count(lines.begin(), lines.end(), "?echo b"), 0);
+}
+
+// A reply later than its question's time and the resynchronisation's wait together is
+// dropped wherever the next question comes from; that question fails rather than take it.
+TEST_F(Resync, AReplyLaterThanTheResynchronisationIsNeverAnAnswer) {
+    const struct {
+        const char* road;
+        std::function<std::string()> ask;
+        const char* answer;
+    } roads[] = {
+        {"the command channel", [this] { return ask("?pos x\r"); }, "pos x"},
+        {"a typed question",
+         [this] {
+             int error = -1;
+             const int r = TVQ_GetError(id_, &error);
+             return r == 0 ? std::to_string(error) : "[" + std::to_string(r) + "]";
+         },
+         "0"},
+    };
+    for (const auto& road : roads) {
+        SCOPED_TRACE(road.road);
+        lateMs_ = 2000;
+        EXPECT_EQ(ask("?late\r", 500), "[4007]");
+        lateMs_ = 0;
+        // Asked at once, the resynchronisation's wait ends before the late reply comes.
+        EXPECT_EQ(road.ask(), "[4007]");
+        EXPECT_EQ(road.ask(), road.answer);
+        EXPECT_EQ(road.ask(), road.answer);
+    }
+}
+
+// Commands sent without reading their replies (a function key's list, a command file)
+// owe them: a question waits for them and drops them first, so that its answer is its own.
+TEST_F(Resync, RepliesNobodyReadsAreDroppedBeforeTheNextQuestion) {
+    const struct {
+        const char* list;
+        int delayMs;
+    } lists[] = {
+        {"!dim x 2\r?dim y\r", 0},
+        {"?ver\r", 0},
+        {"?pos x\r?pos y\r", 0},
+        {"!dim x 2\r?dim y\r", 150},
+        {"mor x1.5\r?pos y\r!save\r", 100},
+    };
+    for (const auto& list : lists) {
+        SCOPED_TRACE(list.list);
+        c_.clearReceived();
+        c_.setDelayMs(list.delayMs);
+        ASSERT_EQ(TVQ_SendString(id_, list.list, nullptr, 0, 0, 0), 0);
+        EXPECT_EQ(ask("?dim x\r", 1000), "dim x");
+        c_.setDelayMs(0);
+        EXPECT_EQ(ask("?echo b\r"), "b");
+        // Nothing was asked twice: the replies came within the question's time.
+        const auto lines = c_.received();
+        EXPECT_EQ(std::count(lines.begin(), lines.end(), "?statusaxis"), 0);
+    }
+    // A reply that never comes (a question the controller does not know) costs the next
+    // question its wait and a resynchronisation, never its answer.
+    ASSERT_EQ(TVQ_SendString(id_, "?unknown\r", nullptr, 0, 0, 0), 0);
+    EXPECT_EQ(ask("?dim x\r", 300), "dim x");
+    EXPECT_EQ(ask("?echo c\r"), "c");
+    // The terminal still reads every reply to what it sent.
+    ASSERT_EQ(TVQ_SendString(id_, "?echo t\r?echo u\r", nullptr, 0, 0, 0), 0);
+    char line[64] = {};
+    ASSERT_EQ(TVQ_ReceiveLine(id_, MORVA_LINE_ANY, line, 63, 500), 0);
+    EXPECT_STREQ(line, "t");
+    ASSERT_EQ(TVQ_ReceiveLine(id_, MORVA_LINE_ANY, line, 63, 500), 0);
+    EXPECT_STREQ(line, "u");
+}
+
+// A status line is four axis status characters and '.': a reply of that length of other
+// characters is an answer like any other, and a status line no answer.
+TEST_F(Resync, OnlyAxisStatusCharactersMakeAStatusLine) {
+    for (const char* name : {"Ab12.", "a@@@.", "@@@@ ", "XYZA.", "1234."}) {
+        SCOPED_TRACE(name);
+        EXPECT_EQ(ask((std::string("?echo ") + name + "\r").c_str()), name);
+        EXPECT_EQ(statusLine(0), "[4007]");
+    }
+    ASSERT_EQ(TVQ_GetAutoStatus(id_, nullptr), 0);
+    for (const char* status : {"@@@@.", "M@--.", "JADE.", "T@@M."}) {
+        SCOPED_TRACE(status);
+        c_.push(std::string(status) + "\r");
+        std::this_thread::sleep_for(std::chrono::milliseconds(30));
+        EXPECT_EQ(ask("?echo q\r"), "q");
+        EXPECT_EQ(statusLine(100), status);
+    }
+    // Nor does a reply shaped like the resynchronisation's count for it.
+    missReply("?echo AB12.-\r");
+    EXPECT_EQ(ask("?echo r\r", 2000), "r");
 }
 
 TEST_F(Resync, TheForeignSetIsNotAskedButWhatArrivedIsDropped) {

@@ -182,9 +182,8 @@ const auto kScripts = testing::Values(
     Script{"AnswerInBetween", "SSASSS", 5},
     // A late reply is no silence: the next call hears it on its way.
     Script{"LateReplies", "LLLLA", -1},
-    // A setting and a read without a command asked for nothing: they neither count nor
-    // start the count again.
-    Script{"NothingAsked", "SWRSS", 4},
+    // A setting and a read without a command asked for nothing: they do not count.
+    Script{"NothingAsked", "AWRSSS", 5},
     // A restarting controller is silent until it is heard again.
     Script{"Restart", "XSSSASSS", 7},
     // The foreign set is not judged by silence.

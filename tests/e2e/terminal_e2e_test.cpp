@@ -289,9 +289,10 @@ TEST_F(TerminalE2e, MacroFileSentAndReadBackOverTcp) {
     ASSERT_TRUE(g_Dialog3.SendMacroFile(source));
     EXPECT_EQ(g_MacroStatus, 0x60000u);
     // The lines go out without a reply read between them; then the controller is asked
-    // once whether it holds the macro and took every line (the error read before them).
+    // once whether it holds the macro and took every line (the error read before them). A
+    // listing runs to lines nobody counts before: the driver proves itself in step behind it.
     EXPECT_EQ(Journal(), (std::vector<std::string>{"?readsn", "?err", "mstart 1", "!vel x 5", "?pos x",
-                                                   "mend", "?mac 1", "?err"}));
+                                                   "mend", "?mac 1", "?statusaxis", "?err"}));
     ASSERT_TRUE(g_Dialog3.ReadMacroToFile(target, 1));
     EXPECT_EQ(g_MacroStatus, 0x60000u);
     EXPECT_EQ(ReadFile(target), "!vel x 5\r\n?pos x\r\n#\r\n");

@@ -561,6 +561,68 @@ TEST_F(UnitGateE2e, AListRunAsksAgainBeforeEachRow) {
     EXPECT_TRUE(Received("?dim x"));
 }
 
+// A function key's command list whose replies nobody reads, pressed while a list run of
+// X in µm waits for its next row: the run's question about X's unit gets its own answer,
+// never the list's. X changed to mm behind it ends the run with the box, and a list that
+// changed nothing lets the row go out as it stands; no target goes out in mm.
+TEST_F(UnitGateE2e, AFunctionKeysUnreadRepliesAreNeverTheListRunsAnswers) {
+    Open();
+    ChooseUnit(0, 1);
+    WriteAxisPage();
+    ChooseUnit(1, 1);
+    WriteAxisPage();
+    const struct {
+        const char* keys;
+        bool changesX;
+    } lists[] = {
+        {"!dim x 2\r?dim y", true},
+        {"?ver", false},
+        {"?pos x", false},
+        {"!dim x 2\r?pos x\r?dim y", true},
+    };
+    for (const auto& list : lists) {
+        SCOPED_TRACE(list.keys);
+        Send("!dim x 1\r");
+        NoteControllerUnit(0, 1, ControllerUnitMarks());
+        dlg_->SelectNode(kNodePositionList);
+        ui::Page& page = *g_PositionListPage.Window();
+        g_PositionListPage.ReplaceRows({ListFileRow{1, {200, 0, 0, 0}}, ListFileRow{1, {400, 0, 0, 0}}});
+        PositionListOptions stepping;
+        stepping.Loops = 1;
+        stepping.WaitForKey = 1;
+        static_cast<PositionListOptions&>(g_PositionListSettings) = stepping;
+        g_PositionListPage.ShowSettings();
+        Sim().clearJournal();
+        const std::size_t boxes = Boxes().size();
+        Click(page, IDC_POSLIST_START);
+        ASSERT_TRUE(page.isChecked(IDC_POSLIST_START)) ;
+        Click(page, IDC_POSLIST_NEXT);
+        ASSERT_TRUE(pumpUntil([this] { return Received("!moa 200"); }, waits::Motion()));
+        g_FKeys[5].FKeyType = 4;
+        g_FKeys[5].FKeyCommands = list.keys;
+        PressKey(dlg_->item(IDC_TREE), Qt::Key_F5);
+        if (list.changesX) ui::prompter().scriptAnswer(ui::Answer::Ok);
+        Click(page, IDC_POSLIST_NEXT);
+        if (list.changesX) {
+            ASSERT_TRUE(pumpUntil([&] { return Boxes().size() > boxes && !page.isChecked(IDC_POSLIST_START); },
+                                  waits::Motion()));
+            EXPECT_EQ(LastBox(), ChangedBehindText("mm", "µm"));
+            EXPECT_EQ(Lines({"!moa"}), GateLines{"!moa 200"});
+        } else {
+            ASSERT_TRUE(pumpUntil([this] { return Received("!moa 400"); }, waits::Motion()));
+            EXPECT_EQ(Boxes().size(), boxes) << LastBox();
+            // The list's end ends the run.
+            ASSERT_TRUE(pumpUntil(
+                [&] {
+                    if (page.isChecked(IDC_POSLIST_START) && page.isItemEnabled(IDC_POSLIST_NEXT))
+                        Click(page, IDC_POSLIST_NEXT);
+                    return !page.isChecked(IDC_POSLIST_START);
+                },
+                waits::Motion()));
+        }
+    }
+}
+
 // A list run asks the gate at its move: a command list the user sends with a function key
 // while the run's question about X's unit is on its way waits until the row's move has
 // gone out, in the unit the answer gave, and changes the unit only behind it.
