@@ -153,6 +153,15 @@ int Measure(const std::string& path) {
     g_Driver->TVQ_SendString("?corrcount x\r", reply, 127, 1, 5000);
     Disconnect();
 
+    // The first store into the slot finds it without the table; every later one finds the
+    // table stored before and confirms its store by reading the stage memory back. The timed
+    // runs are such later ones, so the recorded run is too: one transfer goes before it.
+    if (!Connect() || !ExportImportStore(path)) {
+        std::fprintf(stderr, "the first transfer failed\n");
+        return 1;
+    }
+    Disconnect();
+
     // A transfer with the driver's protocol on, untimed, gives the bare client its writes.
     bench::ProtocolRecorder recorder;
     g_Driver->TVQ_SetProtocolSink(&bench::ProtocolRecorder::Sink, &recorder);

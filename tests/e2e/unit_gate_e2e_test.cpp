@@ -561,9 +561,9 @@ TEST_F(UnitGateE2e, AListRunAsksAgainBeforeEachRow) {
     EXPECT_TRUE(Received("?dim x"));
 }
 
-// A function key's command list whose replies nobody reads, pressed while a list run of
-// X in µm waits for its next row: the run's question about X's unit gets its own answer,
-// never the list's. X changed to mm behind it ends the run with the box, and a list that
+// A function key's command list or command file whose replies nobody reads, pressed while
+// a list run of X in µm waits for its next row: the run's question about X's unit gets its
+// own answer, never the list's. X changed to mm behind it ends the run with the box, and a list that
 // changed nothing lets the row go out as it stands; no target goes out in mm.
 TEST_F(UnitGateE2e, AFunctionKeysUnreadRepliesAreNeverTheListRunsAnswers) {
     Open();
@@ -574,14 +574,19 @@ TEST_F(UnitGateE2e, AFunctionKeysUnreadRepliesAreNeverTheListRunsAnswers) {
     const struct {
         const char* keys;
         bool changesX;
+        bool file;
     } lists[] = {
-        {"!dim x 2\r?dim y", true},
-        {"?ver", false},
-        {"?pos x", false},
-        {"!dim x 2\r?pos x\r?dim y", true},
+        {"!dim x 2\r?dim y", true, false},
+        {"?ver", false, false},
+        {"?pos x", false, false},
+        {"!dim x 2\r?pos x\r?dim y", true, false},
+        // A command file's lines go out one by one, each judged by the error question.
+        {"!dim x 2\r?dim y", true, true},
+        {"?pos x\r?ver", false, true},
     };
+    const std::string commandFile = settingsDir_.filePath("keys.qcl").toStdString();
     for (const auto& list : lists) {
-        SCOPED_TRACE(list.keys);
+        SCOPED_TRACE(std::string(list.keys) + (list.file ? " (file)" : ""));
         Send("!dim x 1\r");
         NoteControllerUnit(0, 1, ControllerUnitMarks());
         dlg_->SelectNode(kNodePositionList);
@@ -598,8 +603,17 @@ TEST_F(UnitGateE2e, AFunctionKeysUnreadRepliesAreNeverTheListRunsAnswers) {
         ASSERT_TRUE(page.isChecked(IDC_POSLIST_START)) ;
         Click(page, IDC_POSLIST_NEXT);
         ASSERT_TRUE(pumpUntil([this] { return Received("!moa 200"); }, waits::Motion()));
-        g_FKeys[5].FKeyType = 4;
-        g_FKeys[5].FKeyCommands = list.keys;
+        if (list.file) {
+            std::string lines = list.keys;
+            for (std::size_t at = 0; (at = lines.find('\r', at)) != std::string::npos; at += 2)
+                lines.insert(at + 1, "\n");
+            WriteFile(commandFile, lines + "\r\n");
+            g_FKeys[5].FKeyType = 5;
+            g_FKeys[5].FKeyFileName = commandFile;
+        } else {
+            g_FKeys[5].FKeyType = 4;
+            g_FKeys[5].FKeyCommands = list.keys;
+        }
         PressKey(dlg_->item(IDC_TREE), Qt::Key_F5);
         if (list.changesX) ui::prompter().scriptAnswer(ui::Answer::Ok);
         Click(page, IDC_POSLIST_NEXT);
