@@ -202,6 +202,15 @@ class UnitGateE2e : public ProgramOnSim {
         Click(Move(), IDC_MOVE_ABSOLUTE);
     }
 
+    // The Position List runs its rows once, each when Next is pressed.
+    static void StepThroughOneLoop() {
+        PositionListOptions stepping;
+        stepping.Loops = 1;
+        stepping.WaitForKey = 1;
+        static_cast<PositionListOptions&>(g_PositionListSettings) = stepping;
+        g_PositionListPage.ShowSettings();
+    }
+
     static const std::vector<ui::MessageRequest>& Boxes() { return ui::prompter().messages(); }
     static std::string LastBox() { return Boxes().empty() ? std::string() : Boxes().back().text; }
 };
@@ -537,11 +546,7 @@ TEST_F(UnitGateE2e, AListRunAsksAgainBeforeEachRow) {
     dlg_->SelectNode(kNodePositionList);
     ui::Page& list = *g_PositionListPage.Window();
     for (int row = 0; row < 3; ++row) g_PositionListPage.SetPositionRow(0, -1, 1, 0.2 * (row + 1), 0, 0, 0);
-    PositionListOptions stepping;
-    stepping.Loops = 1;
-    stepping.WaitForKey = 1;
-    static_cast<PositionListOptions&>(g_PositionListSettings) = stepping;
-    g_PositionListPage.ShowSettings();
+    StepThroughOneLoop();
     Sim().clearJournal();
     Click(list, IDC_POSLIST_START);
     ASSERT_TRUE(list.isChecked(IDC_POSLIST_START));
@@ -592,11 +597,7 @@ TEST_F(UnitGateE2e, AFunctionKeysUnreadRepliesAreNeverTheListRunsAnswers) {
         dlg_->SelectNode(kNodePositionList);
         ui::Page& page = *g_PositionListPage.Window();
         g_PositionListPage.ReplaceRows({ListFileRow{1, {200, 0, 0, 0}}, ListFileRow{1, {400, 0, 0, 0}}});
-        PositionListOptions stepping;
-        stepping.Loops = 1;
-        stepping.WaitForKey = 1;
-        static_cast<PositionListOptions&>(g_PositionListSettings) = stepping;
-        g_PositionListPage.ShowSettings();
+        StepThroughOneLoop();
         Sim().clearJournal();
         const std::size_t boxes = Boxes().size();
         Click(page, IDC_POSLIST_START);
@@ -645,11 +646,7 @@ TEST_F(UnitGateE2e, ACommandListWaitsUntilTheMoveTheGateLetThroughHasGoneOut) {
     dlg_->SelectNode(kNodePositionList);
     ui::Page& list = *g_PositionListPage.Window();
     g_PositionListPage.SetPositionRow(0, -1, 1, 0.2, 0, 0, 0);
-    PositionListOptions stepping;
-    stepping.Loops = 1;
-    stepping.WaitForKey = 1;
-    static_cast<PositionListOptions&>(g_PositionListSettings) = stepping;
-    g_PositionListPage.ShowSettings();
+    StepThroughOneLoop();
     g_FKeys[5].FKeyType = 4;
     g_FKeys[5].FKeyCommands = "!dim x 1";
     Click(list, IDC_POSLIST_START);
