@@ -4,10 +4,12 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cctype>
 #include <cstdio>
 #include <cstring>
 #include <map>
+#include <thread>
 #include <vector>
 
 #include "number_text.h"
@@ -200,6 +202,7 @@ int Exchange::write(std::string_view text) {
         return MORVA_ERR_SEND;
     }
     s_.noteCommand(text);
+    wrote_ = true;
     return MORVA_OK;
 }
 
@@ -319,8 +322,8 @@ std::string Exchange::popLine(std::size_t at) {
     }
     if (isSyncReply(line)) {
         if (s_.syncRepliesOwed_ > 0) --s_.syncRepliesOwed_;
-    } else if (!isStatusLine(line) && s_.repliesOwed_ > 0) {
-        --s_.repliesOwed_;
+    } else if (!isStatusLine(line)) {
+        s_.takeOwed();
     }
     return line;
 }
@@ -374,9 +377,16 @@ int Exchange::readLine(std::string* line, long long timeoutMs, Take take) {
 
 int Exchange::takeOwedReplies(long long waitMs) {
     if (s_.repliesOwed_ + s_.syncRepliesOwed_ == 0) return MORVA_OK;
-    // Replies owed to commands nobody reads (a command list sent without reading, a reply
-    // a caller left): they come first, and go, before this question is asked.
     const steady::Deadline deadline(std::max(0LL, waitMs));
+    // Replies owed to another caller's commands are that caller's to read (the further
+    // lines of its reply, read in calls of their own): before anything of this call went
+    // out, it waits for them to be taken, up to its time.
+    while (!wrote_ && s_.othersOwed() > 0 && !deadline.expired()) {
+        if (const int r = s_.yieldGate(generation_, deadline); r != MORVA_OK) return r;
+    }
+    // Replies owed to commands nobody reads (a command list sent without reading, lines its
+    // caller left when it asked anew, lines their caller did not come for): they come first,
+    // and go, before this question is asked.
     while (s_.repliesOwed_ + s_.syncRepliesOwed_ > 0) {
         std::string line;
         const int r = nextLine(line, deadline, Take::Reply);
@@ -399,7 +409,7 @@ int Exchange::resync() {
         // The foreign set knows no question to resynchronise with: drop what is there.
         flush();
         s_.outOfStep_ = false;
-        s_.repliesOwed_ = 0;
+        s_.clearOwed();
         return MORVA_OK;
     }
     if (const int r = write(kSyncQuery); r != 0) return r;
@@ -422,7 +432,7 @@ int Exchange::resync() {
         // A "?statusaxis" reply and nothing behind it for the whole wait: the ones still
         // counted were lost on the way (a restart took them), not late.
         s_.outOfStep_ = false;
-        s_.repliesOwed_ = 0;
+        s_.clearOwed();
         s_.syncRepliesOwed_ = 0;
         return MORVA_OK;
     }
@@ -560,7 +570,7 @@ void Session::noteCommand(std::string_view text) {
     const CommandsAsked asked = readCommands(text, defining_);
     syncRepliesOwed_ += asked.syncQueries;
     // The foreign set's replies are not counted: its lines are dropped instead.
-    if (!quira_) repliesOwed_ += asked.replies;
+    if (!quira_) noteOwed(asked.replies);
     // Lines of a reply nobody can count may still come after it was read: the next command
     // proves the session in step first.
     if (asked.openEnded && !quira_) outOfStep_ = true;
@@ -588,6 +598,7 @@ bool Session::acquire(std::uint64_t generation) {
     gateFree_.wait(lock, [&] { return !busy_ || abortGeneration_.load() != generation; });
     if (busy_) return false;
     busy_ = true;
+    ++turns_;
     return true;
 }
 
@@ -597,6 +608,50 @@ void Session::release() {
         busy_ = false;
     }
     gateFree_.notify_all();
+}
+
+int Session::yieldGate(std::uint64_t generation, const steady::Deadline& deadline) {
+    std::unique_lock lock(gateMutex_);
+    const std::uint64_t turns = turns_;
+    busy_ = false;
+    gateFree_.notify_all();
+    const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(deadline.remainingMs());
+    gateFree_.wait_until(lock, until, [&] {
+        return (turns_ != turns && !busy_) || abortGeneration_.load() != generation;
+    });
+    // The call goes on holding the gate, whatever ended the wait.
+    gateFree_.wait(lock, [&] { return !busy_; });
+    busy_ = true;
+    return abortGeneration_.load() != generation ? MORVA_ERR_ABORTED : MORVA_OK;
+}
+
+void Session::noteOwed(int lines) {
+    if (lines <= 0) return;
+    repliesOwed_ += lines;
+    const std::thread::id caller = std::this_thread::get_id();
+    if (!owedTo_.empty() && owedTo_.back().caller == caller) {
+        owedTo_.back().lines += lines;
+    } else {
+        owedTo_.push_back({caller, lines});
+    }
+}
+
+void Session::takeOwed() {
+    if (owedTo_.empty()) return;
+    --repliesOwed_;
+    if (--owedTo_.front().lines == 0) owedTo_.pop_front();
+}
+
+void Session::clearOwed() {
+    repliesOwed_ = 0;
+    owedTo_.clear();
+}
+
+int Session::othersOwed() const {
+    const std::thread::id caller = std::this_thread::get_id();
+    int lines = 0;
+    for (const Owed& owed : owedTo_) lines += owed.caller == caller ? 0 : owed.lines;
+    return lines;
 }
 
 std::shared_ptr<Link> Session::currentLink() {
@@ -715,7 +770,7 @@ int Session::disconnect() {
     partial_.clear();
     outOfStep_ = false;
     syncRepliesOwed_ = 0;
-    repliesOwed_ = 0;
+    clearOwed();
     defining_ = false;
     quira_ = false;
     bootLoaderLink_ = false;

@@ -11,7 +11,10 @@
 // the order it was asked, so every command that asks for a reply owes one, and a question
 // is asked only when nothing is owed: the replies owed to commands nobody read (a command
 // list sent without reading, the terminal's lines) are taken and dropped first, within the
-// question's time. A reply that did not come in time (a time-out or an abort after a
+// question's time. Lines owed to another thread's commands are that thread's to read (the
+// further lines of a reply, read in calls of their own): a question of another thread
+// first lets it take them, waiting without the gate up to the question's time, and drops
+// only what is left then. A reply that did not come in time (a time-out or an abort after a
 // command was sent, a reply owed that did not come) may still come later, in front of the
 // replies to whatever is asked next. The session then counts as out of step, and the next
 // call that sends a command first resynchronises: it asks "?statusaxis", whose reply
@@ -59,6 +62,7 @@
 #include <mutex>
 #include <string>
 #include <string_view>
+#include <thread>
 
 #include "link.h"
 #include "morva_exports.h"
@@ -145,6 +149,8 @@ class Exchange {
     bool sent_ = false;
     // A byte arrived since the last command that expects replies went out.
     bool heard_ = false;
+    // Something went out in this exchange.
+    bool wrote_ = false;
 };
 
 class Session {
@@ -225,6 +231,15 @@ class Session {
 
     bool acquire(std::uint64_t generation);
     void release();
+    // Lets the calls that wait for the gate go first, until another call has had it or the
+    // deadline passed, and takes it again: 0, or 4009 when aborted meanwhile.
+    int yieldGate(std::uint64_t generation, const steady::Deadline& deadline);
+    // Reply lines the calling thread's command asks for; one that came; none still owed.
+    void noteOwed(int lines);
+    void takeOwed();
+    void clearOwed();
+    // The reply lines owed to other threads' commands.
+    int othersOwed() const;
     std::shared_ptr<Link> currentLink();
     void dropLink();
     int probeController(Exchange& x);
@@ -283,9 +298,17 @@ class Session {
     bool bootLoaderLink_ = false;
     // "?statusaxis" sent whose reply has not been taken yet.
     int syncRepliesOwed_ = 0;
-    // Reply lines other commands asked for that have not been taken yet (an estimate on
-    // the safe side: lines beyond it do not make it negative).
+    // Reply lines other commands asked for that have not been taken yet (lines beyond it
+    // do not make it negative), and the threads whose calls sent those commands, in order:
+    // the controller answers in the order it was asked.
     int repliesOwed_ = 0;
+    struct Owed {
+        std::thread::id caller;
+        int lines;
+    };
+    std::deque<Owed> owedTo_;
+    // Calls that have taken the gate.
+    std::uint64_t turns_ = 0;
     // A macro definition was begun ("mstart n") and not ended: the controller stores the
     // lines it gets and answers none.
     bool defining_ = false;

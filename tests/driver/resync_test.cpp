@@ -370,6 +370,28 @@ TEST_F(Resync, RepliesNobodyReadsAreDroppedBeforeTheNextQuestion) {
     EXPECT_STREQ(line, "u");
 }
 
+// A caller reads the further lines of its reply in calls of its own; a question another
+// thread asks in between waits for them to be taken, and gets its own answer.
+TEST_F(Resync, FurtherLinesOwedToAnotherCallerAreLeftToIt) {
+    for (const int pauseMs : {0, 20, 100}) {
+        SCOPED_TRACE(pauseMs);
+        EXPECT_EQ(ask("?echo a\r?echo b\r?echo c\r"), "a");
+        std::string other;
+        std::thread asker([this, &other] { other = ask("?echo q\r", 1000); });
+        std::this_thread::sleep_for(std::chrono::milliseconds(pauseMs));
+        EXPECT_EQ(ask(nullptr, 1000), "b");
+        EXPECT_EQ(ask(nullptr, 1000), "c");
+        asker.join();
+        EXPECT_EQ(other, "q");
+    }
+    // Lines their caller does not come for are dropped once the question's time is over.
+    EXPECT_EQ(ask("?echo d\r?echo e\r"), "d");
+    std::string other;
+    std::thread asker([this, &other] { other = ask("?echo r\r", 300); });
+    asker.join();
+    EXPECT_EQ(other, "r");
+}
+
 // A status line is four axis status characters and '.': a reply of that length of other
 // characters is an answer like any other, and a status line no answer.
 TEST_F(Resync, OnlyAxisStatusCharactersMakeAStatusLine) {
