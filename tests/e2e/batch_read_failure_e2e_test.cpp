@@ -98,6 +98,30 @@ class BatchReadFailure : public BatchE2e {
     }
 
   protected:
+    static constexpr const char* kWholeIniRead = "0, Read INI file from MORVA = Successful\n";
+
+    // A READ of the .ini into file with the faults set (none left from before).
+    RunResult ReadIni(TestSim& sim, const std::string& file, const std::vector<std::string>& faults) {
+        sim.Control().clearFaults();
+        for (const std::string& fault : faults) EXPECT_TRUE(sim.Control().addFault(fault)) << fault;
+        WriteFile(file, "stale");
+        return Run({"READ", "127.0.0.1", file}, sim.TcpPort());
+    }
+
+    // A simulator of the profile with the settings made, whose READ without a fault is whole:
+    // the file it writes into controllerFile; none when that READ failed.
+    std::unique_ptr<TestSim> StartReadable(const char* profile, const std::vector<std::string>& settings,
+                                           const std::string& file, std::string& controllerFile) {
+        std::unique_ptr<TestSim> sim = TestSim::Start(SimSetup::Tcp(profile).Faster(8));
+        if (!sim) return nullptr;
+        Prepare(*sim, settings);
+        const RunResult run = ReadIni(*sim, file, {});
+        EXPECT_EQ(run.out, kWholeIniRead);
+        if (run.out != kWholeIniRead) return nullptr;
+        controllerFile = Slurp(file);
+        return sim;
+    }
+
     // Each row whose first question's reply is lost, cut or spoilt on the line: asked again,
     // the READ is whole and writes the file of a READ without a fault (one READ for all the
     // rows); spoilt again, the READ writes no file and names the question. A controller that
@@ -105,19 +129,12 @@ class BatchReadFailure : public BatchE2e {
     // still reads whole.
     void ExpectEveryRowAskedAgain(const RowsOfAController& c) {
         const std::string file = workDir_ + "stage.ini";
-        const std::string whole = "0, Read INI file from MORVA = Successful\n";
-        const std::unique_ptr<TestSim> sim = TestSim::Start(SimSetup::Tcp(c.profile).Faster(8));
+        const std::string whole = kWholeIniRead;
+        std::string controllerFile;
+        const std::unique_ptr<TestSim> sim = StartReadable(c.profile, c.settings, file, controllerFile);
         ASSERT_TRUE(sim);
-        Prepare(*sim, c.settings);
-        const auto read = [&](const std::vector<std::string>& faults) {
-            sim->Control().clearFaults();
-            for (const std::string& fault : faults) EXPECT_TRUE(sim->Control().addFault(fault)) << fault;
-            WriteFile(file, "stale");
-            return Run({"READ", "127.0.0.1", file}, sim->TcpPort());
-        };
-        RunResult run = read({});
-        ASSERT_EQ(run.out, whole);
-        const std::string controllerFile = Slurp(file);
+        const auto read = [&](const std::vector<std::string>& faults) { return ReadIni(*sim, file, faults); };
+        RunResult run;
 
         // A row's first question is its first line, the question asked again its second.
         const auto line = [](const MayBeUnknown& row, int n, const std::string& kind) {
@@ -162,19 +179,12 @@ class BatchReadFailure : public BatchE2e {
     // or a controller that does not know it: the READ writes no file and names the question.
     void ExpectEveryGroupQuestionAskedAgain(const GroupsOfAController& c) {
         const std::string file = workDir_ + "stage.ini";
-        const std::string whole = "0, Read INI file from MORVA = Successful\n";
-        const std::unique_ptr<TestSim> sim = TestSim::Start(SimSetup::Tcp(c.profile).Faster(8));
+        const std::string whole = kWholeIniRead;
+        std::string controllerFile;
+        const std::unique_ptr<TestSim> sim = StartReadable(c.profile, c.settings, file, controllerFile);
         ASSERT_TRUE(sim);
-        Prepare(*sim, c.settings);
-        const auto read = [&](const std::vector<std::string>& faults) {
-            sim->Control().clearFaults();
-            for (const std::string& fault : faults) EXPECT_TRUE(sim->Control().addFault(fault)) << fault;
-            WriteFile(file, "stale");
-            return Run({"READ", "127.0.0.1", file}, sim->TcpPort());
-        };
-        RunResult run = read({});
-        ASSERT_EQ(run.out, whole);
-        const std::string controllerFile = Slurp(file);
+        const auto read = [&](const std::vector<std::string>& faults) { return ReadIni(*sim, file, faults); };
+        RunResult run;
 
         const auto ask = [](const MustBeAnswered& q, int n, const std::string& kind) {
             return std::string(q.match) + "@" + std::to_string(n) + ":" + kind;
