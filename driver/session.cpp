@@ -275,7 +275,7 @@ void Exchange::keepFewStatusLines() {
 }
 
 void Exchange::dropUnasked() {
-    if (s_.bootLoaderLink_ || s_.repliesOwed_ > 0 || s_.syncRepliesOwed_ > 0) return;
+    if (s_.bootLoaderLink_ || s_.owesReplies()) return;
     takeInAvailable();
     auto& lines = s_.lines_;
     if (lines.empty()) return;
@@ -365,7 +365,7 @@ int Exchange::readLine(std::string* line, long long timeoutMs, Take take) {
         if (!sent_) return r;
         s_.outOfStep_ = true;
         s_.log(r == MORVA_ERR_TIMEOUT ? "time-out" : "aborted");
-        if (r == MORVA_ERR_TIMEOUT && s_.repliesOwed_ + s_.syncRepliesOwed_ > 0 && silenceLosesLink())
+        if (r == MORVA_ERR_TIMEOUT && s_.owesReplies() && silenceLosesLink())
             return MORVA_ERR_COMM;
         return r;
     }
@@ -376,7 +376,7 @@ int Exchange::readLine(std::string* line, long long timeoutMs, Take take) {
 }
 
 int Exchange::takeOwedReplies(long long waitMs) {
-    if (s_.repliesOwed_ + s_.syncRepliesOwed_ == 0) return MORVA_OK;
+    if (!s_.owesReplies()) return MORVA_OK;
     const steady::Deadline deadline(std::max(0LL, waitMs));
     // Replies owed to another caller's commands are that caller's to read (the further
     // lines of its reply, read in calls of their own): before anything of this call went
@@ -387,7 +387,7 @@ int Exchange::takeOwedReplies(long long waitMs) {
     // Replies owed to commands nobody reads (a command list sent without reading, lines its
     // caller left when it asked anew, lines their caller did not come for): they come first,
     // and go, before this question is asked.
-    while (s_.repliesOwed_ + s_.syncRepliesOwed_ > 0) {
+    while (s_.owesReplies()) {
         std::string line;
         const int r = nextLine(line, deadline, Take::Reply);
         if (r == MORVA_ERR_TIMEOUT) {
@@ -615,7 +615,7 @@ int Session::yieldGate(std::uint64_t generation, const steady::Deadline& deadlin
     const std::uint64_t turns = turns_;
     busy_ = false;
     gateFree_.notify_all();
-    const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(deadline.remainingMs());
+    const auto until = steady::Clock::now() + std::chrono::milliseconds(deadline.remainingMs());
     gateFree_.wait_until(lock, until, [&] {
         return (turns_ != turns && !busy_) || abortGeneration_.load() != generation;
     });
@@ -627,7 +627,6 @@ int Session::yieldGate(std::uint64_t generation, const steady::Deadline& deadlin
 
 void Session::noteOwed(int lines) {
     if (lines <= 0) return;
-    repliesOwed_ += lines;
     const std::thread::id caller = std::this_thread::get_id();
     if (!owedTo_.empty() && owedTo_.back().caller == caller) {
         owedTo_.back().lines += lines;
@@ -638,12 +637,10 @@ void Session::noteOwed(int lines) {
 
 void Session::takeOwed() {
     if (owedTo_.empty()) return;
-    --repliesOwed_;
     if (--owedTo_.front().lines == 0) owedTo_.pop_front();
 }
 
 void Session::clearOwed() {
-    repliesOwed_ = 0;
     owedTo_.clear();
 }
 
@@ -847,7 +844,7 @@ int Session::flush() {
         x.flush();
         // A reply still on its way (its call gave up, or it was sent to be read later and
         // nobody will) would come in front of the next command's: that command resynchronises.
-        if (repliesOwed_ > 0) {
+        if (!owedTo_.empty()) {
             log("flushed with replies still to come");
             outOfStep_ = true;
         }

@@ -240,6 +240,8 @@ class Session {
     void clearOwed();
     // The reply lines owed to other threads' commands.
     int othersOwed() const;
+    // Some command's reply, or a "?statusaxis" reply, has not been taken yet.
+    bool owesReplies() const { return !owedTo_.empty() || syncRepliesOwed_ > 0; }
     std::shared_ptr<Link> currentLink();
     void dropLink();
     int probeController(Exchange& x);
@@ -298,10 +300,9 @@ class Session {
     bool bootLoaderLink_ = false;
     // "?statusaxis" sent whose reply has not been taken yet.
     int syncRepliesOwed_ = 0;
-    // Reply lines other commands asked for that have not been taken yet (lines beyond it
-    // do not make it negative), and the threads whose calls sent those commands, in order:
-    // the controller answers in the order it was asked.
-    int repliesOwed_ = 0;
+    // Reply lines other commands asked for that have not been taken yet (lines beyond them
+    // take nothing), by the threads whose calls sent those commands, in order: the
+    // controller answers in the order it was asked.
     struct Owed {
         std::thread::id caller;
         int lines;

@@ -14,17 +14,6 @@
 
 namespace {
 
-std::vector<std::string> Words(const std::string& reply) {
-    std::vector<std::string> words;
-    std::size_t at = 0;
-    while ((at = reply.find_first_not_of(" \t\r\n", at)) != std::string::npos) {
-        const std::size_t end = std::min(reply.find_first_of(" \t\r\n", at), reply.size());
-        words.push_back(reply.substr(at, end - at));
-        at = end;
-    }
-    return words;
-}
-
 // The whole word is one value of the type as the reply patterns read one. A whole or
 // hexadecimal number too large for them is one too: the key's range names it.
 bool WordOfType(KeyType type, const std::string& word) {
@@ -56,7 +45,7 @@ std::optional<int> TakeEtsMode(const std::string& reply, FileRefusal& refusal) {
     int mode = 0;
     if (!scan.Int(mode)) {
         // An integer too large for the pattern is a mode beyond the file's range as well.
-        if (scan.Spoiled()) refusal = CheckIniField(EtsFields(), "Mode", Words(reply).front(), "[ETS]");
+        if (scan.Spoiled()) refusal = CheckIniField(EtsFields(), "Mode", LineWords(reply).front(), "[ETS]");
         return std::nullopt;
     }
     refusal = CheckIniField(EtsFields(), "Mode", std::to_string(mode), "[ETS]");
@@ -93,7 +82,7 @@ std::optional<int> TakeEtsSlotInt(EtsSection section, const std::string& key, in
 
 std::optional<std::vector<double>> TakeTempCompWords(const CorKey& key, const std::string& reply, int first,
                                                      int count, FileRefusal& refusal, unsigned checked) {
-    const std::vector<std::string> words = Words(reply);
+    const std::vector<std::string> words = LineWords(reply);
     if (static_cast<int>(words.size()) != count) return std::nullopt;
     for (const std::string& word : words) {
         if (!WordOfType(key.type, word)) return std::nullopt;

@@ -1,5 +1,6 @@
 #include "sync/reply_patterns.h"
 
+#include <algorithm>
 #include <cctype>
 #include <cerrno>
 #include <climits>
@@ -172,4 +173,16 @@ std::optional<int> BitString(const std::string& reply, std::size_t length) {
         if (reply[i] == '1') mask |= 1 << i;
     }
     return mask;
+}
+
+std::vector<std::string> LineWords(const std::string& line) {
+    const std::string text = line.substr(0, line.find_first_of("\r\n"));
+    std::vector<std::string> words;
+    std::size_t at = 0;
+    while ((at = text.find_first_not_of(" \t", at)) != std::string::npos) {
+        const std::size_t end = std::min(text.find_first_of(" \t", at), text.size());
+        words.push_back(text.substr(at, end - at));
+        at = end;
+    }
+    return words;
 }

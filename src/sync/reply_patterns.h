@@ -10,6 +10,7 @@
 #include <cstddef>
 #include <optional>
 #include <string>
+#include <vector>
 
 // A reply read item after item, the one rule behind the patterns below. The reply must
 // outlive the scan.
@@ -65,3 +66,7 @@ int IntList(const std::string& reply, std::array<int, 4>& values);
 // The first length characters as bits (character i '1' sets bit i); nothing when the
 // reply is shorter or one of them is neither '0' nor '1'.
 std::optional<int> BitString(const std::string& reply, std::size_t length);
+
+// The words of a reply or command line, split at blanks and tabs; the line ends at its first
+// CR or LF.
+std::vector<std::string> LineWords(const std::string& line);

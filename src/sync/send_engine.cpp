@@ -20,6 +20,7 @@
 #include "link/read_failure.h"
 #include "pages/axis/axis_units.h"
 #include "sync/controller_queries.h"
+#include "sync/reply_patterns.h"
 #include "sync/load_save_page.h"
 #include "sync/parameter_send.h"
 #include "sync/store_steps.h"
@@ -96,22 +97,6 @@ namespace {
 constexpr int kReadBackReplyChars = 128;
 constexpr int kReadBackTimeoutMs = 250;
 
-// The words of a line, split at blanks and tabs; the line ends at its first CR or LF.
-std::vector<std::string> Words(const std::string& text) {
-    std::vector<std::string> words;
-    std::string word;
-    for (const char c : text.substr(0, text.find_first_of("\r\n"))) {
-        if (c == ' ' || c == '\t') {
-            if (!word.empty()) words.push_back(std::move(word));
-            word.clear();
-        } else {
-            word += c;
-        }
-    }
-    if (!word.empty()) words.push_back(std::move(word));
-    return words;
-}
-
 bool IsAxisLetter(const std::string& word) {
     return word.size() == 1 && std::strchr("xyzaXYZA", word[0]) != nullptr;
 }
@@ -161,7 +146,7 @@ std::optional<bool> AskReadBack(const std::string& question, const std::vector<s
                                 std::size_t first, bool shapeKnown, bool listOverAxes = false) {
     std::string reply;
     if (AskController(question, reply, kReadBackReplyChars, kReadBackTimeoutMs) != 0) return std::nullopt;
-    const std::vector<std::string> all = Words(reply);
+    const std::vector<std::string> all = LineWords(reply);
     if (shapeKnown && all.size() < first + values.size()) {
         // Too few words for the question's answer: no answer to it.
         ReplyNotAnAnswer();
@@ -186,7 +171,7 @@ std::optional<bool> AskReadBack(const std::string& question, const std::vector<s
 }  // namespace
 
 ReadBack SettingReadBack(const std::string& command) {
-    const std::vector<std::string> words = Words(command);
+    const std::vector<std::string> words = LineWords(command);
     if (words.empty() || words[0].size() < 2 || words[0][0] != '!') return {};
     std::string question = "?" + words[0].substr(1);
     std::size_t from = 1;
