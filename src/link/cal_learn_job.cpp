@@ -17,6 +17,7 @@
 #include "platform/ui/dialog.h"
 #include "platform/ui/messages.h"
 #include "platform/ui/ui_thread.h"
+#include "sync/reply_patterns.h"
 
 CalLearnJob g_CalLearnJob;
 CalLearnSamples g_CalLearnSamples;
@@ -70,7 +71,9 @@ void Command(const std::string& command) {
 }
 
 bool LeadingInt(const std::string& reply, int& value) {
-    return std::sscanf(reply.c_str(), "%d", &value) == 1;
+    const std::optional<int> read = OneInt(reply);
+    if (read) value = *read;
+    return read.has_value();
 }
 
 // Control writes of the job, carried out on the user-interface thread while the window
@@ -318,8 +321,10 @@ std::string MoveOffCommand(UnitSend& send, int axis) {
 
 bool QueryNumber(const char* format, int axis, double& value) {
     std::string reply;
-    return Exchange(Format(format, kLower[axis]), reply, kPositionTimeoutMs) &&
-           std::sscanf(reply.c_str(), "%lf", &value) == 1;
+    if (!Exchange(Format(format, kLower[axis]), reply, kPositionTimeoutMs)) return false;
+    const std::optional<double> read = OneNumber(reply);
+    if (read) value = *read;
+    return read.has_value();
 }
 
 bool QueryCount(const char* format, int axis, int& value) {
@@ -375,7 +380,7 @@ std::array<int, 4> ReadEncoderAmplitudes() {
     std::string reply;
     if (!Exchange("nn\r?encamp\r", reply, kSetupTimeoutMs)) Exchange("nn\r?encamp\r", reply, kSetupTimeoutMs);
     std::array<int, 4> amplitudes{};
-    std::sscanf(reply.c_str(), "%d %d %d %d", &amplitudes[0], &amplitudes[1], &amplitudes[2], &amplitudes[3]);
+    if (IntList(reply, amplitudes) == 0) amplitudes = {};
     return amplitudes;
 }
 

@@ -15,6 +15,7 @@
 #include "platform/ui/prompter.h"
 #include "platform/ui/ui_thread.h"
 #include "sync/error_texts.h"
+#include "sync/reply_patterns.h"
 #include "texts/text_tables.h"
 
 std::atomic<int> g_CalRmDoneAxes{0};
@@ -80,9 +81,7 @@ void EnsureAutoStatusForRangeMeasure() {
     char reply[128] = {};
     if (g_Driver->TVQ_SendString("?autostatus\r", reply, 127, 1, kReplyTimeoutMs) != 0 || reply[0] == '\0')
         return;
-    int first = 0;
-    int second = 0;
-    if (std::sscanf(reply, "%d %d", &first, &second) == 1 && first == 0) g_Driver->TVQ_SetAutoStatus(1);
+    if (OneInt(reply) == 0) g_Driver->TVQ_SetAutoStatus(1);
 }
 
 bool JoystickOff() {

@@ -126,11 +126,10 @@ bool RunMoves(CMorvaThread& worker, int mask) {
 bool ReadTravel() {
     CorrAcquisitionRecord& c = CorrAcquisition;
     std::string reply;
-    double lo = 0;
-    double hi = 0;
-    if (!Ask(FormatText("?lim %c\r", kAxisLetters[c.Axis]), reply, kReplySize, kShortMs) ||
-        std::sscanf(reply.c_str(), "%lf %lf", &lo, &hi) != 2)
-        return false;
+    if (!Ask(FormatText("?lim %c\r", kAxisLetters[c.Axis]), reply, kReplySize, kShortMs)) return false;
+    const auto limits = TwoNumbers(reply);
+    if (!limits) return false;
+    const auto [lo, hi] = *limits;
     const std::optional<double> scale = UnitsPerMillimetre(c.Axis);
     if (!scale) return false;
     const double range = (hi - lo) / *scale;
@@ -145,7 +144,7 @@ bool ReadStatus() {
     CorrAcquisitionRecord& c = CorrAcquisition;
     std::string reply;
     if (!Ask(FormatText("?corrst %c\r", kAxisLetters[c.Axis]), reply, kReplySize, kShortMs)) return false;
-    const auto status = StrictInt(reply);
+    const auto status = OneInt(reply);
     if (!status) return false;
     c.CorrStatus = *status;
     if (c.NewCorrection != 0 && (*status & kCorrActive) != 0) return false;
@@ -174,7 +173,7 @@ bool BackUpTable(CMorvaThread& worker) {
     if ((g_ControllerType & kWorkbayFamily) != 0 ||
         (g_FirmwareVersion >= 1.725999 && (g_ControllerType & kCapCorrSaveSlotFamily) == 0)) {
         const auto slot =
-            Ask(FormatText("?corrsave %c\r", letter), reply, 31, kPointMs) ? StrictInt(reply) : std::nullopt;
+            Ask(FormatText("?corrsave %c\r", letter), reply, 31, kPointMs) ? OneInt(reply) : std::nullopt;
         if (slot && *slot >= 0 && *slot <= 3) {
             out.line(FormatText("EtsNumber=%d", *slot));
             out.line("EtsStageSN=" + std::string(g_EtsImage.Header[*slot].StageSN.c_str()));

@@ -18,6 +18,7 @@
 #include "link/worker_tasks.h"
 #include "pages/tools/meander_page.h"
 #include "platform/clock.h"
+#include "sync/reply_patterns.h"
 
 namespace {
 
@@ -141,7 +142,7 @@ bool MeanderRun::ReadDisplayFlags() {
     }
     char reply[80] = {};
     if (g_Driver->TVQ_SendString("?encpos -1\r", reply, 79, 1, kQueryTimeoutMs) != 0) return false;
-    const int read = std::sscanf(reply, "%d %d %d %d", &flags_[0], &flags_[1], &flags_[2], &flags_[3]);
+    const int read = IntList(reply, flags_, 4);
     if (read < 1) return false;
     for (int i = 0; i < read; ++i) {
         if (flags_[i] != 0 && flags_[i] != 1) return false;

@@ -64,8 +64,8 @@ void ReadOneInt(const std::string& reply, int& out) {
     if (const auto v = OneInt(reply)) out = *v;
 }
 
-bool ReadFirstDouble(const std::string& reply, double& out) {
-    const auto v = FirstNumber(reply);
+// The number a reply's pattern took, into out.
+bool TakeNumber(const std::optional<double>& v, double& out) {
     if (v) out = *v;
     return v.has_value();
 }
@@ -77,11 +77,9 @@ void SaveSettings(int axis) {
     const char c = kAxisLetters[axis];
     ReadOneInt(Ask("?resolution\r", kQueryTimeoutMs), s.Resolution);
     ReadOneInt(Ask(FormatText("?corr %c\r", c), kQueryTimeoutMs), s.Corr);
-    double ff[2] = {};
-    if (std::sscanf(Ask(FormatText("?ctrff %c\r", c), kQueryTimeoutMs).c_str(), "%lf %lf", &ff[0], &ff[1]) ==
-        2) {
-        s.CtrFF[0] = ff[0];
-        s.CtrFF[1] = ff[1];
+    if (const auto ff = TwoNumbers(Ask(FormatText("?ctrff %c\r", c), kQueryTimeoutMs))) {
+        s.CtrFF[0] = (*ff)[0];
+        s.CtrFF[1] = (*ff)[1];
     }
     ReadOneInt(Ask(FormatText("?ctrd %c\r", c), kQueryTimeoutMs), s.CtrD);
     ReadOneInt(Ask("?ctrt\r", kQueryTimeoutMs), s.CtrT);
@@ -97,8 +95,7 @@ void SaveSettings(int axis) {
     const std::string query = FormatText("?pitchcomp %c\r", c);
     if (WorkerExchange(query.c_str(), reply, kReplySize, kQueryTimeoutMs) != 0) return;
     double* v = s.PitchCompValues;
-    const int n = std::sscanf(reply, "%lf %lf %lf %lf %lf", &v[0], &v[1], &v[2], &v[3], &v[4]);
-    s.PitchCompCount = n > 0 ? n : 0;
+    s.PitchCompCount = NumberList(reply, v, 5);
 }
 
 void RestoreSettings(int axis) {
@@ -155,17 +152,15 @@ int SavePitchCompParams(CMorvaThread& worker, int save, int axis) {
 int PreparePitchCompXY(CMorvaThread& worker) {
     if (!Usable(worker)) return 0;
     g_Driver->TVQ_FlushBuffer(0);
-    int encX = 0;
-    int encY = 0;
-    const std::string x = Ask("nn\r?enc x\r", kQueryTimeoutMs, 63);
-    if (x.empty() || std::sscanf(x.c_str(), "%d", &encX) != 1 || !Usable(worker)) return 0;
-    const std::string y = Ask("?enc y\r", kQueryTimeoutMs, 63);
-    if (y.empty() || std::sscanf(y.c_str(), "%d", &encY) != 1 || !Usable(worker)) return 0;
+    const std::optional<int> encX = OneInt(Ask("nn\r?enc x\r", kQueryTimeoutMs, 63));
+    if (!encX || !Usable(worker)) return 0;
+    const std::optional<int> encY = OneInt(Ask("?enc y\r", kQueryTimeoutMs, 63));
+    if (!encY || !Usable(worker)) return 0;
     const std::string limits = Ask("?statuslimit\r", kQueryTimeoutMs, 63);
     if (limits.size() < 12 || !Usable(worker)) return 0;
     int calMask = 0;
-    if (limits[0] != 'A' || encX == 0) calMask |= 1;
-    if (limits[1] != 'A' || encY == 0) calMask |= 2;
+    if (limits[0] != 'A' || *encX == 0) calMask |= 1;
+    if (limits[1] != 'A' || *encY == 0) calMask |= 2;
     if (calMask != 0 && g_Driver->TVQ_CalibrateEx(calMask) != 0) return 0;
     if (!Usable(worker)) return 0;
     int rmMask = calMask;
@@ -392,19 +387,17 @@ bool PitchMeasurement::Settings() {
 
 bool PitchMeasurement::Calibrate() {
     if (!LongCommand(FormatText("!cal %c\r", c_))) return false;
-    if (!ReadFirstDouble(Ask(FormatText("?pos %c\r", c_), kSettingTimeoutMs), calPos_)) code_ = -1;
-    int closedLoop = 0;
-    const std::string status = Ask(FormatText("?ctrstatus %c\r", c_), kSettingTimeoutMs);
-    if (std::sscanf(status.c_str(), "%d", &closedLoop) != 1 || closedLoop == 0) code_ = -1;
-    int encoder = 0;
-    const std::string enc = Ask(FormatText("?enc %c\r", c_), kSettingTimeoutMs);
-    if (std::sscanf(enc.c_str(), "%d", &encoder) != 1 || encoder == 0) code_ = -1;
+    if (!TakeNumber(OneNumber(Ask(FormatText("?pos %c\r", c_), kSettingTimeoutMs)), calPos_)) code_ = -1;
+    const std::optional<int> closedLoop = OneInt(Ask(FormatText("?ctrstatus %c\r", c_), kSettingTimeoutMs));
+    if (!closedLoop || *closedLoop == 0) code_ = -1;
+    const std::optional<int> encoder = OneInt(Ask(FormatText("?enc %c\r", c_), kSettingTimeoutMs));
+    if (!encoder || *encoder == 0) code_ = -1;
     return !Stopped() && code_ == 0;
 }
 
 bool PitchMeasurement::RangeMeasure() {
     if (!LongCommand(FormatText("!rm %c\r", c_))) return false;
-    if (ReadFirstDouble(Ask(FormatText("?pos %c\r", c_), kSettingTimeoutMs), rangeEnd_))
+    if (TakeNumber(OneNumber(Ask(FormatText("?pos %c\r", c_), kSettingTimeoutMs)), rangeEnd_))
         length_ = rangeEnd_ - calPos_;
     else
         code_ = -1;
@@ -421,13 +414,13 @@ std::array<double, 3> PitchMeasurement::DifferenceReadings(const std::array<doub
         RunMove(FormatText("!moa %c %.4lf\r", c_, at[i]).c_str(), line, kLongMoveTimeoutMs);
         steady::sleepMs(100);
         double first = 0;
-        if (!ReadFirstDouble(Ask(FormatText("?ctrdiff %c\r", c_), kSettingTimeoutMs), first)) {
+        if (!TakeNumber(AtLeastOneNumber(Ask(FormatText("?ctrdiff %c\r", c_), kSettingTimeoutMs)), first)) {
             code_ = -1;
             continue;
         }
         steady::sleepMs(10);
         double second = 0;
-        d[i] = ReadFirstDouble(Ask(FormatText("?ctrdiff %c\r", c_), kSettingTimeoutMs), second)
+        d[i] = TakeNumber(AtLeastOneNumber(Ask(FormatText("?ctrdiff %c\r", c_), kSettingTimeoutMs)), second)
                    ? (first + second) / 2
                    : first;
     }
@@ -460,13 +453,13 @@ bool PitchMeasurement::SampleStep(double base, int step, double slope,
         RunMove(FormatText("!moa %c %.4lf\r", c_, target).c_str(), line, kSampleMoveTimeoutMs);
         if (step < 0 || j > 1) continue;
         double first = 0;
-        if (!ReadFirstDouble(Ask(FormatText("?pos %c\r?pos %c\r", c_, c_), kSettingTimeoutMs), first)) {
+        if (!TakeNumber(OneNumber(Ask(FormatText("?pos %c\r?pos %c\r", c_, c_), kSettingTimeoutMs)), first)) {
             code_ = -1;
             continue;
         }
         double second = 0;
         const double v =
-            ReadFirstDouble(Ask(std::string(), kSettingTimeoutMs), second) ? (first + second) / 2 : first;
+            TakeNumber(OneNumber(Ask(std::string(), kSettingTimeoutMs)), second) ? (first + second) / 2 : first;
         // The commanded position as the controller took it, at four decimals.
         const double dev = v - std::strtod(FormatText("%.4lf", target).c_str(), nullptr);
         if (j == 1) samples[k] = dev;

@@ -19,6 +19,7 @@
 #include "pages/tools/position_list_page.h"
 #include "platform/clock.h"
 #include "sync/error_texts.h"
+#include "sync/reply_patterns.h"
 
 namespace {
 
@@ -93,7 +94,7 @@ int PollListHdiKeys(CMorvaThread& w, int& previous) {
     char reply[16] = {};
     if (!ReadRunInput(w, "key\r", reply, kKeyTimeoutMs, kHdiKeyError, kCaption)) return kRunStop;
     int keys[4] = {};
-    if (std::sscanf(reply, "%d %d %d %d", &keys[0], &keys[1], &keys[2], &keys[3]) != 4) {
+    if (IntList(reply, keys, 4) != 4) {
         ReportRunInputError(w, kHdiKeyError, 0, kCaption);
         return kRunStop;
     }

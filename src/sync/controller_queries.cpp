@@ -137,15 +137,9 @@ int QueryBitString(const char* command, int* mask) {
     *mask = 0;
     std::string reply;
     if (AskController(command, reply, 32, 150) != 0) return 0;
-    char word[32] = {};
-    int extra = 0;
-    if (std::sscanf(reply.c_str(), "%31s %d", word, &extra) != 1) return Judged(false, 0);
-    int bits = 0;
-    for (int i = 0; i < 16; ++i) {
-        if (word[i] != '0' && word[i] != '1') return Judged(false, 0);
-        if (word[i] == '1') bits |= 1 << i;
-    }
-    *mask = bits;
+    const std::optional<int> bits = BitString(reply, 16);
+    if (!bits) return Judged(false, 0);
+    *mask = *bits;
     return 1;
 }
 
@@ -153,8 +147,7 @@ int QueryDoubles(int n, const char* command, std::array<double, 4>& values) {
     for (int i = 0; i < n; ++i) values[static_cast<std::size_t>(i)] = 0.0;
     std::string reply;
     if (AskController(command, reply, 128, 150) != 0) return 0;
-    const int read =
-        std::sscanf(reply.c_str(), "%lf %lf %lf %lf", &values[0], &values[1], &values[2], &values[3]);
+    const int read = NumberList(reply, values);
     return Judged(read == n, read == n ? n : 0);
 }
 

@@ -69,13 +69,6 @@ char Upper(int axis) {
     return "XYZA"[axis & 3];
 }
 
-// Numbers of a reply: how many of up to five came ("%lf" each, as the reply patterns of the
-// controller are read).
-int ScanNumbers(const std::string& reply, double* values) {
-    return std::sscanf(reply.c_str(), "%lf %lf %lf %lf %lf", &values[0], &values[1], &values[2], &values[3],
-                       &values[4]);
-}
-
 // A number of a reply as an int, held at the ends of the int range.
 int ReplyInt(long value) {
     return static_cast<int>(std::clamp<long>(value, INT_MIN, INT_MAX));
@@ -94,7 +87,7 @@ std::optional<std::vector<double>> AskNumbers(const std::string& command, int n)
     const auto reply = AskEts(command, 512, 250);
     if (!reply) return std::nullopt;
     double values[5] = {};
-    if (ScanNumbers(*reply, values) != n) return std::nullopt;
+    if (NumberList(*reply, values, 5) != n) return std::nullopt;
     return std::vector<double>(values, values + n);
 }
 
@@ -380,7 +373,7 @@ class CorrImport {
     // An exchange whose error number the pass judges; a reply without one is no answer.
     bool Judged(const std::string& command) {
         bool answered = true;
-        const auto error = AskStep(command, 128, 250, FirstInt, &answered);
+        const auto error = AskStep(command, 128, 250, OneInt, &answered);
         if (!error) return Fail(answered ? CorrFailure::Refused : CorrFailure::Reply);
         if (AcceptedError(*error)) return true;
         NoteFailedStep(command, StepFault::Refused, *error);
@@ -594,7 +587,7 @@ namespace {
 // the store ends.
 enum class StoreVerdict { Done, NotDone, Again };
 StoreVerdict JudgeCorrStore(const CorrStore& store, const std::string& reply, bool (*accepted)(long)) {
-    const std::optional<int> error = reply.empty() ? std::nullopt : FirstInt(reply);
+    const std::optional<int> error = reply.empty() ? std::nullopt : OneInt(reply);
     if (error && !accepted(*error)) {
         NoteFailedStep(store.command, StepFault::Refused, *error);
         return StoreVerdict::NotDone;
@@ -745,7 +738,7 @@ CorrFailure SendTempComp(int slot) {
     for (std::string command : CorrTempCompCommands(slot)) {
         command += "?err\r";
         bool answered = true;
-        const auto error = AskStep(command, 256, 250, FirstInt, &answered);
+        const auto error = AskStep(command, 256, 250, OneInt, &answered);
         if (error && *error != 0) NoteFailedStep(command, StepFault::Refused, *error);
         if (what != CorrFailure::None) continue;
         if (!answered) {

@@ -81,7 +81,7 @@ void CompactValues(EtsRead& read, const char* format, double EtsAxisData::*field
 void CompactLockPositions(EtsRead& read) {
     const auto reply = AskEts(read.Command("?etslockpos %d\r"));
     double v[4] = {};
-    const int count = reply ? std::sscanf(reply->c_str(), "%lf %lf %lf %lf", &v[0], &v[1], &v[2], &v[3]) : 0;
+    const int count = reply ? NumberList(*reply, v, 4) : 0;
     if (count < 1) return read.Fail();
     for (int axis = 0; axis < count; ++axis) {
         Axes(read)[axis].LockPos = v[axis];
@@ -174,8 +174,7 @@ void ReadCalLearnPositions(EtsRead& read, const char* format, std::int32_t EtsAx
     for (int axis = 0; axis < 4; ++axis) {
         const auto reply = AskEts(read.AxisCommand(format, axis));
         double v[4] = {};
-        const int count =
-            reply ? std::sscanf(reply->c_str(), "%lf %lf %lf %lf", &v[0], &v[1], &v[2], &v[3]) : 0;
+        const int count = reply ? NumberList(*reply, v, 4) : 0;
         if (count < 1) {
             read.Fail();
             continue;
@@ -192,8 +191,7 @@ void ReadPitchCompensation(EtsRead& read) {
     for (int axis = 0; axis < 4; ++axis) {
         const auto reply = AskEts(read.AxisCommand("?etspitchcomp %c %d\r", axis));
         double v[5] = {};
-        const int count =
-            reply ? std::sscanf(reply->c_str(), "%lf %lf %lf %lf %lf", &v[0], &v[1], &v[2], &v[3], &v[4]) : 0;
+        const int count = reply ? NumberList(*reply, v, 5) : 0;
         if (count < 1) {
             read.Fail();
             continue;

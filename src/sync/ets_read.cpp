@@ -123,7 +123,7 @@ void ReadHeader(EtsRead& read) {
     header.EtsFirmware = 0;
     if (Fw() > 1.396) {
         const auto reply = AskEts(read.Command("?etsfirmware %d\r"), 64);
-        const auto firmware = reply ? StrictInt(*reply) : std::nullopt;
+        const auto firmware = reply ? OneInt(*reply) : std::nullopt;
         if (firmware) {
             header.EtsFirmware = *firmware;
         } else {
@@ -273,13 +273,12 @@ void SetWheelFlag(EtsWheelData& wheel, std::uint8_t bit, bool on) {
 
 void ReadWheelAxis(EtsRead& read, EtsWheelData& wheel) {
     const auto reply = AskEts(read.Command("?etswaxis %d\r"), 64);
-    char letter = 0;
-    int extra = 0;
-    if (!reply || std::sscanf(reply->c_str(), "%c %d", &letter, &extra) != 1) return read.Fail();
+    const std::optional<char> letter = reply ? OneChar(*reply) : std::nullopt;
+    if (!letter) return read.Fail();
     const char* const letters = "xyza";
     wheel.WheelAxis = 0;
     for (int i = 0; i < 4; ++i) {
-        if (letter == letters[i]) wheel.WheelAxis = static_cast<std::int8_t>(i + 1);
+        if (*letter == letters[i]) wheel.WheelAxis = static_cast<std::int8_t>(i + 1);
     }
 }
 
@@ -377,7 +376,7 @@ void ReadPiezo(EtsRead& read) {
         unsigned v[4] = {};
         const std::string text = reply.value_or("");
         ReplyScan scan(text);
-        const bool two = scan.Hex(v[0]) && scan.Hex(v[1]) && !scan.Hex(v[2]) && !scan.Spoiled();
+        const bool two = scan.Hex(v[0]) && scan.Hex(v[1]) && scan.Whole();
         if (!reply || !two) {
             read.Fail();
             continue;
@@ -450,11 +449,9 @@ int ReadModeAndPresence(FileRefusal& refusal, bool& missed, ReadFailure& failure
         refusal = {};
         result = fail(ReadFailure::Of("?etsmode", modeRead, modeReply));
     }
-    if (presenceRead != 0 || reply.size() <= 3)
-        return fail(ReadFailure::Of("?etspresent", presenceRead, reply));
-    for (int slot = 0; slot < 4; ++slot) {
-        if (reply[static_cast<std::size_t>(slot)] == '1') g_EtsPresentMask |= 1 << slot;
-    }
+    const std::optional<int> present = presenceRead == 0 ? BitString(reply, 4) : std::nullopt;
+    if (!present) return fail(ReadFailure::Of("?etspresent", presenceRead, reply));
+    g_EtsPresentMask |= *present;
     return result;
 }
 

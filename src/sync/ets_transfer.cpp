@@ -63,7 +63,7 @@ std::optional<std::string> WaitForEtsAction(const steady::Deadline& deadline) {
 std::optional<std::string> ErrorAnswer(std::optional<std::string> reply, int replySize) {
     // The answer behind a line sent unasked leaves right after it.
     constexpr int kAnswerBehindMs = 250;
-    if (!reply || reply->empty() || FirstInt(*reply)) return reply;
+    if (!reply || reply->empty() || OneInt(*reply)) return reply;
     std::string next;
     if (AskController("", next, replySize, kAnswerBehindMs) == 0) return next;
     return reply;

@@ -153,7 +153,7 @@ int QueryEtsPresence(EtsWrite* write) {
     // A mode the parameter file would refuse is not taken either.
     FileRefusal refusal;
     const auto mode = ask("?etsmode", [&refusal](const std::string& reply) -> std::optional<int> {
-        if (!FirstInt(reply)) return std::nullopt;
+        if (!OneInt(reply)) return std::nullopt;
         return TakeEtsMode(reply, refusal).value_or(-1);
     });
     if (mode && *mode >= 0) {
@@ -557,7 +557,7 @@ EtsAction RunEtsAction(int slot, const std::string& command, char axis, int mask
         const steady::Deadline deadline(kEtsActionMs);
         const auto reply = AwaitEtsAction(deadline);
         g_Driver->TVQ_FlushBuffer(0);
-        if (const std::optional<int> error = reply ? FirstInt(*reply) : std::nullopt; error && *error != 0) {
+        if (const std::optional<int> error = reply ? OneInt(*reply) : std::nullopt; error && *error != 0) {
             NoteFailedStep(command, StepFault::Refused, *error);
             return EtsAction::NotDone;
         }
@@ -572,7 +572,7 @@ EtsAction RunEtsAction(int slot, const std::string& command, char axis, int mask
             NoteFailedStep(command, StepFault::Refused, kEtsError);
         } else if (!reply || reply->empty()) {
             NoteFailedStep(command, StepFault::NoAnswer);
-        } else if (!FirstInt(*reply)) {
+        } else if (!OneInt(*reply)) {
             NoteFailedStep(command, StepFault::NotAnAnswer);
         } else if (!test || test->empty()) {
             NoteFailedStep(EtsFormat("!etstest %d 1", slot), StepFault::NoAnswer);

@@ -44,7 +44,7 @@ struct ModuleRow {
 ModuleRow IntRow(const char* query, const char* command, int OvraAxisParams::*field, bool newer = false) {
     return {query, newer,
             [field](const std::string& reply, OvraAxisParams& p) {
-                const auto v = StrictInt(reply);
+                const auto v = OneInt(reply);
                 if (v) p.*field = *v;
                 return v.has_value();
             },
@@ -140,7 +140,7 @@ int ReadRegister(const char* command) {
     std::string reply;
     const int result = SendQuery(command, reply, kRegisterReply - 1, 500);
     if (result != 0) return result;
-    if (const auto code = FirstInt(reply)) return *code;
+    if (const auto code = OneInt(reply)) return *code;
     ReplyNotAnAnswer();
     return MORVA_ERR_COMM;
 }
@@ -225,7 +225,7 @@ int CDialogLoadSave::ReadOvraParameters() {
     }
     for (const IoRow& row : kIoRows) {
         ok &= ask(row.query, [&row](const std::string& reply) {
-            const auto value = StrictInt(reply);
+            const auto value = OneInt(reply);
             if (value) g_OvraIoParams.*row.field = *value;
             return value.has_value();
         });

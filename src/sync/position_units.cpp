@@ -2,9 +2,11 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <optional>
 
 #include "core/parameter_image.h"
 #include "link/controller_identity.h"
+#include "sync/reply_patterns.h"
 
 namespace {
 
@@ -43,10 +45,9 @@ double RoundToSignificantDigits(double value, int digits) {
 double ParseRoundedReply(const char* reply, int digits) {
     if (reply == nullptr) return kReplyMissing;
     if (*reply == '\0') return kReplyEmpty;
-    double value = 0.0;
-    double extra = 0.0;
-    if (std::sscanf(reply, "%lf %lf", &value, &extra) != 1) return kReplyNotOneNumber;
-    return RoundToSignificantDigits(value, digits);
+    const std::optional<double> value = OneNumber(reply);
+    if (!value) return kReplyNotOneNumber;
+    return RoundToSignificantDigits(*value, digits);
 }
 
 int ReplyDigits() {

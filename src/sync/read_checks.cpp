@@ -48,6 +48,7 @@ std::optional<int> TakeEtsMode(const std::string& reply, FileRefusal& refusal) {
         if (scan.Spoiled()) refusal = CheckIniField(EtsFields(), "Mode", LineWords(reply).front(), "[ETS]");
         return std::nullopt;
     }
+    if (!scan.Whole()) return std::nullopt;
     refusal = CheckIniField(EtsFields(), "Mode", std::to_string(mode), "[ETS]");
     if (refusal) return std::nullopt;
     return mode;

@@ -23,7 +23,7 @@ void ReadHdiFactors(ParameterRead& read) {
     auto factor = [&](const char* format, const char* name, double AxisParams::*field) {
         read.ForAxes([&](int axis, AxisParams& p) {
             if (const auto value = read.Standard(axis, ParameterRead::AxisCommand(format, axis), 127, 150,
-                                                 name, FirstNumber))
+                                                 name, OneNumber))
                 p.*field = *value;
         });
     };
@@ -33,7 +33,7 @@ void ReadHdiFactors(ParameterRead& read) {
         factor("?tbfactor %c\r", "TbFactor", &AxisParams::TbFactor);
     }
     if (fw >= 1.233) {
-        if (const auto filter = read.Standard(-1, "?hwfilter\r", 127, 150, "HwFilter", FirstInt))
+        if (const auto filter = read.Standard(-1, "?hwfilter\r", 127, 150, "HwFilter", OneInt))
             ParameterRead::SetAllFour(&AxisParams::HwFilter, *filter);
     }
     if (fw <= 1.354) return;
@@ -79,11 +79,9 @@ void ReadHandwheelAxis(ParameterRead& read) {
     if (g_FirmwareVersion > 1.373) {
         const auto travel = read.Standard(
             -1, "?zwtravel\r", 127, 150, "ZwTravel",
-            [](const std::string& reply) -> std::optional<std::array<double, 3>> {
-                std::array<double, 3> v{};
-                double extra = 0.0;
-                if (std::sscanf(reply.c_str(), "%lf %lf %lf %lf", &v[0], &v[1], &v[2], &extra) != 3)
-                    return std::nullopt;
+            [](const std::string& reply) -> std::optional<std::array<double, 4>> {
+                std::array<double, 4> v{};
+                if (NumberList(reply, v) != 3) return std::nullopt;
                 return v;
             });
         if (travel) {
@@ -96,13 +94,7 @@ void ReadHandwheelAxis(ParameterRead& read) {
         g_HdiSettings.ZwAxis = 'z';
         return;
     }
-    const auto axis = read.Standard(-1, "?zwaxis\r", 127, 150, "ZwAxis",
-                                    [](const std::string& reply) -> std::optional<char> {
-                                        char c = 0, extra = 0;
-                                        if (std::sscanf(reply.c_str(), "%c %c", &c, &extra) != 1)
-                                            return std::nullopt;
-                                        return c;
-                                    });
+    const auto axis = read.Standard(-1, "?zwaxis\r", 127, 150, "ZwAxis", OneChar);
     if (axis) g_HdiSettings.ZwAxis = *axis;
 }
 
@@ -130,7 +122,7 @@ void ReadMechanics(ParameterRead& read) {
         if (g_FeatBacklashSmooth == 0) {
             p.BlSmooth = 0;
         } else if (const auto value = read.Standard(axis, ParameterRead::AxisCommand("?blsmooth %c\r", axis),
-                                                    127, 150, "BlSmooth", StrictInt)) {
+                                                    127, 150, "BlSmooth", OneInt)) {
             p.BlSmooth = *value;
         }
     });
@@ -144,7 +136,7 @@ void ReadMechanics(ParameterRead& read) {
                                              150, "PrecDist", OneNumber))
             p.PrecDist = *value;
         if (const auto value = read.Standard(axis, ParameterRead::AxisCommand("?precmode %c\r", axis), 127,
-                                             150, "PrecMode", StrictInt))
+                                             150, "PrecMode", OneInt))
             p.PrecMode = *value;
     });
     if (vorix || fw <= 1.402) {
@@ -287,15 +279,14 @@ void ReadAnalogOutputs(ParameterRead& read) {
         read.Fail(-1, "AnaOut", "No Reply");
         return;
     }
-    double first = 0.0, second = 0.0, extra = 0.0;
-    const int count = std::sscanf(reply.c_str(), "%lf %lf %lf", &first, &second, &extra);
+    double values[3] = {};
     const bool oneOutput = TypeHas(0x820);
-    if (count < (oneOutput ? 1 : 2)) {
+    if (NumberList(reply, values, 3) < (oneOutput ? 1 : 2)) {
         read.Fail(-1, "AnaOut", "Wrong number of arguments");
         return;
     }
-    g_IoMonitorSettings.AnaOutVal0 = first;
-    g_IoMonitorSettings.AnaOutVal1 = oneOutput ? 0.0 : second;
+    g_IoMonitorSettings.AnaOutVal0 = values[0];
+    g_IoMonitorSettings.AnaOutVal1 = oneOutput ? 0.0 : values[1];
 }
 
 void ReadDigitalOutputs(ParameterRead& read) {

@@ -29,7 +29,7 @@ void ReadMotorCurrents(ParameterRead& read) {
             g_Driver->TVQ_GetAxisDirection(&directions[0], &directions[1], &directions[2], &directions[3]),
             "AxisDirection"))
         read.ForAxes([&](int axis, AxisParams& p) { p.AxisDirection = directions[At(axis)]; });
-    const auto autostatus = read.Standard(-1, "?autostatus\r", 128, 250, "AutoStatus", StrictInt);
+    const auto autostatus = read.Standard(-1, "?autostatus\r", 128, 250, "AutoStatus", OneInt);
     if (autostatus) ParameterRead::SetAllFour(&AxisParams::Autostatus, *autostatus);
 
     Four v{};
@@ -74,13 +74,14 @@ void ReadMotorSteps(ParameterRead& read, const char* format, const char* name, i
 
 void ReadMotorPhases(ParameterRead& read) {
     if (g_ReadMotCP == 0 || g_FirmwareVersion < 1.56999) return;
-    // "%d %d %d %d %lf, %lf" with exactly five conversions.
+    // "%d %d %d %d %lf, %lf" with exactly five conversions: a comma may end the reply.
     const auto five = [](const std::string& reply) -> std::optional<std::pair<std::array<int, 4>, double>> {
         ReplyScan scan(reply);
         std::array<int, 4> v{};
-        double e = 0.0, extra = 0.0;
-        if (scan.Ints(v.data(), 4) != 4 || !scan.Number(e) || (scan.Char(',') && scan.Number(extra)))
-            return std::nullopt;
+        double e = 0.0;
+        if (scan.Ints(v.data(), 4) != 4 || !scan.Number(e)) return std::nullopt;
+        scan.Char(',');
+        if (!scan.Whole()) return std::nullopt;
         return std::pair{v, e};
     };
     // As a soft row, with its own names and text for a reply that does not fit.

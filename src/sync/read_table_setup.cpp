@@ -69,13 +69,7 @@ void ReadLockStates(ParameterRead& read) {
     read.ForAxes([&](int axis, AxisParams&) {
         const auto word =
             read.Standard(axis, ParameterRead::AxisCommand("?lockstate %c\r", axis), 128, 100, "LockState",
-                          [](const std::string& reply) -> std::optional<std::string> {
-                              char text[36] = {};
-                              int extra = 0;
-                              if (std::sscanf(reply.c_str(), "%35s %d", text, &extra) != 1)
-                                  return std::nullopt;
-                              return std::string(text);
-                          });
+                          OneWord);
         if (!word) return;
         if (word->size() < 16) {
             read.Fail(axis, "LockState", "Invalid String Length");

@@ -18,15 +18,19 @@ const char* SkipBlanks(const char* at) {
     return at;
 }
 
-// No further integer: neither one in range nor one beyond it.
-bool NoFurtherInt(ReplyScan& scan) {
-    int extra = 0;
-    return !scan.Int(extra) && !scan.Spoiled();
+// A pattern's values, taken only when they are the whole reply.
+template <class T>
+std::optional<T> IfWhole(const ReplyScan& scan, bool read, T value) {
+    if (!read || !scan.Whole()) return std::nullopt;
+    return value;
 }
 
-bool NoFurtherNumber(ReplyScan& scan) {
+// Further numbers only, then the end: a list longer than the pattern reads.
+bool OnlyNumbersLeft(ReplyScan& scan) {
     double extra = 0.0;
-    return !scan.Number(extra);
+    while (scan.Number(extra)) {
+    }
+    return scan.Whole();
 }
 
 }  // namespace
@@ -50,9 +54,14 @@ bool ReplyScan::Int(int& value) {
 }
 
 bool ReplyScan::Number(double& value) {
-    int used = 0;
-    if (std::sscanf(at_, "%lf%n", &value, &used) != 1) return false;
-    at_ += used;
+    // strtod stops where the number ends; sscanf would take "2.5e-", a number cut inside
+    // its exponent, whole.
+    const char* start = SkipBlanks(at_);
+    char* end = nullptr;
+    const double read = std::strtod(start, &end);
+    if (end == start) return false;
+    at_ = end;
+    value = read;
     return true;
 }
 
@@ -75,8 +84,18 @@ bool ReplyScan::Hex(unsigned& value) {
     return true;
 }
 
+bool ReplyScan::Word(std::string& word) {
+    const char* start = SkipBlanks(at_);
+    const char* end = start;
+    while (end < end_ && *end != '\0' && !IsBlank(*end)) ++end;
+    if (end == start) return false;
+    word.assign(start, end);
+    at_ = end;
+    return true;
+}
+
 bool ReplyScan::Char(char c) {
-    if (*at_ != c) return false;
+    if (at_ == end_ || *at_ != c) return false;
     ++at_;
     return true;
 }
@@ -87,64 +106,70 @@ int ReplyScan::Ints(int* values, int n) {
     return read;
 }
 
+int ReplyScan::Numbers(double* values, int n) {
+    int read = 0;
+    while (read < n && Number(values[read])) ++read;
+    return read;
+}
+
+bool ReplyScan::Whole() const {
+    // A NUL inside the reply is no line end: it spoils the reply as any character does.
+    return !spoiled_ && std::all_of(at_, end_, IsBlank);
+}
+
 std::optional<int> OneInt(const std::string& reply) {
     ReplyScan scan(reply);
     int value = 0;
-    if (!scan.Int(value) || !NoFurtherInt(scan)) return std::nullopt;
-    return value;
+    const bool read = scan.Int(value);
+    return IfWhole(scan, read, value);
 }
 
 std::optional<double> OneNumber(const std::string& reply) {
-    double value = 0.0, extra = 0.0;
-    if (std::sscanf(reply.c_str(), "%lf %lf", &value, &extra) != 1) return std::nullopt;
-    return value;
+    ReplyScan scan(reply);
+    double value = 0.0;
+    const bool read = scan.Number(value);
+    return IfWhole(scan, read, value);
 }
 
 std::optional<std::array<int, 2>> TwoInts(const std::string& reply) {
     ReplyScan scan(reply);
     std::array<int, 2> values{};
-    if (scan.Ints(values.data(), 2) != 2 || !NoFurtherNumber(scan)) return std::nullopt;
-    return values;
+    const bool read = scan.Ints(values.data(), 2) == 2;
+    return IfWhole(scan, read, values);
 }
 
 std::optional<std::array<double, 2>> TwoNumbers(const std::string& reply) {
+    ReplyScan scan(reply);
     std::array<double, 2> values{};
-    double extra = 0.0;
-    if (std::sscanf(reply.c_str(), "%lf %lf %lf", &values[0], &values[1], &extra) != 2) return std::nullopt;
-    return values;
+    const bool read = scan.Numbers(values.data(), 2) == 2;
+    return IfWhole(scan, read, values);
 }
 
 std::optional<std::array<int, 3>> ThreeInts(const std::string& reply) {
     ReplyScan scan(reply);
     std::array<int, 3> values{};
-    if (scan.Ints(values.data(), 3) != 3 || !NoFurtherNumber(scan)) return std::nullopt;
-    return values;
+    const bool read = scan.Ints(values.data(), 3) == 3;
+    return IfWhole(scan, read, values);
 }
 
 std::optional<double> AtLeastOneNumber(const std::string& reply) {
-    double value = 0.0, extra = 0.0;
-    const int n = std::sscanf(reply.c_str(), "%lf %lf", &value, &extra);
-    if (n != 1 && n != 2) return std::nullopt;
+    ReplyScan scan(reply);
+    double value = 0.0;
+    if (!scan.Number(value) || !OnlyNumbersLeft(scan)) return std::nullopt;
     return value;
 }
 
 std::optional<int> AtLeastOneInt(const std::string& reply) {
     ReplyScan scan(reply);
     int value = 0;
-    if (!scan.Int(value)) return std::nullopt;
-    return value;
-}
-
-std::optional<int> StrictInt(const std::string& reply) {
-    ReplyScan scan(reply);
-    int value = 0;
-    if (!scan.Int(value) || !NoFurtherNumber(scan)) return std::nullopt;
+    if (!scan.Int(value) || !OnlyNumbersLeft(scan)) return std::nullopt;
     return value;
 }
 
 std::optional<double> FirstNumber(const std::string& reply) {
+    ReplyScan scan(reply);
     double value = 0.0;
-    if (std::sscanf(reply.c_str(), "%lf", &value) != 1) return std::nullopt;
+    if (!scan.Number(value)) return std::nullopt;
     return value;
 }
 
@@ -158,19 +183,48 @@ std::optional<int> FirstInt(const std::string& reply) {
 int IntList(const std::string& reply, int* values, int n) {
     ReplyScan scan(reply);
     const int read = scan.Ints(values, n);
-    return scan.Spoiled() ? 0 : read;
+    int extra = 0;
+    while (read == n && scan.Int(extra)) {
+    }
+    return scan.Whole() ? read : 0;
 }
 
 int IntList(const std::string& reply, std::array<int, 4>& values) {
     return IntList(reply, values.data(), 4);
 }
 
+int NumberList(const std::string& reply, double* values, int n) {
+    ReplyScan scan(reply);
+    const int read = scan.Numbers(values, n);
+    if (read == n) return OnlyNumbersLeft(scan) ? read : 0;
+    return scan.Whole() ? read : 0;
+}
+
+int NumberList(const std::string& reply, std::array<double, 4>& values) {
+    return NumberList(reply, values.data(), 4);
+}
+
+std::optional<std::string> OneWord(const std::string& reply) {
+    ReplyScan scan(reply);
+    std::string word;
+    const bool read = scan.Word(word);
+    return IfWhole(scan, read, word);
+}
+
+std::optional<char> OneChar(const std::string& reply) {
+    // "%c" takes the first character as it is, a blank too.
+    if (reply.empty()) return std::nullopt;
+    const std::string rest = reply.substr(1);
+    return IfWhole(ReplyScan(rest), true, reply.front());
+}
+
 std::optional<int> BitString(const std::string& reply, std::size_t length) {
-    if (reply.size() < length) return std::nullopt;
+    const auto word = OneWord(reply);
+    if (!word || word->size() < length || reply.find_first_not_of(" \t") != 0) return std::nullopt;
+    if (word->find_first_not_of("01") != std::string::npos) return std::nullopt;
     int mask = 0;
     for (std::size_t i = 0; i < length; ++i) {
-        if (reply[i] != '0' && reply[i] != '1') return std::nullopt;
-        if (reply[i] == '1') mask |= 1 << i;
+        if ((*word)[i] == '1') mask |= 1 << i;
     }
     return mask;
 }

@@ -1,11 +1,16 @@
 #pragma once
-// The patterns by which the transfer engines accept a controller's reply line. Most
-// read one item more than they want, so that a reply with extra values is refused.
+// The patterns by which the program accepts a controller's reply line.
 //
-// Replies are untrusted: the patterns read as sscanf does ("%d", "%lf", blanks between
-// items), but an integer beyond the range of int is no value of any of them. A reply
-// that holds one where a pattern reads fails that pattern, as text that is no number
-// does; sscanf would have wrapped it into another number and counted it as read.
+// One rule holds for every pattern: what it reads is the whole reply, its trailing blanks
+// and line end aside (`ReplyScan::Whole`). A reply with text behind its value ("7 junk"),
+// in front of it, or cut inside it is no reply of the pattern, as text that is no number
+// is; only the leading patterns (`FirstInt`, `FirstNumber`) leave what follows their value
+// alone, for replies whose further words the program does not read.
+//
+// Replies are untrusted: the patterns read numbers as sscanf does ("%d", "%lf", "%x",
+// blanks between items), but an integer beyond the range of int is no value of any of
+// them. A reply that holds one where a pattern reads fails that pattern; sscanf would have
+// wrapped it into another number and counted it as read.
 #include <array>
 #include <cstddef>
 #include <optional>
@@ -16,7 +21,7 @@
 // outlive the scan.
 class ReplyScan {
   public:
-    explicit ReplyScan(const std::string& reply) : at_(reply.c_str()) {}
+    explicit ReplyScan(const std::string& reply) : at_(reply.c_str()), end_(reply.c_str() + reply.size()) {}
 
     // Blanks, then a decimal integer ("%d"); false when none follows or it is beyond the
     // range of int, which also spoils the reply.
@@ -26,45 +31,58 @@ class ReplyScan {
     // Blanks, then a hexadecimal number of at most 32 bits ("%x"); a larger one spoils
     // the reply as Int does.
     bool Hex(unsigned& value);
+    // Blanks, then a word: the characters up to the next blank ("%s").
+    bool Word(std::string& word);
     // The character c, right here (a character of a format other than a blank).
     bool Char(char c);
-    // Up to n integers in a row: how many were read.
+    // Up to n integers or numbers in a row: how many were read.
     int Ints(int* values, int n);
+    int Numbers(double* values, int n);
     // An integer or hexadecimal number out of range was met.
     bool Spoiled() const { return spoiled_; }
+    // Nothing but blanks and the line end is left, and nothing was spoilt: what was read
+    // is the whole reply. Every pattern that reads a reply whole ends with it.
+    bool Whole() const;
 
   private:
     const char* at_;
+    const char* end_;
     bool spoiled_ = false;
 };
 
-// "%d %d" with exactly one conversion.
+// Exactly one integer (the reply of "%d %d", "%d %lf" or "%d" with one conversion).
 std::optional<int> OneInt(const std::string& reply);
-// "%lf %lf" with exactly one conversion.
+// Exactly one number.
 std::optional<double> OneNumber(const std::string& reply);
-// "%d %d %lf" with exactly two conversions.
+// Exactly two or three integers, exactly two numbers.
 std::optional<std::array<int, 2>> TwoInts(const std::string& reply);
-// "%lf %lf %lf" with exactly two conversions.
 std::optional<std::array<double, 2>> TwoNumbers(const std::string& reply);
-// "%d %d %d %lf" with exactly three conversions.
 std::optional<std::array<int, 3>> ThreeInts(const std::string& reply);
-// "%lf %lf" with one or two conversions: the first.
+// A number or an integer followed by further numbers only ("%lf %lf", "%d %lf" with one or
+// two conversions): the first.
 std::optional<double> AtLeastOneNumber(const std::string& reply);
-// "%d %lf" with one or two conversions: the first.
 std::optional<int> AtLeastOneInt(const std::string& reply);
-// "%d %lf" with exactly one conversion.
-std::optional<int> StrictInt(const std::string& reply);
-// "%lf" and "%d" with one conversion: the number the reply starts with.
+// The leading patterns: the number the reply begins with, whatever follows it. Only for a
+// reply described by its leading value (a mode that words may follow, a line the program
+// does not examine beyond it).
 std::optional<double> FirstNumber(const std::string& reply);
 std::optional<int> FirstInt(const std::string& reply);
 
-// "%d %d ..." with n conversions at most: the number of integers read (0 to n) into
-// values; 0 when an integer out of range was met among them.
+// A list of up to n integers or numbers ("%d %d ..." with n conversions at most): the
+// number read (0 to n) into values. The reply may go on with further values of the list,
+// which are not read; with anything else, or an integer out of range, it is no list: 0.
 int IntList(const std::string& reply, int* values, int n);
 int IntList(const std::string& reply, std::array<int, 4>& values);
+int NumberList(const std::string& reply, double* values, int n);
+int NumberList(const std::string& reply, std::array<double, 4>& values);
 
-// The first length characters as bits (character i '1' sets bit i); nothing when the
-// reply is shorter or one of them is neither '0' nor '1'.
+// Exactly one word ("%s %d" with one conversion).
+std::optional<std::string> OneWord(const std::string& reply);
+// Exactly one character ("%c %c" with one conversion).
+std::optional<char> OneChar(const std::string& reply);
+
+// A word of '0' and '1' of at least length characters: its first length characters as
+// bits (character i '1' sets bit i).
 std::optional<int> BitString(const std::string& reply, std::size_t length);
 
 // The words of a reply or command line, split at blanks and tabs; the line ends at its first

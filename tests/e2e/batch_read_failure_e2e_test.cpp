@@ -442,6 +442,29 @@ TEST_F(BatchReadFailure, AReplyWithoutTheValueOfItsRowIsNoValue) {
     for (const ReadFault& c : cases) ExpectFailure(c);
 }
 
+// A reply whose value has text behind it or in front of it, or more values than its row
+// reads, is no reply of the row's pattern, whichever pattern reads it. A row the controller
+// may not know is asked again and reads whole with the controller's own value; spoilt for
+// good it fails the READ, which names it. A row every controller answers fails the READ at
+// once. "7 junk" used to be written into the file as 7.
+TEST_F(BatchReadFailure, AReplyWithTextBesideItsValueIsNoValue) {
+    ExpectEveryRowAskedAgain({"workbay",
+                              {"!enctout x 5", "!encform x 13", "!encres x 12.5"},
+                              {
+                                  {"?enctout", "?enctout x", "reply=7 junk", true},
+                                  {"?encform", "?encform x", "reply=12 13 x", true},
+                                  {"?encres", "?encres x 6", "reply=junk 12.5", true},
+                              }});
+    const ReadFault cases[] = {
+        {BatchRead::Ini, "?hwfilter:reply=1 junk", "the reply to \"?hwfilter\" does not fit it: \"1 junk\""},
+        {BatchRead::Ini, "?keyspeed:reply=1.5 2.5 x",
+         "the reply to \"?keyspeed x\" does not fit it: \"1.5 2.5 x\""},
+        {BatchRead::Ini, "?lockstate:reply=0000000000000000 7",
+         "the reply to \"?lockstate x\" does not fit it: \"0000000000000000 7\""},
+    };
+    for (const ReadFault& c : cases) ExpectFailure(c);
+}
+
 // Replies the read refuses though they hold numbers: more values than the question asks for,
 // a mode beyond the range of any integer, a reference mode the wheel does not know.
 TEST_F(BatchReadFailure, ARefusedReplySaysWhich) {

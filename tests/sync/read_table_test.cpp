@@ -554,9 +554,12 @@ TEST_F(ReadTable, IoCardsWantTheirLengthOfBits) {
     controller_.Reply("digintyp", "0101");
     controller_.Reply("diginpol", "111000000000000000000001");
     controller_.Silence("edigout");
-    controller_.Reply("edigintyp", "000000000011 7");
+    controller_.Reply("edigintyp", "000000000011  ");
+    // A number behind the bits is no reply of the pattern.
+    controller_.Reply("edigoutpreset", "00000001 7");
     EXPECT_EQ(Read(), 0);
-    EXPECT_EQ(Lines(), (std::vector<std::string>{"DigInTyp:  Read Error", "EDigOut:  No Reply"}));
+    EXPECT_EQ(Lines(), (std::vector<std::string>{"DigInTyp:  Read Error", "EDigOutPreset:  Read Error",
+                                                 "EDigOut:  No Reply"}));
     EXPECT_EQ(g_IoCardParams[0].InPol, 0x800007);
     EXPECT_EQ(g_IoCardParams[1].Typ, 0xC00);
 }

@@ -1,11 +1,14 @@
-// How the transfer engines take integers from a controller's reply: as sscanf reads them,
-// but a number beyond the range of int is no value, so that a reply that holds one fails
-// as text that is no number does (sscanf wrapped "4294967297" into 1).
+// How the program takes a controller's reply: each pattern reads the whole reply, its
+// trailing blanks and line end aside, so that text behind a value, in front of it or a value
+// cut short is no reply of the pattern; integers as sscanf reads them, but a number beyond
+// the range of int is no value, so that a reply that holds one fails as text that is no
+// number does (sscanf wrapped "4294967297" into 1).
 #include "sync/reply_patterns.h"
 
 #include <gtest/gtest.h>
 
 #include <climits>
+#include <functional>
 #include <optional>
 #include <string>
 
@@ -14,22 +17,27 @@ namespace {
 constexpr std::nullopt_t no = std::nullopt;
 
 struct IntCase {
-    const char* reply;
-    std::optional<int> one;     // "%d %d", one conversion
-    std::optional<int> strict;  // "%d %lf", one conversion
-    std::optional<int> first;   // "%d", the number the reply starts with
-    int listed;                 // "%d %d %d %d": how many
+    std::string reply;
+    std::optional<int> one;      // exactly one integer
+    std::optional<int> first;    // the integer the reply begins with
+    std::optional<int> atLeast;  // an integer, then numbers only
+    int listed;                  // a list of up to four: how many
 };
 
 const IntCase kIntCases[] = {
     {"5", 5, 5, 5, 1},
     {"  -12", -12, -12, -12, 1},
     {"+7", 7, 7, 7, 1},
-    {"12abc", 12, 12, 12, 1},
-    {"5 abc", 5, 5, 5, 1},
-    {"5 6", no, no, 5, 2},
-    {"5 2.5", no, no, 5, 2},
-    {"5 .5", 5, no, 5, 1},
+    {"5\r\n", 5, 5, 5, 1},
+    {"5 \t ", 5, 5, 5, 1},
+    {"12abc", no, 12, no, 0},
+    {"5 abc", no, 5, no, 0},
+    {"5 6", no, 5, 5, 2},
+    {"5 2.5", no, 5, 5, 0},
+    {"5 .5", no, 5, 5, 0},
+    {"5.5", no, 5, 5, 0},
+    {"1 2 3 4 5", no, 1, 1, 4},
+    {std::string("5\0x", 3), no, 5, no, 0},
     {"2147483647", INT_MAX, INT_MAX, INT_MAX, 1},
     {"-2147483648", INT_MIN, INT_MIN, INT_MIN, 1},
     // Beyond the range of int: no value at all.
@@ -38,24 +46,22 @@ const IntCase kIntCases[] = {
     {"4294967297", no, no, no, 0},
     {"12345678901", no, no, no, 0},
     {"99999999999999999999999", no, no, no, 0},
-    // One beyond it behind the value: a second number for the patterns that want one
-    // only, a spoilt list for the list.
-    {"5 4294967297", no, no, 5, 0},
-    {"1 2 3 12345678901", no, no, 1, 0},
+    // One beyond it behind the value: a number for the pattern that reads numbers behind
+    // its integer, a spoilt list for the list.
+    {"5 4294967297", no, 5, 5, 0},
+    {"1 2 3 4 12345678901", no, 1, 1, 0},
     {"", no, no, no, 0},
     {"abc", no, no, no, 0},
     {"- 5", no, no, no, 0},
     {"-", no, no, no, 0},
 };
 
-TEST(ReplyPatterns, IntegersAreTakenOnlyWithinTheRangeOfInt) {
+TEST(ReplyPatterns, IntegersAreTakenOnlyWithinTheRangeOfIntAndAsTheWholeReply) {
     for (const IntCase& c : kIntCases) {
-        SCOPED_TRACE(std::string("reply \"") + c.reply + "\"");
+        SCOPED_TRACE("reply \"" + c.reply + "\"");
         EXPECT_EQ(OneInt(c.reply), c.one);
-        EXPECT_EQ(StrictInt(c.reply), c.strict);
         EXPECT_EQ(FirstInt(c.reply), c.first);
-        // "%d %lf" with one or two conversions gives the first as "%d" does.
-        EXPECT_EQ(AtLeastOneInt(c.reply), c.first);
+        EXPECT_EQ(AtLeastOneInt(c.reply), c.atLeast);
         std::array<int, 4> values{};
         EXPECT_EQ(IntList(c.reply, values), c.listed);
     }
@@ -72,7 +78,7 @@ TEST(ReplyPatterns, SeveralIntegersAreTakenWholeOrNotAtAll) {
         {"1 2", Two({1, 2}), no},
         {"1 2 3", no, Three({1, 2, 3})},
         {"1 2 3 4", no, no},
-        {"1 2 x", Two({1, 2}), no},
+        {"1 2 x", no, no},
         {"-1 2147483647 -2147483648", no, Three({-1, INT_MAX, INT_MIN})},
         {"1 4294967297", no, no},
         {"1 2 4294967297", no, no},
@@ -84,10 +90,65 @@ TEST(ReplyPatterns, SeveralIntegersAreTakenWholeOrNotAtAll) {
         EXPECT_EQ(TwoInts(c.reply), c.two);
         EXPECT_EQ(ThreeInts(c.reply), c.three);
     }
-    // A list reads no further than asked: what lies behind is not looked at.
+    // A list may be longer than the values read; an integer out of range in it spoils it.
     int six[6] = {};
-    EXPECT_EQ(IntList("1 2 3 4 5 6 4294967297", six, 6), 6);
+    EXPECT_EQ(IntList("1 2 3 4 5 6 7", six, 6), 6);
+    EXPECT_EQ(IntList("1 2 3 4 5 6 4294967297", six, 6), 0);
     EXPECT_EQ(IntList("1 2 3 4 5 4294967297", six, 6), 0);
+}
+
+// Every kind of pattern, with a reply that fits it: that reply with its line end fits as well;
+// with text behind its value, text in front of it, or cut short inside its last value, it is
+// no reply of the pattern. "7 junk" used to be taken as 7.
+TEST(ReplyPatterns, EveryPatternTakesOnlyTheWholeReply) {
+    using Fits = std::function<bool(const std::string&)>;
+    const auto fits = [](auto pattern) -> Fits {
+        return [pattern](const std::string& reply) { return pattern(reply).has_value(); };
+    };
+    const auto listOf = [](int wanted) -> Fits {
+        return [wanted](const std::string& reply) {
+            int values[6] = {};
+            return IntList(reply, values, 6) == wanted;
+        };
+    };
+    const auto numbersOf = [](int wanted) -> Fits {
+        return [wanted](const std::string& reply) {
+            double values[6] = {};
+            return NumberList(reply, values, 6) == wanted;
+        };
+    };
+    const struct {
+        const char* pattern;
+        const char* reply;
+        const char* cut;  // the reply cut short inside its last value
+        Fits fits;
+        bool word = false;  // text glued to it is part of its word, which the caller judges
+    } cases[] = {
+        {"one integer", "7", "-", fits(OneInt)},
+        {"one number", "2.5e-3", "2.5e-", fits(OneNumber)},
+        {"two integers", "3 -4", "3 -", fits(TwoInts)},
+        {"two numbers", "1.5 2.25", "1.5 2.2e", fits(TwoNumbers)},
+        {"three integers", "1 2 3", "1 2 +", fits(ThreeInts)},
+        {"at least one number", "7 8.5", "7 8.5e+", fits(AtLeastOneNumber)},
+        {"at least one integer", "7 8.5", "7 8.5e", fits(AtLeastOneInt)},
+        {"a list of integers", "1 0 1 1", "1 0 1 -", listOf(4)},
+        {"a list of numbers", "0.5 1.5 2", "0.5 1.5 2e", numbersOf(3)},
+        {"one word", "1111000011110000", "", fits(OneWord), true},
+        {"one character", "z", "", fits(OneChar)},
+        {"a bit string", "10110", "10", fits([](const std::string& r) { return BitString(r, 4); })},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.pattern);
+        const std::string reply = c.reply;
+        EXPECT_TRUE(c.fits(reply)) << reply;
+        EXPECT_TRUE(c.fits(reply + " \r\n")) << reply;
+        for (const std::string& spoilt : {reply + " junk", reply + " 7 junk", "junk " + reply,
+                                          reply + std::string(1, '\0') + "7", std::string(c.cut)})
+            EXPECT_FALSE(c.fits(spoilt)) << "\"" << spoilt << "\"";
+        if (c.word) continue;
+        for (const std::string& spoilt : {reply + "junk", "@" + reply})
+            EXPECT_FALSE(c.fits(spoilt)) << "\"" << spoilt << "\"";
+    }
 }
 
 TEST(ReplyPatterns, HexadecimalNumbersAreTakenOnlyWithinThirtyTwoBits) {

@@ -22,6 +22,7 @@
 #include "platform/ui/messages.h"
 #include "platform/ui/prompter.h"
 #include "platform/ui/result_word.h"
+#include "sync/reply_patterns.h"
 #include "texts/text_tables.h"
 
 namespace {
@@ -251,8 +252,7 @@ void CDialogCalLrn::OnInitDialog() {
         if (((g_ControllerType & 6) != 0 && g_FirmwareVersion >= kFirstEncTypeFirmware) ||
             g_FirmwareVersion >= kEncTypeFirmware) {
             int types[4] = {AxisEncType[0], AxisEncType[1], AxisEncType[2], AxisEncType[3]};
-            if (Query("?enctype\r", reply, sizeof reply, 150) == 0 &&
-                std::sscanf(reply, "%d %d %d %d", &types[0], &types[1], &types[2], &types[3]) > 0)
+            if (Query("?enctype\r", reply, sizeof reply, 150) == 0 && IntList(reply, types, 4) > 0)
                 std::copy(std::begin(types), std::end(types), AxisEncType);
         }
     }
@@ -586,15 +586,12 @@ void CDialogCalLrn::OnShowData() {
     int dirs[5] = {};
     const int count =
         Query("?axisdir\r", reply, sizeof reply, 250) == 0
-            ? std::sscanf(reply, "%d %d %d %d %d", &dirs[0], &dirs[1], &dirs[2], &dirs[3], &dirs[4])
+            ? IntList(reply, dirs, 5)
             : 0;
     for (int axis = 0; axis < count && axis < 4; ++axis) {
         const int d = dirs[axis] != 0 ? 1 : 0;
-        int v = 0;
-        int extra = 0;
-        if (Query(AxisText("?callrnpos %c\r", axis).c_str(), reply, 64, 250) != 0 ||
-            std::sscanf(reply, "%d %d", &v, &extra) != 1)
-            break;
+        if (Query(AxisText("?callrnpos %c\r", axis).c_str(), reply, 64, 250) != 0 || !OneInt(reply)) break;
+        int v = *OneInt(reply);
         setItemText(LrnField(axis, d, false), OneDecimal(EncoderUm(axis, v)));
         showItem(LrnField(axis, d, false));
         showItem(LrnField(axis, d, true));
@@ -603,16 +600,15 @@ void CDialogCalLrn::OnShowData() {
         setItemText(kCalLrnRowLabels[axis][0], "E");
         setItemText(kCalLrnRowLabels[axis][1], "M");
         if (g_CapCalPosMot != 0) {
-            if (Query(AxisText("?callrnposmot %c\r", axis).c_str(), reply, 64, 250) != 0 ||
-                std::sscanf(reply, "%d %d", &v, &extra) != 1)
+            if (Query(AxisText("?callrnposmot %c\r", axis).c_str(), reply, 64, 250) != 0 || !OneInt(reply))
                 break;
+            v = *OneInt(reply);
             setItemText(LrnField(axis, d, true), OneDecimal(MotorUm(axis, v)));
         }
         if (axis > 1) continue;
         double values[5] = {};
         if (Query(AxisText("?pitchcomp %c\r", axis).c_str(), reply, 64, 250) != 0 ||
-            std::sscanf(reply, "%lf %lf %lf %lf %lf", &values[0], &values[1], &values[2], &values[3],
-                        &values[4]) != 5)
+            NumberList(reply, values, 5) != 5)
             break;
         const auto& row = kCalLrnPitchFields[axis];
         for (int id : row) showItem(id);

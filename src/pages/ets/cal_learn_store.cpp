@@ -16,6 +16,7 @@
 #include "pages/ets/cal_learn_dialog.h"
 #include "platform/ui/result_word.h"
 #include "sync/load_save_page.h"
+#include "sync/reply_patterns.h"
 #include "texts/text_tables.h"
 
 namespace {
@@ -38,9 +39,7 @@ std::string Printf(const char* format, auto... args) {
 // reads as 0.
 bool Checked(const std::string& command) {
     char reply[64] = {};
-    int error = -1;
-    return g_Driver->TVQ_SendString(command.c_str(), reply, 63, 1, kCheckTimeoutMs) == 0 &&
-           std::sscanf(reply, "%d", &error) == 1 && error == 0;
+    return g_Driver->TVQ_SendString(command.c_str(), reply, 63, 1, kCheckTimeoutMs) == 0 && OneInt(reply) == 0;
 }
 
 bool Query(const std::string& command, std::string& reply, int timeoutMs) {
@@ -194,7 +193,7 @@ void CDialogCalLrn::StorePitchComp() {
             std::string reply;
             double v[5] = {};
             ok = Query(Printf("?etspitchcomp %c %d\r", kLower[axis], slot), reply, 250) &&
-                 std::sscanf(reply.c_str(), "%lf %lf %lf %lf %lf", &v[0], &v[1], &v[2], &v[3], &v[4]) == 5 &&
+                 NumberList(reply, v, 5) == 5 &&
                  v[0] != 0.0 && v[1] != 0.0;
             p.Lin = v[0], p.Amp = v[1], p.Ph = v[2], p.GA = v[3], p.GP = v[4];
         } else if (error != 0) {

@@ -17,6 +17,7 @@
 #include "sync/corr_transfer.h"
 #include "sync/ets_transfer.h"
 #include "sync/load_save_page.h"
+#include "sync/reply_patterns.h"
 #include "texts/text_tables.h"
 
 CCorrDlg g_CorrDlg;
@@ -548,8 +549,13 @@ void CCorrDlg::ShowRescanCounts() {
     int x = 0;
     int y = 0;
     int z = 0;
-    if (SendQuery("?account\r", reply, 62, 250) == 0) std::sscanf(reply.c_str(), "%d %d", &x, &y);
-    if (SendQuery("?acinfo 6\r", reply, 62, 250) == 0) std::sscanf(reply.c_str(), "%d", &z);
+    if (SendQuery("?account\r", reply, 62, 250) == 0) {
+        int counts[2] = {};
+        const int n = IntList(reply, counts, 2);
+        x = n >= 1 ? counts[0] : 0;
+        y = n >= 2 ? counts[1] : 0;
+    }
+    if (SendQuery("?acinfo 6\r", reply, 62, 250) == 0) z = OneInt(reply).value_or(0);
     SetText(IDC_CORR_STATE_2D, x > 0 || y > 0 ? EtsFormat("2D Area: %d x %d Data Points", x + 1, y + 1) +
                                                     (z > 0 ? ", including Z Data" : "")
                                               : "");
@@ -576,15 +582,13 @@ void CCorrDlg::OnEraseCorrData() {
         const EtsSlotHeader& header = g_EtsImage.Header[slot];
         if (g_FirmwareVersion > kFwCorrErase) {
             std::string reply;
-            int saved = -1;
-            char extra = 0;
             if (header.ParStructFlags[1] != 0 && SendQuery("?acsave\r", reply, 62, 250) == 0 &&
-                std::sscanf(reply.c_str(), "%d %c", &saved, &extra) == 1 && saved == slot &&
+                OneInt(reply) == slot &&
                 SendAndWaitError("!acerase\r", 10) == 0)
                 failed = true;
             int slots[4] = {-1, -1, -1, -1};
             if (SendQuery("?corrsave\r", reply, 62, 250) == 0 &&
-                std::sscanf(reply.c_str(), "%d %d %d %d", &slots[0], &slots[1], &slots[2], &slots[3]) >= 2) {
+                IntList(reply, slots, 4) >= 2) {
                 for (int a = 0; a < 4; ++a) {
                     if (header.CorrFlags[a] == 0 || slots[a] != slot) continue;
                     if (SendAndWaitError(EtsFormat("!correrase %c\r", EtsAxisLetter(a)), 10) == 0)

@@ -101,7 +101,7 @@ bool Query(const std::string& command, std::string& reply, int size = kAskSize, 
 }
 
 bool IntReply(const std::string& reply, int& value) {
-    const auto v = FirstInt(reply);
+    const auto v = OneInt(reply);
     if (v) value = *v;
     return v.has_value();
 }
@@ -395,11 +395,8 @@ void CDialogCorrection::CheckSetup(int axis) {
     std::string reply;
     int count = 0;
     if (Query(FormatText("?corrcount %c\r", letter), reply) && IntReply(reply, count)) c.CorrCount = count;
-    double value = 0;
-    if (Query(FormatText("?corrdist %c\r", letter), reply) && std::sscanf(reply.c_str(), "%lf", &value) == 1)
-        c.CorrDist = value;
-    if (Query(FormatText("?corrscal %c\r", letter), reply) && std::sscanf(reply.c_str(), "%lf", &value) == 1)
-        c.CorrScal = value;
+    if (Query(FormatText("?corrdist %c\r", letter), reply)) c.CorrDist = OneNumber(reply).value_or(c.CorrDist);
+    if (Query(FormatText("?corrscal %c\r", letter), reply)) c.CorrScal = OneNumber(reply).value_or(c.CorrScal);
     int status = 0;
     if (Query(FormatText("?corrst %c\r", letter), reply) && IntReply(reply, status)) c.CorrStatus = status;
     wnd->setItemText(

@@ -20,6 +20,7 @@
 #include "platform/ui/prompter.h"
 #include "sync/load_save_page.h"
 #include "sync/parameter_read.h"
+#include "sync/reply_patterns.h"
 #include "texts/text_tables.h"
 
 namespace {
@@ -399,8 +400,7 @@ void CDialogEts::OnPositionCommand(int command) {
         return ErrorBox("Communication error: CalibOffset");
     const auto modeReply = Ask("?calmode\r", 64, 100);
     int modes[4] = {};
-    if (!modeReply || std::sscanf(modeReply->c_str(), "%d %d %d %d", &modes[0], &modes[1], &modes[2],
-                                  &modes[3]) < g_AxisCount)
+    if (!modeReply || IntList(*modeReply, modes, 4) < g_AxisCount)
         return ErrorBox("Communication error: CalMode");
     if (modes[c] == 1) {
         const double needed = (g_ControllerType & 0x40) != 0 ? 1.605 : 1.6493;
@@ -408,8 +408,7 @@ void CDialogEts::OnPositionCommand(int command) {
             return ErrorBox("Position not available in CalMode 1.\n\nCalmode 0 or 2 required.");
         const auto zeroReply = Ask("?calzeropos\r", 64, 100);
         double zero[4] = {};
-        if (!zeroReply || std::sscanf(zeroReply->c_str(), "%lf %lf %lf %lf", &zero[0], &zero[1], &zero[2],
-                                      &zero[3]) < g_AxisCount)
+        if (!zeroReply || NumberList(*zeroReply, zero, 4) < g_AxisCount)
             return ErrorBox("Communication error: CalZeroPos");
         for (int a = 0; a < 4; ++a) pos[a] -= zero[a];
     }
@@ -439,11 +438,9 @@ void CDialogEts::OnLimitsToAxisLength() {
     char command[16];
     std::snprintf(command, sizeof command, "?lim %c\r", kAxisArgs[c]);
     const auto reply = Ask(command, 64, 150);
-    double lower = 0.0;
-    double upper = 0.0;
-    if (!reply || std::sscanf(reply->c_str(), "%lf %lf", &lower, &upper) != 2)
-        return ErrorBox("Communication error.");
-    double length = upper - lower;
+    const auto limits = reply ? TwoNumbers(*reply) : std::nullopt;
+    if (!limits) return ErrorBox("Communication error.");
+    double length = (*limits)[1] - (*limits)[0];
     if (!ToMillimetres(dims[c], length)) return ErrorBox(kDimRefused);
     EtsAxisData& r = g_EtsImage.Axis[CurrentEtsSlot][c];
     r.AxLen = length;

@@ -19,6 +19,7 @@
 #include "platform/ui/prompter.h"
 #include "platform/ui/result_word.h"
 #include "sync/load_save_page.h"
+#include "sync/reply_patterns.h"
 #include "texts/text_tables.h"
 
 CDialogPitchComp* g_PitchCompWindow = nullptr;
@@ -278,15 +279,14 @@ void CDialogPitchComp::OnRead() {
         r.Valid = -1;
         const std::string values = Ask(FormatText("?pitchcomp %c\r", kAxisLetters[axis]), 127, kQueryMs);
         double v[6] = {};
-        if (values.empty() || std::sscanf(values.c_str(), "%lf %lf %lf %lf %lf %lf\r", &v[0], &v[1], &v[2],
-                                          &v[3], &v[4], &v[5]) < 5)
+        if (NumberList(values, v, 6) < 5)
             ok = false;
         else
             r.Lin = v[0], r.Amp = v[1], r.Ph = v[2], r.GA = v[3], r.GP = v[4];
         const std::string length =
             Ask(FormatText("?etsaxlen %c %d\r", kAxisLetters[axis], EtsSlot), 127, kQueryMs);
         double len[2] = {};
-        if (length.empty() || std::sscanf(length.c_str(), "%lf %lf\r", &len[0], &len[1]) < 1)
+        if (NumberList(length, len, 2) < 1)
             ok = false;
         else
             r.Length = len[0];

@@ -6,6 +6,7 @@
 #include <cstdlib>
 
 #include "core/number_input.h"
+#include "sync/reply_patterns.h"
 
 namespace {
 
@@ -126,8 +127,7 @@ const TextList<129>& KeyFunctionList(double fw) {
 
 bool KeyFuncLockAccepted(bool exchanged, const std::string& reply) {
     if (!exchanged) return false;
-    int error = 0;
-    if (std::sscanf(reply.c_str(), "%d", &error) != 1) return false;
+    const std::optional<int> error = OneInt(reply);
     return error == 0 || error == 29;
 }
 

@@ -19,6 +19,7 @@
 #include "platform/clock.h"
 #include "platform/ui/input.h"
 #include "res/pictures.h"
+#include "sync/reply_patterns.h"
 #include "texts/text_tables.h"
 
 CDialog2 g_Dialog2;
@@ -162,8 +163,11 @@ std::string Percent(double value) {
 
 // The number of values a reply carries, read with one field more than wanted.
 int ReadValues(const std::string& reply, double* first, double* second) {
-    double extra = 0.0;
-    return std::sscanf(reply.c_str(), "%lf %lf %lf", first, second, &extra);
+    double values[3] = {};
+    const int count = NumberList(reply, values, 3);
+    *first = values[0];
+    *second = values[1];
+    return count;
 }
 
 }  // namespace
@@ -461,8 +465,9 @@ void CDialog2::OnReadBackOutputs() {
     }
     if (!m_model.multi) return;
     const auto relay = Query("?edigrly\r", 34, 250);
-    int state = 0;
-    if (!relay || std::sscanf(relay->c_str(), "%d", &state) != 1) return;
+    const std::optional<int> read = relay ? OneInt(*relay) : std::nullopt;
+    if (!read) return;
+    const int state = *read;
     g_IoMonitorSettings.EDigRlyVal = state != 0 ? 1 : 0;
     wnd->check(IDC_IOMON_RELAY, state != 0);
 }
@@ -502,13 +507,13 @@ void CDialog2::ReadAnalogPresets() {
     if (g_Driver == nullptr || Any(kNoAnalog0) || g_FirmwareVersion < 1.571) return;
     const PollingPause pause;
     WaitForThreadIdle(1000);
-    double values[2] = {};
-    double extra = 0.0;
     const auto first = Query("?anaout p 0\r?anaout p 1\r", 31, 250);
-    if (!first || std::sscanf(first->c_str(), "%lf %lf", &values[0], &extra) != 1) return;
+    const std::optional<double> value0 = first ? OneNumber(*first) : std::nullopt;
+    if (!value0) return;
     const auto second = Query(nullptr, 31, 250);
-    if (!second || std::sscanf(second->c_str(), "%lf %lf", &values[1], &extra) != 1) return;
-    ShowAnalogValues(values[0], values[1], true);
+    const std::optional<double> value1 = second ? OneNumber(*second) : std::nullopt;
+    if (!value1) return;
+    ShowAnalogValues(*value0, *value1, true);
 }
 
 void CDialog2::ShowAnalogValues(double value0, double value1, bool moveSecond) {

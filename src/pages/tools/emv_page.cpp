@@ -17,6 +17,7 @@
 #include "link/worker_messages.h"
 #include "platform/ui/ui_thread.h"
 #include "res/pictures.h"
+#include "sync/reply_patterns.h"
 
 CDialogEMV g_DialogEMV;
 int g_EmvCalInitStep = 0;
@@ -438,11 +439,14 @@ void CDialogEMV::OnMeasureIo() {
     g_Driver->TVQ_SendString("\r!digout 6 1\r", nullptr, 0, 0, 500);
     PauseServing(70);
     char reply[25] = {};
-    int kind = 0;
-    int second = 0;
-    if (g_Driver->TVQ_SendString("?hdi\r", reply, 24, 1, kCommandTimeoutMs) == 0 &&
-        std::sscanf(reply, "%d %d", &kind, &second) == 2)
-        ShowJoystickKind(kind);
+    if (g_Driver->TVQ_SendString("?hdi\r", reply, 24, 1, kCommandTimeoutMs) == 0) {
+        // The device and a second number.
+        const std::string text = reply;
+        ReplyScan scan(text);
+        int kind = 0;
+        double second = 0.0;
+        if (scan.Int(kind) && scan.Number(second) && scan.Whole()) ShowJoystickKind(kind);
+    }
     wnd->enableItem(IDC_EMV_IO_RESET, true);
     g_Driver->TVQ_SendString("!emvdata 2\r", nullptr, 0, 0, kCommandTimeoutMs);
     RestoreEncoderMode();

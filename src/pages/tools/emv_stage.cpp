@@ -20,6 +20,7 @@
 #include "platform/ui/prompter.h"
 #include "platform/ui/result_word.h"
 #include "platform/ui/ui_thread.h"
+#include "sync/reply_patterns.h"
 #include "texts/text_tables.h"
 
 namespace {
@@ -260,9 +261,15 @@ bool CDialogEMV::ReadSoftLimits(double limits[4][2]) {
     bool ok = true;
     for (int axis = 0; axis < 4; ++axis) {
         char line[65] = {};
-        if (g_Driver->TVQ_SendString("", line, 64, 1, kCommandTimeoutMs) != 0 ||
-            std::sscanf(line, "%lf %lf", &limits[axis][0], &limits[axis][1]) != 2)
+        const auto read = g_Driver->TVQ_SendString("", line, 64, 1, kCommandTimeoutMs) == 0
+                              ? TwoNumbers(line)
+                              : std::nullopt;
+        if (!read) {
             ok = false;
+            continue;
+        }
+        limits[axis][0] = (*read)[0];
+        limits[axis][1] = (*read)[1];
     }
     return ok;
 }

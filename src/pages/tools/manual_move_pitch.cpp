@@ -21,6 +21,7 @@
 #include "platform/ui/ui_thread.h"
 #include "sync/load_save_page.h"
 #include "sync/position_units.h"
+#include "sync/reply_patterns.h"
 #include "texts/text_tables.h"
 
 namespace {
@@ -71,19 +72,17 @@ double ReadPitchBefore(int axis) {
     }
     if (!Query(AxisCommand("?pitch %c\r", axis), reply, sizeof reply, kReplyTimeoutMs) || reply[0] == '\0')
         return -1.0;
-    double value = 0.0;
-    double second = 0.0;
-    return std::sscanf(reply, "%lf %lf", &value, &second) == 1 && value > 0.0 ? value : -1.0;
+    const std::optional<double> value = OneNumber(reply);
+    return value && *value > 0.0 ? *value : -1.0;
 }
 
 // The first number of a pitch reply; none (-1) when there is none, or when the only
 // number is not positive.
 double PitchFromReply(const char* reply) {
-    double value = 0.0;
-    double second = 0.0;
-    const int numbers = std::sscanf(reply, "%lf %lf", &value, &second);
-    if (numbers < 1 || (numbers == 1 && value <= 0.0)) return -1.0;
-    return value;
+    double values[2] = {};
+    const int numbers = NumberList(reply, values, 2);
+    if (numbers < 1 || (numbers == 1 && values[0] <= 0.0)) return -1.0;
+    return values[0];
 }
 
 // The pitch the measurement left, -1 when it could not be read.
@@ -214,8 +213,7 @@ bool CDialog1::SwitchAutoPitchOn() {
         std::strchr(reply, '.') != nullptr)
         return false;
     int entries[4] = {-1, -1, -1, -1};
-    const int count =
-        std::max(0, std::sscanf(reply, "%d %d %d %d", &entries[0], &entries[1], &entries[2], &entries[3]));
+    const int count = IntList(reply, entries, 4);
     for (int i = 0; i < 4; ++i) {
         m_nAutoPitchAxes[i] = i < count ? entries[i] : -1;
         if (i < count) Command(AxisCommand("!autopitch %c 1\r", i));
@@ -315,9 +313,7 @@ void CDialog1::WriteBackOldPitches() {
     int lock = 0;
     if (g_FirmwareVersion > kLastFirmwareWithoutLockQuery) {
         char reply[256];
-        int value = 0;
-        if (Query("?lock 0\r", reply, sizeof reply, kReplyTimeoutMs) && std::sscanf(reply, "%d", &value) == 1)
-            lock = value;
+        if (Query("?lock 0\r", reply, sizeof reply, kReplyTimeoutMs)) lock = OneInt(reply).value_or(0);
         if (lock == 1) Command("!lock 0 0\r", kLockTimeoutMs);
     }
     for (int i = 0; i < g_AxisCount && i < 4; ++i) {

@@ -19,6 +19,7 @@
 #include "pages/tools/pallora_page.h"
 #include "platform/ui/held_work.h"
 #include "platform/ui/prompter.h"
+#include "sync/reply_patterns.h"
 #include "texts/text_tables.h"
 
 namespace {
@@ -137,9 +138,9 @@ int CDialogPallora::RunAdjustEntry() {
         // The loader's own sequence may leave the axes in other units: the limits below
         // are given in the ones the controller then uses.
         ControllerUnitsMayHaveChanged();
-        int code = 0;
-        if (error == 0 && std::sscanf(reply.c_str(), "%d", &code) != 1) error = kFailed;
-        if (error == 0 && code != 0) {
+        const std::optional<int> code = OneInt(reply);
+        if (error == 0 && !code) error = kFailed;
+        if (error == 0 && *code != 0) {
             error = kFailed;
             Tell(29, ui::Icon::Error);
         }
@@ -162,12 +163,11 @@ int CDialogPallora::SaveLimitsAndWiden() {
     for (int i = 0; i < 3 && error == 0; ++i) {
         std::string reply;
         Query(error, Command("?lim %c\r", kAxes[i]), reply, kReplyChars, 500);
-        double low = 0.0, high = 0.0, extra = 0.0;
-        if (error == 0 && std::sscanf(reply.c_str(), "%lf %lf %lf", &low, &high, &extra) != 2)
-            error = kFailed;
+        const auto limits = TwoNumbers(reply);
+        if (error == 0 && !limits) error = kFailed;
         if (error != 0) break;
-        g_LoaderAdjustBackup.SavedLimitMin[i] = low;
-        g_LoaderAdjustBackup.SavedLimitMax[i] = high;
+        g_LoaderAdjustBackup.SavedLimitMin[i] = (*limits)[0];
+        g_LoaderAdjustBackup.SavedLimitMax[i] = (*limits)[1];
         g_LoaderAdjustBackup.LimitSaved[i] = true;
         Send(error, Command(widen, kAxes[i]), 250);
     }
@@ -183,9 +183,8 @@ int CDialogPallora::SaveConfigFlags() {
         char command[32];
         std::snprintf(command, sizeof command, "?configpq %d\r", n);
         Query(error, command, reply, kReplyChars, 500);
-        int flag = -1;
-        if (error == 0 && (std::sscanf(reply.c_str(), "%d", &flag) != 1 || (flag != 0 && flag != 1)))
-            error = kFailed;
+        const int flag = OneInt(reply).value_or(-1);
+        if (error == 0 && flag != 0 && flag != 1) error = kFailed;
         if (error == 0 && flag == 1) backup.ConfigFlags |= 1u << n;
     }
     if (Send(error, "!configpq 0\r", 250) == 0) backup.ConfigSaved = true;
@@ -198,18 +197,18 @@ int CDialogPallora::SaveVelocitiesAndJoystick() {
     int error = 0;
     for (int i = 0; i < 3 && error == 0; ++i) {
         std::string reply;
-        int unit = 0;
         Query(error, Command("?dim %c\r!dim %c 9\r", kAxes[i]), reply, kReplyChars, 500);
-        if (error != 0 || std::sscanf(reply.c_str(), "%d", &unit) != 1) {
+        int unit = OneInt(reply).value_or(0);
+        if (error != 0 || !OneInt(reply)) {
             // The change went out with the question: without its answer the axis gets back
             // the unit the program knows.
             unit = PositionUnit(i);
             if (error == 0) error = kFailed;
         }
         Query(error, Command("?vel %c\r!vel %c 10\r", kAxes[i]), reply, kReplyChars, 500);
-        double velocity = 0.0, extra = 0.0;
-        if (error == 0 && std::sscanf(reply.c_str(), "%lf %lf", &velocity, &extra) == 1) {
-            backup.SavedVelocity[i] = velocity;
+        const std::optional<double> velocity = OneNumber(reply);
+        if (error == 0 && velocity) {
+            backup.SavedVelocity[i] = *velocity;
             backup.VelocitySaved[i] = true;
         } else if (error == 0) {
             error = kFailed;
@@ -297,9 +296,9 @@ int CDialogPallora::RestoreAdjustSettings() {
         if (!b.VelocitySaved[i]) continue;
         // The velocity was read in mm/s: it goes back in the same unit.
         std::string reply;
-        int unit = 0;
         Query(error, Command("?dim %c\r", kAxes[i]), reply, kReplyChars, 500);
-        if (error == 0 && std::sscanf(reply.c_str(), "%d", &unit) != 1) error = kFailed;
+        const int unit = OneInt(reply).value_or(0);
+        if (error == 0 && !OneInt(reply)) error = kFailed;
         char command[96];
         std::snprintf(command, sizeof command, "!dim %c 9\r!vel %c %.6lf\r!dim %c %d\r", kAxes[i], kAxes[i],
                       b.SavedVelocity[i], kAxes[i], unit);

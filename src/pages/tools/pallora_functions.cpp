@@ -27,6 +27,7 @@
 #include "platform/ui/held_work.h"
 #include "platform/ui/prompter.h"
 #include "platform/ui/result_word.h"
+#include "sync/reply_patterns.h"
 #include "texts/text_tables.h"
 
 namespace {
@@ -42,8 +43,7 @@ constexpr int kTextUnitOfAxis = 35;
 
 // The controller's "?err" answer behind a loader command: the number 0.
 bool ReadsAsZero(int result, const std::string& reply) {
-    double value = 0.0;
-    return result == 0 && !reply.empty() && std::sscanf(reply.c_str(), "%lf", &value) == 1 && value == 0.0;
+    return result == 0 && OneNumber(reply) == 0.0;
 }
 
 // INIT answers with the status line of its calibration: no error or time-out letter.
@@ -295,9 +295,10 @@ int CDialogPallora::GetModuleAxisPosition(int axis, double& position) {
     char command[16];
     std::snprintf(command, sizeof command, "xp%d\r", axis);
     std::string reply;
-    double value = 0.0;
-    if (SendQuery(command, reply, 32, 200) != 0 || std::sscanf(reply.c_str(), "%lf", &value) != 1) return -1;
-    position = value;
+    if (SendQuery(command, reply, 32, 200) != 0) return -1;
+    const std::optional<double> value = OneNumber(reply);
+    if (!value) return -1;
+    position = *value;
     return 0;
 }
 

@@ -65,14 +65,17 @@ std::string DialogTitle(const char* format) {
 
 // How many numbers a reply gives for the "%lf %lf" or "%d %lf" patterns (none when its
 // integer is beyond the range of int).
+// A reply with anything but numbers behind its value gives none.
 int ScanReply(const std::string& reply, bool integer, double& value) {
-    double second = 0.0;
-    if (!integer) return std::sscanf(reply.c_str(), "%lf %lf", &value, &second);
     ReplyScan scan(reply);
     int whole = 0;
-    if (!scan.Int(whole)) return 0;
-    value = whole;
-    return scan.Number(second) ? 2 : 1;
+    if (integer ? !scan.Int(whole) : !scan.Number(value)) return 0;
+    if (integer) value = whole;
+    double second = 0.0;
+    const int count = scan.Number(second) ? 2 : 1;
+    while (scan.Number(second)) {
+    }
+    return scan.Whole() ? count : 0;
 }
 
 // "\r?err\r", tried twice when the exchange fails; the error number when the reply is
@@ -287,7 +290,7 @@ int CDialogPallora::WriteLoaderParameters() {
         if (SendQuery("?err\r", reply, kReadReplyChars, 150) != 0) continue;
         // A reply that is no error number answers nothing: the store that would follow is
         // not made.
-        const std::optional<int> answer = FirstInt(reply);
+        const std::optional<int> answer = OneInt(reply);
         if (!answer) {
             ReplyNotAnAnswer();
             AddProtocolLine(protocol, Numbered("pqpar %d - reply is no answer to the question", n));
