@@ -228,7 +228,8 @@ void CKelvaneDlg::ConnectForBatch() {
 }
 
 // A store that fails once its file was read names the step it ended at on standard error;
-// one that stored names every row it held back for its unit.
+// one that stored names every row the controller did not take (refused, held back for its
+// unit, not sent), the rows for which its result says that some were not accepted.
 bool CKelvaneDlg::BatchStoreIni() {
     PrepareTransferStep();
     SelectBatchPage(kNodeSync);
@@ -251,7 +252,7 @@ bool CKelvaneDlg::BatchStoreIni() {
         if (Failed()) {
             ReportStoreFailure(path, false);
         } else {
-            ReportHeldBackRows(path);
+            ReportRowsNotTaken(path);
         }
     } else {
         g_BatchStatus |= kBatchIniNotRead | kBatchFileError;
@@ -469,7 +470,9 @@ bool CKelvaneDlg::BatchWriteUserData() {
         RefreshEtsPages();
         BeginStoreSteps();
         if (g_DialogLoadSave.SendUserDataToEts(slot) != 0) {
-            g_BatchStatus |= kBatchWritten;
+            // The user data go out only after a send of the parameters that took every row: a
+            // row the first send did not take was not refused for good.
+            g_BatchStatus = (g_BatchStatus & ~kBatchNotAccepted) | kBatchWritten;
         } else {
             g_BatchStatus |= kBatchEtsTransfer;
             ReportStoreFailure(path, true);

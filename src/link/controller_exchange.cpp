@@ -175,6 +175,7 @@ bool DriverLinkLost() {
 
 void ReplyNotAnAnswer() {
     ++g_exchangeBreaks;
+    NoteReplyNotAnAnswer();
     ReplyToAskAgain();
 }
 

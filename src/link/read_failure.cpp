@@ -8,10 +8,18 @@
 #include "core/format_text.h"
 #include "link/controller_exchange.h"
 #include "link/morva_driver.h"
+#include "platform/ui/ui_thread.h"
 #include "sync/store_steps.h"
 #include "texts/text_tables.h"
 
 namespace {
+
+// A line of a command that asks, and the step of a store its reply belongs to: the line
+// itself, or for an error query behind a setting, that setting, which it judges.
+struct Asking {
+    std::string question;
+    std::string step;
+};
 
 struct Exchange {
     std::string question;
@@ -19,7 +27,8 @@ struct Exchange {
     int result = 0;
     std::string reply;
     // The command's further lines that ask, whose replies reads without a command take.
-    std::deque<std::string> later;
+    std::deque<Asking> later;
+    std::string step;
 };
 
 thread_local Exchange t_lastExchange;
@@ -28,25 +37,26 @@ thread_local ReadFailureScope* t_innermost = nullptr;
 // The lines of a command that ask, in the order their replies come: every line but a
 // setting, the no-operation "nn" and an empty line. A command that asks nothing of them (a
 // setting that replies) is named by its last line.
-std::deque<std::string> QuestionsOf(const std::string& command) {
-    std::deque<std::string> asking;
+std::deque<Asking> QuestionsOf(const std::string& command) {
+    std::deque<Asking> asking;
     std::string last;
     for (std::size_t at = 0; at < command.size();) {
         const std::size_t end = std::min(command.find_first_of("\r\n", at), command.size());
         std::string line = command.substr(at, end - at);
         at = end + 1;
         if (line.empty()) continue;
-        last = line;
-        if (line[0] != '!' && line != "nn") asking.push_back(std::move(line));
+        const bool judges = (line == "?err" || line == "err") && !last.empty() && last[0] == '!';
+        if (line[0] != '!' && line != "nn") asking.push_back({line, judges ? last : line});
+        last = std::move(line);
     }
-    if (asking.empty() && !last.empty()) asking.push_back(std::move(last));
+    if (asking.empty() && !last.empty()) asking.push_back({last, last});
     return asking;
 }
 
 // The line whose reply a command's exchange takes: its first that asks.
 std::string QuestionOf(const std::string& command) {
-    std::deque<std::string> asking = QuestionsOf(command);
-    return asking.empty() ? std::string() : std::move(asking.front());
+    std::deque<Asking> asking = QuestionsOf(command);
+    return asking.empty() ? std::string() : std::move(asking.front().question);
 }
 
 std::string Quoted(const std::string& text) {
@@ -107,12 +117,13 @@ void RecordExchange(const std::string& command, int result, const std::string& r
     Exchange& last = t_lastExchange;
     if (!command.empty()) {
         last.later = QuestionsOf(command);
-        last.question = last.later.empty() ? std::string() : std::move(last.later.front());
-        if (!last.later.empty()) last.later.pop_front();
         last.command = true;
-    } else if (!last.later.empty()) {
-        last.question = std::move(last.later.front());
-        last.later.pop_front();
+    }
+    if (!command.empty() || !last.later.empty()) {
+        Asking asking = last.later.empty() ? Asking{} : std::move(last.later.front());
+        if (!last.later.empty()) last.later.pop_front();
+        last.question = std::move(asking.question);
+        last.step = std::move(asking.step);
     }
     last.result = result;
     last.reply = result == 0 ? reply : std::string();
@@ -126,7 +137,11 @@ bool DriverReadAnswered(const char* exportName, int result) {
 }
 
 void RecordDriverRead(const char* exportName, int result) {
-    t_lastExchange = Exchange{exportName, false, result, {}, {}};
+    t_lastExchange = Exchange{exportName, false, result, {}, {}, exportName};
+}
+
+void NoteReplyNotAnAnswer() {
+    if (ui::isUiThread()) NoteFailedStep(t_lastExchange.step, StepFault::NotAnAnswer);
 }
 
 ReadFailure LastExchangeFailure() {

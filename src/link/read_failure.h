@@ -62,6 +62,12 @@ bool DriverReadAnswered(const char* exportName, int result);
 void RecordDriverRead(const char* exportName, int result);
 // What the last exchange of this thread gave, as a failure of its question.
 ReadFailure LastExchangeFailure();
+// The reply the last exchange of this thread took is no answer to its question: noted as
+// the step a store under way ended at (sync/store_steps.h), the step that reply belongs to
+// by the exchange's own lines (its question, or for an error query behind a setting, that
+// setting), not whichever step runs last. Stores run on the user-interface thread; the
+// worker's read-outs note nothing.
+void NoteReplyNotAnAnswer();
 
 // The first failure a read noted while the scope lived. Scopes nest: the innermost one of
 // the thread takes the notes, so that a read inside another keeps its own.

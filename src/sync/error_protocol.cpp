@@ -8,6 +8,7 @@
 #include "link/morva_driver.h"
 #include "platform/codepage.h"
 #include "sync/error_texts.h"
+#include "sync/store_steps.h"
 
 int g_LastInternalError = 0;
 
@@ -93,6 +94,12 @@ int AddProtocolLine(ProtocolTarget target, int axis, const char* name, const cha
 
 int LogTransferError(ProtocolTarget target, const char* name, int result, int ignoreCode) {
     return ListTransferError(target, name, PendingTransferError(result), ignoreCode);
+}
+
+int LogPendingError(ProtocolTarget target, const char* name, int ignoreCode) {
+    const TransferError error = PendingTransferError(0);
+    if (!error.fromController) NoteStepResult("?err", error.code);
+    return ListTransferError(target, name, error, ignoreCode);
 }
 
 TransferError PendingTransferError(int result) {

@@ -63,6 +63,10 @@ int AddProtocolLine(ProtocolTarget target, int axis, const char* name, const cha
 // A driver result that breaks the exchange (ExchangeBroken) is noted for the transfer's
 // ExchangeWatch.
 int LogTransferError(ProtocolTarget target, const char* name, int result, int ignoreCode);
+// LogTransferError with result 0, for the error the controller holds from before a step (no
+// command of its own just made): an error query whose exchange broke is noted as the step a
+// store under way ended at ("?err"), by its name and not by whichever exchange comes last.
+int LogPendingError(ProtocolTarget target, const char* name, int ignoreCode = -1);
 
 // LogTransferError in its two halves, for a caller that judges an error query that got no
 // answer itself. The error of the driver call just made: with result 0 the controller's

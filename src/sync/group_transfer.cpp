@@ -60,7 +60,7 @@ bool GroupCommand(ErrorProtocolWindow* protocol, const char* name, const std::st
                   const ReadBack& readBack = {}) {
     if (command.size() > kMaxCommandChars) {
         AddProtocolLine(protocol, -1, name, "Command too long, not sent");
-        NoteRefusedStep(command, StepFault::NotSent);
+        NoteRowNotTaken(name, command, StepFault::NotSent);
         return false;
     }
     return JudgeValue(protocol, name, command, SendNoReply(command, 100), false,
@@ -75,7 +75,7 @@ bool ReadFourPositions(const char* command, double (&field)[4]) {
         [](const std::string& reply) -> std::optional<Positions> {
             Positions read{};
             auto& v = read.first;
-            read.second = std::sscanf(reply.c_str(), "%lf %lf %lf %lf", &v[0], &v[1], &v[2], &v[3]);
+            read.second = NumberList(reply, v);
             if (read.second < 1) return std::nullopt;
             return read;
         },
@@ -283,7 +283,7 @@ bool StoreCommand(const char* command, int replySize, int waitMs, bool useCounte
 }
 
 int StoreSentGroup(ErrorProtocolWindow* protocol, int replySize) {
-    LogTransferError(nullptr, "", 0, -1);
+    LogPendingError(nullptr, "");
     std::string reply;
     int result = 0;
     // The "OK" is awaited behind a line the controller sent unasked, so that the judgement

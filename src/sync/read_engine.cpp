@@ -220,7 +220,7 @@ int CDialogLoadSave::ReadParameters(int firstAxis, int lastAxis, int withEts) {
     ErrorProtocolWindow* protocol = OpenErrorProtocol();
     ClearControllerError();
     // An error still pending in the controller opens the protocol; it is no failure of the read.
-    LogTransferError(protocol, "Error", 0, -1);
+    LogPendingError(protocol, "Error");
     ShowBusyPicture(true);
 
     // A reply that was no answer, or a line that came unasked after a reply was taken (a

@@ -226,7 +226,7 @@ ValueFate JudgeValue(ProtocolTarget protocol, const std::string& name, const std
             NoteFailedExchange(step, code);
         } else {
             const bool driver = code >= MORVA_ERR_DRIVER && code <= MORVA_ERR_UNSUPPORTED;
-            NoteRefusedStep(step, driver ? StepFault::NotSent : StepFault::Refused, code);
+            NoteRowNotTaken(name, step, driver ? StepFault::NotSent : StepFault::Refused, code);
         }
         return ValueFate::Refused;
     }
@@ -238,7 +238,7 @@ ValueFate JudgeValue(ProtocolTarget protocol, const std::string& name, const std
     if (holds == true) return ValueFate::Taken;
     if (holds == false) {
         AddProtocolLine(protocol, -1, name.c_str(), "Not accepted: the controller reports another value");
-        NoteRefusedStep(step, StepFault::NotDone);
+        NoteRowNotTaken(name, step, StepFault::NotDone);
         return ValueFate::Refused;
     }
     AddProtocolLine(protocol, -1, name.c_str(), "Not confirmed: no answer to the error query");
@@ -298,7 +298,7 @@ bool ParameterSend::Command(const std::string& name, const std::string& command,
                             const ReadBack& readBack) {
     if (command.size() > kMaxCommandChars) {
         AddProtocolLine(m_pProtocol, -1, name.c_str(), "Command too long, not sent");
-        NoteRefusedStep(command, StepFault::NotSent);
+        NoteRowNotTaken(name, command, StepFault::NotSent);
         ++m_nErrors;
         return false;
     }
@@ -331,7 +331,7 @@ void ParameterSend::EncoderResult(const std::string& name, int result, const Rea
 }
 
 void ParameterSend::DropEncoderError() {
-    if (g_EncoderKind == 0) LogTransferError(nullptr, "", 0, -1);
+    if (g_EncoderKind == 0) LogPendingError(nullptr, "");
 }
 
 std::string ParameterSend::AxisName(const char* name, int axis) {
@@ -421,7 +421,7 @@ int CDialogLoadSave::SendParameters(int pauseWorker) {
     ShowBusyPicture(true);
     ClearControllerError();
     // An error still pending in the controller is shown; it is no refusal of this send.
-    LogTransferError(protocol, "Error", 0, -1);
+    LogPendingError(protocol, "Error");
 
     SendSetupRows(send);
     SendMotionRows(send);

@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <optional>
 
+#include "core/format_text.h"
 #include "core/program_folders.h"
 #include "core/settings.h"
 #include "link/morva_driver.h"
@@ -14,6 +15,8 @@
 #include "sync/controller_queries.h"
 #include "sync/parameter_send.h"
 #include "sync/reply_patterns.h"
+#include "sync/store_steps.h"
+#include "texts/text_tables.h"
 
 namespace {
 
@@ -87,12 +90,14 @@ void CheckSecVel(ParameterSend& send, int axis, double distance) {
         // user must see that this axis could not be checked.
         send.Note(CommandText("SecVel %c not checked against the StopDist: StopAccel %.3f is not above 0",
                               letter, stopAccel));
+        NoteHeldBackRow(CommandText("SecVel %c", letter), FormatText(g_TextRowNotTaken[4], stopAccel));
     } else if (secVel * secVel / (stopAccel * 2000.0) > distance) {
         p.SecVel = std::sqrt(distance * stopAccel * 2000.0) * 0.9999;
         send.Note(
             CommandText("SecVel + StopAccel exceed the StopDist of the %c-axis! (%.4f)", letter, distance));
         send.Note(CommandText("--> SecVel %c reduced from %.2f to %.2f, stopaccel remains %.3f", letter,
                               secVel, p.SecVel, stopAccel));
+        NoteHeldBackRow(CommandText("SecVel %c", letter), FormatText(g_TextRowNotTaken[3], p.SecVel, secVel));
     } else {
         return;
     }
@@ -104,9 +109,7 @@ void CheckSecVel(ParameterSend& send, int axis, double distance) {
 // Up to four stop distances; a reply without one is no answer.
 std::optional<std::array<double, 4>> StopDistances(const std::string& reply) {
     std::array<double, 4> distances{};
-    const int count = std::sscanf(reply.c_str(), "%lf %lf %lf %lf", &distances[0], &distances[1],
-                                  &distances[2], &distances[3]);
-    if (count < 1) return std::nullopt;
+    if (NumberList(reply, distances) < 1) return std::nullopt;
     return distances;
 }
 
@@ -173,7 +176,7 @@ void SendJoystick(ParameterSend& send) {
     bool answered = true;
     if (const auto mode = AskAnswer("?autostatus\r", 128, 250, OneInt, &answered)) {
         send.autoStatus = *mode;
-        NoteExchangeResult(g_Driver->TVQ_SetAutoStatus(0));
+        NoteStepResult("!autostatus 0", g_Driver->TVQ_SetAutoStatus(0));
     } else if (!answered) {
         send.NoAnswer("AutoStatus", "?autostatus");
     }
@@ -182,7 +185,7 @@ void SendJoystick(ParameterSend& send) {
     if (const int mode = send.autoStatus; mode != -99) {
         ui::HeldCleanup cleanup;
         const std::string values = std::to_string(mode);
-        if (!PutBack([mode] { NoteExchangeResult(g_Driver->TVQ_SetAutoStatus(mode)); },
+        if (!PutBack([mode, values] { NoteStepResult("!autostatus " + values, g_Driver->TVQ_SetAutoStatus(mode)); },
                      [mode] { return AskAnswer("?autostatus\r", 128, 250, OneInt) == mode; },
                      {PutBackSetting::AutomaticStatusLines, values, "!autostatus " + values}))
             send.NotPutBack("AutoStatus", values);

@@ -92,7 +92,7 @@ int CDialogLoadSave::StoreSentParameters(int sent) {
         result = kStoreNotOk;
     };
     // An error left from the send would be taken for the store's.
-    LogTransferError(nullptr, "", 0, -1);
+    LogPendingError(nullptr, "");
     // The send identified the controller just before: its store counter is the one before
     // this store.
     store("!save\r", true);

@@ -4,6 +4,7 @@
 #include <utility>
 #include <vector>
 
+#include "core/program_folders.h"
 #include "files/file_values.h"
 #include "link/controller_exchange.h"
 #include "link/morva_driver.h"
@@ -28,8 +29,10 @@ std::vector<std::string> g_stepsDone;
 std::optional<FailedStep> g_refusedStep;
 // The settings that could not be put back, with the values to restore.
 std::vector<std::pair<PutBackSetting, std::string>> g_notPutBack;
-// The rows held back for their units: "<name>: <why>".
-std::vector<std::string> g_heldBackRows;
+// The rows the controller did not take: "<name>: <why>".
+std::vector<std::string> g_rowsNotTaken;
+// Entries of g_TextRowNotTaken.
+constexpr int kRowRefused = 0, kRowOtherValue = 1, kRowNotSent = 2;
 
 // The step as it went out: its first line, without the carriage return.
 std::string FirstLine(const std::string& command) {
@@ -104,7 +107,7 @@ void BeginStoreSteps() {
     g_stepsDone.clear();
     g_refusedStep.reset();
     g_notPutBack.clear();
-    g_heldBackRows.clear();
+    g_rowsNotTaken.clear();
 }
 
 void NoteFailedStep(const std::string& command, StepFault fault, int error) {
@@ -129,6 +132,11 @@ void NoteFailedExchange(const std::string& command, int result) {
         default:
             return NoteFailedStep(command, StepFault::NotSent);
     }
+}
+
+int NoteStepResult(const std::string& step, int result) {
+    if (ExchangeBroken(result)) NoteFailedExchange(step, result);
+    return NoteExchangeResult(result);
 }
 
 void NoteFailedStepOf(const ReadFailure& failure, const std::optional<std::string>& step) {
@@ -176,12 +184,20 @@ void NoteNotPutBack(PutBackSetting setting, const std::string& values) {
 }
 
 void NoteHeldBackRow(const std::string& name, const std::string& why) {
-    g_heldBackRows.push_back(name + ": " + why);
+    if (g_BatchAction != 0) g_rowsNotTaken.push_back(name + ": " + why);
 }
 
-void ReportHeldBackRows(const std::string& subject) {
-    for (const std::string& row : g_heldBackRows) NoteOnStandardError(subject + ": " + row);
-    g_heldBackRows.clear();
+void NoteRowNotTaken(const std::string& name, const std::string& step, StepFault fault, int error) {
+    NoteRefusedStep(step, fault, error);
+    const int entry = fault == StepFault::Refused ? kRowRefused
+                      : fault == StepFault::NotDone ? kRowOtherValue
+                                                    : kRowNotSent;
+    NoteHeldBackRow(name, EtsFormat(g_TextRowNotTaken[entry], error));
+}
+
+void ReportRowsNotTaken(const std::string& subject) {
+    for (const std::string& row : g_rowsNotTaken) NoteOnStandardError(subject + ": " + row);
+    g_rowsNotTaken.clear();
 }
 
 void RestoreFailedStep(const std::optional<FailedStep>& step) {

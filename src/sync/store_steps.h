@@ -40,6 +40,11 @@ void NoteFailedStep(const std::string& command, StepFault fault, int error = 0);
 // The same for a step whose exchange gave result: a result of the driver's own (no answer,
 // the link lost, STOP) or the controller's error number. Nothing for 0.
 void NoteFailedExchange(const std::string& command, int result);
+// The result of a driver export the store called for step (its command, "!autostatus 1"):
+// counted for the transfer's ExchangeWatch, and one that breaks the exchange (its own error
+// query's reply no answer, the link lost) noted as the step the store ended at, by its name
+// and not by whichever exchange comes last. The result, passed through.
+int NoteStepResult(const std::string& step, int result);
 // A question of a store, its reply taken as AskAnswer takes it (controller_queries.h), answered
 // false for a reply that is no answer: a question that got no answer, or such a reply, is
 // noted as the step the store ended at, under step when given, else under the question.
@@ -85,12 +90,16 @@ bool StoreStepFailed();
 // must restore, as the controller had them before ("1 0 1" for the axis locks).
 void NoteNotPutBack(PutBackSetting setting, const std::string& values);
 
-// A row of a parameter store held back because the controller uses another unit for its axis:
-// its protocol name and why, for batch mode's lines on standard error.
+// A row of a parameter store the controller did not take, for batch mode's lines on standard
+// error: its protocol name and why. A row held back because the controller uses another unit
+// for its axis (the why given), or one refused (error), read back other than sent (NotDone) or
+// not sent (NotSent), which is also noted as NoteRefusedStep notes its step. Kept in batch
+// mode only.
 void NoteHeldBackRow(const std::string& name, const std::string& why);
-// One kelvane: line on standard error per row held back since the store began ("<subject>:
+void NoteRowNotTaken(const std::string& name, const std::string& step, StepFault fault, int error = 0);
+// One kelvane: line on standard error per row not taken since the store began ("<subject>:
 // <name>: <why>"); the rows are forgotten then.
-void ReportHeldBackRows(const std::string& subject);
+void ReportRowsNotTaken(const std::string& subject);
 
 // "<subject>: the store ended at <step>: <what became of it>." in the current language, and
 // what the controller already carried out of the store, or may have, where it did any.

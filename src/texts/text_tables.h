@@ -114,3 +114,8 @@ extern const TextTable<5> g_TextStoreOutcome;
 // A setting a store changed for its own work and could not put back, by PutBackSetting, with
 // the values the user must restore; the sentence follows the step in that line.
 extern const TextTable<3> g_TextPutBack;
+// Why a row of a parameter store was not taken, behind its name in batch mode's line: the
+// controller refused it with an error number, reports another value, or it was not sent; a
+// secondary velocity lowered to the stop distance (as sent and as the file gives it), or not
+// checked against it (the stop acceleration).
+extern const TextTable<5> g_TextRowNotTaken;

@@ -473,3 +473,30 @@ const TextTable<3> g_TextPutBack = {{{
         "L'état %s de l'entrée snapshot n'a pas pu être rétabli.",             // 2
     },
 }}};
+
+const TextTable<5> g_TextRowNotTaken = {{{
+    // English
+    {
+        "not taken: the controller refused it with error %d",  // 0
+        "not taken: the controller reports another value",     // 1
+        "not sent: it could not be sent",                      // 2
+        "sent as %.2f, not %.2f: lowered to stop within the stop distance",  // 3
+        "not checked against the stop distance: the stop acceleration %.3f is not above 0",  // 4
+    },
+    // German
+    {
+        "nicht übernommen: Die Steuerung lehnte es mit Fehler %d ab",  // 0
+        "nicht übernommen: Die Steuerung meldet einen anderen Wert",   // 1
+        "nicht gesendet: Es konnte nicht gesendet werden",             // 2
+        "als %.2f gesendet, nicht %.2f: gesenkt, um innerhalb der Stoppdistanz anzuhalten",  // 3
+        "nicht mit der Stoppdistanz geprüft: Die Stoppbeschleunigung %.3f ist nicht größer als 0",  // 4
+    },
+    // French
+    {
+        "non pris : le contrôleur l'a refusé avec l'erreur %d",  // 0
+        "non pris : le contrôleur indique une autre valeur",     // 1
+        "non envoyé : il n'a pas pu être envoyé",                // 2
+        "envoyé à %.2f, non %.2f : abaissé pour s'arrêter dans la distance d'arrêt",  // 3
+        "non vérifié avec la distance d'arrêt : l'accélération d'arrêt %.3f n'est pas supérieure à 0",  // 4
+    },
+}}};

@@ -179,15 +179,23 @@ TEST_F(BatchStoreFaults, AControllerThatKeepsItsUnitsIsSentNoPositionInAnother) 
     const std::set<std::string> stored = Lines(sim->Control().control("stored"));
     for (const char* kept : {"dim x 2", "calos x 0", "posshift x 0", "home x 0", "trigd 0"})
         EXPECT_EQ(stored.count(kept), 1u) << kept;
-    // Standard error names each row held back, and nothing else.
+    // Standard error names each row held back and each write of the units refused, the rows
+    // the code stands for, and nothing else.
     const std::vector<std::string> errors = KelvaneLines(run.err);
     for (const char* row : {"SetCalibOffset", "SetRMOffset", "TriggerDistance", "Home"}) {
         const std::string line = "kelvane: " + file + ": " + row +
                                  ": not sent: X axis in \"mm\" on the controller, not \"\xc2\xb5m\"";
         EXPECT_EQ(std::count(errors.begin(), errors.end(), line), 1) << line << "\n" << run.err;
     }
-    for (const std::string& line : errors)
+    std::size_t refused = 0;
+    for (const std::string& line : errors) {
+        if (line.find(": not taken: the controller refused it with error 5") != std::string::npos) {
+            ++refused;
+            continue;
+        }
         EXPECT_NE(line.find(": not sent: X axis in \"mm\" on the controller"), std::string::npos) << line;
+    }
+    EXPECT_GE(refused, 1u) << run.err;
 }
 
 // The real executable against a controller whose moves end while it asks: an end-of-move
@@ -756,10 +764,11 @@ TEST_F(BatchStoreFaults, AValueWhoseErrorAnswerWasLostIsReadBackBeforeItCountsAs
          "0, Store INI file in MORVA = Successful\n",
          "",
          "vel a 17.25"},
-        // Refused, and its answer lost: the controller reports its own value.
+        // Refused, and its answer lost: the controller reports its own value. Standard error
+        // names the row.
         {{"!vel@4:error=5", at + ":none"},
          "2, Store INI file in MORVA = Successful, some parameters not accepted\n",
-         "",
+         "Vel A: not taken: the controller reports another value",
          "vel a 10"},
         // Neither the answer nor the value read back came.
         {{at + ":none", "?vel:none"},
@@ -789,6 +798,81 @@ TEST_F(BatchStoreFaults, AValueWhoseErrorAnswerWasLostIsReadBackBeforeItCountsAs
         expected.erase("vel a 17.25");
         expected.insert(c.velocityStored);
         EXPECT_EQ(Lines(after), expected);
+    }
+}
+
+// "kelvane USER0 127.0.0.1 micrometres.ini" with X in micrometres to a controller in
+// millimetres whose first units' line is lost: the first send of the parameters holds X's
+// positions back, the user data's own send writes the units again and takes every row, and
+// the user data are stored. No row was refused for good: the store ends "Successful" with
+// code 0. It used to end "some parameters not accepted" (code 2) with nothing on standard
+// error to say which.
+TEST_F(BatchStoreFaults, UserDataWhoseOwnSendTookEveryRowAreNoPartialStore) {
+    const std::string file =
+        ReadStoreFile(workDir_ + "micrometres.ini", "workbay", {"!dim x 1", "!calos x 2000", "!home x 4000"});
+    const std::unique_ptr<TestSim> sim = TestSim::Start(SimSetup::Tcp().Faster(8).Fault("!dim@1:none"));
+    ASSERT_TRUE(sim);
+    const RunResult run = Run({"USER0", "127.0.0.1", file}, sim->TcpPort());
+    EXPECT_EQ(run.out, "0, Store INI file in ETS0 = Successful\n");
+    EXPECT_EQ(run.exit, 0);
+    EXPECT_EQ(run.err, "");
+    // The first units' line was lost indeed, and the controller works with the file's X.
+    std::size_t units = 0;
+    for (const sim::JournalEntry& e : sim->Control().journal()) units += e.line.rfind("!dim", 0) == 0 ? 1 : 0;
+    EXPECT_GE(units, 2u);
+    const std::set<std::string> working = Lines(sim->Control().control("params"));
+    const auto value = [&working](const std::string& key) {
+        for (const std::string& line : working)
+            if (line.rfind(key + " ", 0) == 0) return std::stod(line.substr(key.size() + 1));
+        return -1.0;
+    };
+    EXPECT_EQ(value("dim x"), 1.0);
+    EXPECT_EQ(value("calos x"), 2000.0);
+    EXPECT_EQ(value("home x"), 4000.0);
+    EXPECT_NE(sim->Control().control("ets stored 0").find("\nuserdata 1\n"), std::string::npos);
+}
+
+// A parameter store whose reply to an error query is spoilt: the query of the error the
+// controller held before the first value, and the one behind the put-back of the automatic
+// status lines ("!autostatus 1"), each once, as text or with a line in front of it. The store
+// stores nothing, and standard error names the step that reply belonged to. Both used to be
+// named as "!etsmode 4", the step that happened to run last.
+TEST_F(BatchStoreFaults, ASpoiltErrorAnswerIsNamedAtItsOwnStep) {
+    const std::string file = ReadStoreFile(workDir_ + "stage.ini", "workbay", {});
+    // Which error query is behind the put-back, counted as the faults count them.
+    std::size_t putBack = 0;
+    {
+        const std::unique_ptr<TestSim> sim = TestSim::Start(SimSetup::Tcp().Faster(8));
+        ASSERT_TRUE(sim);
+        ASSERT_EQ(Run({"127.0.0.1", file}, sim->TcpPort()).out, "0, Store INI file in MORVA = Successful\n");
+        const std::vector<sim::JournalEntry> journal = sim->Control().journal();
+        std::size_t queries = 0;
+        for (std::size_t i = 0; i < journal.size() && putBack == 0; ++i) {
+            if (journal[i].line != "?err") continue;
+            ++queries;
+            if (i > 0 && journal[i - 1].line == "!autostatus 1") putBack = queries;
+        }
+        ASSERT_NE(putBack, 0u);
+    }
+    const std::string behindPutBack = "?err@" + std::to_string(putBack);
+    const struct {
+        std::string fault;
+        const char* step;
+    } cases[] = {
+        {"?err@1:reply=abc:once", "?err"},
+        {behindPutBack + ":reply=abc:once", "!autostatus 1"},
+        {behindPutBack + ":garbage:once", "!autostatus 1"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.fault);
+        const std::unique_ptr<TestSim> sim = TestSim::Start(SimSetup::Tcp().Faster(8).Fault(c.fault));
+        ASSERT_TRUE(sim);
+        const std::string before = sim->Control().control("stored");
+        const RunResult run = Run({"127.0.0.1", file}, sim->TcpPort());
+        EXPECT_EQ(run.out, "1, Store INI file in MORVA = ERROR: Communication error, Transmission of INI file.\n\n");
+        EXPECT_EQ(run.exit, 1);
+        EXPECT_EQ(run.err, "kelvane: " + file + ": the store ended at \"" + c.step + "\": the reply did not answer it.\n");
+        EXPECT_EQ(sim->Control().control("stored"), before);
     }
 }
 
