@@ -95,8 +95,9 @@ bool ReplyScan::Word(std::string& word) {
 }
 
 bool ReplyScan::Char(char c) {
-    if (at_ == end_ || *at_ != c) return false;
-    ++at_;
+    // At the end of the reply only '\0' is there, the end of its text.
+    if (*at_ != c) return false;
+    if (at_ < end_) ++at_;
     return true;
 }
 

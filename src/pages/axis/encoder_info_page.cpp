@@ -25,6 +25,7 @@
 #include "platform/ui/input.h"
 #include "platform/ui/ui_thread.h"
 #include "sync/parameter_read.h"
+#include "sync/reply_patterns.h"
 #include "texts/text_tables.h"
 
 CEncoderInfo g_EncoderInfo;
@@ -466,9 +467,7 @@ void CEncoderInfo::Jog(int axis, int direction) {
     if (WorkerIdle()) {
         char reply[32] = {};
         std::snprintf(command, sizeof command, "?joydir %c\r", letter);
-        int first = 0, second = 0;
-        if (g_Driver->TVQ_SendString(command, reply, 31, 1, kJogTimeoutMs) == 0 &&
-            std::sscanf(reply, "%d %d", &first, &second) == 1 && first == 0) {
+        if (g_Driver->TVQ_SendString(command, reply, 31, 1, kJogTimeoutMs) == 0 && OneInt(reply) == 0) {
             std::snprintf(command, sizeof command, "!joydir %c 2\r", letter);
             g_Driver->TVQ_SendString(command, nullptr, 0, 0, kJogTimeoutMs);
             restore = true;
