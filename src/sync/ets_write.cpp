@@ -11,6 +11,7 @@
 
 #include "core/ets_image.h"
 #include "core/parameter_image.h"
+#include "files/file_values.h"
 #include "link/connect_page.h"
 #include "link/controller_exchange.h"
 #include "link/controller_identity.h"
@@ -85,9 +86,8 @@ bool EtsWrite::Send(const std::string& name, const std::string& command, int tim
 
 EtsWrite::Config EtsWrite::SendConfig(const std::string& name, const std::string& command,
                                       const std::string& refusedName) {
-    const std::string_view text(command.data(), command.size() - 1);
     const bool controlCharacter =
-        std::any_of(text.begin(), text.end(), [](char c) { return static_cast<unsigned char>(c) < 0x20; });
+        FirstControlCharacter(std::string_view(command.data(), command.size() - 1)).has_value();
     if (command.size() > kMaxCommandChars || controlCharacter) {
         // A text that would not fit, or would end the command early, is not sent.
         AddProtocolLine(m_pProtocol, -1, name.c_str(),
