@@ -115,3 +115,6 @@ extern const TextTable<5> g_TextStoreOutcome;
 // A setting a store changed for its own work and could not put back, by PutBackSetting, with
 // the values the user must restore; the sentence follows the step in that line.
 extern const TextTable<3> g_TextPutBack;
+// What the erases a failed store carried out (or may have) took from the stage memory, in
+// words: the sentences, the data groups of an erase's mask, and a group of one axis.
+extern const TextTable<15> g_TextErased;

@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cctype>
+#include <map>
 #include <memory>
 #include <set>
 #include <sstream>
@@ -396,6 +398,20 @@ TEST_F(StageMemoryCommit, AStepRefusedOrLostIsNeverASuccess) {
                 const auto at = std::find(commits.begin(), commits.end(), mark);
                 const bool before = at - commits.begin() < static_cast<std::ptrdiff_t>(step);
                 EXPECT_EQ(memory.find(text) != std::string::npos, before) << mark;
+            }
+            // The erases of the descriptor sets not in use carried out before it are said in words.
+            std::string erased;
+            for (std::size_t before = 0; before < step; ++before) {
+                const std::string& done = commits[before];
+                if (done.rfind("!etsclear ", 0) == 0)
+                    erased += (erased.empty() ? "the descriptor set of " : ", the descriptor set of ") +
+                              std::string(1, static_cast<char>(std::toupper(done[10])));
+            }
+            if (erased.empty()) {
+                EXPECT_EQ(errors[0].find("rased"), std::string::npos) << errors[0];
+            } else {
+                EXPECT_NE(errors[0].find(" Erased from the stage memory: " + erased + "."), std::string::npos)
+                    << errors[0];
             }
         }
         {
