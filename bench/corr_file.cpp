@@ -186,7 +186,8 @@ double Replay(sim::Server& server, const Steps& steps, long long& bytesIn) {
 double PausesIn(const Steps& steps) {
     int n = 0;
     for (const bench::ReplayStep& s : steps) {
-        for (const char* start : {"!corrsave ", "!etssave ", "!etsread "}) n += s.bytes.rfind(start, 0) == 0 ? 1 : 0;
+        for (const char* start : {"!corrsave ", "!etssave ", "!etsread "})
+            n += s.bytes.rfind(start, 0) == 0 ? 1 : 0;
     }
     return kPauseSeconds * n;
 }
@@ -234,8 +235,8 @@ Pairs Measure(sim::Server& server, const std::string& path, const std::function<
     return pairs;
 }
 
-void Print(const char* what, const Pairs& p, std::size_t writes, const char* yardstick, std::size_t yardWrites,
-           double pauses) {
+void Print(const char* what, const Pairs& p, std::size_t writes, const char* yardstick,
+           std::size_t yardWrites, double pauses) {
     std::printf(
         "%s: %.1f ms for %zu writes; %s %.1f ms for %zu writes, the pauses %.0f ms: ratio %.3f (%.3f to "
         "%.3f, median of %d alternating pairs; target below %.1f)\n",

@@ -62,9 +62,10 @@ struct FileRefusal {
         EndOfFileMark,   // line: an end-of-file mark (Ctrl-Z) with more of the file behind it
         Utf16,           // a file in UTF-16
         LongValue,       // key, value: a value sent as text; limit: the characters its command holds
-        ControlCharacter,  // key, value: a value sent as text; limit: the control character it holds
         DamagedHeader,   // line, value: a line that heads no section; where: the section the file lacks
         HeaderInLine,    // line, value: a line that holds a section's header after other text; where: it
+        // key, value: a value sent as text; limit: the control character it holds
+        ControlCharacter,
     };
     Kind kind = Kind::None;
     std::string where;

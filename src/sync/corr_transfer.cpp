@@ -294,7 +294,8 @@ class CorrExport {
                         break;
                     }
                     const std::vector<long>& cell = row->second[static_cast<std::size_t>(c)];
-                    for (std::size_t i = 0; i < cell.size() && i < 3; ++i) values[i] = static_cast<int>(cell[i]);
+                    for (std::size_t i = 0; i < cell.size() && i < 3; ++i)
+                        values[i] = static_cast<int>(cell[i]);
                     n = sentZ ? 3 : 2;
                 } else {
                     const auto reply = AskEts(EtsFormat("?acdata %d %d\r", c, r), 512, 250);
@@ -853,7 +854,8 @@ UnconfirmedSave UnconfirmedTable(int slot, const CorrStore& store) {
         pending.swap(g_pendingStores);
         int result[4] = {};
         CorrImport import(slot, result);
-        const bool sent = store.sent1D ? import.Tables({*store.sent1D}) : store.sentArea && import.Area(*store.sentArea);
+        const bool sent =
+            store.sent1D ? import.Tables({*store.sent1D}) : store.sentArea && import.Area(*store.sentArea);
         g_pendingStores.swap(pending);
         return sent && RunCorrStore(store, kStoreSeconds) != CorrStored::NotDone;
     };
@@ -867,7 +869,8 @@ UnconfirmedSave UnconfirmedTempComp(int slot) {
     UnconfirmedSave save = UnconfirmedEtsSave(slot, kMaskTempComp, true);
     save.again = [slot](const std::vector<std::string>&) {
         bool unconfirmed = false;
-        return SendTempComp(slot) == CorrFailure::None && SaveTempComp(slot, unconfirmed) == CorrFailure::None;
+        return SendTempComp(slot) == CorrFailure::None &&
+               SaveTempComp(slot, unconfirmed) == CorrFailure::None;
     };
     return save;
 }

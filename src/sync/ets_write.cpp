@@ -763,7 +763,8 @@ namespace {
 // order: the data groups of every stage-memory save read at once, then each other save's own
 // read. Nothing when a read was not whole. The ETS image keeps what it held, and what failed in
 // the read is no step of the store (the step noted before it is put back).
-std::optional<std::vector<std::vector<std::string>>> HeldNow(int slot, const std::vector<UnconfirmedSave>& saves,
+std::optional<std::vector<std::vector<std::string>>> HeldNow(int slot,
+                                                             const std::vector<UnconfirmedSave>& saves,
                                                              const std::vector<std::size_t>& picked,
                                                              const std::optional<FailedStep>& noted) {
     const auto written = std::make_unique<EtsImage>(g_EtsImage);
@@ -810,7 +811,8 @@ int MemoryHoldsSaves(int slot, const std::vector<UnconfirmedSave>& saves) {
     }
     if (!unknown.empty()) {
         std::optional<std::vector<std::vector<std::string>>> values;
-        for (int attempt = 0; attempt < 2 && !values; ++attempt) values = HeldNow(slot, saves, unknown, noted);
+        for (int attempt = 0; attempt < 2 && !values; ++attempt)
+            values = HeldNow(slot, saves, unknown, noted);
         if (!values) {
             NoteFailedStep(saves[unknown.front()].command, StepFault::NotConfirmed);
             return 0;

@@ -114,14 +114,15 @@ std::string ErasedWords(const std::string& step) {
     for (std::string word; in >> word;) words.push_back(word);
     if (words.size() == 1) return g_TextErased[kEverything];
     if (words.size() != 2 && words.size() != 3) return {};
-    const char axis = words.size() == 3 ? static_cast<char>(std::toupper(static_cast<unsigned char>(words[0][0]))) : ' ';
+    const char axis =
+        words.size() == 3 ? static_cast<char>(std::toupper(static_cast<unsigned char>(words[0][0]))) : ' ';
     const long mask = std::strtol(words.back().c_str(), nullptr, 10);
     // Mask bit, entry, and whether the group is one of each axis.
     static constexpr struct {
         long bit;
         int entry;
         bool perAxis;
-    } kGroups[] = {{0x01, 3, false}, {0x02, 4, true},  {0x04, 5, false}, {0x08, 6, true},  {0x10, 7, true},
+    } kGroups[] = {{0x01, 3, false}, {0x02, 4, true},  {0x04, 5, false},  {0x08, 6, true},    {0x10, 7, true},
                    {0x20, 8, false}, {0x40, 11, true}, {0x80, 12, false}, {0x1000, 13, false}};
     std::string text;
     for (const auto& group : kGroups) {
@@ -144,7 +145,8 @@ std::string ErasedSentence(int entry, const std::vector<std::string>& steps) {
         const std::string words = ErasedWords(step);
         if (!words.empty()) groups += (groups.empty() ? "" : ", ") + words;
     }
-    return groups.empty() ? std::string() : " " + EtsFormat(g_TextErased[static_cast<std::size_t>(entry)], groups.c_str());
+    return groups.empty() ? std::string()
+                          : " " + EtsFormat(g_TextErased[static_cast<std::size_t>(entry)], groups.c_str());
 }
 
 }  // namespace

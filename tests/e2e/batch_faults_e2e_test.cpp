@@ -473,7 +473,8 @@ TEST_F(StageMemoryCommit, AConfirmationReadsTheMemoryBackOnceAndSendsNoSaveAgain
         EXPECT_EQ(saves, 4u);
         EXPECT_EQ(loads, 1u);
         // Each question of the read-back is asked once.
-        const std::vector<std::string> asked(lines.begin() + static_cast<std::ptrdiff_t>(readBack), lines.end());
+        const std::vector<std::string> asked(lines.begin() + static_cast<std::ptrdiff_t>(readBack),
+                                             lines.end());
         const std::set<std::string> once(asked.begin(), asked.end());
         EXPECT_EQ(once.size(), asked.size());
         EXPECT_LE(lines.size(), kLinesUnconfirmed + saves + asked.size());
@@ -555,8 +556,10 @@ TEST_F(BatchStoreFaults, AUserDataSaveNeverErasesTheUserDataTheMemoryHolds) {
         int saves;        // "!etssave 0 4" received
     } cases[] = {
         {nullptr, notConfirmed, 1},
-        {"!etssave:error=5", "the store ended at \"!etssave 0 4\": the controller refused it with error 5.", 1},
-        {"!etssave:error=71", "the store ended at \"!etssave 0 4\": the controller refused it with error 71.", 1},
+        {"!etssave:error=5", "the store ended at \"!etssave 0 4\": the controller refused it with error 5.",
+         1},
+        {"!etssave:error=71", "the store ended at \"!etssave 0 4\": the controller refused it with error 71.",
+         1},
         {"!etssave:none", notConfirmed, 1},
         {"?etsparam@1:lost", "the store ended at \"!etssave 0 4\"", 0},
         {"!etssave:lost", "the store ended at \"!etssave 0 4\"", 1},

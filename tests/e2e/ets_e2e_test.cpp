@@ -174,7 +174,8 @@ TEST_F(EtsE2e, SendingUserDataToAMemoryThatHoldsSomeNeverErasesThem) {
         EXPECT_EQ(lines[lines.size() - 2], "Error while saving User Data to ETS");
         EXPECT_EQ(lines.back(), "ETS[0]: the store ended at \"!etssave 0 4\": " + c.ended);
         EXPECT_TRUE(Journaled("!etssave 0 4"));
-        for (const sim::JournalEntry& e : Sim().journal()) EXPECT_NE(e.line.rfind("!etsclear", 0), 0u) << e.line;
+        for (const sim::JournalEntry& e : Sim().journal())
+            EXPECT_NE(e.line.rfind("!etsclear", 0), 0u) << e.line;
         EXPECT_NE(Sim().control("ets stored 0").find("\nuserdata 1\n"), std::string::npos);
     }
 }

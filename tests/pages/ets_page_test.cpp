@@ -221,10 +221,12 @@ TEST_F(EtsPageTest, AFileWhoseNameHoldsAControlCharacterIsRefusedWhenLoaded) {
         std::string value;
         const char* shown;
     } cases[] = {
-        {"PartName", "AB\tCD", "The value of [ETS] PartName, \"AB\tCD\", holds the control character 0x09, "
-                                "which the program does not send to the controller."},
-        {"PartNo", std::string("00-\x01-7"), "The value of [ETS] PartNo, \"00-\x01-7\", holds the control "
-                                             "character 0x01, which the program does not send to the controller."},
+        {"PartName", "AB\tCD",
+         "The value of [ETS] PartName, \"AB\tCD\", holds the control character 0x09, "
+         "which the program does not send to the controller."},
+        {"PartNo", std::string("00-\x01-7"),
+         "The value of [ETS] PartNo, \"00-\x01-7\", holds the control "
+         "character 0x01, which the program does not send to the controller."},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.key);

@@ -462,8 +462,8 @@ TEST_F(EtsWrite, ASaveIsJudgedByWhatTheControllerAnswersAndHolds) {
     EXPECT_EQ(FirstFailedStep()->fault, StepFault::NotDone);
     EXPECT_EQ(controller_.Count("!etssave 0 274"), 2);
     EXPECT_EQ(controller_.Count("!etssave 0 384"), 1);
-    EXPECT_TRUE(InOrder({"!etssave 0 274", "!etsread 0", "!etsxjjoyvel x 0 7.500000", "!etssave 0 274", "!etsread 0",
-                         "?etsxjjoyvel x 0"}));
+    EXPECT_TRUE(InOrder({"!etssave 0 274", "!etsread 0", "!etsxjjoyvel x 0 7.500000", "!etssave 0 274",
+                         "!etsread 0", "?etsxjjoyvel x 0"}));
     // One that cannot be read back leaves the saves not confirmed, named by the first of them;
     // the read-back is asked twice.
     controller_.journal.clear();
@@ -613,7 +613,8 @@ TEST_F(EtsWrite, SavesAndErasesWaitForTheControllersAnswer) {
 TEST_F(EtsWrite, UserDataAMemoryHoldsAlreadyAreNeverErasedForTheirSave) {
     Identify("MORVA-WORKBAY, Version 1.850, Oct 12 2023,");
     EXPECT_EQ(g_DialogLoadSave.SaveEtsSlot(0, 4), 1);
-    const std::vector<std::string> save = {"?etsparam 0", "!etssave 0 4", "err", "!etstest 0 1", "?etsparam 0"};
+    const std::vector<std::string> save = {"?etsparam 0", "!etssave 0 4", "err", "!etstest 0 1",
+                                           "?etsparam 0"};
     EXPECT_EQ(controller_.journal, save);
     controller_.journal.clear();
     BeginStoreSteps();
