@@ -321,9 +321,15 @@ class EtsReader {
 
     void Take(const EtsKey& key, const std::string& value, int axis) {
         (key.axisBlock ? blockKeys_ : slotKeys_).insert(key.name);
-        // An empty text leaves the field as it was, as the Windows program reads it.
+        // An empty text leaves the field as it was, as the Windows program reads it. A text goes
+        // to the controller as its field keeps it (a name cut to its length): one that holds a
+        // control character there cannot be sent, and the file is refused as one whose number
+        // its command cannot carry is.
         if (key.type == KeyType::Text) {
-            if (!value.empty()) key.setText(r_.records, value);
+            if (value.empty()) return;
+            key.setText(r_.records, value);
+            if (const auto control = FirstControlCharacter(key.getText(r_.records)))
+                Refuse(FileRefusal::ControlCharacter(Where() + " " + key.name, value, *control));
             return;
         }
         FileRefusal refused;

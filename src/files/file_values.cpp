@@ -290,6 +290,19 @@ FileRefusal FileRefusal::LongValue(std::string key, std::string value, long long
     return r;
 }
 
+std::optional<unsigned char> FirstControlCharacter(std::string_view text) {
+    for (const char c : text) {
+        if (static_cast<unsigned char>(c) < 0x20) return static_cast<unsigned char>(c);
+    }
+    return std::nullopt;
+}
+
+FileRefusal FileRefusal::ControlCharacter(std::string key, std::string value, unsigned char character) {
+    FileRefusal r = LongValue(std::move(key), std::move(value), character);
+    r.kind = Kind::ControlCharacter;
+    return r;
+}
+
 std::string FileRefusalReason(const FileRefusal& r) {
     switch (r.kind) {
         case FileRefusal::Kind::None:
@@ -351,6 +364,8 @@ std::string FileRefusalReason(const FileRefusal& r) {
             return g_TextFileForms[4];
         case FileRefusal::Kind::LongValue:
             return Format(g_TextFileForms[5], r.key.c_str(), r.value.c_str(), r.limit);
+        case FileRefusal::Kind::ControlCharacter:
+            return Format(g_TextFileForms[8], r.key.c_str(), r.value.c_str(), r.limit);
         case FileRefusal::Kind::DamagedHeader:
             return Format(g_TextFileForms[6], r.line, r.value.c_str(), r.where.c_str(), r.where.c_str());
         case FileRefusal::Kind::HeaderInLine:

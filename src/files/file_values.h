@@ -24,6 +24,11 @@ std::optional<double> FileRealNumber(std::string_view text);
 // at most high; nullopt otherwise.
 std::optional<std::uint32_t> FileHexNumber(std::string_view text, std::uint32_t high);
 
+// The first control character (below a blank: a tab, a line end) of a text the program sends to
+// the controller within a command, which would end or break that command: such a text is not
+// sent. Nothing for a text without one.
+std::optional<unsigned char> FirstControlCharacter(std::string_view text);
+
 // Why a reader refused a file. The names are the file's own texts (section headers, keys,
 // values), so that they read the same in every language.
 struct FileRefusal {
@@ -59,6 +64,8 @@ struct FileRefusal {
         LongValue,       // key, value: a value sent as text; limit: the characters its command holds
         DamagedHeader,   // line, value: a line that heads no section; where: the section the file lacks
         HeaderInLine,    // line, value: a line that holds a section's header after other text; where: it
+        // key, value: a value sent as text; limit: the control character it holds
+        ControlCharacter,
     };
     Kind kind = Kind::None;
     std::string where;
@@ -108,6 +115,9 @@ struct FileRefusal {
     static FileRefusal EndOfFileMark(int line);
     // A value sent to the controller as the file holds it, longer than its command holds.
     static FileRefusal LongValue(std::string key, std::string value, long long limit);
+    // A value sent to the controller as text that holds a control character (a tab), which the
+    // program does not send.
+    static FileRefusal ControlCharacter(std::string key, std::string value, unsigned char character);
     // A line that heads no section of the file, in a file that lacks the section whose header
     // it is written otherwise.
     static FileRefusal DamagedHeader(int line, std::string text, std::string section);

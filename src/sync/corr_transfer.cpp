@@ -42,13 +42,16 @@ bool SlotValid(int slot) {
 
 // A store of correction data in a stage memory, and the question by which the controller
 // reports it done: the answer that question gives then (nothing to ask: an empty question);
-// the table it stores (axis 0 to 3 the 1D table, -1 the 2D table, kNoTable for none).
+// the table it stores (axis 0 to 3 the 1D table, -1 the 2D table, kNoTable for none), and what
+// the import sent of that table.
 constexpr int kNoTable = -2;
 struct CorrStore {
     std::string command;
     std::string question;
     std::vector<int> reported;
     int table = kNoTable;
+    std::optional<CorTable> sent1D = std::nullopt;
+    std::optional<CorArea> sentArea = std::nullopt;
 };
 
 // The stores in the stage memory that the tables of an import's passes left for its end.
@@ -124,10 +127,12 @@ class CorrExport {
     const IniOut& Out() const { return out_; }
 
     // One table as the export reads it, whatever the slot's content flags say: axis 0 to 3
-    // its 1D table, -1 the 2D table. False when a query failed.
-    bool Table(int axis) {
+    // its 1D table, -1 the 2D table. With sent, its points or cells are not asked: the export
+    // writes them as the import sent them (its header and counts it asks all the same). False
+    // when a query failed.
+    bool Table(int axis, const CorTable* sent1D = nullptr, const CorArea* sentArea = nullptr) {
         if (axis < 0) {
-            WriteArea();
+            WriteArea(sentArea);
             return !failed_;
         }
         const auto count = AskInts(EtsFormat("?corrcount %c\r", EtsAxisLetter(axis)), 1);
@@ -136,7 +141,7 @@ class CorrExport {
             return false;
         }
         const int n = ReplyInt((*count)[0]);
-        if (n > 0) WriteAxis(axis, n);
+        if (n > 0) WriteAxis(axis, n, sent1D);
         return !failed_;
     }
 
@@ -185,7 +190,7 @@ class CorrExport {
         report_.wrote1D = !failed_ && any;
     }
 
-    void WriteAxis(int axis, int n) {
+    void WriteAxis(int axis, int n, const CorTable* sent = nullptr) {
         const char c = EtsAxisLetter(axis);
         out_.line("");
         Header(EtsFormat("[CorrHeader\\%c]", Upper(axis)));
@@ -200,6 +205,11 @@ class CorrExport {
         out_.line("");
         out_.line(EtsFormat("[CorrData\\%c]", Upper(axis)));
         for (int i = 0; i <= n && !failed_; ++i) {
+            if (sent != nullptr) {
+                if (static_cast<std::size_t>(i) >= sent->points.size()) failed_ = true;
+                out_.line(CorValuesText({failed_ ? 0 : sent->points[static_cast<std::size_t>(i)]}));
+                continue;
+            }
             const auto value = AskInts(EtsFormat("?corrdata %c %d\r", c, i), 1);
             if (!value) Fail();
             out_.line(CorValuesText({value ? (*value)[0] : 0}));
@@ -215,7 +225,7 @@ class CorrExport {
         if (Export2D()) WriteArea();
     }
 
-    void WriteArea() {
+    void WriteArea(const CorArea* sent = nullptr) {
         const auto counts = AskInts("?account\r", 2);
         if (!counts) {
             Fail();
@@ -236,7 +246,7 @@ class CorrExport {
         if (!WritePair("?acdist\r", "AcDistX", "AcDistY")) return;
         out_.keyValue("AcCountX", IniNumberText(x, 1));
         out_.keyValue("AcCountY", IniNumberText(y, 1));
-        WriteRows(x, y);
+        WriteRows(x, y, sent);
         if (!failed_) {
             report_.wrote2D = true;
             report_.areaX = x;
@@ -255,14 +265,35 @@ class CorrExport {
         return !failed_;
     }
 
-    void WriteRows(int x, int y) {
+    // The cells of rows 0 to y, columns 0 to x; with sent, as the import sent them: with a Z
+    // value in every cell where one cell had it (the controller answers so).
+    void WriteRows(int x, int y, const CorArea* sent) {
+        bool sentZ = false;
+        if (sent != nullptr) {
+            for (const auto& [row, cells] : sent->cells) {
+                for (const std::vector<long>& cell : cells) sentZ = sentZ || cell.size() == 3;
+            }
+        }
         for (int r = 0; r <= y && !failed_; ++r) {
             out_.line("");
             out_.line(EtsFormat("[AcData\\%d]", r));
             for (int c = 0; c <= x && !failed_; ++c) {
-                const auto reply = AskEts(EtsFormat("?acdata %d %d\r", c, r), 512, 250);
                 int values[4] = {};
-                const int n = reply ? IntList(*reply, values, 4) : 0;
+                int n = 0;
+                if (sent != nullptr) {
+                    const auto row = sent->cells.find(r);
+                    if (row == sent->cells.end() || static_cast<std::size_t>(c) >= row->second.size()) {
+                        failed_ = true;
+                        break;
+                    }
+                    const std::vector<long>& cell = row->second[static_cast<std::size_t>(c)];
+                    for (std::size_t i = 0; i < cell.size() && i < 3; ++i)
+                        values[i] = static_cast<int>(cell[i]);
+                    n = sentZ ? 3 : 2;
+                } else {
+                    const auto reply = AskEts(EtsFormat("?acdata %d %d\r", c, r), 512, 250);
+                    n = reply ? IntList(*reply, values, 4) : 0;
+                }
                 if (n != 2 && n != 3) {
                     Fail();
                     break;
@@ -349,7 +380,9 @@ class CorrImport {
                 if (!Judged(command)) return false;
             }
         }
-        return Finish2D(area.columns, area.rows);
+        if (!Finish2D(area.columns, area.rows)) return false;
+        g_pendingStores.back().sentArea = area;
+        return true;
     }
 
     // The section's values into the slot's records (sent later, with WriteTempCompToEts).
@@ -420,7 +453,9 @@ class CorrImport {
                                   table.points[static_cast<std::size_t>(index)])))
                 return false;
         }
-        return FinishAxis(table.axis, table.count);
+        if (!FinishAxis(table.axis, table.count)) return false;
+        g_pendingStores.back().sent1D = table;
+        return true;
     }
 
     // The table's store waits for the end of the import (CorrStoreImport).
@@ -784,35 +819,51 @@ CorrFailure SaveTempComp(int slot, bool& unconfirmed) {
 }
 
 // What the controller's working tables hold of one table (axis 0 to 3 the 1D table, -1 the 2D
-// table), as the export reads it; nothing when it could not be read whole.
-std::optional<std::vector<std::string>> CorrTableHeld(int slot, int table) {
+// table), as the export reads it; with the store's table sent, its points or cells as the import
+// sent them and the rest as the working table holds it. Nothing when it could not be read whole.
+std::optional<std::vector<std::string>> CorrTableHeld(int slot, const CorrStore& store, bool sent) {
     const ReadFailureScope failures;
     const ExchangeWatch watch;
     CorrExportReport report;
     CorrExport reading(slot, report);
-    const bool read = reading.Table(table);
+    const bool read = sent ? reading.Table(store.table, store.sent1D ? &*store.sent1D : nullptr,
+                                           store.sentArea ? &*store.sentArea : nullptr)
+                           : reading.Table(store.table);
     if (!read || !watch.Whole()) return std::nullopt;
     return std::vector<std::string>{reading.Out().text()};
 }
 
-// A store of a table that nothing the controller reports confirmed: sent again as it was, and
-// read back through the export's questions; what it stored is what the working table held.
+// A store of a table that nothing the controller reports confirmed: read back through the
+// export's questions. What it stored is what the import sent, with the table's header as the
+// working table holds it now (read here, a few questions); one the memory does not hold is
+// imported once more and stored again.
 UnconfirmedSave UnconfirmedTable(int slot, const CorrStore& store) {
     UnconfirmedSave save;
     save.command = store.command;
-    save.again = [store] { return RunCorrStore(store, kStoreSeconds) != CorrStored::NotDone; };
-    save.held = [slot, table = store.table] { return CorrTableHeld(slot, table); };
+    save.held = [slot, store] { return CorrTableHeld(slot, store, false); };
+    if (store.sent1D || store.sentArea) save.sent = CorrTableHeld(slot, store, true);
+    save.again = [slot, store](const std::vector<std::string>&) {
+        std::vector<CorrStore> pending;
+        pending.swap(g_pendingStores);
+        int result[4] = {};
+        CorrImport import(slot, result);
+        const bool sent =
+            store.sent1D ? import.Tables({*store.sent1D}) : store.sentArea && import.Area(*store.sentArea);
+        g_pendingStores.swap(pending);
+        return sent && RunCorrStore(store, kStoreSeconds) != CorrStored::NotDone;
+    };
     return save;
 }
 
-// The temperature compensation's store that nothing the controller reports confirmed: sent
-// again as it was, and read back through the stage-memory read; what it stored is what the
-// records of the ETS image gave the controller.
+// The temperature compensation's store that nothing the controller reports confirmed: read
+// back through the stage-memory read; what it stored is what the records of the ETS image gave
+// the controller, and one the memory does not hold is sent once more and stored again.
 UnconfirmedSave UnconfirmedTempComp(int slot) {
     UnconfirmedSave save = UnconfirmedEtsSave(slot, kMaskTempComp, true);
-    save.again = [slot] {
+    save.again = [slot](const std::vector<std::string>&) {
         bool unconfirmed = false;
-        return SaveTempComp(slot, unconfirmed) == CorrFailure::None;
+        return SendTempComp(slot) == CorrFailure::None &&
+               SaveTempComp(slot, unconfirmed) == CorrFailure::None;
     };
     return save;
 }

@@ -11,6 +11,7 @@
 
 #include "core/ets_image.h"
 #include "core/parameter_image.h"
+#include "files/file_values.h"
 #include "link/connect_page.h"
 #include "link/controller_exchange.h"
 #include "link/controller_identity.h"
@@ -85,9 +86,8 @@ bool EtsWrite::Send(const std::string& name, const std::string& command, int tim
 
 EtsWrite::Config EtsWrite::SendConfig(const std::string& name, const std::string& command,
                                       const std::string& refusedName) {
-    const std::string_view text(command.data(), command.size() - 1);
     const bool controlCharacter =
-        std::any_of(text.begin(), text.end(), [](char c) { return static_cast<unsigned char>(c) < 0x20; });
+        FirstControlCharacter(std::string_view(command.data(), command.size() - 1)).has_value();
     if (command.size() > kMaxCommandChars || controlCharacter) {
         // A text that would not fit, or would end the command early, is not sent.
         AddProtocolLine(m_pProtocol, -1, name.c_str(),
@@ -614,16 +614,11 @@ int EraseSlot(int slot, char axis, int mask) {
 }
 
 // A save of groups of a present slot 0 to 3. The content flags of its groups are asked before
-// it: set already, they cannot tell it from a save lost on its way. No question reads user data
-// back, so user data whose flag is set (or did not answer) are erased first, and their flag
-// then tells the save.
+// it: set already, they cannot tell it from a save lost on its way (Unconfirmed). Nothing the
+// memory holds is erased for them to tell.
 EtsAction SaveGroups(int slot, int mask) {
     if (slot < 0 || slot > 3 || !SlotPresent(slot)) return EtsAction::NotDone;
-    std::optional<bool> before = GroupsReported(slot, ' ', mask, true);
-    if ((mask & kGroupUserData) != 0 && before != std::optional<bool>(false)) {
-        if (EraseGroup(slot, ' ', kGroupUserData) == 0) return EtsAction::NotDone;
-        before = GroupsReported(slot, ' ', mask, true);
-    }
+    const std::optional<bool> before = GroupsReported(slot, ' ', mask, true);
     ShowEtsBusy(kEtsBusySaving);
     const EtsAction saved = RunEtsAction(slot, EtsFormat("!etssave %d %d\r", slot, mask), ' ', mask, true,
                                          before == std::optional<bool>(false));
@@ -710,6 +705,7 @@ int CDialogLoadSave::SendUserDataToEts(int slot) {
     int first = 0;
     int last = 0;
     if (!BeginEtsWrite(write, slot, first, last)) return 0;
+    BeginStoreSteps();
     int count = write.Errors();
     const int sent = SendParameters(1);
     // The send engine may have released its protocol window; lines then go nowhere.
@@ -722,9 +718,14 @@ int CDialogLoadSave::SendUserDataToEts(int slot) {
     if (sent > 0) line("Warning: Some User Data not accepted by Morva");
     // Only a parameter set sent whole and taken becomes the stage's user data: without it,
     // the controller's old values would be stored.
+    // A save that failed is said in words too, in a window of its own where the send engine
+    // released its: where it ended, and what the memory may hold.
     for (int s = first; s <= last && count == 0 && write.Result() != 0; ++s) {
-        if (SlotPresent(s) && SaveEtsSlot(s, kGroupUserData) == 0)
-            line("Error while saving User Data to ETS");
+        if (!SlotPresent(s) || SaveEtsSlot(s, kGroupUserData) != 0) continue;
+        if (window == nullptr) window = OpenErrorProtocol();
+        line("Error while saving User Data to ETS");
+        if (const std::optional<FailedStep> step = FirstFailedStep())
+            AddProtocolLine(window, -1, FailedStepText(EtsFormat("ETS[%d]", s), *step).c_str(), nullptr);
     }
     if (count > 0) write.Fail();
     m_ErrorProtocol.Finish(window, count > 0, g_TextEts[kWriteUserDataText], count);
@@ -743,69 +744,113 @@ int CDialogLoadSave::SaveEtsSlot(int slot, int mask) {
 UnconfirmedSave UnconfirmedEtsSave(int slot, int mask, bool fromImage) {
     UnconfirmedSave save;
     save.command = EtsFormat("!etssave %d %d\r", slot, mask);
-    save.again = [slot, mask] {
+    if ((mask & ~kGroupsReadBack) == 0) save.groups = mask;
+    save.again = [slot, mask](const std::vector<std::string>& sent) {
+        int errors = 0;
+        for (const std::string& command : sent) {
+            if (SendEtsCommand(nullptr, errors, "", command) != 0 || errors > 0) return false;
+        }
         const EtsAction saved = SaveGroups(slot, mask);
         return saved == EtsAction::Done || saved == EtsAction::Unconfirmed;
     };
-    if ((mask & ~kGroupsReadBack) == 0) {
-        save.held = [slot, mask]() -> std::optional<std::vector<std::string>> {
-            if (!ReadEtsSlotGroups(slot, mask)) return std::nullopt;
-            return GroupCommands(slot, mask);
-        };
-    }
-    if (fromImage) save.sent = GroupCommands(slot, mask);
+    if (fromImage && save.groups != 0) save.sent = GroupCommands(slot, mask);
     return save;
 }
+
+namespace {
+
+// What the controller's working data hold of the saves picked (indexes into saves), in their
+// order: the data groups of every stage-memory save read at once, then each other save's own
+// read. Nothing when a read was not whole. The ETS image keeps what it held, and what failed in
+// the read is no step of the store (the step noted before it is put back).
+std::optional<std::vector<std::vector<std::string>>> HeldNow(int slot,
+                                                             const std::vector<UnconfirmedSave>& saves,
+                                                             const std::vector<std::size_t>& picked,
+                                                             const std::optional<FailedStep>& noted) {
+    const auto written = std::make_unique<EtsImage>(g_EtsImage);
+    int groups = 0;
+    for (const std::size_t i : picked) groups |= saves[i].groups;
+    bool whole = groups == 0 || ReadEtsSlotGroups(slot, groups);
+    std::vector<std::vector<std::string>> values;
+    for (std::size_t k = 0; k < picked.size() && whole; ++k) {
+        const UnconfirmedSave& save = saves[picked[k]];
+        if (save.groups != 0) {
+            values.push_back(GroupCommands(slot, save.groups));
+        } else if (std::optional<std::vector<std::string>> held = save.held()) {
+            values.push_back(std::move(*held));
+        } else {
+            whole = false;
+        }
+    }
+    g_EtsImage = *written;
+    RestoreFailedStep(noted);
+    if (!whole) return std::nullopt;
+    return values;
+}
+
+}  // namespace
 
 int MemoryHoldsSaves(int slot, const std::vector<UnconfirmedSave>& saves) {
     if (saves.empty()) return 1;
     for (const UnconfirmedSave& save : saves) {
-        if (!save.again()) return 0;
-    }
-    // A read whose failures are no step of the store; the image keeps what it held.
-    const auto written = std::make_unique<EtsImage>(g_EtsImage);
-    const std::optional<FailedStep> noted = FirstFailedStep();
-    const auto held = [&written, &noted](const UnconfirmedSave& save) {
-        std::optional<std::vector<std::string>> values;
-        if (save.held) values = save.held();
-        g_EtsImage = *written;
-        RestoreFailedStep(noted);
-        return values;
-    };
-    std::vector<std::vector<std::string>> sent;
-    for (const UnconfirmedSave& save : saves) {
-        std::optional<std::vector<std::string>> values = save.sent;
-        for (int attempt = 0; attempt < 2 && !values; ++attempt) values = held(save);
-        if (!values) {
+        if (save.groups == 0 && !save.held) {
             NoteFailedStep(save.command, StepFault::NotConfirmed);
             return 0;
         }
-        sent.push_back(std::move(*values));
     }
-    for (int attempt = 0; attempt < 2; ++attempt) {
-        bool read = LoadEtsSlot(slot);
-        RestoreFailedStep(noted);
-        std::vector<std::vector<std::string>> memory;
-        for (std::size_t i = 0; i < saves.size() && read; ++i) {
-            std::optional<std::vector<std::string>> values = held(saves[i]);
-            read = values.has_value();
-            if (read) memory.push_back(std::move(*values));
+    const std::optional<FailedStep> noted = FirstFailedStep();
+    // What each save stored: what the store knows it sent, else what the working data hold now.
+    std::vector<std::vector<std::string>> sent(saves.size());
+    std::vector<std::size_t> unknown;
+    for (std::size_t i = 0; i < saves.size(); ++i) {
+        if (saves[i].sent) {
+            sent[i] = *saves[i].sent;
+        } else {
+            unknown.push_back(i);
         }
-        if (!read) continue;
-        std::optional<std::size_t> differs;
-        for (std::size_t i = 0; i < saves.size(); ++i) {
-            if (memory[i] == sent[i]) {
-                NoteStepDone(saves[i].command);
-            } else if (!differs) {
-                differs = i;
+    }
+    if (!unknown.empty()) {
+        std::optional<std::vector<std::vector<std::string>>> values;
+        for (int attempt = 0; attempt < 2 && !values; ++attempt)
+            values = HeldNow(slot, saves, unknown, noted);
+        if (!values) {
+            NoteFailedStep(saves[unknown.front()].command, StepFault::NotConfirmed);
+            return 0;
+        }
+        for (std::size_t k = 0; k < unknown.size(); ++k) sent[unknown[k]] = std::move((*values)[k]);
+    }
+    // The memory read back; a save it does not hold goes out once more, and is read back again.
+    std::vector<std::size_t> pending(saves.size());
+    for (std::size_t i = 0; i < saves.size(); ++i) pending[i] = i;
+    for (int round = 0;; ++round) {
+        std::optional<std::vector<std::vector<std::string>>> memory;
+        for (int attempt = 0; attempt < 2 && !memory; ++attempt) {
+            const bool loaded = LoadEtsSlot(slot);
+            RestoreFailedStep(noted);
+            if (loaded) memory = HeldNow(slot, saves, pending, noted);
+        }
+        if (!memory) {
+            NoteFailedStep(saves[pending.front()].command, StepFault::NotConfirmed);
+            return 0;
+        }
+        std::vector<std::size_t> missing;
+        for (std::size_t k = 0; k < pending.size(); ++k) {
+            if ((*memory)[k] == sent[pending[k]]) {
+                NoteStepDone(saves[pending[k]].command);
+            } else {
+                missing.push_back(pending[k]);
             }
         }
-        if (!differs) return 1;
-        NoteFailedStep(saves[*differs].command, StepFault::NotDone);
-        return 0;
+        if (missing.empty()) return 1;
+        if (round > 0) {
+            NoteFailedStep(saves[missing.front()].command, StepFault::NotDone);
+            return 0;
+        }
+        for (const std::size_t i : missing) {
+            if (!saves[i].again(sent[i])) return 0;
+        }
+        pending = std::move(missing);
     }
-    NoteFailedStep(saves.front().command, StepFault::NotConfirmed);
-    return 0;
 }
 
 int CDialogLoadSave::ClearEtsSlot(int slot, char axis, int mask) {

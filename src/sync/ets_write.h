@@ -61,28 +61,36 @@ std::string EtsBitString(unsigned bits);
 // (MemoryHoldsSaves).
 struct UnconfirmedSave {
     std::string command;  // the save as it went out
-    // Sends it once more: false when the controller refused it or did not answer.
-    std::function<bool()> again;
-    // What the controller's working data hold of what the save stores, as the commands that
-    // write it or the replies to the questions that read it; nothing when they could not be
-    // read whole (also where nothing reads them back).
+    // The data groups of a stage-memory save ("!etssave" mask, with its axis bits) that the
+    // stage-memory read reaches: what they hold is read once for every such save, as the
+    // commands the write sends for them. 0 for a save held reads back.
+    int groups = 0;
+    // What the controller's working data hold of what the save stores, as the texts that read
+    // it; nothing when they could not be read whole. Without it, and without groups, nothing
+    // reads the save back (user data).
     std::function<std::optional<std::vector<std::string>>()> held;
     // What the store sent for it, where it knows; else what the working data hold before the
     // memory is copied into them is what the save stored.
     std::optional<std::vector<std::string>> sent;
+    // Sends what the save stores once more, and the save: its values (for a save of data
+    // groups, the commands sent gives) and then the save itself. False when a value or the
+    // save was refused or not answered.
+    std::function<bool(const std::vector<std::string>& sent)> again;
 };
 
-// A save of data groups ("!etssave" and its mask) as an unconfirmed save: sent again as the
-// stage-memory engine saves, its groups read back by the stage-memory read. With fromImage,
-// what the store sent is what the ETS image gives for the groups (the commands the write
-// sends for them). User data, which no question reads, are never held.
+// A save of data groups ("!etssave" and its mask) as an unconfirmed save: its groups read back
+// by the stage-memory read, sent again as the write sends them and saved as the stage-memory
+// engine saves. With fromImage, what the store sent is what the ETS image gives for the groups
+// (the commands the write sends for them). User data, which no question reads, are never held.
 UnconfirmedSave UnconfirmedEtsSave(int slot, int mask, bool fromImage);
 
-// Whether the stage memory of the slot holds what the saves stored. Each goes out once more
-// first, so that one lost on its way is done; then the memory is copied into the working data
-// ("!etsread") and what they hold of each save must be what it stored. A read that is not
-// whole is read once more, and what failed in it is no step of the store; the ETS image keeps
-// what it held. 1 when the memory holds every save (each noted done); else 0, with the first
-// save that differs noted as not done, or, where the memory could not be read back, the first
+// Whether the stage memory of the slot holds what the saves stored. Nothing is sent again
+// first: the memory is copied into the working data ("!etsread") and what they hold of each
+// save must be what it stored. A save the memory does not hold was lost on its way: its
+// values and the save go out once more (again), and the memory is read back once more for
+// it. A read that is not whole is read once more, and what failed in it is no step of the
+// store; the ETS image keeps what it held. 1 when the memory holds every save (each noted
+// done); else 0, with the first save the memory still does not hold noted as not done, or,
+// where the memory could not be read back (or nothing reads the save back), the first such
 // save noted as not confirmed. 1 for no save.
 int MemoryHoldsSaves(int slot, const std::vector<UnconfirmedSave>& saves);

@@ -160,9 +160,9 @@ class CDialogLoadSave : public PageBase {
     int SendUserDataToEts(int slot);
     // Saves the data groups of mask in a present slot 0 to 3: 1 when the controller
     // answered in time without an error number and its content flags report the groups
-    // saved, or, where they were set before or none tells, the save sent once more is read
-    // back from the memory, which holds what the working data held (MemoryHoldsSaves). User
-    // data the memory holds already are erased first, so that their flag tells the save.
+    // saved, or, where they were set before or none tells, the memory read back holds what the
+    // working data held (MemoryHoldsSaves). Nothing reads user data back: a save of user data
+    // the memory held already is not confirmed (0), and the memory keeps its user data.
     int SaveEtsSlot(int slot, int mask);
     // Erases the data groups of mask (negative: everything) of axis 'x' to 'a', or ' ' for
     // all, in slot 0 to 3 or every present slot (-1). 1 when erased, also without

@@ -1,6 +1,10 @@
 #include "sync/store_steps.h"
 
 #include <algorithm>
+#include <cctype>
+#include <cstdlib>
+#include <sstream>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -97,6 +101,55 @@ FailedStep LastExchangeStep() {
     }
     if (DriverLinkLost()) step.fault = StepFault::LinkLost;
     return step;
+}
+
+// Entries of g_TextErased.
+constexpr int kErased = 0, kPerhapsErased = 1, kEverything = 2, kGroupOfAxis = 14;
+
+// What an erase of the stage memory ("!etsclear" with the slot alone, or with an axis letter or
+// a blank, the slot and the mask of its data groups) takes from it, in words; empty for a step
+// that is no erase.
+std::string ErasedWords(const std::string& step) {
+    constexpr std::string_view kErase = "!etsclear";
+    if (step.rfind(kErase, 0) != 0) return {};
+    std::vector<std::string> words;
+    std::istringstream in(step.substr(kErase.size()));
+    for (std::string word; in >> word;) words.push_back(word);
+    if (words.size() == 1) return g_TextErased[kEverything];
+    if (words.size() != 2 && words.size() != 3) return {};
+    const char axis =
+        words.size() == 3 ? static_cast<char>(std::toupper(static_cast<unsigned char>(words[0][0]))) : ' ';
+    const long mask = std::strtol(words.back().c_str(), nullptr, 10);
+    // Mask bit, entry, and whether the group is one of each axis.
+    static constexpr struct {
+        long bit;
+        int entry;
+        bool perAxis;
+    } kGroups[] = {{0x01, 3, false}, {0x02, 4, true},  {0x04, 5, false},  {0x08, 6, true},    {0x10, 7, true},
+                   {0x20, 8, false}, {0x40, 11, true}, {0x80, 12, false}, {0x1000, 13, false}};
+    std::string text;
+    for (const auto& group : kGroups) {
+        if ((mask & group.bit) == 0) continue;
+        int entry = group.entry;
+        // 0x20 names the 2D table with the axis Y and the slide-loader data with X.
+        if (group.bit == 0x20 && axis == 'Y') entry = 9;
+        if (group.bit == 0x20 && axis == 'X') entry = 10;
+        std::string name = g_TextErased[static_cast<std::size_t>(entry)];
+        if (group.perAxis && axis != ' ') name = EtsFormat(g_TextErased[kGroupOfAxis], name.c_str(), axis);
+        text += (text.empty() ? "" : ", ") + name;
+    }
+    return text;
+}
+
+// The sentence that says what the erases among the steps took from the memory; empty without one.
+std::string ErasedSentence(int entry, const std::vector<std::string>& steps) {
+    std::string groups;
+    for (const std::string& step : steps) {
+        const std::string words = ErasedWords(step);
+        if (!words.empty()) groups += (groups.empty() ? "" : ", ") + words;
+    }
+    return groups.empty() ? std::string()
+                          : " " + EtsFormat(g_TextErased[static_cast<std::size_t>(entry)], groups.c_str());
 }
 
 }  // namespace
@@ -233,6 +286,9 @@ std::string FailedStepText(const std::string& subject, const FailedStep& step) {
         const int entry = g_stepsDone.empty() ? kPerhapsCarriedOut : kPerhapsAlsoCarriedOut;
         text += " " + EtsFormat(g_TextStoreOutcome[entry], QuotedList(perhaps).c_str());
     }
+    // What those erases took from the stage memory, in words.
+    if (itself && LeavesOpen(step.fault)) perhaps.insert(perhaps.begin(), step.step);
+    text += ErasedSentence(kErased, g_stepsDone) + ErasedSentence(kPerhapsErased, perhaps);
     return text;
 }
 

@@ -90,9 +90,10 @@ extern const TextTable<3> g_TextLongName;      // a batch line's file name, fold
 extern const TextTable<9> g_TextCorrFailure;   // what failed when correction data was sent
 extern const TextTable<2> g_TextFileCut;       // a file cut off: inside its last line, a table short
 extern const TextTable<3> g_TextFileLines;     // what no line holds: a NUL, a stray CR, a key with blanks
-extern const TextTable<8> g_TextFileForms;  // a key or section in another case, a "[" line, Ctrl-Z, UTF-16,
+extern const TextTable<9> g_TextFileForms;  // a key or section in another case, a "[" line, Ctrl-Z, UTF-16,
                                             // a value longer than its command holds, a header
-                                            // damaged, a header after other text
+                                            // damaged, a header after other text, a text value
+                                            // with a control character
 
 // Further reasons a macro file is refused, after the first sentence of g_TextFileRefusal.
 extern const TextTable<2> g_TextMacroFileRefusal;
@@ -119,3 +120,6 @@ extern const TextTable<3> g_TextPutBack;
 // secondary velocity lowered to the stop distance (as sent and as the file gives it), or not
 // checked against it (the stop acceleration).
 extern const TextTable<5> g_TextRowNotTaken;
+// What the erases a failed store carried out (or may have) took from the stage memory, in
+// words: the sentences, the data groups of an erase's mask, and a group of one axis.
+extern const TextTable<15> g_TextErased;

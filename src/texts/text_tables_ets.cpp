@@ -451,6 +451,68 @@ const TextTable<5> g_TextStoreOutcome = {{{
     },
 }}};
 
+// What the erases of a failed store took from the stage memory: the sentences for erases the
+// controller carried out and for those it may have, a whole memory, the data groups of an
+// erase's mask (serial number, stage data, user data, 1D correction, descriptor set, wheel, the
+// 2D table and the slide-loader data of 0x20, temperature compensation, brake, piezo) and a
+// group of one axis.
+const TextTable<15> g_TextErased = {{{
+    // English
+    {
+        "Erased from the stage memory: %s.",          // 0
+        "Perhaps erased from the stage memory: %s.",  // 1
+        "everything it held",                         // 2
+        "the serial number",                          // 3
+        "the stage data",                             // 4
+        "the user data",                              // 5
+        "the 1D correction",                          // 6
+        "the descriptor set",                         // 7
+        "the wheel data",                             // 8
+        "the 2D correction table",                    // 9
+        "the slide-loader data",                      // 10
+        "the temperature compensation",               // 11
+        "the brake data",                             // 12
+        "the piezo data",                             // 13
+        "%s of %c",                                   // 14
+    },
+    // German
+    {
+        "Aus dem Stufenspeicher gelöscht: %s.",            // 0
+        "Womöglich aus dem Stufenspeicher gelöscht: %s.",  // 1
+        "alles, was er hielt",                             // 2
+        "die Seriennummer",                                // 3
+        "die Stufendaten",                                 // 4
+        "die User Daten",                                  // 5
+        "die 1D-Korrektur",                                // 6
+        "der Deskriptorsatz",                              // 7
+        "die Daten des Rads",                              // 8
+        "die 2D-Korrekturtabelle",                         // 9
+        "die Daten des Objektträgerladers",                // 10
+        "die Temperaturkompensation",                      // 11
+        "die Bremsdaten",                                  // 12
+        "die Piezodaten",                                  // 13
+        "%s von %c",                                       // 14
+    },
+    // French
+    {
+        "Effacé de la mémoire de la platine : %s.",            // 0
+        "Peut-être effacé de la mémoire de la platine : %s.",  // 1
+        "tout ce qu'elle contenait",                           // 2
+        "le numéro de série",                                  // 3
+        "les données de la platine",                           // 4
+        "les données utilisateur",                             // 5
+        "la correction 1D",                                    // 6
+        "le jeu de descripteurs",                              // 7
+        "les données de la roue",                              // 8
+        "la table de correction 2D",                           // 9
+        "les données du chargeur de lames",                    // 10
+        "la compensation de température",                      // 11
+        "les données du frein",                                // 12
+        "les données piézo",                                   // 13
+        "%s de %c",                                            // 14
+    },
+}}};
+
 // A setting a store changed for its own work and could not put back, by PutBackSetting, with the
 // values the user must restore (the sentence follows the step in the line of a failed store).
 const TextTable<3> g_TextPutBack = {{{

@@ -170,7 +170,7 @@ const TextTable<3> g_TextFileLines = {{{
 // controller as the file holds it that its command cannot hold; a line that heads no section
 // in a file that lacks the section it is the header of, written otherwise; a line that holds
 // a section's header after other text.
-const TextTable<8> g_TextFileForms = {{{
+const TextTable<9> g_TextFileForms = {{{
     // English
     {
         "Line %d, \"%s\", writes the key %s in other letter case: keys are told apart by their case, "
@@ -189,6 +189,8 @@ const TextTable<8> g_TextFileForms = {{{
         "line meant to head it must read %s.",  // 6
         "Line %d, \"%s\", holds the section header %s and is therefore read as one: what follows it "
         "would be read into that section.",  // 7
+        "The value of %s, \"%s\", holds the control character 0x%02llX, which the program does not send "
+        "to the controller.",  // 8
     },
     // German
     {
@@ -209,6 +211,8 @@ const TextTable<8> g_TextFileForms = {{{
         "%s: eine Zeile, die ihn beginnen soll, muss %s lauten.",  // 6
         "Zeile %d, „%s“, enthält den Abschnittskopf %s und wird daher als solcher gelesen: was ihr "
         "folgt, würde in diesen Abschnitt gelesen.",  // 7
+        "Der Wert von %s, „%s“, enthält das Steuerzeichen 0x%02llX, das das Programm nicht an die "
+        "Steuerung sendet.",  // 8
     },
     // French
     {
@@ -228,5 +232,7 @@ const TextTable<8> g_TextFileForms = {{{
         "section %s : une ligne destinée à l'ouvrir doit être %s.",  // 6
         "La ligne %d, « %s », contient l'en-tête de section %s et est donc lue comme tel : ce qui la "
         "suit serait lu dans cette section.",  // 7
+        "La valeur de %s, « %s », contient le caractère de contrôle 0x%02llX, que le programme "
+        "n'envoie pas au contrôleur.",  // 8
     },
 }}};

@@ -356,6 +356,15 @@ TEST_F(BatchE2e, ACutOrMalformedEtsFileIsNotProgrammed) {
                          10) +
              whole.substr(whole.find('\r', velMax)),
          "holds a NUL character, which no line of a text file holds."},
+        // A name or part number with a control character, which the write does not send.
+        {whole.substr(0, whole.find("PartName=")) + "PartName=AB\tCD" +
+             whole.substr(whole.find('\r', whole.find("PartName="))),
+         "The value of [ETS] PartName, \"AB\tCD\", holds the control character 0x09, which the program "
+         "does not send to the controller."},
+        {whole.substr(0, whole.find("PartNo=")) + "PartNo=00-\x1b-7" +
+             whole.substr(whole.find('\r', whole.find("PartNo="))),
+         "The value of [ETS] PartNo, \"00-\x1b-7\", holds the control character 0x1B, which the program "
+         "does not send to the controller."},
         // The descriptors of Y, which the file uses, left out.
         {whole.substr(0, whole.find("CurrentAxis=Y", whole.find("[ETS_OPTION1]"))) +
              whole.substr(whole.find("[ETS_BRAKE]")),
@@ -372,11 +381,13 @@ TEST_F(BatchE2e, ACutOrMalformedEtsFileIsNotProgrammed) {
             std::string::npos)
             << run.err;
         EXPECT_NE(run.err.find(std::string(c.reason) + "\n"), std::string::npos) << run.err;
-        // The scan's "!etsmode" is all that reached the stage memory.
+        // The scan's "!etsmode" is all that reached the stage memory, which keeps its name.
         for (const sim::JournalEntry& e : sim->Control().journal()) {
             if (e.line.rfind("!etsmode", 0) == 0) continue;
             EXPECT_NE(e.line.rfind("!ets", 0), 0u) << e.line;
+            EXPECT_NE(e.line.rfind("!config", 0), 0u) << e.line;
         }
+        EXPECT_NE(sim->Control().control("ets stored 0").find("\nname SCAN 130x85\n"), std::string::npos);
     }
 }
 

@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cctype>
+#include <map>
 #include <memory>
 #include <set>
 #include <sstream>
@@ -405,6 +407,20 @@ TEST_F(StageMemoryCommit, AStepRefusedOrLostIsNeverASuccess) {
                 const bool before = at - commits.begin() < static_cast<std::ptrdiff_t>(step);
                 EXPECT_EQ(memory.find(text) != std::string::npos, before) << mark;
             }
+            // The erases of the descriptor sets not in use carried out before it are said in words.
+            std::string erased;
+            for (std::size_t before = 0; before < step; ++before) {
+                const std::string& done = commits[before];
+                if (done.rfind("!etsclear ", 0) == 0)
+                    erased += (erased.empty() ? "the descriptor set of " : ", the descriptor set of ") +
+                              std::string(1, static_cast<char>(std::toupper(done[10])));
+            }
+            if (erased.empty()) {
+                EXPECT_EQ(errors[0].find("rased"), std::string::npos) << errors[0];
+            } else {
+                EXPECT_NE(errors[0].find(" Erased from the stage memory: " + erased + "."), std::string::npos)
+                    << errors[0];
+            }
         }
         {
             SCOPED_TRACE(command + " lost");
@@ -427,6 +443,50 @@ TEST_F(StageMemoryCommit, AStepRefusedOrLostIsNeverASuccess) {
         << run.err;
     EXPECT_EQ(memory.find("\netsmaxvel 0 0 40\n"), std::string::npos);
     EXPECT_NE(memory.find("\netsmaxvel 0 0 50\n"), std::string::npos);
+}
+
+// The lines of that file's store into a factory memory as it was before its saves were
+// confirmed: every value, name, erase and save once, each save followed by the question of its
+// content flags, and no read-back of the memory.
+constexpr std::size_t kLinesUnconfirmed = 313;
+
+// A clean store into a factory memory (whose flags report its descriptor set of X stored before
+// the save of it) and into a memory that holds the file already (the flags of all four saves set
+// before them): each of the four saves goes out once, and the memory is loaded once and read back
+// once for the saves whose flags cannot tell; the store sends no more than it did before its saves
+// were confirmed, that read-back and a question of the flags before each save. Its confirmation
+// used to send each such save again before the read-back: 5 and 8 saves, 429 and 515 lines.
+TEST_F(StageMemoryCommit, AConfirmationReadsTheMemoryBackOnceAndSendsNoSaveAgain) {
+    for (const bool holdsFile : {false, true}) {
+        SCOPED_TRACE(holdsFile ? "into a memory that holds the file" : "into a factory memory");
+        const std::unique_ptr<TestSim> sim = TestSim::Start(SimSetup::Tcp().Faster(8));
+        ASSERT_TRUE(sim);
+        if (holdsFile) {
+            ASSERT_EQ(Store(*sim).out, "0, Store ETS file in ETS0 = Successful\n");
+        }
+        sim->Control().clearJournal();
+        ASSERT_EQ(Store(*sim).out, "0, Store ETS file in ETS0 = Successful\n");
+        EXPECT_EQ(sim->Control().control("ets stored 0"), stored_);
+        std::vector<std::string> lines;
+        for (const sim::JournalEntry& e : sim->Control().journal()) lines.push_back(e.line);
+        std::size_t saves = 0;
+        std::size_t loads = 0;
+        std::size_t readBack = lines.size();
+        for (std::size_t i = 0; i < lines.size(); ++i) {
+            saves += lines[i].rfind("!etssave", 0) == 0 ? 1 : 0;
+            if (lines[i].rfind("!etsread", 0) != 0) continue;
+            ++loads;
+            readBack = std::min(readBack, i);
+        }
+        EXPECT_EQ(saves, 4u);
+        EXPECT_EQ(loads, 1u);
+        // Each question of the read-back is asked once.
+        const std::vector<std::string> asked(lines.begin() + static_cast<std::ptrdiff_t>(readBack),
+                                             lines.end());
+        const std::set<std::string> once(asked.begin(), asked.end());
+        EXPECT_EQ(once.size(), asked.size());
+        EXPECT_LE(lines.size(), kLinesUnconfirmed + saves + asked.size());
+    }
 }
 
 // The link lost after the last value's error query, after each name, erase and save step,
@@ -485,26 +545,33 @@ std::string ListedLines(const std::string& listing, const std::vector<std::strin
 }
 
 // "kelvane USER0 127.0.0.1 stage.ini" into a stage memory that holds user data already, whose
-// flag therefore cannot tell a save from one lost on its way, and which no question reads
-// back: the user data are erased before their save, so that the flag tells it. A save lost on
-// its way once goes out again and the memory holds user data; one lost every time fails the
-// store, which names it on standard error with the erase the controller carried out. A lost
-// save used to end "Successful" with the memory's old user data.
-TEST_F(BatchStoreFaults, UserDataAMemoryHoldsAlreadyAreSavedAsTheirFlagTells) {
+// flag therefore cannot tell a save from one lost on its way, and which no question reads back:
+// nothing of the memory is erased before the save, and a save that nothing confirms is said to
+// be not confirmed. With the save refused (error 5, error 71), lost, the link lost after the
+// flag question before it or after the save itself, the flag question after a good save refused,
+// or without a fault, the memory keeps user data and standard error names the step, never an
+// erase. The user data used to be erased before the save, so that a refused or lost save, or the
+// link lost between the two, left the memory without any.
+TEST_F(BatchStoreFaults, AUserDataSaveNeverErasesTheUserDataTheMemoryHolds) {
     const std::string file = ReadStoreFile(workDir_ + "user.ini", "workbay", {});
+    const std::string failed = "1, Store INI file in ETS0 = ERROR: Transmission of ETS file.\n\n";
+    const std::string notConfirmed =
+        "the store ended at \"!etssave 0 4\": it is not confirmed: what the controller holds could not be "
+        "read back. The controller may have carried it out.";
     const struct {
         const char* fault;
-        const char* out;
-        const char* err;
-        int saves;  // "!etssave 0 4" sent
-        const char* userData;
+        std::string err;  // the line after "kelvane: <file>: "; the start of it for a lost link
+        int saves;        // "!etssave 0 4" received
     } cases[] = {
-        {nullptr, "0, Store INI file in ETS0 = Successful\n", "", 1, "\nuserdata 1\n"},
-        {"!etssave:none:once", "0, Store INI file in ETS0 = Successful\n", "", 2, "\nuserdata 1\n"},
-        {"!etssave:none", "1, Store INI file in ETS0 = ERROR: Transmission of ETS file.\n\n",
-         "the store ended at \"!etssave 0 4\": the controller does not report it done. Already carried out "
-         "by the controller: \"!etsclear   0 4\".",
-         2, "\nuserdata 0\n"},
+        {nullptr, notConfirmed, 1},
+        {"!etssave:error=5", "the store ended at \"!etssave 0 4\": the controller refused it with error 5.",
+         1},
+        {"!etssave:error=71", "the store ended at \"!etssave 0 4\": the controller refused it with error 71.",
+         1},
+        {"!etssave:none", notConfirmed, 1},
+        {"?etsparam@1:lost", "the store ended at \"!etssave 0 4\"", 0},
+        {"!etssave:lost", "the store ended at \"!etssave 0 4\"", 1},
+        {"?etsparam@2:error=5", notConfirmed, 1},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.fault != nullptr ? c.fault : "no fault");
@@ -517,17 +584,56 @@ TEST_F(BatchStoreFaults, UserDataAMemoryHoldsAlreadyAreSavedAsTheirFlagTells) {
             ASSERT_TRUE(sim->Control().addFault(c.fault));
         }
         const RunResult run = Run({"USER0", "127.0.0.1", file}, sim->TcpPort());
+        EXPECT_EQ(run.out, failed);
+        EXPECT_EQ(run.exit, 1);
+        const std::vector<std::string> errors = KelvaneLines(run.err);
+        ASSERT_EQ(errors.size(), 1u) << run.err;
+        EXPECT_EQ(errors[0].rfind("kelvane: " + file + ": " + c.err, 0), 0u) << errors[0];
+        EXPECT_EQ(errors[0].find("rased"), std::string::npos) << errors[0];
+        int saves = 0;
+        for (const sim::JournalEntry& e : sim->Control().journal()) {
+            EXPECT_NE(e.line.rfind("!etsclear", 0), 0u) << e.line;
+            saves += e.line == "!etssave 0 4" ? 1 : 0;
+        }
+        EXPECT_EQ(saves, c.saves);
+        EXPECT_NE(sim->Control().control("ets stored 0").find("\nuserdata 1\n"), std::string::npos);
+    }
+}
+
+// The same store into a memory without user data, whose flag tells the save: done, it ends
+// "Successful"; lost on its way once, it goes out again; lost every time, the store fails naming
+// it, and the memory holds no user data, as before.
+TEST_F(BatchStoreFaults, UserDataAMemoryLacksAreSavedAsTheirFlagTells) {
+    const std::string file = ReadStoreFile(workDir_ + "user.ini", "workbay", {});
+    const struct {
+        const char* fault;
+        const char* out;
+        const char* err;
+        int saves;  // "!etssave 0 4" received
+        const char* userData;
+    } cases[] = {
+        {nullptr, "0, Store INI file in ETS0 = Successful\n", "", 1, "\nuserdata 1\n"},
+        {"!etssave:none:once", "0, Store INI file in ETS0 = Successful\n", "", 2, "\nuserdata 1\n"},
+        {"!etssave:none", "1, Store INI file in ETS0 = ERROR: Transmission of ETS file.\n\n",
+         "the store ended at \"!etssave 0 4\": the controller does not report it done.", 2, "\nuserdata 0\n"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.fault != nullptr ? c.fault : "no fault");
+        const std::unique_ptr<TestSim> sim = TestSim::Start(SimSetup::Tcp().Faster(8));
+        ASSERT_TRUE(sim);
+        if (c.fault != nullptr) {
+            ASSERT_TRUE(sim->Control().addFault(c.fault));
+        }
+        const RunResult run = Run({"USER0", "127.0.0.1", file}, sim->TcpPort());
         EXPECT_EQ(run.out, c.out);
         EXPECT_EQ(run.exit, c.out[0] - '0');
         EXPECT_EQ(run.err, *c.err == '\0' ? std::string() : "kelvane: " + file + ": " + c.err + "\n");
-        std::vector<std::string> commits;
+        int saves = 0;
         for (const sim::JournalEntry& e : sim->Control().journal()) {
-            if (e.line.rfind("!etsclear", 0) == 0 || e.line.rfind("!etssave", 0) == 0)
-                commits.push_back(e.line);
+            EXPECT_NE(e.line.rfind("!etsclear", 0), 0u) << e.line;
+            saves += e.line == "!etssave 0 4" ? 1 : 0;
         }
-        std::vector<std::string> expected = {"!etsclear   0 4"};
-        expected.insert(expected.end(), static_cast<std::size_t>(c.saves), "!etssave 0 4");
-        EXPECT_EQ(commits, expected);
+        EXPECT_EQ(saves, c.saves);
         EXPECT_NE(sim->Control().control("ets stored 0").find(c.userData), std::string::npos);
     }
 }
@@ -591,10 +697,19 @@ TEST_F(BatchStoreFaults, CorrectionStoresIntoASlotNamedBeforeAreReadBack) {
         Prepare(*sim, kCorrectionStoredBefore);
         int i = 0;
         for (const auto* part : {&table1D, &area, &temperature}) before[i++] = kept(*sim, *part);
+        sim->Control().clearJournal();
         ASSERT_EQ(Run({"COR0", "127.0.0.1", file}, sim->TcpPort()).out,
                   "0, Store COR file in ETS0 = Successful\n");
         i = 0;
         for (const auto* part : {&table1D, &area, &temperature}) whole[i++] = kept(*sim, *part);
+        // Each value and store went out once, and the memory was loaded once to read them back.
+        std::map<std::string, int> sent;
+        for (const sim::JournalEntry& e : sim->Control().journal()) {
+            for (const char* start : {"!corr", "!ac", "!etstemp", "!etssave", "!etsread"})
+                sent[e.line] += e.line.rfind(start, 0) == 0 ? 1 : 0;
+        }
+        for (const auto& [line, n] : sent) EXPECT_LE(n, 1) << line;
+        EXPECT_EQ(sent["!etsread 0"], 1);
     }
     for (int i = 0; i < 3; ++i) {
         ASSERT_FALSE(before[i].empty()) << i;

@@ -12,6 +12,8 @@
 #include <QDir>
 #include <QLabel>
 #include <QTemporaryDir>
+#include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -193,6 +195,58 @@ TEST_F(EtsPageTest, AnEtsFileSavedAfterALoadKeepsTheBits) {
     ASSERT_TRUE(WriteEtsFile(second, 0));
     EXPECT_EQ(g_EtsImage.Axis[0][1].AssignBitsAux & 0x2, 0x2);
     EXPECT_EQ(g_EtsImage.Axis[0][1].AssignWord() & (1u << 25), 1u << 25);
+}
+
+// A stage-memory file whose name or part number holds a control character (a tab), which the
+// write does not send, is refused when "Open ETS File" loads it: the box names the value, and
+// the slot keeps its name and values. Such a file was loaded, and its store then ended as a
+// success while the memory kept its old name.
+TEST_F(EtsPageTest, AFileWhoseNameHoldsAControlCharacterIsRefusedWhenLoaded) {
+    QTemporaryDir dir;
+    g_EtsImage.Header[0].PartName = "SCAN 130x85";
+    g_EtsImage.Header[0].PartNo = "00-24-579";
+    g_EtsImage.Axis[0][0].VelMax = 40;
+    const std::string path = dir.filePath("named.ets").toStdString();
+    ASSERT_TRUE(WriteEtsFile(path, 0));
+    std::string whole;
+    {
+        std::ifstream in(path, std::ios::binary);
+        whole.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    }
+    CKelvaneDlg& dlg = StartOn(0, true);
+    g_EtsImage.Header[0].PartName = "SCAN 130x85";
+    g_EtsImage.Header[0].PartNo = "00-24-579";
+    const struct {
+        const char* key;
+        std::string value;
+        const char* shown;
+    } cases[] = {
+        {"PartName", "AB\tCD",
+         "The value of [ETS] PartName, \"AB\tCD\", holds the control character 0x09, "
+         "which the program does not send to the controller."},
+        {"PartNo", std::string("00-\x01-7"),
+         "The value of [ETS] PartNo, \"00-\x01-7\", holds the control "
+         "character 0x01, which the program does not send to the controller."},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.key);
+        const std::size_t at = whole.find(std::string(c.key) + "=");
+        ASSERT_NE(at, std::string::npos);
+        std::string text = whole;
+        text.replace(at, text.find('\r', at) - at, std::string(c.key) + "=" + c.value);
+        std::ofstream(path, std::ios::binary) << text;
+        g_EtsImage.Axis[0][0].VelMax = 40;
+        ui::prompter().scriptFile(path);
+        ui::prompter().scriptAnswer(ui::Answer::Ok);
+        dlg.check(IDC_OPEN_ETS, true);
+        dlg.OnActionButton(IDC_OPEN_ETS);
+        ASSERT_FALSE(ui::prompter().messages().empty());
+        EXPECT_EQ(ui::prompter().messages().back().text,
+                  path + " was refused; nothing of it was loaded or sent.\n\n" + c.shown);
+        EXPECT_EQ(g_EtsImage.Header[0].PartName.str(), "SCAN 130x85");
+        EXPECT_EQ(g_EtsImage.Header[0].PartNo.str(), "00-24-579");
+        EXPECT_EQ(g_EtsImage.Axis[0][0].VelMax, 40);
+    }
 }
 
 TEST_F(EtsPageTest, CellsStoreTruncatedClampedAndWithACommaAndPosShiftFollowsTheTab) {

@@ -420,9 +420,10 @@ TEST_F(EtsWrite, AWriteThatFailsWritesNothingIntoTheStageMemory) {
 }
 
 // A save is judged by what the controller reports: an error number it answers fails it, and
-// one whose content flags were set before it cannot tell it from a save lost on its way. Such
-// a save goes out once more, and the memory is read back ("!etsread"): the write succeeds only
-// when it holds what was sent, and where it could not be read back the save is not confirmed.
+// one whose content flags were set before it cannot tell it from a save lost on its way. For
+// such a save the memory is read back ("!etsread"), nothing sent again first: the write
+// succeeds when it holds what was sent; one it does not hold is sent once more with its values
+// and read back again, and where the memory could not be read back the save is not confirmed.
 TEST_F(EtsWrite, ASaveIsJudgedByWhatTheControllerAnswersAndHolds) {
     Identify("MORVA-WORKBAY, Version 1.850, Oct 12 2023,");
     g_EtsImage.OptionUse[0].UseX = 1;
@@ -434,13 +435,13 @@ TEST_F(EtsWrite, ASaveIsJudgedByWhatTheControllerAnswersAndHolds) {
     EXPECT_EQ(controller_.Count("!etssave 0 274"), 1);
     EXPECT_EQ(controller_.Count("!etsread"), 0);
 
-    // Set before the second: the save goes out again, and the memory is read back.
+    // Set before the second: the save goes out once, and the memory is read back once.
     controller_.journal.clear();
     BeginStoreSteps();
     EXPECT_EQ(g_DialogLoadSave.SendEtsSlot(0), 1);
-    EXPECT_EQ(controller_.Count("!etssave 0 274"), 2);
-    EXPECT_TRUE(
-        InOrder({"!etssave 0 274", "!etssave 0 274", "!etsread 0", "?etsxjjoyvel x 0", "?etsmaxvel 0"}));
+    EXPECT_EQ(controller_.Count("!etssave 0 274"), 1);
+    EXPECT_EQ(controller_.Count("!etsread"), 1);
+    EXPECT_TRUE(InOrder({"!etssave 0 274", "!etsread 0", "?etsxjjoyvel x 0", "?etsmaxvel 0"}));
     EXPECT_FALSE(FirstFailedStep().has_value());
 
     // A memory that reads back otherwise does not hold the save.
@@ -451,12 +452,18 @@ TEST_F(EtsWrite, ASaveIsJudgedByWhatTheControllerAnswersAndHolds) {
             return flags_.Answer(line);
         };
     };
+    // Its values and the save go out once more, and it is read back again.
     answer("?etsxjjoyvel x 0", "12.5");
+    controller_.journal.clear();
     BeginStoreSteps();
     EXPECT_EQ(g_DialogLoadSave.SendEtsSlot(0), 0);
     ASSERT_TRUE(FirstFailedStep().has_value());
     EXPECT_EQ(FirstFailedStep()->step, "!etssave 0 274");
     EXPECT_EQ(FirstFailedStep()->fault, StepFault::NotDone);
+    EXPECT_EQ(controller_.Count("!etssave 0 274"), 2);
+    EXPECT_EQ(controller_.Count("!etssave 0 384"), 1);
+    EXPECT_TRUE(InOrder({"!etssave 0 274", "!etsread 0", "!etsxjjoyvel x 0 7.500000", "!etssave 0 274",
+                         "!etsread 0", "?etsxjjoyvel x 0"}));
     // One that cannot be read back leaves the saves not confirmed, named by the first of them;
     // the read-back is asked twice.
     controller_.journal.clear();
@@ -589,31 +596,33 @@ TEST_F(EtsWrite, SavesAndErasesWaitForTheControllersAnswer) {
     EXPECT_EQ(controller_.Count("!etsaxlen"), 0);
 
     // The 0x2 family asks for the end of a save with "?err". No flag tells of the stage data:
-    // the save goes out once more, and the memory is read back.
+    // the save goes out once, and the memory is read back, the working data read before it.
     Identify("MORVA-QRN, Version 1.700, Oct 12 2018,");
     EXPECT_EQ(g_DialogLoadSave.SaveEtsSlot(0, 2), 1);
     const std::vector<std::string> saves(
         controller_.journal.begin(),
-        controller_.journal.begin() + std::min<long>(6, controller_.journal.size()));
-    EXPECT_EQ(saves, (std::vector<std::string>{"!etssave 0 2", "?err", "!etstest 0 1", "!etssave 0 2", "?err",
-                                               "!etstest 0 1"}));
+        controller_.journal.begin() + std::min<long>(3, controller_.journal.size()));
+    EXPECT_EQ(saves, (std::vector<std::string>{"!etssave 0 2", "?err", "!etstest 0 1"}));
+    EXPECT_EQ(controller_.Count("!etssave"), 1);
     EXPECT_TRUE(InOrder({"!etstest 0 1", "?etsmaxvel 0", "!etsread -1", "?etsmaxvel 0"}));
 }
 
-// User data cannot be read back: a save of them onto a memory whose flag reports user data
-// already is preceded by their erase, so that the flag tells the save; a memory without them
-// is saved at once.
-TEST_F(EtsWrite, UserDataAMemoryHoldsAlreadyAreErasedBeforeTheirSave) {
+// User data cannot be read back: a memory without them is saved, and their flag tells the save;
+// onto a memory whose flag reports user data already, the save goes out once, nothing erased
+// before it, and it is not confirmed. Their erase used to precede the save.
+TEST_F(EtsWrite, UserDataAMemoryHoldsAlreadyAreNeverErasedForTheirSave) {
     Identify("MORVA-WORKBAY, Version 1.850, Oct 12 2023,");
     EXPECT_EQ(g_DialogLoadSave.SaveEtsSlot(0, 4), 1);
-    EXPECT_EQ(controller_.journal, (std::vector<std::string>{"?etsparam 0", "!etssave 0 4", "err",
-                                                             "!etstest 0 1", "?etsparam 0"}));
+    const std::vector<std::string> save = {"?etsparam 0", "!etssave 0 4", "err", "!etstest 0 1",
+                                           "?etsparam 0"};
+    EXPECT_EQ(controller_.journal, save);
     controller_.journal.clear();
-    EXPECT_EQ(g_DialogLoadSave.SaveEtsSlot(0, 4), 1);
-    EXPECT_EQ(controller_.journal, (std::vector<std::string>{
-                                       "?etsparam 0", "!etsclear   0 4", "err", "!etstest 0 1", "?etsparam 0",
-                                       "?etsparam 0", "!etssave 0 4", "err", "!etstest 0 1", "?etsparam 0"}));
-    EXPECT_EQ(controller_.Count("!etsread"), 0);
+    BeginStoreSteps();
+    EXPECT_EQ(g_DialogLoadSave.SaveEtsSlot(0, 4), 0);
+    EXPECT_EQ(controller_.journal, save);
+    ASSERT_TRUE(FirstFailedStep().has_value());
+    EXPECT_EQ(FirstFailedStep()->step, "!etssave 0 4");
+    EXPECT_EQ(FirstFailedStep()->fault, StepFault::NotConfirmed);
 }
 
 }  // namespace
