@@ -635,7 +635,8 @@ std::string UnfinishedUpdateText(const DownloadState& state) {
     text += g_TextMultiUpdatePort[state.answered      ? kTextAbortedAfterRestart
                                   : state.waitAborted ? kTextRestartWaitAborted
                                                       : kTextNoAnswerAfterRestart];
-    if (state.iniStore == kIniNotRun) text += std::string(joint) + g_TextMultiUpdatePort[kTextIniNotProgrammed];
+    if (state.iniStore == kIniNotRun)
+        text += std::string(joint) + g_TextMultiUpdatePort[kTextIniNotProgrammed];
     return text;
 }
 
@@ -864,7 +865,9 @@ void MultiFirmwareUpdateWork(CMorvaThread& worker, std::int32_t iniMode, std::in
         if (scan.compatible[static_cast<std::size_t>(i)] == 0) continue;
         char port[16];
         std::snprintf(port, sizeof port, "COM%d", scan.port[static_cast<std::size_t>(i)]);
-        const auto outcome = [&outcomes, port](const char* word) { outcomes.push_back({port, word, DownloadState{}}); };
+        const auto outcome = [&outcomes, port](const char* word) {
+            outcomes.push_back({port, word, DownloadState{}});
+        };
         if (worker.m_bAbort != 0) {
             aborted = true;
             outcome("not updated.");

@@ -916,14 +916,11 @@ TEST_F(FirmwareUpdateE2e, AMultiUpdateSaysHowFarAPortGotWhoseRestartWasNotHeard)
         const char* box;   // the box's head
     };
     const Case cases[] = {
-        {0, true, true,
-         "COM8: firmware written; wait for its restart aborted; INI File not programmed",
+        {0, true, true, "COM8: firmware written; wait for its restart aborted; INI File not programmed",
          "Multi Update aborted."},
-        {1, false, true,
-         "COM8: Firmware geschrieben; keine Antwort nach Neustart; INI nicht programmiert",
+        {1, false, true, "COM8: Firmware geschrieben; keine Antwort nach Neustart; INI nicht programmiert",
          "Multi Update Completed."},
-        {2, false, false, "COM8: firmware écrit ; sans réponse après redémarrage",
-         "Multi Update Completed."},
+        {2, false, false, "COM8: firmware écrit ; sans réponse après redémarrage", "Multi Update Completed."},
     };
     for (const Case& c : cases) {
         auto others = OpenMulti({"COM8", "COM9"});
@@ -961,13 +958,15 @@ TEST_F(FirmwareUpdateE2e, AMultiUpdateSaysHowFarAPortGotWhoseRestartWasNotHeard)
         EXPECT_EQ(box.icon, ui::Icon::Warning) << c.com8;
         EXPECT_EQ(ResultLinesOf("COM7"), std::vector<std::string>{"COM7: OK --> " + model + " v1.86"});
         EXPECT_EQ(ResultLinesOf("COM8"), std::vector<std::string>{c.com8});
-        EXPECT_EQ(ResultLinesOf("COM9"), std::vector<std::string>{c.abort ? "COM9: " + model + " v1.85"
-                                                                          : "COM9: OK --> " + model + " v1.86"});
+        EXPECT_EQ(ResultLinesOf("COM9"),
+                  std::vector<std::string>{c.abort ? "COM9: " + model + " v1.85"
+                                                   : "COM9: OK --> " + model + " v1.86"});
         ExpectResultLinesWhole(c.com8);
         EXPECT_EQ(com8.control("bootloader records"), std::to_string(RecordsPrepared()) + "\nok\n");
         EXPECT_FALSE(HoldsLine(AfterRestart(com8), "!save")) << c.com8;
         EXPECT_EQ(HoldsLine(AfterRestart(Sim()), "!save"), c.ini) << c.com8;
-        EXPECT_EQ(com9.control("bootloader records"), c.abort ? "0\nok\n" : std::to_string(RecordsPrepared()) + "\nok\n");
+        EXPECT_EQ(com9.control("bootloader records"),
+                  c.abort ? "0\nok\n" : std::to_string(RecordsPrepared()) + "\nok\n");
         if (c.language == 1) {
             EXPECT_TRUE(g_FirmwareUpdate.Window()->grab().save(
                 QDir(QCoreApplication::applicationDirPath()).filePath("multi_update_not_heard_de.png")));
@@ -1021,14 +1020,16 @@ TEST_F(FirmwareUpdateE2e, AnUpdateEndedBeforeItsIniFileSaysTheFileWasNotProgramm
     };
     const Case cases[] = {
         {End::SlowRestart, 0,
-         "Firmware written completely: the controller restarts with it.\n\nIt did not answer while the program "
-         "waited for its restart: connect again once it has restarted.\n\nINI File not programmed."},
+         "Firmware written completely: the controller restarts with it.\n\nIt did not answer while the "
+         "program waited for its restart: connect again once it has restarted.\n\nINI File not programmed."},
         {End::AbortedRestart, 1,
          "Firmware vollständig geschrieben: die Steuerung startet damit neu.\n\nDas Warten auf ihre Antwort "
-         "wurde abgebrochen: neu verbinden, um die neue Firmware zu benutzen.\n\nINI-Datei nicht programmiert."},
+         "wurde abgebrochen: neu verbinden, um die neue Firmware zu benutzen.\n\nINI-Datei nicht "
+         "programmiert."},
         {End::AbortedVersionQuestion, 2,
-         "Firmware entièrement écrit : le contrôleur redémarre avec celui-ci.\n\nL'attente de sa réponse a été "
-         "interrompue : reconnectez-vous pour utiliser le nouveau firmware.\n\nFichier INI non programmé."},
+         "Firmware entièrement écrit : le contrôleur redémarre avec celui-ci.\n\nL'attente de sa réponse a "
+         "été interrompue : reconnectez-vous pour utiliser le nouveau firmware.\n\nFichier INI non "
+         "programmé."},
     };
     for (const Case& c : cases) {
         Open(SimSetup::Tcp());
@@ -1214,9 +1215,11 @@ const char kWrittenIniLeftLine[] =
 const char kIniNotStored[] = " Error while storing INI parameters in controller! INI File not programmed. ";
 
 const SignalStep kSignalSteps[] = {
-    {"Erase", "bootloader nosend", "Erasing Memory (may take up to 10 Seconds)...", true, nullptr, kAbortedLine},
+    {"Erase", "bootloader nosend", "Erasing Memory (may take up to 10 Seconds)...", true, nullptr,
+     kAbortedLine},
     {"Records", "bootloader late 300", "Update running...", true, nullptr, kAbortedLine},
-    {"RestartWait", "bootloader boottime 20", "Waiting for reply... (max", false, nullptr, kWrittenIniLeftLine},
+    {"RestartWait", "bootloader boottime 20", "Waiting for reply... (max", false, nullptr,
+     kWrittenIniLeftLine},
     {"VersionQuestion", "fault version:none", "Waiting for reply...", true, nullptr, kWrittenIniLeftLine},
     // The store's last step waits for its reply: the report names the store cut short.
     {"IniStore", "fault !save:late=4000", nullptr, true, "!save", kIniNotStored},
@@ -1266,7 +1269,9 @@ TEST_P(UpdateSignalled, TheUpdateSaysWhatBecameOfIt) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Steps, UpdateSignalled, testing::ValuesIn(kSignalSteps),
-                         [](const testing::TestParamInfo<SignalStep>& info) { return std::string(info.param.name); });
+                         [](const testing::TestParamInfo<SignalStep>& info) {
+                             return std::string(info.param.name);
+                         });
 
 // ---- A multi-controller update aborted -----------------------------------------------------
 

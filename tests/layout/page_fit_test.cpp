@@ -303,7 +303,8 @@ TEST_F(PageFit, TheFirmwareUpdatePagesResultLinesReadWhole) {
         // The first lines: each way a port falls short of its end.
         const std::vector<DownloadState> unfinished = UnfinishedUpdates();
         for (std::size_t i = 0; i < unfinished.size(); ++i)
-            g_FirmwareUpdate.Window()->setItemText(lineIds[i], "COM255: " + UnfinishedUpdateText(unfinished[i]));
+            g_FirmwareUpdate.Window()->setItemText(lineIds[i],
+                                                   "COM255: " + UnfinishedUpdateText(unfinished[i]));
         CheckPage(kNodeFirmwareUpdate);
         const QString file = QString("firmware_result_lines_%1.png")
                                  .arg(language == 0   ? "en"
