@@ -79,6 +79,7 @@ enum WrittenText : std::size_t {
     kTextWritten = 0,
     kTextWaitAborted = 1,
     kTextNotAnswered = 2,
+    kTextIniLeft = 3,
 };
 
 enum PortText : std::size_t {
@@ -86,6 +87,12 @@ enum PortText : std::size_t {
     kTextIniNotRead = 1,
     kTextIniNotStored = 2,
     kTextIniRefused = 3,
+    kTextFirmwareWritten = 4,
+    kTextRestartWaitAborted = 5,
+    kTextNoAnswerAfterRestart = 6,
+    kTextAbortedAfterRestart = 7,
+    kTextIniNotProgrammed = 8,
+    kTextPieceJoint = 9,
 };
 
 // Set by the program's close while it ends a job: the job connects nothing afterwards.
@@ -186,6 +193,17 @@ std::string TrimLeading(const char* reply) {
 
 bool StoppedOrGone(CMorvaThread& worker) {
     return worker.m_bAbort != 0 || worker.m_bExit != 0;
+}
+
+// A pause that an abort or the thread's exit ends at once; false when one did.
+bool PauseUnlessStopped(CMorvaThread& worker, std::chrono::milliseconds pause) {
+    const auto end = Clock::now() + pause;
+    while (!StoppedOrGone(worker)) {
+        const auto now = Clock::now();
+        if (now >= end) return true;
+        std::this_thread::sleep_for(std::min<Clock::duration>(end - now, std::chrono::milliseconds(50)));
+    }
+    return false;
 }
 
 // Abort while the loader works: ESC ends its reception.
@@ -303,14 +321,16 @@ int RestartAfterDone(CMorvaThread& worker, const std::string& doneReply, Downloa
     };
     waitStatus();
     bool found = WaitForBootLoader(worker, 0, wait) != 0;
-    if (!found) {
-        std::this_thread::sleep_for(WaitSeconds(1));
+    if (!found && PauseUnlessStopped(worker, WaitSeconds(1))) {
         g_Driver->TVQ_FlushBuffer(0);
         waitStatus();
         found = WaitForBootLoader(worker, 0, wait) != 0;
     }
     // An abort ends the wait: the controller restarts without the program.
-    if (!found && StoppedOrGone(worker)) return kRecordFatal;
+    if (!found && StoppedOrGone(worker)) {
+        state.waitAborted = true;
+        return kRecordFatal;
+    }
     if (!found && !BaudFallback()) return kRecordFatal;
     g_BootLoaderMode = 0;
     if (g_Driver->TVQ_ConnectSimple(g_InterfaceType, g_PortName.c_str(), g_BaudRate, ConnectFlags()) != 0)
@@ -319,6 +339,7 @@ int RestartAfterDone(CMorvaThread& worker, const std::string& doneReply, Downloa
         g_Driver->TVQ_SendString("\r!ipreter 2\r", nullptr, 0, 0, 150);
         Sleep(50);
     }
+    state.answered = true;
     return kRecordDone;
 }
 
@@ -332,14 +353,15 @@ struct FirmwareReport {
     int store = 0;
 };
 
-std::string AskVersion() {
+// An abort ends the question after the try under way: the update then ends short of its end.
+std::string AskVersion(CMorvaThread& worker) {
     char reply[128] = {};
     if (g_Driver->TVQ_SendString("\r", nullptr, 0, 0, 100) == 0) {
         Sleep(150);
         g_Driver->TVQ_FlushBuffer(0);
     }
     if (g_Driver->TVQ_SendString("version\r", reply, 127, 1, 3000) == 0) return reply;
-    std::this_thread::sleep_for(WaitSeconds(2));
+    if (!PauseUnlessStopped(worker, WaitSeconds(2))) return {};
     if (g_Driver->TVQ_SendString("\r", nullptr, 0, 0, 100) == 0) {
         Sleep(150);
         g_Driver->TVQ_FlushBuffer(0);
@@ -349,8 +371,8 @@ std::string AskVersion() {
     return reply;
 }
 
-void ReportVersion(FirmwareReport& report) {
-    const std::string reply = AskVersion();
+void ReportVersion(CMorvaThread& worker, FirmwareReport& report) {
+    const std::string reply = AskVersion(worker);
     if (reply.size() > 16) {
         report.text += FirstLine(reply);
         return;
@@ -397,12 +419,12 @@ void ProgramIni(CMorvaThread& worker, FirmwareReport& report) {
     const int s = ui::callOnUiThread(
                       [] {
                           if (g_IniFilePath.empty() || ReadCheckedIniFile(0, g_IniFilePath, 1, 0) == 0)
-                              return -2;
+                              return static_cast<int>(kIniNotRead);
                           const int stored = g_DialogLoadSave.StoreInController(0, 0);
-                          return stored < 0 ? -1 : stored;
+                          return stored < 0 ? static_cast<int>(kIniNotStored) : stored;
                       },
                       worker.m_bExit)
-                      .value_or(-1);
+                      .value_or(kIniNotStored);
     report.store = s;
     report.iniProgrammed = s == 0;
     if (report.versionMissing) {
@@ -410,11 +432,11 @@ void ProgramIni(CMorvaThread& worker, FirmwareReport& report) {
         report.text +=
             "\n\nError: Could not read Firmware Version.\n\nINI File Data might not be completely set!";
     }
-    if (s == 0) {
+    if (s == kIniProgrammed) {
         report.text += "\n\nINI File programmed successfully.";
-    } else if (s == -2) {
+    } else if (s == kIniNotRead) {
         report.text += "\n\nError reading INI File!\n\nINI File not programmed.";
-    } else if (s == -1) {
+    } else if (s == kIniNotStored) {
         report.text += "\n\nError while storing INI parameters in controller!\n\nINI File not programmed.";
     } else {
         char line[96];
@@ -534,54 +556,69 @@ int FailedDownload(CMorvaThread& worker, bool multi, const DownloadState& state,
     return 1;
 }
 
-// The boot loader said "done", and the restarted controller was not heard: an abort ended
-// the wait for it, or it did not answer in time. The new firmware is complete and the
-// controller restarts with it, without the program. A success: the update is not to be
-// repeated.
+// The boot loader said "done", and the update did not reach its end: the restarted
+// controller was not heard (an abort ended the wait for it, or it did not answer in time),
+// or an abort came before it was identified and its INI file programmed. The new firmware
+// is complete and the controller restarts with it, without the program; the box says when
+// an INI file assigned to the update was not programmed. A success: the update is not to
+// be repeated.
 int EndedAfterWriting(CMorvaThread& worker, bool multi, const DownloadState& state) {
     if (worker.m_bExit != 0 && !PageExists(worker)) return 0;
     OnPage([](CFirmwareUpdate& page) { page.SetStatus(g_TextFirmwareEnd[kTextWritten]); });
     if (multi) return 0;
     LeaveConnection(worker, state);
-    const bool aborted = worker.m_bAbort != 0;
+    const bool aborted = state.waitAborted || state.answered;
+    const bool iniLeft = state.iniStore == kIniNotRun;
     ShowBox(
         worker,
-        [aborted] {
-            return std::string(g_TextFirmwareEnd[kTextWritten]) + "\n\n" +
-                   g_TextFirmwareEnd[aborted ? kTextWaitAborted : kTextNotAnswered];
+        [aborted, iniLeft] {
+            std::string text = std::string(g_TextFirmwareEnd[kTextWritten]) + "\n\n" +
+                               g_TextFirmwareEnd[aborted ? kTextWaitAborted : kTextNotAnswered];
+            if (iniLeft) text += std::string("\n\n") + g_TextFirmwareEnd[kTextIniLeft];
+            return text;
         },
-        "Firmware Update", aborted ? ui::Icon::Information : ui::Icon::Warning);
+        "Firmware Update", aborted && !iniLeft ? ui::Icon::Information : ui::Icon::Warning);
     RestorePage();
     return 0;
 }
 
-// A port of a multi-controller update as its box names it: the outcome of its download, and
-// what failed once its new firmware answered.
+// A port of a multi-controller update as its box names it: the outcome of its download, how
+// far an update got that wrote its firmware without reaching its end, and what failed once
+// its new firmware answered.
 struct PortOutcome {
     std::string port;
     const char* word = "";
-    bool versionMissing = false;
-    int iniStore = 0;
+    DownloadState state;
 
-    bool FailedAfterWriting() const { return versionMissing || iniStore != 0; }
+    // The firmware was written, and the update did not reach its end or its version or INI
+    // file failed.
+    bool FailedAfterWriting() const {
+        return state.written && (!state.finished || state.versionMissing || state.iniStore != kIniProgrammed);
+    }
 };
 
 // The box's lines of the ports, one each, in the language shown.
 std::string PortLines(const std::vector<PortOutcome>& ports) {
     std::string lines;
     for (const PortOutcome& p : ports) {
+        if (const std::string unfinished = UnfinishedUpdateText(p.state); !unfinished.empty()) {
+            lines += "\n" + p.port + ": " + unfinished + ".";
+            continue;
+        }
         lines += "\n" + p.port + ": " + p.word;
-        if (p.versionMissing) lines += std::string(" ") + g_TextMultiUpdatePort[kTextVersionMissing];
-        if (p.iniStore == -2) lines += std::string(" ") + g_TextMultiUpdatePort[kTextIniNotRead];
-        if (p.iniStore == -1) lines += std::string(" ") + g_TextMultiUpdatePort[kTextIniNotStored];
-        if (p.iniStore > 0) lines += " " + FormatText(g_TextMultiUpdatePort[kTextIniRefused], p.iniStore);
+        if (!p.state.finished) continue;
+        const int store = p.state.iniStore;
+        if (p.state.versionMissing) lines += std::string(" ") + g_TextMultiUpdatePort[kTextVersionMissing];
+        if (store == kIniNotRead) lines += std::string(" ") + g_TextMultiUpdatePort[kTextIniNotRead];
+        if (store == kIniNotStored) lines += std::string(" ") + g_TextMultiUpdatePort[kTextIniNotStored];
+        if (store > 0) lines += " " + FormatText(g_TextMultiUpdatePort[kTextIniRefused], store);
     }
     return lines;
 }
 
 int ResultOf(const FirmwareReport& report) {
-    if (report.store == -2) return 2;
-    if (report.store == -1) return 3;
+    if (report.store == kIniNotRead) return 2;
+    if (report.store == kIniNotStored) return 3;
     if (report.store > 0) return 4;
     return report.versionMissing ? 5 : 0;
 }
@@ -589,6 +626,19 @@ int ResultOf(const FirmwareReport& report) {
 }  // namespace
 
 std::atomic<int> g_FirmwareWaitSecondMs{1000};
+
+std::string UnfinishedUpdateText(const DownloadState& state) {
+    if (!state.written || state.finished) return {};
+    const char* joint = g_TextMultiUpdatePort[kTextPieceJoint];
+    std::string text = g_TextMultiUpdatePort[kTextFirmwareWritten];
+    text += joint;
+    text += g_TextMultiUpdatePort[state.answered      ? kTextAbortedAfterRestart
+                                  : state.waitAborted ? kTextRestartWaitAborted
+                                                      : kTextNoAnswerAfterRestart];
+    if (state.iniStore == kIniNotRun)
+        text += std::string(joint) + g_TextMultiUpdatePort[kTextIniNotProgrammed];
+    return text;
+}
 
 bool EndFirmwareJob() {
     CMorvaThread* worker = g_WorkerThread;
@@ -741,6 +791,8 @@ int RunFirmwareUpdate(CMorvaThread& worker, int iniMode, int reset, bool multi, 
     EnableTree(false);
     const bool fromApplication = g_BootLoaderMode == 0;
     const int downloaded = DownloadFirmware(worker, reset, state);
+    // An INI file assigned counts as not programmed until its step has run.
+    state.iniStore = iniMode != 0 ? kIniNotRun : kIniProgrammed;
     if (downloaded == 0 && state.written) return EndedAfterWriting(worker, multi, state);
     if (downloaded == 0) return FailedDownload(worker, multi, state, fromApplication);
     if (PageGoneSetsExit(worker)) return 0;
@@ -748,26 +800,37 @@ int RunFirmwareUpdate(CMorvaThread& worker, int iniMode, int reset, bool multi, 
     Status(kTextWaiting);
     FirmwareReport report;
     report.text = std::string(g_PortName.c_str()) + " " + g_TextFirmware[kTextReportHead];
-    ReportVersion(report);
-    ui::callOnUiThread([] { QueryControllerVersion(); }, worker.m_bExit);
+    ReportVersion(worker, report);
+    if (worker.m_bAbort == 0) ui::callOnUiThread([] { QueryControllerVersion(); }, worker.m_bExit);
+    // The update reaches its end once the new firmware is identified and its INI file's step
+    // has run: an abort before then leaves it short of its end, whatever was asked so far.
+    const bool shortOfEnd = worker.m_bAbort != 0;
     std::string etsPath;
     if (iniMode != 0 && !StoppedOrGone(worker)) {
         if (iniMode == 2) etsPath = FindFolderFiles(worker);
         ProgramIni(worker, report);
+        state.iniStore = report.store;
     }
-    if (!etsPath.empty() && !StoppedOrGone(worker)) ProgramVirtualEts(worker, etsPath, report);
     state.versionMissing = report.versionMissing;
-    state.iniStore = report.store;
+    if (PageGoneSetsExit(worker)) return 0;
+    if (shortOfEnd) return EndedAfterWriting(worker, multi, state);
+    state.finished = true;
+    if (!etsPath.empty()) {
+        if (!StoppedOrGone(worker)) {
+            ProgramVirtualEts(worker, etsPath, report);
+        } else {
+            report.text += "\n\nVirtual ETS: not written, the update was aborted.";
+            report.warning = true;
+        }
+    }
     char baud[48];
     std::snprintf(baud, sizeof baud, "\n\nBaudrate: %li", static_cast<long>(g_BaudRate));
     report.text += baud;
     if (PageGoneSetsExit(worker)) return 0;
-    if (worker.m_bAbort != 0) {
-        if (!multi) RestorePage();
-        return 0;
-    }
     Status(kTextCompleted);
     if (!multi) {
+        // Also after an abort that came once the INI file's step had run, which stops only
+        // what follows it: the report says what was done.
         ShowReport(worker, report);
         // The page first, as connected: the connect leaves Update! as it finds it.
         RestorePage();
@@ -791,8 +854,9 @@ void MultiFirmwareUpdateWork(CMorvaThread& worker, std::int32_t iniMode, std::in
     const FirmwareScanTable scan = ui::callOnUiThread([] { return g_FirmwareUpdate.m_Scan; }, worker.m_bExit)
                                        .value_or(FirmwareScanTable{});
     // An abort (a second click on Update!, the program's close) ends the whole update; the
-    // box then names each port's outcome, as it does when a port failed, and when a port's
-    // new firmware gave no version or its INI file was not programmed whole.
+    // box then names each port's outcome, as it does when a port failed, when a port's update
+    // did not reach its end, and when a port's new firmware gave no version or its INI file
+    // was not programmed whole.
     bool aborted = false;
     bool failed = false;
     std::vector<PortOutcome> outcomes;
@@ -801,7 +865,9 @@ void MultiFirmwareUpdateWork(CMorvaThread& worker, std::int32_t iniMode, std::in
         if (scan.compatible[static_cast<std::size_t>(i)] == 0) continue;
         char port[16];
         std::snprintf(port, sizeof port, "COM%d", scan.port[static_cast<std::size_t>(i)]);
-        const auto outcome = [&outcomes, port](const char* word) { outcomes.push_back({port, word}); };
+        const auto outcome = [&outcomes, port](const char* word) {
+            outcomes.push_back({port, word, DownloadState{}});
+        };
         if (worker.m_bAbort != 0) {
             aborted = true;
             outcome("not updated.");
@@ -826,18 +892,17 @@ void MultiFirmwareUpdateWork(CMorvaThread& worker, std::int32_t iniMode, std::in
         g_FirmwareVersion = scan.version[static_cast<std::size_t>(i)];
         DownloadState state;
         const int r = RunFirmwareUpdate(worker, iniMode, reset, true, state);
-        const double version = g_FirmwareVersion;
-        const unsigned type = g_ControllerType;
-        OnPage([i, r, version, type, port = std::string(port)](CFirmwareUpdate& page) {
-            page.SetScanResult(i, MultiUpdateLine(port, r, type, version));
-        });
+        // A port whose update did not reach its end says how far it got instead of a result
+        // word, which would count it completed.
+        const std::string unfinished = UnfinishedUpdateText(state);
+        line(unfinished.empty() ? MultiUpdateLine(port, r, g_ControllerType, g_FirmwareVersion)
+                                : std::string(port) + ": " + unfinished);
         if (worker.m_bAbort != 0) aborted = true;
         // Result 1 is the download's failure; every other result is new firmware, which may
-        // have failed afterwards (results 2 to 5, or an abort during the INI file).
+        // have failed afterwards (results 2 to 5, or an update short of its end).
         if (r == 1 && worker.m_bAbort == 0) failed = true;
         outcome(r != 1 ? "completed." : worker.m_bAbort != 0 ? "aborted." : "failed.");
-        outcomes.back().versionMissing = state.versionMissing;
-        outcomes.back().iniStore = state.iniStore;
+        outcomes.back().state = state;
         if (outcomes.back().FailedAfterWriting()) failed = true;
     }
     if (aborted || failed) {

@@ -36,6 +36,15 @@ void MultiFirmwareUpdateWork(CMorvaThread& worker, std::int32_t iniMode, std::in
 // its link may talk to a boot loader, which is told nothing else.
 bool EndFirmwareJob();
 
+// What became of an INI file assigned to an update (DownloadState::iniStore); above 0 the
+// number of parameters the controller refused.
+enum IniStoreResult : int {
+    kIniProgrammed = 0,  // also when none was assigned
+    kIniNotStored = -1,
+    kIniNotRead = -2,
+    kIniNotRun = -3,  // the update ended before the INI file's step
+};
+
 // How far a job got: what its end can say of the controller.
 struct DownloadState {
     // The controller was told to leave its application for its boot loader, or ran its
@@ -44,12 +53,22 @@ struct DownloadState {
     // The boot loader reported "done": the new firmware is complete, and the controller
     // restarts with it.
     bool written = false;
-    // After the new firmware answered: it gave no version, and what became of the INI file
-    // (0 programmed or none asked for, -2 not read, -1 not stored, above 0 the number of
-    // parameters the controller refused).
+    // The wait for the restarted controller was aborted before it answered.
+    bool waitAborted = false;
+    // The restarted controller answered with its new firmware.
+    bool answered = false;
+    // The update reached its end: the new firmware answered, was identified, and the INI
+    // file's step ran when one was assigned. Only such an update is completed.
+    bool finished = false;
+    // After the new firmware answered: it gave no version, and what became of the INI file.
     bool versionMissing = false;
-    int iniStore = 0;
+    int iniStore = kIniProgrammed;
 };
+
+// How far an update got whose firmware was written but that did not reach its end, in the
+// language shown ("firmware written; no answer after its restart; INI File not
+// programmed"); empty for an update that reached its end or wrote nothing.
+std::string UnfinishedUpdateText(const DownloadState& state);
 
 // The job for one controller; 0 success, 1 download failed, 2 INI not read, 3 INI not
 // stored, 4 INI parameters refused, 5 no version reply. multi: part of a

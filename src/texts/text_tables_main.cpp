@@ -1085,13 +1085,15 @@ const TextTable<5> g_TextProgress = {{{
 
 // A firmware download the boot loader ended with "done", whose job then did not hear the
 // restarted controller: 0 the firmware written, then why it was not heard, 1 the wait for
-// it aborted, 2 the wait run out.
-const TextTable<3> g_TextFirmwareEnd = {{{
+// it aborted, 2 the wait run out; 3 the INI file assigned to the update, whose step did not
+// run.
+const TextTable<4> g_TextFirmwareEnd = {{{
     // English
     {
         "Firmware written completely: the controller restarts with it.",
         "The wait for its reply was aborted: connect again to use the new firmware.",
         "It did not answer while the program waited for its restart: connect again once it has restarted.",
+        "INI File not programmed.",
     },
     // German
     {
@@ -1099,6 +1101,7 @@ const TextTable<3> g_TextFirmwareEnd = {{{
         "Das Warten auf ihre Antwort wurde abgebrochen: neu verbinden, um die neue Firmware zu benutzen.",
         "Sie hat nicht geantwortet, solange das Programm auf ihren Neustart wartete: neu verbinden, sobald "
         "sie neu gestartet ist.",
+        "INI-Datei nicht programmiert.",
     },
     // French
     {
@@ -1106,19 +1109,29 @@ const TextTable<3> g_TextFirmwareEnd = {{{
         "L'attente de sa réponse a été interrompue : reconnectez-vous pour utiliser le nouveau firmware.",
         "Il n'a pas répondu pendant que le programme attendait son redémarrage : reconnectez-vous une fois "
         "qu'il a redémarré.",
+        "Fichier INI non programmé.",
     },
 }}};
 
 // What failed once a port's new firmware answered, in the multi-controller update's box
 // behind the port's outcome: 0 no version reply, the INI file 1 not read, 2 not stored,
-// 3 parameters refused (their number).
-const TextTable<4> g_TextMultiUpdatePort = {{{
+// 3 parameters refused (their number). How far a port got whose firmware was written but
+// whose update did not reach its end, in its result line and the box, the pieces joined by
+// 9: 4 the firmware written, then 5 the wait for its restart aborted, 6 no answer after its
+// restart, 7 an abort after its restart, and 8 its INI file not programmed.
+const TextTable<10> g_TextMultiUpdatePort = {{{
     // English
     {
         "Error: Could not read Firmware Version.",
         "Error reading INI File! INI File not programmed.",
         "Error while storing INI parameters in controller! INI File not programmed.",
         "%d INI parameters were not accepted by the controller.",
+        "firmware written",
+        "wait for its restart aborted",
+        "no answer after its restart",
+        "aborted after its restart",
+        "INI File not programmed",
+        "; ",
     },
     // German
     {
@@ -1126,6 +1139,12 @@ const TextTable<4> g_TextMultiUpdatePort = {{{
         "Fehler beim Lesen der INI-Datei! INI-Datei nicht programmiert.",
         "Fehler beim Speichern der INI-Parameter in der Steuerung! INI-Datei nicht programmiert.",
         "%d INI-Parameter wurden von der Steuerung nicht angenommen.",
+        "Firmware geschrieben",
+        "Warten auf Neustart abgebrochen",
+        "keine Antwort nach Neustart",
+        "nach Neustart abgebrochen",
+        "INI nicht programmiert",
+        "; ",
     },
     // French
     {
@@ -1133,6 +1152,12 @@ const TextTable<4> g_TextMultiUpdatePort = {{{
         "Erreur de lecture du fichier INI ! Fichier INI non programmé.",
         "Erreur lors de l'enregistrement des paramètres INI dans le contrôleur ! Fichier INI non programmé.",
         "%d paramètres INI n'ont pas été acceptés par le contrôleur.",
+        "firmware écrit",
+        "attente du redémarrage interrompue",
+        "sans réponse après redémarrage",
+        "interrompu après redémarrage",
+        "INI non programmé",
+        " ; ",
     },
 }}};
 

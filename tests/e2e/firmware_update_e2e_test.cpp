@@ -281,6 +281,14 @@ void SaveBoxPicture(const ui::MessageRequest& request, const char* file) {
     box.hide();
 }
 
+// The status line says the update waits for the restarted controller (restart) or for the
+// reply of its new firmware.
+bool WaitingForReply(bool restart) {
+    const std::string status = g_FirmwareUpdate.Window()->itemText(IDC_FIRMWARE_STATUS);
+    const std::string waiting = g_TextFirmware[42];
+    return restart ? status.rfind(waiting + " (max", 0) == 0 : status == waiting;
+}
+
 bool Rises(const std::vector<int>& positions) {
     return std::adjacent_find(positions.begin(), positions.end(), std::less<int>()) != positions.end();
 }
@@ -893,6 +901,86 @@ TEST_F(FirmwareUpdateE2e, AMultiUpdateNamesThePortsWhoseIniFileFailed) {
     }
 }
 
+// A port of a multi-controller update whose restarted controller was not heard: the user
+// clicked Update! again while it restarted, or it restarts slower than the update waits.
+// Its result line and the update's box say how far it got, in the language shown, never
+// that it completed, also when no INI file was assigned; it was sent nothing after its
+// restart, so its INI file is named not programmed. The other ports went on (or, after the
+// abort, were left alone).
+TEST_F(FirmwareUpdateE2e, AMultiUpdateSaysHowFarAPortGotWhoseRestartWasNotHeard) {
+    struct Case {
+        int language;
+        bool abort;  // else COM8 restarts slower than the update waits
+        bool ini;
+        const char* com8;  // its result line; in the box with a full stop
+        const char* box;   // the box's head
+    };
+    const Case cases[] = {
+        {0, true, true, "COM8: firmware written; wait for its restart aborted; INI File not programmed",
+         "Multi Update aborted."},
+        {1, false, true, "COM8: Firmware geschrieben; keine Antwort nach Neustart; INI nicht programmiert",
+         "Multi Update Completed."},
+        {2, false, false, "COM8: firmware écrit ; sans réponse après redémarrage", "Multi Update Completed."},
+    };
+    for (const Case& c : cases) {
+        auto others = OpenMulti({"COM8", "COM9"});
+        ASSERT_EQ(others.size(), 2u);
+        sim::Server& com8 = others[0]->Control();
+        sim::Server& com9 = others[1]->Control();
+        // Aborted, its restart outlasts the user's patience; else it restarts long after the
+        // waits for it have run out, which take a fifth of their time here.
+        ASSERT_EQ(com8.control(c.abort ? "bootloader boottime 20" : "bootloader boottime 60"), "ok\n");
+        g_FirmwareWaitSecondMs = c.abort ? 1000 : 200;
+        g_Language = c.language;
+        dlg_->RefreshAll(0, 0);
+        if (c.ini) {
+            const std::string ini = dir_.filePath("stage.ini").toStdString();
+            ASSERT_EQ(WriteIniFile(ini, 1), 1);
+            AssignIni(ini);
+        }
+        const std::string model = Model();
+        StartUpdate(WriteImage({}));
+        if (c.abort) {
+            ASSERT_TRUE(pumpUntil(
+                [] {
+                    return ResultLinesOf("COM8") == std::vector<std::string>{"COM8: UPDATE RUNNING..."} &&
+                           WaitingForReply(true);
+                },
+                waits::Motion()))
+                << c.com8;
+            ClickUpdateAgain();
+        }
+        ASSERT_TRUE(JobEnded()) << c.com8;
+        const char* com9Outcome = c.abort ? "COM9: not updated." : "COM9: completed.";
+        const ui::MessageRequest box = ui::prompter().messages().back();
+        EXPECT_EQ(box.text, std::string(c.box) + "\n\nCOM7: completed.\n" + c.com8 + ".\n" + com9Outcome);
+        EXPECT_EQ(box.caption, "Multi Firmware Update");
+        EXPECT_EQ(box.icon, ui::Icon::Warning) << c.com8;
+        EXPECT_EQ(ResultLinesOf("COM7"), std::vector<std::string>{"COM7: OK --> " + model + " v1.86"});
+        EXPECT_EQ(ResultLinesOf("COM8"), std::vector<std::string>{c.com8});
+        EXPECT_EQ(ResultLinesOf("COM9"),
+                  std::vector<std::string>{c.abort ? "COM9: " + model + " v1.85"
+                                                   : "COM9: OK --> " + model + " v1.86"});
+        ExpectResultLinesWhole(c.com8);
+        EXPECT_EQ(com8.control("bootloader records"), std::to_string(RecordsPrepared()) + "\nok\n");
+        EXPECT_FALSE(HoldsLine(AfterRestart(com8), "!save")) << c.com8;
+        EXPECT_EQ(HoldsLine(AfterRestart(Sim()), "!save"), c.ini) << c.com8;
+        EXPECT_EQ(com9.control("bootloader records"),
+                  c.abort ? "0\nok\n" : std::to_string(RecordsPrepared()) + "\nok\n");
+        if (c.language == 1) {
+            EXPECT_TRUE(g_FirmwareUpdate.Window()->grab().save(
+                QDir(QCoreApplication::applicationDirPath()).filePath("multi_update_not_heard_de.png")));
+            SaveBoxPicture(box, "multi_update_not_heard_box_de.png");
+        }
+        ExpectReconnectedAs(1.86, !c.ini);
+        g_Language = 0;
+        Close();
+        others.clear();
+        sim_.reset();
+        ui::prompter().reset();
+    }
+}
+
 TEST_F(FirmwareUpdateE2e, TheMultiUpdateScanSaysWhichPortsThisUserMayNotOpen) {
     // No such device: the driver cannot open it, and the trial open says this user may not.
     const std::string device = dir_.filePath("ttyUSB3").toStdString();
@@ -916,6 +1004,72 @@ TEST_F(FirmwareUpdateE2e, TheMultiUpdateScanSaysWhichPortsThisUserMayNotOpen) {
     EXPECT_TRUE(page.grab().save(
         QDir(QCoreApplication::applicationDirPath()).filePath("firmware_scan_permission_en.png")));
     ExpectReconnectedAs(1.86);
+}
+
+// A single update with an INI file assigned that ends once its firmware is written but before
+// the INI file's step: the controller restarts slower than the update waits, or the user
+// clicks Update! again while it restarts or while its new firmware is asked for its version.
+// The box says the INI file was not programmed, in the language shown, with a warning; the
+// controller was sent no parameter and the program is left unconnected.
+TEST_F(FirmwareUpdateE2e, AnUpdateEndedBeforeItsIniFileSaysTheFileWasNotProgrammed) {
+    enum class End { SlowRestart, AbortedRestart, AbortedVersionQuestion };
+    struct Case {
+        End end;
+        int language;
+        const char* box;
+    };
+    const Case cases[] = {
+        {End::SlowRestart, 0,
+         "Firmware written completely: the controller restarts with it.\n\nIt did not answer while the "
+         "program waited for its restart: connect again once it has restarted.\n\nINI File not programmed."},
+        {End::AbortedRestart, 1,
+         "Firmware vollständig geschrieben: die Steuerung startet damit neu.\n\nDas Warten auf ihre Antwort "
+         "wurde abgebrochen: neu verbinden, um die neue Firmware zu benutzen.\n\nINI-Datei nicht "
+         "programmiert."},
+        {End::AbortedVersionQuestion, 2,
+         "Firmware entièrement écrit : le contrôleur redémarre avec celui-ci.\n\nL'attente de sa réponse a "
+         "été interrompue : reconnectez-vous pour utiliser le nouveau firmware.\n\nFichier INI non "
+         "programmé."},
+    };
+    for (const Case& c : cases) {
+        Open(SimSetup::Tcp());
+        const std::string ini = dir_.filePath("stage.ini").toStdString();
+        ASSERT_EQ(WriteIniFile(ini, 1), 1);
+        AssignIni(ini);
+        g_Language = c.language;
+        dlg_->RefreshAll(0, 0);
+        if (c.end == End::SlowRestart) {
+            ASSERT_EQ(Sim().control("bootloader boottime 60"), "ok\n");
+            g_FirmwareWaitSecondMs = 100;
+        } else if (c.end == End::AbortedRestart) {
+            ASSERT_EQ(Sim().control("bootloader boottime 20"), "ok\n");
+        } else {
+            // The new firmware does not answer the question for its version.
+            ASSERT_EQ(Sim().control("fault version:none"), "ok\n");
+        }
+        Sim().clearJournal();
+        StartUpdate(WriteImage({}));
+        if (c.end != End::SlowRestart) {
+            // The wait for the restart shows its longest time, the question after it none.
+            const bool restart = c.end == End::AbortedRestart;
+            ASSERT_TRUE(pumpUntil([restart] { return WaitingForReply(restart); }, waits::Motion())) << c.box;
+            ClickUpdateAgain();
+        }
+        ASSERT_TRUE(JobEnded()) << c.box;
+        ASSERT_FALSE(ui::prompter().messages().empty()) << c.box;
+        const ui::MessageRequest& box = ui::prompter().messages().back();
+        EXPECT_EQ(box.text, c.box);
+        EXPECT_EQ(box.caption, "Firmware Update");
+        EXPECT_EQ(box.icon, ui::Icon::Warning) << c.box;
+        EXPECT_EQ(Sim().control("bootloader records"), std::to_string(RecordsPrepared()) + "\nok\n");
+        EXPECT_FALSE(HoldsLine(Journal(), "!save")) << c.box;
+        EXPECT_EQ(g_Connected, 0) << c.box;
+        if (c.end == End::SlowRestart) SaveBoxPicture(box, "firmware_written_ini_not_programmed_box_en.png");
+        g_Language = 0;
+        Close();
+        sim_.reset();
+        ui::prompter().reset();
+    }
 }
 
 // ---- The program closed during a download ---------------------------------------------------
@@ -1026,6 +1180,97 @@ INSTANTIATE_TEST_SUITE_P(Ways, FirmwareUpdateClosed,
                          [](const testing::TestParamInfo<Closing>& info) {
                              return std::string(info.param == Closing::CloseButton ? "CloseButton"
                                                                                    : "TerminationRequest");
+                         });
+
+// ---- A signal at each step of an update ----------------------------------------------------
+
+struct SignalStep {
+    const char* name;
+    const char* control;  // to the simulator's control channel before the update
+    // The step is under way: the status line is this one (or begins with it, whole false),
+    // or the controller received this line.
+    const char* status;
+    bool whole;
+    const char* received;
+    const char* says;  // what the update's one line on standard error says
+};
+
+void PrintTo(const SignalStep& step, std::ostream* os) {
+    *os << step.name;
+}
+
+class UpdateSignalled : public FirmwareUpdateE2e, public testing::WithParamInterface<SignalStep> {
+  protected:
+    bool Reached(const SignalStep& step) {
+        if (step.received != nullptr) return HoldsLine(Journal(), step.received);
+        const std::string status = g_FirmwareUpdate.Window()->itemText(IDC_FIRMWARE_STATUS);
+        return step.whole ? status == step.status : status.rfind(step.status, 0) == 0;
+    }
+};
+
+const char kAbortedLine[] = "kelvane: Error: Update aborted, please retry!";
+const char kWrittenIniLeftLine[] =
+    "kelvane: Firmware written completely: the controller restarts with it. The wait for its reply was "
+    "aborted: connect again to use the new firmware. INI File not programmed.";
+const char kIniNotStored[] = " Error while storing INI parameters in controller! INI File not programmed. ";
+
+const SignalStep kSignalSteps[] = {
+    {"Erase", "bootloader nosend", "Erasing Memory (may take up to 10 Seconds)...", true, nullptr,
+     kAbortedLine},
+    {"Records", "bootloader late 300", "Update running...", true, nullptr, kAbortedLine},
+    {"RestartWait", "bootloader boottime 20", "Waiting for reply... (max", false, nullptr,
+     kWrittenIniLeftLine},
+    {"VersionQuestion", "fault version:none", "Waiting for reply...", true, nullptr, kWrittenIniLeftLine},
+    // The store's last step waits for its reply: the report names the store cut short.
+    {"IniStore", "fault !save:late=4000", nullptr, true, "!save", kIniNotStored},
+};
+
+// A termination request (here SIGHUP) at any step of an update with an INI file assigned
+// ends the update as a second click on Update! does, and the program says on standard error
+// what became of it, and of the INI file, in one line.
+TEST_P(UpdateSignalled, TheUpdateSaysWhatBecameOfIt) {
+    const SignalStep& step = GetParam();
+    Open(SimSetup::Tcp());
+    const std::string ini = dir_.filePath("stage.ini").toStdString();
+    ASSERT_EQ(WriteIniFile(ini, 1), 1);
+    AssignIni(ini);
+    ASSERT_EQ(Sim().control(step.control), "ok\n");
+    Sim().clearJournal();
+    std::string errors;
+    {
+        ui::TerminationRequests termination([this] { dlg_->CloseWhenFree(); });
+        ui::prompter().scriptFile(WriteImage({}));
+        g_FirmwareUpdate.Window()->check(IDC_FIRMWARE_OPEN, true);
+        g_FirmwareUpdate.OnOpenFirmwareFile();
+        // Looked at from the window's own event loop, which also runs while the program
+        // waits on the controller for the INI file's store.
+        QTimer watch;
+        bool signalled = false;
+        QObject::connect(&watch, &QTimer::timeout, [&] {
+            if (signalled || !Reached(step)) return;
+            signalled = true;
+            ::kill(::getpid(), SIGHUP);
+        });
+        watch.start(10);
+        QTimer::singleShot(waits::Motion(), &watch, [&signalled] {
+            if (signalled) return;
+            ADD_FAILURE() << "the step was not reached";
+            signalled = true;
+            ::kill(::getpid(), SIGHUP);
+        });
+        testing::internal::CaptureStderr();
+        EXPECT_EQ(dlg_->runModal(), 2);
+        dlg_->OnDestroy();
+        errors = testing::internal::GetCapturedStderr();
+    }
+    const std::vector<std::string> lines = KelvaneLines(errors);
+    ASSERT_EQ(lines.size(), 1u) << errors;
+    EXPECT_NE(lines[0].find(step.says), std::string::npos) << lines[0];
+}
+
+INSTANTIATE_TEST_SUITE_P(Steps, UpdateSignalled, testing::ValuesIn(kSignalSteps),
+                         [](const testing::TestParamInfo<SignalStep>& info) {
+                             return std::string(info.param.name);
                          });
 
 // ---- A multi-controller update aborted -----------------------------------------------------

@@ -30,6 +30,7 @@
 #include "core/settings.h"
 #include "layout_fit.h"
 #include "link/controller_identity.h"
+#include "link/firmware_download.h"
 #include "link/firmware_update_page.h"
 #include "link/protocol_window.h"
 #include "pages/axis/axis_setup2_page.h"
@@ -264,9 +265,23 @@ TEST_F(PageFit, EveryPageAndWindowReadsWellInThreeLanguages) {
     EXPECT_TRUE(report_.str().empty()) << "what does not read well:\n" << report_.str();
 }
 
+// A port whose firmware was written and whose update did not reach its end, with an INI file
+// not programmed: its restart not heard or its wait aborted, or an abort after it.
+std::vector<DownloadState> UnfinishedUpdates() {
+    std::vector<DownloadState> states(3);
+    for (std::size_t how = 0; how < states.size(); ++how) {
+        states[how].written = true;
+        states[how].waitAborted = how == 1;
+        states[how].answered = how == 2;
+        states[how].iniStore = kIniNotRun;
+    }
+    return states;
+}
+
 // The result lines of the Firmware Update page hold the longest line a multi-controller
 // update writes (the longest port, result word and model name of the language, a version
-// of three decimals), in each language.
+// of three decimals), and each line of a port whose update did not reach its end, in each
+// language.
 TEST_F(PageFit, TheFirmwareUpdatePagesResultLinesReadWhole) {
     const int lineIds[] = {1656, 1660, 1661, 1662, 1663, 1664, 1665,
                            1666, 1667, 1668, 1669, 1670, 1671, 1672};
@@ -285,6 +300,11 @@ TEST_F(PageFit, TheFirmwareUpdatePagesResultLinesReadWhole) {
             }
         }
         for (const int id : lineIds) g_FirmwareUpdate.Window()->setItemText(id, longest);
+        // The first lines: each way a port falls short of its end.
+        const std::vector<DownloadState> unfinished = UnfinishedUpdates();
+        for (std::size_t i = 0; i < unfinished.size(); ++i)
+            g_FirmwareUpdate.Window()->setItemText(lineIds[i],
+                                                   "COM255: " + UnfinishedUpdateText(unfinished[i]));
         CheckPage(kNodeFirmwareUpdate);
         const QString file = QString("firmware_result_lines_%1.png")
                                  .arg(language == 0   ? "en"
