@@ -429,6 +429,9 @@ void CKelvaneDlg::OnCancel() {
         } else if (g_Driver != nullptr && g_BootLoaderMode == 0 && !loaderLink) {
             g_Driver->TVQ_StopAxes();
         }
+        // The worker's task ends as after STOP, and puts back what its run changed while the
+        // link is still there (link/run_put_back.h).
+        if (g_BootLoaderMode == 0 && !loaderLink) PauseWorker();
         // The disconnect shows the image on every page: what the page shown holds goes
         // into the image first.
         if (g_BatchAction == 0) StorePages();

@@ -55,8 +55,9 @@ void CKelvaneDlg::StopAll() {
     CMorvaThread* worker = g_WorkerThread;
     if (worker != nullptr && worker->m_bIdle == 0) worker->m_bAbort = 1;
     // The encoder monitor jogs through the driver itself; its call may end on its own. A
-    // clean-up under way (a setting put back) ends on its own too.
-    if (g_CurrentPage != &g_EncoderInfo && !ui::heldCleanupRunning()) g_Driver->TVQ_SetAbortFlag();
+    // clean-up under way (a setting put back, here or by the worker's run) ends on its own
+    // too.
+    if (g_CurrentPage != &g_EncoderInfo && !ui::heldCleanupRunning()) AbortDriverCalls();
     // A controller in the middle of a macro definition would store the stop command.
     if (g_ToolPageHooks.endCutMacroDefinition) g_ToolPageHooks.endCutMacroDefinition();
     g_Driver->TVQ_StopAxes();

@@ -12,6 +12,7 @@
 #include "link/controller_exchange.h"
 #include "link/morva_driver.h"
 #include "link/morva_thread.h"
+#include "link/run_put_back.h"
 #include "link/unit_gate.h"
 #include "pages/tools/manual_move_page.h"
 #include "platform/ui/dialog.h"
@@ -66,8 +67,8 @@ bool Exchange(const std::string& command, std::string& reply, int timeoutMs) {
     return ok;
 }
 
-void Command(const std::string& command) {
-    g_Driver->TVQ_SendString(command.c_str(), nullptr, 0, 0, kSetupTimeoutMs);
+bool Command(const std::string& command) {
+    return g_Driver->TVQ_SendString(command.c_str(), nullptr, 0, 0, kSetupTimeoutMs) == 0;
 }
 
 bool LeadingInt(const std::string& reply, int& value) {
@@ -264,6 +265,14 @@ void TestAxis(CMorvaThread& worker, int axis) {
     if (force && Exchange(Format("nn\r?encref %c\r", kLower[axis]), reply, kSetupTimeoutMs)) {
         if (int value = 0; LeadingInt(reply, value)) saved = value;
     }
+    // The reference mode the test forces goes back however the test ends.
+    RunPutBack encRef(worker);
+    if (force && saved >= 0) {
+        encRef.Set([axis, saved] {
+            std::string answer;
+            return Exchange(Format("\r!encref %c %d\r", kLower[axis], saved), answer, kSetupTimeoutMs);
+        });
+    }
     const TestChoice* choice = nullptr;
     for (const TestChoice& c : kTestChoices) {
         if ((job.PendingTasks & (c.bit << axis)) == 0) continue;
@@ -285,8 +294,6 @@ void TestAxis(CMorvaThread& worker, int axis) {
     }
     ShowEncRef(axis);
     if (choice != nullptr) RunSteps(worker, axis, choice->tasks, choice->direction);
-    if (force && saved >= 0)
-        Exchange(Format("\r!encref %c %d\r", kLower[axis], saved), reply, kSetupTimeoutMs);
 }
 
 void TestPasses(CMorvaThread& worker) {
@@ -294,12 +301,14 @@ void TestPasses(CMorvaThread& worker) {
     job.PendingTasks = job.TestTasks.load();
     if (job.PendingTasks == 0) return;
     if (job.StoreSlot >= 0 && (job.MotorTasks | job.EncoderTasks) != 0) Command("nn\r!etsscan\r");
+    // The tests set each axis's direction up for themselves: the image's go back.
+    RunPutBack directions(worker);
+    directions.Set([] { return Command(DirectionsCommand("!axisdir ")); });
     while (job.PendingTasks != 0 && worker.NotStopped()) {
         Status("Executing Test...");
         // After STOP the axes not yet begun are not set up any more.
         for (int axis = 0; axis < 4 && worker.NotStopped(); ++axis) TestAxis(worker, axis);
     }
-    Command(DirectionsCommand("!axisdir "));
 }
 
 // How the axis moves away from the switch before every run but the first, in the unit the
@@ -438,11 +447,16 @@ void RunCalLearnJob(CMorvaThread& worker, std::int32_t, std::int32_t) {
     CalLearnJob& job = g_CalLearnJob;
     bool learned = false;
     job.PendingTasks = job.MotorTasks | job.EncoderTasks;
-    while (job.PendingTasks != 0 && worker.NotStopped()) {
-        LearnPass(worker);
-        learned = true;
+    {
+        // The passes set each axis's encoder and direction up for themselves: the image's
+        // directions go back however they end.
+        RunPutBack directions(worker);
+        directions.Set([] { return Command(DirectionsCommand("nn\r!enc 0 0 0 0\r!axisdir ")); });
+        while (job.PendingTasks != 0 && worker.NotStopped()) {
+            LearnPass(worker);
+            learned = true;
+        }
     }
-    Command(DirectionsCommand("nn\r!enc 0 0 0 0\r!axisdir "));
     bool pitched = false;
     if ((job.PitchTasks & 3) != 0 && worker.NotStopped()) {
         PitchStep(worker);

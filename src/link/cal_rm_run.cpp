@@ -9,6 +9,7 @@
 #include "link/controller_identity.h"
 #include "link/morva_driver.h"
 #include "link/morva_thread.h"
+#include "link/run_put_back.h"
 #include "link/unit_gate.h"
 #include "link/worker_ui.h"
 #include "platform/ui/dialog.h"
@@ -53,12 +54,38 @@ void EnableRunButton(bool calibration) {
     });
 }
 
+// The normal speeds of the axes, in the unit the controller uses for each (an axis whose
+// unit it does not give is left alone).
+bool RestoreRunSpeeds(int axes) {
+    const ManualMoveSettings& s = g_ManualMoveSettings;
+    if (g_Driver == nullptr) return false;
+    bool taken = true;
+    UnitSend send;
+    for (int i = 0; i < g_AxisCount && i < 4; ++i) {
+        if ((axes & (1 << i)) == 0) continue;
+        const std::optional<int> unit = send.ControllerUnitForSend(i);
+        if (!unit) continue;
+        const AxisParams& p = g_AxisParams[i];
+        if (s.UseCalRmVel != 0) {
+            if (const auto v = ControllerVelocity(*unit, p, p.Vel))
+                taken = g_Driver->TVQ_SetVelSingleAxis(i + 1, *v) == 0 && taken;
+        }
+        if (s.UseCalRmAccel != 0) {
+            if (const auto a = ControllerAcceleration(*unit, p, p.Accel))
+                taken = g_Driver->TVQ_SetAccelSingleAxis(i + 1, *a) == 0 && taken;
+        }
+    }
+    return taken;
+}
+
 // The sequence's speeds, the velocity in the unit the controller uses for the axis; an
-// axis whose unit the controller does not give keeps its speeds.
-void SetCalRmSpeeds(const int steps[4]) {
+// axis whose unit the controller does not give keeps its speeds. Every axis of the
+// sequence, selected or not, gets its normal speeds back however the run ends.
+void SetCalRmSpeeds(const int steps[4], RunPutBack& putBack) {
     const ManualMoveSettings& s = g_ManualMoveSettings;
     if (g_AxisParams[0].ExtMode != 0 || (s.UseCalRmVel == 0 && s.UseCalRmAccel == 0)) return;
     const int axes = SequenceAxes(steps);
+    putBack.Set([axes] { return RestoreRunSpeeds(axes); });
     UnitSend send;
     for (int i = 0; i < g_AxisCount && i < 4; ++i) {
         if ((axes & (1 << i)) == 0) continue;
@@ -210,7 +237,8 @@ std::optional<double> ControllerAcceleration(int unit, const AxisParams& axis, d
 
 void RunCalibration(CMorvaThread& worker, std::int32_t axisMask, std::int32_t) {
     EnableRunButton(true);
-    SetCalRmSpeeds(g_ManualMoveSettings.CalibStep);
+    RunPutBack speeds(worker);
+    SetCalRmSpeeds(g_ManualMoveSettings.CalibStep, speeds);
     EnsureAutoStatusForCalibration();
     if (!RunSteps(worker, {true, g_ManualMoveSettings.CalibStep}, axisMask)) return;
     if (!worker.NotStopped() || !ManualMovePageExists(worker)) return;
@@ -221,7 +249,8 @@ void RunCalibration(CMorvaThread& worker, std::int32_t axisMask, std::int32_t) {
 
 void RunRangeMeasure(CMorvaThread& worker, std::int32_t axisMask, std::int32_t) {
     EnableRunButton(false);
-    SetCalRmSpeeds(g_ManualMoveSettings.RmStep);
+    RunPutBack speeds(worker);
+    SetCalRmSpeeds(g_ManualMoveSettings.RmStep, speeds);
     EnsureAutoStatusForRangeMeasure();
     if (!RunSteps(worker, {false, g_ManualMoveSettings.RmStep}, axisMask)) return;
     if (!worker.NotStopped() || !ManualMovePageExists(worker)) return;

@@ -14,6 +14,7 @@
 #include "link/morva_driver.h"
 #include "link/morva_thread.h"
 #include "link/run_inputs.h"
+#include "link/run_put_back.h"
 #include "link/unit_gate.h"
 #include "link/worker_tasks.h"
 #include "pages/tools/meander_page.h"
@@ -60,15 +61,14 @@ int PollMeanderHdiKey(CMorvaThread& w, int& previous) {
     return g_MeanderSettings.Io.Edge == 0 || previous == 1 ? 1 : kRunWaitMore;
 }
 
-// One raster run: the state its steps share.
+// One raster run: the state its steps share. Whatever ends it, the joystick it found on
+// is switched on again with the values it had, and the encoder display it switched off is
+// given its flags back (their put-backs).
 class MeanderRun {
   public:
-    explicit MeanderRun(CMorvaThread& worker) : w_(worker) {}
+    explicit MeanderRun(CMorvaThread& worker) : w_(worker), joystick_(worker), display_(worker) {}
 
     void Run();
-    // A run the STOP ended leaves without its end; the joystick it found on is switched on
-    // again all the same, with the values it had.
-    void RestoreJoystickAfterStop();
 
   private:
     bool Prepare();
@@ -86,7 +86,10 @@ class MeanderRun {
     void Refresh();
     void Trigger();
     void Progress(int line, int step);
-    void End() { w_.EndMeanderRun(joyOn_, joyValue_, joyArg_); }
+    void End() {
+        joystick_.Run();
+        w_.EndMeanderRun();
+    }
 
     CMorvaThread& w_;
     const MeanderSettings& s_ = g_MeanderSettings;
@@ -99,6 +102,8 @@ class MeanderRun {
     int lineAxis_ = 2;
     // The units asked at the start hold for the whole run: every length goes out in them.
     std::optional<UnitSend> units_;
+    RunPutBack joystick_;
+    RunPutBack display_;
 };
 
 void MeanderRun::Refresh() {
@@ -187,19 +192,32 @@ bool MeanderRun::Prepare() {
     joyOn_ = joystick[0];
     joyValue_ = joystick[2];
     joyArg_ = joystick[3];
+    if (joyOn_ != 0) {
+        joystick_.Set([this] {
+            return g_Driver != nullptr && g_Driver->TVQ_SetJoystickOn(joyValue_, joyArg_) == 0;
+        });
+    }
     if (s_.EnaJoy != 0 && joyOn_ == 0) g_Driver->TVQ_SetJoystickOn(1, 0);
     if (s_.EnaJoy == 0 && joyOn_ != 0) g_Driver->TVQ_SetJoystickOff();
     g_Driver->TVQ_FlushBuffer(0);
     w_.ReadStatus(0, 0);
     w_.ReadPositions(0, 0);
-    if (!ReadDisplayFlags() || g_Driver->TVQ_SendString("!encpos 0\r", nullptr, 0, 0, kSetTimeoutMs) != 0 ||
+    if (!ReadDisplayFlags()) {
+        End();
+        return false;
+    }
+    // The display is off until the start is read; a command that failed may have been
+    // taken all the same.
+    display_.Set([this] { return g_Driver != nullptr && RestoreDisplayFlags(); });
+    if (g_Driver->TVQ_SendString("!encpos 0\r", nullptr, 0, 0, kSetTimeoutMs) != 0 ||
         g_Driver->TVQ_GetPos(&start_[0], &start_[1], &start_[2], &start_[3]) != 0) {
+        display_.Run();
         End();
         return false;
     }
     if (!w_.NotStopped() || g_Driver == nullptr || MeanderPageGone(w_)) return false;
     g_MeanderPage.SetStartPosition(start_);
-    if (!RestoreDisplayFlags()) {
+    if (!display_.Run()) {
         End();
         return false;
     }
@@ -347,26 +365,19 @@ int CMorvaThread::WaitMeanderInput() {
     return page.m_bAbortChecked.load() == 0 && page.m_bStartChecked.load() != 0 ? 1 : 0;
 }
 
-void CMorvaThread::EndMeanderRun(int joystickOn, int value, int arg) {
+void CMorvaThread::EndMeanderRun() {
     if (!MeanderPageGone(*this)) PostToWindow(WorkerTarget::MeanderPage, WM_MEANDER_PROGRESS, kMeanderEnd);
     if (!NotStopped() || MeanderPageGone(*this)) return;
     if (g_Driver != nullptr) {
-        if (joystickOn != 0) g_Driver->TVQ_SetJoystickOn(value, arg);
         if (g_MeanderSettings.MCmd != 0) g_Driver->TVQ_SetAutoStatus(1);
         g_Driver->TVQ_FlushBuffer(0);
     }
     PostToUi([](WorkerUi&) { g_MeanderPage.OnMeanderFinished(); });
 }
 
-void MeanderRun::RestoreJoystickAfterStop() {
-    if (w_.m_bAbort.load() == 0 || w_.m_bExit.load() != 0 || joyOn_ == 0 || g_Driver == nullptr) return;
-    g_Driver->TVQ_SetJoystickOn(joyValue_, joyArg_);
-}
-
 void CMorvaThread::RunMeander() {
     MeanderRun run(*this);
     run.Run();
-    run.RestoreJoystickAfterStop();
 }
 
 void RunMeanderTask(CMorvaThread& worker, std::int32_t, std::int32_t) {

@@ -42,7 +42,35 @@ bool IsFirmwareTask(unsigned id) {
     return id == WM_TASK_FIRMWARE_UPDATE || id == WM_TASK_MULTI_FIRMWARE_UPDATE;
 }
 
+// An abort and the start of a put-back exclude each other: an abort either comes before
+// the put-back's first call, which it does not reach, or not at all while it is spared.
+std::mutex g_AbortLock;
+
 }  // namespace
+
+void CMorvaThread::BeginPutBack() {
+    if (m_nPutBackDepth++ > 0) return;
+    const std::lock_guard lock(g_AbortLock);
+    m_nPutBackUntil = steady::nowMs() + kPutBackTime.count();
+}
+
+void CMorvaThread::EndPutBack() {
+    if (--m_nPutBackDepth > 0) return;
+    m_nPutBackUntil = 0;
+}
+
+bool CMorvaThread::PutBackSpared() const {
+    const std::int64_t until = m_nPutBackUntil.load();
+    return until != 0 && steady::nowMs() < until;
+}
+
+void AbortDriverCalls() {
+    if (g_Driver == nullptr) return;
+    const std::lock_guard lock(g_AbortLock);
+    const CMorvaThread* worker = g_WorkerThread;
+    if (worker != nullptr && worker->PutBackSpared()) return;
+    g_Driver->TVQ_SetAbortFlag();
+}
 
 struct CMorvaThread::Native {
     std::thread thread;
@@ -256,20 +284,27 @@ std::vector<CMorvaThread*>& DetachedWorkerList() {
 
 // Waits for done while serving the worker's calls. A stopped task may check its flags
 // just before the abort and then start another driver call, which that abort no longer
-// reaches: so while stopping() holds, the abort is repeated for every call begun since.
-bool WaitEndingDriverCalls(const std::function<bool()>& done, const std::function<bool()>& stopping,
-                           std::chrono::milliseconds timeout) {
+// reaches: so while stopping() holds, the abort is repeated for every call begun since,
+// except while the task puts back what its run changed. That put-back is waited for
+// beyond the time-out, up to its own.
+bool WaitEndingDriverCalls(const CMorvaThread& worker, const std::function<bool()>& done,
+                           const std::function<bool()>& stopping, std::chrono::milliseconds timeout) {
+    const std::int64_t end = steady::nowMs() + timeout.count();
     std::int64_t nextAbort = steady::nowMs() + kAbortRepeat.count();
-    return ui::waitWhileServing(
+    bool over = false;
+    const bool ended = ui::waitWhileServing(
         [&] {
             if (done()) return true;
-            if (steady::nowMs() >= nextAbort && stopping() && DriverBound()) {
-                g_Driver->TVQ_SetAbortFlag();
-                nextAbort = steady::nowMs() + kAbortRepeat.count();
+            const std::int64_t now = steady::nowMs();
+            if (now >= nextAbort && stopping()) {
+                AbortDriverCalls();
+                nextAbort = now + kAbortRepeat.count();
             }
-            return false;
+            over = now >= end && !worker.PutBackSpared();
+            return over;
         },
-        timeout);
+        timeout + kPutBackTime + kAbortRepeat);
+    return ended && !over;
 }
 
 }  // namespace
@@ -285,10 +320,10 @@ bool EndWorkerThread() {
     worker->m_bAbort = 1;
     worker->m_bExit = 1;
     // A task may sit in a driver call with a long time-out; the abort ends it.
-    if (DriverBound()) g_Driver->TVQ_SetAbortFlag();
+    AbortDriverCalls();
     const auto gone = [worker] { return !worker->IsRunning(); };
     bool ended = WaitEndingDriverCalls(
-        gone, [] { return true; }, kEndWait);
+        *worker, gone, [] { return true; }, kEndWait);
     // Only a task can hang (inside the driver); a worker between tasks that has not ended
     // yet merely has not been given the processor on a loaded machine.
     if (!ended && worker->m_nCurrentMsg.load() == 0) ended = ui::waitWhileServing(gone, kIdleEndWait);
@@ -315,7 +350,7 @@ void PauseWorker() {
             worker->m_bAbort = 1;
             // Ends a long driver call of the task at once, so the task stops before the
             // wait runs out.
-            if (DriverBound()) g_Driver->TVQ_SetAbortFlag();
+            AbortDriverCalls();
         }
         if (!worker->IsWorkerThread()) {
             const auto stopped = [worker] {
@@ -326,7 +361,7 @@ void PauseWorker() {
                 return worker->HandledThrough(posted) &&
                        (worker->m_bIdle.load() != 0 || worker->PostedCount() > posted);
             };
-            if (!WaitEndingDriverCalls(ended, stopped, kPauseWait))
+            if (!WaitEndingDriverCalls(*worker, ended, stopped, kPauseWait))
                 qCDebug(logLink) << "the worker pause ran out with task" << Qt::hex
                                  << worker->m_nCurrentMsg.load() << "still running";
         }

@@ -4,6 +4,7 @@
 // and are carried out one at a time, each to its end, by the task the task list gives
 // for the request (link/worker_task.h).
 #include <atomic>
+#include <chrono>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -69,6 +70,13 @@ class CMorvaThread {
     // True while the current task has neither an abort nor an exit request.
     bool NotStopped() const { return m_bExit.load() == 0 && m_bAbort.load() == 0; }
 
+    // While the current task puts back what its run changed for its own time
+    // (link/run_put_back.h): its driver calls are spared the aborts of STOP, the pause and
+    // the shut-down until its time-out has passed, and those wait for it meanwhile.
+    void BeginPutBack();
+    void EndPutBack();
+    bool PutBackSpared() const;
+
     // Hands a notification to a window, in order with everything else the worker hands
     // over, and goes on at once.
     void PostToWindow(WorkerTarget target, unsigned id, ui::WParam wParam = 0, ui::LParam lParam = 0);
@@ -104,11 +112,11 @@ class CMorvaThread {
     int WaitPositionListInput();
     void EndPositionListRun(int error);
     // The meander run: a raster of steps and lines, optionally over Z layers and endless;
-    // the wait before each move (1 go on, 0 stop); the end, which gives the joystick back
-    // the state it had at the start.
+    // the wait before each move (1 go on, 0 stop); the end of a run that was not stopped,
+    // after the run has given the joystick back the state it had at the start.
     void RunMeander();
     int WaitMeanderInput();
-    void EndMeanderRun(int joystickOn, int value, int arg);
+    void EndMeanderRun();
     // The pause after a step of either run; it ends early on abort or exit only.
     void PauseRun(double seconds);
 
@@ -143,7 +151,21 @@ class CMorvaThread {
     struct Native;
     std::unique_ptr<Native> m_native;
     std::atomic<int> m_bRunning{0};
+    // Steady-clock milliseconds until which a put-back under way is spared; 0: none runs.
+    std::atomic<std::int64_t> m_nPutBackUntil{0};
+    // Touched only by the worker: put-backs inside put-backs share the outermost's time.
+    int m_nPutBackDepth = 0;
 };
+
+// How long a run's put-back is spared the aborts, and so how much longer the pause and
+// the shut-down wait for the worker while one runs: a put-back is a few settings, each a
+// command and the controller's error answer (a resynchronisation first, at the most).
+inline constexpr std::chrono::milliseconds kPutBackTime{2000};
+
+// Ends the driver calls in progress (TVQ_SetAbortFlag) to stop the worker's task, as
+// STOP, the pause and the shut-down do; not while the worker puts back what its run
+// changed (within the put-back's time-out), whose calls run to their own end.
+void AbortDriverCalls();
 
 // The one worker; null before start-up and after shut-down.
 extern CMorvaThread* g_WorkerThread;
@@ -171,8 +193,9 @@ void StartWorkerThread(WorkerUi* mainDlg);
 void SetWorkerStartHook(std::function<void(const CMorvaThread&)> hook);
 
 // Ends the worker at shut-down: asks it three ways, ends driver calls in progress and
-// waits up to about 2.5 s, serving the worker's calls meanwhile; a worker that is not in
-// a task then is waited for until it ends (up to 30 s), since nothing can hold it. Returns
+// waits up to about 2.5 s (longer while a put-back runs, up to its time-out), serving the
+// worker's calls meanwhile; a worker that is not in a task then is waited for until it
+// ends (up to 30 s), since nothing can hold it. Returns
 // true when the thread ended. A thread that still runs is left to itself (never killed);
 // the caller must then keep the driver library loaded.
 bool EndWorkerThread();
@@ -183,6 +206,7 @@ const std::vector<CMorvaThread*>& DetachedWorkers();
 
 // The pause a page or engine makes before it talks to the controller itself: stops the
 // worker's task and every task already posted (never a firmware download), waits at most
-// 50 x 20 ms until they have ended (not when called on the worker itself) and discards
+// 50 x 20 ms until they have ended (longer while the task puts back what its run changed,
+// up to the put-back's time-out; not when called on the worker itself) and discards
 // stale input; a reply still owed to a stopped task can then reach no one.
 void PauseWorker();

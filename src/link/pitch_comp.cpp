@@ -13,6 +13,7 @@
 #include "link/identification.h"
 #include "link/morva_driver.h"
 #include "link/morva_thread.h"
+#include "link/run_put_back.h"
 #include "link/worker_exchange.h"
 #include "platform/clock.h"
 #include "sync/position_units.h"
@@ -132,7 +133,7 @@ bool Usable(const CMorvaThread& worker) {
 }  // namespace
 
 int SavePitchCompParams(CMorvaThread& worker, int save, int axis) {
-    if (worker.m_bExit.load() != 0) return 0;
+    if (save != 0 && worker.m_bExit.load() != 0) return 0;
     ClearErrorAndSync();
     g_Driver->TVQ_FlushBuffer(0);
     if (save != 0) {
@@ -514,10 +515,13 @@ void MeasurePitchComp(CMorvaThread& worker, int axis, int followUp) {
     }
     g_WorkerBusy = 1;
     SavePitchCompParams(worker, 1, axis);
+    // The axis's settings go back however the measurement ends.
+    RunPutBack settings(worker);
+    settings.Set([&worker, axis] { return SavePitchCompParams(worker, 0, axis) != 0; });
     PitchMeasurement m(worker, axis);
     if (!m.Run()) {
+        settings.Run();
         if (worker.m_bExit.load() != 0) return;
-        SavePitchCompParams(worker, 0, axis);
         Report(worker, target, m.code(), axis);
         return;
     }
@@ -534,7 +538,7 @@ void MeasurePitchComp(CMorvaThread& worker, int axis, int followUp) {
         r.Valid = -1;
     }
     int code = m.code();
-    if (SavePitchCompParams(worker, 0, axis) == 0) code = -1;
+    if (!settings.Run()) code = -1;
     std::string line;
     RunMove(FormatText("!moc %c\r", kAxisLetters[axis]).c_str(), line, kLongMoveTimeoutMs);
     code = ControllerError();

@@ -52,8 +52,10 @@ struct PitchCompSavedParams {
 };
 extern PitchCompSavedParams g_PitchCompSaved;
 
-// save non-zero: reads and keeps the axis's settings (1). save 0: sends back what was read
-// for that axis (1), or 0 when the saved axis is another one. 0 when the worker must exit.
+// save non-zero: reads and keeps the axis's settings (1), or 0 when the worker must exit.
+// save 0: sends back what was read for that axis (1), also when the worker must exit (it
+// is the measurement's put-back, link/run_put_back.h), or 0 when the saved axis is another
+// one.
 int SavePitchCompParams(CMorvaThread& worker, int save, int axis);
 
 // Calibrates and range-measures X and Y where needed and moves both to the centre of their

@@ -13,6 +13,7 @@
 #include "link/controller_identity.h"
 #include "link/morva_driver.h"
 #include "link/morva_thread.h"
+#include "link/run_put_back.h"
 #include "link/unit_gate.h"
 #include "link/worker_messages.h"
 #include "pages/axis/scope_page.h"
@@ -51,6 +52,9 @@ enum ScopeMode { kTimeRun = 0, kDistanceRun = 1, kDistanceAndTime = 2, kTimePart
 struct ScopeRun {
     CMorvaThread& worker;
     ScopeBuffer& buffer;
+    // The automatic status lines the move back switches off go on again however the run
+    // ends.
+    RunPutBack& autoStatus;
     std::string query;
     int mode = kTimeRun;
     int signal = 0;
@@ -107,6 +111,7 @@ double ReadTargetWindow(char letter) {
 }
 
 void SendReturnMove(const ScopeRun& run) {
+    run.autoStatus.Set([] { return g_Driver != nullptr && g_Driver->TVQ_SetAutoStatus(1) == 0; });
     g_Driver->TVQ_SetAutoStatus(0);
     const std::string command = ScopeMoveCommand(run.axis, -run.distance) + "\r";
     g_Driver->TVQ_SendString(command.c_str(), nullptr, 0, 0, kRetMoveMs);
@@ -241,7 +246,7 @@ void WaitForReturnMove(const ScopeRun& run, std::int64_t taskStartMs) {
         const bool standing =
             std::strlen(reply) == 6 && reply[4] == '.' && reply[5] == '-' && AxisChar(reply, run.axis) != 'M';
         if (failed || reply[0] == '\0' || standing) {
-            g_Driver->TVQ_SetAutoStatus(1);
+            run.autoStatus.Run();
             return;
         }
     }
@@ -343,7 +348,8 @@ std::string ScopeMoveCommand(int axis, double distance) {
 void RunScopeAcquisition(CMorvaThread& worker, std::int32_t wParam, std::int32_t lParam) {
     const std::int64_t taskStartMs = steady::nowMs();
     const ScopeSettings settings = g_ScopeSettings;
-    ScopeRun run{worker, g_DialogScope.m_Buffer, {}};
+    RunPutBack autoStatus(worker);
+    ScopeRun run{worker, g_DialogScope.m_Buffer, autoStatus, {}};
     if ((wParam & kScopeDistanceMode) != 0)
         run.mode = settings.DistTime != 0 ? kDistanceAndTime : kDistanceRun;
     run.signal = wParam & 0xFF;

@@ -1,5 +1,6 @@
 // CAL and RM of the Manual Move page: the start checks, the post to the worker, the stop
-// by releasing the button, and the end of a run with the normal speeds given back.
+// by releasing the button, and the page's end of a run (the run gives the normal speeds
+// back itself).
 #include <chrono>
 #include <cstdio>
 #include <string>
@@ -31,8 +32,6 @@ constexpr int kAbortPauseMs = 50;
 constexpr int kStopPauseMs = 100;
 constexpr int kAxesZA = 0xC;
 constexpr int kAxesXY = 0x3;
-constexpr int kWhichCal = 1;
-constexpr int kWhichRm = 2;
 constexpr std::size_t kMaxSpeedText = 255;
 constexpr int kTextSpeedCaption = 26;
 constexpr int kTextSpeedHigh = 27;
@@ -64,7 +63,7 @@ void CDialog1::SuspendPolling(int flag) {
     // The task's driver call is ended too: it would hold the driver, and so the flush,
     // until its move is over.
     worker->m_bAbort = 1;
-    g_Driver->TVQ_SetAbortFlag();
+    AbortDriverCalls();
     PauseServing(kAbortPauseMs);
     g_Driver->TVQ_FlushBuffer(0);
 }
@@ -181,42 +180,13 @@ int CDialog1::CheckCalRmSpeedLimit(int mask) {
     return 1;
 }
 
-// The run gave every axis of its sequence the CAL/RM speeds, selected or not: all of them
-// get their normal speeds back, in the unit the controller uses for the axis, also after
-// STOP (a clean-up).
-void CDialog1::RestoreRunSpeeds(int mask) {
-    const ManualMoveSettings& s = g_ManualMoveSettings;
-    if (s.UseCalRmVel == 0 && s.UseCalRmAccel == 0) return;
-    const ui::HeldCleanup cleanup;
-    UnitSend send;
-    for (int i = 0; i < g_AxisCount && i < 4; ++i) {
-        if ((mask & (1 << i)) == 0) continue;
-        const std::optional<int> unit = send.ControllerUnitForSend(i);
-        if (!unit) continue;
-        const AxisParams& p = g_AxisParams[i];
-        if (s.UseCalRmVel != 0) {
-            if (const auto v = ControllerVelocity(*unit, p, p.Vel)) g_Driver->TVQ_SetVelSingleAxis(i + 1, *v);
-        }
-        if (s.UseCalRmAccel != 0) {
-            if (const auto a = ControllerAcceleration(*unit, p, p.Accel))
-                g_Driver->TVQ_SetAccelSingleAxis(i + 1, *a);
-        }
-    }
-}
-
 void CDialog1::OnCalRmFinished(int restore) {
     if (g_Connected == 0 || !WindowExists() || g_Driver == nullptr) return;
     ui::Page* wnd = Window();
     // Showing the page with no run to end: there is no input of a run to discard.
     const bool runEnds = restore != 0 || wnd->isChecked(IDC_CAL) || wnd->isChecked(IDC_RM);
-    int which = kWhichCal | kWhichRm;
-    if (wnd->isChecked(IDC_CAL)) {
-        wnd->check(IDC_CAL, false);
-        which = kWhichCal;
-    } else if (wnd->isChecked(IDC_RM)) {
-        wnd->check(IDC_RM, false);
-        which = kWhichRm;
-    }
+    wnd->check(IDC_CAL, false);
+    wnd->check(IDC_RM, false);
     wnd->enableItem(IDC_CAL, true);
     wnd->enableItem(IDC_RM, true);
     if (runEnds && g_CalRmDoneAxes == 0) {
@@ -224,13 +194,6 @@ void CDialog1::OnCalRmFinished(int restore) {
         g_Driver->TVQ_FlushBuffer(0);
     }
     if (wnd->isChecked(IDC_MEASURE_PITCH)) FinishAutoPitch();
-    if (restore != 0 && g_AxisParams[0].ExtMode == 0) {
-        const ManualMoveSettings& s = g_ManualMoveSettings;
-        int mask = 0;
-        if ((which & kWhichCal) != 0) mask |= SequenceAxes(s.CalibStep);
-        if ((which & kWhichRm) != 0) mask |= SequenceAxes(s.RmStep);
-        RestoreRunSpeeds(mask);
-    }
     if (g_CurrentPage == this) m_pMainDlg->SetSidePanel(kPanelUncheckAll, kDisplayLive);
     g_PollingSuspended = 0;
 }

@@ -161,7 +161,6 @@ class CDialog1 : public PageBase {
     bool JogKeyDown(ui::WParam key);
     void StartOrStopCalRm(bool calibration);
     void StartCalRm(bool calibration);
-    void RestoreRunSpeeds(int mask);
     bool StartPitchMeasure();
     bool SwitchAutoPitchOn();
     void ReleaseMeasurePitch();
