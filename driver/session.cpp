@@ -208,6 +208,17 @@ bool startsDefinition(std::string_view arguments) {
     return arguments.size() == 1 && arguments[0] >= '0' && arguments[0] <= '8';
 }
 
+// Whether the text's first command is the end word of a macro definition.
+bool endsDefinition(std::string_view text) {
+    const std::size_t begin = text.find_first_not_of("\r\n ");
+    if (begin == std::string_view::npos) return false;
+    std::size_t end = text.find_first_of("\r\n", begin);
+    if (end == std::string_view::npos) end = text.size();
+    std::string_view command = text.substr(begin, end - begin);
+    while (!command.empty() && command.back() == ' ') command.remove_suffix(1);
+    return command.size() == 4 && beginsWith(command, "mend");
+}
+
 // The keyword of a command: its letters after a leading '?' or '!', in lower case; end gets
 // where the keyword ends.
 std::string keywordOf(std::string_view command, std::size_t* end = nullptr) {
@@ -335,9 +346,10 @@ int Exchange::writeSyncQuery() {
     return MORVA_OK;
 }
 
-int Exchange::awaitOthersDefinition(const steady::Deadline& deadline) {
+int Exchange::awaitOthersDefinition(std::string_view text, const steady::Deadline& deadline) {
     const auto othersOpen = [this] { return s_.defining_ && s_.definer_ != std::this_thread::get_id(); };
-    if (!othersOpen()) return MORVA_OK;
+    // The end word ends the definition whoever sends it (a clean-up after STOP).
+    if (!othersOpen() || endsDefinition(text)) return MORVA_OK;
     while (othersOpen() && !deadline.expired()) {
         if (const int r = s_.yieldGate(generation_, deadline, holding_); r != MORVA_OK)
             return s_.logged("aborted", r);
@@ -350,11 +362,17 @@ int Exchange::send(std::string_view text, bool question, long long waitMs) {
     // A lost link stays quiet: there is nothing to resynchronise with.
     if (s_.broken_.load()) return MORVA_ERR_SEND;
     // No line of this call enters another's macro definition.
-    if (const int r = awaitOthersDefinition(steady::Deadline(std::max(0LL, waitMs))); r != 0) return r;
+    if (const int r = awaitOthersDefinition(text, steady::Deadline(std::max(0LL, waitMs))); r != 0) return r;
     if (question && !s_.outOfStep_ && !s_.bootLoaderLink_ && !s_.quira_) {
         if (const int r = takeOwedReplies(waitMs); r != 0) return r;
     }
-    if (s_.outOfStep_ && !s_.bootLoaderLink_) {
+    if (s_.definitionDoubt_ && s_.macroTransfer_ && s_.definer_ == std::this_thread::get_id()) {
+        // The macro transfer that sent the definition asks the controller what it holds
+        // itself, having judged that the controller holds macros: its questions need no
+        // proof, and a lost end word leaves its own question in the macro, for it to find.
+        s_.definitionDoubt_ = false;
+    }
+    if ((s_.outOfStep_ || s_.definitionDoubt_) && !s_.bootLoaderLink_) {
         // A text that asks for nothing (settings, the lines of a macro definition) goes out
         // as it is; the session proves itself in step before an answer is taken.
         bool defining = s_.defining_;
@@ -636,6 +654,7 @@ int Exchange::resync() {
     if (r == MORVA_ERR_COMM) return r;
     if (s_.syncRepliesOwed_ == 0) {
         s_.outOfStep_ = false;
+        s_.definitionDoubt_ = false;
         s_.clearOwed();
         if (s_.defining_) {
             // Answered: the controller is not defining a macro (it refused the start).
@@ -782,10 +801,11 @@ void Session::noteCommand(std::string_view text, long long waitMs) {
     const bool wasDefining = defining_;
     const CommandsAsked asked = readCommands(text, defining_, definitionMayAnswer_);
     if (defining_ && !wasDefining) definer_ = std::this_thread::get_id();
-    if ((wasDefining || defining_) && definitionMayAnswer_ && !outOfStep_) {
-        // A controller that refused the start carries the lines out: their replies may come.
-        log("a line of a macro definition may be answered: out of step");
-        outOfStep_ = true;
+    if ((wasDefining || defining_) && definitionMayAnswer_ && !definitionDoubt_) {
+        // A controller that refused the start carries the lines out: their replies may come,
+        // so the session proves itself in step before an answer is taken.
+        log("a line of a macro definition may be answered");
+        definitionDoubt_ = true;
     }
     for (int i = 0; i < asked.syncQueries; ++i) noteSyncQuery();
     // The foreign set's replies are not counted: its lines are dropped instead.
@@ -989,7 +1009,13 @@ void Session::readAxisCount(Exchange& x) {
 
 int Session::connect(int type, const char* port, int baud, int protocolLevel) {
     setProtocolLevel(protocolLevel);
-    if (type == 100 || type == 101) return currentLink() ? MORVA_OK : MORVA_ERR_NOT_CONNECTED;
+    if (type == 100 || type == 101) {
+        if (!currentLink()) return MORVA_ERR_NOT_CONNECTED;
+        return exchange([&](Exchange&) {
+            macroTransfer_ = type == 101;
+            return MORVA_OK;
+        });
+    }
     if (type != 1 && type != 2 && type != 5 && type != 6) return MORVA_ERR_UNSUPPORTED;
     if (port == nullptr) return MORVA_ERR_RANGE;
     disconnect();
@@ -1032,6 +1058,8 @@ int Session::disconnect() {
     clearOwed();
     defining_ = false;
     definitionMayAnswer_ = false;
+    definitionDoubt_ = false;
+    macroTransfer_ = false;
     moving_ = false;
     quira_ = false;
     bootLoaderLink_ = false;

@@ -153,8 +153,8 @@ class Exchange {
     // is its reply ("DATE."). False when there is none or it cannot be told.
     bool takeStatusShapedReply(std::string& line);
     // Waits without the gate while a macro definition of another thread is open, up to the
-    // deadline: 0, 4007 (still open), 4009.
-    int awaitOthersDefinition(const steady::Deadline& deadline);
+    // deadline, unless the text ends it: 0, 4007 (still open), 4009.
+    int awaitOthersDefinition(std::string_view text, const steady::Deadline& deadline);
     // The oldest line of the kind, waiting up to the deadline: 0, 4004, 4007, 4009.
     int nextLine(std::string& line, const steady::Deadline& deadline, Take take);
     std::string popLine(std::size_t at = 0);
@@ -384,6 +384,11 @@ class Session {
     bool defining_ = false;
     std::thread::id definer_;
     bool definitionMayAnswer_ = false;
+    // A line of a definition may have been carried out and answered (its start refused):
+    // the next call that takes an answer first proves the session in step, but for the
+    // macro transfer (TVQ_ConnectSimple 101 up to 100) that sent the definition.
+    bool definitionDoubt_ = false;
+    bool macroTransfer_ = false;
     // A move the session started may be under way: an end-of-move status line may come.
     bool moving_ = false;
     // The controller runs the foreign QUIRA instruction set, which has no "?statusaxis".
