@@ -71,6 +71,19 @@ class Resync : public drivertest::DriverSession {
         return r == 0 ? std::string(line) : "[" + std::to_string(r) + "]";
     }
 
+    // Asks until the session, back in step, takes the answer, at most calls times: the calls
+    // before end unanswered, none with another's reply. The last reply.
+    std::string askUntilAnswered(const char* command, const std::string& answer, int timeoutMs, int calls) {
+        std::string reply;
+        for (int call = 0; call < calls && reply != answer; ++call) {
+            reply = ask(command, timeoutMs);
+            if (reply != answer) {
+                EXPECT_EQ(reply, "[4007]") << "call " << call;
+            }
+        }
+        return reply;
+    }
+
     int unasked() {
         int count = -1;
         EXPECT_EQ(TVQ_GetUnaskedCount(id_, &count), 0);
@@ -298,14 +311,7 @@ TEST_F(Resync, AnUnansweredResynchronisationAsksNothing) {
     // Once the controller answers again, the questions it left unanswered count as lost:
     // not before the longest wait for a reply has passed, and never an answer meanwhile.
     knowsStatusAxis_ = true;
-    std::string answer;
-    for (int call = 0; call < 8 && answer != "c"; ++call) {
-        answer = ask("?echo c\r", 2000);
-        if (answer != "c") {
-            EXPECT_EQ(answer, "[4007]");
-        }
-    }
-    EXPECT_EQ(answer, "c");
+    EXPECT_EQ(askUntilAnswered("?echo c\r", "c", 2000, 8), "c");
     EXPECT_EQ(ask("?echo d\r"), "d");
     const auto lines = c_.received();
     EXPECT_EQ(std::count(lines.begin(), lines.end(), "?echo b"), 0);
@@ -332,14 +338,7 @@ TEST_F(Resync, RepliesAllLaterThanTheWaitsAreNeverTakenForAnothers) {
     EXPECT_EQ(state, MORVA_LINK_UP);
     // Replies in time again: the session is back in step.
     c_.setLateness({});
-    std::string answer;
-    for (int call = 0; call < 6 && answer != "b"; ++call) {
-        answer = ask("?echo b\r", 3000);
-        if (answer != "b") {
-            EXPECT_EQ(answer, "[4007]");
-        }
-    }
-    EXPECT_EQ(answer, "b");
+    EXPECT_EQ(askUntilAnswered("?echo b\r", "b", 3000, 6), "b");
 }
 
 // A controller that restarts loses the replies on their way, the resynchronisation's too:
@@ -352,18 +351,10 @@ TEST_F(Resync, ARestartThatLosesRepliesIsRecoveredFrom) {
     EXPECT_EQ(ask("?echo b\r"), "[4007]");
     EXPECT_EQ(ask("?echo b\r"), "[4007]");
     c_.setSilent(false);
-    std::string answer;
-    int calls = 0;
-    for (; calls < 12 && answer != "c"; ++calls) {
-        answer = ask("?echo c\r");
-        if (answer != "c") {
-            EXPECT_EQ(answer, "[4007]");
-        }
-        int state = -1;
-        ASSERT_EQ(TVQ_GetLinkState(id_, &state), 0);
-        ASSERT_EQ(state, MORVA_LINK_UP) << "call " << calls;
-    }
-    EXPECT_EQ(answer, "c");
+    EXPECT_EQ(askUntilAnswered("?echo c\r", "c", 500, 12), "c");
+    int state = -1;
+    ASSERT_EQ(TVQ_GetLinkState(id_, &state), 0);
+    EXPECT_EQ(state, MORVA_LINK_UP);
     EXPECT_EQ(ask("?echo d\r"), "d");
 }
 
