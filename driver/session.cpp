@@ -320,7 +320,7 @@ bool Exchange::aborted() const {
     return s_.abortGeneration_.load() != generation_;
 }
 
-int Exchange::write(std::string_view text, long long waitMs) {
+int Exchange::transmit(std::string_view text) {
     if (s_.broken_.load()) return MORVA_ERR_SEND;
     if (s_.logging()) s_.log("> " + std::string(text));
     std::lock_guard lock(s_.writeMutex_);
@@ -328,21 +328,19 @@ int Exchange::write(std::string_view text, long long waitMs) {
         s_.loseLink("sending failed");
         return MORVA_ERR_SEND;
     }
-    s_.noteCommand(text, waitMs);
     wrote_ = true;
     return MORVA_OK;
 }
 
+int Exchange::write(std::string_view text, long long waitMs) {
+    if (const int r = transmit(text); r != 0) return r;
+    s_.noteCommand(text, waitMs);
+    return MORVA_OK;
+}
+
 int Exchange::writeSyncQuery() {
-    if (s_.broken_.load()) return MORVA_ERR_SEND;
-    s_.log("> " + std::string(kSyncQuery));
-    std::lock_guard lock(s_.writeMutex_);
-    if (!link_->write(kSyncQuery)) {
-        s_.loseLink("sending failed");
-        return MORVA_ERR_SEND;
-    }
+    if (const int r = transmit(kSyncQuery); r != 0) return r;
     s_.noteSyncQuery();
-    wrote_ = true;
     return MORVA_OK;
 }
 

@@ -162,6 +162,8 @@ class Exchange {
     // not all come the session is out of step.
     int takeOwedReplies(long long waitMs);
     int resync();
+    // Writes the text as given, under the write lock: 0, 4008.
+    int transmit(std::string_view text);
     // Writes the resynchronisation's "?statusaxis", counted whatever else is going on.
     int writeSyncQuery();
     // A wait for a reply the controller owed ran out: true when this question, left without
