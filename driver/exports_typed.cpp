@@ -179,7 +179,8 @@ int getText(int id, const std::string& command, char* buffer, int size) {
 // Polls "?statusaxis" until no existing axis shows 'M' (moving). Each read waits as long
 // as any query: a reply lost on its way costs one read (the next resynchronises and asks
 // again), and a read that hears nothing counts toward the lost link as any question, so
-// a link that falls silent during the move ends the call with 4004 after three reads.
+// a link that falls silent during the move ends the call with 4004 once three reads or more
+// went unanswered over at least 3.5 s.
 int waitForStop(Exchange& x, long long timeoutMs) {
     const steady::Deadline deadline(timeoutMs);
     for (;;) {

@@ -181,9 +181,10 @@ MORVA_EXPORT int TVQ_SetProtocolSink(int id, MorvaProtocolSink sink, void* conte
 
 // The state of the driver id's link: MORVA_LINK_CLOSED (no connection), MORVA_LINK_UP or
 // MORVA_LINK_LOST. A link is lost when the peer closed it or sending failed, and, over a
-// serial line and TCP alike, when three questions in a row waited in vain for their
-// replies without a single byte arriving; it stays lost, every call ending at once, until
-// TVQ_Disconnect or the next connect. Asks the controller nothing.
+// serial line and TCP alike, when three questions or more in a row waited in vain for
+// their replies without a single byte arriving for at least 3.5 s; it stays lost, every
+// call ending at once, until TVQ_Disconnect or the next connect. Asks the controller
+// nothing.
 #define MORVA_LINK_CLOSED 0
 #define MORVA_LINK_UP 1
 #define MORVA_LINK_LOST 2

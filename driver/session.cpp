@@ -52,6 +52,11 @@ bool isSyncReply(const std::string& line) {
     return line.size() >= 6 && isAxesStatus(line.substr(line.size() - 6), ".-");
 }
 
+// A status line or "?statusaxis" reply in which no axis is moving.
+bool showsAxesAtRest(const std::string& line) {
+    return line.find('M') == std::string::npos;
+}
+
 char lowerAscii(char c) {
     return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
 }
@@ -79,64 +84,182 @@ int occurrences(std::string_view text, std::string_view word) {
 struct CommandsAsked {
     // "?statusaxis" questions.
     int syncQueries = 0;
-    // Reply lines besides those (see replyLines).
+    // Reply lines besides those (see kCommands).
     int replies = 0;
     // A command whose reply runs to lines of a number nobody can tell before.
     bool openEnded = false;
     // A bare "reset": the controller restarts.
     bool restart = false;
+    // A motion command: its end-of-move status line may come.
+    bool moves = false;
 };
 
-// The keyword of a command: its letters after a leading '?' or '!', in lower case.
-std::string keywordOf(std::string_view command) {
+// What a command owes, by the form it takes: a question ("?"), a setting ("!") or the bare
+// keyword. A question and a bare read-out owe one line, a setting none; the table holds the
+// keywords of the command language that do otherwise: the bare actions (which answer
+// nothing), the stores that confirm themselves with a line, the replies of several lines, a
+// form the controller refuses (it answers nothing), and the motions.
+constexpr int kOpenEnded = -1;  // lines nobody can count
+constexpr int kSync = -2;       // the "?statusaxis" reply
+constexpr int kByArguments = -3;  // see linesByArguments
+
+struct CommandRule {
+    std::string_view keyword;
+    int question;
+    int setting;
+    int bare;
+    bool moves;
+};
+
+// Sorted by keyword.
+constexpr CommandRule kCommands[] = {
+    {"a", 0, 0, 0, false},            // stop
+    {"cal", 0, 0, 0, true},
+    {"callrn", 0, 0, 0, true},
+    {"corrsave", 1, kByArguments, 0, false},
+    {"eject", 0, 0, 0, true},
+    {"emvdata", 1, 0, 0, false},
+    {"encnoise", 1, 0, 0, false},
+    {"encpos", 1, 0, 0, false},
+    {"etspqclr", 0, 0, 0, false},
+    {"etspqsave", 0, 0, 0, false},
+    {"etstest", 0, 1, 0, false},
+    {"firmwareupdate", 0, 0, 0, false},
+    {"getslide", 0, 0, 0, true},
+    {"limmove", 1, 0, 0, true},
+    {"mac", kOpenEnded, 0, 0, false},
+    {"mend", 0, 0, 0, false},         // ends a definition; refused outside one
+    {"moa", 0, 0, 0, true},
+    {"moc", 0, 0, 0, true},
+    {"mor", 0, 0, 0, true},
+    {"mrt", kByArguments, 0, kByArguments, false},
+    {"mstart", 0, 0, 0, false},       // begins a definition
+    {"nn", 0, 0, 0, false},
+    {"posclr", 0, 0, 0, false},
+    {"putslide", 0, 0, 0, true},
+    {"randmove", 1, 0, 0, true},
+    {"reset", 0, 0, 0, false},        // the controller restarts
+    {"rm", 0, 0, 0, true},
+    {"save", 1, 1, 1, false},
+    {"saveconfig", 1, 1, 1, false},
+    {"sensorz", kOpenEnded, 0, 0, true},
+    {"service", kOpenEnded, 0, kOpenEnded, false},
+    {"setipreter", 0, 0, 0, false},
+    {"simpitch", 1, 0, 0, false},
+    {"simspindle", 1, 0, 0, false},
+    {"simstop", 1, 0, 0, false},
+    {"snse", 0, 0, 0, false},
+    {"sp", 0, 0, 0, true},
+    {"speed", 1, 0, 0, true},
+    {"statusaxis", kSync, 0, kSync, false},
+    {"trigger", 0, 0, 0, false},
+    {"xa", 0, 0, 0, false},
+    {"xcal", 0, 0, 0, false},
+    {"xma", 0, 0, 0, false},
+    {"xmr", 0, 0, 0, false},
+    {"xrm", 0, 0, 0, false},
+    {"xsave", 0, 1, 1, false},
+    {"xsp", 0, 0, 0, false},
+};
+
+constexpr bool sortedByKeyword() {
+    for (std::size_t i = 1; i < std::size(kCommands); ++i) {
+        if (!(kCommands[i - 1].keyword < kCommands[i].keyword)) return false;
+    }
+    return true;
+}
+static_assert(sortedByKeyword(), "kCommands is looked up by halving");
+
+const CommandRule* ruleOf(std::string_view keyword) {
+    const auto* end = std::end(kCommands);
+    const auto* it = std::lower_bound(std::begin(kCommands), end, keyword,
+                                      [](const CommandRule& rule, std::string_view k) { return rule.keyword < k; });
+    return it != end && it->keyword == keyword ? it : nullptr;
+}
+
+// The arguments of a command: what follows its keyword, blanks at either end removed.
+std::string_view argumentsOf(std::string_view command, std::size_t keywordEnd) {
+    std::string_view rest = command.substr(keywordEnd);
+    while (!rest.empty() && (rest.front() == ' ' || rest.front() == '\t')) rest.remove_prefix(1);
+    return rest;
+}
+
+// The lines of the commands whose count depends on their arguments (form: '?', '!' or 0).
+int linesByArguments(std::string_view keyword, char form, std::string_view arguments) {
+    if (keyword == "mrt") {
+        // "mrt10", "mrt 10" and "?mrt" answer ten lines of samples; "mrt1", "?mrt1" and one
+        // axis ("mrt x1") one; any other form is refused.
+        if (form == '?') return arguments.empty() ? 10 : arguments == "1" ? 1 : 0;
+        if (arguments == "10") return 10;
+        if (arguments.empty()) return 0;
+        return 1;
+    }
+    // "!corrsave x 1" keeps a table in the controller and says so; the stage-memory form
+    // ("!corrsave x 2 s") is judged by the "err" behind it.
+    const std::size_t last = arguments.find_last_of(" \t");
+    return arguments.substr(last == std::string_view::npos ? 0 : last + 1) == "1" && last != std::string_view::npos
+               ? 1
+               : 0;
+}
+
+// A start of a macro definition the controller may take: "mstart" and one macro number,
+// 0 to 8. Any other form is refused by every controller.
+bool startsDefinition(std::string_view arguments) {
+    return arguments.size() == 1 && arguments[0] >= '0' && arguments[0] <= '8';
+}
+
+// Whether the text's first command is the end word of a macro definition.
+bool endsDefinition(std::string_view text) {
+    const std::size_t begin = text.find_first_not_of("\r\n ");
+    if (begin == std::string_view::npos) return false;
+    std::size_t end = text.find_first_of("\r\n", begin);
+    if (end == std::string_view::npos) end = text.size();
+    std::string_view command = text.substr(begin, end - begin);
+    while (!command.empty() && command.back() == ' ') command.remove_suffix(1);
+    return command.size() == 4 && beginsWith(command, "mend");
+}
+
+// The keyword of a command: its letters after a leading '?' or '!', in lower case; end gets
+// where the keyword ends.
+std::string keywordOf(std::string_view command, std::size_t* end = nullptr) {
     std::size_t at = !command.empty() && (command[0] == '?' || command[0] == '!') ? 1 : 0;
     std::string word;
     for (; at < command.size() && std::isalpha(static_cast<unsigned char>(command[at])) != 0; ++at)
         word += lowerAscii(command[at]);
+    if (end != nullptr) *end = at;
     return word;
 }
 
-// The reply lines one command (without its CR) asks for. A question or a bare read-out
-// asks one; a setting none, but for the stores that confirm themselves with a line; the
-// bare actions none. A question refused (an unknown keyword) gets no line: that costs the
-// next question the wait for it, never a shifted reply. Replies of several lines count
-// their lines where the command language fixes them and are open-ended where it does not.
-int replyLines(std::string_view command, bool& openEnded) {
+// What one command (without its CR) asks, added to asked.
+void readCommand(std::string_view command, CommandsAsked& asked) {
     // The foreign set's form, its argument before the keyword ("1 setipreter").
-    if (std::isdigit(static_cast<unsigned char>(command[0])) != 0) return 0;
-    const std::string word = keywordOf(command);
-    if (command[0] == '!') {
-        if (word == "save" || word == "saveconfig" || word == "xsave" || word == "etstest") return 1;
-        // "!corrsave x 1" keeps a table in the controller and says so; the stage-memory form
-        // ("!corrsave x 2 s") is judged by the "err" behind it.
-        if (word == "corrsave") {
-            const std::size_t last = command.find_last_not_of(' ');
-            const std::size_t before = command.find_last_of(' ', last);
-            return command.substr(before + 1, last - before) == "1" ? 1 : 0;
-        }
-        return 0;
+    if (std::isdigit(static_cast<unsigned char>(command[0])) != 0) return;
+    std::size_t keywordEnd = 0;
+    const std::string word = keywordOf(command, &keywordEnd);
+    const char form = command[0] == '?' || command[0] == '!' ? command[0] : '\0';
+    const CommandRule* rule = ruleOf(word);
+    int lines = form == '?' ? 1 : form == '!' ? 0 : 1;
+    if (rule != nullptr) {
+        lines = form == '?' ? rule->question : form == '!' ? rule->setting : rule->bare;
+        if (lines == kByArguments) lines = linesByArguments(word, form, argumentsOf(command, keywordEnd));
+        asked.moves = asked.moves || (rule->moves && form != '?');
     }
-    static const char* const kActions[] = {"nn", "trigger", "reset", "mor", "sp", "xma", "xmr",
-                                           "xcal", "xrm", "xa", "xsp", "setipreter", "mend"};
-    if (command[0] != '?') {
-        for (const char* action : kActions) {
-            if (word == action) return 0;
-        }
+    if (lines == kSync) {
+        ++asked.syncQueries;
+    } else if (lines == kOpenEnded) {
+        asked.openEnded = true;
+        asked.replies += 1;
+    } else {
+        asked.replies += lines;
     }
-    if (word == "mrt") {
-        // "?mrt" and "mrt10" answer ten lines of samples, "mrt1" and "mrt x1" one.
-        std::string_view rest = command.substr((command[0] == '?' ? 1 : 0) + word.size());
-        while (!rest.empty() && rest.front() == ' ') rest.remove_prefix(1);
-        return rest == "10" || (command[0] == '?' && rest.empty()) ? 10 : 1;
-    }
-    if (word == "mac" || word == "service" || word == "sensorz") openEnded = true;
-    return 1;
+    if (form == '\0' && word == "reset" && command.size() == 5) asked.restart = true;
 }
 
-// defining: the controller stores the lines of a macro definition ("mstart n" up to the end
-// word "mend") instead of carrying them out, and answers none of them; followed across texts.
-CommandsAsked readCommands(std::string_view text, bool& defining) {
-    const std::string_view syncWord = kSyncQuery.substr(0, kSyncQuery.size() - 1);
+// definition: the controller stores the lines of a macro definition ("mstart n" up to the
+// end word "mend") instead of carrying them out, and answers none of them; followed across
+// texts, with whether a line of it would have answered outside a definition (a controller
+// that refused the start carries them out).
+CommandsAsked readCommands(std::string_view text, bool& defining, bool& mayAnswer) {
     CommandsAsked asked;
     for (std::size_t start = 0; start < text.size();) {
         std::size_t end = start;
@@ -147,19 +270,23 @@ CommandsAsked readCommands(std::string_view text, bool& defining) {
         while (!command.empty() && command.back() == ' ') command.remove_suffix(1);
         if (command.empty()) continue;
         if (defining) {
-            if (command.size() == 4 && beginsWith(command, "mend")) defining = false;
+            if (command.size() == 4 && beginsWith(command, "mend")) {
+                defining = false;
+                continue;
+            }
+            CommandsAsked stored;
+            readCommand(command, stored);
+            mayAnswer = mayAnswer || stored.replies > 0 || stored.syncQueries > 0;
             continue;
         }
-        asked.syncQueries += occurrences(command, syncWord);
-        if (command[0] != '?' && command[0] != '!' && keywordOf(command) == "mstart") {
+        std::size_t keywordEnd = 0;
+        if (command[0] != '?' && command[0] != '!' && keywordOf(command, &keywordEnd) == "mstart" &&
+            startsDefinition(argumentsOf(command, keywordEnd))) {
             defining = true;
+            mayAnswer = false;
             continue;
         }
-        if (!beginsWith(command, syncWord)) asked.replies += replyLines(command, asked.openEnded);
-        if (command.size() == 5 && beginsWith(command, "reset")) {
-            asked.restart = true;
-            defining = false;
-        }
+        readCommand(command, asked);
     }
     return asked;
 }
@@ -193,7 +320,7 @@ bool Exchange::aborted() const {
     return s_.abortGeneration_.load() != generation_;
 }
 
-int Exchange::write(std::string_view text) {
+int Exchange::transmit(std::string_view text) {
     if (s_.broken_.load()) return MORVA_ERR_SEND;
     if (s_.logging()) s_.log("> " + std::string(text));
     std::lock_guard lock(s_.writeMutex_);
@@ -201,22 +328,54 @@ int Exchange::write(std::string_view text) {
         s_.loseLink("sending failed");
         return MORVA_ERR_SEND;
     }
-    s_.noteCommand(text);
     wrote_ = true;
     return MORVA_OK;
+}
+
+int Exchange::write(std::string_view text, long long waitMs) {
+    if (const int r = transmit(text); r != 0) return r;
+    s_.noteCommand(text, waitMs);
+    return MORVA_OK;
+}
+
+int Exchange::writeSyncQuery() {
+    if (const int r = transmit(kSyncQuery); r != 0) return r;
+    s_.noteSyncQuery();
+    return MORVA_OK;
+}
+
+int Exchange::awaitOthersDefinition(std::string_view text, const steady::Deadline& deadline) {
+    const auto othersOpen = [this] { return s_.defining_ && s_.definer_ != std::this_thread::get_id(); };
+    // The end word ends the definition whoever sends it (a clean-up after STOP).
+    if (!othersOpen() || endsDefinition(text)) return MORVA_OK;
+    while (othersOpen() && !deadline.expired()) {
+        if (const int r = s_.yieldGate(generation_, deadline, holding_); r != MORVA_OK)
+            return s_.logged("aborted", r);
+    }
+    if (!othersOpen()) return MORVA_OK;
+    return s_.logged("a macro definition of another call is open: nothing sent", MORVA_ERR_TIMEOUT);
 }
 
 int Exchange::send(std::string_view text, bool question, long long waitMs) {
     // A lost link stays quiet: there is nothing to resynchronise with.
     if (s_.broken_.load()) return MORVA_ERR_SEND;
+    // No line of this call enters another's macro definition.
+    if (const int r = awaitOthersDefinition(text, steady::Deadline(std::max(0LL, waitMs))); r != 0) return r;
     if (question && !s_.outOfStep_ && !s_.bootLoaderLink_ && !s_.quira_) {
         if (const int r = takeOwedReplies(waitMs); r != 0) return r;
     }
-    if (s_.outOfStep_ && !s_.bootLoaderLink_) {
+    if (s_.definitionDoubt_ && s_.macroTransfer_ && s_.definer_ == std::this_thread::get_id()) {
+        // The macro transfer that sent the definition asks the controller what it holds
+        // itself, having judged that the controller holds macros: its questions need no
+        // proof, and a lost end word leaves its own question in the macro, for it to find.
+        s_.definitionDoubt_ = false;
+    }
+    if ((s_.outOfStep_ || s_.definitionDoubt_) && !s_.bootLoaderLink_) {
         // A text that asks for nothing (settings, the lines of a macro definition) goes out
         // as it is; the session proves itself in step before an answer is taken.
         bool defining = s_.defining_;
-        const CommandsAsked asked = readCommands(text, defining);
+        bool mayAnswer = s_.definitionMayAnswer_;
+        const CommandsAsked asked = readCommands(text, defining, mayAnswer);
         if (question || s_.quira_ || asked.replies > 0 || asked.syncQueries > 0 || asked.openEnded) {
             if (const int r = resync(); r != 0) return r;
         }
@@ -226,10 +385,13 @@ int Exchange::send(std::string_view text, bool question, long long waitMs) {
         // The connection closed meanwhile: this call found the link lost, as a wait would.
         if (s_.broken_.load()) return MORVA_ERR_COMM;
     }
-    if (const int r = write(text); r != 0) return r;
+    const std::uint64_t firstAfter = s_.nextLineNumber_;
+    if (const int r = write(text, waitMs); r != 0) return r;
     if (question) s_.noteQuestion(text);
     sent_ = true;
     heard_ = false;
+    questionLine_ = firstAfter;
+    movingAtQuestion_ = s_.moving_;
     return MORVA_OK;
 }
 
@@ -259,7 +421,9 @@ void Exchange::takeBytes(const char* buffer, std::size_t n) {
         // A CR ends the line; a line without room is handed over as it is.
         if (*at == '\r') ++at;
         const bool status = isStatusLine(s_.partial_);
-        s_.lines_.push_back(std::move(s_.partial_));
+        // The axes at rest: no move is under way.
+        if (isSyncReply(s_.partial_) && showsAxesAtRest(s_.partial_)) s_.moving_ = false;
+        s_.lines_.push_back({std::move(s_.partial_), s_.nextLineNumber_++});
         s_.partial_.clear();
         if (status) keepFewStatusLines();
     }
@@ -267,10 +431,10 @@ void Exchange::takeBytes(const char* buffer, std::size_t n) {
 
 void Exchange::keepFewStatusLines() {
     auto& lines = s_.lines_;
-    if (static_cast<std::size_t>(std::count_if(lines.begin(), lines.end(), isStatusLine)) <= kMaxStatusLines)
-        return;
-    const auto oldest = std::find_if(lines.begin(), lines.end(), isStatusLine);
-    s_.log("< " + *oldest + " (status line nobody took, dropped)");
+    const auto status = [](const Session::Line& line) { return isStatusLine(line.text); };
+    if (static_cast<std::size_t>(std::count_if(lines.begin(), lines.end(), status)) <= kMaxStatusLines) return;
+    const auto oldest = std::find_if(lines.begin(), lines.end(), status);
+    s_.log("< " + oldest->text + " (status line nobody took, dropped)");
     lines.erase(oldest);
 }
 
@@ -279,11 +443,12 @@ void Exchange::dropUnasked() {
     takeInAvailable();
     auto& lines = s_.lines_;
     if (lines.empty()) return;
-    const auto unasked = std::stable_partition(lines.begin(), lines.end(), isStatusLine);
+    const auto unasked = std::stable_partition(lines.begin(), lines.end(),
+                                               [](const Session::Line& line) { return isStatusLine(line.text); });
     for (auto it = unasked; it != lines.end(); ++it) {
-        s_.log("< " + *it + " (unasked, dropped)");
+        s_.log("< " + it->text + " (unasked, dropped)");
         ++s_.unaskedDropped_;
-        s_.lastUnasked_ = *it;
+        s_.lastUnasked_ = it->text;
         s_.unaskedAfter_ = s_.lastQuestion_;
     }
     lines.erase(unasked, lines.end());
@@ -314,14 +479,14 @@ bool Exchange::takes(Take take, const std::string& line) const {
 
 std::string Exchange::popLine(std::size_t at) {
     auto& lines = s_.lines_;
-    std::string line = std::move(lines[at]);
+    std::string line = std::move(lines[at].text);
     if (at == 0) {
         lines.pop_front();
     } else {
         lines.erase(lines.begin() + static_cast<std::ptrdiff_t>(at));
     }
     if (isSyncReply(line)) {
-        if (s_.syncRepliesOwed_ > 0) --s_.syncRepliesOwed_;
+        s_.takeSyncReply(line);
     } else if (!isStatusLine(line)) {
         s_.takeOwed();
     }
@@ -332,8 +497,10 @@ int Exchange::nextLine(std::string& line, const steady::Deadline& deadline, Take
     for (;;) {
         // Looked through anew after every intake, which may have dropped the oldest status line.
         for (std::size_t at = 0; at < s_.lines_.size(); ++at) {
-            if (!takes(take, s_.lines_[at])) continue;
+            if (!takes(take, s_.lines_[at].text)) continue;
             line = popLine(at);
+            // An end-of-move line taken as such with every axis at rest: the move ended.
+            if (take != Take::Reply && isStatusLine(line) && showsAxesAtRest(line)) s_.moving_ = false;
             return MORVA_OK;
         }
         if (aborted()) return MORVA_ERR_ABORTED;
@@ -356,17 +523,44 @@ int Exchange::nextLine(std::string& line, const steady::Deadline& deadline, Take
     }
 }
 
+bool Exchange::takeStatusShapedReply(std::string& line) {
+    // A reply of this shape is told from an end-of-move line only while no move the session
+    // started may be under way, and only when it came alone: a line of the controller's own
+    // in front of it would leave two to choose from.
+    if (movingAtQuestion_ || s_.bootLoaderLink_ || s_.othersFirst()) return false;
+    std::size_t found = s_.lines_.size();
+    for (std::size_t at = 0; at < s_.lines_.size(); ++at) {
+        const Session::Line& queued = s_.lines_[at];
+        if (queued.number < questionLine_) continue;
+        if (found != s_.lines_.size()) return false;
+        found = at;
+    }
+    if (found == s_.lines_.size()) return false;
+    line = std::move(s_.lines_[found].text);
+    s_.lines_.erase(s_.lines_.begin() + static_cast<std::ptrdiff_t>(found));
+    s_.takeOwed();
+    return true;
+}
+
 int Exchange::readLine(std::string* line, long long timeoutMs, Take take) {
     const steady::Deadline deadline(std::max(0LL, timeoutMs));
+    if (!sent_ && take == Take::Reply && !s_.bootLoaderLink_) {
+        // A read without a command takes the next reply only while the oldest reply owed is
+        // its own thread's: the others' are theirs, a question's that ran out of time too.
+        while (s_.othersFirst() && !deadline.expired()) {
+            if (const int r = s_.yieldGate(generation_, deadline, holding_); r != MORVA_OK) return r;
+        }
+        if (s_.othersFirst()) return MORVA_ERR_TIMEOUT;
+    }
     std::string next;
-    const int r = nextLine(next, deadline, take);
+    int r = nextLine(next, deadline, take);
+    if (r == MORVA_ERR_TIMEOUT && sent_ && take == Take::Reply && takeStatusShapedReply(next)) r = MORVA_OK;
     if (r == MORVA_ERR_TIMEOUT || r == MORVA_ERR_ABORTED) {
         // The reply of a command may still come, in front of the next ones.
         if (!sent_) return r;
         s_.outOfStep_ = true;
         s_.log(r == MORVA_ERR_TIMEOUT ? "time-out" : "aborted");
-        if (r == MORVA_ERR_TIMEOUT && s_.owesReplies() && silenceLosesLink())
-            return MORVA_ERR_COMM;
+        if (r == MORVA_ERR_TIMEOUT && s_.owesReplies() && silenceLosesLink()) return MORVA_ERR_COMM;
         return r;
     }
     if (r != 0) return r;
@@ -382,14 +576,18 @@ int Exchange::takeOwedReplies(long long waitMs) {
     // lines of its reply, read in calls of their own): before anything of this call went
     // out, it waits for them to be taken, up to its time.
     while (!wrote_ && s_.othersOwed() > 0 && !deadline.expired()) {
-        if (const int r = s_.yieldGate(generation_, deadline); r != MORVA_OK) return r;
+        if (const int r = s_.yieldGate(generation_, deadline, holding_); r != MORVA_OK) return r;
     }
     // Replies owed to commands nobody reads (a command list sent without reading, lines its
     // caller left when it asked anew, lines their caller did not come for): they come first,
-    // and go, before this question is asked.
+    // and go, before this question is asked. None is waited for beyond the time its own
+    // command was given: one that did not come by then (a question the controller refused)
+    // is left to a resynchronisation.
+    const long long dueIn = s_.owedDueInMs();
+    const steady::Deadline due(dueIn < 0 ? deadline.remainingMs() : std::min<long long>(dueIn, deadline.remainingMs()));
     while (s_.owesReplies()) {
         std::string line;
-        const int r = nextLine(line, deadline, Take::Reply);
+        const int r = nextLine(line, due, Take::Reply);
         if (r == MORVA_ERR_TIMEOUT) {
             // Not all came: the rest may still come, so the session proves itself first.
             s_.outOfStep_ = true;
@@ -412,34 +610,61 @@ int Exchange::resync() {
         s_.clearOwed();
         return MORVA_OK;
     }
-    if (const int r = write(kSyncQuery); r != 0) return r;
-    heard_ = false;
+    s_.settleLostSyncReplies();
+    // Asked anew while none is owed, or while no reply has come since the newest went out
+    // (it may be lost). Once one has, the newest is the last to come: asking again would
+    // only put off the moment it is known in step.
+    bool asked = false;
+    if (s_.syncRepliesOwed_ == 0 || !s_.syncAnsweredSinceNewest_) {
+        if (const int r = writeSyncQuery(); r != 0) return r;
+        heard_ = false;
+        asked = true;
+    }
     // Every line up to the reply of the newest "?statusaxis" is late: the controller answers
     // in the order it was asked. End-of-move status lines met on the way stay where they are.
     const steady::Deadline deadline(Session::kResyncWaitMs);
     int r = MORVA_OK;
-    bool lastWasSync = false;
     while (s_.syncRepliesOwed_ > 0) {
+        // The wait ends early when the ones still counted are known lost.
+        const long long settleIn =
+            s_.syncAnsweredSinceNewest_ ? s_.newestSyncMs_ + Session::kLongestSilenceMs - steady::nowMs() : -1;
+        const steady::Deadline wait(settleIn < 0 ? deadline.remainingMs()
+                                                 : std::min<long long>(std::max(settleIn, 0LL), deadline.remainingMs()));
         std::string line;
-        r = nextLine(line, deadline, Take::Reply);
+        r = nextLine(line, wait, Take::Reply);
+        if (r == MORVA_ERR_TIMEOUT) {
+            const int owed = s_.syncRepliesOwed_;
+            s_.settleLostSyncReplies();
+            if (s_.syncRepliesOwed_ == 0 && owed > 0) {
+                // The ones counted were lost: a new one proves the session in step.
+                if (const int w = writeSyncQuery(); w != 0) return w;
+                heard_ = false;
+                asked = true;
+                continue;
+            }
+            if (deadline.expired()) break;
+            continue;
+        }
         if (r != MORVA_OK) break;
-        lastWasSync = isSyncReply(line);
-        s_.log("< " + line + (lastWasSync ? "" : " (late, dropped)"));
+        s_.log("< " + line + (isSyncReply(line) ? "" : " (late, dropped)"));
     }
     if (r == MORVA_ERR_ABORTED) return s_.logged("aborted", r);
     if (r == MORVA_ERR_COMM) return r;
-    if (r == MORVA_OK || lastWasSync) {
-        // A "?statusaxis" reply and nothing behind it for the whole wait: the ones still
-        // counted were lost on the way (a restart took them), not late.
+    if (s_.syncRepliesOwed_ == 0) {
         s_.outOfStep_ = false;
+        s_.definitionDoubt_ = false;
         s_.clearOwed();
-        s_.syncRepliesOwed_ = 0;
+        if (s_.defining_) {
+            // Answered: the controller is not defining a macro (it refused the start).
+            s_.log("the controller answers: no macro definition is open");
+            s_.defining_ = false;
+        }
         return MORVA_OK;
     }
-    // The reply did not come: what is still on its way would be taken for the next answer.
-    // The session stays out of step, and this call asks nothing.
+    // The newest reply has not come: what is still on its way would be taken for the next
+    // answer. The session stays out of step, and this call asks nothing.
     s_.log("resynchronisation unanswered: out of step");
-    if (!heard_ && silenceLosesLink()) return MORVA_ERR_COMM;
+    if (asked && !heard_ && silenceLosesLink()) return MORVA_ERR_COMM;
     return MORVA_ERR_TIMEOUT;
 }
 
@@ -469,6 +694,7 @@ bool Exchange::silenceLosesLink() {
     // Heard since the question went out, or a link not judged by silence.
     if (heard_ || s_.bootLoaderLink_ || s_.quira_ || s_.restarting_) return false;
     if (++s_.silentQuestions_ < Session::kSilentQuestionsLost) return false;
+    if (steady::nowMs() - s_.silentSinceMs_ < Session::kLongestSilenceMs) return false;
     s_.loseLink("the controller does not answer");
     return true;
 }
@@ -483,8 +709,11 @@ void Exchange::dropStatusLines() {
     takeInAvailable();
     auto& lines = s_.lines_;
     const auto kept = std::stable_partition(lines.begin(), lines.end(),
-                                            [](const std::string& line) { return !isStatusLine(line); });
-    for (auto it = kept; it != lines.end(); ++it) s_.log("< " + *it + " (status line, dropped)");
+                                            [](const Session::Line& line) { return !isStatusLine(line.text); });
+    for (auto it = kept; it != lines.end(); ++it) {
+        s_.log("< " + it->text + " (status line, dropped)");
+        if (showsAxesAtRest(it->text)) s_.moving_ = false;
+    }
     lines.erase(kept, lines.end());
 }
 
@@ -565,16 +794,27 @@ void Session::loseLink(std::string_view why) {
     emitProtocol("link lost: " + std::string(why));
 }
 
-void Session::noteCommand(std::string_view text) {
+void Session::noteCommand(std::string_view text, long long waitMs) {
     if (bootLoaderLink_) return;
-    const CommandsAsked asked = readCommands(text, defining_);
-    syncRepliesOwed_ += asked.syncQueries;
+    const bool wasDefining = defining_;
+    const CommandsAsked asked = readCommands(text, defining_, definitionMayAnswer_);
+    if (defining_ && !wasDefining) definer_ = std::this_thread::get_id();
+    if ((wasDefining || defining_) && definitionMayAnswer_ && !definitionDoubt_) {
+        // A controller that refused the start carries the lines out: their replies may come,
+        // so the session proves itself in step before an answer is taken.
+        log("a line of a macro definition may be answered");
+        definitionDoubt_ = true;
+    }
+    for (int i = 0; i < asked.syncQueries; ++i) noteSyncQuery();
     // The foreign set's replies are not counted: its lines are dropped instead.
-    if (!quira_) noteOwed(asked.replies);
+    if (!quira_) noteOwed(asked.replies, waitMs);
     // Lines of a reply nobody can count may still come after it was read: the next command
     // proves the session in step first.
     if (asked.openEnded && !quira_) outOfStep_ = true;
     if (asked.restart) restarting_ = true;
+    if (asked.moves) moving_ = true;
+    // The silence a lost link is judged by runs from the first question left unanswered.
+    if ((asked.replies > 0 || asked.syncQueries > 0) && silentQuestions_ == 0) silentSinceMs_ = steady::nowMs();
     if (occurrences(text, "1 setipreter") != 0) {
         // The foreign set never answered the questions it was asked.
         quira_ = false;
@@ -582,6 +822,29 @@ void Session::noteCommand(std::string_view text) {
     } else if (occurrences(text, "ipreter 2") != 0 || occurrences(text, "2 setipreter") != 0) {
         quira_ = true;
     }
+}
+
+void Session::noteSyncQuery() {
+    ++syncRepliesOwed_;
+    newestSyncMs_ = steady::nowMs();
+    syncAnsweredSinceNewest_ = false;
+    if (silentQuestions_ == 0) silentSinceMs_ = newestSyncMs_;
+}
+
+void Session::takeSyncReply(const std::string& line) {
+    if (showsAxesAtRest(line)) moving_ = false;
+    if (syncRepliesOwed_ == 0) return;
+    --syncRepliesOwed_;
+    syncAnsweredSinceNewest_ = true;
+}
+
+void Session::settleLostSyncReplies() {
+    // A reply came after the newest went out, so the newest's is the last still to come; it
+    // is not waited for longer than any reply.
+    if (syncRepliesOwed_ == 0 || !syncAnsweredSinceNewest_) return;
+    if (steady::nowMs() - newestSyncMs_ < kLongestSilenceMs) return;
+    log("the \"?statusaxis\" replies still counted did not come: lost");
+    syncRepliesOwed_ = 0;
 }
 
 int Session::linkState() {
@@ -610,28 +873,33 @@ void Session::release() {
     gateFree_.notify_all();
 }
 
-int Session::yieldGate(std::uint64_t generation, const steady::Deadline& deadline) {
+int Session::yieldGate(std::uint64_t generation, const steady::Deadline& deadline, bool& holding) {
     std::unique_lock lock(gateMutex_);
     const std::uint64_t turns = turns_;
     busy_ = false;
     gateFree_.notify_all();
     const auto until = steady::Clock::now() + std::chrono::milliseconds(deadline.remainingMs());
-    gateFree_.wait_until(lock, until, [&] {
-        return (turns_ != turns && !busy_) || abortGeneration_.load() != generation;
-    });
-    // The call goes on holding the gate, whatever ended the wait.
-    gateFree_.wait(lock, [&] { return !busy_; });
+    const auto aborted = [&] { return abortGeneration_.load() != generation; };
+    gateFree_.wait_until(lock, until, [&] { return (turns_ != turns && !busy_) || aborted(); });
+    // The call goes on holding the gate, unless an abort ends the wait for it.
+    gateFree_.wait(lock, [&] { return !busy_ || aborted(); });
+    if (aborted()) {
+        holding = false;
+        return MORVA_ERR_ABORTED;
+    }
     busy_ = true;
-    return abortGeneration_.load() != generation ? MORVA_ERR_ABORTED : MORVA_OK;
+    return MORVA_OK;
 }
 
-void Session::noteOwed(int lines) {
+void Session::noteOwed(int lines, long long waitMs) {
     if (lines <= 0) return;
     const std::thread::id caller = std::this_thread::get_id();
+    const std::int64_t due = steady::nowMs() + std::max(waitMs, kQueryTimeoutMs);
     if (!owedTo_.empty() && owedTo_.back().caller == caller) {
         owedTo_.back().lines += lines;
+        owedTo_.back().dueMs = std::max(owedTo_.back().dueMs, due);
     } else {
-        owedTo_.push_back({caller, lines});
+        owedTo_.push_back({caller, lines, due});
     }
 }
 
@@ -649,6 +917,17 @@ int Session::othersOwed() const {
     int lines = 0;
     for (const Owed& owed : owedTo_) lines += owed.caller == caller ? 0 : owed.lines;
     return lines;
+}
+
+bool Session::othersFirst() const {
+    return !owedTo_.empty() && owedTo_.front().caller != std::this_thread::get_id();
+}
+
+long long Session::owedDueInMs() const {
+    if (owedTo_.empty()) return -1;
+    std::int64_t latest = owedTo_.front().dueMs;
+    for (const Owed& owed : owedTo_) latest = std::max(latest, owed.dueMs);
+    return std::max<std::int64_t>(0, latest - steady::nowMs());
 }
 
 std::shared_ptr<Link> Session::currentLink() {
@@ -728,7 +1007,13 @@ void Session::readAxisCount(Exchange& x) {
 
 int Session::connect(int type, const char* port, int baud, int protocolLevel) {
     setProtocolLevel(protocolLevel);
-    if (type == 100 || type == 101) return currentLink() ? MORVA_OK : MORVA_ERR_NOT_CONNECTED;
+    if (type == 100 || type == 101) {
+        if (!currentLink()) return MORVA_ERR_NOT_CONNECTED;
+        return exchange([&](Exchange&) {
+            macroTransfer_ = type == 101;
+            return MORVA_OK;
+        });
+    }
     if (type != 1 && type != 2 && type != 5 && type != 6) return MORVA_ERR_UNSUPPORTED;
     if (port == nullptr) return MORVA_ERR_RANGE;
     disconnect();
@@ -767,8 +1052,13 @@ int Session::disconnect() {
     partial_.clear();
     outOfStep_ = false;
     syncRepliesOwed_ = 0;
+    syncAnsweredSinceNewest_ = false;
     clearOwed();
     defining_ = false;
+    definitionMayAnswer_ = false;
+    definitionDoubt_ = false;
+    macroTransfer_ = false;
+    moving_ = false;
     quira_ = false;
     bootLoaderLink_ = false;
     silentQuestions_ = 0;

@@ -1,6 +1,7 @@
 #pragma once
 // A stand-in controller for driver tests: answers command lines over a TCP socket on
-// loopback or over a pseudo-terminal, with knobs for silence, delays and a dropped line.
+// loopback or over a pseudo-terminal, with knobs for silence, delays, replies that come
+// late while the next lines are read, a restart that loses them, and a dropped line.
 #include <fcntl.h>
 #include <netinet/in.h>
 #include <netinet/tcp.h>
@@ -66,7 +67,20 @@ class Controller {
         handler_ = std::move(h);
     }
     void setSilent(bool silent) { silent_ = silent; }
+    // Each reply waits this long before it goes out, the controller reading on meanwhile.
     void setDelayMs(int ms) { delayMs_ = ms; }
+    // How late the reply of each line goes out (ms, by the line), the lines after it read
+    // meanwhile; replies keep their order. Empty: at once, or as setDelayMs says.
+    using Lateness = std::function<int(const std::string&)>;
+    void setLateness(Lateness lateness) {
+        std::lock_guard lock(mutex_);
+        lateness_ = std::move(lateness);
+    }
+    // The controller restarts: the replies still on their way are lost.
+    void loseRepliesOnTheirWay() {
+        std::lock_guard lock(mutex_);
+        late_.clear();
+    }
     // Closes the connection when the next line arrives.
     void dropOnNextLine() { dropNext_ = true; }
     // Sends bytes unasked.
@@ -195,10 +209,12 @@ class Controller {
 
     void handleLine(const std::string& line) {
         Handler h;
+        Lateness lateness;
         {
             std::lock_guard lock(mutex_);
             received_.push_back(line);
             h = handler_;
+            lateness = lateness_;
         }
         if (dropNext_.exchange(false)) {
             ::close(conn_ == master_ ? master_ : conn_);
@@ -209,6 +225,16 @@ class Controller {
         if (silent_ || line.empty() || !baudMatches()) return;
         const std::string reply = h ? h(line) : nativeReply(line);
         if (reply.empty()) return;
+        {
+            // A reply never overtakes one still on its way.
+            std::lock_guard lock(mutex_);
+            if (lateness || !late_.empty()) {
+                auto due = std::chrono::steady_clock::now() + std::chrono::milliseconds(lateness ? lateness(line) : 0);
+                if (!late_.empty() && late_.back().first > due) due = late_.back().first;
+                late_.emplace_back(due, reply);
+                return;
+            }
+        }
         if (delayMs_ > 0) std::this_thread::sleep_for(std::chrono::milliseconds(delayMs_.load()));
         writeAll(reply);
     }
@@ -218,6 +244,11 @@ class Controller {
         {
             std::lock_guard lock(mutex_);
             bytes.swap(pending_);
+            const auto now = std::chrono::steady_clock::now();
+            while (!late_.empty() && late_.front().first <= now) {
+                bytes += late_.front().second;
+                late_.erase(late_.begin());
+            }
         }
         if (!bytes.empty()) writeAll(bytes);
     }
@@ -251,6 +282,9 @@ class Controller {
     std::atomic<int> delayMs_{0};
     std::mutex mutex_;
     Handler handler_;
+    Lateness lateness_;
+    // Replies on their way, each with the moment it goes out.
+    std::vector<std::pair<std::chrono::steady_clock::time_point, std::string>> late_;
     std::string pending_;
     std::vector<std::string> received_;
     std::thread thread_;

@@ -45,7 +45,8 @@ class Resync : public drivertest::DriverSession {
                 std::this_thread::sleep_for(std::chrono::milliseconds(lateMs_.load()));
                 return "7\r";
             }
-            if (line.rfind("?dim ", 0) == 0 || line.rfind("?pos ", 0) == 0) return line.substr(1) + "\r";
+            if (line.rfind("?dim ", 0) == 0 || line.rfind("?pos ", 0) == 0 || line.rfind("?vel ", 0) == 0)
+                return line.substr(1) + "\r";
             if (line == "?ver") return "MORVA-TEST, Version 1.850\r";
             if (line == "!save") return "OK\r";
             if (line == "?unknown") return {};
@@ -68,6 +69,19 @@ class Resync : public drivertest::DriverSession {
         char line[64] = "unchanged";
         const int r = TVQ_ReceiveLine(id_, MORVA_LINE_STATUS, line, 63, timeoutMs);
         return r == 0 ? std::string(line) : "[" + std::to_string(r) + "]";
+    }
+
+    // Asks until the session, back in step, takes the answer, at most calls times: the calls
+    // before end unanswered, none with another's reply. The last reply.
+    std::string askUntilAnswered(const char* command, const std::string& answer, int timeoutMs, int calls) {
+        std::string reply;
+        for (int call = 0; call < calls && reply != answer; ++call) {
+            reply = ask(command, timeoutMs);
+            if (reply != answer) {
+                EXPECT_EQ(reply, "[4007]") << "call " << call;
+            }
+        }
+        return reply;
     }
 
     int unasked() {
@@ -294,12 +308,103 @@ TEST_F(Resync, AnUnansweredResynchronisationAsksNothing) {
     EXPECT_EQ(ask("?echo b\r"), "[4007]");
     EXPECT_GE(msSince(start), 900);
     EXPECT_LT(msSince(start), 3000);
-    // Once the controller answers, the questions it left unanswered count as lost.
+    // Once the controller answers again, the questions it left unanswered count as lost:
+    // not before the longest wait for a reply has passed, and never an answer meanwhile.
     knowsStatusAxis_ = true;
-    EXPECT_EQ(ask("?echo c\r", 2000), "c");
+    EXPECT_EQ(askUntilAnswered("?echo c\r", "c", 2000, 8), "c");
     EXPECT_EQ(ask("?echo d\r"), "d");
     const auto lines = c_.received();
     EXPECT_EQ(std::count(lines.begin(), lines.end(), "?echo b"), 0);
+    EXPECT_EQ(std::count(lines.begin(), lines.end(), "?echo c"), 1);
+}
+
+// Every reply comes late, later than the resynchronisation's wait: a resynchronisation
+// is in step only once the reply to the newest "?statusaxis" has come, so no question ever
+// takes the reply of another, nor a "?statusaxis" reply.
+TEST_F(Resync, RepliesAllLaterThanTheWaitsAreNeverTakenForAnothers) {
+    std::atomic<int> n{0};
+    c_.setLateness([&n](const std::string&) { return 1100 + (n++ * 300) % 1500; });
+    const char* const axes = "xyza";
+    for (int i = 0; i < 16; ++i) {
+        const std::string question =
+            std::string(i % 3 == 0 ? "?pos " : i % 3 == 1 ? "?vel " : "?dim ") + axes[i % 4];
+        const std::string reply = ask((question + "\r").c_str(), i % 2 == 0 ? 500 : 2500);
+        if (reply != "[4007]") {
+            EXPECT_EQ(reply, question.substr(1)) << "asked " << question;
+        }
+    }
+    int state = -1;
+    ASSERT_EQ(TVQ_GetLinkState(id_, &state), 0);
+    EXPECT_EQ(state, MORVA_LINK_UP);
+    // Replies in time again: the session is back in step.
+    c_.setLateness({});
+    EXPECT_EQ(askUntilAnswered("?echo b\r", "b", 3000, 6), "b");
+}
+
+// A controller that restarts loses the replies on their way, the resynchronisation's too:
+// the session counts them lost once nothing more came within the longest wait for a reply
+// after the newest "?statusaxis", and is in step again, the link up all the while.
+TEST_F(Resync, ARestartThatLosesRepliesIsRecoveredFrom) {
+    EXPECT_EQ(ask("?echo a\r"), "a");
+    c_.setSilent(true);
+    c_.loseRepliesOnTheirWay();
+    EXPECT_EQ(ask("?echo b\r"), "[4007]");
+    EXPECT_EQ(ask("?echo b\r"), "[4007]");
+    c_.setSilent(false);
+    EXPECT_EQ(askUntilAnswered("?echo c\r", "c", 500, 12), "c");
+    int state = -1;
+    ASSERT_EQ(TVQ_GetLinkState(id_, &state), 0);
+    EXPECT_EQ(state, MORVA_LINK_UP);
+    EXPECT_EQ(ask("?echo d\r"), "d");
+}
+
+// A question the controller refuses gets no line; the next question waits for it no
+// longer than the time the refused one was given, and then proves the session in step.
+TEST_F(Resync, AQuestionTheControllerRefusesCostsNoMoreThanItsOwnWait) {
+    ASSERT_EQ(TVQ_SendString(id_, "?unknown\r", nullptr, 0, 0, 150), 0);
+    std::this_thread::sleep_for(std::chrono::milliseconds(800));
+    const auto start = Clock::now();
+    EXPECT_EQ(ask("?dim x\r", 5000), "dim x");
+    EXPECT_LT(msSince(start), 2500);
+    EXPECT_EQ(ask("?echo b\r"), "b");
+}
+
+// A read without a command (the further lines of a reply) takes a line only while the
+// oldest reply owed is its own thread's: the late reply of another thread's question is
+// left to the resynchronisation, never handed to the reader.
+TEST_F(Resync, AReadWithoutACommandNeverTakesAnotherThreadsReply) {
+    lateMs_ = 300;
+    std::thread asker([this] { EXPECT_EQ(ask("?late\r", 100), "[4007]"); });
+    asker.join();
+    EXPECT_EQ(ask(nullptr, 1000), "[4007]");
+    lateMs_ = 0;
+    EXPECT_EQ(ask("?echo b\r", 2000), "b");
+    // Its own further lines it reads as before.
+    EXPECT_EQ(ask("?echo c\r?echo d\r"), "c");
+    EXPECT_EQ(ask(nullptr, 1000), "d");
+}
+
+// STOP ends every wait: also that of a question waiting for another thread's further
+// lines while a call begun after STOP holds the exchange.
+TEST_F(Resync, StopEndsAQuestionWaitingForAnotherThreadsLines) {
+    EXPECT_EQ(ask("?echo a\r?echo b\r?echo c\r"), "a");
+    std::atomic<bool> ended{false};
+    Clock::time_point endedAt;
+    auto waiting = std::async(std::launch::async, [&] {
+        const std::string reply = ask("?echo q\r", 5000);
+        endedAt = Clock::now();
+        ended = true;
+        return reply;
+    });
+    std::this_thread::sleep_for(std::chrono::milliseconds(150));
+    ASSERT_FALSE(ended.load());
+    TVQ_SetAbortFlag(id_);
+    const auto stopped = Clock::now();
+    // A call of after STOP: it waits for an end-of-move line that does not come.
+    char line[64] = {};
+    EXPECT_EQ(TVQ_ReceiveLine(id_, MORVA_LINE_STATUS, line, 63, 1500), MORVA_ERR_TIMEOUT);
+    EXPECT_EQ(waiting.get(), "[4009]");
+    EXPECT_LT(std::chrono::duration_cast<std::chrono::milliseconds>(endedAt - stopped).count(), 750);
 }
 
 // A reply later than its question's time and the resynchronisation's wait together is
@@ -441,11 +546,12 @@ TEST_F(Resync, ALostLinkIsSaidOnceAndCallsEndAtOnce) {
 }
 
 TEST_F(Resync, ASilentControllerIsSaidOnceAsALostLink) {
-    // The connection stays open, but nothing comes back: the third unanswered call loses
-    // the link, and a controller that answers again is not heard before the next connect.
+    // The connection stays open, but nothing comes back: the third unanswered call, 3.5 s
+    // or more after the first question, loses the link, and a controller that answers
+    // again is not heard before the next connect.
     ASSERT_EQ(TVQ_SetShowProt(id_, 1), 0);
     c_.setSilent(true);
-    EXPECT_EQ(ask("?echo a\r", 100), "[4007]");
+    EXPECT_EQ(ask("?echo a\r", 2000), "[4007]");
     EXPECT_EQ(ask("?echo b\r", 100), "[4007]");
     EXPECT_EQ(count(log(), "link lost"), 0) << log();
     EXPECT_EQ(ask("?echo c\r", 100), "[4004]");

@@ -1,6 +1,6 @@
 // A controller that falls silent, on a serial line and over a TCP connection that stays
-// open: calls in a row that get not a byte of the replies they asked for lose the link,
-// which then ends every call at once until the next connect. A byte in between, replies
+// open: three calls or more in a row that get not a byte of the replies they asked for, over
+// 3.5 s or more, lose the link, which then ends every call at once until the next connect. A byte in between, replies
 // that come late, calls that asked for nothing, a restart and the foreign instruction
 // set keep the link.
 #include <gtest/gtest.h>
@@ -60,12 +60,16 @@ class SilenceOn : public drivertest::DriverSession {
         char reply[64] = {};
         c_.setDelayMs(0);
         switch (step) {
-            case 'S':  // a query the controller leaves unanswered
+            case 'S':  // a query the controller leaves unanswered, waited for 2 s
                 c_.setSilent(true);
-                return TVQ_SendString(id_, "?echo s\r", reply, 63, 1, 50);
-            case 'A':  // a query the controller answers
+                return TVQ_SendString(id_, "?echo s\r", reply, 63, 1, 2000);
+            case 'A': {  // a query the controller answers, asked until the session is in step
                 c_.setSilent(false);
-                return TVQ_SendString(id_, "?echo a\r", reply, 63, 1, 2000);
+                int r = MORVA_ERR_TIMEOUT;
+                for (int call = 0; call < 8 && r == MORVA_ERR_TIMEOUT; ++call)
+                    r = TVQ_SendString(id_, "?echo a\r", reply, 63, 1, 2000);
+                return r;
+            }
             case 'L':  // a query whose reply comes after the call gave up
                 c_.setSilent(false);
                 c_.setDelayMs(120);
@@ -139,6 +143,36 @@ TEST_P(Silence, ThreeUnansweredCallsInARowLoseTheLinkUntilTheNextConnect) {
     EXPECT_EQ(State(), MORVA_LINK_CLOSED);
 }
 
+// However the waits fall, the link counts as lost only once at least three questions in a
+// row went unanswered over at least 3.5 s without a byte: quick questions lose it no
+// sooner, and the usual query time-out loses a controller silent for good with the fourth
+// call, about 3.5 s after the first question.
+TEST_P(Silence, TheLinkIsLostOnlyAfterTheSilenceOfAtLeastThreeAndAHalfSeconds) {
+    for (const int waitMs : {50, MORVA_QUERY_TIMEOUT_MS}) {
+        SCOPED_TRACE(waitMs);
+        Connect();
+        // Every reply of the connect has come before the controller falls silent.
+        ASSERT_EQ(Step('A'), 0);
+        c_.setSilent(true);
+        const auto start = Clock::now();
+        char reply[64] = {};
+        int calls = 0;
+        int r = MORVA_ERR_TIMEOUT;
+        while (r == MORVA_ERR_TIMEOUT && calls < 12) {
+            r = TVQ_SendString(id_, "?echo s\r", reply, 63, 1, waitMs);
+            ++calls;
+        }
+        EXPECT_EQ(r, MORVA_ERR_COMM);
+        EXPECT_EQ(State(), MORVA_LINK_LOST);
+        EXPECT_GE(msSince(start), 3500);
+        EXPECT_GE(calls, 4);
+        if (waitMs == MORVA_QUERY_TIMEOUT_MS) {
+            EXPECT_EQ(calls, 4);
+        }
+        TVQ_Disconnect(id_);
+    }
+}
+
 struct Script {
     const char* name;
     const char* steps;
@@ -182,8 +216,9 @@ const auto kScripts = testing::Values(
     Script{"AnswerInBetween", "SSASSS", 5},
     // A late reply is no silence: the next call hears it on its way.
     Script{"LateReplies", "LLLLA", -1},
-    // A setting and a read without a command asked for nothing: they do not count.
-    Script{"NothingAsked", "AWRSSS", 5},
+    // A setting and a read without a command asked for nothing: they do not count (the
+    // setting's read leaves the session to resynchronise: each query's call then waits 1 s).
+    Script{"NothingAsked", "AWRSSSS", 6},
     // A restarting controller is silent until it is heard again.
     Script{"Restart", "XSSSASSS", 7},
     // The foreign set is not judged by silence.

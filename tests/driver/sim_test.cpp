@@ -60,6 +60,20 @@ class Sim : public drivertest::DriverSession {
         });
     }
 
+    // The lines the controller received since the journal was cleared.
+    std::vector<std::string> received() {
+        std::vector<std::string> lines;
+        for (const sim::JournalEntry& entry : server_->journal()) lines.push_back(entry.line);
+        return lines;
+    }
+    // X at 5 in the controller: the answer a question for X's position gets.
+    std::string xAtFive() {
+        EXPECT_EQ(TVQ_SendString(id_, "!pos 5 0 0 0\r", nullptr, 0, 0, 0), 0);
+        const std::string x = ask("?pos x\r");
+        EXPECT_NE(x.front(), '[');
+        return x;
+    }
+
     std::unique_ptr<sim::Server> server_;
 };
 
@@ -403,6 +417,107 @@ TEST_F(Sim, TwoThreadsGetTheirOwnReplies) {
     auto b = std::async(std::launch::async, reader, false);
     EXPECT_TRUE(a.get());
     EXPECT_TRUE(b.get());
+}
+
+// ---- Replies owed ----
+
+// A start of a macro definition that the controller refuses opens none: the replies of the
+// lines after it are counted or settled, and no question takes another's reply. A typing
+// slip in the terminal, then a function key's list read by nobody, its reply late, a
+// question, a reply lost and questions after it.
+TEST_F(Sim, AStartTheControllerRefusesOpensNoDefinition) {
+    const struct {
+        const char* name;
+        const char* fault;
+        const char* lines;
+    } cases[] = {
+        {"a macro number above 8", nullptr, "mstart 12\r"},
+        {"no macro number", nullptr, "mstart\r"},
+        {"a controller without macros", "mstart:error=4", "mstart 3\r"},
+        {"a controller without macros, the definition ended", "mstart:error=4", "mstart 3\rmend\r"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto options = tcp();
+        if (c.fault != nullptr) options.faults = {c.fault};
+        connected(options);
+        const std::string x = xAtFive();
+        ASSERT_TRUE(server_->addFault("?dim:late=300:once"));
+        ASSERT_EQ(TVQ_SendString(id_, c.lines, nullptr, 0, 0, 150), 0);
+        ASSERT_EQ(TVQ_SendString(id_, "?dim y\r", nullptr, 0, 0, 150), 0);
+        EXPECT_EQ(ask("?pos x\r", 1000), x);
+        ASSERT_TRUE(server_->addFault("?pos:none:once"));
+        EXPECT_EQ(ask("?pos x\r"), "[4007]");
+        for (int i = 0; i < 4; ++i) EXPECT_EQ(ask("?pos x\r", 2000), x);
+        TVQ_Disconnect(id_);
+        server_.reset();
+    }
+}
+
+// While a macro definition is open no line of another call goes to the controller: the
+// other call waits for the definition's end, and when that does not come in its time it
+// ends without sending anything. The macro holds the definition's lines only.
+TEST_F(Sim, NoLineOfAnotherCallEntersAMacroDefinition) {
+    connected();
+    const std::string x = xAtFive();
+    server_->clearJournal();
+    ASSERT_EQ(TVQ_SendString(id_, "mstart 3\r", nullptr, 0, 0, 150), 0);
+    EXPECT_EQ(std::async(std::launch::async, [this] { return ask("?pos y\r", 300); }).get(), "[4007]");
+    auto other = std::async(std::launch::async, [this] { return ask("?pos x\r", 3000); });
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    ASSERT_EQ(TVQ_SendString(id_, "!vel x 5\r", nullptr, 0, 0, 150), 0);
+    ASSERT_EQ(TVQ_SendString(id_, "?vel x\r", nullptr, 0, 0, 150), 0);
+    ASSERT_EQ(TVQ_SendString(id_, "mend\r", nullptr, 0, 0, 150), 0);
+    EXPECT_EQ(other.get(), x);
+    const std::vector<std::string> definition = {"mstart 3", "!vel x 5", "?vel x", "mend"};
+    const auto lines = received();
+    ASSERT_GE(lines.size(), definition.size());
+    EXPECT_EQ(std::vector<std::string>(lines.begin(), lines.begin() + 4), definition);
+    std::vector<std::string> listing = {ask("?mac 3\r", 1500)};
+    while (listing.back() != "#" && listing.size() < 10) listing.push_back(ask(nullptr, 400));
+    const std::vector<std::string> expected = {"!vel x 5", "?vel x", "#"};
+    EXPECT_EQ(listing, expected);
+}
+
+// A controller busy for 3 s answers late: the link stays up, the calls meanwhile end
+// unanswered, and once the replies came the session is in step, every answer its own.
+TEST_F(Sim, AReplyThreeSecondsLateWhilePollingKeepsTheLink) {
+    connected();
+    const std::string x = xAtFive();
+    ASSERT_TRUE(server_->addFault("?pos:late=3000:once"));
+    int answered = 0;
+    for (int call = 0; call < 40 && answered < 3; ++call) {
+        const std::string reply = ask("?pos x\r", MORVA_QUERY_TIMEOUT_MS);
+        if (reply != "[4007]") {
+            EXPECT_EQ(reply, x);
+            ++answered;
+        }
+        int state = -1;
+        ASSERT_EQ(TVQ_GetLinkState(id_, &state), 0);
+        ASSERT_EQ(state, MORVA_LINK_UP) << "call " << call;
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    }
+    EXPECT_EQ(answered, 3);
+}
+
+// A reply of an end-of-move status line's shape answers its question when it came alone
+// while no move the session started is under way: names of any printable shape read.
+// While a move is under way such a line may be the move's end: never an answer.
+TEST_F(Sim, ANameShapedLikeAStatusLineIsReadWhileNoMoveIsUnderWay) {
+    connected();
+    for (const std::string name : {"DATE.", "MADE.", "TEAM.", "MMMM.", "----.", "@@@@."}) {
+        SCOPED_TRACE(name);
+        ASSERT_EQ(TVQ_SendString(id_, ("!configetsname 0 " + name + "\r").c_str(), nullptr, 0, 0, 0), 0);
+        EXPECT_EQ(ask("?etsname 0\r"), name);
+        char line[64] = {};
+        EXPECT_EQ(TVQ_ReceiveLine(id_, MORVA_LINE_STATUS, line, 63, 0), MORVA_ERR_TIMEOUT);
+    }
+    ASSERT_TRUE(server_->addFault("?etsname:none:once"));
+    ASSERT_EQ(TVQ_SendString(id_, "!moa x 5.01\r", nullptr, 0, 0, 0), 0);
+    EXPECT_EQ(ask("?etsname 0\r", 3000), "[4007]");
+    char line[64] = {};
+    EXPECT_EQ(TVQ_ReceiveLine(id_, MORVA_LINE_STATUS, line, 63, 5000), 0);
+    EXPECT_EQ(ask("?etsname 0\r", 2000), "@@@@.");
 }
 
 }  // namespace

@@ -314,20 +314,26 @@ TEST_F(BatchE2e, AnEtsFileGoesToTheFirstPresentSlotAndASlotIsReadBack) {
 TEST_F(BatchE2e, ANameOfAStatusLinesLengthIsStoredAndRead) {
     const std::unique_ptr<TestSim> sim = TestSim::Start(SimSetup::Tcp());
     ASSERT_TRUE(sim);
-    std::string file = Slurp(std::string(KELVANE_FIXTURES_DIR) + "/ets/stage.ets");
-    const std::size_t at = file.find("PartName=");
+    const std::string stage = Slurp(std::string(KELVANE_FIXTURES_DIR) + "/ets/stage.ets");
+    const std::size_t at = stage.find("PartName=");
     ASSERT_NE(at, std::string::npos);
-    file.replace(at, file.find('\r', at) - at, "PartName=Ab12.");
-    WriteFile(workDir_ + "named.ets", file);
-    RunResult run = Run({"ETS0", "127.0.0.1", workDir_ + "named.ets"}, sim->TcpPort());
-    EXPECT_EQ(run.out, "0, Store ETS file in ETS0 = Successful\n") << run.err;
-    EXPECT_EQ(run.exit, 0);
-    EXPECT_TRUE(Journaled(sim->Control(), "!configetsname 0 Ab12."));
+    // Other characters, and the characters of an end-of-move status line itself.
+    for (const std::string name : {"Ab12.", "DATE.", "MMMM.", "----."}) {
+        SCOPED_TRACE(name);
+        std::string file = stage;
+        file.replace(at, file.find('\r', at) - at, "PartName=" + name);
+        WriteFile(workDir_ + "named.ets", file);
+        RunResult run = Run({"ETS0", "127.0.0.1", workDir_ + "named.ets"}, sim->TcpPort());
+        EXPECT_EQ(run.out, "0, Store ETS file in ETS0 = Successful\n") << run.err;
+        EXPECT_EQ(run.exit, 0);
+        EXPECT_TRUE(Journaled(sim->Control(), "!configetsname 0 " + name));
 
-    run = Run({"READ", "ETS0", "127.0.0.1", "named"}, sim->TcpPort());
-    EXPECT_EQ(run.out, "0, Read ETS0 file from MORVA = Successful\n") << run.err;
-    EXPECT_EQ(run.exit, 0);
-    EXPECT_NE(Slurp(workDir_ + "named.ets").find("PartName=Ab12.\r\n"), std::string::npos);
+        std::remove((workDir_ + "named.ets").c_str());
+        run = Run({"READ", "ETS0", "127.0.0.1", "named"}, sim->TcpPort());
+        EXPECT_EQ(run.out, "0, Read ETS0 file from MORVA = Successful\n") << run.err;
+        EXPECT_EQ(run.exit, 0);
+        EXPECT_NE(Slurp(workDir_ + "named.ets").find("PartName=" + name + "\r\n"), std::string::npos);
+    }
 }
 
 // A file cut short would program what it lacks as defaults (axes unassigned, the stage's

@@ -213,6 +213,28 @@ TEST_F(MacroBatchE2e, ASendOrReadTheControllerDidNotTakeWholeFails) {
 // second listing's too), once and on every listing: the read used to write the noise into the
 // macro's first line ("~~~~~~~~~~?pos"), and the send failed although the controller held the
 // macro as sent.
+// The connect before a macro store asks the controller its questions from the worker; a
+// reply that comes late leaves some of them to be asked while the macro is defined. None of
+// them goes out before the definition has ended: whichever line of the connect is answered
+// late, macro 3 holds the lines of the file and nothing else.
+TEST_F(MacroBatchE2e, NoQuestionOfTheConnectEntersTheMacroWhicheverReplyIsLate) {
+    const std::unique_ptr<TestSim> sim = TestSim::Start(SimSetup::Tcp());
+    ASSERT_TRUE(sim);
+    const std::string file = workDir_ + "m.mac";
+    WriteFile(file, kMacro3);
+    sim->Control().clearJournal();
+    ASSERT_EQ(Run({"MAC3", "127.0.0.1", file}, sim->TcpPort()).out, "0, Store MAC file in MORVA = Successful\n");
+    const int start = LineOf(sim->Control(), "mstart 3");
+    for (int line = 1; line < start; ++line) {
+        SCOPED_TRACE(line);
+        sim->Control().clearFaults();
+        ASSERT_TRUE(sim->Control().addFault(Fault("*@%d:late=800:once", line)));
+        const RunResult run = Run({"MAC3", "127.0.0.1", file}, sim->TcpPort());
+        sim->Control().clearFaults();
+        EXPECT_EQ(ReadController(*sim).macro, kMacro3Listed) << run.out << run.err;
+    }
+}
+
 TEST_F(MacroBatchE2e, NoiseInFrontOfAListingLineFailsTheReadAndLeavesTheSendAlone) {
     const std::unique_ptr<TestSim> sim = TestSim::Start(SimSetup::Tcp());
     ASSERT_TRUE(sim);
