@@ -117,6 +117,18 @@ TEST(ReplyPatterns, EveryPatternTakesOnlyTheWholeReply) {
             return NumberList(reply, values, 6) == wanted;
         };
     };
+    const auto hexOf = [](int wanted) -> Fits {
+        return [wanted](const std::string& reply) {
+            unsigned values[4] = {};
+            return HexList(reply, values, 4) == wanted;
+        };
+    };
+    const auto charsOf = [](int wanted) -> Fits {
+        return [wanted](const std::string& reply) {
+            char chars[4] = {};
+            return CharList(reply, chars, 4) == wanted;
+        };
+    };
     const struct {
         const char* pattern;
         const char* reply;
@@ -133,6 +145,8 @@ TEST(ReplyPatterns, EveryPatternTakesOnlyTheWholeReply) {
         {"at least one integer", "7 8.5", "7 8.5e", fits(AtLeastOneInt)},
         {"a list of integers", "1 0 1 1", "1 0 1 -", listOf(4)},
         {"a list of numbers", "0.5 1.5 2", "0.5 1.5 2e", numbersOf(3)},
+        {"a list of hexadecimal numbers", "1F 300 0 8000", "1F 300 0 -", hexOf(4)},
+        {"a list of characters", "0 e 0 0", "", charsOf(4)},
         {"one word", "1111000011110000", "", fits(OneWord), true},
         {"one character", "z", "", fits(OneChar)},
         {"a bit string", "10110", "10", fits([](const std::string& r) { return BitString(r, 4); })},
@@ -148,6 +162,23 @@ TEST(ReplyPatterns, EveryPatternTakesOnlyTheWholeReply) {
         if (c.word) continue;
         for (const std::string& spoilt : {reply + "junk", "@" + reply})
             EXPECT_FALSE(c.fits(spoilt)) << "\"" << spoilt << "\"";
+    }
+}
+
+// "%c %c %c %c": the first character as it is, each further one behind the blanks before it.
+TEST(ReplyPatterns, CharacterListsReadAsManyCharactersAsTheReplyHolds) {
+    const struct {
+        const char* reply;
+        const char* read;
+    } cases[] = {
+        {"0 e 0 0", "0e00"}, {"0000", "0000"}, {"e 0", "e0"}, {"0 0 \r\n", "00"},
+        {" 0 0", " 00"},     {"", ""},         {"0 0 0 0 e", ""}, {"00000", ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string("reply \"") + c.reply + "\"");
+        char chars[4] = {};
+        const int n = CharList(c.reply, chars, 4);
+        EXPECT_EQ(std::string(chars, static_cast<std::size_t>(n)), c.read);
     }
 }
 

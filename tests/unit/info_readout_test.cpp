@@ -3,36 +3,35 @@
 
 #include <gtest/gtest.h>
 
-#include <climits>
 #include <utility>
 
-#include "link/controller_exchange.h"
+#include "sync/reply_patterns.h"
 
 namespace {
 
-TEST(InfoReplies, EmptyRepliesHoldNoValueAndTextReadsAsZero) {
-    EXPECT_FALSE(ReplyNumber("").has_value());
-    EXPECT_FALSE(ReplyInt("").has_value());
-    EXPECT_EQ(ReplyNumber("abc"), 0.0);
-    EXPECT_EQ(ReplyInt("abc"), 0);
-    EXPECT_EQ(ReplyNumber(" 12.5 V"), 12.5);
-    EXPECT_EQ(ReplyInt("-3 7"), -3);
-    EXPECT_EQ(ReplyInt("99999999999999999999"), 2147483647);
-    EXPECT_EQ(ReplyInt("-99999999999999999999"), -2147483647 - 1);
+// The Info page reads its values through the reply patterns: a value is shown only when it
+// is the whole reply.
+TEST(InfoReplies, AValueIsReadOnlyFromAWholeReply) {
+    EXPECT_FALSE(OneNumber("").has_value());
+    EXPECT_FALSE(OneInt("").has_value());
+    EXPECT_FALSE(OneNumber("abc").has_value());
+    EXPECT_FALSE(OneInt("abc").has_value());
+    EXPECT_EQ(OneNumber(" 12.5"), 12.5);
+    EXPECT_FALSE(OneNumber(" 12.5 V").has_value());
+    EXPECT_FALSE(OneInt("-3 7").has_value());
+    EXPECT_FALSE(OneInt("99999999999999999999").has_value());
+    EXPECT_FALSE(OneInt("-99999999999999999999").has_value());
 }
 
-// The integer at the start of a reply, as the other read-outs take it.
-TEST(InfoReplies, ALeadingIntegerBeyondTheIntRangeIsHeldAtItsEnd) {
-    const std::pair<const char*, int> cases[] = {
-        {" 12 7", 12},
-        {"-3x", -3},
-        {"abc", -1},
-        {"", -1},
-        {"99999999999", INT_MAX},
-        {"-99999999999", INT_MIN},
-        {"99999999999999999999999", INT_MAX},
-    };
-    for (const auto& [reply, value] : cases) EXPECT_EQ(LeadingInt(reply, -1), value) << reply;
+// The lists of "?maxcur", "?axis" and "?enctype 1": as many values as the reply holds, none
+// from a reply with anything else in it.
+TEST(InfoReplies, ListsOfValuesAreShownOnlyFromWholeReplies) {
+    EXPECT_EQ(MaxCurrentText("1.2 0.8"), ", [X 1.20A] [Y 0.80A]");
+    EXPECT_EQ(MaxCurrentText("1.2 0.8 A"), "");
+    EXPECT_EQ(AxisStateText("1 0 -1"), ", [X Ena] [Y Dis] [Z Off]");
+    EXPECT_EQ(AxisStateText("1 0 -1 junk"), "");
+    EXPECT_EQ(EncoderAxesText("2 1"), "  [1Vpp] [TTL][---][---]");
+    EXPECT_EQ(EncoderAxesText("2 1 x"), " [---][---][---][---]");
 }
 
 TEST(InfoReplies, HardwareRevisionComesFromTheFifthCharacterOfANineCharacterSerial) {
