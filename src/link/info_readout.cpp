@@ -510,7 +510,8 @@ int CMorvaThread::GetHdiIdText(WorkerTarget target, int controlId, int* wheel) {
 int HardwareRevision(const std::string& serial, unsigned controllerType) {
     if (controllerType == 1 || serial.size() != 9) return -1;
     const char c = serial[4];
-    if (c == '0' && OneInt(serial).value_or(0) == 0) return -1;
+    // A serial is text ("13110-021"): the number it begins with tells one that was never set.
+    if (c == '0' && FirstInt(serial).value_or(0) == 0) return -1;
     if (c >= '0' && c <= '9') return c - '0';
     if (c >= 'A' && c <= 'Z') return c - 'A' + 10;
     return -1;

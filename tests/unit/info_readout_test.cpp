@@ -44,6 +44,7 @@ TEST(InfoReplies, HardwareRevisionComesFromTheFifthCharacterOfANineCharacterSeri
         {"2412C0457", 0x100, 12},  {"2412A0457", 0x100, 10}, {"2412Z0457", 0x100, 35},
         {"241200457", 0x100, 0},   {"241290457", 0x100, 9},  {"000000000", 0x100, -1},
         {"0000000x1", 0x100, -1},  // reads as 0 as a whole
+        {"13110-021", 0x100, 0},   // text behind the number it begins with
         {"2412c0457", 0x100, -1},  {"2412-0457", 0x4, -1},   {"2412C045", 0x100, -1},
         {"2412C04570", 0x100, -1}, {"", 0x100, -1},          {"2412C0457", 1, -1},
     };

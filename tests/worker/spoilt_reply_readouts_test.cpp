@@ -9,6 +9,7 @@
 #include "link/info_page.h"
 #include "pages/axis/encoder_info_page.h"
 #include "pages/axis/encoder_readout.h"
+#include "pages/axis/scope_page.h"
 #include "pages/io/hdi_readout.h"
 #include "sim_worker_fixture.h"
 
@@ -130,11 +131,9 @@ TEST_F(SpoiltReplyTest, EveryReadOutTreatsAReplyThatIsNotWholeAsOneItCannotRead)
          [](const T& t) { return t.Text(W::InfoPage, IDC_INFO_HDI).find("ID:13") != std::string::npos; }},
         {"module positions", "xp", "1.5 2.5 3.5", "1.5 2.5 3.5 junk", WM_TASK_OVRA_POSITIONS, 0, 0, module,
          [](const T& t) { return t.Posted(W::OvraPage, WM_OVRA_POSITIONS); }},
-        {"scope sample cut short", "ctrdiff", "0.5", "0.5e", WM_TASK_SCOPE, 3, 10, none,
-         [](const T& t) {
-             const auto data = t.Messages(W::ScopePage, WM_SCOPE_DATA);
-             return !data.empty() && data.front().wParam == 1;
-         }},
+        {"scope sample cut short", "ctrdiff", "0.5", "0.5e", WM_TASK_SCOPE, 3, 10,
+         [](T&) { g_DialogScope.m_Buffer.SampleCount = 0; },
+         [](const T&) { return g_DialogScope.m_Buffer.SampleCount.load() > 0; }},
     };
     for (const SpoiltReply& c : cases) {
         SCOPED_TRACE(std::string(c.readout) + ": \"" + c.spoilt + "\"");
