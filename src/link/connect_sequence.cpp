@@ -34,8 +34,8 @@
 #include "platform/ui/messages.h"
 #include "platform/ui/ui_thread.h"
 #include "res/pictures.h"
-#include "texts/text_tables.h"
 #include "sync/reply_patterns.h"
+#include "texts/text_tables.h"
 
 namespace {
 

@@ -304,7 +304,8 @@ bool ReadSupplyQrny(InfoReadout& r) {
     if (g_FirmwareVersion > 1.569989 && HasIoCard()) {
         std::string reply;
         if (!r.Ask("?anain v51\r", reply, kLateLineMs)) return false;
-        if (const auto volts = OneNumber(reply); volts && reply.find('.') != std::string::npos) io = Volts(*volts);
+        if (const auto volts = OneNumber(reply); volts && reply.find('.') != std::string::npos)
+            io = Volts(*volts);
     } else {
         if (!r.AskNumber(Channel(digitalChannel), value)) return false;
         if (value) io = Volts(*value * kDigital);

@@ -12,8 +12,8 @@
 #include "link/morva_driver.h"
 #include "link/morva_thread.h"
 #include "platform/ui/prompter.h"
-#include "texts/text_tables.h"
 #include "sync/reply_patterns.h"
+#include "texts/text_tables.h"
 
 namespace {
 

@@ -23,17 +23,6 @@ TEST(InfoReplies, AValueIsReadOnlyFromAWholeReply) {
     EXPECT_FALSE(OneInt("-99999999999999999999").has_value());
 }
 
-// The lists of "?maxcur", "?axis" and "?enctype 1": as many values as the reply holds, none
-// from a reply with anything else in it.
-TEST(InfoReplies, ListsOfValuesAreShownOnlyFromWholeReplies) {
-    EXPECT_EQ(MaxCurrentText("1.2 0.8"), ", [X 1.20A] [Y 0.80A]");
-    EXPECT_EQ(MaxCurrentText("1.2 0.8 A"), "");
-    EXPECT_EQ(AxisStateText("1 0 -1"), ", [X Ena] [Y Dis] [Z Off]");
-    EXPECT_EQ(AxisStateText("1 0 -1 junk"), "");
-    EXPECT_EQ(EncoderAxesText("2 1"), "  [1Vpp] [TTL][---][---]");
-    EXPECT_EQ(EncoderAxesText("2 1 x"), " [---][---][---][---]");
-}
-
 TEST(InfoReplies, HardwareRevisionComesFromTheFifthCharacterOfANineCharacterSerial) {
     struct Case {
         const char* serial;
@@ -89,6 +78,8 @@ TEST(InfoReplies, EncoderKindsPerAxis) {
     EXPECT_EQ(EncoderAxesText("-1 2"), " [---] [1Vpp][---][---]");
     EXPECT_EQ(EncoderAxesText(""), " [---][---][---][---]");
     EXPECT_EQ(EncoderAxesText("ERR"), " [---][---][---][---]");
+    // A list with anything else in it gives no kinds.
+    EXPECT_EQ(EncoderAxesText("2 1 x"), " [---][---][---][---]");
 }
 
 TEST(InfoReplies, EncoderKindNamesInTheThreeLanguages) {
@@ -112,6 +103,9 @@ TEST(InfoReplies, MotorCurrentsAndAxisStates) {
     EXPECT_EQ(AxisStateText("1 0 -1 2"), ", [X Ena] [Y Dis] [Z Off]");
     EXPECT_EQ(AxisStateText("1"), ", [X Ena]");
     EXPECT_EQ(AxisStateText("x"), "");
+    // Lists with anything else in them show nothing.
+    EXPECT_EQ(MaxCurrentText("1.2 0.8 A"), "");
+    EXPECT_EQ(AxisStateText("1 0 -1 junk"), "");
 }
 
 TEST(InfoReplies, AccessorySuffixByExactTypeAndLoaderSubType) {

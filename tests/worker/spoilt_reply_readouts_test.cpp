@@ -30,7 +30,8 @@ class SpoiltReplyTest : public SimWorkerTest {
             hdiFields.push_back({id, ui::ControlKind::Static, "", {0, 0, 40, 8}, 0});
         windows.AddControls(WorkerTarget::HdiInfoPage, hdiFields);
         std::vector<ui::Control> infoFields;
-        for (int id : kInfoValueFields) infoFields.push_back({id, ui::ControlKind::Static, "", {0, 0, 40, 8}, 0});
+        for (int id : kInfoValueFields)
+            infoFields.push_back({id, ui::ControlKind::Static, "", {0, 0, 40, 8}, 0});
         for (int id : {IDC_INFO_MOTOR_CURRENT, IDC_INFO_MOTOR_POWER, IDC_INFO_AUX, IDC_INFO_IO2})
             infoFields.push_back({id, ui::ControlKind::Static, "", {0, 0, 40, 8}, 0});
         windows.AddControls(WorkerTarget::InfoPage, infoFields);
@@ -99,24 +100,28 @@ TEST_F(SpoiltReplyTest, EveryReadOutTreatsAReplyThatIsNotWholeAsOneItCannotRead)
     const auto statusReported = [](const T& t) { return t.Posted(W::MainWindow, WM_AXIS_STATE); };
     const SpoiltReply cases[] = {
         {"status, axes", "?axis", "1 1 1 1", "1 1 1 1 junk", WM_TASK_READ_STATUS, 0, 0, none, statusReported},
-        {"status, axes cut short", "?axis", "1 1 1", "1 1 -", WM_TASK_READ_STATUS, 0, 0, none, statusReported},
-        {"status, closed loop", "ctrstatus", "1 9 1 9 1 9 1 9", "1 9 1 9 1 9 1 9 junk", WM_TASK_READ_STATUS, 0, 0, none,
+        {"status, axes cut short", "?axis", "1 1 1", "1 1 -", WM_TASK_READ_STATUS, 0, 0, none,
          statusReported},
+        {"status, closed loop", "ctrstatus", "1 9 1 9 1 9 1 9", "1 9 1 9 1 9 1 9 junk", WM_TASK_READ_STATUS,
+         0, 0, none, statusReported},
         {"status, limits", "sta", "300 300 300 300", "300 300 300 300 junk", WM_TASK_READ_STATUS, 0, 0, none,
          [](const T& t) {
              const auto reports = t.Messages(W::MainWindow, WM_AXIS_STATE);
              return !reports.empty() && (reports.back().lParam & 0x3) == 0x3;
          }},
-        {"positions, encoder modes", "?encpos", "0 0 0 0", "0 0 0 0 junk", WM_TASK_READ_POSITIONS, 0, 0, encoderOnX,
-         [](const T& t) { return t.Posted(W::MainWindow, WM_POS_MARKS); }},
-        {"positions, encoder errors", "?encerr", "e 0 0 0", "#e 0 0 0", WM_TASK_READ_POSITIONS, 0, 0, encoderOnX,
-         [](const T& t) { return t.Posted(W::MainWindow, WM_POS_MARKS); }},
-        {"encoder monitor, amplitudes", "?encamp", "85 85 85 85", "85 85 85 85 junk", WM_TASK_READ_ENCODER_INFO, 0, 0, none,
+        {"positions, encoder modes", "?encpos", "0 0 0 0", "0 0 0 0 junk", WM_TASK_READ_POSITIONS, 0, 0,
+         encoderOnX, [](const T& t) { return t.Posted(W::MainWindow, WM_POS_MARKS); }},
+        {"positions, encoder errors", "?encerr", "e 0 0 0", "#e 0 0 0", WM_TASK_READ_POSITIONS, 0, 0,
+         encoderOnX, [](const T& t) { return t.Posted(W::MainWindow, WM_POS_MARKS); }},
+        {"encoder monitor, amplitudes", "?encamp", "85 85 85 85", "85 85 85 85 junk",
+         WM_TASK_READ_ENCODER_INFO, 0, 0, none,
          [](const T& t) { return t.Posted(W::EncoderInfoPage, WM_ENC_AMPLITUDE); }},
         {"encoder monitor, ratios cut short", "?mra", "1.000 1.0", "1.000 1.0e", WM_TASK_READ_ENCODER_INFO, 0,
-         kEncoderInfoReadKinds, none, [](const T& t) { return t.Posted(W::EncoderInfoPage, WM_ENC_SINCOS_RATIO); }},
+         kEncoderInfoReadKinds, none,
+         [](const T& t) { return t.Posted(W::EncoderInfoPage, WM_ENC_SINCOS_RATIO); }},
         {"encoder monitor, configuration", "?configencoder", "1", "1 junk", WM_TASK_READ_ENCODER_INFO, 0,
-         kEncoderInfoReadKinds, [](T&) { g_EncoderConfig = 0; }, [](const T&) { return g_EncoderConfig == 1; }},
+         kEncoderInfoReadKinds, [](T&) { g_EncoderConfig = 0; },
+         [](const T&) { return g_EncoderConfig == 1; }},
         {"input device, identity", "hdi", "3 100", "3 100 junk", WM_TASK_READ_HDI_DIGITAL, 1, 0, plugged,
          [](const T& t) { return t.Posted(W::HdiInfoPage, WM_HDI_DEVICE); }},
         {"input device, keys", "key", "0 1 0 0", "0 1 0 0 junk", WM_TASK_READ_HDI_DIGITAL, 1, 0, plugged,

@@ -23,8 +23,8 @@
 #include "platform/ui/prompter.h"
 #include "platform/ui/result_word.h"
 #include "sync/position_units.h"
-#include "texts/text_tables.h"
 #include "sync/reply_patterns.h"
+#include "texts/text_tables.h"
 
 namespace {
 
