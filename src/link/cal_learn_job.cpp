@@ -71,7 +71,7 @@ bool Command(const std::string& command) {
     return g_Driver->TVQ_SendString(command.c_str(), nullptr, 0, 0, kSetupTimeoutMs) == 0;
 }
 
-bool LeadingInt(const std::string& reply, int& value) {
+bool ReadOneInt(const std::string& reply, int& value) {
     const std::optional<int> read = OneInt(reply);
     if (read) value = *read;
     return read.has_value();
@@ -134,7 +134,7 @@ std::string SetUpCommand(int axis, int direction) {
 bool SetUpDirection(int axis, int direction) {
     std::string reply;
     int error = -1;
-    return Exchange(SetUpCommand(axis, direction), reply, kSetupTimeoutMs) && LeadingInt(reply, error) &&
+    return Exchange(SetUpCommand(axis, direction), reply, kSetupTimeoutMs) && ReadOneInt(reply, error) &&
            error == 0;
 }
 
@@ -250,7 +250,7 @@ constexpr TestChoice kTestChoices[] = {
 void ShowEncRef(int axis) {
     std::string reply;
     int value = 0;
-    if (Exchange(Format("?encref %c\r", kLower[axis]), reply, kSetupTimeoutMs) && LeadingInt(reply, value))
+    if (Exchange(Format("?encref %c\r", kLower[axis]), reply, kSetupTimeoutMs) && ReadOneInt(reply, value))
         SetWindowText(kCalLrnEncRef, Format("EncRef %c: %d\r", kUpper[axis], value));
     else
         SetWindowText(kCalLrnEncRef, "");
@@ -263,7 +263,7 @@ void TestAxis(CMorvaThread& worker, int axis) {
     int saved = -1;
     std::string reply;
     if (force && Exchange(Format("nn\r?encref %c\r", kLower[axis]), reply, kSetupTimeoutMs)) {
-        if (int value = 0; LeadingInt(reply, value)) saved = value;
+        if (int value = 0; ReadOneInt(reply, value)) saved = value;
     }
     // The reference mode the test forces goes back however the test ends.
     RunPutBack encRef(worker);
@@ -338,7 +338,7 @@ bool QueryNumber(const char* format, int axis, double& value) {
 
 bool QueryCount(const char* format, int axis, int& value) {
     std::string reply;
-    return Exchange(Format(format, kLower[axis]), reply, kPositionTimeoutMs) && LeadingInt(reply, value);
+    return Exchange(Format(format, kLower[axis]), reply, kPositionTimeoutMs) && ReadOneInt(reply, value);
 }
 
 // The run's error: 999 for a failure flag at the axis's place of the reply, else the

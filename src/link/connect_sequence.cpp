@@ -34,6 +34,7 @@
 #include "platform/ui/messages.h"
 #include "platform/ui/ui_thread.h"
 #include "res/pictures.h"
+#include "sync/reply_patterns.h"
 #include "texts/text_tables.h"
 
 namespace {
@@ -278,8 +279,9 @@ void CDialogConnect::ConnectFailed(int result) {
         } else {
             std::string reply;
             int value = 0;
+            // The instruction set is the reply's leading integer, whatever words follow it.
             if (g_BootLoaderMode == 0 && SendQuery("getipreter\r", reply, 127, 250) == 0)
-                value = LeadingInt(reply, 0);
+                value = FirstInt(reply).value_or(0);
             if (value == 2) {
                 OfferQuiraSwitch();
             } else if (WaitsInBootLoader(result)) {

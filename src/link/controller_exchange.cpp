@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <atomic>
 #include <cctype>
-#include <climits>
 #include <cstdlib>
 #include <cstring>
 #include <string_view>
@@ -213,11 +212,4 @@ bool ExchangeWatch::Whole() const {
     const int unasked = UnaskedLines();
     if (unasked != unasked_) NoteUnaskedLine();
     return g_exchangeBreaks.load() == breaks_ && unasked == unasked_ && !DriverLinkLost();
-}
-
-int LeadingInt(const std::string& reply, int fallback) {
-    const char* start = reply.c_str();
-    char* end = nullptr;
-    const long long value = std::strtoll(start, &end, 10);
-    return end == start ? fallback : static_cast<int>(std::clamp<long long>(value, INT_MIN, INT_MAX));
 }

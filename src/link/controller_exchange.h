@@ -98,7 +98,3 @@ class ExchangeWatch {
     int breaks_;
     int unasked_;
 };
-
-// Integer at the start of a reply (after blanks), or the fallback when there is none; one
-// beyond the int range is held at its end.
-int LeadingInt(const std::string& reply, int fallback);

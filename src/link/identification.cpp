@@ -139,7 +139,7 @@ void ReadConfigCompat(unsigned type) {
     if (!(type & 0x800) || g_FirmwareVersion < 1.767) return;
     g_ConfigCompat = 0;
     std::string reply;
-    if (SendQuery("nn\r?configcompat\r", reply, kReplyChars, 150) == 0 && LeadingInt(reply, 0) == 1)
+    if (SendQuery("nn\r?configcompat\r", reply, kReplyChars, 150) == 0 && OneInt(reply) == 1)
         g_ConfigCompat = 1;
 }
 
@@ -177,7 +177,7 @@ void ProbeHandlingSystem(unsigned type) {
     if (!(g_FirmwareVersion >= 1.8 && g_FirmwareVersion <= 1.8999) || !(type & 0xFF)) return;
     std::string reply;
     SendQuery("!encsearchdir\r?err\r!err 0\r", reply, kReplyChars, 100);
-    const int error = LeadingInt(reply, 0);
+    const int error = OneInt(reply).value_or(0);
     if (error == 4) {
         g_FirmwareVersion = 1.69;
         return;
@@ -207,13 +207,15 @@ unsigned LoaderType(unsigned type, bool& done) {
 unsigned ProbeLoaderSubType(unsigned type) {
     static const char* const kProbes[4] = {"nn\r?configpq 15\r", "?configpq 14\r", "?configpq 13\r",
                                            "?configpq 12\r"};
-    std::string code;
+    int value = 0;
     for (int i = 0; i < 4; ++i) {
         std::string reply;
-        if (SendQuery(kProbes[i], reply, kReplyChars, i == 0 ? 100 : 150) != 0 || reply.empty()) return type;
-        code += reply[0];
+        if (SendQuery(kProbes[i], reply, kReplyChars, i == 0 ? 100 : 150) != 0) return type;
+        // Each flag is one digit of the code.
+        const std::optional<int> flag = OneInt(reply);
+        if (!flag || *flag < 0 || *flag > 9) return type;
+        value = value * 10 + *flag;
     }
-    const int value = LeadingInt(code, -1);
     if (value == 1001 || value == 1100) {
         type = 0x3000004;
     } else if (value == 10 || value == 11 || value == 100) {
@@ -236,10 +238,10 @@ unsigned DetectLoader(unsigned type, int year) {
     if (detect) {
         ClearErrorAndSync();
         std::string reply;
-        if (SendQuery("nn\r?configpq\r", reply, kReplyChars, 100) == 0 && !reply.empty()) {
-            if (LeadingInt(reply, 0) == 1)
+        if (SendQuery("nn\r?configpq\r", reply, kReplyChars, 100) == 0) {
+            if (const std::optional<int> configured = OneInt(reply); configured == 1)
                 type = LoaderType(type, done);
-            else
+            else if (configured)
                 ProbeHandlingSystem(type);
         }
     }
@@ -500,7 +502,7 @@ void ReadDetFeatures() {
     const int code = hardwareCode.value_or(0);
     const int axes = AxesOfHardwareCode(code);
     std::string reply;
-    g_EncoderConfig = SendQuery("?configencoder\r", reply, 32, 250) == 0 ? LeadingInt(reply, 0) : 0;
+    g_EncoderConfig = SendQuery("?configencoder\r", reply, 32, 250) == 0 ? OneInt(reply).value_or(0) : 0;
     g_EncoderKind = code & 0xF;
     g_CapTriggerOutput = code & 0x2000;
     g_CapSnapshotInput = code & 0x800;
@@ -513,8 +515,7 @@ void ReadDetFeatures() {
     g_CapUniversalEncoder = (code & 0x8) ? 1 : 0;
     g_CapAbsoluteEncoder = (code & 0x200000) ? 1 : 0;
     g_ZAxisOnly = 0;
-    if (g_FirmwareVersion > 1.299 && SendQuery("?configzonly\r", reply, 32, 250) == 0 && !reply.empty() &&
-        LeadingInt(reply, 0) == 1)
+    if (g_FirmwareVersion > 1.299 && SendQuery("?configzonly\r", reply, 32, 250) == 0 && OneInt(reply) == 1)
         g_ZAxisOnly = 1;
 }
 

@@ -1,8 +1,6 @@
 #include "link/info_readout.h"
 
-#include <climits>
 #include <cstdio>
-#include <cstdlib>
 #include <functional>
 #include <utility>
 
@@ -11,6 +9,7 @@
 #include "link/morva_driver.h"
 #include "link/morva_thread.h"
 #include "link/worker_exchange.h"
+#include "sync/reply_patterns.h"
 #include "texts/text_tables.h"
 
 namespace {
@@ -66,19 +65,6 @@ bool WorkerMayGoOn(const CMorvaThread& worker) {
     return worker.NotStopped() && g_Connected != 0 && g_Driver != nullptr;
 }
 
-int ScanInts(const std::string& reply, int (&values)[4]) {
-    if (reply.empty()) return 0;
-    const int n = std::sscanf(reply.c_str(), "%d %d %d %d", &values[0], &values[1], &values[2], &values[3]);
-    return n > 0 ? n : 0;
-}
-
-int ScanNumbers(const std::string& reply, double (&values)[4]) {
-    if (reply.empty()) return 0;
-    const int n =
-        std::sscanf(reply.c_str(), "%lf %lf %lf %lf", &values[0], &values[1], &values[2], &values[3]);
-    return n > 0 ? n : 0;
-}
-
 // One read-out's exchanges and writes. Every query first looks whether the read-out may
 // go on; a query that fails sets the page's values to "-" and ends the read-out.
 class InfoReadout {
@@ -107,7 +93,7 @@ class InfoReadout {
     bool AskNumber(const Command& command, std::optional<double>& value, int timeoutMs = kQueryMs) {
         std::string reply;
         if (!Ask(command, reply, timeoutMs)) return false;
-        value = ReplyNumber(reply);
+        value = OneNumber(reply);
         return true;
     }
 
@@ -177,11 +163,11 @@ bool ReadModelLine(InfoReadout& r, int code, int revision) {
         line = "Vorix, " + AxesOfCode(code);
     } else {
         if (!r.Ask("?qrn\r", reply)) return false;
-        line = ModelWord(revision, ReplyInt(reply).value_or(-1));
+        line = ModelWord(revision, OneInt(reply).value_or(-1));
         bool zOnly = false;
         if (g_FirmwareVersion > 1.299) {
             if (!r.Ask("?configzonly\r", reply)) return false;
-            zOnly = ReplyInt(reply).value_or(0) != 0;
+            zOnly = OneInt(reply).value_or(0) != 0;
         }
         line += zOnly ? "Z axis" : AxesOfCode(code);
     }
@@ -204,7 +190,7 @@ void ReadVersionLine(InfoReadout& r) {
         return;
     }
     std::string xj;
-    const bool hasXj = r.Try("xjver 1\r", xj) == 0 && ReplyNumber(xj).value_or(0.0) > 0.000001;
+    const bool hasXj = r.Try("xjver 1\r", xj) == 0 && OneNumber(xj).value_or(0.0) > 0.000001;
     if (!hasXj) {
         if (r.Ask("version\r", reply)) r.Write(IDC_INFO_VERSION, reply);
         return;
@@ -220,7 +206,7 @@ void ReadIdentity(InfoReadout& r) {
     const int revision = HardwareRevision(serial, g_ControllerType);
     std::string det;
     if (!r.Ask("?det\r", det)) return;
-    const std::optional<int> code = ReplyInt(det);
+    const std::optional<int> code = OneInt(det);
     if (code) r.Write(IDC_INFO_HW_CODE, DetText(*code));
     if (!r.MayGoOn() || !ReadEncoderInterface(r, code.value_or(0))) return;
     if (!r.MayGoOn() || !ReadModelLine(r, code.value_or(0), revision)) return;
@@ -250,11 +236,10 @@ bool ReadTemperatureText(InfoReadout& r) {
 bool ReadTemperaturePair(InfoReadout& r) {
     std::string reply;
     if (!r.Ask("temp2\r", reply)) return false;
-    double board = 0.0;
-    double cpu = 0.0;
-    if (std::sscanf(reply.c_str(), "%lf %lf", &board, &cpu) != 2) return true;
-    r.Write(IDC_INFO_TEMP, Degrees(board));
-    r.Write(IDC_INFO_AUX, Degrees(cpu));
+    const auto temperatures = TwoNumbers(reply);
+    if (!temperatures) return true;
+    r.Write(IDC_INFO_TEMP, Degrees((*temperatures)[0]));
+    r.Write(IDC_INFO_AUX, Degrees((*temperatures)[1]));
     return true;
 }
 
@@ -264,14 +249,14 @@ bool ReadMotorPower(InfoReadout& r, bool withAuxiliary) {
         withAuxiliary ? "anain v28\ranain v29\ranain v30\r?vbus\r" : "anain v28\ranain v29\ranain v30\r";
     std::string reply;
     if (!r.Ask(command, reply)) return false;
-    r.WriteVolts(IDC_INFO_MOTOR, ReplyNumber(reply));
+    r.WriteVolts(IDC_INFO_MOTOR, OneNumber(reply));
     if (!r.Next(reply)) return false;
-    if (const auto current = ReplyNumber(reply)) r.Write(IDC_INFO_MOTOR_CURRENT, Format("%.2lf A", *current));
+    if (const auto current = OneNumber(reply)) r.Write(IDC_INFO_MOTOR_CURRENT, Format("%.2lf A", *current));
     if (!r.Next(reply)) return false;
-    if (const auto power = ReplyNumber(reply)) r.Write(IDC_INFO_MOTOR_POWER, Format("%.1lf W", *power));
+    if (const auto power = OneNumber(reply)) r.Write(IDC_INFO_MOTOR_POWER, Format("%.1lf W", *power));
     if (!withAuxiliary) return true;
     if (!r.Next(reply, kLateLineMs)) return false;
-    const std::optional<int> state = ReplyInt(reply);
+    const std::optional<int> state = OneInt(reply);
     if (!state) return true;
     if (*state == 0 || *state == 1) {
         r.WriteWords(IDC_INFO_AUX, g_TextInfo, *state == 1 ? kTextPowerOn : kTextPowerOff);
@@ -289,16 +274,16 @@ bool ReadIoVoltages(InfoReadout& r) {
     std::string reply;
     if (!HasIoCard()) {
         if (!r.Ask("anain v26\r", reply)) return false;
-        r.WriteVolts(IDC_INFO_IO, ReplyNumber(reply));
+        r.WriteVolts(IDC_INFO_IO, OneNumber(reply));
         return true;
     }
     if (!r.Ask("anain v26\ranain v51\r", reply)) return false;
-    const std::optional<double> first = ReplyNumber(reply);
+    const std::optional<double> first = OneNumber(reply);
     r.WriteVolts(IDC_INFO_IO, first);
     // The second line is read even when the first is empty, so that it is not taken for
     // the reply of the next query.
     if (!r.Next(reply)) return false;
-    const std::optional<double> second = ReplyNumber(reply);
+    const std::optional<double> second = OneNumber(reply);
     if (first && second) r.Write(IDC_INFO_IO2, Format("%.1lf V", *second));
     return true;
 }
@@ -319,7 +304,8 @@ bool ReadSupplyQrny(InfoReadout& r) {
     if (g_FirmwareVersion > 1.569989 && HasIoCard()) {
         std::string reply;
         if (!r.Ask("?anain v51\r", reply, kLateLineMs)) return false;
-        if (reply.find('.') != std::string::npos) io = Volts(ReplyNumber(reply).value_or(0.0));
+        if (const auto volts = OneNumber(reply); volts && reply.find('.') != std::string::npos)
+            io = Volts(*volts);
     } else {
         if (!r.AskNumber(Channel(digitalChannel), value)) return false;
         if (value) io = Volts(*value * kDigital);
@@ -416,18 +402,18 @@ bool ReadSupplyXj(InfoReadout& r) {
 bool ReadSupplyOlder(InfoReadout& r) {
     std::string reply;
     if (!r.Ask(Channel(15), reply)) return false;
-    int reference = ReplyInt(reply).value_or(0);
+    int reference = OneInt(reply).value_or(0);
     if (reference == 0) reference = 1;
     const double k = 2.5 / reference;
     r.Write(IDC_INFO_DIGITAL, Volts(k * 1024));
     r.Write(IDC_INFO_IO, Volts(k * 1024));
     if (!r.Ask(Channel(11), reply)) return false;
-    r.Write(IDC_INFO_PSE, Volts(ReplyNumber(reply).value_or(0.0) * k * 3.1277));
+    r.Write(IDC_INFO_PSE, Volts(OneNumber(reply).value_or(0.0) * k * 3.1277));
     if (!r.Ask(Channel(12), reply)) return false;
-    r.Write(IDC_INFO_MOTOR, Volts(ReplyNumber(reply).value_or(0.0) * k * 11.851));
+    r.Write(IDC_INFO_MOTOR, Volts(OneNumber(reply).value_or(0.0) * k * 11.851));
     if (g_FirmwareVersion > 1.319) return ReadTemperatureText(r);
     if (!r.Ask(Channel(14), reply)) return false;
-    const long long counts = ReplyInt(reply).value_or(0);
+    const long long counts = OneInt(reply).value_or(0);
     r.Write(IDC_INFO_TEMP, Format("%lld °C", counts * 250 / reference));
     return true;
 }
@@ -457,17 +443,17 @@ bool ReadHdiDevice(InfoReadout& r, HdiReading& reading) {
     std::string reply;
     if (g_FirmwareVersion >= 1.38) {
         if (!r.Ask("hdi\r", reply)) return false;
-        int id = 0;
-        int load = 0;
-        if (std::sscanf(reply.c_str(), "%d %d", &id, &load) != 2) {
+        const auto device = TwoInts(reply);
+        if (!device) {
             r.worker().ResetControllerInfo();
             return false;
         }
+        const auto [id, load] = *device;
         reading = {id, Format(" [ID:%2d %3d%%]", id, load)};
         return true;
     }
     if (!r.Ask("?anain c 9\r", reply)) return false;
-    const int divider = ReplyInt(reply).value_or(0);
+    const int divider = OneInt(reply).value_or(0);
     reading = {HdiIdFromDivider(divider), Format(" [ID_DAC:%2d]", divider)};
     return true;
 }
@@ -503,7 +489,7 @@ int CMorvaThread::GetHdiIdText(WorkerTarget target, int controlId, int* wheel) {
     if (g_ControllerType != 1 && g_FirmwareVersion > 1.373) {
         std::string reply;
         if (!r.Ask("?zwheel\r", reply)) return kNoDevice;
-        wheelFound = ReplyInt(reply).value_or(0) == 1;
+        wheelFound = OneInt(reply).value_or(0) == 1;
         if (wheel != nullptr) *wheel = wheelFound ? 1 : 0;
     }
     if (!r.MayGoOn() || !targetExists()) return kNoDevice;
@@ -522,23 +508,11 @@ int CMorvaThread::GetHdiIdText(WorkerTarget target, int controlId, int* wheel) {
 
 // ---- Reply rules -------------------------------------------------------------------
 
-std::optional<double> ReplyNumber(const std::string& reply) {
-    if (reply.empty()) return std::nullopt;
-    return std::strtod(reply.c_str(), nullptr);
-}
-
-std::optional<int> ReplyInt(const std::string& reply) {
-    if (reply.empty()) return std::nullopt;
-    const long long value = std::strtoll(reply.c_str(), nullptr, 10);
-    if (value > INT_MAX) return INT_MAX;
-    if (value < INT_MIN) return INT_MIN;
-    return static_cast<int>(value);
-}
-
 int HardwareRevision(const std::string& serial, unsigned controllerType) {
     if (controllerType == 1 || serial.size() != 9) return -1;
     const char c = serial[4];
-    if (c == '0' && ReplyInt(serial).value_or(0) == 0) return -1;
+    // A serial is text ("13110-021"): the number it begins with tells one that was never set.
+    if (c == '0' && FirstInt(serial).value_or(0) == 0) return -1;
     if (c >= '0' && c <= '9') return c - '0';
     if (c >= 'A' && c <= 'Z') return c - 'A' + 10;
     return -1;
@@ -567,7 +541,7 @@ std::string EncoderAxesText(const std::string& enctypeReply) {
     static constexpr const char* kKinds[] = {" [MR]",        " [TTL]", " [1Vpp]",    " [BiSS]",
                                              " [BiSS+1Vpp]", " [SSI]", " [SSI+1Vpp]"};
     int kinds[4] = {};
-    const int n = ScanInts(enctypeReply, kinds);
+    const int n = IntList(enctypeReply, kinds, 4);
     std::string text = " ";
     for (int axis = 0; axis < 4; ++axis) {
         const int kind = kinds[axis];
@@ -595,7 +569,7 @@ std::string EncoderKindName(int code, int language) {
 
 std::string MaxCurrentText(const std::string& reply) {
     double amps[4] = {};
-    const int n = ScanNumbers(reply, amps);
+    const int n = NumberList(reply, amps, 4);
     if (n == 0) return {};
     std::string text = ",";
     for (int axis = 0; axis < n; ++axis) text += Format(" [%c %.2lfA]", kAxisLetters[axis], amps[axis]);
@@ -604,7 +578,7 @@ std::string MaxCurrentText(const std::string& reply) {
 
 std::string AxisStateText(const std::string& reply) {
     int states[4] = {};
-    const int n = ScanInts(reply, states);
+    const int n = IntList(reply, states, 4);
     if (n == 0) return {};
     std::string text = ",";
     for (int axis = 0; axis < n; ++axis) {

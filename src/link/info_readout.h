@@ -1,21 +1,16 @@
 #pragma once
 // The Info page's read-out on the worker thread (CMorvaThread::ReadControllerInfo,
 // GetHdiIdText, ResetControllerInfo), and the rules that turn the controller's replies
-// into the page's texts. Replies are never trusted: an empty reply reads as no value,
-// one that is not a number as 0.
+// into the page's texts. Replies are never trusted: they are read through the reply
+// patterns (sync/reply_patterns.h), and an empty reply, or one that is not the pattern's
+// whole, reads as no value.
 #include <cstdint>
-#include <optional>
 #include <string>
 
 class CMorvaThread;
 
 // The worker task of WM_TASK_READ_INFO: wParam 0 the identity, 1 the live values.
 void ReadControllerInfoTask(CMorvaThread& worker, std::int32_t part, std::int32_t lParam);
-
-// The number at the start of a reply (after blanks); nullopt for an empty reply, 0 for
-// one that holds no number. Integers are kept within int.
-std::optional<double> ReplyNumber(const std::string& reply);
-std::optional<int> ReplyInt(const std::string& reply);
 
 // The hardware revision a serial-number reply carries in its fifth character (0..35),
 // -1 when it carries none.

@@ -9,7 +9,6 @@
 #include <string>
 
 #include "core/settings.h"
-#include "link/controller_exchange.h"
 #include "link/controller_identity.h"
 #include "link/morva_driver.h"
 #include "link/morva_thread.h"
@@ -170,7 +169,7 @@ void MeanderRun::SetUpTrigger() {
     if (s_.AttachIO != 1 || s_.Io.OptionOutput != 1) return;
     char reply[80] = {};
     const int r = g_Driver->TVQ_SendString("?configtrigger\r", reply, 79, 1, kTriggerQueryTimeoutMs);
-    if (r != 0 || LeadingInt(reply, 0) != 1) {
+    if (r != 0 || OneInt(reply) != 1) {
         ShowRunBox(w_, "Warning: Morva Trigger function not enabled!", "Meander Warning", ui::Icon::Warning);
         return;
     }

@@ -12,6 +12,7 @@
 #include "link/morva_driver.h"
 #include "link/morva_thread.h"
 #include "platform/ui/prompter.h"
+#include "sync/reply_patterns.h"
 #include "texts/text_tables.h"
 
 namespace {
@@ -45,7 +46,7 @@ Outcome StoreInQuira() {
     if (SendCommand("\rsave\r", 150) != 0) return Outcome::NotSwitchedBack;
     if (SendQuery("\rge\r", reply, kReplyChars, 4000) != 0 || reply.empty()) return Outcome::NotSwitchedBack;
     DiscardOneLine();
-    const int error = LeadingInt(reply, -1);
+    const int error = OneInt(reply).value_or(-1);
     if (error == 0 || error >= 20) return Outcome::SwitchedBack;
     if (error >= 11) return Outcome::Unverified;
     return Outcome::NotSwitchedBack;
@@ -114,8 +115,8 @@ int CDialogConnect::SaveWithQuiraInterpreter() {
         DiscardOneLine();
         if (SendCommand("\rsave\r", 150) == 0 && SendQuery("\rge\r", reply, kReplyChars, 4000) == 0) {
             DiscardOneLine();
-            const int error = LeadingInt(reply, -1);
-            ok = !reply.empty() && (error == 0 || error >= 20) ? 1 : 0;
+            const int error = OneInt(reply).value_or(-1);
+            ok = error == 0 || error >= 20 ? 1 : 0;
         }
     }
     // Always back to the native set, whatever happened before.

@@ -19,6 +19,7 @@
 #include "link/worker_exchange.h"
 #include "platform/clock.h"
 #include "sync/position_units.h"
+#include "sync/reply_patterns.h"
 
 std::atomic<unsigned> g_AxisExtraWord{0};
 
@@ -68,19 +69,18 @@ unsigned MarkWord(int encoderMask, const EncoderModes& modes) {
     return marks;
 }
 
-// Sends a query (or with a null command reads the next line) and scans the reply line;
-// the number of values read, -1 when the exchange failed.
-template <typename... Out>
-int Query(const char* command, const char* format, Out*... out) {
+// Sends a query (or with a null command reads the next line) and reads the reply line by
+// a list pattern; the number of values read (0 for a reply that is no such list), -1 when
+// the exchange failed.
+template <typename T>
+int Query(const char* command, int (*list)(const std::string&, T*, int), T* values, int n) {
     char reply[41] = {};
     if (WorkerExchange(command, reply, 40, 150) != 0) return -1;
-    const int n = std::sscanf(reply, format, out...);
-    return n > 0 ? n : 0;
+    return list(reply, values, n);
 }
 
-template <typename... Out>
-int ReadLine(const char* format, Out*... out) {
-    return Query(nullptr, format, out...);
+int QueryInts(const char* command, int (&values)[4]) {
+    return Query<int>(command, IntList, values, 4);
 }
 
 bool ReadEncoderModes(const CMorvaThread& worker, EncoderModes& modes) {
@@ -92,14 +92,13 @@ bool ReadEncoderModes(const CMorvaThread& worker, EncoderModes& modes) {
     }
     char reply[32] = {};
     if (!worker.NotStopped() || WorkerExchange("?encpos -1\r", reply, 31, 200) != 0) return false;
-    const int n =
-        std::sscanf(reply, "%d %d %d %d", &modes.mode[0], &modes.mode[1], &modes.mode[2], &modes.mode[3]);
+    const int n = IntList(reply, modes.mode, 4);
     if (n < 1) return false;
     for (int i = 0; i < n; ++i)
         if (modes.mode[i] != 0 && modes.mode[i] != 1) return false;
     char errors[4] = {'0', '0', '0', '0'};
     if (!worker.NotStopped() || WorkerExchange("?encerr\r", reply, 31, 200) != 0) return false;
-    if (std::sscanf(reply, "%c %c %c %c", &errors[0], &errors[1], &errors[2], &errors[3]) < 1) return false;
+    if (CharList(reply, errors, 4) < 1) return false;
     for (int i = 0; i < 4; ++i) modes.error[i] = errors[i] != '0';
     return true;
 }
@@ -180,16 +179,31 @@ bool HasHexLetter(const char* line) {
     return false;
 }
 
+// Up to four pairs "state flags", the flags hexadecimal when the line holds a letter: the
+// number of values read, 0 for a line that is not such pairs as a whole.
+int StatePairs(const char* line, int (&v)[8]) {
+    const bool hex = HasHexLetter(line);
+    ReplyScan scan(line);
+    int n = 0;
+    for (; n < 8; ++n) {
+        unsigned flags = 0;
+        const bool read = n % 2 == 0 || !hex ? scan.Int(v[n]) : scan.Hex(flags);
+        if (!read) break;
+        if (n % 2 != 0 && hex) v[n] = static_cast<int>(flags);
+    }
+    return scan.Whole() ? n : 0;
+}
+
 void ReadAmplifierRelays(AxisState& st) {
     int on[4] = {};
-    const int n = Query("?pa-1\r", "%d %d %d %d", &on[0], &on[1], &on[2], &on[3]);
+    const int n = QueryInts("?pa-1\r", on);
     for (int i = 0; i < n; ++i)
         if (on[i] != 0) st.status |= 0x1000000u << i;
 }
 
 bool ReadAxisPresence(AxisState& st) {
     int v[4] = {};
-    const int n = Query("?axis\r", "%d %d %d %d", &v[0], &v[1], &v[2], &v[3]);
+    const int n = QueryInts("?axis\r", v);
     if (n < 1) return false;
     for (int i = 0; i < n; ++i) {
         if (v[i] == 1) st.status |= 0x1u << i;
@@ -203,8 +217,7 @@ bool ReadClosedLoopCurrent(AxisState& st) {
     char line[41] = {};
     if (WorkerExchange("ctrstatus0\r?encerr\r?enc\r", line, 40, 150) != 0) return false;
     int v[8] = {};
-    const char* format = HasHexLetter(line) ? "%d %x %d %x %d %x %d %x" : "%d %d %d %d %d %d %d %d";
-    const int n = std::sscanf(line, format, &v[0], &v[1], &v[2], &v[3], &v[4], &v[5], &v[6], &v[7]);
+    const int n = StatePairs(line, v);
     if (n < 2) return false;
     for (int i = 0; 2 * i + 1 < n; ++i) {
         const int state = v[2 * i];
@@ -214,12 +227,12 @@ bool ReadClosedLoopCurrent(AxisState& st) {
         if ((flags & 0x9) == 0x9) st.limit |= 0x1000000u << i;
     }
     char e[4] = {};
-    const int ne = ReadLine("%c %c %c %c", &e[0], &e[1], &e[2], &e[3]);
+    const int ne = Query<char>(nullptr, CharList, e, 4);
     if (ne < 0) return false;
     for (int i = 0; i < ne; ++i)
         if (e[i] == 'e') st.limit |= 0x10000000u << i;
     int enc[4] = {};
-    const int nv = ReadLine("%d %d %d %d", &enc[0], &enc[1], &enc[2], &enc[3]);
+    const int nv = QueryInts(nullptr, enc);
     if (nv < 0) return false;
     for (int i = 0; i < nv; ++i)
         if (enc[i] == 0) st.status |= 0x10000000u << i;
@@ -230,11 +243,11 @@ bool ReadClosedLoopOlder(AxisState& st) {
     const char* command =
         g_FirmwareVersion > 1.5699 ? "ctrstatus\rctrstatus1\r" : "?ctrstatus\r?ctrstatus1\r";
     int v[4] = {};
-    const int n = Query(command, "%d %d %d %d", &v[0], &v[1], &v[2], &v[3]);
+    const int n = QueryInts(command, v);
     if (n < 1) return false;
     for (int i = 0; i < n; ++i)
         if (v[i] > 0) st.status |= 0x100u << i;
-    const int n1 = ReadLine("%d %d %d %d", &v[0], &v[1], &v[2], &v[3]);
+    const int n1 = QueryInts(nullptr, v);
     if (n1 < 1) return false;
     for (int i = 0; i < n1; ++i)
         if (v[i] == 1) st.status |= 0x1000u << i;
@@ -257,7 +270,7 @@ bool ReadLimitsSta(AxisState& st) {
     if (WorkerExchange("sta\r", line, 40, 150) != 0) return false;
     if (std::strlen(line) < 8) return true;
     unsigned w[4] = {};
-    const int n = std::sscanf(line, "%x %x %x %x", &w[0], &w[1], &w[2], &w[3]);
+    const int n = HexList(line, w, 4);
     for (int i = 0; i < n; ++i) {
         if ((w[i] & 0x100) != 0) st.limit |= 0x1u << (4 * i);
         if ((w[i] & 0x200) != 0) st.limit |= 0x2u << (4 * i);
@@ -286,13 +299,13 @@ bool ReadLimitsText(AxisState& st) {
         char next[41] = {};
         if (WorkerExchange(nullptr, next, 40, 150) != 0) return false;
         int v[4] = {};
-        const int n = next[0] == '\0' ? 0 : std::sscanf(next, "%d %d %d %d", &v[0], &v[1], &v[2], &v[3]);
+        const int n = IntList(next, v, 4);
         for (int i = 0; i < n; ++i)
             if (v[i] != 0) st.limit |= 0x10000u << i;
     }
     if (g_FirmwareVersion < 1.5891) return true;
     int c[4] = {};
-    const int n = Query("?corrst\r", "%d %d %d %d", &c[0], &c[1], &c[2], &c[3]);
+    const int n = QueryInts("?corrst\r", c);
     if (n < 0) return false;
     for (int i = 0; i < n; ++i) {
         if ((c[i] & 0x4) != 0) st.limit |= 0x4u << (4 * i);

@@ -49,7 +49,7 @@ bool TypeHas(unsigned bits) {
 }
 
 bool IsEtsError(const std::optional<std::string>& reply) {
-    return reply && LeadingInt(*reply, 0) == kEtsError;
+    return reply && OneInt(*reply) == kEtsError;
 }
 
 // While the commands of a write are rendered (what it would send for the image), they go

@@ -205,6 +205,30 @@ int NumberList(const std::string& reply, std::array<double, 4>& values) {
     return NumberList(reply, values.data(), 4);
 }
 
+int HexList(const std::string& reply, unsigned* values, int n) {
+    ReplyScan scan(reply);
+    int read = 0;
+    while (read < n && scan.Hex(values[read])) ++read;
+    unsigned extra = 0;
+    while (read == n && scan.Hex(extra)) {
+    }
+    return scan.Whole() ? read : 0;
+}
+
+int CharList(const std::string& reply, char* chars, int n) {
+    const std::size_t end = reply.size();
+    std::size_t at = 0;
+    int read = 0;
+    while (read < n && at < end) {
+        if (read > 0) {
+            while (at < end && IsBlank(reply[at])) ++at;
+            if (at == end) break;
+        }
+        chars[read++] = reply[at++];
+    }
+    return std::all_of(reply.begin() + static_cast<std::ptrdiff_t>(at), reply.end(), IsBlank) ? read : 0;
+}
+
 std::optional<std::string> OneWord(const std::string& reply) {
     ReplyScan scan(reply);
     std::string word;

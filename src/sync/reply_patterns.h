@@ -76,6 +76,13 @@ int IntList(const std::string& reply, std::array<int, 4>& values);
 int NumberList(const std::string& reply, double* values, int n);
 int NumberList(const std::string& reply, std::array<double, 4>& values);
 
+// A list of up to n hexadecimal numbers ("%x %x ..." with n conversions at most), as IntList.
+int HexList(const std::string& reply, unsigned* values, int n);
+// Up to n characters ("%c %c ..." with n conversions at most): the first character of the
+// reply as it is, the others each behind the blanks before it. The number read (0 to n); a
+// reply with anything but blanks behind the last gives 0.
+int CharList(const std::string& reply, char* chars, int n);
+
 // Exactly one word ("%s %d" with one conversion).
 std::optional<std::string> OneWord(const std::string& reply);
 // Exactly one character ("%c %c" with one conversion).

@@ -100,7 +100,7 @@ class TestWindows : public WorkerUi {
         WM_ENC_SIN,         WM_ENC_COS,         WM_ENC_OFFSET_SIN, WM_ENC_OFFSET_COS, WM_ENC_SINCOS_RATIO,
         WM_ENC_NOISE,       WM_HDI_KEYS,        WM_HDI_DEVICE,     WM_HDI_JOY1,       WM_HDI_JOY2,
         WM_HDI_JOY1_OFFSET, WM_HDI_JOY2_OFFSET, WM_HDI_PAIR_C36,   WM_HDI_PAIR_C37,   WM_HDI_KEY_VOLTAGE,
-        WM_HDI_AMPLITUDE};
+        WM_HDI_AMPLITUDE,   WM_OVRA_POSITIONS};
     // One window per target, WorkerTarget::EncoderInfoPage the last.
     static constexpr std::size_t kTargets = static_cast<std::size_t>(WorkerTarget::EncoderInfoPage) + 1;
 

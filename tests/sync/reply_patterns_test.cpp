@@ -105,16 +105,11 @@ TEST(ReplyPatterns, EveryPatternTakesOnlyTheWholeReply) {
     const auto fits = [](auto pattern) -> Fits {
         return [pattern](const std::string& reply) { return pattern(reply).has_value(); };
     };
-    const auto listOf = [](int wanted) -> Fits {
-        return [wanted](const std::string& reply) {
-            int values[6] = {};
-            return IntList(reply, values, 6) == wanted;
-        };
-    };
-    const auto numbersOf = [](int wanted) -> Fits {
-        return [wanted](const std::string& reply) {
-            double values[6] = {};
-            return NumberList(reply, values, 6) == wanted;
+    // A list pattern that reads the wanted number of values.
+    const auto listOf = []<class T>(int (*list)(const std::string&, T*, int), int wanted) -> Fits {
+        return [list, wanted](const std::string& reply) {
+            T values[6] = {};
+            return list(reply, values, 6) == wanted;
         };
     };
     const struct {
@@ -131,8 +126,10 @@ TEST(ReplyPatterns, EveryPatternTakesOnlyTheWholeReply) {
         {"three integers", "1 2 3", "1 2 +", fits(ThreeInts)},
         {"at least one number", "7 8.5", "7 8.5e+", fits(AtLeastOneNumber)},
         {"at least one integer", "7 8.5", "7 8.5e", fits(AtLeastOneInt)},
-        {"a list of integers", "1 0 1 1", "1 0 1 -", listOf(4)},
-        {"a list of numbers", "0.5 1.5 2", "0.5 1.5 2e", numbersOf(3)},
+        {"a list of integers", "1 0 1 1", "1 0 1 -", listOf(IntList, 4)},
+        {"a list of numbers", "0.5 1.5 2", "0.5 1.5 2e", listOf(NumberList, 3)},
+        {"a list of hexadecimal numbers", "1F 300 0 8000", "1F 300 0 -", listOf(HexList, 4)},
+        {"a list of characters", "0 e 0 0", "", listOf(CharList, 4)},
         {"one word", "1111000011110000", "", fits(OneWord), true},
         {"one character", "z", "", fits(OneChar)},
         {"a bit string", "10110", "10", fits([](const std::string& r) { return BitString(r, 4); })},
@@ -148,6 +145,23 @@ TEST(ReplyPatterns, EveryPatternTakesOnlyTheWholeReply) {
         if (c.word) continue;
         for (const std::string& spoilt : {reply + "junk", "@" + reply})
             EXPECT_FALSE(c.fits(spoilt)) << "\"" << spoilt << "\"";
+    }
+}
+
+// "%c %c %c %c": the first character as it is, each further one behind the blanks before it.
+TEST(ReplyPatterns, CharacterListsReadAsManyCharactersAsTheReplyHolds) {
+    const struct {
+        const char* reply;
+        const char* read;
+    } cases[] = {
+        {"0 e 0 0", "0e00"}, {"0000", "0000"}, {"e 0", "e0"},     {"0 0 \r\n", "00"},
+        {" 0 0", " 00"},     {"", ""},         {"0 0 0 0 e", ""}, {"00000", ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string("reply \"") + c.reply + "\"");
+        char chars[4] = {};
+        const int n = CharList(c.reply, chars, 4);
+        EXPECT_EQ(std::string(chars, static_cast<std::size_t>(n)), c.read);
     }
 }
 

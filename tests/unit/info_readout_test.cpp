@@ -3,36 +3,24 @@
 
 #include <gtest/gtest.h>
 
-#include <climits>
 #include <utility>
 
-#include "link/controller_exchange.h"
+#include "sync/reply_patterns.h"
 
 namespace {
 
-TEST(InfoReplies, EmptyRepliesHoldNoValueAndTextReadsAsZero) {
-    EXPECT_FALSE(ReplyNumber("").has_value());
-    EXPECT_FALSE(ReplyInt("").has_value());
-    EXPECT_EQ(ReplyNumber("abc"), 0.0);
-    EXPECT_EQ(ReplyInt("abc"), 0);
-    EXPECT_EQ(ReplyNumber(" 12.5 V"), 12.5);
-    EXPECT_EQ(ReplyInt("-3 7"), -3);
-    EXPECT_EQ(ReplyInt("99999999999999999999"), 2147483647);
-    EXPECT_EQ(ReplyInt("-99999999999999999999"), -2147483647 - 1);
-}
-
-// The integer at the start of a reply, as the other read-outs take it.
-TEST(InfoReplies, ALeadingIntegerBeyondTheIntRangeIsHeldAtItsEnd) {
-    const std::pair<const char*, int> cases[] = {
-        {" 12 7", 12},
-        {"-3x", -3},
-        {"abc", -1},
-        {"", -1},
-        {"99999999999", INT_MAX},
-        {"-99999999999", INT_MIN},
-        {"99999999999999999999999", INT_MAX},
-    };
-    for (const auto& [reply, value] : cases) EXPECT_EQ(LeadingInt(reply, -1), value) << reply;
+// The Info page reads its values through the reply patterns: a value is shown only when it
+// is the whole reply.
+TEST(InfoReplies, AValueIsReadOnlyFromAWholeReply) {
+    EXPECT_FALSE(OneNumber("").has_value());
+    EXPECT_FALSE(OneInt("").has_value());
+    EXPECT_FALSE(OneNumber("abc").has_value());
+    EXPECT_FALSE(OneInt("abc").has_value());
+    EXPECT_EQ(OneNumber(" 12.5"), 12.5);
+    EXPECT_FALSE(OneNumber(" 12.5 V").has_value());
+    EXPECT_FALSE(OneInt("-3 7").has_value());
+    EXPECT_FALSE(OneInt("99999999999999999999").has_value());
+    EXPECT_FALSE(OneInt("-99999999999999999999").has_value());
 }
 
 TEST(InfoReplies, HardwareRevisionComesFromTheFifthCharacterOfANineCharacterSerial) {
@@ -45,6 +33,7 @@ TEST(InfoReplies, HardwareRevisionComesFromTheFifthCharacterOfANineCharacterSeri
         {"2412C0457", 0x100, 12},  {"2412A0457", 0x100, 10}, {"2412Z0457", 0x100, 35},
         {"241200457", 0x100, 0},   {"241290457", 0x100, 9},  {"000000000", 0x100, -1},
         {"0000000x1", 0x100, -1},  // reads as 0 as a whole
+        {"13110-021", 0x100, 0},   // text behind the number it begins with
         {"2412c0457", 0x100, -1},  {"2412-0457", 0x4, -1},   {"2412C045", 0x100, -1},
         {"2412C04570", 0x100, -1}, {"", 0x100, -1},          {"2412C0457", 1, -1},
     };
@@ -89,6 +78,8 @@ TEST(InfoReplies, EncoderKindsPerAxis) {
     EXPECT_EQ(EncoderAxesText("-1 2"), " [---] [1Vpp][---][---]");
     EXPECT_EQ(EncoderAxesText(""), " [---][---][---][---]");
     EXPECT_EQ(EncoderAxesText("ERR"), " [---][---][---][---]");
+    // A list with anything else in it gives no kinds.
+    EXPECT_EQ(EncoderAxesText("2 1 x"), " [---][---][---][---]");
 }
 
 TEST(InfoReplies, EncoderKindNamesInTheThreeLanguages) {
@@ -112,6 +103,9 @@ TEST(InfoReplies, MotorCurrentsAndAxisStates) {
     EXPECT_EQ(AxisStateText("1 0 -1 2"), ", [X Ena] [Y Dis] [Z Off]");
     EXPECT_EQ(AxisStateText("1"), ", [X Ena]");
     EXPECT_EQ(AxisStateText("x"), "");
+    // Lists with anything else in them show nothing.
+    EXPECT_EQ(MaxCurrentText("1.2 0.8 A"), "");
+    EXPECT_EQ(AxisStateText("1 0 -1 junk"), "");
 }
 
 TEST(InfoReplies, AccessorySuffixByExactTypeAndLoaderSubType) {

@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <atomic>
-#include <cstdio>
 
 #include "core/number_input.h"
 #include "link/controller_identity.h"
@@ -14,6 +13,7 @@
 #include "pages/axis/encoder_info_page.h"
 #include "platform/clock.h"
 #include "sync/parameter_read.h"
+#include "sync/reply_patterns.h"
 
 namespace {
 
@@ -49,12 +49,12 @@ bool Ask(const char* command, char* reply, int size, int timeoutMs) {
     return WorkerExchange(command, reply, size, timeoutMs) == 0;
 }
 
-// "%d %d %d %d" of a reply, one message per value.
+// Up to four integers of a reply, one message per value.
 void PostEachValue(CMorvaThread& worker, const char* command, unsigned id) {
     char reply[256] = {};
     if (!Ask(command, reply, 255, kReadMs)) return;
     int v[4] = {};
-    const int n = std::sscanf(reply, "%d %d %d %d", &v[0], &v[1], &v[2], &v[3]);
+    const int n = IntList(reply, v, 4);
     for (int i = 0; i < n; ++i) Post(worker, id, i, v[i]);
 }
 
@@ -63,8 +63,7 @@ bool PostPairs(CMorvaThread& worker, const char* command, unsigned evenId, unsig
     char reply[128] = {};
     if (!Ask(command, reply, 127, kReadMs)) return false;
     int v[8] = {};
-    const int n =
-        std::sscanf(reply, "%d %d %d %d %d %d %d %d", &v[0], &v[1], &v[2], &v[3], &v[4], &v[5], &v[6], &v[7]);
+    const int n = IntList(reply, v, 8);
     for (int i = 0; i < n; ++i) Post(worker, i % 2 == 0 ? evenId : oddId, i / 2, v[i]);
     return true;
 }
@@ -81,7 +80,7 @@ void ReadEncoderSinCosRatio(CMorvaThread& worker) {
     char reply[128] = {};
     if (!Ask("?mra\r", reply, 127, kReadMs)) return;
     double v[4] = {};
-    const int n = std::sscanf(reply, "%lf %lf %lf %lf", &v[0], &v[1], &v[2], &v[3]);
+    const int n = NumberList(reply, v, 4);
     for (int i = 0; i < n; ++i) Post(worker, WM_ENC_SINCOS_RATIO, i, TruncateToInt(v[i] * 1000));
 }
 
@@ -106,12 +105,11 @@ void ReadEncoderKinds() {
     char reply[32] = {};
     if (!Ask("?configencoder\r", reply, 31, kConfigMs)) return;
     EncoderKinds kinds;
-    int config = 0;
-    if (std::sscanf(reply, "%d", &config) == 1) kinds.config = config != 0 ? 1 : 0;
+    if (const auto config = OneInt(reply)) kinds.config = *config != 0 ? 1 : 0;
     QueryDetConfiguration(&kinds.code);
     if ((kinds.code & kUniversalBit) != 0 && Ask("?enctype 1\r", reply, 31, kReadMs)) {
         int* t = kinds.types;
-        kinds.typeCount = std::max(0, std::sscanf(reply, "%d %d %d %d", &t[0], &t[1], &t[2], &t[3]));
+        kinds.typeCount = IntList(reply, t, 4);
     }
     CMorvaThread::PostToUi([kinds](WorkerUi&) { kinds.Apply(); });
 }
@@ -120,7 +118,7 @@ void ReadErrorFlags(CMorvaThread& worker) {
     char reply[256] = {};
     if (!Ask("?encerr\r", reply, 255, kReadMs)) return;
     char c[4] = {};
-    const int n = std::sscanf(reply, "%c %c %c %c", &c[0], &c[1], &c[2], &c[3]);
+    const int n = CharList(reply, c, 4);
     for (int i = 0; i < n; ++i) Post(worker, WM_ENC_ERROR, i, static_cast<signed char>(c[i]));
 }
 
@@ -134,7 +132,7 @@ bool ReadRound(CMorvaThread& worker) {
             return false;
         }
         int v[4] = {};
-        const int n = std::sscanf(reply, "%d %d %d %d", &v[0], &v[1], &v[2], &v[3]);
+        const int n = IntList(reply, v, 4);
         for (int i = 0; i < n; ++i) Post(worker, WM_ENC_AMPLITUDE, i, v[i]);
         if (Check(worker)) ReadEncoderSinCos(worker);
     }
@@ -176,9 +174,7 @@ bool NoiseRound(CMorvaThread& worker, const char* command, NoiseRun& run, int& r
         char reply[64] = {};
         int v[8] = {};
         const bool read = Ask(nullptr, reply, 63, kNoiseLineMs);
-        const int n = read ? std::sscanf(reply, "%d %d %d %d %d %d %d %d", &v[0], &v[1], &v[2], &v[3], &v[4],
-                                         &v[5], &v[6], &v[7])
-                           : 0;
+        const int n = read ? IntList(reply, v, 8) : 0;
         if (n < 2) {
             g_WorkerBusy = 0;
             return false;

@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cstdio>
-#include <cstdlib>
 #include <cstring>
 #include <optional>
 #include <thread>
@@ -19,6 +18,7 @@
 #include "pages/axis/scope_page.h"
 #include "pages/axis/scope_signals.h"
 #include "platform/clock.h"
+#include "sync/reply_patterns.h"
 
 std::atomic<int> SettlingActive{0};
 std::atomic<double> ScopeTargetWindow{0.0};
@@ -101,13 +101,15 @@ double ReadTargetWindow(char letter) {
     char command[64];
     std::snprintf(command, sizeof command, "?twi %c\r", letter);
     if (g_Driver->TVQ_SendString(command, reply, kReplyChars, 1, kTargetWindowMs) == 0) {
-        if (const double window = std::atof(reply); window > 0.0) return window;
+        if (const double window = OneNumber(reply).value_or(0.0); window > 0.0) return window;
     }
+    // The resolution goes back as it was read: one that cannot be read is not switched.
     if (g_Driver->TVQ_SendString("?resolution\r", reply, kReplyChars, 1, kTargetWindowMs) != 0) return 0.0;
-    const int resolution = LeadingInt(reply, 0);
-    std::snprintf(command, sizeof command, "!resolution6\r?twi %c\r!resolution%d\r", letter, resolution);
+    const std::optional<int> resolution = OneInt(reply);
+    if (!resolution) return 0.0;
+    std::snprintf(command, sizeof command, "!resolution6\r?twi %c\r!resolution%d\r", letter, *resolution);
     if (g_Driver->TVQ_SendString(command, reply, kReplyChars, 1, kTargetWindowMs) != 0) return 0.0;
-    return std::atof(reply);
+    return OneNumber(reply).value_or(0.0);
 }
 
 void SendReturnMove(const ScopeRun& run) {
@@ -308,8 +310,7 @@ bool Sample(ScopeRun& run, std::int64_t deadline, std::int64_t base, std::int64_
 ScopeReply ParseScopeReply(const char* reply, int traces, int position, double firmware) {
     ScopeReply r;
     double n[4] = {};
-    r.numbers = std::sscanf(reply, "%lf %lf %lf %lf", &n[0], &n[1], &n[2], &n[3]);
-    if (r.numbers < 0) r.numbers = 0;
+    r.numbers = NumberList(reply, n, 4);
     const int count = r.numbers;
     if (traces >= 2 && count >= 2) {
         r.traces = traces == 3 && count >= 3 ? 3 : 2;

@@ -541,7 +541,7 @@ void CCorrDlg::ShowRescanCounts() {
         int n = 0;
         if (header.CorrFlags[a] != 0 &&
             SendQuery(EtsFormat("?corrcount %c\r", EtsAxisLetter(a)).c_str(), reply, 62, 250) == 0)
-            n = LeadingInt(reply, 0);
+            n = OneInt(reply).value_or(0);
         SetText(kCorrAxisStateIds[a], CorrAxisCountText(a, n, "Points"));
     }
     if (header.ParStructFlags[1] == 0 || g_FirmwareVersion < kFw2D) return;

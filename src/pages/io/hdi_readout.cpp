@@ -11,6 +11,7 @@
 #include "link/worker_messages.h"
 #include "pages/io/hdi_info_page.h"
 #include "pages/io/hdi_rules.h"
+#include "sync/reply_patterns.h"
 #include "texts/text_tables.h"
 
 namespace {
@@ -49,26 +50,26 @@ bool Ask(const char* command, char* reply, int timeoutMs = kReadMs) {
     return g_Driver != nullptr && WorkerExchange(command, reply, kReplySize, timeoutMs) == 0;
 }
 
-// Up to four integers of a reply; how many were read (0 for none).
+// Up to four integers of a reply; how many were read (0 for none, or for a reply that is no
+// such list as a whole).
 int ScanInts(const char* reply, int (&v)[4]) {
-    const int n = std::sscanf(reply, "%d %d %d %d", &v[0], &v[1], &v[2], &v[3]);
-    return n < 0 ? 0 : n;
+    return IntList(reply, v, 4);
 }
 
 // The one integer of a reply line, when it holds exactly one.
-bool OneInt(const char* reply, int& value) {
-    int v[4] = {};
-    if (ScanInts(reply, v) != 1) return false;
-    value = v[0];
+bool OneValue(const char* reply, int& value) {
+    const std::optional<int> one = OneInt(reply);
+    if (!one) return false;
+    value = *one;
     return true;
 }
 
 // A sine/cosine pair of a reply line, when it holds exactly two.
 bool Pair(const char* reply, int& sine, int& cosine) {
-    int v[4] = {};
-    if (ScanInts(reply, v) != 2) return false;
-    sine = v[0];
-    cosine = v[1];
+    const auto pair = TwoInts(reply);
+    if (!pair) return false;
+    sine = (*pair)[0];
+    cosine = (*pair)[1];
     return true;
 }
 
@@ -116,7 +117,7 @@ Step ReadVelocities(CMorvaThread& worker, bool& exchangeFailed) {
     exchangeFailed = !Ask("?isvel\r", reply);
     if (exchangeFailed) return Failed();
     double v[4] = {};
-    const int n = std::sscanf(reply, "%lf %lf %lf %lf", &v[0], &v[1], &v[2], &v[3]);
+    const int n = NumberList(reply, v, 4);
     if (n <= 0) return Failed();
     for (int k = 0; k < 4; ++k) {
         char text[32] = "";
@@ -179,16 +180,16 @@ Step IdentifyDigital(CMorvaThread& worker) {
         Flush();
         return IdentificationLost();
     }
-    int v[4] = {};
-    if (ScanInts(reply, v) != 2) {
+    const auto identity = TwoInts(reply);
+    if (!identity) {
         Flush();
         return IdentificationLost();
     }
     // The second number of the line means nothing to this read-out.
-    const int received = v[0];
+    const int received = (*identity)[0];
     if (!MayGoOn(worker) || g_Driver == nullptr) return IdentificationLost();
     int wheels = 0;
-    if (!Ask(nullptr, reply, kIdentifyMs) || !OneInt(reply, wheels)) {
+    if (!Ask(nullptr, reply, kIdentifyMs) || !OneValue(reply, wheels)) {
         Flush();
         s_digitalTick = 3;
         s_digitalWheel = 0;
@@ -227,7 +228,7 @@ Step ReadJoystickDeflection(CMorvaThread& worker) {
     }
     for (int k = 0; k < 4; ++k) {
         int value = 0;
-        if ((k > 0 && !Ask(nullptr, reply)) || !OneInt(reply, value)) {
+        if ((k > 0 && !Ask(nullptr, reply)) || !OneValue(reply, value)) {
             s_digitalTick = 3;
             return Failed();
         }
@@ -283,7 +284,7 @@ Step ReadAnalogChannels(CMorvaThread& worker) {
             char command[24];
             char reply[kReplySize + 1];
             std::snprintf(command, sizeof command, "?anain c%d\r", channel);
-            if (!Ask(command, reply) || !OneInt(reply, value)) {
+            if (!Ask(command, reply) || !OneValue(reply, value)) {
                 s_analogLastId = kHdiNoDevice;
                 s_analogCounter = 0;
                 return Failed();
@@ -315,12 +316,12 @@ Step ReadKeyVoltage(CMorvaThread& worker) {
     char reply[kReplySize + 1];
     int voltage = 0;
     if (!Ask("?anain c 4\r", reply)) return CounterLost();
-    if (!OneInt(reply, voltage)) return Failed();
+    if (!OneValue(reply, voltage)) return Failed();
     if ((g_ControllerType & kKeyReference) != 0) {
         if (!MayGoOn(worker)) return Step::End;
         int reference = 0;
         if (!Ask("?anain c 11\r", reply)) return CounterLost();
-        if (!OneInt(reply, reference)) return Failed();
+        if (!OneValue(reply, reference)) return Failed();
         if ((g_ControllerType & kUnscaledKeys) != kUnscaledKeys && reference > 0)
             voltage = static_cast<int>(static_cast<long long>(voltage) * 1024 / reference);
     }

@@ -1,12 +1,11 @@
 #include "pages/tools/ovra_readout.h"
 
-#include <cstdio>
-
 #include "link/controller_identity.h"
 #include "link/morva_driver.h"
 #include "link/morva_thread.h"
 #include "link/worker_exchange.h"
 #include "link/worker_messages.h"
+#include "sync/reply_patterns.h"
 
 double g_OvraPositions[3] = {};
 
@@ -29,9 +28,7 @@ bool ReadNumbers(const char* command, double* out, int expected) {
     char reply[kPositionLineSize + 1] = {};
     if (WorkerExchange(command, reply, kPositionLineSize, kReadMs) != 0) return false;
     double v[4] = {};
-    const int n = expected == 3 ? std::sscanf(reply, "%lf %lf %lf %lf", &v[0], &v[1], &v[2], &v[3])
-                                : std::sscanf(reply, "%lf %lf", &v[0], &v[1]);
-    if (n != expected) return false;
+    if (NumberList(reply, v, expected + 1) != expected) return false;
     for (int i = 0; i < expected; ++i) out[i] = v[i];
     return true;
 }

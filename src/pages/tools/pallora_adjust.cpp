@@ -226,18 +226,21 @@ int CDialogPallora::SaveVelocitiesAndJoystick() {
     }
     for (int i = 0; i < 4 && error == 0; ++i) {
         std::string reply;
-        if (SendQuery(Command("?joydir %c\r", kAxes[i]).c_str(), reply, kReplyChars, 500) != 0 ||
-            reply.empty())
-            continue;
-        backup.SavedJoystickDir[i] = LeadingInt(reply, 0);
+        if (SendQuery(Command("?joydir %c\r", kAxes[i]).c_str(), reply, kReplyChars, 500) != 0) continue;
+        const std::optional<int> direction = OneInt(reply);
+        if (!direction) continue;
+        backup.SavedJoystickDir[i] = *direction;
         backup.JoystickDirSaved[i] = true;
     }
     Send(error, "!joydir 0 0 0 0\r", 250);
     std::string reply;
     const bool autoStatusOff = error == 0;
-    if (Query(error, "!autostatus 0\r?joy\r!joy 2\r", reply, kReplyChars, 500) == 0 && !reply.empty()) {
-        backup.SavedJoystickMode = LeadingInt(reply, 0);
-        backup.JoystickModeSaved = true;
+    // The joystick mode is the reply's leading integer, whatever words follow it.
+    if (Query(error, "!autostatus 0\r?joy\r!joy 2\r", reply, kReplyChars, 500) == 0) {
+        if (const std::optional<int> mode = FirstInt(reply)) {
+            backup.SavedJoystickMode = *mode;
+            backup.JoystickModeSaved = true;
+        }
     }
     LoaderPause(2);
     // The status lines come back also after STOP.
@@ -334,7 +337,7 @@ int CDialogPallora::RestoreAdjustSettings() {
             Send(error, command, 250);
         }
         Query(error, "?configpq\r", reply, kStoreReplyChars, 200);
-        if (error == 0 && LeadingInt(reply, 0) != 1) error = kFailed;
+        if (error == 0 && OneInt(reply) != 1) error = kFailed;
     }
     Query(error, "!saveconfig\r", reply, kStoreReplyChars, 200);
     if (error == 0) g_DialogConnect.SaveWithQuiraInterpreter();

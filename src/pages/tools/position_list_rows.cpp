@@ -13,7 +13,6 @@
 #include "core/parameter_image.h"
 #include "core/program_folders.h"
 #include "core/settings.h"
-#include "link/controller_exchange.h"
 #include "link/controller_identity.h"
 #include "link/morva_driver.h"
 #include "link/morva_thread.h"
@@ -24,6 +23,7 @@
 #include "platform/ui/prompter.h"
 #include "platform/ui/result_word.h"
 #include "sync/position_units.h"
+#include "sync/reply_patterns.h"
 #include "texts/text_tables.h"
 
 namespace {
@@ -314,7 +314,10 @@ void CDialog5::TransmitSnapshotArray() {
         command += "\rerr\r";
         char reply[64] = {};
         if (g_Driver->TVQ_SendString(command.c_str(), reply, 63, 1, 150) != 0) return;
-        replyError = LeadingInt(reply, 0);
+        // A reply that is no error number ends the send as one that did not come.
+        const std::optional<int> error = OneInt(reply);
+        if (!error) return;
+        replyError = *error;
     }
     int code = 0;
     if (g_Driver->TVQ_GetError(&code) != 0 || g_Driver->TVQ_GetSnapshotCount(&count) != 0) return;

@@ -31,6 +31,7 @@
 #include "platform/safe_write.h"
 #include "platform/ui/held_work.h"
 #include "platform/ui/ui_thread.h"
+#include "sync/reply_patterns.h"
 
 std::uint32_t g_MacroStatus = 0;
 
@@ -338,13 +339,14 @@ bool ControllerHoldsMacros(CDialog3& page, const SentMacros& sent, int lastMacro
     if (!ListedAsSent(page, sent, lastMacro, reasons) || !OthersListedAsSent(page, sent, lastMacro, reasons))
         return false;
     std::string reply;
-    if (SendQuery("?err\r", reply, 63, 600) != 0) {
+    // A reply that is no error number tells no more than none.
+    const std::optional<int> error = SendQuery("?err\r", reply, 63, 600) == 0 ? OneInt(reply) : std::nullopt;
+    if (!error) {
         ListReason(page, reasons, "communication error");
         return false;
     }
-    const int error = LeadingInt(reply, 0);
-    if (error != 0 && error != standingError) {
-        ListReason(page, reasons, Format("the MORVA refused a line of the file: error %d", error));
+    if (*error != 0 && *error != standingError) {
+        ListReason(page, reasons, Format("the MORVA refused a line of the file: error %d", *error));
         return false;
     }
     return true;
@@ -484,7 +486,7 @@ bool CDialog3::SendMacroFile(const std::string& path) {
     int standingError = 0;
     if (supported) {
         std::string reply;
-        if (SendQuery("?err\r", reply, 63, 600) == 0) standingError = LeadingInt(reply, 0);
+        if (SendQuery("?err\r", reply, 63, 600) == 0) standingError = OneInt(reply).value_or(0);
     }
     if (SwitchTransferMode(kTransferMode) != 0) g_MacroStatus |= kMacroNotConnected;
     bool failed = false;
@@ -641,7 +643,7 @@ bool CDialog3::DeleteMacro(int macroNumber) {
         Wait(250);
         std::string reply;
         SendQuery("?err\r", reply, 63, 600);
-        const int error = LeadingInt(reply, 0);
+        const int error = OneInt(reply).value_or(0);
         if (!sent) return std::string("communication error");
         return error != 0 ? Format("the MORVA refused it: error %d", error) : std::string();
     };
