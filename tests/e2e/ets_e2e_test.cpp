@@ -148,7 +148,8 @@ TEST_F(EtsE2e, SendingUserDataToAMemoryThatHoldsSomeNeverErasesThem) {
     char reply[16] = {};
     ASSERT_EQ(g_Driver->TVQ_SendString("!etssave 0 4\r?err\r", reply, sizeof reply - 1, 1, 2000), 0);
     ASSERT_NE(Sim().control("ets stored 0").find("\nuserdata 1\n"), std::string::npos);
-    const std::string saved = "User data saved; not confirmed by a read-back (the stage memory held user data before)";
+    const std::string saved =
+        "User data saved; not confirmed by a read-back (the stage memory held user data before)";
     const struct {
         const char* fault;
         const char* ended;  // nothing: saved

@@ -624,11 +624,11 @@ TEST_F(EtsWrite, UserDataAMemoryHoldsAlreadyAreJudgedByTheControllersAnswer) {
         StepFault fault;
         int error;
     } cases[] = {
-        {"0", 1, StepFault::NotDone, 0},
-        {"5", 0, StepFault::Refused, 5},
-        {"71", 0, StepFault::Refused, 71},
-        {"OK", 0, StepFault::NotAnAnswer, 0},
-        {std::nullopt, 0, StepFault::NoAnswer, 0},
+        {"0", 1, StepFault::NotDone, 0},            // saved
+        {"5", 0, StepFault::Refused, 5},            // refused
+        {"71", 0, StepFault::Refused, 71},          // the memory could not be written
+        {"OK", 0, StepFault::NotAnAnswer, 0},       // no error number
+        {std::nullopt, 0, StepFault::NoAnswer, 0},  // no answer in time
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.answer.value_or("none"));
