@@ -44,6 +44,12 @@ constexpr int kAxisBit[3] = {0x100, 0x200, 0x400};
 constexpr int kGroupsReadBack =
     kGroupAxisData | kGroupDescriptor | kGroupWheel | kGroupTempComp | kGroupBrake | kGroupPiezo | 0xF00;
 
+// Whether the stage-memory read reaches every data group of a save's mask, so that what the
+// memory holds of it can be read back; user data it never reaches.
+bool ReadBackReaches(int mask) {
+    return (mask & ~kGroupsReadBack) == 0;
+}
+
 bool TypeHas(unsigned bits) {
     return (g_ControllerType & bits) != 0;
 }
@@ -352,8 +358,15 @@ bool SendSlotValues(EtsWrite& write, int slot) {
 int EraseSlot(int slot, char axis, int mask);
 
 // What became of a save or an erase: done, or (a save) done by all the controller says but
-// not confirmed by it, as where the content flags of its groups were set before it.
-enum class EtsAction { Done, Unconfirmed, NotDone, NotSent };
+// not confirmed by it, as where the content flags of its groups were set before it: such a
+// save the memory read back confirms (Unconfirmed), one of groups nothing reads back (user
+// data) the controller's answer alone, 0 in time (Answered).
+enum class EtsAction { Done, Unconfirmed, Answered, NotDone, NotSent };
+
+// Whether the controller took a save or an erase, by what it says.
+bool Taken(EtsAction action) {
+    return action == EtsAction::Done || action == EtsAction::Unconfirmed || action == EtsAction::Answered;
+}
 
 EtsAction SaveGroups(int slot, int mask);
 
@@ -362,7 +375,7 @@ EtsAction SaveGroups(int slot, int mask);
 int SaveInWrite(int slot, int mask, std::vector<UnconfirmedSave>& unconfirmed) {
     const EtsAction saved = SaveGroups(slot, mask);
     if (saved == EtsAction::Unconfirmed) unconfirmed.push_back(UnconfirmedEtsSave(slot, mask, true));
-    return saved == EtsAction::Done || saved == EtsAction::Unconfirmed ? 1 : 0;
+    return Taken(saved) ? 1 : 0;
 }
 
 // An erase within a write, whose start asked which slots hold a memory: 1 when erased.
@@ -544,10 +557,13 @@ std::optional<bool> GroupsReported(int slot, char axis, int mask, bool save) {
 // tell it from one lost on its way: such a save is Unconfirmed, as is one where no flag
 // tells. Where no flag tells, the answer 0 and the memory's answer to "!etstest" say it was
 // done; a reply that is no error number, or none, says nothing, and it counts as not done.
+// A save of groups the stage-memory read does not reach (user data) whose flags cannot tell
+// is judged by that answer alone: 0 in time saved it (Answered), for nothing can read it back.
 // The step it ended at is noted, and what the controller carried out of it. tells: the flags
 // of a save's groups were not all set before it (an erase they always tell).
 EtsAction RunEtsAction(int slot, const std::string& command, char axis, int mask, bool save, bool tells) {
     const bool flagsTell = !save || tells;
+    const bool answerJudges = !flagsTell && !ReadBackReaches(mask);
     for (int attempt = 0; attempt < 2; ++attempt) {
         if (const int sent = SendCommand(WithErrorQuery(command).c_str(), 50); sent != 0) {
             NoteFailedExchange(command, sent);
@@ -562,8 +578,9 @@ EtsAction RunEtsAction(int slot, const std::string& command, char axis, int mask
             return EtsAction::NotDone;
         }
         const auto test = EtsCompactForm() ? reply : TestSlot(slot, deadline);
-        if (const std::optional<bool> reported = GroupsReported(slot, axis, mask, save)) {
-            if (!*reported) continue;
+        const std::optional<bool> reported = GroupsReported(slot, axis, mask, save);
+        if (reported == std::optional<bool>(false)) continue;
+        if (reported && !answerJudges) {
             if (!flagsTell) return EtsAction::Unconfirmed;
             NoteStepDone(command);
             return EtsAction::Done;
@@ -576,11 +593,11 @@ EtsAction RunEtsAction(int slot, const std::string& command, char axis, int mask
             NoteFailedStep(command, StepFault::NotAnAnswer);
         } else if (!test || test->empty()) {
             NoteFailedStep(EtsFormat("!etstest %d 1", slot), StepFault::NoAnswer);
-        } else if (save) {
+        } else if (save && !answerJudges) {
             return EtsAction::Unconfirmed;
         } else {
             NoteStepDone(command);
-            return EtsAction::Done;
+            return answerJudges ? EtsAction::Answered : EtsAction::Done;
         }
         return EtsAction::NotDone;
     }
@@ -614,8 +631,8 @@ int EraseSlot(int slot, char axis, int mask) {
 }
 
 // A save of groups of a present slot 0 to 3. The content flags of its groups are asked before
-// it: set already, they cannot tell it from a save lost on its way (Unconfirmed). Nothing the
-// memory holds is erased for them to tell.
+// it: set already, they cannot tell it from a save lost on its way (Unconfirmed; user data, which
+// nothing reads back, Answered). Nothing the memory holds is erased for them to tell.
 EtsAction SaveGroups(int slot, int mask) {
     if (slot < 0 || slot > 3 || !SlotPresent(slot)) return EtsAction::NotDone;
     const std::optional<bool> before = GroupsReported(slot, ' ', mask, true);
@@ -624,6 +641,16 @@ EtsAction SaveGroups(int slot, int mask) {
                                          before == std::optional<bool>(false));
     HideEtsBusy();
     return saved;
+}
+
+// A save on its own: one nothing the controller reports confirms is read back, and what the
+// caller wrote into the working data before it is what it stored. Done, Answered (user data
+// only the controller's answer judges) or NotDone.
+EtsAction SaveAlone(int slot, int mask) {
+    const EtsAction saved = SaveGroups(slot, mask);
+    if (saved != EtsAction::Unconfirmed) return saved;
+    return MemoryHoldsSaves(slot, {UnconfirmedEtsSave(slot, mask, false)}) != 0 ? EtsAction::Done
+                                                                                : EtsAction::NotDone;
 }
 
 }  // namespace
@@ -700,6 +727,7 @@ int CDialogLoadSave::SendEtsSlot(int slot) {
 }
 
 int CDialogLoadSave::SendUserDataToEts(int slot) {
+    m_bUserDataAnswered = false;
     if (!EtsSupported()) return 0;
     EtsWrite write(nullptr);
     int first = 0;
@@ -720,8 +748,12 @@ int CDialogLoadSave::SendUserDataToEts(int slot) {
     // the controller's old values would be stored.
     // A save that failed is said in words too, in a window of its own where the send engine
     // released its: where it ended, and what the memory may hold.
+    bool answered = false;
     for (int s = first; s <= last && count == 0 && write.Result() != 0; ++s) {
-        if (!SlotPresent(s) || SaveEtsSlot(s, kGroupUserData) != 0) continue;
+        if (!SlotPresent(s)) continue;
+        const EtsAction saved = SaveAlone(s, kGroupUserData);
+        answered = answered || saved == EtsAction::Answered;
+        if (Taken(saved)) continue;
         if (window == nullptr) window = OpenErrorProtocol();
         line("Error while saving User Data to ETS");
         if (const std::optional<FailedStep> step = FirstFailedStep())
@@ -730,28 +762,30 @@ int CDialogLoadSave::SendUserDataToEts(int slot) {
     if (count > 0) write.Fail();
     m_ErrorProtocol.Finish(window, count > 0, g_TextEts[kWriteUserDataText], count);
     HideEtsBusy();
+    m_bUserDataAnswered = answered && write.Result() != 0;
+    ShowUserDataNote();
     return write.Result();
 }
 
-// A save nothing the controller reports confirms is read back: what the caller wrote into the
-// working data before it is what it stored.
+// User data saved over user data are judged by the controller's answer alone.
+void CDialogLoadSave::ShowUserDataNote() const {
+    if (m_bUserDataAnswered) ShowControllerVersionLine(g_TextUserDataSaved[0]);
+}
+
 int CDialogLoadSave::SaveEtsSlot(int slot, int mask) {
-    const EtsAction saved = SaveGroups(slot, mask);
-    if (saved != EtsAction::Unconfirmed) return saved == EtsAction::Done ? 1 : 0;
-    return MemoryHoldsSaves(slot, {UnconfirmedEtsSave(slot, mask, false)});
+    return Taken(SaveAlone(slot, mask)) ? 1 : 0;
 }
 
 UnconfirmedSave UnconfirmedEtsSave(int slot, int mask, bool fromImage) {
     UnconfirmedSave save;
     save.command = EtsFormat("!etssave %d %d\r", slot, mask);
-    if ((mask & ~kGroupsReadBack) == 0) save.groups = mask;
+    if (ReadBackReaches(mask)) save.groups = mask;
     save.again = [slot, mask](const std::vector<std::string>& sent) {
         int errors = 0;
         for (const std::string& command : sent) {
             if (SendEtsCommand(nullptr, errors, "", command) != 0 || errors > 0) return false;
         }
-        const EtsAction saved = SaveGroups(slot, mask);
-        return saved == EtsAction::Done || saved == EtsAction::Unconfirmed;
+        return Taken(SaveGroups(slot, mask));
     };
     if (fromImage && save.groups != 0) save.sent = GroupCommands(slot, mask);
     return save;

@@ -156,13 +156,18 @@ class CDialogLoadSave : public PageBase {
     // 0 when the arguments are out of range or a command could not be sent.
     int SendEtsXjSet(ErrorProtocolWindow* protocol, int* errors, int slot, int axis);
     // Sends the parameter image and saves it as the user data of the present slots of the
-    // range: 1 when everything was accepted and saved.
+    // range: 1 when everything was accepted and saved. Where only the controller's answer
+    // tells a save (the memory held user data), the message line says so (ShowUserDataNote).
     int SendUserDataToEts(int slot);
+    // Where the last SendUserDataToEts stored user data that only the controller's answer
+    // tells, the main window's message line says that nothing read them back. A rescan after
+    // the store writes the controller's line there again: a page that rescans shows it after.
+    void ShowUserDataNote() const;
     // Saves the data groups of mask in a present slot 0 to 3: 1 when the controller
     // answered in time without an error number and its content flags report the groups
     // saved, or, where they were set before or none tells, the memory read back holds what the
     // working data held (MemoryHoldsSaves). Nothing reads user data back: a save of user data
-    // the memory held already is not confirmed (0), and the memory keeps its user data.
+    // the memory held already is judged by the controller's answer alone (0 in time: 1).
     int SaveEtsSlot(int slot, int mask);
     // Erases the data groups of mask (negative: everything) of axis 'x' to 'a', or ' ' for
     // all, in slot 0 to 3 or every present slot (-1). 1 when erased, also without
@@ -210,6 +215,7 @@ class CDialogLoadSave : public PageBase {
     ReadFailure m_EtsReadFailure;
     ReadFailure m_EtsModeFailure;
     bool m_bEtsModeMissed = false;
+    bool m_bUserDataAnswered = false;
     int m_nControllerPicture = 0;
     int m_nFilePicture = 0;
 };

@@ -123,3 +123,6 @@ extern const TextTable<5> g_TextRowNotTaken;
 // What the erases a failed store carried out (or may have) took from the stage memory, in
 // words: the sentences, the data groups of an erase's mask, and a group of one axis.
 extern const TextTable<15> g_TextErased;
+// The message line after user data saved into a stage memory that held user data: only the
+// controller's answer tells the save, nothing reads user data back.
+extern const TextTable<1> g_TextUserDataSaved;

@@ -513,6 +513,15 @@ const TextTable<15> g_TextErased = {{{
     },
 }}};
 
+// User data saved into a stage memory that held user data: the controller's answer says they
+// were saved, nothing read them back.
+const TextTable<1> g_TextUserDataSaved = {{{
+    {"User data saved; not confirmed by a read-back (the stage memory held user data before)"},
+    {"User Daten gespeichert; nicht durch Zurücklesen bestätigt (der Stufenspeicher hielt bereits User "
+     "Daten)"},
+    {"Données utilisateur enregistrées ; non confirmées par une relecture (la mémoire en contenait déjà)"},
+}}};
+
 // A setting a store changed for its own work and could not put back, by PutBackSetting, with the
 // values the user must restore (the sentence follows the step in the line of a failed store).
 const TextTable<3> g_TextPutBack = {{{

@@ -546,32 +546,32 @@ std::string ListedLines(const std::string& listing, const std::vector<std::strin
 
 // "kelvane USER0 127.0.0.1 stage.ini" into a stage memory that holds user data already, whose
 // flag therefore cannot tell a save from one lost on its way, and which no question reads back:
-// nothing of the memory is erased before the save, and a save that nothing confirms is said to
-// be not confirmed. With the save refused (error 5, error 71), lost, the link lost after the
-// flag question before it or after the save itself, the flag question after a good save refused,
-// or without a fault, the memory keeps user data and standard error names the step, never an
-// erase. The user data used to be erased before the save, so that a refused or lost save, or the
-// link lost between the two, left the memory without any.
+// nothing of the memory is erased before the save, and the controller's answer to the save
+// judges it. Answered 0 (without a fault, with the flag question after it refused, and where the
+// save was lost on its way, the memory keeping its old user data), the store ends "Successful"
+// with nothing on standard error. Refused (error 5, error 71), or with the link lost after the
+// flag question before it or after the save itself, it fails, and standard error names the step,
+// never an erase. The memory keeps user data throughout. The user data used to be erased before
+// the save, so that a refused or lost save, or the link lost between the two, left the memory
+// without any; then every such save failed as not confirmed, whatever the controller answered.
 TEST_F(BatchStoreFaults, AUserDataSaveNeverErasesTheUserDataTheMemoryHolds) {
     const std::string file = ReadStoreFile(workDir_ + "user.ini", "workbay", {});
     const std::string failed = "1, Store INI file in ETS0 = ERROR: Transmission of ETS file.\n\n";
-    const std::string notConfirmed =
-        "the store ended at \"!etssave 0 4\": it is not confirmed: what the controller holds could not be "
-        "read back. The controller may have carried it out.";
     const struct {
         const char* fault;
-        std::string err;  // the line after "kelvane: <file>: "; the start of it for a lost link
-        int saves;        // "!etssave 0 4" received
+        std::string err;  // the line after "kelvane: <file>: "; the start of it for a lost link;
+                          // nothing: the store succeeds
+        int saves;        // saves received, each "!etssave 0 4"
     } cases[] = {
-        {nullptr, notConfirmed, 1},
+        {nullptr, "", 1},
         {"!etssave:error=5", "the store ended at \"!etssave 0 4\": the controller refused it with error 5.",
          1},
         {"!etssave:error=71", "the store ended at \"!etssave 0 4\": the controller refused it with error 71.",
          1},
-        {"!etssave:none", notConfirmed, 1},
+        {"!etssave:none", "", 1},
         {"?etsparam@1:lost", "the store ended at \"!etssave 0 4\"", 0},
         {"!etssave:lost", "the store ended at \"!etssave 0 4\"", 1},
-        {"?etsparam@2:error=5", notConfirmed, 1},
+        {"?etsparam@2:error=5", "", 1},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.fault != nullptr ? c.fault : "no fault");
@@ -584,16 +584,24 @@ TEST_F(BatchStoreFaults, AUserDataSaveNeverErasesTheUserDataTheMemoryHolds) {
             ASSERT_TRUE(sim->Control().addFault(c.fault));
         }
         const RunResult run = Run({"USER0", "127.0.0.1", file}, sim->TcpPort());
-        EXPECT_EQ(run.out, failed);
-        EXPECT_EQ(run.exit, 1);
-        const std::vector<std::string> errors = KelvaneLines(run.err);
-        ASSERT_EQ(errors.size(), 1u) << run.err;
-        EXPECT_EQ(errors[0].rfind("kelvane: " + file + ": " + c.err, 0), 0u) << errors[0];
-        EXPECT_EQ(errors[0].find("rased"), std::string::npos) << errors[0];
+        if (c.err.empty()) {
+            EXPECT_EQ(run.out, "0, Store INI file in ETS0 = Successful\n");
+            EXPECT_EQ(run.exit, 0);
+            EXPECT_EQ(run.err, "");
+        } else {
+            EXPECT_EQ(run.out, failed);
+            EXPECT_EQ(run.exit, 1);
+            const std::vector<std::string> errors = KelvaneLines(run.err);
+            ASSERT_EQ(errors.size(), 1u) << run.err;
+            EXPECT_EQ(errors[0].rfind("kelvane: " + file + ": " + c.err, 0), 0u) << errors[0];
+            EXPECT_EQ(errors[0].find("rased"), std::string::npos) << errors[0];
+        }
         int saves = 0;
         for (const sim::JournalEntry& e : sim->Control().journal()) {
             EXPECT_NE(e.line.rfind("!etsclear", 0), 0u) << e.line;
-            saves += e.line == "!etssave 0 4" ? 1 : 0;
+            if (e.line.rfind("!etssave", 0) != 0) continue;
+            EXPECT_EQ(e.line, "!etssave 0 4");
+            ++saves;
         }
         EXPECT_EQ(saves, c.saves);
         EXPECT_NE(sim->Control().control("ets stored 0").find("\nuserdata 1\n"), std::string::npos);

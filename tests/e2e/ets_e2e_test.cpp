@@ -134,11 +134,13 @@ TEST_F(EtsE2e, UserDataPartlyRefusedAreNotSaved) {
 }
 
 // User data sent to a stage memory that holds user data already ("Write User Data to ETS"): no
-// question reads user data back, so their save is not confirmed, and nothing of the memory is
-// erased for it. With the save refused, lost on its way, or without a fault, the memory keeps
-// user data, and the protocol says in words where the save ended and that the controller may
-// have carried it out. The user data used to be erased before the save, so that a refused or
-// lost save left the memory without any, and the protocol said only that the save failed.
+// question reads user data back and their flag cannot tell the save, so the controller's answer
+// to it judges it, and nothing of the memory is erased for it. Answered 0 (also where the save
+// was lost on its way, the memory keeping its old user data), it is done, and the message line
+// says that nothing read it back; refused, the protocol says in words where the save ended. The
+// memory holds user data throughout. The user data used to be erased before the save, so that a
+// refused or lost save left the memory without any; then every such save failed as not
+// confirmed, whatever the controller answered.
 TEST_F(EtsE2e, SendingUserDataToAMemoryThatHoldsSomeNeverErasesThem) {
     StartSim(SimSetup::Tcp("workbay"));
     ConnectWithScan("127.0.0.1", "1000");
@@ -146,16 +148,15 @@ TEST_F(EtsE2e, SendingUserDataToAMemoryThatHoldsSomeNeverErasesThem) {
     char reply[16] = {};
     ASSERT_EQ(g_Driver->TVQ_SendString("!etssave 0 4\r?err\r", reply, sizeof reply - 1, 1, 2000), 0);
     ASSERT_NE(Sim().control("ets stored 0").find("\nuserdata 1\n"), std::string::npos);
-    const std::string notConfirmed =
-        "it is not confirmed: what the controller holds could not be read back. The controller may have "
-        "carried it out.";
+    const std::string saved =
+        "User data saved; not confirmed by a read-back (the stage memory held user data before)";
     const struct {
         const char* fault;
-        std::string ended;
+        const char* ended;  // nothing: saved
     } cases[] = {
-        {nullptr, notConfirmed},
+        {nullptr, nullptr},
         {"!etssave:error=5", "the controller refused it with error 5."},
-        {"!etssave:none", notConfirmed},
+        {"!etssave:none", nullptr},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.fault != nullptr ? c.fault : "no fault");
@@ -164,15 +165,22 @@ TEST_F(EtsE2e, SendingUserDataToAMemoryThatHoldsSomeNeverErasesThem) {
             ASSERT_TRUE(Sim().addFault(c.fault));
         }
         Sim().clearJournal();
-        EXPECT_EQ(g_DialogLoadSave.SendUserDataToEts(0), 0);
+        dlg_->setItemText(IDC_MESSAGE_LINE, "");
+        EXPECT_EQ(g_DialogLoadSave.SendUserDataToEts(0), c.ended == nullptr ? 1 : 0);
         const ErrorProtocolWindow* window = g_DialogLoadSave.CurrentErrorProtocol();
-        ASSERT_NE(window, nullptr);
-        EXPECT_EQ(window->windowTitle().toStdString(), "Write User Data to ETS: 1 error");
-        EXPECT_TRUE(window->isVisible());
-        const std::vector<std::string> lines = window->Lines();
-        ASSERT_GE(lines.size(), 2u);
-        EXPECT_EQ(lines[lines.size() - 2], "Error while saving User Data to ETS");
-        EXPECT_EQ(lines.back(), "ETS[0]: the store ended at \"!etssave 0 4\": " + c.ended);
+        if (c.ended == nullptr) {
+            EXPECT_EQ(window, nullptr);
+            EXPECT_EQ(dlg_->itemText(IDC_MESSAGE_LINE), saved);
+        } else {
+            ASSERT_NE(window, nullptr);
+            EXPECT_EQ(window->windowTitle().toStdString(), "Write User Data to ETS: 1 error");
+            EXPECT_TRUE(window->isVisible());
+            const std::vector<std::string> lines = window->Lines();
+            ASSERT_GE(lines.size(), 2u);
+            EXPECT_EQ(lines[lines.size() - 2], "Error while saving User Data to ETS");
+            EXPECT_EQ(lines.back(), "ETS[0]: the store ended at \"!etssave 0 4\": " + std::string(c.ended));
+            EXPECT_NE(dlg_->itemText(IDC_MESSAGE_LINE), saved);
+        }
         EXPECT_TRUE(Journaled("!etssave 0 4"));
         for (const sim::JournalEntry& e : Sim().journal())
             EXPECT_NE(e.line.rfind("!etsclear", 0), 0u) << e.line;

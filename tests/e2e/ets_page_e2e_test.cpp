@@ -16,6 +16,7 @@
 #include "core/parameter_image.h"
 #include "core/settings.h"
 #include "link/controller_identity.h"
+#include "link/morva_driver.h"
 #include "pages/ets/ets_grid.h"
 #include "pages/ets/ets_page.h"
 #include "platform/ui/input.h"
@@ -142,6 +143,41 @@ TEST_F(EtsPageE2e, ScanProgramAskAndClear) {
     EXPECT_EQ(words_.back(), ">OK<");
     EXPECT_EQ(g_EtsImage.Header[0].StageSN.str(), "--------");
     EXPECT_EQ(g_EtsImage.Header[0].FixFlags[0], 0);
+}
+
+// "Program ETS" with "Write User Data to ETS" ticked, into a stage memory that holds user data
+// already: their flag cannot tell the save and nothing reads user data back, so the controller's
+// answer 0 to the save stores them. The button says ">OK<", no box comes, the message line says
+// that nothing read them back (after the rescan that follows the store), the user data go out in
+// one save, and none are erased. Such a store used to end in the error box, its save not
+// confirmed.
+TEST_F(EtsPageE2e, ProgramEtsWithUserDataOverUserDataEndsOkAndSaysTheyWereNotReadBack) {
+    OpenSlot0();
+    char reply[16] = {};
+    ASSERT_EQ(g_Driver->TVQ_SendString("!etssave 0 4\rerr\r", reply, sizeof reply - 1, 1, 2000), 0);
+    ASSERT_NE(Sim().control("ets stored 0").find("\nuserdata 1\n"), std::string::npos);
+    g_EtsImage.Header[0].StageSN = ".";
+    g_DialogEts.RefreshOverview();
+    Page().itemAs<QAbstractButton>(IDC_ETS_WRITE_USER_DATA)->click();
+    ASSERT_TRUE(Page().isChecked(IDC_ETS_WRITE_USER_DATA));
+    dlg_->setItemText(IDC_MESSAGE_LINE, "");
+    const std::size_t boxes = ui::prompter().messages().size();
+    Quiet();
+    Sim().clearJournal();
+    Press(IDC_STORE);
+    EXPECT_EQ(words_.back(), ">OK<");
+    EXPECT_EQ(ui::prompter().messages().size(), boxes);
+    EXPECT_EQ(dlg_->itemText(IDC_MESSAGE_LINE),
+              "User data saved; not confirmed by a read-back (the stage memory held user data before)");
+    EXPECT_EQ(Lines("!etssave 0 4"), std::vector<std::string>{"!etssave 0 4"});
+    // The groups the slot does not use are erased as every write erases them; no erase takes the
+    // user data (0x04) or the whole memory.
+    for (const std::string& line : Lines("!etsclear")) {
+        const std::size_t last = line.find_last_of(' ');
+        ASSERT_NE(line.find(' '), last) << line;
+        EXPECT_EQ(std::stoi(line.substr(last + 1)) & 4, 0) << line;
+    }
+    EXPECT_NE(Sim().control("ets stored 0").find("\nuserdata 1\n"), std::string::npos);
 }
 
 TEST_F(EtsPageE2e, OverviewEraseItemsSendTheirAxisAndMask) {

@@ -607,22 +607,52 @@ TEST_F(EtsWrite, SavesAndErasesWaitForTheControllersAnswer) {
     EXPECT_TRUE(InOrder({"!etstest 0 1", "?etsmaxvel 0", "!etsread -1", "?etsmaxvel 0"}));
 }
 
-// User data cannot be read back: a memory without them is saved, and their flag tells the save;
-// onto a memory whose flag reports user data already, the save goes out once, nothing erased
-// before it, and it is not confirmed. Their erase used to precede the save.
-TEST_F(EtsWrite, UserDataAMemoryHoldsAlreadyAreNeverErasedForTheirSave) {
+// User data cannot be read back: a memory without them is saved, and their flag tells the save.
+// Onto a memory whose flag reports user data already, the save goes out once, nothing erased
+// before it, and the controller's answer to it judges it: 0 saved it; an error number, a reply
+// that is no answer or none fails it, naming the save. Such a save used to fail as not confirmed
+// whatever the controller answered.
+TEST_F(EtsWrite, UserDataAMemoryHoldsAlreadyAreJudgedByTheControllersAnswer) {
     Identify("MORVA-WORKBAY, Version 1.850, Oct 12 2023,");
     EXPECT_EQ(g_DialogLoadSave.SaveEtsSlot(0, 4), 1);
     const std::vector<std::string> save = {"?etsparam 0", "!etssave 0 4", "err", "!etstest 0 1",
                                            "?etsparam 0"};
     EXPECT_EQ(controller_.journal, save);
-    controller_.journal.clear();
-    BeginStoreSteps();
-    EXPECT_EQ(g_DialogLoadSave.SaveEtsSlot(0, 4), 0);
-    EXPECT_EQ(controller_.journal, save);
-    ASSERT_TRUE(FirstFailedStep().has_value());
-    EXPECT_EQ(FirstFailedStep()->step, "!etssave 0 4");
-    EXPECT_EQ(FirstFailedStep()->fault, StepFault::NotConfirmed);
+    const struct {
+        std::optional<std::string> answer;  // to "err"; nothing: none comes
+        int result;
+        StepFault fault;
+        int error;
+    } cases[] = {
+        {"0", 1, StepFault::NotDone, 0},            // saved
+        {"5", 0, StepFault::Refused, 5},            // refused
+        {"71", 0, StepFault::Refused, 71},          // the memory could not be written
+        {"OK", 0, StepFault::NotAnAnswer, 0},       // no error number
+        {std::nullopt, 0, StepFault::NoAnswer, 0},  // no answer in time
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.answer.value_or("none"));
+        if (c.answer) {
+            controller_.Reply("err", *c.answer);
+        } else {
+            controller_.Silence("err");
+        }
+        controller_.journal.clear();
+        BeginStoreSteps();
+        EXPECT_EQ(g_DialogLoadSave.SaveEtsSlot(0, 4), c.result);
+        EXPECT_EQ(controller_.Count("!etssave 0 4"), 1);
+        EXPECT_EQ(controller_.Count("!etsclear"), 0);
+        EXPECT_EQ(controller_.Count("!etsread"), 0);
+        if (c.result == 1) {
+            EXPECT_EQ(controller_.journal, save);
+            EXPECT_FALSE(FirstFailedStep().has_value());
+            continue;
+        }
+        ASSERT_TRUE(FirstFailedStep().has_value());
+        EXPECT_EQ(FirstFailedStep()->step, "!etssave 0 4");
+        EXPECT_EQ(FirstFailedStep()->fault, c.fault);
+        EXPECT_EQ(FirstFailedStep()->error, c.error);
+    }
 }
 
 }  // namespace

@@ -433,6 +433,7 @@ void CDialogEts::OnPageStore() {
         ui::prompter().messageBox({text, g_TextEtsStatus[0], ui::Buttons::Ok, ui::Icon::Warning, 0, {}});
     }
     if (g_DialogLoadSave.ScanEts(1, 1) == 0) RefreshOverview();
+    if (ok && WriteUserData != 0) g_DialogLoadSave.ShowUserDataNote();
     FinishSidePanel(IDC_STORE, ok, 26, ok ? kOkMs : kOkMs + kFailExtraMs);
 }
 

@@ -106,6 +106,7 @@ void EtsProgramSlot(CKelvaneDlg& mainDlg, int slot, const std::function<void()>&
     const bool ok = WriteSlot(slot);
     if (!ok) ReportWriteError(slot);
     RescanAfterWrite(refresh);
+    if (ok && WriteUserData != 0) g_DialogLoadSave.ShowUserDataNote();
     FinishEtsAction(mainDlg, IDC_STORE, ok, ok ? kWaitMs : 2 * kWaitMs, kProgramRow);
 }
 
