@@ -366,7 +366,7 @@ struct FirmwareReport {
 // abort ends the driver's read), and none is asked after it: the update then ends short of
 // its end.
 std::string AskVersion(CMorvaThread& worker) {
-    const auto ask = [&worker](const char* question, char (&reply)[128]) {
+    const auto ask = [&worker](const char* question, char* reply) {
         if (g_Driver->TVQ_SendString("\r", nullptr, 0, 0, 100) == 0) {
             Sleep(150);
             g_Driver->TVQ_FlushBuffer(0);
@@ -662,7 +662,8 @@ std::string UnfinishedUpdateText(const DownloadState& state) {
                                       : state.waitAborted ? kTextRestartWaitAborted
                                                           : kTextNoAnswerAfterRestart];
     }
-    if (state.iniStore == kIniNotRun) text += std::string(joint) + g_TextMultiUpdatePort[kTextIniNotProgrammed];
+    if (state.iniStore == kIniNotRun)
+        text += std::string(joint) + g_TextMultiUpdatePort[kTextIniNotProgrammed];
     if (state.etsLeft) text += std::string(joint) + g_TextMultiUpdatePort[kTextEtsNotWritten];
     return text;
 }

@@ -48,7 +48,7 @@ enum IniStoreResult : int {
     kIniProgrammed = 0,  // also when none was assigned
     kIniNotStored = -1,
     kIniNotRead = -2,
-    kIniNotRun = -3,  // the update ended before the INI file's step
+    kIniNotRun = -3,    // the update ended before the INI file's step
     kIniCutShort = -4,  // an abort (STOP, Close, a signal) ended the store under way
 };
 

@@ -16,6 +16,7 @@
 #include <algorithm>
 #include <atomic>
 #include <cerrno>
+#include <functional>
 #include <mutex>
 #include <string_view>
 
@@ -179,6 +180,41 @@ class FirmwareUpdateE2e : public ProgramOnSim {
         ui::Page& page = *g_FirmwareUpdate.Window();
         page.check(IDC_FIRMWARE_OPEN, true);
         g_FirmwareUpdate.OnOpenFirmwareFile();
+    }
+
+    // Open Firmware File pressed with the file chosen in the dialog, and the program run in its
+    // window's event loop until a termination request (SIGHUP) has closed it: the test sends
+    // it once signalNow holds (looked at from that loop, which also runs while the program
+    // waits on the controller for an INI file's store), unless it came from elsewhere
+    // (signalled holds). What the program wrote on standard error meanwhile.
+    std::string UpdateUntilSignalled(const std::string& image, const std::function<bool()>& signalNow,
+                                     const std::function<bool()>& signalled, const char* step) {
+        ui::TerminationRequests termination([this] { dlg_->CloseWhenFree(); });
+        ui::prompter().scriptFile(image);
+        g_FirmwareUpdate.Window()->check(IDC_FIRMWARE_OPEN, true);
+        g_FirmwareUpdate.OnOpenFirmwareFile();
+        QTimer watch;
+        bool sent = false;
+        QObject::connect(&watch, &QTimer::timeout, [&] {
+            if (sent || signalled()) {
+                sent = true;
+                return;
+            }
+            if (!signalNow()) return;
+            sent = true;
+            ::kill(::getpid(), SIGHUP);
+        });
+        watch.start(10);
+        QTimer::singleShot(waits::Motion(), &watch, [&sent, step] {
+            if (sent) return;
+            ADD_FAILURE() << step << " was not reached";
+            sent = true;
+            ::kill(::getpid(), SIGHUP);
+        });
+        testing::internal::CaptureStderr();
+        EXPECT_EQ(dlg_->runModal(), 2);
+        dlg_->OnDestroy();
+        return testing::internal::GetCapturedStderr();
     }
 
     // The job has ended, and its last calls to the page have run.
@@ -1031,36 +1067,13 @@ TEST_P(MultiUpdateAbortedInIniStore, ThePortSaysHowFarItGot) {
         AssignIni(ini);
     }
     // The models with stage memories take records of 32 bytes.
-    const std::string image = c.findInFolder ? WriteImage({.recordBytes = 32}, "FPK-Appl-1.860.hex")
-                                             : WriteImage({});
-    std::string errors;
-    {
-        ui::TerminationRequests termination([this] { dlg_->CloseWhenFree(); });
-        ui::prompter().scriptFile(image);
-        page.check(IDC_FIRMWARE_OPEN, true);
-        g_FirmwareUpdate.OnOpenFirmwareFile();
-        QTimer watch;
-        bool signalled = false;
-        QObject::connect(&watch, &QTimer::timeout, [&] {
-            if (signalled || !HoldsLine(AfterRestart(Sim()), "!save")) return;
-            signalled = true;
-            ::kill(::getpid(), SIGHUP);
-        });
-        watch.start(10);
-        QTimer::singleShot(waits::Motion(), &watch, [&signalled] {
-            if (signalled) return;
-            ADD_FAILURE() << "COM7's INI file was not stored";
-            signalled = true;
-            ::kill(::getpid(), SIGHUP);
-        });
-        testing::internal::CaptureStderr();
-        EXPECT_EQ(dlg_->runModal(), 2);
-        dlg_->OnDestroy();
-        errors = testing::internal::GetCapturedStderr();
-    }
-    EXPECT_EQ(KelvaneLines(errors),
-              std::vector<std::string>{std::string("kelvane: Multi Update aborted. ") + c.com7 +
-                                       ". COM8: not updated."});
+    const std::string image =
+        c.findInFolder ? WriteImage({.recordBytes = 32}, "FPK-Appl-1.860.hex") : WriteImage({});
+    const std::string errors = UpdateUntilSignalled(
+        image, [this] { return HoldsLine(AfterRestart(Sim()), "!save"); }, [] { return false; },
+        "COM7's INI store");
+    EXPECT_EQ(KelvaneLines(errors), std::vector<std::string>{std::string("kelvane: Multi Update aborted. ") +
+                                                             c.com7 + ". COM8: not updated."});
     EXPECT_EQ(ResultLinesOf("COM7"), std::vector<std::string>{c.com7});
     ExpectResultLinesWhole(c.com7);
     // Nothing of the virtual ETS file went out after the store.
@@ -1074,7 +1087,8 @@ TEST_P(MultiUpdateAbortedInIniStore, ThePortSaysHowFarItGot) {
 }
 
 const IniStoreAbort kIniStoreAborts[] = {
-    {"VirtualEtsLeft", 0, "xj", true, "COM7: firmware written; INI File store aborted; virtual ETS not written"},
+    {"VirtualEtsLeft", 0, "xj", true,
+     "COM7: firmware written; INI File store aborted; virtual ETS not written"},
     {"IniAssigned", 1, "workbay", false, "COM7: Firmware geschrieben; INI-Speichern abgebrochen"},
     {"VirtualEtsLeftInFrench", 2, "xj", true,
      "COM7: firmware écrit ; enregistrement INI interrompu ; ETS virtuel non écrit"},
@@ -1374,16 +1388,33 @@ const char kWrittenIniLeftLine[] =
 const char kIniNotStored[] = " Error while storing INI parameters in controller! INI File not programmed. ";
 
 const SignalStep kSignalSteps[] = {
-    {"Erase", "bootloader nosend", "Erasing Memory (may take up to 10 Seconds)...", true, nullptr, nullptr,
+    {"Erase",
+     "bootloader nosend",
+     "Erasing Memory (may take up to 10 Seconds)...",
+     true,
+     nullptr,
+     nullptr,
      {kAbortedLine}},
     {"Records", "bootloader late 300", "Update running...", true, nullptr, nullptr, {kAbortedLine}},
     // Between the boot loader's "done" and the wait for the restarted controller: the
     // restart command to the loader.
     {"Done", "bootloader boottime 20", nullptr, true, nullptr, "R", {kWrittenIniLeftLine}},
-    {"RestartWait", "bootloader boottime 20", "Waiting for reply... (max", false, nullptr, nullptr,
+    {"RestartWait",
+     "bootloader boottime 20",
+     "Waiting for reply... (max",
+     false,
+     nullptr,
+     nullptr,
      {kWrittenIniLeftLine}},
     // The question for the new firmware's version, which is never answered.
-    {"VersionQuestion", "fault version:none", nullptr, true, nullptr, "version\\r", {kWrittenIniLeftLine}, true},
+    {"VersionQuestion",
+     "fault version:none",
+     nullptr,
+     true,
+     nullptr,
+     "version\\r",
+     {kWrittenIniLeftLine},
+     true},
     // The store's last step waits for its reply: the report names the store cut short, and
     // says from its head on that the update was aborted.
     {"IniStore",
@@ -1406,35 +1437,10 @@ TEST_P(UpdateSignalled, TheUpdateSaysWhatBecameOfIt) {
     AssignIni(ini);
     ASSERT_EQ(Sim().control(step.control), "ok\n");
     Sim().clearJournal();
-    std::string errors;
     SignalWhenSent sent(step.sent);
-    {
-        ui::TerminationRequests termination([this] { dlg_->CloseWhenFree(); });
-        ui::prompter().scriptFile(WriteImage({}));
-        g_FirmwareUpdate.Window()->check(IDC_FIRMWARE_OPEN, true);
-        g_FirmwareUpdate.OnOpenFirmwareFile();
-        // Looked at from the window's own event loop, which also runs while the program
-        // waits on the controller for the INI file's store.
-        QTimer watch;
-        bool signalled = false;
-        QObject::connect(&watch, &QTimer::timeout, [&] {
-            if (sent.Signalled()) signalled = true;
-            if (signalled || step.sent != nullptr || !Reached(step)) return;
-            signalled = true;
-            ::kill(::getpid(), SIGHUP);
-        });
-        watch.start(10);
-        QTimer::singleShot(waits::Motion(), &watch, [&signalled] {
-            if (signalled) return;
-            ADD_FAILURE() << "the step was not reached";
-            signalled = true;
-            ::kill(::getpid(), SIGHUP);
-        });
-        testing::internal::CaptureStderr();
-        EXPECT_EQ(dlg_->runModal(), 2);
-        dlg_->OnDestroy();
-        errors = testing::internal::GetCapturedStderr();
-    }
+    const std::string errors = UpdateUntilSignalled(
+        WriteImage({}), [&] { return step.sent == nullptr && Reached(step); },
+        [&sent] { return sent.Signalled(); }, step.name);
     const std::vector<std::string> lines = KelvaneLines(errors);
     ASSERT_EQ(lines.size(), 1u) << errors;
     for (const std::string& says : step.says) EXPECT_NE(lines[0].find(says), std::string::npos) << lines[0];
