@@ -80,6 +80,8 @@ enum WrittenText : std::size_t {
     kTextWaitAborted = 1,
     kTextNotAnswered = 2,
     kTextIniLeft = 3,
+    kTextAbortedHead = 4,
+    kTextAbortedStatus = 5,
 };
 
 enum PortText : std::size_t {
@@ -93,6 +95,8 @@ enum PortText : std::size_t {
     kTextAbortedAfterRestart = 7,
     kTextIniNotProgrammed = 8,
     kTextPieceJoint = 9,
+    kTextEtsNotWritten = 10,
+    kTextIniStoreAborted = 11,
 };
 
 // Set by the program's close while it ends a job: the job connects nothing afterwards.
@@ -326,15 +330,16 @@ int RestartAfterDone(CMorvaThread& worker, const std::string& doneReply, Downloa
         waitStatus();
         found = WaitForBootLoader(worker, 0, wait) != 0;
     }
-    // An abort ends the wait: the controller restarts without the program.
-    if (!found && StoppedOrGone(worker)) {
-        state.waitAborted = true;
+    // Not heard: an abort that ended the wait, the fallback or the connect (which it ends at
+    // once) leaves the controller restarting without the program, as the wait run out does.
+    const auto notHeard = [&worker, &state] {
+        state.waitAborted = StoppedOrGone(worker);
         return kRecordFatal;
-    }
-    if (!found && !BaudFallback()) return kRecordFatal;
+    };
+    if (!found && (StoppedOrGone(worker) || !BaudFallback())) return notHeard();
     g_BootLoaderMode = 0;
     if (g_Driver->TVQ_ConnectSimple(g_InterfaceType, g_PortName.c_str(), g_BaudRate, ConnectFlags()) != 0)
-        return kRecordFatal;
+        return notHeard();
     if (g_QuiraSwitched != 0) {
         g_Driver->TVQ_SendString("\r!ipreter 2\r", nullptr, 0, 0, 150);
         Sleep(50);
@@ -345,29 +350,35 @@ int RestartAfterDone(CMorvaThread& worker, const std::string& doneReply, Downloa
 
 // ---- After the download -----------------------------------------------------------------
 
+// The report of an update that reached the new firmware: the text behind its head, which
+// says at the end whether the update completed.
 struct FirmwareReport {
     std::string text;
     bool warning = false;
     bool versionMissing = false;
     bool iniProgrammed = false;
     int store = 0;
+    // An abort (STOP, Close, a signal) ended the INI file's store under way.
+    bool storeCutShort = false;
 };
 
-// An abort ends the question after the try under way: the update then ends short of its end.
+// The line ends first, then the question; an abort ends the question at once (the job's
+// abort ends the driver's read), and none is asked after it: the update then ends short of
+// its end.
 std::string AskVersion(CMorvaThread& worker) {
+    const auto ask = [&worker](const char* question, char* reply) {
+        if (g_Driver->TVQ_SendString("\r", nullptr, 0, 0, 100) == 0) {
+            Sleep(150);
+            g_Driver->TVQ_FlushBuffer(0);
+        }
+        if (StoppedOrGone(worker)) return -1;
+        return g_Driver->TVQ_SendString(question, reply, 127, 1, 3000);
+    };
     char reply[128] = {};
-    if (g_Driver->TVQ_SendString("\r", nullptr, 0, 0, 100) == 0) {
-        Sleep(150);
-        g_Driver->TVQ_FlushBuffer(0);
-    }
-    if (g_Driver->TVQ_SendString("version\r", reply, 127, 1, 3000) == 0) return reply;
+    if (ask("version\r", reply) == 0) return reply;
     if (!PauseUnlessStopped(worker, WaitSeconds(2))) return {};
-    if (g_Driver->TVQ_SendString("\r", nullptr, 0, 0, 100) == 0) {
-        Sleep(150);
-        g_Driver->TVQ_FlushBuffer(0);
-    }
     reply[0] = '\0';
-    g_Driver->TVQ_SendString("\rversion\r", reply, 127, 1, 3000);
+    ask("\rversion\r", reply);
     return reply;
 }
 
@@ -416,16 +427,24 @@ std::string FindFolderFiles(CMorvaThread& worker) {
 
 void ProgramIni(CMorvaThread& worker, FirmwareReport& report) {
     Status(kTextStoringIni);
-    const int s = ui::callOnUiThread(
-                      [] {
-                          if (g_IniFilePath.empty() || ReadCheckedIniFile(0, g_IniFilePath, 1, 0) == 0)
-                              return static_cast<int>(kIniNotRead);
-                          const int stored = g_DialogLoadSave.StoreInController(0, 0);
-                          return stored < 0 ? static_cast<int>(kIniNotStored) : stored;
-                      },
-                      worker.m_bExit)
-                      .value_or(kIniNotStored);
+    struct Store {
+        int result = kIniNotStored;
+        bool cutShort = false;
+    };
+    const Store store = ui::callOnUiThread(
+                            [] {
+                                if (g_IniFilePath.empty() || ReadCheckedIniFile(0, g_IniFilePath, 1, 0) == 0)
+                                    return Store{kIniNotRead, false};
+                                const int stored = g_DialogLoadSave.StoreInController(0, 0);
+                                const int result = stored < 0 ? static_cast<int>(kIniNotStored) : stored;
+                                // The store is held work: a way out ends it at its next exchange.
+                                return Store{result, result != kIniProgrammed && ui::heldWorkAborted()};
+                            },
+                            worker.m_bExit)
+                            .value_or(Store{});
+    const int s = store.result;
     report.store = s;
+    report.storeCutShort = store.cutShort;
     report.iniProgrammed = s == 0;
     if (report.versionMissing) {
         report.warning = true;
@@ -452,8 +471,13 @@ void ProgramIni(CMorvaThread& worker, FirmwareReport& report) {
     if (s != 0) report.warning = true;
 }
 
-void ProgramVirtualEts(CMorvaThread& worker, const std::string& path, FirmwareReport& report) {
-    const std::string added =
+// False when an abort ended the write under way.
+bool ProgramVirtualEts(CMorvaThread& worker, const std::string& path, FirmwareReport& report) {
+    struct Written {
+        std::string text;
+        bool cutShort = false;
+    };
+    const Written written =
         ui::callOnUiThread(
             [path] {
                 CurrentEtsSlot = 0;
@@ -466,8 +490,7 @@ void ProgramVirtualEts(CMorvaThread& worker, const std::string& path, FirmwareRe
                 g_EtsImage.OptionUse[0] = EtsOptionUse{};
                 WriteUserData = 0;
                 ResetEtsPiezoData(0);
-                if (ReadEtsFile(path, 0) == 0)
-                    return std::string("\n\nVirtual ETS: ERROR while reading file!");
+                if (ReadEtsFile(path, 0) == 0) return Written{"\n\nVirtual ETS: ERROR while reading file!"};
                 g_EtsImage.Header[0].StageSN = ".";
                 std::string text = g_DialogLoadSave.SendEtsSlot(0) == 0
                                        ? "\n\nVirtual ETS File written successfully."
@@ -476,11 +499,13 @@ void ProgramVirtualEts(CMorvaThread& worker, const std::string& path, FirmwareRe
                     g_DialogLoadSave.SendUserDataToEts(0);
                 else
                     g_DialogLoadSave.ClearEtsSlot(0, 0x20, 4);
-                return text;
+                // The write is held work: a way out ends it at its next exchange.
+                return Written{text, ui::heldWorkAborted()};
             },
             worker.m_bExit)
-            .value_or(std::string());
-    report.text += added;
+            .value_or(Written{});
+    report.text += written.text;
+    return !written.cutShort;
 }
 
 // A message box over the main window; the worker waits until it is answered. The text
@@ -597,16 +622,13 @@ struct PortOutcome {
     }
 };
 
-// The box's lines of the ports, one each, in the language shown.
+// The box's lines of the ports, one each, in the language shown: how far a port got or its
+// outcome, then what failed once its new firmware was identified.
 std::string PortLines(const std::vector<PortOutcome>& ports) {
     std::string lines;
     for (const PortOutcome& p : ports) {
-        if (const std::string unfinished = UnfinishedUpdateText(p.state); !unfinished.empty()) {
-            lines += "\n" + p.port + ": " + unfinished + ".";
-            continue;
-        }
-        lines += "\n" + p.port + ": " + p.word;
-        if (!p.state.finished) continue;
+        const std::string unfinished = UnfinishedUpdateText(p.state);
+        lines += "\n" + p.port + ": " + (unfinished.empty() ? std::string(p.word) : unfinished + ".");
         const int store = p.state.iniStore;
         if (p.state.versionMissing) lines += std::string(" ") + g_TextMultiUpdatePort[kTextVersionMissing];
         if (store == kIniNotRead) lines += std::string(" ") + g_TextMultiUpdatePort[kTextIniNotRead];
@@ -632,19 +654,30 @@ std::string UnfinishedUpdateText(const DownloadState& state) {
     const char* joint = g_TextMultiUpdatePort[kTextPieceJoint];
     std::string text = g_TextMultiUpdatePort[kTextFirmwareWritten];
     text += joint;
-    text += g_TextMultiUpdatePort[state.answered      ? kTextAbortedAfterRestart
-                                  : state.waitAborted ? kTextRestartWaitAborted
-                                                      : kTextNoAnswerAfterRestart];
+    // Where the abort came, or why the controller was not heard.
+    if (state.iniStore == kIniCutShort) {
+        text += g_TextMultiUpdatePort[kTextIniStoreAborted];
+    } else {
+        text += g_TextMultiUpdatePort[state.answered      ? kTextAbortedAfterRestart
+                                      : state.waitAborted ? kTextRestartWaitAborted
+                                                          : kTextNoAnswerAfterRestart];
+    }
     if (state.iniStore == kIniNotRun)
         text += std::string(joint) + g_TextMultiUpdatePort[kTextIniNotProgrammed];
+    if (state.etsLeft) text += std::string(joint) + g_TextMultiUpdatePort[kTextEtsNotWritten];
     return text;
+}
+
+void AbortFirmwareJob(CMorvaThread& worker) {
+    worker.m_bAbort = 1;
+    if (g_FirmwareJobRunning != 0) AbortDriverCalls();
 }
 
 bool EndFirmwareJob() {
     CMorvaThread* worker = g_WorkerThread;
     if (worker == nullptr || g_FirmwareJobRunning == 0) return false;
     s_closing = true;
-    worker->m_bAbort = 1;
+    AbortFirmwareJob(*worker);
     ui::waitWhileServing([] { return g_FirmwareJobRunning == 0; }, kJobEndWait);
     return true;
 }
@@ -799,37 +832,49 @@ int RunFirmwareUpdate(CMorvaThread& worker, int iniMode, int reset, bool multi, 
     if (worker.m_bAbort != 0) return EndedAfterWriting(worker, multi, state);
     Status(kTextWaiting);
     FirmwareReport report;
-    report.text = std::string(g_PortName.c_str()) + " " + g_TextFirmware[kTextReportHead];
     ReportVersion(worker, report);
     if (worker.m_bAbort == 0) ui::callOnUiThread([] { QueryControllerVersion(); }, worker.m_bExit);
-    // The update reaches its end once the new firmware is identified and its INI file's step
-    // has run: an abort before then leaves it short of its end, whatever was asked so far.
+    // The update reaches its end once the new firmware is identified and the steps of its
+    // INI and virtual ETS files have run to their end: an abort before then leaves it short
+    // of its end, whatever was asked so far.
     const bool shortOfEnd = worker.m_bAbort != 0;
     std::string etsPath;
     if (iniMode != 0 && !StoppedOrGone(worker)) {
         if (iniMode == 2) etsPath = FindFolderFiles(worker);
         ProgramIni(worker, report);
-        state.iniStore = report.store;
+        state.iniStore = report.storeCutShort ? kIniCutShort : report.store;
     }
-    state.versionMissing = report.versionMissing;
+    // A version question the abort ended says nothing of the new firmware.
+    state.versionMissing = report.versionMissing && !shortOfEnd;
     if (PageGoneSetsExit(worker)) return 0;
-    if (shortOfEnd) return EndedAfterWriting(worker, multi, state);
-    state.finished = true;
+    if (shortOfEnd || state.iniStore == kIniNotRun) return EndedAfterWriting(worker, multi, state);
     if (!etsPath.empty()) {
-        if (!StoppedOrGone(worker)) {
-            ProgramVirtualEts(worker, etsPath, report);
-        } else {
+        // A store an abort cut short ends the update there, whenever the abort reaches the job.
+        if (StoppedOrGone(worker) || state.iniStore == kIniCutShort) {
             report.text += "\n\nVirtual ETS: not written, the update was aborted.";
             report.warning = true;
+            state.etsLeft = true;
+        } else {
+            state.etsLeft = !ProgramVirtualEts(worker, etsPath, report);
         }
     }
+    state.finished = state.iniStore != kIniCutShort && !state.etsLeft;
     char baud[48];
     std::snprintf(baud, sizeof baud, "\n\nBaudrate: %li", static_cast<long>(g_BaudRate));
     report.text += baud;
     if (PageGoneSetsExit(worker)) return 0;
-    Status(kTextCompleted);
+    // Completed only at its end; an update an abort cut short in its INI or virtual ETS
+    // file's step says how far it got, in its status line and the head of its report.
+    if (state.finished) {
+        Status(kTextCompleted);
+    } else {
+        OnPage([](CFirmwareUpdate& page) { page.SetStatus(g_TextFirmwareEnd[kTextAbortedStatus]); });
+    }
+    report.text = std::string(g_PortName.c_str()) + " " +
+                  (state.finished ? g_TextFirmware[kTextReportHead] : g_TextFirmwareEnd[kTextAbortedHead]) +
+                  report.text;
     if (!multi) {
-        // Also after an abort that came once the INI file's step had run, which stops only
+        // Also after an abort that came once the INI file's step had begun, which stops only
         // what follows it: the report says what was done.
         ShowReport(worker, report);
         // The page first, as connected: the connect leaves Update! as it finds it.
@@ -868,11 +913,15 @@ void MultiFirmwareUpdateWork(CMorvaThread& worker, std::int32_t iniMode, std::in
         const auto outcome = [&outcomes, port](const char* word) {
             outcomes.push_back({port, word, DownloadState{}});
         };
-        if (worker.m_bAbort != 0) {
+        // After an abort, which also ends a connect under way, the port is left as the scan
+        // found it.
+        const auto leftAlone = [&] {
+            if (worker.m_bAbort == 0) return false;
             aborted = true;
             outcome("not updated.");
-            continue;
-        }
+            return true;
+        };
+        if (leftAlone()) continue;
         g_BootLoaderMode = bootLoaderMode;
         ui::callOnUiThread([name = std::string(port)] { g_PortName = name; }, worker.m_bExit);
         const int connected =
@@ -882,6 +931,7 @@ void MultiFirmwareUpdateWork(CMorvaThread& worker, std::int32_t iniMode, std::in
         const auto line = [i](std::string text) {
             OnPage([i, text = std::move(text)](CFirmwareUpdate& page) { page.SetScanResult(i, text); });
         };
+        if (connected != 0 && leftAlone()) continue;
         if (connected != 0) {
             line(std::string(port) + ": CONNECTING FAILED!");
             outcome("failed.");

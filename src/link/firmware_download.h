@@ -36,13 +36,20 @@ void MultiFirmwareUpdateWork(CMorvaThread& worker, std::int32_t iniMode, std::in
 // its link may talk to a boot loader, which is told nothing else.
 bool EndFirmwareJob();
 
+// A second click on Update! and the program's close abort a firmware job alike: the job
+// sees the abort between its steps, and the driver call under way (a read that waits for
+// the controller, up to seconds) ends at once. The job's link is its own: no one else's
+// call is ended.
+void AbortFirmwareJob(CMorvaThread& worker);
+
 // What became of an INI file assigned to an update (DownloadState::iniStore); above 0 the
 // number of parameters the controller refused.
 enum IniStoreResult : int {
     kIniProgrammed = 0,  // also when none was assigned
     kIniNotStored = -1,
     kIniNotRead = -2,
-    kIniNotRun = -3,  // the update ended before the INI file's step
+    kIniNotRun = -3,    // the update ended before the INI file's step
+    kIniCutShort = -4,  // an abort (STOP, Close, a signal) ended the store under way
 };
 
 // How far a job got: what its end can say of the controller.
@@ -57,17 +64,22 @@ struct DownloadState {
     bool waitAborted = false;
     // The restarted controller answered with its new firmware.
     bool answered = false;
-    // The update reached its end: the new firmware answered, was identified, and the INI
-    // file's step ran when one was assigned. Only such an update is completed.
+    // The update reached its end: the new firmware answered, was identified, and the steps
+    // of its INI file and virtual ETS file ran to their end when it had them. Only such an
+    // update is completed.
     bool finished = false;
     // After the new firmware answered: it gave no version, and what became of the INI file.
     bool versionMissing = false;
     int iniStore = kIniProgrammed;
+    // A virtual ETS file was found for the update, and an abort came before its step ran or
+    // ended it under way.
+    bool etsLeft = false;
 };
 
 // How far an update got whose firmware was written but that did not reach its end, in the
 // language shown ("firmware written; no answer after its restart; INI File not
-// programmed"); empty for an update that reached its end or wrote nothing.
+// programmed", "firmware written; INI File store aborted; virtual ETS not written"); empty
+// for an update that reached its end or wrote nothing.
 std::string UnfinishedUpdateText(const DownloadState& state);
 
 // The job for one controller; 0 success, 1 download failed, 2 INI not read, 3 INI not

@@ -16,6 +16,7 @@
 #include "link/connect_target.h"
 #include "link/controller_identity.h"
 #include "link/controller_serial.h"
+#include "link/firmware_download.h"
 #include "link/identification.h"
 #include "link/morva_driver.h"
 #include "link/morva_thread.h"
@@ -712,7 +713,7 @@ void CFirmwareUpdate::OnUpdate() {
     ui::Page* wnd = Window();
     if (!wnd->isChecked(IDC_FIRMWARE_UPDATE)) {
         CMorvaThread* worker = g_WorkerThread;
-        if (worker != nullptr && worker->m_bIdle == 0) worker->m_bAbort = 1;
+        if (worker != nullptr && worker->m_bIdle == 0) AbortFirmwareJob(*worker);
         return;
     }
     EnableFirmwarePageButtons(1);

@@ -1086,14 +1086,17 @@ const TextTable<5> g_TextProgress = {{{
 // A firmware download the boot loader ended with "done", whose job then did not hear the
 // restarted controller: 0 the firmware written, then why it was not heard, 1 the wait for
 // it aborted, 2 the wait run out; 3 the INI file assigned to the update, whose step did not
-// run.
-const TextTable<4> g_TextFirmwareEnd = {{{
+// run. An update aborted once its new firmware was identified, during or after its INI
+// file's store: 4 the head of its report, 5 its status line.
+const TextTable<6> g_TextFirmwareEnd = {{{
     // English
     {
         "Firmware written completely: the controller restarts with it.",
         "The wait for its reply was aborted: connect again to use the new firmware.",
         "It did not answer while the program waited for its restart: connect again once it has restarted.",
         "INI File not programmed.",
+        "Firmware written; update aborted after its restart:\n\n",
+        "Firmware written; update aborted after its restart.",
     },
     // German
     {
@@ -1102,6 +1105,8 @@ const TextTable<4> g_TextFirmwareEnd = {{{
         "Sie hat nicht geantwortet, solange das Programm auf ihren Neustart wartete: neu verbinden, sobald "
         "sie neu gestartet ist.",
         "INI-Datei nicht programmiert.",
+        "Firmware geschrieben; Update nach Neustart abgebrochen:\n\n",
+        "Firmware geschrieben; Update nach Neustart abgebrochen.",
     },
     // French
     {
@@ -1110,6 +1115,8 @@ const TextTable<4> g_TextFirmwareEnd = {{{
         "Il n'a pas répondu pendant que le programme attendait son redémarrage : reconnectez-vous une fois "
         "qu'il a redémarré.",
         "Fichier INI non programmé.",
+        "Firmware écrit ; mise à jour interrompue après redémarrage :\n\n",
+        "Firmware écrit ; mise à jour interrompue après redémarrage.",
     },
 }}};
 
@@ -1118,8 +1125,9 @@ const TextTable<4> g_TextFirmwareEnd = {{{
 // 3 parameters refused (their number). How far a port got whose firmware was written but
 // whose update did not reach its end, in its result line and the box, the pieces joined by
 // 9: 4 the firmware written, then 5 the wait for its restart aborted, 6 no answer after its
-// restart, 7 an abort after its restart, and 8 its INI file not programmed.
-const TextTable<10> g_TextMultiUpdatePort = {{{
+// restart, 7 an abort after its restart, 8 its INI file not programmed, 11 its INI file's
+// store aborted, and 10 its virtual ETS file not written.
+const TextTable<12> g_TextMultiUpdatePort = {{{
     // English
     {
         "Error: Could not read Firmware Version.",
@@ -1132,6 +1140,8 @@ const TextTable<10> g_TextMultiUpdatePort = {{{
         "aborted after its restart",
         "INI File not programmed",
         "; ",
+        "virtual ETS not written",
+        "INI File store aborted",
     },
     // German
     {
@@ -1145,6 +1155,8 @@ const TextTable<10> g_TextMultiUpdatePort = {{{
         "nach Neustart abgebrochen",
         "INI nicht programmiert",
         "; ",
+        "virtuelles ETS nicht geschrieben",
+        "INI-Speichern abgebrochen",
     },
     // French
     {
@@ -1158,6 +1170,8 @@ const TextTable<10> g_TextMultiUpdatePort = {{{
         "interrompu après redémarrage",
         "INI non programmé",
         " ; ",
+        "ETS virtuel non écrit",
+        "enregistrement INI interrompu",
     },
 }}};
 

@@ -14,7 +14,11 @@
 #include <QTemporaryDir>
 #include <QTimer>
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
+#include <functional>
+#include <mutex>
+#include <string_view>
 
 #include "../common/hex_image.h"
 #include "app/page_state.h"
@@ -32,6 +36,7 @@
 #include "link/firmware_update_page.h"
 #include "link/identification.h"
 #include "pages/tools/manual_move_page.h"
+#include "platform/clock.h"
 #include "platform/port_map.h"
 #include "platform/ui/prompter.h"
 #include "platform/ui/termination.h"
@@ -73,13 +78,14 @@ class FirmwareUpdateE2e : public ProgramOnSim {
 
     // The program connected to a simulated controller on COM7 and one more controller on each
     // further port, every one restarting quickly; the Firmware Update page shown with Multi
-    // Controller Update ticked. The further controllers, in the order of their ports (empty
-    // when one did not start).
-    std::vector<std::unique_ptr<TestSim>> OpenMulti(const std::vector<const char*>& further) {
-        StartSim(SimSetup::Pty("COM7"));
+    // Controller Update ticked; every controller of the profile. The further controllers, in
+    // the order of their ports (empty when one did not start).
+    std::vector<std::unique_ptr<TestSim>> OpenMulti(const std::vector<const char*>& further,
+                                                    const std::string& profile = "workbay") {
+        StartSim(SimSetup::Pty("COM7", 0, profile));
         std::vector<std::unique_ptr<TestSim>> others;
         for (const char* port : further) {
-            others.push_back(TestSim::Start(SimSetup::Pty(port)));
+            others.push_back(TestSim::Start(SimSetup::Pty(port, 0, profile)));
             if (!others.back()) {
                 ADD_FAILURE() << port << " did not start";
                 return {};
@@ -132,8 +138,10 @@ class FirmwareUpdateE2e : public ProgramOnSim {
         return g_TextFirmware[7 + static_cast<std::size_t>(GetModelIndex(g_ControllerType))];
     }
 
-    std::string WriteImage(const hex_image::Image& image) {
-        const std::string path = dir_.filePath("MORVA-Workbay-Appl-1.860.hex").toStdString();
+    // The firmware file, in the test's folder, which is the firmware folder once it is chosen;
+    // its name is one the file dialog offers for the model.
+    std::string WriteImage(const hex_image::Image& image, const char* name = "MORVA-Workbay-Appl-1.860.hex") {
+        const std::string path = dir_.filePath(name).toStdString();
         WriteFile(path, hex_image::Text(image));
         return path;
     }
@@ -172,6 +180,41 @@ class FirmwareUpdateE2e : public ProgramOnSim {
         ui::Page& page = *g_FirmwareUpdate.Window();
         page.check(IDC_FIRMWARE_OPEN, true);
         g_FirmwareUpdate.OnOpenFirmwareFile();
+    }
+
+    // Open Firmware File pressed with the file chosen in the dialog, and the program run in its
+    // window's event loop until a termination request (SIGHUP) has closed it: the test sends
+    // it once signalNow holds (looked at from that loop, which also runs while the program
+    // waits on the controller for an INI file's store), unless it came from elsewhere
+    // (signalled holds). What the program wrote on standard error meanwhile.
+    std::string UpdateUntilSignalled(const std::string& image, const std::function<bool()>& signalNow,
+                                     const std::function<bool()>& signalled, const char* step) {
+        ui::TerminationRequests termination([this] { dlg_->CloseWhenFree(); });
+        ui::prompter().scriptFile(image);
+        g_FirmwareUpdate.Window()->check(IDC_FIRMWARE_OPEN, true);
+        g_FirmwareUpdate.OnOpenFirmwareFile();
+        QTimer watch;
+        bool sent = false;
+        QObject::connect(&watch, &QTimer::timeout, [&] {
+            if (sent || signalled()) {
+                sent = true;
+                return;
+            }
+            if (!signalNow()) return;
+            sent = true;
+            ::kill(::getpid(), SIGHUP);
+        });
+        watch.start(10);
+        QTimer::singleShot(waits::Motion(), &watch, [&sent, step] {
+            if (sent) return;
+            ADD_FAILURE() << step << " was not reached";
+            sent = true;
+            ::kill(::getpid(), SIGHUP);
+        });
+        testing::internal::CaptureStderr();
+        EXPECT_EQ(dlg_->runModal(), 2);
+        dlg_->OnDestroy();
+        return testing::internal::GetCapturedStderr();
     }
 
     // The job has ended, and its last calls to the page have run.
@@ -981,6 +1024,81 @@ TEST_F(FirmwareUpdateE2e, AMultiUpdateSaysHowFarAPortGotWhoseRestartWasNotHeard)
     }
 }
 
+// ---- A multi-controller update aborted during a port's INI file ---------------------------
+
+struct IniStoreAbort {
+    const char* name;
+    int language;
+    const char* profile;
+    // The INI file and a virtual ETS file found in the firmware folder (the profile's model
+    // has stage memories), else the INI file assigned.
+    bool findInFolder;
+    const char* com7;  // its result line; in the update's line with a full stop
+};
+
+void PrintTo(const IniStoreAbort& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class MultiUpdateAbortedInIniStore : public FirmwareUpdateE2e,
+                                     public testing::WithParamInterface<IniStoreAbort> {};
+
+// A termination request (here SIGHUP) while a port's INI file is stored in a multi-controller
+// update ends the store at once, and the update with it: the port's virtual ETS file is not
+// written, the ports after it are left alone. The port's result line and the update's line on
+// standard error say how far it got, in the language shown, never that it completed.
+TEST_P(MultiUpdateAbortedInIniStore, ThePortSaysHowFarItGot) {
+    const IniStoreAbort& c = GetParam();
+    auto others = OpenMulti({"COM8"}, c.profile);
+    ASSERT_EQ(others.size(), 1u);
+    sim::Server& com8 = others[0]->Control();
+    // The store's last step waits for its reply: the signal comes while it waits.
+    ASSERT_EQ(Sim().control("fault !save:late=4000"), "ok\n");
+    g_Language = c.language;
+    dlg_->RefreshAll(0, 0);
+    ui::Page& page = *g_FirmwareUpdate.Window();
+    const std::string ini = dir_.filePath("stage.ini").toStdString();
+    ASSERT_EQ(WriteIniFile(ini, 1), 1);
+    if (c.findInFolder) {
+        WriteFile(dir_.filePath("stage.ets").toStdString(), "[ETS]\r\n");
+        page.check(IDC_FIRMWARE_FIND_INI, true);
+        g_FirmwareUpdate.OnFindIniClicked();
+    } else {
+        AssignIni(ini);
+    }
+    // The models with stage memories take records of 32 bytes.
+    const std::string image =
+        c.findInFolder ? WriteImage({.recordBytes = 32}, "FPK-Appl-1.860.hex") : WriteImage({});
+    const std::string errors = UpdateUntilSignalled(
+        image, [this] { return HoldsLine(AfterRestart(Sim()), "!save"); }, [] { return false; },
+        "COM7's INI store");
+    EXPECT_EQ(KelvaneLines(errors), std::vector<std::string>{std::string("kelvane: Multi Update aborted. ") +
+                                                             c.com7 + ". COM8: not updated."});
+    EXPECT_EQ(ResultLinesOf("COM7"), std::vector<std::string>{c.com7});
+    ExpectResultLinesWhole(c.com7);
+    // Nothing of the virtual ETS file went out after the store.
+    const std::vector<std::string> after = AfterRestart(Sim());
+    const auto save = std::find(after.begin(), after.end(), "!save");
+    EXPECT_TRUE(std::none_of(save, after.end(), [](const std::string& line) {
+        return line.find("ets") != std::string::npos;
+    })) << testing::PrintToString(after);
+    EXPECT_EQ(com8.control("bootloader records"), "0\nok\n");
+    g_Language = 0;
+}
+
+const IniStoreAbort kIniStoreAborts[] = {
+    {"VirtualEtsLeft", 0, "xj", true,
+     "COM7: firmware written; INI File store aborted; virtual ETS not written"},
+    {"IniAssigned", 1, "workbay", false, "COM7: Firmware geschrieben; INI-Speichern abgebrochen"},
+    {"VirtualEtsLeftInFrench", 2, "xj", true,
+     "COM7: firmware écrit ; enregistrement INI interrompu ; ETS virtuel non écrit"},
+};
+
+INSTANTIATE_TEST_SUITE_P(Ways, MultiUpdateAbortedInIniStore, testing::ValuesIn(kIniStoreAborts),
+                         [](const testing::TestParamInfo<IniStoreAbort>& info) {
+                             return std::string(info.param.name);
+                         });
+
 TEST_F(FirmwareUpdateE2e, TheMultiUpdateScanSaysWhichPortsThisUserMayNotOpen) {
     // No such device: the driver cannot open it, and the trial open says this user may not.
     const std::string device = dir_.filePath("ttyUSB3").toStdString();
@@ -1188,16 +1306,71 @@ struct SignalStep {
     const char* name;
     const char* control;  // to the simulator's control channel before the update
     // The step is under way: the status line is this one (or begins with it, whole false),
-    // or the controller received this line.
+    // the controller received this line, or the driver sends this text (as its protocol
+    // shows it), which then waits until the signal has reached the job.
     const char* status;
     bool whole;
     const char* received;
-    const char* says;  // what the update's one line on standard error says
+    const char* sent;
+    std::vector<std::string> says;  // what the update's one line on standard error says
+    // The driver's call that sent it waits for a reply, which the abort ends at once.
+    bool sentWaits = false;
 };
 
 void PrintTo(const SignalStep& step, std::ostream* os) {
     *os << step.name;
 }
+
+// Sends the signal as the driver sends the line that begins with the text, and holds that
+// call until the signal's abort has reached the job: the signal comes during that step,
+// whatever the machine's speed. Keeps the driver's protocol from then on.
+class SignalWhenSent {
+  public:
+    explicit SignalWhenSent(const char* start) : start_(start != nullptr ? std::string("> ") + start : "") {
+        if (start == nullptr) return;
+        // The job's connects set the driver's protocol level from the program's settings.
+        g_ShowProtocolWindow = 1;
+        g_ProtocolLevel = 3;
+        g_Driver->TVQ_SetProtocolSink(&Sink, this);
+        g_Driver->TVQ_SetShowProt(3);
+    }
+    ~SignalWhenSent() {
+        if (start_.empty() || g_Driver == nullptr) return;
+        g_Driver->TVQ_SetShowProt(0);
+        g_Driver->TVQ_SetProtocolSink(nullptr, nullptr);
+        g_ShowProtocolWindow = 0;
+    }
+    SignalWhenSent(const SignalWhenSent&) = delete;
+    SignalWhenSent& operator=(const SignalWhenSent&) = delete;
+
+    bool Signalled() const { return signalled_.load(); }
+    // The protocol's lines from the one sent on.
+    std::vector<std::string> LinesSince() {
+        const std::lock_guard lock(mutex_);
+        return lines_;
+    }
+
+  private:
+    static void Sink(void* context, int kind, int, const char* text) {
+        auto* self = static_cast<SignalWhenSent*>(context);
+        if (kind != MORVA_PROTOCOL_LINE || text == nullptr) return;
+        if (self->signalled_.load()) {
+            const std::lock_guard lock(self->mutex_);
+            self->lines_.emplace_back(text);
+            return;
+        }
+        if (std::string_view(text).find(self->start_) == std::string_view::npos) return;
+        self->signalled_ = true;
+        ::kill(::getpid(), SIGHUP);
+        const steady::Deadline deadline(waits::Ui());
+        while (g_WorkerThread->m_bAbort.load() == 0 && !deadline.expired()) steady::sleepMs(1);
+    }
+
+    const std::string start_;
+    std::atomic<bool> signalled_{false};
+    std::mutex mutex_;
+    std::vector<std::string> lines_;
+};
 
 class UpdateSignalled : public FirmwareUpdateE2e, public testing::WithParamInterface<SignalStep> {
   protected:
@@ -1215,14 +1388,42 @@ const char kWrittenIniLeftLine[] =
 const char kIniNotStored[] = " Error while storing INI parameters in controller! INI File not programmed. ";
 
 const SignalStep kSignalSteps[] = {
-    {"Erase", "bootloader nosend", "Erasing Memory (may take up to 10 Seconds)...", true, nullptr,
-     kAbortedLine},
-    {"Records", "bootloader late 300", "Update running...", true, nullptr, kAbortedLine},
-    {"RestartWait", "bootloader boottime 20", "Waiting for reply... (max", false, nullptr,
-     kWrittenIniLeftLine},
-    {"VersionQuestion", "fault version:none", "Waiting for reply...", true, nullptr, kWrittenIniLeftLine},
-    // The store's last step waits for its reply: the report names the store cut short.
-    {"IniStore", "fault !save:late=4000", nullptr, true, "!save", kIniNotStored},
+    {"Erase",
+     "bootloader nosend",
+     "Erasing Memory (may take up to 10 Seconds)...",
+     true,
+     nullptr,
+     nullptr,
+     {kAbortedLine}},
+    {"Records", "bootloader late 300", "Update running...", true, nullptr, nullptr, {kAbortedLine}},
+    // Between the boot loader's "done" and the wait for the restarted controller: the
+    // restart command to the loader.
+    {"Done", "bootloader boottime 20", nullptr, true, nullptr, "R", {kWrittenIniLeftLine}},
+    {"RestartWait",
+     "bootloader boottime 20",
+     "Waiting for reply... (max",
+     false,
+     nullptr,
+     nullptr,
+     {kWrittenIniLeftLine}},
+    // The question for the new firmware's version, which is never answered.
+    {"VersionQuestion",
+     "fault version:none",
+     nullptr,
+     true,
+     nullptr,
+     "version\\r",
+     {kWrittenIniLeftLine},
+     true},
+    // The store's last step waits for its reply: the report names the store cut short, and
+    // says from its head on that the update was aborted.
+    {"IniStore",
+     "fault !save:late=4000",
+     nullptr,
+     true,
+     "!save",
+     nullptr,
+     {"kelvane: 127.0.0.1 Firmware written; update aborted after its restart: ", kIniNotStored}},
 };
 
 // A termination request (here SIGHUP) at any step of an update with an INI file assigned
@@ -1236,36 +1437,21 @@ TEST_P(UpdateSignalled, TheUpdateSaysWhatBecameOfIt) {
     AssignIni(ini);
     ASSERT_EQ(Sim().control(step.control), "ok\n");
     Sim().clearJournal();
-    std::string errors;
-    {
-        ui::TerminationRequests termination([this] { dlg_->CloseWhenFree(); });
-        ui::prompter().scriptFile(WriteImage({}));
-        g_FirmwareUpdate.Window()->check(IDC_FIRMWARE_OPEN, true);
-        g_FirmwareUpdate.OnOpenFirmwareFile();
-        // Looked at from the window's own event loop, which also runs while the program
-        // waits on the controller for the INI file's store.
-        QTimer watch;
-        bool signalled = false;
-        QObject::connect(&watch, &QTimer::timeout, [&] {
-            if (signalled || !Reached(step)) return;
-            signalled = true;
-            ::kill(::getpid(), SIGHUP);
-        });
-        watch.start(10);
-        QTimer::singleShot(waits::Motion(), &watch, [&signalled] {
-            if (signalled) return;
-            ADD_FAILURE() << "the step was not reached";
-            signalled = true;
-            ::kill(::getpid(), SIGHUP);
-        });
-        testing::internal::CaptureStderr();
-        EXPECT_EQ(dlg_->runModal(), 2);
-        dlg_->OnDestroy();
-        errors = testing::internal::GetCapturedStderr();
-    }
+    SignalWhenSent sent(step.sent);
+    const std::string errors = UpdateUntilSignalled(
+        WriteImage({}), [&] { return step.sent == nullptr && Reached(step); },
+        [&sent] { return sent.Signalled(); }, step.name);
     const std::vector<std::string> lines = KelvaneLines(errors);
     ASSERT_EQ(lines.size(), 1u) << errors;
-    EXPECT_NE(lines[0].find(step.says), std::string::npos) << lines[0];
+    for (const std::string& says : step.says) EXPECT_NE(lines[0].find(says), std::string::npos) << lines[0];
+    // The abort ended the driver's call under way at once: none ran to its time-out.
+    const std::vector<std::string> protocol = sent.LinesSince();
+    const auto holds = [&protocol](const char* text) {
+        return std::any_of(protocol.begin(), protocol.end(),
+                           [text](const std::string& line) { return line.find(text) != std::string::npos; });
+    };
+    EXPECT_FALSE(holds("time-out")) << testing::PrintToString(protocol);
+    EXPECT_EQ(holds("aborted"), step.sentWaits) << testing::PrintToString(protocol);
 }
 
 INSTANTIATE_TEST_SUITE_P(Steps, UpdateSignalled, testing::ValuesIn(kSignalSteps),

@@ -265,15 +265,18 @@ TEST_F(PageFit, EveryPageAndWindowReadsWellInThreeLanguages) {
     EXPECT_TRUE(report_.str().empty()) << "what does not read well:\n" << report_.str();
 }
 
-// A port whose firmware was written and whose update did not reach its end, with an INI file
-// not programmed: its restart not heard or its wait aborted, or an abort after it.
+// A port whose firmware was written and whose update did not reach its end: with an INI file
+// not programmed, its restart not heard or its wait aborted, or an abort after it; an abort
+// that cut its INI file's store short, and one after its INI file, each leaving its virtual
+// ETS file unwritten.
 std::vector<DownloadState> UnfinishedUpdates() {
-    std::vector<DownloadState> states(3);
+    std::vector<DownloadState> states(5);
     for (std::size_t how = 0; how < states.size(); ++how) {
         states[how].written = true;
         states[how].waitAborted = how == 1;
-        states[how].answered = how == 2;
-        states[how].iniStore = kIniNotRun;
+        states[how].answered = how >= 2;
+        states[how].iniStore = how == 3 ? kIniCutShort : how == 4 ? kIniProgrammed : kIniNotRun;
+        states[how].etsLeft = how >= 3;
     }
     return states;
 }
