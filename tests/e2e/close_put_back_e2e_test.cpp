@@ -1,5 +1,6 @@
 // Close and a termination signal while a run of the worker has changed a controller
-// setting for its time: the axes stop, then the run puts the setting back as after STOP,
+// setting for its time, or while a page holds one across the worker's runs: the axes
+// stop, then the run or the page puts the setting back as after STOP, without a box,
 // before the program lets the link go; the controller holds it again once the program
 // has ended. One row per run, each ended by the Close button and by SIGTERM.
 #include <gtest/gtest.h>
@@ -17,10 +18,14 @@
 #include "app/page_tree_plan.h"
 #include "common/event_pump.h"
 #include "common/mouse_click.h"
+#include "core/parameter_image.h"
 #include "core/settings.h"
+#include "link/corr_points.h"
 #include "link/morva_driver.h"
 #include "link/morva_thread.h"
+#include "app/page_state.h"
 #include "pages/axis/scope_page.h"
+#include "pages/ets/correction_page.h"
 #include "pages/tools/manual_move_page.h"
 #include "pages/tools/meander_page.h"
 #include "platform/ui/prompter.h"
@@ -55,6 +60,8 @@ class ClosePutBack : public ProgramOnSim, public testing::WithParamInterface<std
         static_cast<MeanderOptions&>(g_MeanderSettings) = MeanderOptions{};
         g_ManualMoveSettings = ManualMoveSettings{};
         g_ScopeSettings = ScopeSettings{};
+        CorrAcquisition = CorrAcquisitionRecord{};
+        g_ShowCorrectionPage = 0;
     }
 
   public:
@@ -115,6 +122,8 @@ TEST_P(ClosePutBack, TheAxesStopAndTheSettingGoesBackBeforeTheProgramEnds) {
         << testing::PrintToString(Journal());
     // A controller slow to answer: the run sees its end late, well after the stop command.
     EXPECT_EQ(Sim().control("fault *:late=100"), "ok\n");
+    // The boxes of the start are behind; the close asks nothing.
+    const std::size_t asked = ui::prompter().messages().size();
     {
         const ui::TerminationRequests termination([this] { dlg_->CloseWhenFree(); });
         QTimer::singleShot(0, dlg_.get(), [this, way] {
@@ -133,7 +142,7 @@ TEST_P(ClosePutBack, TheAxesStopAndTheSettingGoesBackBeforeTheProgramEnds) {
     EXPECT_EQ(Sim().control("fault clear"), "ok\n");
     EXPECT_EQ(AfterStop(run), run.putBack) << testing::PrintToString(Journal());
     EXPECT_EQ(AskAfterwards(run.question), run.answer);
-    EXPECT_TRUE(ui::prompter().messages().empty());
+    EXPECT_EQ(ui::prompter().messages().size(), asked);
 }
 
 MeanderOptions SlowMeander(bool onKey) {
@@ -170,6 +179,46 @@ void StartSequence(ClosePutBack& t, int button, const std::string& slowSeek) {
     for (int axis = 0; axis < 4; ++axis) page.check(IDC_MM_CHECK_X + axis, axis < 2);
     g_Dialog1.OnAxisCheck();
     ClosePutBack::Click(page, button);
+}
+
+// The Position Correction page with an active correction of X in unit 1 and CAL mode 1:
+// X chosen (its unit and CAL mode changed to 9 and 0 on the page's question), a New
+// Correction (the preparation switches the correction off), step 5 mm, CAL of X alone
+// (the seek's speeds sent first).
+void StartCorrection(ClosePutBack& t, const std::string& seekSpeeds) {
+    t.Line("!corrcount x 3\r!corrscal x 0.0001\r!corrdist x 2\r!corrdata x 0 4\r!corrdata x 1 5\r"
+           "!corrdata x 2 -7\r!corrdata x 3 9\r!corrsave x 2 0\r!corr x 1\r");
+    t.Line(seekSpeeds + "!dim x 1\r!calmode x 1\r");
+    g_AxisParams[0].Dimension = 1;
+    g_AxisParams[0].CalMode = 1;
+    CorrAcquisition = CorrAcquisitionRecord{};
+    g_ShowCorrectionPage = 1;
+    t.Window().EnableTree(true);
+    t.Window().RefreshAll(1, 0);
+    t.Window().SelectNode(kNodeCorrection);
+    ui::Page& page = *g_DialogCorrection.Window();
+    ui::prompter().scriptAnswer(ui::Answer::Yes);  // "Should the changes be made automatically?"
+    ClosePutBack::Click(page, IDC_CORR_AXIS_X);
+    ui::prompter().scriptAnswer(ui::Answer::Ok);  // the hint on the kind
+    ClosePutBack::Click(page, IDC_CORR_NEW);
+    page.setItemText(IDC_CORR_STEP, "5");
+    page.check(IDC_CORR_CAL_AND_RM, false);
+    page.check(IDC_CORR_STAGE_MODE, false);
+    ui::prompter().scriptAnswer(ui::Answer::Ok);  // "CAL will be executed on the X axis."
+    ClosePutBack::Click(page, IDC_CORR_CALIBRATE);
+}
+
+// The same acquisition calibrated at the usual speeds, its start point set, and the step
+// to the next point under way, slowly.
+void StartCorrectionStep(ClosePutBack& t) {
+    StartCorrection(t, "");
+    ui::prompter().scriptAnswer(ui::Answer::Ok);  // "Calibration completed."
+    ASSERT_TRUE(pumpUntil([] { return CorrAcquisition.PageState == 3; }, waits::Motion()));
+    ui::Page& page = *g_DialogCorrection.Window();
+    ClosePutBack::Click(page, IDC_CORR_SET_POINT);
+    ASSERT_TRUE(pumpUntil([] { return CorrAcquisition.PageState == 5; }, waits::Exchange()));
+    t.Line("!vel x 0.5\r");
+    ClosePutBack::Click(page, IDC_CORR_FORWARD);
 }
 
 const RunCase kRuns[] = {
@@ -214,6 +263,35 @@ const RunCase kRuns[] = {
      "mor x-1",
      {"!autostatus 1"},
      "?autostatus\r",
+     "1"},
+    // Measure Pitch of X: the page switches the automatic measurement on for the CAL and
+    // has read the pitches in use.
+    {"MeasurePitch",
+     [](ClosePutBack& t) {
+         t.Line("!secvel x 1\r!calvel x 1 1\r");
+         t.Window().SelectNode(kNodeManualMove);
+         g_ManualMoveSettings.UseCalRmVel = 0;
+         ui::Page& page = *g_Dialog1.Window();
+         for (int axis = 0; axis < 4; ++axis) page.check(IDC_MM_CHECK_X + axis, axis == 0);
+         g_Dialog1.OnAxisCheck();
+         ClosePutBack::Click(page, IDC_MEASURE_PITCH);
+     },
+     "!cal x",
+     {"!autopitch x 0", "!autopitch y 0", "!autopitch z 0", "!autopitch a 0", "!pitch x 1", "!pitch y 1",
+      "!pitch z 1", "!pitch a 1"},
+     "?autopitch x\r",
+     "0"},
+    // The correction's preparation: the unit, the CAL mode and the correction the page
+    // holds changed.
+    {"CorrectionPreparation",
+     [](ClosePutBack& t) { StartCorrection(t, "!secvel x 1\r!calvel x 1 1\r"); },
+     "!cal x", {"!dim x 1", "!calmode x 1", "!corr x 1"}, "?dim x\r", "1"},
+    // A step between two points: the resolution too.
+    {"CorrectionStep",
+     StartCorrectionStep,
+     "!moa x 5",
+     {"!resolution 4", "!dim x 1", "!calmode x 1", "!corr x 1"},
+     "?corr x\r",
      "1"},
 };
 
