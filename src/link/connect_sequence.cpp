@@ -356,9 +356,10 @@ void CDialogConnect::OnOfflineMode() {
 void CDialogConnect::Disconnect() {
     // What a page holds changed in the controller across the user's steps and the
     // worker's runs goes back while the link is still there: the loader's adjust mode
-    // (which asks, as its button does), Measure Pitch and the correction's acquisition.
+    // (which asks, as its button does, but not in the close), Measure Pitch and the
+    // correction's acquisition.
     if (g_LoaderAdjustBackup.Active()) {
-        g_DialogPallora.LeaveLoaderAdjustMode();
+        g_DialogPallora.LeaveLoaderAdjustMode(m_pMainDlg == nullptr || !m_pMainDlg->Closing());
         g_LoaderAdjustBackup = LoaderAdjustBackup{};
     }
     g_Dialog1.PutBackMeasurePitch();

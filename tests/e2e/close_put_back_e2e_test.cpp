@@ -18,6 +18,7 @@
 #include "app/page_tree_plan.h"
 #include "common/event_pump.h"
 #include "common/mouse_click.h"
+#include "core/loader_params.h"
 #include "core/parameter_image.h"
 #include "core/settings.h"
 #include "link/corr_points.h"
@@ -27,6 +28,7 @@
 #include "pages/axis/scope_page.h"
 #include "pages/ets/correction_page.h"
 #include "pages/tools/manual_move_page.h"
+#include "pages/tools/pallora_page.h"
 #include "pages/tools/meander_page.h"
 #include "platform/ui/prompter.h"
 #include "platform/ui/termination.h"
@@ -51,6 +53,7 @@ struct RunCase {
     std::string answer;
     // A fault of the controller from the start.
     const char* fault = "";
+    const char* profile = "workbay";
 };
 
 class ClosePutBack : public ProgramOnSim, public testing::WithParamInterface<std::tuple<RunCase, Way>> {
@@ -62,6 +65,8 @@ class ClosePutBack : public ProgramOnSim, public testing::WithParamInterface<std
         g_ScopeSettings = ScopeSettings{};
         CorrAcquisition = CorrAcquisitionRecord{};
         g_ShowCorrectionPage = 0;
+        g_ServiceFile = 0;
+        g_LoaderAdjustBackup = LoaderAdjustBackup{};
     }
 
   public:
@@ -103,7 +108,7 @@ class ClosePutBack : public ProgramOnSim, public testing::WithParamInterface<std
 TEST_P(ClosePutBack, TheAxesStopAndTheSettingGoesBackBeforeTheProgramEnds) {
     const RunCase& run = std::get<0>(GetParam());
     const Way way = std::get<1>(GetParam());
-    SimSetup setup = SimSetup::Tcp("workbay");
+    SimSetup setup = SimSetup::Tcp(run.profile);
     if (*run.fault != '\0') setup.Fault(run.fault);
     StartSim(setup);
     Start();
@@ -221,6 +226,22 @@ void StartCorrectionStep(ClosePutBack& t) {
     ClosePutBack::Click(page, IDC_CORR_FORWARD);
 }
 
+// The loader's adjust mode entered (the stage at the magazine, the joystick's directions,
+// the loader's configuration and more changed for the adjustment); the close leaves it.
+void StartLoaderAdjustMode(ClosePutBack& t) {
+    t.Line("!simpqtime 100\r!configpq 1 1\r!configpq 3 1\r");
+    g_ServiceFile = 1;
+    t.Window().SelectNode(kNodeLoader);
+    ui::Page& page = *g_DialogPallora.Window();
+    page.setItemText(kLoaderRows[10].edit, "2");
+    page.setItemText(kLoaderRows[5].edit, "1");
+    page.setItemText(kLoaderRows[6].edit, "0,5");
+    ui::prompter().scriptAnswer(ui::Answer::Ok);   // set to adjustment mode
+    ui::prompter().scriptAnswer(ui::Answer::Yes);  // travel to the magazine
+    ui::prompter().scriptAnswer(ui::Answer::Ok);   // ready
+    ClosePutBack::Click(page, IDC_PQ_ADJUST);
+}
+
 const RunCase kRuns[] = {
     // The joystick the run found on is off while it runs.
     {"Meander", [](ClosePutBack& t) { StartMeander(t, false); }, "!mor x 20", {"!joy 2"}, "?joy\r", "2"},
@@ -293,6 +314,16 @@ const RunCase kRuns[] = {
      {"!resolution 4", "!dim x 1", "!calmode x 1", "!corr x 1"},
      "?corr x\r",
      "1"},
+    // Held by the loader page between the user's steps: the close puts it back as the
+    // question it asks at a disconnect would with its OK, and asks nothing.
+    {"LoaderAdjustMode",
+     StartLoaderAdjustMode,
+     "!joydir -2 -2 2 0",
+     {"!joydir x 2", "!joydir y 2", "!joydir z 2", "!joydir a 0", "!saveconfig"},
+     "?joydir x\r",
+     "2",
+     "?statuslimit:reply=AAAA------------",
+     "workbay-pallora"},
 };
 
 std::string CaseName(const testing::TestParamInfo<std::tuple<RunCase, Way>>& info) {
