@@ -15,6 +15,7 @@
 #include <tuple>
 #include <vector>
 
+#include "app/page_state.h"
 #include "app/page_tree_plan.h"
 #include "common/event_pump.h"
 #include "common/mouse_click.h"
@@ -24,12 +25,11 @@
 #include "link/corr_points.h"
 #include "link/morva_driver.h"
 #include "link/morva_thread.h"
-#include "app/page_state.h"
 #include "pages/axis/scope_page.h"
 #include "pages/ets/correction_page.h"
 #include "pages/tools/manual_move_page.h"
-#include "pages/tools/pallora_page.h"
 #include "pages/tools/meander_page.h"
+#include "pages/tools/pallora_page.h"
 #include "platform/ui/prompter.h"
 #include "platform/ui/termination.h"
 #include "program_on_sim.h"
@@ -191,8 +191,9 @@ void StartSequence(ClosePutBack& t, int button, const std::string& slowSeek) {
 // Correction (the preparation switches the correction off), step 5 mm, CAL of X alone
 // (the seek's speeds sent first).
 void StartCorrection(ClosePutBack& t, const std::string& seekSpeeds) {
-    t.Line("!corrcount x 3\r!corrscal x 0.0001\r!corrdist x 2\r!corrdata x 0 4\r!corrdata x 1 5\r"
-           "!corrdata x 2 -7\r!corrdata x 3 9\r!corrsave x 2 0\r!corr x 1\r");
+    t.Line(
+        "!corrcount x 3\r!corrscal x 0.0001\r!corrdist x 2\r!corrdata x 0 4\r!corrdata x 1 5\r"
+        "!corrdata x 2 -7\r!corrdata x 3 9\r!corrsave x 2 0\r!corr x 1\r");
     t.Line(seekSpeeds + "!dim x 1\r!calmode x 1\r");
     g_AxisParams[0].Dimension = 1;
     g_AxisParams[0].CalMode = 1;
@@ -306,7 +307,10 @@ const RunCase kRuns[] = {
     // holds changed.
     {"CorrectionPreparation",
      [](ClosePutBack& t) { StartCorrection(t, "!secvel x 1\r!calvel x 1 1\r"); },
-     "!cal x", {"!dim x 1", "!calmode x 1", "!corr x 1"}, "?dim x\r", "1"},
+     "!cal x",
+     {"!dim x 1", "!calmode x 1", "!corr x 1"},
+     "?dim x\r",
+     "1"},
     // A step between two points: the resolution too.
     {"CorrectionStep",
      StartCorrectionStep,
@@ -332,7 +336,8 @@ std::string CaseName(const testing::TestParamInfo<std::tuple<RunCase, Way>>& inf
 }
 
 INSTANTIATE_TEST_SUITE_P(Runs, ClosePutBack,
-                         testing::Combine(testing::ValuesIn(kRuns), testing::Values(Way::CloseButton, Way::Signal)),
+                         testing::Combine(testing::ValuesIn(kRuns),
+                                          testing::Values(Way::CloseButton, Way::Signal)),
                          CaseName);
 
 }  // namespace
