@@ -260,7 +260,8 @@ void CDialog1::PutBackMeasurePitch() {
         WriteBackOldPitches();
     }
     m_bPitchHeld = false;
-    if (WindowExists()) ReleaseMeasurePitch();
+    if (!WindowExists() || !Window()->isChecked(IDC_MEASURE_PITCH)) return;
+    ReleaseMeasurePitch();
     g_CalDoneAxes = 0;
 }
 
