@@ -42,6 +42,9 @@ class CKelvaneDlg : public ui::Dialog, public WorkerUi {
     // itself runs, a box it shows takes its default answer and the close goes on. For a
     // close request from outside (a signal) and Close and the close box during an action.
     void CloseWhenFree();
+    // The close runs (OnCancel's shut-down, then OnDestroy): what a page's end would ask,
+    // it puts back without asking.
+    bool Closing() const { return m_closing; }
     void KillAllTimers();
     void OnDestroy();
 

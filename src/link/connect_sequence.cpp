@@ -26,6 +26,8 @@
 #include "link/morva_thread.h"
 #include "link/worker_messages.h"
 #include "pages/axis/scope_page.h"
+#include "pages/ets/correction_page.h"
+#include "pages/tools/manual_move_page.h"
 #include "pages/tools/ovra_page.h"
 #include "pages/tools/pallora_page.h"
 #include "pages/tools/terminal_page.h"
@@ -354,11 +356,16 @@ void CDialogConnect::OnOfflineMode() {
 // ---- Disconnect --------------------------------------------------------------------
 
 void CDialogConnect::Disconnect() {
-    // The loader's adjust mode puts the controller's settings back while it still can.
+    // What a page holds changed in the controller across the user's steps and the
+    // worker's runs goes back while the link is still there: the loader's adjust mode
+    // (which asks, as its button does, but not in the close), Measure Pitch and the
+    // correction's acquisition.
     if (g_LoaderAdjustBackup.Active()) {
-        g_DialogPallora.LeaveLoaderAdjustMode();
+        g_DialogPallora.LeaveLoaderAdjustMode(m_pMainDlg == nullptr || !m_pMainDlg->Closing());
         g_LoaderAdjustBackup = LoaderAdjustBackup{};
     }
+    g_Dialog1.PutBackMeasurePitch();
+    g_DialogCorrection.PutBackAcquisition();
     g_PollingSuspended = 1;
     g_PollState = 0;
     ForgetSerialNumber();

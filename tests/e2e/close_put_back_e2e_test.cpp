@@ -1,5 +1,6 @@
 // Close and a termination signal while a run of the worker has changed a controller
-// setting for its time: the axes stop, then the run puts the setting back as after STOP,
+// setting for its time, or while a page holds one across the worker's runs: the axes
+// stop, then the run or the page puts the setting back as after STOP, without a box,
 // before the program lets the link go; the controller holds it again once the program
 // has ended. One row per run, each ended by the Close button and by SIGTERM.
 #include <gtest/gtest.h>
@@ -14,15 +15,21 @@
 #include <tuple>
 #include <vector>
 
+#include "app/page_state.h"
 #include "app/page_tree_plan.h"
 #include "common/event_pump.h"
 #include "common/mouse_click.h"
+#include "core/loader_params.h"
+#include "core/parameter_image.h"
 #include "core/settings.h"
+#include "link/corr_points.h"
 #include "link/morva_driver.h"
 #include "link/morva_thread.h"
 #include "pages/axis/scope_page.h"
+#include "pages/ets/correction_page.h"
 #include "pages/tools/manual_move_page.h"
 #include "pages/tools/meander_page.h"
+#include "pages/tools/pallora_page.h"
 #include "platform/ui/prompter.h"
 #include "platform/ui/termination.h"
 #include "program_on_sim.h"
@@ -46,6 +53,7 @@ struct RunCase {
     std::string answer;
     // A fault of the controller from the start.
     const char* fault = "";
+    const char* profile = "workbay";
 };
 
 class ClosePutBack : public ProgramOnSim, public testing::WithParamInterface<std::tuple<RunCase, Way>> {
@@ -55,6 +63,10 @@ class ClosePutBack : public ProgramOnSim, public testing::WithParamInterface<std
         static_cast<MeanderOptions&>(g_MeanderSettings) = MeanderOptions{};
         g_ManualMoveSettings = ManualMoveSettings{};
         g_ScopeSettings = ScopeSettings{};
+        CorrAcquisition = CorrAcquisitionRecord{};
+        g_ShowCorrectionPage = 0;
+        g_ServiceFile = 0;
+        g_LoaderAdjustBackup = LoaderAdjustBackup{};
     }
 
   public:
@@ -96,7 +108,7 @@ class ClosePutBack : public ProgramOnSim, public testing::WithParamInterface<std
 TEST_P(ClosePutBack, TheAxesStopAndTheSettingGoesBackBeforeTheProgramEnds) {
     const RunCase& run = std::get<0>(GetParam());
     const Way way = std::get<1>(GetParam());
-    SimSetup setup = SimSetup::Tcp("workbay");
+    SimSetup setup = SimSetup::Tcp(run.profile);
     if (*run.fault != '\0') setup.Fault(run.fault);
     StartSim(setup);
     Start();
@@ -115,6 +127,8 @@ TEST_P(ClosePutBack, TheAxesStopAndTheSettingGoesBackBeforeTheProgramEnds) {
         << testing::PrintToString(Journal());
     // A controller slow to answer: the run sees its end late, well after the stop command.
     EXPECT_EQ(Sim().control("fault *:late=100"), "ok\n");
+    // The boxes of the start are behind; the close asks nothing.
+    const std::size_t asked = ui::prompter().messages().size();
     {
         const ui::TerminationRequests termination([this] { dlg_->CloseWhenFree(); });
         QTimer::singleShot(0, dlg_.get(), [this, way] {
@@ -133,7 +147,7 @@ TEST_P(ClosePutBack, TheAxesStopAndTheSettingGoesBackBeforeTheProgramEnds) {
     EXPECT_EQ(Sim().control("fault clear"), "ok\n");
     EXPECT_EQ(AfterStop(run), run.putBack) << testing::PrintToString(Journal());
     EXPECT_EQ(AskAfterwards(run.question), run.answer);
-    EXPECT_TRUE(ui::prompter().messages().empty());
+    EXPECT_EQ(ui::prompter().messages().size(), asked);
 }
 
 MeanderOptions SlowMeander(bool onKey) {
@@ -170,6 +184,63 @@ void StartSequence(ClosePutBack& t, int button, const std::string& slowSeek) {
     for (int axis = 0; axis < 4; ++axis) page.check(IDC_MM_CHECK_X + axis, axis < 2);
     g_Dialog1.OnAxisCheck();
     ClosePutBack::Click(page, button);
+}
+
+// The Position Correction page with an active correction of X in unit 1 and CAL mode 1:
+// X chosen (its unit and CAL mode changed to 9 and 0 on the page's question), a New
+// Correction (the preparation switches the correction off), step 5 mm, CAL of X alone
+// (the seek's speeds sent first).
+void StartCorrection(ClosePutBack& t, const std::string& seekSpeeds) {
+    t.Line(
+        "!corrcount x 3\r!corrscal x 0.0001\r!corrdist x 2\r!corrdata x 0 4\r!corrdata x 1 5\r"
+        "!corrdata x 2 -7\r!corrdata x 3 9\r!corrsave x 2 0\r!corr x 1\r");
+    t.Line(seekSpeeds + "!dim x 1\r!calmode x 1\r");
+    g_AxisParams[0].Dimension = 1;
+    g_AxisParams[0].CalMode = 1;
+    CorrAcquisition = CorrAcquisitionRecord{};
+    g_ShowCorrectionPage = 1;
+    t.Window().EnableTree(true);
+    t.Window().RefreshAll(1, 0);
+    t.Window().SelectNode(kNodeCorrection);
+    ui::Page& page = *g_DialogCorrection.Window();
+    ui::prompter().scriptAnswer(ui::Answer::Yes);  // "Should the changes be made automatically?"
+    ClosePutBack::Click(page, IDC_CORR_AXIS_X);
+    ui::prompter().scriptAnswer(ui::Answer::Ok);  // the hint on the kind
+    ClosePutBack::Click(page, IDC_CORR_NEW);
+    page.setItemText(IDC_CORR_STEP, "5");
+    page.check(IDC_CORR_CAL_AND_RM, false);
+    page.check(IDC_CORR_STAGE_MODE, false);
+    ui::prompter().scriptAnswer(ui::Answer::Ok);  // "CAL will be executed on the X axis."
+    ClosePutBack::Click(page, IDC_CORR_CALIBRATE);
+}
+
+// The same acquisition calibrated at the usual speeds, its start point set, and the step
+// to the next point under way, slowly.
+void StartCorrectionStep(ClosePutBack& t) {
+    StartCorrection(t, "");
+    ui::prompter().scriptAnswer(ui::Answer::Ok);  // "Calibration completed."
+    ASSERT_TRUE(pumpUntil([] { return CorrAcquisition.PageState == 3; }, waits::Motion()));
+    ui::Page& page = *g_DialogCorrection.Window();
+    ClosePutBack::Click(page, IDC_CORR_SET_POINT);
+    ASSERT_TRUE(pumpUntil([] { return CorrAcquisition.PageState == 5; }, waits::Exchange()));
+    t.Line("!vel x 0.5\r");
+    ClosePutBack::Click(page, IDC_CORR_FORWARD);
+}
+
+// The loader's adjust mode entered (the stage at the magazine, the joystick's directions,
+// the loader's configuration and more changed for the adjustment); the close leaves it.
+void StartLoaderAdjustMode(ClosePutBack& t) {
+    t.Line("!simpqtime 100\r!configpq 1 1\r!configpq 3 1\r");
+    g_ServiceFile = 1;
+    t.Window().SelectNode(kNodeLoader);
+    ui::Page& page = *g_DialogPallora.Window();
+    page.setItemText(kLoaderRows[10].edit, "2");
+    page.setItemText(kLoaderRows[5].edit, "1");
+    page.setItemText(kLoaderRows[6].edit, "0,5");
+    ui::prompter().scriptAnswer(ui::Answer::Ok);   // set to adjustment mode
+    ui::prompter().scriptAnswer(ui::Answer::Yes);  // travel to the magazine
+    ui::prompter().scriptAnswer(ui::Answer::Ok);   // ready
+    ClosePutBack::Click(page, IDC_PQ_ADJUST);
 }
 
 const RunCase kRuns[] = {
@@ -215,6 +286,48 @@ const RunCase kRuns[] = {
      {"!autostatus 1"},
      "?autostatus\r",
      "1"},
+    // Measure Pitch of X: the page switches the automatic measurement on for the CAL and
+    // has read the pitches in use.
+    {"MeasurePitch",
+     [](ClosePutBack& t) {
+         t.Line("!secvel x 1\r!calvel x 1 1\r");
+         t.Window().SelectNode(kNodeManualMove);
+         g_ManualMoveSettings.UseCalRmVel = 0;
+         ui::Page& page = *g_Dialog1.Window();
+         for (int axis = 0; axis < 4; ++axis) page.check(IDC_MM_CHECK_X + axis, axis == 0);
+         g_Dialog1.OnAxisCheck();
+         ClosePutBack::Click(page, IDC_MEASURE_PITCH);
+     },
+     "!cal x",
+     {"!autopitch x 0", "!autopitch y 0", "!autopitch z 0", "!autopitch a 0", "!pitch x 1", "!pitch y 1",
+      "!pitch z 1", "!pitch a 1"},
+     "?autopitch x\r",
+     "0"},
+    // The correction's preparation: the unit, the CAL mode and the correction the page
+    // holds changed.
+    {"CorrectionPreparation",
+     [](ClosePutBack& t) { StartCorrection(t, "!secvel x 1\r!calvel x 1 1\r"); },
+     "!cal x",
+     {"!dim x 1", "!calmode x 1", "!corr x 1"},
+     "?dim x\r",
+     "1"},
+    // A step between two points: the resolution too.
+    {"CorrectionStep",
+     StartCorrectionStep,
+     "!moa x 5",
+     {"!resolution 4", "!dim x 1", "!calmode x 1", "!corr x 1"},
+     "?corr x\r",
+     "1"},
+    // Held by the loader page between the user's steps: the close puts it back as the
+    // question it asks at a disconnect would with its OK, and asks nothing.
+    {"LoaderAdjustMode",
+     StartLoaderAdjustMode,
+     "!joydir -2 -2 2 0",
+     {"!joydir x 2", "!joydir y 2", "!joydir z 2", "!joydir a 0", "!saveconfig"},
+     "?joydir x\r",
+     "2",
+     "?statuslimit:reply=AAAA------------",
+     "workbay-pallora"},
 };
 
 std::string CaseName(const testing::TestParamInfo<std::tuple<RunCase, Way>>& info) {
@@ -223,7 +336,8 @@ std::string CaseName(const testing::TestParamInfo<std::tuple<RunCase, Way>>& inf
 }
 
 INSTANTIATE_TEST_SUITE_P(Runs, ClosePutBack,
-                         testing::Combine(testing::ValuesIn(kRuns), testing::Values(Way::CloseButton, Way::Signal)),
+                         testing::Combine(testing::ValuesIn(kRuns),
+                                          testing::Values(Way::CloseButton, Way::Signal)),
                          CaseName);
 
 }  // namespace

@@ -570,6 +570,24 @@ void CDialogCorrection::RestoreCorrection() {
     c.SavedCorrAxis = -1;
 }
 
+void CDialogCorrection::PutBackAcquisition() {
+    CorrAcquisitionRecord& c = CorrAcquisition;
+    if (c.PageState >= 3 && ControllerReachable()) {
+        ui::HeldCleanup cleanup;
+        SendOnly(FormatText("!resolution %d\r", g_CtrlParams.Resolution));
+    }
+    RestoreAxisSetup();
+    // A preparation that switched the correction off has been stopped before: its answer
+    // comes after the link has gone.
+    c.PreparationPosted = 0;
+    RestoreCorrection();
+    if (c.PageState <= 0) return;
+    if (WindowExists())
+        SetState(-1);
+    else
+        c.PageState = -1;
+}
+
 void CDialogCorrection::OnCalibrated(int result) {
     CorrAcquisitionRecord& c = CorrAcquisition;
     c.PreparationPosted = 0;

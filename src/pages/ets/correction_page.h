@@ -44,6 +44,11 @@ class CDialogCorrection : public PageBase {
     // Switches on the correction a New Correction switched off, once its preparation has
     // answered.
     void RestoreCorrection();
+    // What an acquisition holds in the controller goes back without a question (the
+    // disconnect, the close), as its CANCEL gives it back: the resolution, the unit and
+    // CAL mode of its axis, the correction a New Correction switched off. The acquisition
+    // is over.
+    void PutBackAcquisition();
     void WriteCorrection();
     void OnKind(int id);
     void OnCalibrate();

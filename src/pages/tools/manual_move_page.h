@@ -87,6 +87,11 @@ class CDialog1 : public PageBase {
     // Measure Pitch: a CAL during which the controller measures the spindle pitches.
     void OnMeasurePitch();
     void FinishAutoPitch();
+    // What Measure Pitch holds in the controller goes back without a question (the
+    // disconnect, the close): the automatic measurement switched off, the pitches read at
+    // the start written back (all of them, or after a measured axis only its own); the new
+    // pitches are not kept.
+    void PutBackMeasurePitch();
     void OnOpenCalLearn();
     void OnCalLrnPComp();
 
@@ -163,6 +168,7 @@ class CDialog1 : public PageBase {
     void StartCalRm(bool calibration);
     bool StartPitchMeasure();
     bool SwitchAutoPitchOn();
+    void SwitchAutoPitchOff();
     void ReleaseMeasurePitch();
     // The result box; true when the user keeps the new pitches.
     bool ReportAutoPitch(const double pitches[4]);
@@ -181,6 +187,9 @@ class CDialog1 : public PageBase {
     // the start (-1 not read).
     int m_nAutoPitchAxes[4] = {-1, -1, -1, -1};
     double m_dPitchBefore[4] = {-1.0, -1.0, -1.0, -1.0};
+    // From the automatic measurement switched on until the new pitches are kept or the
+    // old ones are written back.
+    bool m_bPitchHeld = false;
 };
 
 extern CDialog1 g_Dialog1;

@@ -214,6 +214,7 @@ bool CDialog1::SwitchAutoPitchOn() {
         return false;
     int entries[4] = {-1, -1, -1, -1};
     const int count = IntList(reply, entries, 4);
+    m_bPitchHeld = true;
     for (int i = 0; i < 4; ++i) {
         m_nAutoPitchAxes[i] = i < count ? entries[i] : -1;
         if (i < count) Command(AxisCommand("!autopitch %c 1\r", i));
@@ -221,17 +222,24 @@ bool CDialog1::SwitchAutoPitchOn() {
     return true;
 }
 
+void CDialog1::SwitchAutoPitchOff() {
+    for (int i = 0; i < g_AxisCount && i < 4; ++i) {
+        if (m_nAutoPitchAxes[i] >= 0) Command(AxisCommand("!autopitch %c 0\r", i));
+    }
+    for (int& entry : m_nAutoPitchAxes) entry = -1;
+}
+
 // What the measurement switched on goes off, and what an abort, a No or a Cancel gives
 // back goes back, also when STOP, Esc or Close gave that answer (clean-ups); only the new
-// pitches kept with Yes are the page's own work again.
+// pitches kept with Yes are the page's own work again. An end the close reaches asks
+// nothing.
 void CDialog1::FinishAutoPitch() {
+    if (m_pMainDlg != nullptr && m_pMainDlg->Closing()) return PutBackMeasurePitch();
     Window()->enableItem(IDC_MEASURE_PITCH, false);
     double pitches[4] = {-1.0, -1.0, -1.0, -1.0};
     {
         const ui::HeldCleanup cleanup;
-        for (int i = 0; i < g_AxisCount && i < 4; ++i) {
-            if (m_nAutoPitchAxes[i] >= 0) Command(AxisCommand("!autopitch %c 0\r", i));
-        }
+        SwitchAutoPitchOff();
         for (int i = 0; i < g_AxisCount && i < 4; ++i) pitches[i] = ReadNewPitch(i);
     }
     if (ReportAutoPitch(pitches)) ApplyNewPitches(pitches);
@@ -240,6 +248,19 @@ void CDialog1::FinishAutoPitch() {
         const ui::HeldCleanup cleanup;
         WriteBackOldPitches();
     }
+    m_bPitchHeld = false;
+    ReleaseMeasurePitch();
+    g_CalDoneAxes = 0;
+}
+
+void CDialog1::PutBackMeasurePitch() {
+    if (m_bPitchHeld && ControllerReachable()) {
+        const ui::HeldCleanup cleanup;
+        SwitchAutoPitchOff();
+        WriteBackOldPitches();
+    }
+    m_bPitchHeld = false;
+    if (!WindowExists() || !Window()->isChecked(IDC_MEASURE_PITCH)) return;
     ReleaseMeasurePitch();
     g_CalDoneAxes = 0;
 }

@@ -271,18 +271,18 @@ void CDialogPallora::DriveToMagazine() {
     SendCommand("!joydir -2 -2 2 0\r", 250);
 }
 
-int CDialogPallora::LeaveLoaderAdjustMode() {
+int CDialogPallora::LeaveLoaderAdjustMode(bool ask) {
     if (!g_LoaderAdjustBackup.Active() || g_Connected == 0) {
         EndAdjustMode();
         return 1;
     }
-    if (Tell(23, ui::Icon::Information, ui::Buttons::OkCancel) != ui::Answer::Ok) {
+    if (ask && Tell(23, ui::Icon::Information, ui::Buttons::OkCancel) != ui::Answer::Ok) {
         EndAdjustMode();
         return 1;
     }
     const int error = RestoreAdjustSettings();
     ControllerUnitsMayHaveChanged();
-    Tell(error == 0 ? 24 : 25, error == 0 ? ui::Icon::Information : ui::Icon::Error);
+    if (ask) Tell(error == 0 ? 24 : 25, error == 0 ? ui::Icon::Information : ui::Icon::Error);
     EndAdjustMode();
     return error == 0 ? 1 : 0;
 }

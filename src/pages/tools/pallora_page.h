@@ -111,8 +111,10 @@ class CDialogPallora : public PageBase {
 
     // ---- Manual adjust mode -----------------------------------------------------------------
     void EnterLoaderAdjustMode();
-    // 1 when everything saved went back without error (or nothing was to go back).
-    int LeaveLoaderAdjustMode();
+    // 1 when everything saved went back without error (or nothing was to go back). With
+    // ask, the question before and the result box after; without (the close), everything
+    // saved goes back as the question's OK has it, and nothing is shown.
+    int LeaveLoaderAdjustMode(bool ask = true);
 
   protected:
     void OnInitDialog() override;
