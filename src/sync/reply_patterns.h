@@ -22,6 +22,9 @@
 class ReplyScan {
   public:
     explicit ReplyScan(const std::string& reply) : at_(reply.c_str()), end_(reply.c_str() + reply.size()) {}
+    explicit ReplyScan(const char* reply) : at_(reply), end_(reply + std::char_traits<char>::length(reply)) {}
+    // A temporary would be gone before the scan reads it.
+    explicit ReplyScan(std::string&&) = delete;
 
     // Blanks, then a decimal integer ("%d"); false when none follows or it is beyond the
     // range of int, which also spoils the reply.
