@@ -150,16 +150,13 @@ class FirmwareUpdateE2e : public ProgramOnSim {
         page.check(IDC_FIRMWARE_OPEN, true);
         g_FirmwareUpdate.OnOpenFirmwareFile();
         Seen seen;
-        const bool ended = pumpUntil(
-            [&] {
-                const std::string status = page.itemText(IDC_FIRMWARE_STATUS);
-                if (seen.statuses.empty() || seen.statuses.back() != status) seen.statuses.push_back(status);
-                const int pos = page.pos(IDC_FIRMWARE_PROGRESS);
-                if (seen.positions.empty() || seen.positions.back() != pos) seen.positions.push_back(pos);
-                return g_FirmwareJobRunning == 0 && g_WorkerThread->m_bIdle != 0 &&
-                       !page.isChecked(IDC_FIRMWARE_UPDATE);
-            },
-            waits::Motion());
+        const bool ended = pumpUntilWorkerDone(waits::Motion(), [&] {
+            const std::string status = page.itemText(IDC_FIRMWARE_STATUS);
+            if (seen.statuses.empty() || seen.statuses.back() != status) seen.statuses.push_back(status);
+            const int pos = page.pos(IDC_FIRMWARE_PROGRESS);
+            if (seen.positions.empty() || seen.positions.back() != pos) seen.positions.push_back(pos);
+            return g_FirmwareJobRunning == 0 && !page.isChecked(IDC_FIRMWARE_UPDATE);
+        });
         EXPECT_TRUE(ended);
         return seen;
     }
@@ -176,16 +173,9 @@ class FirmwareUpdateE2e : public ProgramOnSim {
 
     // The job has ended, and its last calls to the page have run.
     bool JobEnded() {
-        const bool ended = pumpUntil(
-            [] {
-                return g_FirmwareJobRunning == 0 && g_WorkerThread->m_bIdle != 0 &&
-                       !g_FirmwareUpdate.Window()->isChecked(IDC_FIRMWARE_UPDATE);
-            },
-            waits::Motion());
-        if (!ended) return false;
-        bool after = false;
-        ui::postCall([&after] { after = true; });
-        return pumpUntil([&after] { return after; }, waits::Ui());
+        return pumpUntilWorkerDone(waits::Motion(), [] {
+            return g_FirmwareJobRunning == 0 && !g_FirmwareUpdate.Window()->isChecked(IDC_FIRMWARE_UPDATE);
+        });
     }
 
     bool StatusBecomes(const std::string& start) {

@@ -171,8 +171,7 @@ TEST_P(StopOnOperatingPage, StopsTheRunningMoveAfterASetupPage) {
     ASSERT_FALSE(dlg_->isItemEnabled(IDC_STOP));
     dlg_->SelectNode(GetParam().page == Page::Meander ? kNodeMeander : kNodePositionList);
     EXPECT_TRUE(dlg_->isItemEnabled(IDC_STOP));
-    g_PollingSuspended = 1;
-    ASSERT_TRUE(pumpUntil([] { return g_WorkerThread->m_bIdle.load() != 0; }, waits::Exchange()));
+    ASSERT_TRUE(StopPollingUntilWorkerDone());
     Sim().clearJournal();
     g_PollingSuspended = 0;
 
@@ -417,8 +416,7 @@ TEST_F(StopE2e, StopDuringAPositionCaptureStillPutsTheUnitsBack) {
     dlg_->SelectNode(kNodeLoader);
     ASSERT_EQ(g_CurrentPage, &g_DialogPallora);
     // Only the capture asks the position.
-    g_PollingSuspended = 1;
-    ASSERT_TRUE(pumpUntil([] { return g_WorkerThread->m_bIdle.load() != 0; }, waits::Exchange()));
+    ASSERT_TRUE(StopPollingUntilWorkerDone());
     Send("!dim x 1\r");
     Send("!pos x 12345\r");
     const std::string unitsBefore = Ask("?dim\r");
