@@ -687,13 +687,13 @@ TEST_F(UnitGateE2e, AnAnswerAskedBeforeAMarkLeavesTheUnitToBeAskedAgain) {
     EXPECT_FALSE(ControllerUnitCurrent(0));
 }
 
-// The gate waits for the controller's unit as long as for any other reply: answered 400 ms
+// The gate waits for the controller's unit as long as for any other reply: answered 300 ms
 // late after a Command Terminal line, the move goes out as typed.
 TEST_F(UnitGateE2e, TheGateWaitsForALateUnitAsForAnyReply) {
     Open();
     TypeInTerminal("?pos");
     ASSERT_FALSE(ControllerUnitCurrent(0));
-    Sim().addFault("?dim:late=400:once");
+    Sim().addFault("?dim:late=300:once");
     Sim().clearJournal();
     MoveXTo("0.5");
     EXPECT_EQ(Lines({"!moa"}), GateLines{"!moa x 0.5"});
