@@ -362,10 +362,15 @@ TEST_F(FirmwareUpdateE2e, ADownloadTheControllerEndsIsSaidOnThePageAndInTheMainW
         dlg_->RefreshAll(0, 0);
         if (c.fault != nullptr) {
             ASSERT_EQ(Sim().control(c.fault), "ok\n") << c.what;
+        } else {
+            // The records are answered slowly, far inside their time, so that the link goes
+            // while they run (a quick download would be over between two looks at its status).
+            ASSERT_EQ(Sim().control("bootloader late 20"), "ok\n");
         }
         StartUpdate(WriteImage({}));
         if (c.fault == nullptr) {
-            ASSERT_TRUE(StatusBecomes("Update running...")) << c.what;
+            ASSERT_TRUE(StatusBecomes("Update running..."))
+                << c.what << ": " << g_FirmwareUpdate.Window()->itemText(IDC_FIRMWARE_STATUS);
             sim_.reset();
         }
         ASSERT_TRUE(JobEnded()) << c.what;
