@@ -7,6 +7,7 @@
 #include <QDir>
 #include <QImage>
 #include <QPushButton>
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <string>
@@ -44,6 +45,8 @@ class EncoderInfoPage : public MainWindowTest {
     void TearDown() override {
         MainWindowTest::TearDown();
         g_Language = 0;
+        // The encoder types the tests give, as a controller would report them, go with them.
+        std::fill(std::begin(g_AxisEncoderType), std::end(g_AxisEncoderType), 0);
     }
 
     void Show() {
