@@ -39,14 +39,14 @@ class EncoderInfoPage : public MainWindowTest {
         g_EncoderInputCount = 4;
         g_EncoderKind = 1;
         g_EncoderConfig = 1;
+        // No encoder type reported, whatever a test before gave.
+        std::fill(std::begin(g_AxisEncoderType), std::end(g_AxisEncoderType), 0);
         EnableTreeAndRebuild();
         Show();
     }
     void TearDown() override {
         MainWindowTest::TearDown();
         g_Language = 0;
-        // The encoder types the tests give, as a controller would report them, go with them.
-        std::fill(std::begin(g_AxisEncoderType), std::end(g_AxisEncoderType), 0);
     }
 
     void Show() {
