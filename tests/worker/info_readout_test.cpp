@@ -440,8 +440,7 @@ TEST_F(InfoReadoutTest, AnAbortEndsTheReadOutBetweenQueries) {
     controller_.clearReceived();
     g_WorkerThread->PostThreadMessage(WM_TASK_READ_INFO, 0, 0);
     ASSERT_TRUE(pumpUntil([this] { return Sent("?det"); }, waits::Exchange()));
-    ASSERT_TRUE(pumpUntil([] { return g_WorkerThread->m_bIdle.load() == 1; }, waits::Exchange()));
-    pumpFor(50);
+    ASSERT_TRUE(pumpUntilWorkerDone());
     EXPECT_EQ(controller_.received(), (std::vector<std::string>{"?readsn", "?det"}));
     EXPECT_EQ(Field(IDC_INFO_SERIAL), "2412C0457");
     EXPECT_EQ(Field(IDC_INFO_HW_CODE), "DET=0x00020");
