@@ -9,16 +9,20 @@
 #include "platform/clock.h"
 #include "platform/ui/held_work.h"
 
+// The events are handled at least once more after the time has run out, so that a thread
+// that did not get the processor for the whole wait on a busy machine still handles what
+// came meanwhile before the condition is judged.
 inline bool pumpUntil(const std::function<bool()>& done, int timeoutMs = waits::Ui()) {
     const steady::Deadline deadline(timeoutMs);
     while (!done()) {
-        if (deadline.expired()) return false;
+        const bool last = deadline.expired();
         QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+        if (last) return done();
     }
     return true;
 }
 
-// Runs the event loop for about ms milliseconds.
+// Runs the event loop for about ms milliseconds, and handles the events at least once.
 inline void pumpFor(int ms) {
     pumpUntil([] { return false; }, ms);
 }

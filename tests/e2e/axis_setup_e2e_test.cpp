@@ -35,9 +35,7 @@ class AxisSetupOnSim : public ProgramOnSim, public testing::WithParamInterface<c
         ASSERT_NO_FATAL_FAILURE(Connect("127.0.0.1"));
         ASSERT_TRUE(pumpUntil([] { return g_Connected == 1; }, waits::Exchange()));
         dlg_->SelectNode(node);
-        g_PollingSuspended = 1;
-        ASSERT_TRUE(pumpUntil([] { return g_WorkerThread == nullptr || g_WorkerThread->m_bIdle.load() != 0; },
-                              waits::Exchange()));
+        ASSERT_TRUE(StopPollingUntilWorkerDone());
     }
 
     // The texts a side-panel button shows while its action runs and ends; its result words
@@ -118,8 +116,7 @@ TEST_F(AxisSetupActions, AConnectWhileAMoveEndsStoresWhatAConnectAtRestStores) {
             ASSERT_NO_FATAL_FAILURE(Connect("127.0.0.1"));
             ASSERT_TRUE(pumpUntil([] { return g_Connected == 1; }, waits::Exchange()));
             Show(kNodeFirstAxis);
-            g_PollingSuspended = 1;
-            ASSERT_TRUE(pumpUntil([] { return g_WorkerThread->m_bIdle.load() != 0; }, waits::Exchange()));
+            ASSERT_TRUE(StopPollingUntilWorkerDone());
         } else {
             ASSERT_NO_FATAL_FAILURE(ConnectAndShow("workbay", kNodeFirstAxis));
         }

@@ -74,8 +74,7 @@ class CalLearnE2e : public ProgramOnSim {
     }
 
     static bool JobEnded() {
-        return pumpUntil([] { return !Window().isChecked(IDC_CL_START) && g_WorkerThread->m_bIdle != 0; },
-                         waits::Motion() * 4);
+        return pumpUntilWorkerDone(waits::Motion() * 4, [] { return !Window().isChecked(IDC_CL_START); });
     }
 
     std::string SimValue(const std::string& query) {

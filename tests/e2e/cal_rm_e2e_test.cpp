@@ -65,13 +65,10 @@ class CalRmE2e : public ProgramOnSim {
 
     // The run has ended and the page has taken its end.
     static bool RunEnded() {
-        return pumpUntil(
-            [] {
-                return !Page().isChecked(IDC_CAL) && !Page().isChecked(IDC_RM) &&
-                       Page().isItemEnabled(IDC_CAL) && Page().isItemEnabled(IDC_RM) &&
-                       g_WorkerThread->m_bIdle != 0 && g_PollingSuspended == 0;
-            },
-            waits::Motion());
+        return pumpUntilWorkerDone(waits::Motion(), [] {
+            return !Page().isChecked(IDC_CAL) && !Page().isChecked(IDC_RM) && Page().isItemEnabled(IDC_CAL) &&
+                   Page().isItemEnabled(IDC_RM) && g_PollingSuspended == 0;
+        });
     }
 
     // The lines the controller received whose first word is one of the words, after an

@@ -189,7 +189,7 @@ TEST_F(CorrectionAcquisitionE2e, ANewCorrectionEndedWithoutItsTableGivesTheCorre
         ui::prompter().scriptAnswer(ui::Answer::Ok);  // "CAL will be executed on the X axis."
         Click(IDC_CORR_CALIBRATE);
     };
-    const auto ended = [] { return CorrAcquisition.PageState == 0 && g_WorkerThread->m_bIdle.load() != 0; };
+    const auto ended = [] { return CorrAcquisition.PageState == 0; };
 
     // Cancelled once calibrated.
     ui::prompter().scriptAnswer(ui::Answer::Ok);  // "Calibrated."
@@ -206,7 +206,7 @@ TEST_F(CorrectionAcquisitionE2e, ANewCorrectionEndedWithoutItsTableGivesTheCorre
     calibrate();
     ASSERT_TRUE(pumpUntil([this] { return !JournalLines("!cal x").empty(); }, waits::Exchange()));
     dlg_->itemAs<QAbstractButton>(IDC_STOP)->click();
-    ASSERT_TRUE(pumpUntil(ended, waits::Motion()));
+    ASSERT_TRUE(pumpUntilWorkerDone(waits::Motion(), ended));
     EXPECT_EQ(Ask("?corr x\r"), "1") << "stopped";
     Send("!secvel x 200\r!calvel x 200 50\r");
 
@@ -214,7 +214,7 @@ TEST_F(CorrectionAcquisitionE2e, ANewCorrectionEndedWithoutItsTableGivesTheCorre
     ASSERT_TRUE(Sim().addFault("?lim:none"));
     ui::prompter().scriptAnswer(ui::Answer::Ok);  // "Error while Calibrating!"
     calibrate();
-    ASSERT_TRUE(pumpUntil(ended, waits::Motion()));
+    ASSERT_TRUE(pumpUntilWorkerDone(waits::Motion(), ended));
     Sim().clearFaults();
     EXPECT_EQ(ui::prompter().messages().back().text, "Error while Calibrating!");
     EXPECT_EQ(Ask("?corr x\r"), "1") << "failed preparation";
@@ -248,8 +248,7 @@ TEST_F(CorrectionAcquisitionE2e, EachMoveOfThePreparationEndsOnlyOnceXHasStopped
     ui::prompter().scriptAnswer(ui::Answer::Ok);  // "Calibrated."
     Click(IDC_CORR_CALIBRATE);
     ASSERT_TRUE(
-        pumpUntil([] { return !Page().isChecked(IDC_CORR_CALIBRATE) && g_WorkerThread->m_bIdle.load() != 0; },
-                  waits::Motion()));
+        pumpUntilWorkerDone(waits::Motion(), [] { return !Page().isChecked(IDC_CORR_CALIBRATE); }));
     const std::vector<sim::JournalEntry> journal = Sim().journal();
     for (const char* move : {"!cal x", "!rm x", "!moa x 0"}) {
         const std::vector<move_end::Step> steps = move_end::StepsAfter(journal, move);

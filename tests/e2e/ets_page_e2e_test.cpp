@@ -61,9 +61,7 @@ class EtsPageE2e : public ProgramOnSim {
 
     // The ETS page shows no axis states: polling stopped and the worker idle is enough.
     void Quiet() {
-        g_PollingSuspended = 1;
-        EXPECT_TRUE(pumpUntil([] { return g_WorkerThread == nullptr || g_WorkerThread->m_bIdle.load() != 0; },
-                              waits::Exchange()));
+        EXPECT_TRUE(StopPollingUntilWorkerDone());
     }
 
     ui::Page& Page() { return *g_DialogEts.Window(); }

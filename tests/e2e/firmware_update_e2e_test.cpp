@@ -158,16 +158,13 @@ class FirmwareUpdateE2e : public ProgramOnSim {
         page.check(IDC_FIRMWARE_OPEN, true);
         g_FirmwareUpdate.OnOpenFirmwareFile();
         Seen seen;
-        const bool ended = pumpUntil(
-            [&] {
-                const std::string status = page.itemText(IDC_FIRMWARE_STATUS);
-                if (seen.statuses.empty() || seen.statuses.back() != status) seen.statuses.push_back(status);
-                const int pos = page.pos(IDC_FIRMWARE_PROGRESS);
-                if (seen.positions.empty() || seen.positions.back() != pos) seen.positions.push_back(pos);
-                return g_FirmwareJobRunning == 0 && g_WorkerThread->m_bIdle != 0 &&
-                       !page.isChecked(IDC_FIRMWARE_UPDATE);
-            },
-            waits::Motion());
+        const bool ended = pumpUntilWorkerDone(waits::Motion(), [&] {
+            const std::string status = page.itemText(IDC_FIRMWARE_STATUS);
+            if (seen.statuses.empty() || seen.statuses.back() != status) seen.statuses.push_back(status);
+            const int pos = page.pos(IDC_FIRMWARE_PROGRESS);
+            if (seen.positions.empty() || seen.positions.back() != pos) seen.positions.push_back(pos);
+            return g_FirmwareJobRunning == 0 && !page.isChecked(IDC_FIRMWARE_UPDATE);
+        });
         EXPECT_TRUE(ended);
         return seen;
     }
@@ -219,16 +216,9 @@ class FirmwareUpdateE2e : public ProgramOnSim {
 
     // The job has ended, and its last calls to the page have run.
     bool JobEnded() {
-        const bool ended = pumpUntil(
-            [] {
-                return g_FirmwareJobRunning == 0 && g_WorkerThread->m_bIdle != 0 &&
-                       !g_FirmwareUpdate.Window()->isChecked(IDC_FIRMWARE_UPDATE);
-            },
-            waits::Motion());
-        if (!ended) return false;
-        bool after = false;
-        ui::postCall([&after] { after = true; });
-        return pumpUntil([&after] { return after; }, waits::Ui());
+        return pumpUntilWorkerDone(waits::Motion(), [] {
+            return g_FirmwareJobRunning == 0 && !g_FirmwareUpdate.Window()->isChecked(IDC_FIRMWARE_UPDATE);
+        });
     }
 
     bool StatusBecomes(const std::string& start) {
@@ -423,10 +413,15 @@ TEST_F(FirmwareUpdateE2e, ADownloadTheControllerEndsIsSaidOnThePageAndInTheMainW
         dlg_->RefreshAll(0, 0);
         if (c.fault != nullptr) {
             ASSERT_EQ(Sim().control(c.fault), "ok\n") << c.what;
+        } else {
+            // The records are answered slowly, far inside their time, so that the link goes
+            // while they run (a quick download would be over between two looks at its status).
+            ASSERT_EQ(Sim().control("bootloader late 20"), "ok\n");
         }
         StartUpdate(WriteImage({}));
         if (c.fault == nullptr) {
-            ASSERT_TRUE(StatusBecomes("Update running...")) << c.what;
+            ASSERT_TRUE(StatusBecomes("Update running..."))
+                << c.what << ": " << g_FirmwareUpdate.Window()->itemText(IDC_FIRMWARE_STATUS);
             sim_.reset();
         }
         ASSERT_TRUE(JobEnded()) << c.what;

@@ -73,7 +73,8 @@ TEST_F(FunctionKeysE2e, ACommandFileSendsItsLinesEachFollowedByAnErrorQuery) {
     const std::vector<std::string> ofInterest = {"!accel 0.4 0.4", "!vel 6 6", "?err"};
     int flashes = ui::Dialog::flashCount();
     Press(Qt::Key_F6, "?err", ofInterest);
-    pumpFor(50);
+    // Each line's "?err" ends the wait of Press: the flash says that the file's last one came.
+    ASSERT_TRUE(pumpUntil([flashes] { return ui::Dialog::flashCount() != flashes; }, waits::Exchange()));
     std::vector<std::string> lines = Received(ofInterest);
     EXPECT_EQ(lines, (std::vector<std::string>{"!accel 0.4 0.4", "?err", "!vel 6 6", "?err"}));
     EXPECT_EQ(ui::Dialog::flashCount(), flashes + 1);

@@ -67,13 +67,7 @@ class HdiE2e : public ProgramOnSim {
     // A line of the test's own while the worker rests, as a page does before it talks to
     // the controller itself.
     static void SendWhileResting(const std::string& line) {
-        g_PollingSuspended = 1;
-        const std::uint64_t posted = g_WorkerThread->PostedCount();
-        ASSERT_TRUE(pumpUntil(
-            [posted] {
-                return g_WorkerThread->HandledThrough(posted) && g_WorkerThread->m_bIdle.load() != 0;
-            },
-            waits::Exchange()));
+        ASSERT_TRUE(StopPollingUntilWorkerDone());
         Send(line);
         g_PollingSuspended = 0;
     }

@@ -218,8 +218,7 @@ TEST_F(HeldInputE2e, StopAndEscPutAwayTheQuestionOfAnActionAndNothingItAskedForG
                 for (int axis = 0; axis < 4; ++axis) page.check(IDC_MM_CHECK_X + axis, axis < 3);
                 g_Dialog1.OnAxisCheck();
             }
-            g_PollingSuspended = 1;
-            ASSERT_TRUE(pumpUntil([] { return g_WorkerThread->m_bIdle.load() != 0; }, waits::Exchange()));
+            ASSERT_TRUE(StopPollingUntilWorkerDone());
             ui::prompter().reset();
             Sim().clearJournal();
             ui::prompter().scriptAnswer(c.answer, [this, way] {
@@ -233,7 +232,7 @@ TEST_F(HeldInputE2e, StopAndEscPutAwayTheQuestionOfAnActionAndNothingItAskedForG
             EXPECT_EQ(Shown()[0], c.question());
             // The action has run out: nothing runs on for it.
             EXPECT_FALSE(button->isChecked());
-            EXPECT_TRUE(pumpUntil([] { return g_WorkerThread->m_bIdle.load() != 0; }, waits::Exchange()));
+            EXPECT_TRUE(pumpUntilWorkerDone());
             // STOP did what it always does (its stop command reaches the controller on its own time).
             EXPECT_TRUE(pumpUntil(
                 [this] {

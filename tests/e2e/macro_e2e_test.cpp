@@ -426,6 +426,11 @@ class MacroDropE2e : public ProgramOnSim {
         g_Dialog3.OnClearAll();
         Sim().clearJournal();
         dlg_->OnDropFiles({path});
+        return Protocol();
+    }
+
+    // The lines the terminal's protocol shows.
+    std::vector<std::string> Protocol() const {
         std::vector<std::string> lines;
         for (int i = 0; i < page_->count(IDC_TERMINAL_PROTOCOL); ++i)
             lines.push_back(page_->textAt(IDC_TERMINAL_PROTOCOL, i));
@@ -673,6 +678,14 @@ TEST_F(MacroDropE2e, ASendTheControllerDidNotTakeSaysSoOnTheTerminal) {
     EXPECT_EQ(dlg_->windowTitle(), title);
     Sim().clearFaults();
     EXPECT_EQ(Listed(1), std::vector<std::string>{"#"});
+    // The move that ran as a command ends with a status line on its own time, which the
+    // terminal shows: it has come before the next send, whose protocol holds its own lines.
+    ASSERT_TRUE(pumpUntil(
+        [this] {
+            const std::vector<std::string> shown = Protocol();
+            return std::find(shown.begin(), shown.end(), "@@@@.") != shown.end();
+        },
+        waits::Motion()));
 
     Sim().addFault("?vel:lost");
     protocol = Drop("m.mac", "mstart 1\r\n!moa 1 2\r\n?vel x\r\nmend\r\n");

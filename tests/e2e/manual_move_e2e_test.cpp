@@ -382,7 +382,7 @@ TEST_F(ManualMoveE2e, AUnitNotYetWrittenMovesNothingAndNamesTheAxis) {
 
     dlg_->SelectNode(kNodeFirstAxis);
     dlg_->itemAs<QAbstractButton>(IDC_SEND)->click();
-    ASSERT_TRUE(pumpUntil([] { return g_WorkerThread->m_bIdle.load() != 0; }, waits::Exchange()));
+    ASSERT_TRUE(pumpUntilWorkerDone());
     dlg_->SelectNode(kNodeManualMove);
     EXPECT_EQ(Page().itemText(IDC_MM_UNIT_X), "µm");
     Sim().clearJournal();

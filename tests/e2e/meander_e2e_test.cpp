@@ -52,8 +52,7 @@ class MeanderRun : public ProgramOnSim {
         QApplication::setActiveWindow(dlg_.get());
         static_cast<MeanderOptions&>(g_MeanderSettings) = options;
         g_MeanderPage.RefreshPage();
-        g_PollingSuspended = 1;
-        ASSERT_TRUE(pumpUntil([] { return g_WorkerThread->m_bIdle.load() != 0; }, waits::Exchange()));
+        ASSERT_TRUE(StopPollingUntilWorkerDone());
         Sim().clearJournal();
         g_PollingSuspended = 0;
     }
@@ -63,7 +62,7 @@ class MeanderRun : public ProgramOnSim {
     static bool Running() { return Page().isChecked(IDC_MEANDER_START); }
     void WaitEnd() {
         ASSERT_TRUE(
-            pumpUntil([] { return !Running() && g_WorkerThread->m_bIdle.load() != 0; }, waits::Motion()));
+            pumpUntilWorkerDone(waits::Motion(), [] { return !Running(); }));
     }
     // The motion commands the controller received.
     Lines Moves() {

@@ -72,9 +72,7 @@ TEST_F(OvraE2e, AnAbsoluteMoveHoldsTheOtherBoxesUntilTheModuleIsIdle) {
     Page().setItemText(row.target, "12.5");
     // A status read before the move would release the box at once: the polling rests
     // while the boxes are looked at, and a status that comes meanwhile is ignored.
-    g_PollingSuspended = 1;
-    ASSERT_TRUE(pumpUntil([] { return g_WorkerThread == nullptr || g_WorkerThread->m_bIdle.load() != 0; },
-                          waits::Exchange()));
+    ASSERT_TRUE(StopPollingUntilWorkerDone());
     Page().clickItem(row.abs);
     ASSERT_TRUE(Receives("xma3 12.5"));
     EXPECT_TRUE(Page().isChecked(row.abs));

@@ -382,7 +382,7 @@ TEST_P(PalloraCaptureFault, TheUnitsGoBackAndThePageSaysTheCaptureFailed) {
     EXPECT_EQ(Ask("?pos x\r"), "12345.0");
 }
 
-INSTANTIATE_TEST_SUITE_P(LostOrLate, PalloraCaptureFault, testing::Values("?err:none:once", "?err:late=600"));
+INSTANTIATE_TEST_SUITE_P(LostOrLate, PalloraCaptureFault, testing::Values("?err:none:once", "?err:late=1000"));
 
 TEST_F(PalloraE2e, TheBraskLoaderCapturesModuleAxes) {
     Start("workbay-brask");

@@ -132,7 +132,7 @@ TEST_F(PitchCompE2e, EscStopsARunningMeasurementAndEndsTheWindow) {
             return std::find(lines.begin(), lines.end(), "!a") != lines.end();
         },
         waits::Exchange()));
-    EXPECT_TRUE(pumpUntil([] { return g_WorkerThread->m_bIdle.load() != 0; }, waits::Motion()));
+    EXPECT_TRUE(pumpUntilWorkerDone(waits::Motion()));
     EXPECT_TRUE(pumpUntil([] { return !ui::prompter().messages().empty(); }, waits::Ui()));
 }
 
@@ -156,7 +156,7 @@ TEST_F(PitchCompE2e, EachMoveEndsOnlyOnceItsAxesHaveStopped) {
                           waits::Motion()));
     EXPECT_TRUE(differences()) << "the measurement of X ended before its differences";
     if (window_->isChecked(IDC_PITCHCOMP_MEASURE)) PressKey(window_.get(), Qt::Key_Escape);
-    EXPECT_TRUE(pumpUntil([] { return g_WorkerThread->m_bIdle.load() != 0; }, waits::Motion()));
+    EXPECT_TRUE(pumpUntilWorkerDone(waits::Motion()));
     const std::vector<sim::JournalEntry> journal = Sim().journal();
     const struct {
         const char* move;
@@ -182,7 +182,7 @@ TEST_F(PitchCompE2e, MeasuresWritesToTheStageMemoryAndClears) {
     ASSERT_TRUE(window_->isChecked(IDC_PITCHCOMP_MEASURE));
     ASSERT_TRUE(
         pumpUntil([this] { return !window_->isChecked(IDC_PITCHCOMP_MEASURE); }, waits::Scaled(120000)));
-    ASSERT_TRUE(pumpUntil([] { return g_WorkerThread->m_bIdle.load() != 0; }, waits::Motion()));
+    ASSERT_TRUE(pumpUntilWorkerDone(waits::Motion()));
     ASSERT_EQ(window_->HasData, 1) << window_->itemText(IDC_PITCHCOMP_LIN_X);
     const int lin[2] = {IDC_PITCHCOMP_LIN_X, IDC_PITCHCOMP_LIN_Y};
     const int amp[2] = {IDC_PITCHCOMP_AMP_X, IDC_PITCHCOMP_AMP_Y};
@@ -250,7 +250,7 @@ TEST_F(PitchCompE2e, AUnitTheControllerRefusesEndsTheMeasurementBeforeItMoves) {
     Click(IDC_PITCHCOMP_MEASURE);
     ASSERT_TRUE(
         pumpUntil([this] { return !window_->isChecked(IDC_PITCHCOMP_MEASURE); }, waits::Scaled(120000)));
-    ASSERT_TRUE(pumpUntil([] { return g_WorkerThread->m_bIdle.load() != 0; }, waits::Motion()));
+    ASSERT_TRUE(pumpUntilWorkerDone(waits::Motion()));
     ASSERT_FALSE(ui::prompter().messages().empty());
     EXPECT_EQ(ui::prompter().messages()[0].text, "PitchComp aborted on error!");
     // The preparation's calibration and range measure carry no value; the measurement's own

@@ -60,15 +60,18 @@ TEST_F(PollingE2e, MoveShowsChangingPositionsAndTheActiveAxisIcon) {
     EXPECT_EQ(Picture(kAxisStateIds[3]), 245);
     EXPECT_EQ(Text(kStatusWordId), "OK");
 
+    // A move of some seconds, watched to its end.
+    Send("!vel x 4\r");
     Send("!moa x 10\r");
     std::vector<std::string> seen;
-    const steady::Deadline deadline(1200);
-    while (!deadline.expired()) {
-        const std::string x = Text(kPositionIds[0]);
-        if (seen.empty() || seen.back() != x) seen.push_back(x);
-        pumpFor(20);
-    }
-    // Five read-outs a second: a move of over a second shows several positions, rising.
+    EXPECT_TRUE(pumpUntil(
+        [&] {
+            const std::string x = Text(kPositionIds[0]);
+            if (seen.empty() || seen.back() != x) seen.push_back(x);
+            return x == "10.0000";
+        },
+        waits::Motion()));
+    // Five read-outs a second: the move shows several positions, rising.
     ASSERT_GE(seen.size(), 4u);
     for (std::size_t i = 1; i < seen.size(); ++i) EXPECT_GT(std::stod(seen[i]), std::stod(seen[i - 1]));
     EXPECT_EQ(Text(kPositionIds[1]), "0.0000");

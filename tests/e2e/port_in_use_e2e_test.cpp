@@ -49,7 +49,7 @@ TEST_F(PortInUseE2e, APortAWindowHoldsIsRefusedToABatchRun) {
     window.signal(SIGTERM);
     ASSERT_EQ(window.waitForExit(waits::Scaled(30000)), 0);
     run = Run({"READ", "COM7"}, 1);
-    EXPECT_EQ(run.out, "0, Read INI file from MORVA = Successful\n");
+    EXPECT_EQ(run.out, "0, Read INI file from MORVA = Successful\n") << run.err;
     EXPECT_EQ(run.exit, 0);
 }
 

@@ -52,8 +52,7 @@ class PositionListRun : public ProgramOnSim {
         for (int i = 0; i < rows; ++i) g_PositionListPage.SetPositionRow(0, -1, 2, 0.2 * (i + 1), 0, 0, 0);
         static_cast<PositionListOptions&>(g_PositionListSettings) = options;
         g_PositionListPage.ShowSettings();
-        g_PollingSuspended = 1;
-        ASSERT_TRUE(pumpUntil([] { return g_WorkerThread->m_bIdle.load() != 0; }, waits::Exchange()));
+        ASSERT_TRUE(StopPollingUntilWorkerDone());
         Sim().clearJournal();
         g_PollingSuspended = 0;
     }
@@ -401,8 +400,8 @@ TEST_P(PositionListRunEnds, AbortStopOrLeavingEndTheRunAndResetThePage) {
     // STOP ends the pause; after Abort the run sits out its pause, but the page is reset
     // at once.
     const bool stop = end == RunEnd::Stop;
-    ASSERT_TRUE(pumpUntil([stop] { return (!stop || g_WorkerThread->m_bIdle.load() != 0) && !Running(); },
-                          waits::Motion()));
+    ASSERT_TRUE(stop ? pumpUntilWorkerDone(waits::Motion(), [] { return !Running(); })
+                     : pumpUntil([] { return !Running(); }, waits::Motion()));
     EXPECT_FALSE(Page().isChecked(IDC_POSLIST_START));
     EXPECT_FALSE(Page().isChecked(IDC_POSLIST_ABORT));
     EXPECT_TRUE(Page().isItemEnabled(IDC_POSLIST_MODE_AUTO));

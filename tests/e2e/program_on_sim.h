@@ -14,6 +14,7 @@
 #include "common/program_test.h"
 #include "common/test_sim.h"
 #include "common/wait_bounds.h"
+#include "common/worker_wait.h"
 #include "link/connect_page.h"
 #include "link/controller_identity.h"
 #include "link/morva_driver.h"
@@ -53,15 +54,8 @@ class ProgramOnSim : public ProgramTest {
     // What a page does before it talks to the controller itself: polling stops, and the
     // worker ends the read-outs the connect asked for (the axis states they report).
     void QuietWorker() {
-        g_PollingSuspended = 1;
-        EXPECT_TRUE(pumpUntil(
-            [this] {
-                return dlg_->ItemPicture(kAxisStateIds[0]) != kPicAxisBlank &&
-                       (g_WorkerThread == nullptr || g_WorkerThread->m_bIdle.load() != 0);
-            },
-            waits::Exchange()));
-        // A page shown after the connect resumes the polling while the wait runs.
-        g_PollingSuspended = 1;
+        EXPECT_TRUE(StopPollingUntilWorkerDone(
+            waits::Exchange(), [this] { return dlg_->ItemPicture(kAxisStateIds[0]) != kPicAxisBlank; }));
     }
 
     // A line to the controller past the engines, as a test hook.

@@ -80,8 +80,7 @@ class ScopeE2e : public ProgramOnSim {
 
     // Polling stopped and the worker between tasks.
     static void Idle() {
-        g_PollingSuspended = 1;
-        EXPECT_TRUE(pumpUntil([] { return g_WorkerThread->m_bIdle.load() != 0; }, waits::Exchange()));
+        EXPECT_TRUE(StopPollingUntilWorkerDone());
     }
 
     // The position of X the controller reports, once the worker is quiet.

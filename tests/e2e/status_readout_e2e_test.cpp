@@ -13,6 +13,7 @@
 #include "common/event_pump.h"
 #include "common/program_test.h"
 #include "common/test_sim.h"
+#include "common/worker_wait.h"
 #include "common/worker_windows.h"
 #include "core/settings.h"
 #include "link/controller_identity.h"
@@ -36,7 +37,7 @@ class StatusReadoutE2e : public ProgramTest {
         g_StatusWordCtrl = &statusLabel_;
         Spoil();
         StartWorkerThread(&windows_);
-        ASSERT_TRUE(pumpUntil([] { return g_WorkerThread->m_bIdle.load() == 1; }));
+        ASSERT_TRUE(pumpUntilWorkerDone(waits::Ui()));
     }
     void TearDown() override {
         if (g_WorkerThread != nullptr) {
@@ -54,10 +55,8 @@ class StatusReadoutE2e : public ProgramTest {
 
     // Runs one request on the worker and waits for the calls it handed over.
     void Run(unsigned task) {
-        g_WorkerThread->m_bIdle = 0;
         g_WorkerThread->PostThreadMessage(task);
-        ASSERT_TRUE(pumpUntil([] { return g_WorkerThread->m_bIdle.load() == 1; }, waits::Exchange()));
-        pumpFor(30);
+        ASSERT_TRUE(pumpUntilWorkerDone());
     }
 
     static std::string Query(const char* command) {

@@ -9,7 +9,6 @@
 #include <QApplication>
 #include <QDir>
 #include <QTemporaryDir>
-#include <QTimer>
 #include <algorithm>
 #include <atomic>
 #include <fstream>
@@ -171,8 +170,7 @@ TEST_P(StopOnOperatingPage, StopsTheRunningMoveAfterASetupPage) {
     ASSERT_FALSE(dlg_->isItemEnabled(IDC_STOP));
     dlg_->SelectNode(GetParam().page == Page::Meander ? kNodeMeander : kNodePositionList);
     EXPECT_TRUE(dlg_->isItemEnabled(IDC_STOP));
-    g_PollingSuspended = 1;
-    ASSERT_TRUE(pumpUntil([] { return g_WorkerThread->m_bIdle.load() != 0; }, waits::Exchange()));
+    ASSERT_TRUE(StopPollingUntilWorkerDone());
     Sim().clearJournal();
     g_PollingSuspended = 0;
 
@@ -204,19 +202,19 @@ TEST_F(StopE2e, StopDuringALoaderInitReachesTheControllerAtOnce) {
     ui::setResultWordObserver([&words](int id, const std::string& word) { words.emplace_back(id, word); });
     Sim().clearJournal();
 
-    bool clicked = false;
     bool arrived = false;
-    QTimer::singleShot(300, [&] {
-        ASSERT_TRUE(ReceivedStarting("!cal"));
-        clicked = true;
-        ClickAsUser(StopButton());
-        // The stop command leaves with the click, not after the INIT.
-        const steady::Deadline deadline(waits::Scaled(100));
-        while (!(arrived = Received("!a")) && !deadline.expired()) steady::sleepMs(1);
-    });
+    // STOP once the INIT waits for its calibration.
+    const WhileHeldWork user([this] { return ReceivedStarting("!cal"); },
+                             [&] {
+                                 ClickAsUser(StopButton());
+                                 // The stop command leaves with the click, long before the
+                                 // calibration would answer.
+                                 const steady::Deadline deadline(waits::Exchange());
+                                 while (!(arrived = Received("!a")) && !deadline.expired()) steady::sleepMs(1);
+                             });
     ui::prompter().scriptAnswer(ui::Answer::Ok);
     g_DialogPallora.Window()->itemAs<QAbstractButton>(IDC_PQ_INIT)->click();
-    EXPECT_TRUE(clicked);
+    EXPECT_TRUE(user.done());
     EXPECT_TRUE(arrived);
     ASSERT_FALSE(words.empty());
     EXPECT_EQ(words.back(), std::make_pair(static_cast<int>(IDC_PQ_INIT), std::string(g_TextResult[1])));
@@ -260,15 +258,18 @@ TEST_P(StopDuringARead, TheReadEndsAtItsNextExchange) {
     pumpUntil([] { return !ui::heldStretchRunning(); });
     Sim().addFault("*:late=20");
     Sim().clearJournal();
-    QTimer::singleShot(300, [this] {
-        if (GetParam() == Way::StopButton) {
-            ClickAsUser(StopButton());
-        } else {
-            PressKey(g_DialogAxisSetup.Window(), Qt::Key_Escape);
-        }
-    });
+    // STOP a few questions into the read.
+    const WhileHeldWork user([this] { return Queries() >= 3; },
+                             [this] {
+                                 if (GetParam() == Way::StopButton) {
+                                     ClickAsUser(StopButton());
+                                 } else {
+                                     PressKey(g_DialogAxisSetup.Window(), Qt::Key_Escape);
+                                 }
+                             });
     dlg_->itemAs<QAbstractButton>(IDC_READ)->click();
     Sim().clearFaults();
+    EXPECT_TRUE(user.done());
     EXPECT_TRUE(pumpUntil([this] { return Received("!a"); }, waits::Exchange()));
     // The rows after the STOP were not asked.
     EXPECT_LT(Queries(), fullRead / 2);
@@ -325,13 +326,16 @@ TEST_F(StopE2e, OtherInputWaitsOutTheWorkAndCloseAbortsIt) {
     Sim().addFault("*:late=20");
     Sim().clearJournal();
     QAbstractButton* send = dlg_->itemAs<QAbstractButton>(IDC_SEND);
-    QTimer::singleShot(300, [&] {
-        // A click on another side-panel button starts nothing inside the read.
-        ClickAsUser(send);
-        ClickAsUser(dlg_->item(IDC_CLOSE));
-    });
+    // A few questions into the read, a click on another side-panel button starts nothing
+    // inside it.
+    const WhileHeldWork user([this] { return Queries() >= 3; },
+                             [&] {
+                                 ClickAsUser(send);
+                                 ClickAsUser(dlg_->item(IDC_CLOSE));
+                             });
     dlg_->itemAs<QAbstractButton>(IDC_READ)->click();
     Sim().clearFaults();
+    EXPECT_TRUE(user.done());
     EXPECT_FALSE(send->isChecked());
     // Nothing was sent but the read's own error reset and the stop.
     for (const std::string& line : Journal()) {
@@ -417,8 +421,7 @@ TEST_F(StopE2e, StopDuringAPositionCaptureStillPutsTheUnitsBack) {
     dlg_->SelectNode(kNodeLoader);
     ASSERT_EQ(g_CurrentPage, &g_DialogPallora);
     // Only the capture asks the position.
-    g_PollingSuspended = 1;
-    ASSERT_TRUE(pumpUntil([] { return g_WorkerThread->m_bIdle.load() != 0; }, waits::Exchange()));
+    ASSERT_TRUE(StopPollingUntilWorkerDone());
     Send("!dim x 1\r");
     Send("!pos x 12345\r");
     const std::string unitsBefore = Ask("?dim\r");

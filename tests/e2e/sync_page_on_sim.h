@@ -24,9 +24,7 @@ class SyncPageOnSim : public ProgramOnSim {
         ASSERT_TRUE(pumpUntil([] { return g_Connected == 1; }, waits::Exchange()));
         dlg_->SelectNode(kNodeSync);
         ASSERT_EQ(g_CurrentPage, &g_DialogLoadSave);
-        g_PollingSuspended = 1;
-        ASSERT_TRUE(pumpUntil([] { return g_WorkerThread == nullptr || g_WorkerThread->m_bIdle.load() != 0; },
-                              waits::Exchange()));
+        ASSERT_TRUE(StopPollingUntilWorkerDone());
     }
 
     ui::Page& Page() { return *g_DialogLoadSave.Window(); }

@@ -62,10 +62,7 @@ class TerminalE2e : public ProgramOnSim {
     // The read-outs of showing the page are done and no line is on its way (generous: a
     // loaded machine under the sanitizers is slow to get there).
     void WaitForQuietWorker() {
-        EXPECT_TRUE(
-            pumpUntil([] { return g_WorkerThread->m_bIdle.load() == 1 && g_Dialog3.IdleCountdown == 0; },
-                      waits::Scaled(10000)));
-        pumpFor(60);
+        EXPECT_TRUE(pumpUntilWorkerDone(waits::Scaled(10000), [] { return g_Dialog3.IdleCountdown == 0; }));
     }
 
     // Typed into the command line and sent with Enter; returns once the timer sent it.

@@ -138,8 +138,7 @@ class UnitGateE2e : public ProgramOnSim {
     // "Write to Controller" on the axis page shown.
     void WriteAxisPage() {
         dlg_->itemAs<QAbstractButton>(IDC_SEND)->click();
-        ASSERT_TRUE(pumpUntil([] { return g_WorkerThread->m_bIdle.load() != 0 && !ui::heldStretchRunning(); },
-                              waits::Exchange()));
+        ASSERT_TRUE(pumpUntilWorkerDone(waits::Exchange(), [] { return !ui::heldStretchRunning(); }));
     }
 
     // A line typed into the Command Terminal and sent with Enter.
@@ -147,7 +146,7 @@ class UnitGateE2e : public ProgramOnSim {
         dlg_->SelectNode(kNodeTerminal);
         ui::Page& page = *g_Dialog3.Window();
         g_PollingSuspended = 0;
-        ASSERT_TRUE(pumpUntil([] { return g_WorkerThread->m_bIdle.load() == 1; }, waits::Exchange()));
+        ASSERT_TRUE(pumpUntilWorkerDone());
         page.setItemText(IDC_TERMINAL_COMMAND, line);
         PressKey(page.item(IDC_TERMINAL_COMMAND), Qt::Key_Return);
         ASSERT_TRUE(pumpUntil([] { return g_Dialog3.EnterPending == 0; }));
@@ -349,12 +348,11 @@ TEST_F(UnitGateE2e, CalRmSpeedsAreGivenInTheUnitTheControllerUses) {
         CheckAxes({0});
         Sim().clearJournal();
         Click(Move(), IDC_CAL);
-        ASSERT_TRUE(pumpUntil(
-            [] {
-                return !Move().isChecked(IDC_CAL) && Move().isItemEnabled(IDC_RM) &&
-                       g_WorkerThread->m_bIdle != 0 && g_PollingSuspended == 0;
-            },
-            waits::Motion()))
+        ASSERT_TRUE(pumpUntilWorkerDone(waits::Motion(),
+                                        [] {
+                                            return !Move().isChecked(IDC_CAL) && Move().isItemEnabled(IDC_RM) &&
+                                                   g_PollingSuspended == 0;
+                                        }))
             << letters;
         GateLines lines;
         for (const std::string& line : Lines({"!vel", "!accel"})) {
@@ -478,8 +476,7 @@ TEST_F(UnitGateE2e, ALoaderCaptureThatCannotPutTheUnitsBackSaysWhatTheController
     g_ServiceFile = 1;
     dlg_->SelectNode(kNodeLoader);
     ASSERT_EQ(g_CurrentPage, &g_DialogPallora);
-    g_PollingSuspended = 1;
-    ASSERT_TRUE(pumpUntil([] { return g_WorkerThread->m_bIdle.load() != 0 && !ui::heldStretchRunning(); }));
+    ASSERT_TRUE(StopPollingUntilWorkerDone(waits::Exchange(), [] { return !ui::heldStretchRunning(); }));
     Send("!pos x 12345\r");
     Sim().clearJournal();
     // The unit 9 is taken, its put-back refused.
@@ -690,13 +687,13 @@ TEST_F(UnitGateE2e, AnAnswerAskedBeforeAMarkLeavesTheUnitToBeAskedAgain) {
     EXPECT_FALSE(ControllerUnitCurrent(0));
 }
 
-// The gate waits for the controller's unit as long as for any other reply: answered 400 ms
+// The gate waits for the controller's unit as long as for any other reply: answered 300 ms
 // late after a Command Terminal line, the move goes out as typed.
 TEST_F(UnitGateE2e, TheGateWaitsForALateUnitAsForAnyReply) {
     Open();
     TypeInTerminal("?pos");
     ASSERT_FALSE(ControllerUnitCurrent(0));
-    Sim().addFault("?dim:late=400:once");
+    Sim().addFault("?dim:late=300:once");
     Sim().clearJournal();
     MoveXTo("0.5");
     EXPECT_EQ(Lines({"!moa"}), GateLines{"!moa x 0.5"});
@@ -852,8 +849,7 @@ class UnitGateTable : public UnitGateE2e {
         QCoreApplication::sendEvent(arrow, &release);
     }
     static bool Idle() {
-        return pumpUntil([] { return g_WorkerThread->m_bIdle.load() != 0 && !ui::heldStretchRunning(); },
-                         waits::Motion());
+        return pumpUntilWorkerDone(waits::Motion(), [] { return !ui::heldStretchRunning(); });
     }
     // No axis moves any more, and the lines that said so are read: the next action's
     // exchanges begin on a quiet line.

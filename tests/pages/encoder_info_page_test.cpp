@@ -7,6 +7,7 @@
 #include <QDir>
 #include <QImage>
 #include <QPushButton>
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <string>
@@ -38,6 +39,8 @@ class EncoderInfoPage : public MainWindowTest {
         g_EncoderInputCount = 4;
         g_EncoderKind = 1;
         g_EncoderConfig = 1;
+        // No encoder type reported, whatever a test before gave.
+        std::fill(std::begin(g_AxisEncoderType), std::end(g_AxisEncoderType), 0);
         EnableTreeAndRebuild();
         Show();
     }

@@ -22,6 +22,7 @@
 #include "app/tool_page_hooks.h"
 #include "common/event_pump.h"
 #include "common/key_press.h"
+#include "common/worker_wait.h"
 #include "core/controller_units.h"
 #include "core/parameter_image.h"
 #include "core/settings.h"
@@ -74,15 +75,20 @@ class MainWindowKeysTest : public MainWindowTest {
 
     QWidget* Tree() const { return dlg_->item(IDC_TREE); }
 
-    // The worker has run every request posted so far.
-    static void WorkerDone() {
-        ASSERT_TRUE(pumpUntil([] { return WaitForThreadIdle(0) == 1; }, 5000));
-    }
-
     Calls UiCalls() const {
         Calls calls = driver_->Calls();
         std::erase(calls, "GetPosEx");
         return calls;
+    }
+
+    // After a key that stops: until its stop has come; after one that does nothing, a
+    // while in which it would have come.
+    void AfterKey(bool stops) const {
+        if (stops) {
+            EXPECT_TRUE(pumpUntil([this] { return UiCalls() == kStop; }));
+        } else {
+            pumpFor(20);
+        }
     }
 
     std::unique_ptr<RecordingDriver> driver_;
@@ -103,18 +109,18 @@ TEST_F(MainWindowKeysTest, EscStopsInTheModeThatUsesItAndNeverClosesTheWindow) {
         driver_->Clear();
 
         PressKey(Tree(), Qt::Key_Escape);
-        pumpFor(20);
+        AfterKey(c.stopsInWindow);
         EXPECT_EQ(UiCalls(), c.stopsInWindow ? kStop : Calls{});
         driver_->Clear();
         // Pages pass Esc on to the main window.
         PressKey(g_Dialog1.Window(), Qt::Key_Escape);
-        pumpFor(20);
+        AfterKey(c.stopsInWindow);
         EXPECT_EQ(UiCalls(), c.stopsInWindow ? kStop : Calls{});
         driver_->Clear();
         QWidget otherWindow;
         otherWindow.show();
         PressKey(&otherWindow, Qt::Key_Escape);
-        pumpFor(20);
+        AfterKey(c.stopsElsewhere);
         EXPECT_EQ(UiCalls(), c.stopsElsewhere ? kStop : Calls{});
         EXPECT_TRUE(dlg.isVisible());
         Close();
@@ -152,7 +158,7 @@ TEST_F(MainWindowKeysTest, StopOnTheModulePageStopsItsAxesInsteadOfReadingPositi
     dlg.enableItem(IDC_STOP, true);
     dlg.OnStop();
     ASSERT_TRUE(pumpUntil([this] { return driver_->Count("GetPosEx") == 1; }, 5000));
-    WorkerDone();
+    ASSERT_TRUE(pumpUntilWorkerDone());
     EXPECT_EQ(driver_->Count("GetPosEx"), 1);
 }
 
@@ -304,7 +310,7 @@ TEST_F(MainWindowKeysTest, PagesChooseWhichAltKeysTheyPassOn) {
     const auto& requests = RecordConnectRequests();
     // The Connect page connects to the boot loader itself and passes Alt+T on.
     PressKey(g_DialogConnect.Window(), Qt::Key_B, Qt::AltModifier);
-    pumpFor(20);
+    ASSERT_TRUE(pumpUntil([&requests] { return !requests.empty(); }));
     PressKey(g_DialogConnect.Window(), Qt::Key_T, Qt::AltModifier);
     ASSERT_EQ(requests.size(), 2u);
     EXPECT_EQ(requests[0].wParam, 1u);
@@ -323,7 +329,7 @@ TEST_F(MainWindowKeysTest, PagesChooseWhichAltKeysTheyPassOn) {
     PressKey(g_FirmwareUpdate.Window(), Qt::Key_S, Qt::AltModifier);
     const int language = g_Language;
     PressKey(g_FirmwareUpdate.Window(), Qt::Key_L, Qt::AltModifier);
-    pumpFor(20);
+    EXPECT_TRUE(pumpUntil([language] { return g_Language != language; }));
     EXPECT_EQ(requests.size(), 2u);
     EXPECT_EQ(g_ServiceFile, 0);
     EXPECT_NE(g_Language, language);
@@ -356,7 +362,7 @@ TEST_F(MainWindowKeysTest, AltF4ClosesTheWindowAndF4RunsItsKey) {
     g_Connected = 0;
     // On a page it reaches the main window as a posted Alt+F4.
     PressKey(g_Dialog3.Window(), Qt::Key_F4, Qt::AltModifier);
-    pumpFor(20);
+    EXPECT_TRUE(pumpUntil([&dlg] { return !dlg.isVisible(); }));
     EXPECT_FALSE(dlg.isVisible());
     EXPECT_EQ(CurrentNode(), kNodeTerminal);
 }

@@ -9,6 +9,7 @@
 #include "app/page_state.h"
 #include "common/event_pump.h"
 #include "common/program_test.h"
+#include "common/worker_wait.h"
 #include "core/settings.h"
 #include "link/controller_identity.h"
 #include "link/morva_driver.h"
@@ -55,7 +56,7 @@ class PollingTimerTest : public ProgramTest {
         g_Connected = 1;
         g_ControllerType = 0x100;
         StartWorkerThread(&windows);
-        ASSERT_TRUE(pumpUntil([] { return g_WorkerThread->m_bIdle.load() == 1; }));
+        ASSERT_TRUE(pumpUntilWorkerDone());
     }
     void TearDown() override {
         g_Connected = 0;

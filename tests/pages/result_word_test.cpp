@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "common/event_pump.h"
+#include "common/wait_bounds.h"
 #include "platform/clock.h"
 #include "platform/ui/busy_window.h"
 #include "platform/ui/dialog.h"
@@ -30,15 +31,17 @@ TEST(ResultWord, ShowsTheWordForItsTimeThenRestoresTheCaption) {
     page.createControls(kResultWordTable);
     page.show();
     std::string seenDuringWait;
-    // A timer that fires while the word is up: the event loop keeps running.
+    // A timer that fires while the word is up: the event loop keeps running. The word stays
+    // up long after it, so that the timer comes in time on a busy machine too.
     QTimer::singleShot(100, [&] { seenDuringWait = page.itemText(1345); });
     const auto start = steady::nowMs();
-    showResultWord(page, 1345, ">ERROR!<", 250);
+    showResultWord(page, 1345, ">ERROR!<", 1000);
     const auto elapsed = steady::nowMs() - start;
     EXPECT_EQ(seenDuringWait, ">ERROR!<");
     EXPECT_EQ(page.itemText(1345), "Read from\nController");
-    EXPECT_GE(elapsed, 245);
-    EXPECT_LT(elapsed, 1000);
+    EXPECT_GE(elapsed, 995);
+    // Not much longer than its time, whatever else the machine does.
+    EXPECT_LT(elapsed, 1000 + waits::Ui());
 }
 
 TEST(ResultWord, TheObserverHearsEveryWordUntilItIsRemoved) {
@@ -64,8 +67,8 @@ TEST(ResultWord, APictureShowsForItsTimeThenIsClearedAndHidden) {
     bool shownDuringWait = false;
     QTimer::singleShot(100, [&] { shownDuringWait = page.isItemShown(1907); });
     const auto start = steady::nowMs();
-    showResultPicture(page, 1907, green, 250);
-    EXPECT_GE(steady::nowMs() - start, 245);
+    showResultPicture(page, 1907, green, 1000);
+    EXPECT_GE(steady::nowMs() - start, 995);
     EXPECT_TRUE(shownDuringWait);
     EXPECT_FALSE(page.isItemShown(1907));
 }

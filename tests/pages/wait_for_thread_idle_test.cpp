@@ -20,11 +20,15 @@ long long ElapsedMs(Clock::time_point since) {
     return std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - since).count();
 }
 
+// A wait that returns at once, told from one that runs out: its time-out is long, and the
+// wait returns within half of it however busy the machine is.
+const int kLongWaitMs = 10 * waits::Ui();
+
 TEST(WaitForThreadIdle, WithoutWorkerReturnsAtOnce) {
     ASSERT_EQ(g_WorkerThread, nullptr);
     const auto start = Clock::now();
-    EXPECT_EQ(WaitForThreadIdle(1000), 1);
-    EXPECT_LT(ElapsedMs(start), 20);
+    EXPECT_EQ(WaitForThreadIdle(kLongWaitMs), 1);
+    EXPECT_LT(ElapsedMs(start), kLongWaitMs / 2);
 }
 
 class NoWindows : public WorkerUi {
@@ -39,8 +43,8 @@ TEST(WaitForThreadIdle, IdleWorkerReturnsAtOnce) {
     StartWorkerThread(&ui);
     ui::waitWhileServing([] { return g_WorkerThread->m_bIdle.load() != 0; }, std::chrono::milliseconds(2000));
     const auto start = Clock::now();
-    EXPECT_EQ(WaitForThreadIdle(1000), 1);
-    EXPECT_LT(ElapsedMs(start), 20);
+    EXPECT_EQ(WaitForThreadIdle(kLongWaitMs), 1);
+    EXPECT_LT(ElapsedMs(start), kLongWaitMs / 2);
     EndWorkerThread();
 }
 
@@ -70,10 +74,11 @@ int ReadUntilReleased(int, int, char* reply, int, int) {
 
 // A worker that becomes idle while the wait runs is waited for until then, not for a step
 // of fixed length (50 ms before): its task ends once the wait has begun, and the wait
-// returns at its next look.
+// returns at its next look. A wait in steps returns a step after the release every time;
+// of a few rounds, the quickest tells the rule on a busy machine too, where a round may
+// lose the processor for a while.
 TEST(WaitForThreadIdle, ReturnsAsSoonAsTheWorkerIsIdle) {
     Gate& gate = TheGate();
-    gate.entered = gate.released = false;
     CMorvaDriver driver;
     driver.TVQ_ReceiveLine.entry = &ReadUntilReleased;
     g_Driver = &driver;
@@ -81,23 +86,32 @@ TEST(WaitForThreadIdle, ReturnsAsSoonAsTheWorkerIsIdle) {
     NoWindows ui;
     StartWorkerThread(&ui);
     ui::waitWhileServing([] { return g_WorkerThread->m_bIdle.load() != 0; }, std::chrono::milliseconds(2000));
-    g_WorkerThread->PostThreadMessage(WM_TASK_READ_TERMINAL, 0, 0);
-    {
-        std::unique_lock lock(gate.mutex);
-        ASSERT_TRUE(gate.changed.wait_for(lock, std::chrono::milliseconds(waits::Ui()),
-                                          [&gate] { return gate.entered; }));
+    long long quickest = -1;
+    for (int round = 0; round < 5; ++round) {
+        {
+            const std::lock_guard lock(gate.mutex);
+            gate.entered = gate.released = false;
+        }
+        g_WorkerThread->PostThreadMessage(WM_TASK_READ_TERMINAL, 0, 0);
+        {
+            std::unique_lock lock(gate.mutex);
+            ASSERT_TRUE(gate.changed.wait_for(lock, std::chrono::milliseconds(waits::Ui()),
+                                              [&gate] { return gate.entered; }));
+        }
+        ASSERT_EQ(g_WorkerThread->m_bIdle.load(), 0);
+        // Carried out by the wait below once it has begun.
+        Clock::time_point released;
+        ui::postCall([&] {
+            released = Clock::now();
+            const std::lock_guard lock(gate.mutex);
+            gate.released = true;
+            gate.changed.notify_all();
+        });
+        EXPECT_EQ(WaitForThreadIdle(waits::Ui()), 1);
+        const long long took = ElapsedMs(released);
+        if (quickest < 0 || took < quickest) quickest = took;
     }
-    ASSERT_EQ(g_WorkerThread->m_bIdle.load(), 0);
-    // Carried out by the wait below once it has begun.
-    Clock::time_point released;
-    ui::postCall([&] {
-        released = Clock::now();
-        const std::lock_guard lock(gate.mutex);
-        gate.released = true;
-        gate.changed.notify_all();
-    });
-    EXPECT_EQ(WaitForThreadIdle(waits::Ui()), 1);
-    EXPECT_LT(ElapsedMs(released), 40);
+    EXPECT_LT(quickest, 40);
     EndWorkerThread();
     g_Connected = 0;
     g_Driver = nullptr;

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "common/event_pump.h"
+#include "common/worker_wait.h"
 #include "common/worker_windows.h"
 #include "link/controller_identity.h"
 #include "link/morva_thread.h"
@@ -21,7 +22,7 @@ class DispatcherTest : public testing::Test {
     void SetUp() override {
         g_Connected = 0;
         StartWorkerThread(&windows);
-        ASSERT_TRUE(pumpUntil([] { return g_WorkerThread->m_bIdle.load() == 1; }));
+        ASSERT_TRUE(pumpUntilWorkerDone());
     }
     void TearDown() override {
         EXPECT_TRUE(EndWorkerThread());

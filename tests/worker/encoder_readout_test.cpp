@@ -32,10 +32,8 @@ class EncoderReadoutTest : public SimWorkerTest {
         sim->Control().clearJournal();
         windows.log.clear();
         g_WorkerThread->PostThreadMessage(id, 0, lParam);
-        const std::uint64_t n = g_WorkerThread->PostedCount();
-        EXPECT_TRUE(pumpUntil([n] { return g_WorkerThread->HandledThrough(n); }, waits::Exchange()));
+        EXPECT_TRUE(pumpUntilWorkerDone());
         query("?err\r");
-        pumpFor(20);
         std::vector<std::string> lines;
         // The driver's own resynchronisation after a missed reply is no line of the task's.
         for (const sim::JournalEntry& e : sim->Control().journal())

@@ -34,10 +34,8 @@ class HdiReadoutTest : public SimWorkerTest {
         sim->Control().clearJournal();
         windows.log.clear();
         g_WorkerThread->PostThreadMessage(id, wParam, 0);
-        const std::uint64_t n = g_WorkerThread->PostedCount();
-        EXPECT_TRUE(pumpUntil([n] { return g_WorkerThread->HandledThrough(n); }, waits::Exchange()));
+        EXPECT_TRUE(pumpUntilWorkerDone());
         query("?err\r");
-        pumpFor(20);
         Lines lines;
         for (const sim::JournalEntry& e : sim->Control().journal())
             if (e.line != "?statusaxis") lines.push_back(e.line);

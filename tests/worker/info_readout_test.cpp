@@ -11,6 +11,7 @@
 #include "common/event_pump.h"
 #include "common/program_test.h"
 #include "common/wait_bounds.h"
+#include "common/worker_wait.h"
 #include "common/worker_windows.h"
 #include "core/language.h"
 #include "driver/fake_controller.h"
@@ -64,7 +65,7 @@ class InfoReadoutTest : public ProgramTest {
         info()->createControls(kInfoFields);
         for (const ui::Control& c : kInfoFields) info()->setItemText(c.id, kUntouched);
         StartWorkerThread(&windows);
-        ASSERT_TRUE(pumpUntil([] { return g_WorkerThread->m_bIdle.load() == 1; }, waits::Exchange()));
+        ASSERT_TRUE(pumpUntilWorkerDone());
     }
 
     void TearDown() override {
@@ -115,8 +116,7 @@ class InfoReadoutTest : public ProgramTest {
         g_WorkerThread->PostThreadMessage(WM_TASK_READ_INFO, part, 0);
         // The status read-out comes after the info read-out.
         ASSERT_TRUE(pumpUntil([this] { return Sent("?status"); }, waits::Exchange()));
-        ASSERT_TRUE(pumpUntil([] { return g_WorkerThread->m_bIdle.load() == 1; }, waits::Exchange()));
-        pumpFor(50);
+        ASSERT_TRUE(pumpUntilWorkerDone());
     }
 
     // The first line the read-out sent, past the driver's own question after a reply that
@@ -440,8 +440,7 @@ TEST_F(InfoReadoutTest, AnAbortEndsTheReadOutBetweenQueries) {
     controller_.clearReceived();
     g_WorkerThread->PostThreadMessage(WM_TASK_READ_INFO, 0, 0);
     ASSERT_TRUE(pumpUntil([this] { return Sent("?det"); }, waits::Exchange()));
-    ASSERT_TRUE(pumpUntil([] { return g_WorkerThread->m_bIdle.load() == 1; }, waits::Exchange()));
-    pumpFor(50);
+    ASSERT_TRUE(pumpUntilWorkerDone());
     EXPECT_EQ(controller_.received(), (std::vector<std::string>{"?readsn", "?det"}));
     EXPECT_EQ(Field(IDC_INFO_SERIAL), "2412C0457");
     EXPECT_EQ(Field(IDC_INFO_HW_CODE), "DET=0x00020");

@@ -20,15 +20,13 @@ class ReadoutTest : public SimWorkerTest {
     void runUntilReports(unsigned request, std::size_t reports) {
         g_WorkerThread->PostThreadMessage(request);
         ASSERT_TRUE(pumpUntil([&] { return received(WM_AXIS_STATE).size() == reports; }, waits::Exchange()));
-        ASSERT_TRUE(pumpUntil([] { return g_WorkerThread->m_bIdle.load() == 1; }, waits::Exchange()));
+        ASSERT_TRUE(pumpUntilWorkerDone());
     }
 
     // Runs a request that is to change nothing: gives it ample time.
     void runQuietly(unsigned request) {
         g_WorkerThread->PostThreadMessage(request);
-        pumpFor(300);
-        ASSERT_TRUE(pumpUntil([] { return g_WorkerThread->m_bIdle.load() == 1; }, waits::Exchange()));
-        pumpFor(30);
+        ASSERT_TRUE(pumpUntilWorkerDone());
     }
 
     std::vector<Received> received(unsigned id) const {
@@ -106,7 +104,6 @@ TEST_F(SilentStatusTest, AStatusTimeOutShowsTimeoutAndReportsNothing) {
     ASSERT_TRUE(
         pumpUntil([this] { return windows.window(WorkerTarget::MainWindow)->itemText(1061) == "[TIMEOUT]"; },
                   waits::Exchange()));
-    ASSERT_TRUE(pumpUntil([] { return g_WorkerThread->m_bIdle.load() == 1; }, waits::Exchange()));
-    pumpFor(30);
+    ASSERT_TRUE(pumpUntilWorkerDone());
     EXPECT_TRUE(windows.log.empty());
 }

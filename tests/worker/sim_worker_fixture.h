@@ -17,6 +17,7 @@
 #include "link/controller_serial.h"
 #include "link/morva_driver.h"
 #include "link/morva_thread.h"
+#include "common/worker_wait.h"
 #include "common/worker_windows.h"
 
 using namespace std::chrono_literals;
@@ -51,7 +52,7 @@ class SimWorkerTest : public ProgramTest {
         g_SerialNumber = "-";
         g_CtrlParams.MoveDelay = 0;
         StartWorkerThread(&windows);
-        ASSERT_TRUE(pumpUntil([] { return g_WorkerThread->m_bIdle.load() == 1; }, waits::Exchange()));
+        ASSERT_TRUE(pumpUntilWorkerDone());
     }
 
     void TearDown() override {

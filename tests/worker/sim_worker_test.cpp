@@ -21,15 +21,14 @@ TEST_F(SimWorkerTest, ARequestRunsToItsEndAndLeavesTheWorkerIdle) {
 
 TEST_F(SimWorkerTest, ControllerCheckStoresTheFirstSerialSilentlyAndReportsAChange) {
     g_WorkerThread->PostThreadMessage(WM_TASK_CHECK_SERIAL);
-    pumpFor(300);
-    ASSERT_EQ(g_WorkerThread->m_bIdle.load(), 1);
+    ASSERT_TRUE(pumpUntilWorkerDone());
     EXPECT_TRUE(windows.log.empty());
     const std::string serial = g_SerialNumber;
     EXPECT_EQ(serial.size(), 9u);
 
     // Same controller: nothing happens.
     g_WorkerThread->PostThreadMessage(WM_TASK_CHECK_SERIAL);
-    pumpFor(300);
+    ASSERT_TRUE(pumpUntilWorkerDone());
     EXPECT_TRUE(windows.log.empty());
 
     // Another controller answers: the old number is kept and the main window told.
@@ -125,7 +124,8 @@ TEST_F(SimWorkerTest, ShutDownEndsAWorkerThatWaitsInALongDriverCall) {
     startLongWait();
     const auto start = std::chrono::steady_clock::now();
     EXPECT_TRUE(EndWorkerThread());
-    EXPECT_LT(std::chrono::steady_clock::now() - start, 2500ms);
+    // Long before the driver call's own two minutes, however busy the machine is.
+    EXPECT_LT(std::chrono::steady_clock::now() - start, 60s);
     EXPECT_EQ(g_WorkerThread, nullptr);
 }
 

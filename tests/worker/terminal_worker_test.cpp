@@ -16,6 +16,8 @@ class TerminalWorkerTest : public SimWorkerTest {
     void SetUp() override {
         SimWorkerTest::SetUp();
         g_Dialog3.Create(nullptr);
+        // The new window's protocol is empty, whatever a test before measured.
+        g_Dialog3.LongestLine = 0;
     }
     void TearDown() override {
         SimWorkerTest::TearDown();
@@ -33,10 +35,8 @@ class TerminalWorkerTest : public SimWorkerTest {
     }
 
     void RunTask(unsigned task, int wParam) {
-        g_WorkerThread->m_bIdle = 0;
         g_WorkerThread->PostThreadMessage(task, wParam, 0);
-        ASSERT_TRUE(pumpUntil([] { return g_WorkerThread->m_bIdle.load() == 1; }, waits::Exchange()));
-        pumpFor(30);
+        ASSERT_TRUE(pumpUntilWorkerDone());
     }
 };
 
