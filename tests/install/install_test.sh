@@ -18,6 +18,8 @@ manifest="$build/install_manifest.txt"
 [ -f "$manifest" ] && cp -p "$manifest" "$work/manifest.before"
 cleanup() {
   for pid in "${pids[@]}"; do kill "$pid" 2>/dev/null || true; done
+  # A simulator ending takes its port out of the port map: the folder goes once it has.
+  for pid in "${pids[@]}"; do wait "$pid" 2>/dev/null || true; done
   if [ -f "$work/manifest.before" ]; then cp -p "$work/manifest.before" "$manifest"; else rm -f "$manifest"; fi
   rm -rf "$work"
 }
