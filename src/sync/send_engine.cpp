@@ -20,9 +20,9 @@
 #include "link/read_failure.h"
 #include "pages/axis/axis_units.h"
 #include "sync/controller_queries.h"
-#include "sync/reply_patterns.h"
 #include "sync/load_save_page.h"
 #include "sync/parameter_send.h"
+#include "sync/reply_patterns.h"
 #include "sync/store_steps.h"
 #include "texts/text_tables.h"
 
@@ -88,6 +88,11 @@ bool RowUnitsFit(UnitSend& units, ProtocolTarget protocol, const std::string& na
         return false;
     }
     return true;
+}
+
+bool UnitsWriteFits(UnitSend& units, ProtocolTarget protocol, const std::string& name, int axisMask) {
+    const int before = units.BeginUnitsWrite(axisMask);
+    return before == 0 || RowUnitsFit(units, protocol, name, before, true);
 }
 
 // ---- What became of a value --------------------------------------------------------------
@@ -359,6 +364,12 @@ bool ParameterSend::UnitsAsShown(const std::string& name, int axisMask, bool enc
 
 bool ParameterSend::UnitsKnown(const std::string& name, int axisMask) {
     if (RowUnitsFit(m_units, m_pProtocol, name, axisMask, false)) return true;
+    ++m_nErrors;
+    return false;
+}
+
+bool ParameterSend::UnitsMayBeWritten(const std::string& name, int axisMask) {
+    if (UnitsWriteFits(m_units, m_pProtocol, name, axisMask)) return true;
     ++m_nErrors;
     return false;
 }

@@ -1067,7 +1067,66 @@ TEST_F(BatchStoreFaults, TheSnapshotGroupSendsPositionsOnlyInTheUnitsTheControll
     }
 }
 
-void BatchStoreFaults::ExpectPositionsOnlyInTheControllersUnits(const std::string& file, const SimSetup& setup) {
+// "kelvane 127.0.0.1 millimetres.ini" to a controller whose X axis works in micrometres
+// (CAL offset 1500, RM offset 2500, target window 30), the store's first units' line refused
+// or lost on its way: the rows in X's unit are held back, and no later step of the store
+// changes X's unit either. The controller ends as it began, in micrometres with its own
+// numbers, working and stored, and standard error names each row held back. The snapshot
+// group used to write the units again, and the controller stored 1500 mm, 2500 mm and 30 mm.
+TEST_F(BatchStoreFaults, AUnitChangeTheControllerDidNotTakeIsMadeByNoLaterStep) {
+    const std::string micrometres = "\xc2\xb5m";
+    for (const char* profile : {"workbay", "workbay-ovra", "workbay-pallora"}) {
+        const std::string file = ReadStoreFile(workDir_ + profile + ".ini", profile,
+                                               {"!calos x 1.5", "!rmos x 2.5", "!twi x 0.03"});
+        for (const char* fault : {"!dim@1:error=5", "!dim@1:none"}) {
+            SCOPED_TRACE(std::string(profile) + ", " + fault);
+            const std::unique_ptr<TestSim> sim = TestSim::Start(SimSetup::Tcp(profile).Faster(8));
+            ASSERT_TRUE(sim);
+            Prepare(*sim, {"!dim x 1", "!calos x 1500", "!rmos x 2500", "!twi x 30"});
+            sim->Control().addFault(fault);
+            sim->Control().clearJournal();
+            const RunResult run = Run({"127.0.0.1", file}, sim->TcpPort());
+            EXPECT_EQ(run.out, "2, Store INI file in MORVA = Successful, some parameters not accepted\n");
+            EXPECT_EQ(run.exit, 2);
+            // One write of the units, the one the controller did not take.
+            std::size_t units = 0;
+            for (const sim::JournalEntry& e : sim->Control().journal())
+                units += e.line.rfind("!dim", 0) == 0 ? 1 : 0;
+            EXPECT_EQ(units, 1u);
+            EXPECT_TRUE(Journaled(sim->Control(), "!save"));
+            for (const char* listing : {"params", "stored"}) {
+                const std::set<std::string> set = Lines(sim->Control().control(listing));
+                const auto value = [&set](const std::string& key) {
+                    for (const std::string& line : set)
+                        if (line.rfind(key + " ", 0) == 0) return std::stod(line.substr(key.size() + 1));
+                    return -1.0;
+                };
+                EXPECT_EQ(value("dim x"), 1.0) << listing;
+                EXPECT_EQ(value("calos x"), 1500.0) << listing;
+                EXPECT_EQ(value("rmos x"), 2500.0) << listing;
+                EXPECT_EQ(value("twi x"), 30.0) << listing;
+            }
+            // Standard error names the rows held back in X's unit as the controller keeps it,
+            // and the refusal of the units where there was one; nothing else.
+            const std::string heldBack =
+                ": not sent: X axis in \"" + micrometres + "\" on the controller, not \"mm\"";
+            const std::vector<std::string> errors = KelvaneLines(run.err);
+            for (const char* row : {"SetCalibOffset", "SetRMOffset", "SetTargetWindow", "Dim"}) {
+                const std::string line = "kelvane: " + file + ": " + row + heldBack;
+                EXPECT_EQ(std::count(errors.begin(), errors.end(), line), 1) << line << "\n" << run.err;
+            }
+            for (const std::string& line : errors) {
+                const bool refused =
+                    line ==
+                    "kelvane: " + file + ": SetDimensions: not taken: the controller refused it with error 5";
+                EXPECT_TRUE(refused || line.find(heldBack) != std::string::npos) << line;
+            }
+        }
+    }
+}
+
+void BatchStoreFaults::ExpectPositionsOnlyInTheControllersUnits(const std::string& file,
+                                                                const SimSetup& setup) {
     const std::unique_ptr<TestSim> sim = TestSim::Start(setup);
     ASSERT_TRUE(sim);
     const RunResult run = Run({"127.0.0.1", file}, sim->TcpPort());
