@@ -215,6 +215,7 @@ bool SendTriggerCommands(ErrorProtocolWindow* protocol) {
     } else {
         // Only 0 to 4 name an axis; anything else would send a character of no meaning.
         AddProtocolLine(protocol, -1, "TriggerAxis", "Invalid Value");
+        NoteRowNotTaken("TriggerAxis", "!triga", StepFault::NotSent);
         ok = false;
     }
     ok &= GroupCommand(protocol, "TriggerMode", CommandText("!trigm %d\r", c.TriggerMode));

@@ -123,6 +123,16 @@ ReadBack ExportIntReadBack(Operation CMorvaDriver::*get, int sent) {
 // (TransferNotWhole), so that it stores nothing.
 ValueFate JudgeValue(ProtocolTarget protocol, const std::string& name, const std::string& step, int result,
                      bool judged, const ReadBack& readBack, int ignoreCode);
+// The two halves of JudgeValue, for a value judged by other error registers (the module's).
+// An error found for the value (not 0, not to be ignored) under its protocol name: every number
+// the controller gave, whatever it reads like, refuses the value and names it (NoteRowNotTaken),
+// so that no value counts as not taken unnamed; a driver result that breaks the exchange notes
+// the step; any other driver result left it not sent.
+void NoteValueError(const std::string& name, const std::string& step, const TransferError& error);
+// A value whose error query's answer did not come whole: its fate by readBack, the
+// controller's error cleared.
+ValueFate ReadBackFate(ProtocolTarget protocol, const std::string& name, const std::string& step,
+                       const ReadBack& readBack);
 
 class ParameterSend {
   public:

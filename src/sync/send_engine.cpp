@@ -218,23 +218,35 @@ ReadBack ValueReadBack(std::function<int(double&)> get, double sent) {
         {sent, 0.0, 0.0, 0.0}, 1);
 }
 
+void NoteValueError(const std::string& name, const std::string& step, const TransferError& error) {
+    const int code = error.code;
+    if (error.fromController) {
+        // Whatever number the controller gives, also one that reads like a driver's own.
+        NoteRowNotTaken(name, step, StepFault::Refused, code);
+    } else if (ExchangeBroken(code)) {
+        NoteFailedExchange(step, code);
+    } else {
+        const bool driver = code >= MORVA_ERR_DRIVER && code <= MORVA_ERR_UNSUPPORTED;
+        NoteRowNotTaken(name, step, driver ? StepFault::NotSent : StepFault::Refused, code);
+    }
+}
+
 ValueFate JudgeValue(ProtocolTarget protocol, const std::string& name, const std::string& step, int result,
                      bool judged, const ReadBack& readBack, int ignoreCode) {
     const TransferError error = PendingTransferError(result);
-    if (error.code == MORVA_ERR_TIMEOUT) {
-        // The export's own error query answered; a second one proves nothing.
-        if (judged && result == 0) return ValueFate::Taken;
-    } else {
+    if (error.fromController || error.code != MORVA_ERR_TIMEOUT) {
         const int code = ListTransferError(protocol, name.c_str(), error, ignoreCode);
         if (code == 0) return ValueFate::Taken;
-        if (ExchangeBroken(code)) {
-            NoteFailedExchange(step, code);
-        } else {
-            const bool driver = code >= MORVA_ERR_DRIVER && code <= MORVA_ERR_UNSUPPORTED;
-            NoteRowNotTaken(name, step, driver ? StepFault::NotSent : StepFault::Refused, code);
-        }
+        NoteValueError(name, step, error);
         return ValueFate::Refused;
     }
+    // The export's own error query answered; a second one proves nothing.
+    if (judged && result == 0) return ValueFate::Taken;
+    return ReadBackFate(protocol, name, step, readBack);
+}
+
+ValueFate ReadBackFate(ProtocolTarget protocol, const std::string& name, const std::string& step,
+                       const ReadBack& readBack) {
     // The error query's answer did not come whole: the controller is asked for the value.
     const std::optional<bool> holds = readBack ? readBack() : std::nullopt;
     // A query lost on its way leaves the value's error in the controller, where the next
