@@ -300,6 +300,14 @@ bool CorrPointNear(double position, double start, int index, double step) {
     return std::fabs(position - (start + index * step)) <= step / 3;
 }
 
+std::vector<int> CorrPointsNotSet(const std::array<double, kCorrMaxPoints>& measured, int lastSet) {
+    std::vector<int> points;
+    for (int i = 0; i <= lastSet && i < kCorrMaxPoints; ++i) {
+        if (measured[static_cast<std::size_t>(i)] == kCorrNotMeasured) points.push_back(i);
+    }
+    return points;
+}
+
 CorrValuesResult ComputeCorrValues(const std::array<double, kCorrMaxPoints>& measured, int lastSet,
                                    double step, double scal) {
     CorrValuesResult r;

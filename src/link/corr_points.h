@@ -5,6 +5,7 @@
 #include <array>
 #include <cstdint>
 #include <string>
+#include <vector>
 
 class CMorvaThread;
 
@@ -75,6 +76,9 @@ std::string CorrBackupPath();
 int CorrHighestIndex(double length, double step);
 // A measured point lies within a third of a step of its place.
 bool CorrPointNear(double position, double start, int index, double step);
+// The points 0 to lastSet that no Set Point measured (a Set Point refused or failed leaves
+// its point at kCorrNotMeasured), in order.
+std::vector<int> CorrPointsNotSet(const std::array<double, kCorrMaxPoints>& measured, int lastSet);
 // The correction values of the points 0 to lastSet in correction units, clipped to
 // ±32767; clipped tells whether any was.
 struct CorrValuesResult {

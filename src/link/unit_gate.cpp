@@ -170,6 +170,12 @@ void UnitSend::UnitsWritten(int axisMask) {
     }
 }
 
+int UnitSend::BeginUnitsWrite(int axisMask) {
+    const int before = root_->written_ & axisMask;
+    root_->written_ |= axisMask;
+    return before;
+}
+
 UnitsMayChange::UnitsMayChange() {
     if (t_Send != nullptr || t_Changing > 0) {
         // This thread holds the units already: nobody else sends in them meanwhile.

@@ -50,11 +50,18 @@ class UnitSend {
     // before; an axis without an answer then has no unit, and nothing in its unit goes out.
     void UnitsWritten(int axisMask);
 
+    // This send is about to write the units of the axes (bit 0 X to bit 3 A): the axes of
+    // the mask that an earlier write of the same send wrote already, which the controller
+    // may not have taken (see UnitsWriteFits in sync/parameter_send.h).
+    int BeginUnitsWrite(int axisMask);
+
   private:
     UnitSend* root_;
     bool locked_ = false;
     bool held_ = false;
     std::array<bool, 4> asked_{};
+    // The axes whose units this send has written (in the outermost send).
+    int written_ = 0;
 };
 
 // A line of the user's that may change an axis's unit goes out while one lives: it waits

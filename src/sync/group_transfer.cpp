@@ -124,7 +124,8 @@ std::string FourNumbers(const char* keyword, const double (&v)[4]) {
 
 // The group writes the units before its positions; those go out only in the units the
 // controller then uses, as the unit gate learns them from its answer, also where it did not
-// take the units or the line was lost on its way.
+// take the units or the line was lost on its way. Within a whole-image send, which wrote the
+// units before, it writes them only where the controller took that write (UnitsWriteFits).
 bool SendSnapshotCommands(ErrorProtocolWindow* protocol) {
     const ControllerParams& c = g_CtrlParams;
     std::string dim = "!dim";
@@ -132,8 +133,11 @@ bool SendSnapshotCommands(ErrorProtocolWindow* protocol) {
         dim += CommandText(" %d", g_AxisParams[axis].Dimension);
     UnitSend units;
     const int axes = (1 << std::clamp(g_AxisCount, 0, 4)) - 1;
-    bool ok = GroupCommand(protocol, "Dim", dim + "\r");
-    units.UnitsWritten(axes);
+    bool ok = UnitsWriteFits(units, protocol, "Dim", axes);
+    if (ok) {
+        ok = GroupCommand(protocol, "Dim", dim + "\r");
+        units.UnitsWritten(axes);
+    }
     // Without a protocol the gate's box says it once for the rows.
     ProtocolTarget unitProtocol = protocol;
     const auto positions = [&](const char* name, const char* keyword, const double(&v)[4]) {
@@ -211,6 +215,7 @@ bool SendTriggerCommands(ErrorProtocolWindow* protocol) {
     } else {
         // Only 0 to 4 name an axis; anything else would send a character of no meaning.
         AddProtocolLine(protocol, -1, "TriggerAxis", "Invalid Value");
+        NoteRowNotTaken("TriggerAxis", "!triga", StepFault::NotSent);
         ok = false;
     }
     ok &= GroupCommand(protocol, "TriggerMode", CommandText("!trigm %d\r", c.TriggerMode));

@@ -2,6 +2,8 @@
 // The Synchronize Settings page and the parameter engines it owns: read, send and store
 // the whole parameter image and its snapshot, trigger and module groups, load and save
 // it as a file, and the error protocol of every transfer.
+#include <functional>
+#include <optional>
 #include <string>
 
 #include "app/page_base.h"
@@ -111,8 +113,10 @@ class CDialogLoadSave : public PageBase {
     int SendOvraParameters(ErrorProtocolWindow* protocol);
     // Sends one module command and judges it by the controller's and the module's error
     // registers: 0 accepted, -1 no module, else the driver's or the error's code, which a
-    // given protocol window lists.
-    int CheckOvraError(const std::string& command, ErrorProtocolWindow* protocol);
+    // given protocol window lists. Where a register's answer did not come, readBack tells
+    // whether the module holds the value sent (as JudgeValue reads a value back).
+    int CheckOvraError(const std::string& command, ErrorProtocolWindow* protocol,
+                       const std::function<std::optional<bool>()>& readBack);
     // The trigger page's own buttons: 1 when done (or without a trigger output), else 0.
     int ReadTrigCount();
     int SendTrigger();

@@ -134,15 +134,23 @@ bool RowKnown(const ModuleRow& row) {
     return !row.newer || g_OvraVersion >= kNewerModule;
 }
 
-// A register's read: the driver's failure, or the integer its reply begins with. A reply
-// without one is no answer: the exchange failed.
-int ReadRegister(const char* command) {
+// A register's read: the integer its reply holds, from the controller, or the driver's
+// failure. A reply without one is no answer: the exchange failed.
+TransferError ReadRegister(const char* command) {
     std::string reply;
     const int result = SendQuery(command, reply, kRegisterReply - 1, 500);
-    if (result != 0) return result;
-    if (const auto code = OneInt(reply)) return *code;
+    if (result != 0) return {result, false};
+    if (const auto code = OneInt(reply)) return {*code, true};
     ReplyNotAnAnswer();
-    return MORVA_ERR_COMM;
+    return {MORVA_ERR_COMM, false};
+}
+
+// What the module reports of a row sent: its question's answer, whose words are the values
+// sent.
+ReadBack RowReadBack(const std::string& question, const std::string& command) {
+    std::vector<std::string> values = LineWords(command);
+    if (!values.empty()) values.erase(values.begin());
+    return QuestionReadBack(question, std::move(values));
 }
 
 }  // namespace
@@ -174,27 +182,38 @@ int CDialogOvra::ReadModuleVersion(ReadFailure* missed) {
     return result;
 }
 
-int CDialogLoadSave::CheckOvraError(const std::string& command, ErrorProtocolWindow* protocol) {
+int CDialogLoadSave::CheckOvraError(const std::string& command, ErrorProtocolWindow* protocol,
+                                    const std::function<std::optional<bool>()>& readBack) {
     if (g_CapOvraModule == 0) return -1;
-    int code = SendNoReply(command, 200);
+    std::string shown = command;
+    if (!shown.empty() && shown.back() == '\r') shown.pop_back();
+    TransferError error{SendNoReply(command, 200), false};
     bool fromModule = false;
     bool moduleReported = false;
-    if (code == 0) {
-        code = ReadRegister("err\r");
-        moduleReported = code == kModuleError;
+    if (error.code == 0) {
+        error = ReadRegister("err\r");
+        moduleReported = error.fromController && error.code == kModuleError;
     }
-    if (code == 0) {
-        code = ReadRegister("xerr\r");
-        fromModule = code != 0;
+    if (error.fromController && error.code == 0) {
+        error = ReadRegister("xerr\r");
+        fromModule = error.fromController && error.code != 0;
     }
+    if (!error.fromController && error.code == MORVA_ERR_TIMEOUT) {
+        // A register's answer did not come: the module is asked for the value, and a refusal
+        // the lost answer would have told is cleared, so that the next row is not blamed.
+        const ValueFate fate = ReadBackFate(protocol, shown, shown, readBack);
+        SendNoReply("!xerr0\r", 150);
+        return fate == ValueFate::Taken ? 0 : MORVA_ERR_TIMEOUT;
+    }
+    const int code = error.code;
     if (code == 29 || code == 27) {
         if (code == g_LastInternalError) return 0;
         if (protocol != nullptr) g_LastInternalError = code;
     }
-    if (code == 0 || protocol == nullptr) return code;
+    if (code == 0) return 0;
+    NoteValueError(shown, command, error);
+    if (protocol == nullptr) return code;
     if (fromModule || moduleReported) SendNoReply("!xerr0\r", 150);
-    std::string shown = command;
-    if (!shown.empty() && shown.back() == '\r') shown.pop_back();
     protocol->AddLine(CommandText("ERROR %d: \"%s\"", code, shown.c_str()).substr(0, 79));
     return code;
 }
@@ -242,10 +261,15 @@ int CDialogLoadSave::SendOvraParameters(ErrorProtocolWindow* protocol) {
     bool ok = true;
     for (int n = 1; n <= 3; ++n) {
         for (const ModuleRow& row : AxisRows()) {
-            if (RowKnown(row)) ok &= CheckOvraError(row.command(n, g_OvraAxisParams[n - 1]), protocol) == 0;
+            if (!RowKnown(row)) continue;
+            const std::string command = row.command(n, g_OvraAxisParams[n - 1]);
+            ok &= CheckOvraError(command, protocol, RowReadBack(CommandText(row.query, n), command)) == 0;
         }
     }
-    for (const IoRow& row : kIoRows)
-        ok &= CheckOvraError(CommandText(row.command, g_OvraIoParams.*row.field), protocol) == 0;
+    for (const IoRow& row : kIoRows) {
+        const int value = g_OvraIoParams.*row.field;
+        ok &= CheckOvraError(CommandText(row.command, value), protocol,
+                             QuestionReadBack(row.query, {std::to_string(value)})) == 0;
+    }
     return ok ? 1 : 0;
 }

@@ -41,6 +41,15 @@ int SendNoReply(const std::string& command, int timeoutMs);
 bool RowUnitsFit(UnitSend& units, ProtocolTarget protocol, const std::string& name, int axisMask,
                  bool sameAsImage);
 
+// A write of the axes' units (bit 0 X to bit 3 A) within a send: true when it may go out. A
+// send changes an axis's unit once. Where a write of the same send before it was not taken
+// (refused, lost on its way, or the unit not read after it), the controller kept its unit,
+// and the values in that unit went out in it or were held back for it: a later write would
+// leave them in a unit they do not mean. So the write goes out only where each axis an
+// earlier write of the send wrote already uses the image's unit; otherwise it is held back
+// and named as any row in the axis's unit is (RowUnitsFit).
+bool UnitsWriteFits(UnitSend& units, ProtocolTarget protocol, const std::string& name, int axisMask);
+
 // What became of one value sent: the controller took it, did not take it, or could not be
 // asked about it.
 enum class ValueFate { Taken, Refused, NotConfirmed };
@@ -114,6 +123,16 @@ ReadBack ExportIntReadBack(Operation CMorvaDriver::*get, int sent) {
 // (TransferNotWhole), so that it stores nothing.
 ValueFate JudgeValue(ProtocolTarget protocol, const std::string& name, const std::string& step, int result,
                      bool judged, const ReadBack& readBack, int ignoreCode);
+// The two halves of JudgeValue, for a value judged by other error registers (the module's).
+// An error found for the value (not 0, not to be ignored) under its protocol name: every number
+// the controller gave, whatever it reads like, refuses the value and names it (NoteRowNotTaken),
+// so that no value counts as not taken unnamed; a driver result that breaks the exchange notes
+// the step; any other driver result left it not sent.
+void NoteValueError(const std::string& name, const std::string& step, const TransferError& error);
+// A value whose error query's answer did not come whole: its fate by readBack, the
+// controller's error cleared.
+ValueFate ReadBackFate(ProtocolTarget protocol, const std::string& name, const std::string& step,
+                       const ReadBack& readBack);
 
 class ParameterSend {
   public:
@@ -185,6 +204,9 @@ class ParameterSend {
     // an encoder, as their refusals do.
     bool UnitsAsShown(const std::string& name, int axisMask, bool encoderRow = false);
     bool UnitsKnown(const std::string& name, int axisMask);
+    // UnitsWriteFits for a write of the units by the send's own rows, counted as a parameter
+    // not accepted when it may not go out.
+    bool UnitsMayBeWritten(const std::string& name, int axisMask);
     // Velocities and accelerations as the controller takes them in its kept units (after
     // UnitsKnown), and the calibration back speed corrected for a gear or pitch the
     // controller kept.

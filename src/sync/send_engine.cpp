@@ -20,9 +20,9 @@
 #include "link/read_failure.h"
 #include "pages/axis/axis_units.h"
 #include "sync/controller_queries.h"
-#include "sync/reply_patterns.h"
 #include "sync/load_save_page.h"
 #include "sync/parameter_send.h"
+#include "sync/reply_patterns.h"
 #include "sync/store_steps.h"
 #include "texts/text_tables.h"
 
@@ -88,6 +88,11 @@ bool RowUnitsFit(UnitSend& units, ProtocolTarget protocol, const std::string& na
         return false;
     }
     return true;
+}
+
+bool UnitsWriteFits(UnitSend& units, ProtocolTarget protocol, const std::string& name, int axisMask) {
+    const int before = units.BeginUnitsWrite(axisMask);
+    return before == 0 || RowUnitsFit(units, protocol, name, before, true);
 }
 
 // ---- What became of a value --------------------------------------------------------------
@@ -213,23 +218,35 @@ ReadBack ValueReadBack(std::function<int(double&)> get, double sent) {
         {sent, 0.0, 0.0, 0.0}, 1);
 }
 
+void NoteValueError(const std::string& name, const std::string& step, const TransferError& error) {
+    const int code = error.code;
+    if (error.fromController) {
+        // Whatever number the controller gives, also one that reads like a driver's own.
+        NoteRowNotTaken(name, step, StepFault::Refused, code);
+    } else if (ExchangeBroken(code)) {
+        NoteFailedExchange(step, code);
+    } else {
+        const bool driver = code >= MORVA_ERR_DRIVER && code <= MORVA_ERR_UNSUPPORTED;
+        NoteRowNotTaken(name, step, driver ? StepFault::NotSent : StepFault::Refused, code);
+    }
+}
+
 ValueFate JudgeValue(ProtocolTarget protocol, const std::string& name, const std::string& step, int result,
                      bool judged, const ReadBack& readBack, int ignoreCode) {
     const TransferError error = PendingTransferError(result);
-    if (error.code == MORVA_ERR_TIMEOUT) {
-        // The export's own error query answered; a second one proves nothing.
-        if (judged && result == 0) return ValueFate::Taken;
-    } else {
+    if (error.fromController || error.code != MORVA_ERR_TIMEOUT) {
         const int code = ListTransferError(protocol, name.c_str(), error, ignoreCode);
         if (code == 0) return ValueFate::Taken;
-        if (ExchangeBroken(code)) {
-            NoteFailedExchange(step, code);
-        } else {
-            const bool driver = code >= MORVA_ERR_DRIVER && code <= MORVA_ERR_UNSUPPORTED;
-            NoteRowNotTaken(name, step, driver ? StepFault::NotSent : StepFault::Refused, code);
-        }
+        NoteValueError(name, step, error);
         return ValueFate::Refused;
     }
+    // The export's own error query answered; a second one proves nothing.
+    if (judged && result == 0) return ValueFate::Taken;
+    return ReadBackFate(protocol, name, step, readBack);
+}
+
+ValueFate ReadBackFate(ProtocolTarget protocol, const std::string& name, const std::string& step,
+                       const ReadBack& readBack) {
     // The error query's answer did not come whole: the controller is asked for the value.
     const std::optional<bool> holds = readBack ? readBack() : std::nullopt;
     // A query lost on its way leaves the value's error in the controller, where the next
@@ -359,6 +376,12 @@ bool ParameterSend::UnitsAsShown(const std::string& name, int axisMask, bool enc
 
 bool ParameterSend::UnitsKnown(const std::string& name, int axisMask) {
     if (RowUnitsFit(m_units, m_pProtocol, name, axisMask, false)) return true;
+    ++m_nErrors;
+    return false;
+}
+
+bool ParameterSend::UnitsMayBeWritten(const std::string& name, int axisMask) {
+    if (UnitsWriteFits(m_units, m_pProtocol, name, axisMask)) return true;
     ++m_nErrors;
     return false;
 }

@@ -74,11 +74,14 @@ void ReadBackKept(ParameterSend& send, Get get, double AxisParams::*field, std::
 void SendUnits(ParameterSend& send) {
     const AxisParams* p = g_AxisParams;
     const unsigned since = ControllerUnitMarks();
-    const bool unitsTaken = send.Judge(
-        "SetDimensions",
-        g_Driver->TVQ_SetDimensions(p[0].Dimension, p[1].Dimension, p[2].Dimension, p[3].Dimension),
-        ExportIntsReadBack(&CMorvaDriver::TVQ_GetDimensions,
-                           {p[0].Dimension, p[1].Dimension, p[2].Dimension, p[3].Dimension}));
+    const int axes = (1 << std::clamp(ParameterSend::AxisCount(), 0, 4)) - 1;
+    const bool unitsTaken =
+        send.UnitsMayBeWritten("SetDimensions", axes) &&
+        send.Judge(
+            "SetDimensions",
+            g_Driver->TVQ_SetDimensions(p[0].Dimension, p[1].Dimension, p[2].Dimension, p[3].Dimension),
+            ExportIntsReadBack(&CMorvaDriver::TVQ_GetDimensions,
+                               {p[0].Dimension, p[1].Dimension, p[2].Dimension, p[3].Dimension}));
     AskKeptDimensions(send, unitsTaken, since);
     if (!IsVorix() && g_FirmwareVersion >= 1.323)
         send.Command("ExtMode", p[0].ExtMode != 0 ? "!extmode 1\r" : "!extmode 0\r", 50);

@@ -98,8 +98,9 @@ extern const TextTable<9> g_TextFileForms;  // a key or section in another case,
 // Further reasons a macro file is refused, after the first sentence of g_TextFileRefusal.
 extern const TextTable<2> g_TextMacroFileRefusal;
 
-// The Position Correction page's labels of the step size and of the inspector's name.
-extern const TextTable<2> g_TextCorrection;
+// The Position Correction page's labels of the step size and of the inspector's name, and
+// the box of a Write with points not set (the list of points).
+extern const TextTable<3> g_TextCorrection;
 
 // A read that wrote no file because the controller gave a value the file's key table refuses
 // (or a mode the parameter file's refuses); the reason follows it.

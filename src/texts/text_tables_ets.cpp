@@ -270,22 +270,28 @@ const TextTable<85> g_TextEts = {{{
     },
 }}};
 
-// The Position Correction page's own labels.
-const TextTable<2> g_TextCorrection = {{{
+// The Position Correction page's own labels, and the box of a Write with points not set.
+const TextTable<3> g_TextCorrection = {{{
     // English
     {
         "Custom Scale Step Size:",  // 0
         "Inspector:",               // 1
+        "These points have not been set: %s.\n\nNothing was written. Step to each of them, press [Set "
+        "Point] there, and write again.",  // 2
     },
     // German
     {
         "Schrittweite Maßstab:",  // 0
         "Prüfer:",                // 1
+        "Diese Punkte wurden nicht gesetzt: %s.\n\nEs wurde nichts geschrieben. Fahren Sie jeden davon "
+        "an, drücken Sie dort [Set Point] und schreiben Sie erneut.",  // 2
     },
     // French
     {
         "Pas de la règle:",  // 0
         "Inspecteur:",       // 1
+        "Ces points n'ont pas été définis : %s.\n\nRien n'a été écrit. Allez à chacun d'eux, appuyez "
+        "sur [Set Point] et écrivez à nouveau.",  // 2
     },
 }}};
 

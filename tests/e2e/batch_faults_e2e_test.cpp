@@ -924,6 +924,101 @@ TEST_F(BatchStoreFaults, AValueWhoseErrorAnswerWasLostIsReadBackBeforeItCountsAs
     }
 }
 
+// Code 2, "some parameters not accepted", comes only with the rows it stands for on standard
+// error, by every road that counts a row as not taken: an error number the controller gives
+// that reads like a driver's own result ("-1" behind "!noled 0" on a U), a module row the
+// controller refuses. A module row whose error register's answer was lost is read back: held,
+// the store is whole (code 0); not reported, the store stores nothing and names the row's
+// step (code 1). Each used to end with code 2 and nothing on standard error.
+TEST_F(BatchStoreFaults, EveryRowCountedAsNotAcceptedIsNamed) {
+    const std::string u = ReadStoreFile(workDir_ + "u.ini", "u", {});
+    const std::string ovra = ReadStoreFile(workDir_ + "ovra.ini", "workbay-ovra", {});
+
+    // Where the lines lie in a store without a fault: the error query behind "!noled 0" (its
+    // number among the error queries), the module's register question behind its velocity row
+    // (its line), and how many questions of that velocity come before it.
+    const auto journalOf = [this](const char* profile, const std::string& file) {
+        std::vector<std::string> lines;
+        const std::unique_ptr<TestSim> sim = TestSim::Start(SimSetup::Tcp(profile).Faster(8));
+        EXPECT_TRUE(sim);
+        if (!sim) return lines;
+        EXPECT_EQ(Run({"127.0.0.1", file}, sim->TcpPort()).out, "0, Store INI file in MORVA = Successful\n");
+        for (const sim::JournalEntry& e : sim->Control().journal()) lines.push_back(e.line);
+        return lines;
+    };
+    std::size_t noLedError = 0;
+    {
+        const std::vector<std::string> lines = journalOf("u", u);
+        std::size_t queries = 0;
+        for (std::size_t i = 0; i + 1 < lines.size() && noLedError == 0; ++i) {
+            queries += lines[i] == "?err" ? 1 : 0;
+            if (lines[i] == "!noled 0" && lines[i + 1] == "?err") noLedError = queries + 1;
+        }
+    }
+    std::size_t moduleRegister = 0, velocityQuestions = 0;
+    const std::string velocityRow = "!xv1 10.000000";
+    {
+        const std::vector<std::string> lines = journalOf("workbay-ovra", ovra);
+        for (std::size_t i = 0; i + 1 < lines.size(); ++i) {
+            velocityQuestions += lines[i] == "?xv1" ? 1 : 0;
+            if (lines[i] == velocityRow && lines[i + 1] == "err") moduleRegister = i + 2;
+        }
+    }
+    ASSERT_NE(noLedError, 0u);
+    ASSERT_NE(moduleRegister, 0u);
+
+    const std::string notAccepted = "2, Store INI file in MORVA = Successful, some parameters not accepted\n";
+    const std::string lostRegister = "*@" + std::to_string(moduleRegister) + ":none";
+    const struct {
+        const char* road;
+        const char* profile;
+        const std::string& file;
+        std::vector<std::string> faults;
+        std::string out;
+        std::string err;  // the one line on standard error behind "kelvane: <file>: ", or none
+    } cases[] = {
+        {"an error number that reads like a driver's",
+         "u",
+         u,
+         {"?err@" + std::to_string(noLedError) + ":reply=-1"},
+         notAccepted,
+         "NoLed: not taken: the controller refused it with error -1"},
+        {"a module row refused",
+         "workbay-ovra",
+         ovra,
+         {"!xv@1:error=5"},
+         notAccepted,
+         velocityRow + ": not taken: the controller refused it with error 5"},
+        {"a module register's answer lost, the row held",
+         "workbay-ovra",
+         ovra,
+         {lostRegister},
+         "0, Store INI file in MORVA = Successful\n",
+         ""},
+        {"a module register's answer lost, the row not reported",
+         "workbay-ovra",
+         ovra,
+         {lostRegister, "?xv@" + std::to_string(velocityQuestions + 1) + ":none"},
+         "1, Store INI file in MORVA = ERROR: Communication error, Transmission of INI file.\n\n",
+         "the store ended at \"" + velocityRow + "\": no answer came."},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.road);
+        SimSetup setup = SimSetup::Tcp(c.profile).Faster(8);
+        for (const std::string& fault : c.faults) setup.Fault(fault);
+        const std::unique_ptr<TestSim> sim = TestSim::Start(std::move(setup));
+        ASSERT_TRUE(sim);
+        const std::string before = sim->Control().control("stored");
+        const RunResult run = Run({"127.0.0.1", c.file}, sim->TcpPort());
+        EXPECT_EQ(run.out, c.out);
+        EXPECT_EQ(run.exit, c.out[0] - '0');
+        EXPECT_EQ(run.err, c.err.empty() ? std::string() : "kelvane: " + c.file + ": " + c.err + "\n");
+        if (run.exit == 1) {
+            EXPECT_EQ(sim->Control().control("stored"), before);
+        }
+    }
+}
+
 // "kelvane USER0 127.0.0.1 micrometres.ini" with X in micrometres to a controller in
 // millimetres whose first units' line is lost: the first send of the parameters holds X's
 // positions back, the user data's own send writes the units again and takes every row, and
@@ -1067,7 +1162,66 @@ TEST_F(BatchStoreFaults, TheSnapshotGroupSendsPositionsOnlyInTheUnitsTheControll
     }
 }
 
-void BatchStoreFaults::ExpectPositionsOnlyInTheControllersUnits(const std::string& file, const SimSetup& setup) {
+// "kelvane 127.0.0.1 millimetres.ini" to a controller whose X axis works in micrometres
+// (CAL offset 1500, RM offset 2500, target window 30), the store's first units' line refused
+// or lost on its way: the rows in X's unit are held back, and no later step of the store
+// changes X's unit either. The controller ends as it began, in micrometres with its own
+// numbers, working and stored, and standard error names each row held back. The snapshot
+// group used to write the units again, and the controller stored 1500 mm, 2500 mm and 30 mm.
+TEST_F(BatchStoreFaults, AUnitChangeTheControllerDidNotTakeIsMadeByNoLaterStep) {
+    const std::string micrometres = "\xc2\xb5m";
+    for (const char* profile : {"workbay", "workbay-ovra", "workbay-pallora"}) {
+        const std::string file = ReadStoreFile(workDir_ + profile + ".ini", profile,
+                                               {"!calos x 1.5", "!rmos x 2.5", "!twi x 0.03"});
+        for (const char* fault : {"!dim@1:error=5", "!dim@1:none"}) {
+            SCOPED_TRACE(std::string(profile) + ", " + fault);
+            const std::unique_ptr<TestSim> sim = TestSim::Start(SimSetup::Tcp(profile).Faster(8));
+            ASSERT_TRUE(sim);
+            Prepare(*sim, {"!dim x 1", "!calos x 1500", "!rmos x 2500", "!twi x 30"});
+            sim->Control().addFault(fault);
+            sim->Control().clearJournal();
+            const RunResult run = Run({"127.0.0.1", file}, sim->TcpPort());
+            EXPECT_EQ(run.out, "2, Store INI file in MORVA = Successful, some parameters not accepted\n");
+            EXPECT_EQ(run.exit, 2);
+            // One write of the units, the one the controller did not take.
+            std::size_t units = 0;
+            for (const sim::JournalEntry& e : sim->Control().journal())
+                units += e.line.rfind("!dim", 0) == 0 ? 1 : 0;
+            EXPECT_EQ(units, 1u);
+            EXPECT_TRUE(Journaled(sim->Control(), "!save"));
+            for (const char* listing : {"params", "stored"}) {
+                const std::set<std::string> set = Lines(sim->Control().control(listing));
+                const auto value = [&set](const std::string& key) {
+                    for (const std::string& line : set)
+                        if (line.rfind(key + " ", 0) == 0) return std::stod(line.substr(key.size() + 1));
+                    return -1.0;
+                };
+                EXPECT_EQ(value("dim x"), 1.0) << listing;
+                EXPECT_EQ(value("calos x"), 1500.0) << listing;
+                EXPECT_EQ(value("rmos x"), 2500.0) << listing;
+                EXPECT_EQ(value("twi x"), 30.0) << listing;
+            }
+            // Standard error names the rows held back in X's unit as the controller keeps it,
+            // and the refusal of the units where there was one; nothing else.
+            const std::string heldBack =
+                ": not sent: X axis in \"" + micrometres + "\" on the controller, not \"mm\"";
+            const std::vector<std::string> errors = KelvaneLines(run.err);
+            for (const char* row : {"SetCalibOffset", "SetRMOffset", "SetTargetWindow", "Dim"}) {
+                const std::string line = "kelvane: " + file + ": " + row + heldBack;
+                EXPECT_EQ(std::count(errors.begin(), errors.end(), line), 1) << line << "\n" << run.err;
+            }
+            for (const std::string& line : errors) {
+                const bool refused =
+                    line ==
+                    "kelvane: " + file + ": SetDimensions: not taken: the controller refused it with error 5";
+                EXPECT_TRUE(refused || line.find(heldBack) != std::string::npos) << line;
+            }
+        }
+    }
+}
+
+void BatchStoreFaults::ExpectPositionsOnlyInTheControllersUnits(const std::string& file,
+                                                                const SimSetup& setup) {
     const std::unique_ptr<TestSim> sim = TestSim::Start(setup);
     ASSERT_TRUE(sim);
     const RunResult run = Run({"127.0.0.1", file}, sim->TcpPort());

@@ -88,6 +88,16 @@ class CorrectionAcquisitionE2e : public ProgramOnSim {
     // X chosen, the kind of correction, step 1 mm, CAL of X alone; then the start at
     // kStart and the points 1 to 5 reached with the page's forward steps.
     void Acquire(int kind) {
+        BeginAcquisition(kind);
+        for (int point = 1; point <= 5; ++point) {
+            Step(IDC_CORR_FORWARD);
+            SetPoint(point);
+        }
+        EXPECT_EQ(Page().itemText(IDC_CORR_POINT_LIST), "Already Set: 0, 1, 2, 3, 4, 5");
+    }
+
+    // Acquire up to the start set.
+    void BeginAcquisition(int kind) {
         Click(IDC_CORR_AXIS_X);
         ASSERT_EQ(CorrAcquisition.PageState, 1);
         ui::prompter().scriptAnswer(ui::Answer::Ok);  // the hint on the kind
@@ -106,12 +116,12 @@ class CorrectionAcquisitionE2e : public ProgramOnSim {
         ASSERT_EQ(g_Driver->TVQ_MoveAbsSingleAxis(1, kStart, 1), 0);
         SetPoint(0);
         EXPECT_NEAR(CorrAcquisition.Measured[0], kStart, 1e-6);
-        for (int point = 1; point <= 5; ++point) {
-            Click(IDC_CORR_FORWARD);
-            ASSERT_TRUE(pumpUntil([] { return Page().isItemEnabled(IDC_CORR_SET_POINT); }, waits::Motion()));
-            SetPoint(point);
-        }
-        EXPECT_EQ(Page().itemText(IDC_CORR_POINT_LIST), "Already Set: 0, 1, 2, 3, 4, 5");
+    }
+
+    // "<" or ">", and the step's end.
+    static void Step(int button) {
+        Click(button);
+        ASSERT_TRUE(pumpUntil([] { return Page().isItemEnabled(IDC_CORR_SET_POINT); }, waits::Motion()));
     }
 
     static void SetPoint(int point) {
@@ -173,6 +183,55 @@ TEST_F(CorrectionAcquisitionE2e, ANewCorrectionWritesLeadingZerosAndTheMeasuredV
     const char* const old[] = {"4", "5", "-7", "9"};
     for (int point = 0; point <= 3; ++point)
         EXPECT_EQ(Ask("?corrdata x " + std::to_string(point) + "\r"), old[point]) << point;
+}
+
+// A Set Point refused (the marker far from its place) leaves its point not measured, and ">"
+// goes on to the next. Write then sends nothing: a box names the point not set, the old table
+// stays as it was and off, and the points set are kept. Once the technician has stepped back
+// and set it, Write writes the whole table and switches it on. The point not measured used to
+// be written as the largest correction (32767) and switched on.
+TEST_F(CorrectionAcquisitionE2e, WriteSendsNoPointThatWasNotSet) {
+    BeginAcquisition(IDC_CORR_NEW);
+    Step(IDC_CORR_FORWARD);
+    SetPoint(1);
+    Step(IDC_CORR_FORWARD);
+    // The technician moved the marker away from point 2.
+    ASSERT_EQ(g_Driver->TVQ_MoveAbsSingleAxis(1, kStart + 2.6, 1), 0);
+    ui::prompter().scriptAnswer(ui::Answer::Ok);  // "The Set Point position is too far away ..."
+    Click(IDC_CORR_SET_POINT);
+    ASSERT_TRUE(pumpUntil([] { return !Page().isChecked(IDC_CORR_SET_POINT); }, waits::Exchange()));
+    EXPECT_EQ(ui::prompter().messages().back().caption, "Set Point error");
+    EXPECT_EQ(CorrAcquisition.LastSetIndex, 1);
+    Step(IDC_CORR_FORWARD);
+    SetPoint(3);
+    EXPECT_EQ(Page().itemText(IDC_CORR_POINT_LIST), "Already Set: 0, 1, 3");
+
+    Sim().clearJournal();
+    ui::prompter().scriptAnswer(ui::Answer::Ok);  // "Write the Correction Data to the MORVA?"
+    ui::prompter().scriptAnswer(ui::Answer::Ok);  // the points not set
+    Click(IDC_CORR_WRITE);
+    EXPECT_EQ(ui::prompter().messages().back().text,
+              "These points have not been set: 2.\n\nNothing was written. Step to each of them, press [Set "
+              "Point] there, and write again.");
+    EXPECT_EQ(JournalLines("!corr"), std::vector<std::string>{});
+    EXPECT_EQ(Ask("?corrcount x\r"), "3");
+    EXPECT_EQ(Ask("?corrdata x 2\r"), "-7");
+    EXPECT_EQ(Ask("?corr x\r"), "0");
+    EXPECT_EQ(CorrAcquisition.LastSetIndex, 3);
+    EXPECT_FALSE(Page().isChecked(IDC_CORR_WRITE));
+    EXPECT_TRUE(Page().isItemEnabled(IDC_CORR_WRITE));
+
+    Step(IDC_CORR_BACK);
+    ASSERT_EQ(CorrAcquisition.PointIndex, 2);
+    Click(IDC_CORR_SET_POINT);
+    ASSERT_TRUE(pumpUntil([] { return !Page().isChecked(IDC_CORR_SET_POINT); }, waits::Exchange()));
+    ASSERT_NE(CorrAcquisition.Measured[2], kCorrNotMeasured);
+    Write();
+    // Three points of 0 before the start marker, then the start and the markers 1 to 3.
+    EXPECT_EQ(Ask("?corrcount x\r"), "6");
+    for (int i = 1; i <= 3; ++i)
+        EXPECT_EQ(Ask("?corrdata x " + std::to_string(3 + i) + "\r"), std::to_string(Value(i))) << i;
+    EXPECT_EQ(Ask("?corr x\r"), "1");
 }
 
 // A New Correction switches the active correction off; one that ends without its table,
@@ -247,8 +306,7 @@ TEST_F(CorrectionAcquisitionE2e, EachMoveOfThePreparationEndsOnlyOnceXHasStopped
     ui::prompter().scriptAnswer(ui::Answer::Ok);  // "CAL and RM will be executed on the X axis."
     ui::prompter().scriptAnswer(ui::Answer::Ok);  // "Calibrated."
     Click(IDC_CORR_CALIBRATE);
-    ASSERT_TRUE(
-        pumpUntilWorkerDone(waits::Motion(), [] { return !Page().isChecked(IDC_CORR_CALIBRATE); }));
+    ASSERT_TRUE(pumpUntilWorkerDone(waits::Motion(), [] { return !Page().isChecked(IDC_CORR_CALIBRATE); }));
     const std::vector<sim::JournalEntry> journal = Sim().journal();
     for (const char* move : {"!cal x", "!rm x", "!moa x 0"}) {
         const std::vector<move_end::Step> steps = move_end::StepsAfter(journal, move);

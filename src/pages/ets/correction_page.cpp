@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <ctime>
 #include <string>
+#include <vector>
 
 #include "app/kelvane_dlg.h"
 #include "app/page_helpers.h"
@@ -85,6 +86,18 @@ ui::Answer Ask(const std::string& text, const std::string& caption, ui::Buttons 
 
 void Tell(const std::string& text, const std::string& caption, ui::Icon icon) {
     Ask(text, caption, ui::Buttons::Ok, icon);
+}
+
+constexpr std::size_t kTextPointsNotSet = 2;
+constexpr std::size_t kPointsListed = 20;
+
+// "2, 5, 7": the first points of a list, and "..." for more.
+std::string PointList(const std::vector<int>& points) {
+    std::string list;
+    for (std::size_t i = 0; i < points.size() && i < kPointsListed; ++i)
+        list += (i == 0 ? "" : ", ") + std::to_string(points[i]);
+    if (points.size() > kPointsListed) list += ", ...";
+    return list;
 }
 
 bool SendOnly(const std::string& command) {
@@ -804,6 +817,15 @@ void CDialogCorrection::WriteCorrection() {
     if (c.LastSetIndex < 1) {
         ui::showResultWord(*wnd, IDC_CORR_WRITE, g_TextResult[1], 750);
         wnd->check(IDC_CORR_WRITE, false);
+        return;
+    }
+    // Only values a Set Point measured go out: with a point up to the last one set not
+    // measured, nothing is written and the points set stay for the technician to set it.
+    if (const std::vector<int> missing = CorrPointsNotSet(c.Measured, c.LastSetIndex); !missing.empty()) {
+        Tell(FormatText(g_TextCorrection[kTextPointsNotSet], PointList(missing).c_str()), "Write",
+             ui::Icon::Warning);
+        wnd->check(IDC_CORR_WRITE, false);
+        wnd->enableItem(IDC_CORR_WRITE, true);
         return;
     }
     const CorrValuesResult values = ComputeCorrValues(c.Measured, c.LastSetIndex, c.StepSize, c.CorrScal);
