@@ -721,6 +721,13 @@ int CDialogLoadSave::SendEtsSlot(int slot) {
     return write.Result();
 }
 
+int ProgramEtsSlot(int slot) {
+    const bool written = g_DialogLoadSave.SendEtsSlot(slot) != 0;
+    if (WriteUserData != 0) return g_DialogLoadSave.SendUserDataToEts(slot) != 0 && written ? 1 : 0;
+    if (written) g_DialogLoadSave.ClearEtsSlot(slot, ' ', kGroupUserData);
+    return written ? 1 : 0;
+}
+
 int CDialogLoadSave::SendUserDataToEts(int slot) {
     m_bUserDataAnswered = false;
     if (!EtsSupported()) return 0;
