@@ -260,14 +260,20 @@ void ReadBrakeValues(EtsRead& read, EtsBrakeData& brake) {
     }
 }
 
+// The brake's content flag ("?etsaddstruct") into the slot's header, cleared first; false on a
+// controller whose stage memories keep no brake.
+bool ReadBrakeFlag(EtsRead& read) {
+    EtsSlotHeader& header = g_EtsImage.Header[read.Slot()];
+    std::fill(std::begin(header.AddStructFlags), std::end(header.AddStructFlags), 0);
+    if (g_CapEtsBrake == 0) return false;
+    read.SetFlags("?etsaddstruct %d\r", header.AddStructFlags);
+    return true;
+}
+
 // Only a brake the content flag reports is read; one it reports not assigned fails the read.
 void ReadBrake(EtsRead& read) {
-    EtsSlotHeader& header = g_EtsImage.Header[read.Slot()];
+    if (!ReadBrakeFlag(read) || g_EtsImage.Header[read.Slot()].AddStructFlags[0] == 0) return;
     EtsBrakeData& brake = g_EtsImage.Brake[read.Slot()];
-    std::fill(std::begin(header.AddStructFlags), std::end(header.AddStructFlags), 0);
-    if (g_CapEtsBrake == 0) return;
-    read.SetFlags("?etsaddstruct %d\r", header.AddStructFlags);
-    if (header.AddStructFlags[0] == 0) return;
     brake.AssignBrake = 0;
     const auto reply = AskEts(read.Command("?etsbrakeen %d\r"));
     std::array<int, 4> values{};
@@ -284,11 +290,8 @@ void ReadBrake(EtsRead& read) {
 // The brake as a save of its group stores it, assigned or not: its assignment (0 or 1) and its
 // values, whatever the content flag says.
 void ReadSavedBrake(EtsRead& read) {
-    EtsSlotHeader& header = g_EtsImage.Header[read.Slot()];
+    if (!ReadBrakeFlag(read)) return;
     EtsBrakeData& brake = g_EtsImage.Brake[read.Slot()];
-    std::fill(std::begin(header.AddStructFlags), std::end(header.AddStructFlags), 0);
-    if (g_CapEtsBrake == 0) return;
-    read.SetFlags("?etsaddstruct %d\r", header.AddStructFlags);
     const std::optional<int> assigned = read.Int(read.Command("?etsbrakeen %d\r"));
     if (assigned && *assigned != 0 && *assigned != 1) read.Fail();
     brake.AssignBrake = assigned == std::optional<int>(1) ? 1 : 0;
