@@ -34,6 +34,7 @@
 #include "platform/ui/messages.h"
 #include "platform/ui/prompter.h"
 #include "platform/ui/ui_thread.h"
+#include "sync/ets_write.h"
 #include "sync/load_save_page.h"
 #include "texts/text_tables.h"
 
@@ -82,6 +83,8 @@ enum WrittenText : std::size_t {
     kTextIniLeft = 3,
     kTextAbortedHead = 4,
     kTextAbortedStatus = 5,
+    kTextEtsNotWrittenHead = 6,
+    kTextEtsNotWrittenStatus = 7,
 };
 
 enum PortText : std::size_t {
@@ -471,10 +474,15 @@ void ProgramIni(CMorvaThread& worker, FirmwareReport& report) {
     if (s != 0) report.warning = true;
 }
 
-// False when an abort ended the write under way.
-bool ProgramVirtualEts(CMorvaThread& worker, const std::string& path, FirmwareReport& report) {
+// What became of the virtual ETS file's step: written into the stage memory, not written (the
+// file could not be read, or the controller did not take the write whole), or ended by an abort.
+enum class VirtualEts { Written, NotWritten, CutShort };
+
+// A virtual ETS file not written makes the report a warning.
+VirtualEts ProgramVirtualEts(CMorvaThread& worker, const std::string& path, FirmwareReport& report) {
     struct Written {
         std::string text;
+        bool written = false;
         bool cutShort = false;
     };
     const Written written =
@@ -492,20 +500,19 @@ bool ProgramVirtualEts(CMorvaThread& worker, const std::string& path, FirmwareRe
                 ResetEtsPiezoData(0);
                 if (ReadEtsFile(path, 0) == 0) return Written{"\n\nVirtual ETS: ERROR while reading file!"};
                 g_EtsImage.Header[0].StageSN = ".";
-                std::string text = g_DialogLoadSave.SendEtsSlot(0) == 0
-                                       ? "\n\nVirtual ETS File written successfully."
-                                       : "\n\nVirtual ETS: Write Error!";
-                if (WriteUserData != 0)
-                    g_DialogLoadSave.SendUserDataToEts(0);
-                else
-                    g_DialogLoadSave.ClearEtsSlot(0, 0x20, 4);
+                const bool ok = ProgramEtsSlot(0) != 0;
                 // The write is held work: a way out ends it at its next exchange.
-                return Written{text, ui::heldWorkAborted()};
+                return Written{
+                    ok ? "\n\nVirtual ETS File written successfully." : "\n\nVirtual ETS: Write Error!", ok,
+                    ui::heldWorkAborted()};
             },
             worker.m_bExit)
             .value_or(Written{});
     report.text += written.text;
-    return !written.cutShort;
+    if (written.cutShort) return VirtualEts::CutShort;
+    if (written.written) return VirtualEts::Written;
+    report.warning = true;
+    return VirtualEts::NotWritten;
 }
 
 // A message box over the main window; the worker waits until it is answered. The text
@@ -615,10 +622,11 @@ struct PortOutcome {
     const char* word = "";
     DownloadState state;
 
-    // The firmware was written, and the update did not reach its end or its version or INI
-    // file failed.
+    // The firmware was written, and the update did not reach its end or its version, INI file or
+    // virtual ETS file failed.
     bool FailedAfterWriting() const {
-        return state.written && (!state.finished || state.versionMissing || state.iniStore != kIniProgrammed);
+        return state.written && (!state.finished || state.versionMissing ||
+                                 state.iniStore != kIniProgrammed || state.etsNotWritten);
     }
 };
 
@@ -650,9 +658,10 @@ int ResultOf(const FirmwareReport& report) {
 std::atomic<int> g_FirmwareWaitSecondMs{1000};
 
 std::string UnfinishedUpdateText(const DownloadState& state) {
-    if (!state.written || state.finished) return {};
+    if (!state.written || (state.finished && !state.etsNotWritten)) return {};
     const char* joint = g_TextMultiUpdatePort[kTextPieceJoint];
     std::string text = g_TextMultiUpdatePort[kTextFirmwareWritten];
+    if (state.finished) return text + joint + g_TextMultiUpdatePort[kTextEtsNotWritten];
     text += joint;
     // Where the abort came, or why the controller was not heard.
     if (state.iniStore == kIniCutShort) {
@@ -855,7 +864,9 @@ int RunFirmwareUpdate(CMorvaThread& worker, int iniMode, int reset, bool multi, 
             report.warning = true;
             state.etsLeft = true;
         } else {
-            state.etsLeft = !ProgramVirtualEts(worker, etsPath, report);
+            const VirtualEts ets = ProgramVirtualEts(worker, etsPath, report);
+            state.etsLeft = ets == VirtualEts::CutShort;
+            state.etsNotWritten = ets == VirtualEts::NotWritten;
         }
     }
     state.finished = state.iniStore != kIniCutShort && !state.etsLeft;
@@ -863,16 +874,20 @@ int RunFirmwareUpdate(CMorvaThread& worker, int iniMode, int reset, bool multi, 
     std::snprintf(baud, sizeof baud, "\n\nBaudrate: %li", static_cast<long>(g_BaudRate));
     report.text += baud;
     if (PageGoneSetsExit(worker)) return 0;
-    // Completed only at its end; an update an abort cut short in its INI or virtual ETS
-    // file's step says how far it got, in its status line and the head of its report.
-    if (state.finished) {
+    // Completed only at its end with its virtual ETS file written; an update an abort cut short
+    // in its INI or virtual ETS file's step, or whose virtual ETS file was not written, says how
+    // far it got, in its status line and the head of its report.
+    const bool completed = state.finished && !state.etsNotWritten;
+    if (completed) {
         Status(kTextCompleted);
     } else {
-        OnPage([](CFirmwareUpdate& page) { page.SetStatus(g_TextFirmwareEnd[kTextAbortedStatus]); });
+        const std::size_t status = state.finished ? kTextEtsNotWrittenStatus : kTextAbortedStatus;
+        OnPage([status](CFirmwareUpdate& page) { page.SetStatus(g_TextFirmwareEnd[status]); });
     }
-    report.text = std::string(g_PortName.c_str()) + " " +
-                  (state.finished ? g_TextFirmware[kTextReportHead] : g_TextFirmwareEnd[kTextAbortedHead]) +
-                  report.text;
+    const char* head = completed        ? g_TextFirmware[kTextReportHead]
+                       : state.finished ? g_TextFirmwareEnd[kTextEtsNotWrittenHead]
+                                        : g_TextFirmwareEnd[kTextAbortedHead];
+    report.text = std::string(g_PortName.c_str()) + " " + head + report.text;
     if (!multi) {
         // Also after an abort that came once the INI file's step had begun, which stops only
         // what follows it: the report says what was done.

@@ -74,12 +74,16 @@ struct DownloadState {
     // A virtual ETS file was found for the update, and an abort came before its step ran or
     // ended it under way.
     bool etsLeft = false;
+    // The virtual ETS file's step ran to its end without writing the file: it could not be
+    // read, or the controller did not take the write whole.
+    bool etsNotWritten = false;
 };
 
-// How far an update got whose firmware was written but that did not reach its end, in the
-// language shown ("firmware written; no answer after its restart; INI File not
-// programmed", "firmware written; INI File store aborted; virtual ETS not written"); empty
-// for an update that reached its end or wrote nothing.
+// How far an update got whose firmware was written but that did not reach its end, or whose
+// virtual ETS file was not written, in the language shown ("firmware written; no answer after
+// its restart; INI File not programmed", "firmware written; INI File store aborted; virtual ETS
+// not written", "firmware written; virtual ETS not written"); empty for an update that reached
+// its end with its virtual ETS file written or wrote nothing.
 std::string UnfinishedUpdateText(const DownloadState& state);
 
 // The job for one controller; 0 success, 1 download failed, 2 INI not read, 3 INI not

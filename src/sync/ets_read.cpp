@@ -79,9 +79,12 @@ bool HasPartTexts() {
            !EtsCompactForm();
 }
 
-// The controller copies the stage memory into its working data; its answer only says
-// that the copy is done. Without it the queries after it read what the copy left.
-void SelectSlotForRead(EtsRead& read) {
+// The controller copies the stage memory into its working data and answers the error query
+// behind the request once the copy is done: 0 when it was carried out, an error number when it
+// was refused (71: the memory could not be read). Without an answer the queries after it read
+// what the copy left, which counts as a gap of the read. True only for the answer 0: the
+// questions after it read what the memory holds.
+bool SelectSlotForRead(EtsRead& read) {
     const int slot = read.Slot();
     std::string command;
     if (Fw() < 1.725 || g_ControllerType == 0x1000004 || g_ControllerType == 0x5000004) {
@@ -91,13 +94,19 @@ void SelectSlotForRead(EtsRead& read) {
     }
     const bool askError = (g_ControllerType & 0x2) != 0;
     if (!askError) command += "err\r";
-    if (SendCommand(command.c_str(), 150) != 0) return read.Gap();
+    if (SendCommand(command.c_str(), 150) != 0) {
+        read.Gap();
+        return false;
+    }
     if (askError) ui::pauseHeld(std::chrono::milliseconds(500));
     ShowEtsBusy(kEtsBusyTransfer);
     steady::sleepMs(10);
-    if (!WaitForEtsAction(steady::Deadline(kEtsActionMs))) read.Gap();
+    const std::optional<std::string> answer =
+        ErrorAnswer(WaitForEtsAction(steady::Deadline(kEtsActionMs)), 64);
+    if (!answer) read.Gap();
     g_Driver->TVQ_FlushBuffer(0);
     HideEtsBusy();
+    return answer && OneInt(*answer) == std::optional<int>(0);
 }
 
 // A reply of at least 8 characters; a leading zero of a longer serial number or a
@@ -226,23 +235,9 @@ void ReadTempComp(EtsRead& read) {
     }
 }
 
-void ReadBrake(EtsRead& read) {
-    EtsSlotHeader& header = g_EtsImage.Header[read.Slot()];
-    EtsBrakeData& brake = g_EtsImage.Brake[read.Slot()];
-    std::fill(std::begin(header.AddStructFlags), std::end(header.AddStructFlags), 0);
-    if (g_CapEtsBrake == 0) return;
-    read.SetFlags("?etsaddstruct %d\r", header.AddStructFlags);
-    if (header.AddStructFlags[0] == 0) return;
-    brake.AssignBrake = 0;
-    const auto reply = AskEts(read.Command("?etsbrakeen %d\r"));
-    std::array<int, 4> values{};
-    if (!reply || IntList(*reply, values) != 1) {
-        read.Gap();
-    } else if (values[0] == 1) {
-        brake.AssignBrake = 1;
-    } else {
-        read.Fail();
-    }
+// The brake's values behind its assignment: the brake of each axis, its delay and its two
+// voltages.
+void ReadBrakeValues(EtsRead& read, EtsBrakeData& brake) {
     brake.BrakeX = brake.BrakeY = brake.BrakeZ = brake.BrakeA = 0;
     if (const auto v = read.Ints(4, read.Command("?etsbrake %d\r"))) {
         brake.BrakeX = (*v)[0];
@@ -263,6 +258,44 @@ void ReadBrake(EtsRead& read) {
         brake.Vbrake1 = (*v)[0];
         brake.Vbrake2 = (*v)[1];
     }
+}
+
+// The brake's content flag ("?etsaddstruct") into the slot's header, cleared first; false on a
+// controller whose stage memories keep no brake.
+bool ReadBrakeFlag(EtsRead& read) {
+    EtsSlotHeader& header = g_EtsImage.Header[read.Slot()];
+    std::fill(std::begin(header.AddStructFlags), std::end(header.AddStructFlags), 0);
+    if (g_CapEtsBrake == 0) return false;
+    read.SetFlags("?etsaddstruct %d\r", header.AddStructFlags);
+    return true;
+}
+
+// Only a brake the content flag reports is read; one it reports not assigned fails the read.
+void ReadBrake(EtsRead& read) {
+    if (!ReadBrakeFlag(read) || g_EtsImage.Header[read.Slot()].AddStructFlags[0] == 0) return;
+    EtsBrakeData& brake = g_EtsImage.Brake[read.Slot()];
+    brake.AssignBrake = 0;
+    const auto reply = AskEts(read.Command("?etsbrakeen %d\r"));
+    std::array<int, 4> values{};
+    if (!reply || IntList(*reply, values) != 1) {
+        read.Gap();
+    } else if (values[0] == 1) {
+        brake.AssignBrake = 1;
+    } else {
+        read.Fail();
+    }
+    ReadBrakeValues(read, brake);
+}
+
+// The brake as a save of its group stores it, assigned or not: its assignment (0 or 1) and its
+// values, whatever the content flag says.
+void ReadSavedBrake(EtsRead& read) {
+    if (!ReadBrakeFlag(read)) return;
+    EtsBrakeData& brake = g_EtsImage.Brake[read.Slot()];
+    const std::optional<int> assigned = read.Int(read.Command("?etsbrakeen %d\r"));
+    if (assigned && *assigned != 0 && *assigned != 1) read.Fail();
+    brake.AssignBrake = assigned == std::optional<int>(1) ? 1 : 0;
+    ReadBrakeValues(read, brake);
 }
 
 // ---- The wheel -------------------------------------------------------------------------
@@ -471,9 +504,9 @@ bool LoadEtsSlot(int slot) {
     const ReadFailureScope failures;
     const ExchangeWatch watch;
     EtsRead read(slot);
-    SelectSlotForRead(read);
+    const bool copied = SelectSlotForRead(read);
     const bool whole = watch.Whole();
-    return read.Whole() && whole;
+    return copied && read.Whole() && whole;
 }
 
 bool ReadEtsSlotGroups(int slot, int groups) {
@@ -487,7 +520,7 @@ bool ReadEtsSlotGroups(int slot, int groups) {
     EtsRead read(slot);
     ReadContentFlags(read);
     if (groups & kTempComp) ReadTempComp(read);
-    if (groups & kBrake) ReadBrake(read);
+    if (groups & kBrake) ReadSavedBrake(read);
     EtsWheelData& wheel = g_EtsImage.Wheel[slot];
     wheel.AssignWheel = g_CapEtsWheel != 0 && g_EtsImage.Header[slot].ParStructFlags[2] != 0 ? 1 : 0;
     if ((groups & kWheel) && wheel.AssignWheel != 0) ReadWheel(read);

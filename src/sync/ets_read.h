@@ -65,8 +65,9 @@ class EtsRead {
 void ReadEtsAxisData(EtsRead& read);
 
 // The stage memory of a slot copied into the controller's working data ("!etsread"), so that
-// the questions after it read what the memory holds: true when the controller answered that
-// the copy is done and the exchange went whole.
+// the questions after it read what the memory holds: true when the controller answered 0 to
+// the error query behind it (the copy is done) and the exchange went whole. A copy it refused
+// (an error number) or did not answer leaves the working data as they were: false.
 bool LoadEtsSlot(int slot);
 
 // What the controller's working data hold of a slot's stage memory, as a save stores it: its

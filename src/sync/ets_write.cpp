@@ -417,8 +417,9 @@ void CommitSlot(EtsWrite& write, int slot, std::vector<UnconfirmedSave>& unconfi
 // The commands the write sends for the data groups of a save, rendered from the image as it
 // stands without sending them: the descriptor sets of the save's axes, the stage data, the
 // brake, the wheel, the piezo data and the temperature compensation (as the correction
-// transfer sends it). A brake not assigned is its assignment alone, a wheel or piezo data not
-// assigned their erase: what the write does with them.
+// transfer sends it). The brake is its assignment and its values, assigned or not, as the write
+// sends them and a save of its group stores them; a wheel or piezo data not assigned are their
+// erase: what the write does with them.
 std::vector<std::string> GroupCommands(int slot, int mask) {
     std::vector<std::string> commands;
     g_rendered = &commands;
@@ -429,13 +430,7 @@ std::vector<std::string> GroupCommands(int slot, int mask) {
         }
     }
     if (mask & kGroupAxisData) SendEtsAxisData(write, slot);
-    if (mask & kGroupBrake) {
-        if (g_EtsImage.Brake[slot].AssignBrake != 0) {
-            SendBrake(write, slot);
-        } else {
-            commands.push_back(EtsFormat("!etsbrakeen %d 0\r", slot));
-        }
-    }
+    if ((mask & kGroupBrake) && g_CapEtsBrake != 0) SendBrake(write, slot);
     if (mask & kGroupWheel) {
         if (WheelAssigned(slot)) {
             SendWheelTable(write, slot);
@@ -724,6 +719,13 @@ int CDialogLoadSave::SendEtsSlot(int slot) {
                            errors);
     HideEtsBusy();
     return write.Result();
+}
+
+int ProgramEtsSlot(int slot) {
+    const bool written = g_DialogLoadSave.SendEtsSlot(slot) != 0;
+    if (WriteUserData != 0) return g_DialogLoadSave.SendUserDataToEts(slot) != 0 && written ? 1 : 0;
+    if (written) g_DialogLoadSave.ClearEtsSlot(slot, ' ', kGroupUserData);
+    return written ? 1 : 0;
 }
 
 int CDialogLoadSave::SendUserDataToEts(int slot) {

@@ -38,6 +38,14 @@ class EtsWrite {
     int m_nResult = 1;
 };
 
+// "Program ETS" of a slot: its values written into the stage memory (SendEtsSlot), then its
+// user data. With WriteUserData set, the parameters are stored as the slot's user data
+// (SendUserDataToEts); without it, the user data the memory held are erased, since the slot
+// programmed holds none, but only after a write that succeeded: a failed write leaves them in
+// the memory. 1 when the write, and the store of the user data where asked, succeeded; the
+// erase's own outcome is not the store's.
+int ProgramEtsSlot(int slot);
+
 // Sends a command of the write and judges it; the driver's result, or nonzero for a
 // command that is too long to be sent (which then counts as refused).
 int SendEtsCommand(ErrorProtocolWindow* protocol, int& errors, const std::string& name,

@@ -44,7 +44,7 @@ extern const TextTable<29> g_TextInfo;         // Info page
 extern const TextTable<41> g_TextLoadSave;     // Synchronize Settings page and parameter messages
 extern const TextTable<32> g_TextMisc;         // language names, display and program settings
 extern const TextTable<49> g_TextFirmware;     // Firmware Update page and controller model names
-extern const TextTable<6> g_TextFirmwareEnd;   // a firmware written whole, and its restart
+extern const TextTable<8> g_TextFirmwareEnd;   // a firmware written whole, and its restart
 extern const TextTable<12> g_TextMultiUpdatePort;  // how far a port of a multi-controller update got
 extern const TextTable<13> g_TextEtsStatus;    // file and ETS error and progress messages
 extern const TextTable<2> g_TextSettingsFile;  // a settings folder or file the program cannot use

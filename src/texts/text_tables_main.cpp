@@ -1087,8 +1087,9 @@ const TextTable<5> g_TextProgress = {{{
 // restarted controller: 0 the firmware written, then why it was not heard, 1 the wait for
 // it aborted, 2 the wait run out; 3 the INI file assigned to the update, whose step did not
 // run. An update aborted once its new firmware was identified, during or after its INI
-// file's store: 4 the head of its report, 5 its status line.
-const TextTable<6> g_TextFirmwareEnd = {{{
+// file's store: 4 the head of its report, 5 its status line. An update that ran to its end
+// without writing its virtual ETS file: 6 the head of its report, 7 its status line.
+const TextTable<8> g_TextFirmwareEnd = {{{
     // English
     {
         "Firmware written completely: the controller restarts with it.",
@@ -1097,6 +1098,8 @@ const TextTable<6> g_TextFirmwareEnd = {{{
         "INI File not programmed.",
         "Firmware written; update aborted after its restart:\n\n",
         "Firmware written; update aborted after its restart.",
+        "Firmware written; virtual ETS not written:\n\n",
+        "Firmware written; virtual ETS not written.",
     },
     // German
     {
@@ -1107,6 +1110,8 @@ const TextTable<6> g_TextFirmwareEnd = {{{
         "INI-Datei nicht programmiert.",
         "Firmware geschrieben; Update nach Neustart abgebrochen:\n\n",
         "Firmware geschrieben; Update nach Neustart abgebrochen.",
+        "Firmware geschrieben; virtuelles ETS nicht geschrieben:\n\n",
+        "Firmware geschrieben; virtuelles ETS nicht geschrieben.",
     },
     // French
     {
@@ -1117,6 +1122,8 @@ const TextTable<6> g_TextFirmwareEnd = {{{
         "Fichier INI non programmé.",
         "Firmware écrit ; mise à jour interrompue après redémarrage :\n\n",
         "Firmware écrit ; mise à jour interrompue après redémarrage.",
+        "Firmware écrit ; ETS virtuel non écrit :\n\n",
+        "Firmware écrit ; ETS virtuel non écrit.",
     },
 }}};
 

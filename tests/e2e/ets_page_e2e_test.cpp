@@ -178,6 +178,62 @@ TEST_F(EtsPageE2e, ProgramEtsWithUserDataOverUserDataEndsOkAndSaysTheyWereNotRea
     EXPECT_NE(Sim().control("ets stored 0").find("\nuserdata 1\n"), std::string::npos);
 }
 
+// "Program ETS" with "Write User Data to ETS" unticked, into a stage memory that holds user
+// data and another maximum velocity of X than the page, from the slot's page and from its piezo
+// page: a write the controller takes erases the
+// user data, since the slot programmed without them holds none. A save it refuses (error 71) or
+// that is lost on its way every time fails the store with the box "Error writing to ETS[0]",
+// and nothing erases the user data: the memory keeps them. A failed store used to erase them
+// all the same.
+TEST_F(EtsPageE2e, ProgramEtsErasesTheUserDataOnlyAfterAWriteThatSucceeded) {
+    const struct {
+        const char* fault;  // nothing: the write is taken
+        int node;
+    } cases[] = {
+        {nullptr, kNodeFirstEtsSlot},
+        {"!etssave:error=71", kNodeFirstEtsSlot},
+        {"!etssave:none", kNodeFirstEtsSlot},
+        {nullptr, kNodeFirstEtsPiezo},
+        {"!etssave:error=71", kNodeFirstEtsPiezo},
+    };
+    OpenSlot0();
+    int velocity = 60;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.fault != nullptr ? c.fault : "taken") + " on node " +
+                     std::to_string(c.node));
+        Sim().clearFaults();
+        // Into the memory past the page, which still shows what the last scan read.
+        const std::string memory = "!etsmaxvel x 0 " + std::to_string(++velocity) + "\r!etssave 0 6\rerr\r";
+        char reply[16] = {};
+        ASSERT_EQ(g_Driver->TVQ_SendString(memory.c_str(), reply, sizeof reply - 1, 1, 2000), 0);
+        ASSERT_STREQ(reply, "0");
+        ASSERT_NE(Sim().control("ets stored 0").find("\nuserdata 1\n"), std::string::npos);
+        dlg_->SelectNode(c.node);
+        if (c.node == kNodeFirstEtsSlot) {
+            ASSERT_FALSE(Page().isChecked(IDC_ETS_WRITE_USER_DATA));
+        }
+        ASSERT_EQ(WriteUserData, 0);
+        const bool taken = c.fault == nullptr;
+        if (!taken) {
+            ASSERT_TRUE(Sim().addFault(c.fault));
+            ui::prompter().scriptAnswer(ui::Answer::Ok);
+        }
+        const std::size_t boxes = ui::prompter().messages().size();
+        Quiet();
+        Sim().clearJournal();
+        Press(IDC_STORE);
+        EXPECT_EQ(words_.back(), taken ? ">OK<" : ">ERROR!<");
+        const auto& shown = ui::prompter().messages();
+        ASSERT_EQ(shown.size(), boxes + (taken ? 0 : 1));
+        if (!taken) {
+            EXPECT_EQ(shown.back().text, "Error writing to ETS[0]");
+        }
+        EXPECT_EQ(Lines("!etsclear   0 4").size(), taken ? 1u : 0u);
+        EXPECT_NE(Sim().control("ets stored 0").find(taken ? "\nuserdata 0\n" : "\nuserdata 1\n"),
+                  std::string::npos);
+    }
+}
+
 TEST_F(EtsPageE2e, OverviewEraseItemsSendTheirAxisAndMask) {
     OpenSlot0();
     Send("!simetsdata 0 corr x\r!simetsdata 0 corr z\r!simetsdata 0 table2d\r!simetsdata 0 loader\r");

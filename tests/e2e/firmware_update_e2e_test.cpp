@@ -29,6 +29,7 @@
 #include "common/mouse_click.h"
 #include "core/language.h"
 #include "core/settings.h"
+#include "files/ets_file.h"
 #include "files/ini_writer.h"
 #include "link/connect_page.h"
 #include "link/controller_serial.h"
@@ -41,6 +42,7 @@
 #include "platform/ui/prompter.h"
 #include "platform/ui/termination.h"
 #include "program_on_sim.h"
+#include "sync/load_save_page.h"
 #include "texts/text_tables.h"
 
 namespace {
@@ -1093,6 +1095,108 @@ INSTANTIATE_TEST_SUITE_P(Ways, MultiUpdateAbortedInIniStore, testing::ValuesIn(k
                          [](const testing::TestParamInfo<IniStoreAbort>& info) {
                              return std::string(info.param.name);
                          });
+
+// ---- The virtual ETS file of the firmware folder -----------------------------------------------
+
+// A controller with a stage memory in slot 0 that holds user data, updated with the INI file and
+// a virtual ETS file of the firmware folder; the file moves the X axis's length from 130 to 140
+// and writes no user data. A write the controller takes says so, programs the length and erases
+// the user data, as a slot programmed without user data holds none, and the update completes. A
+// save it refuses (error 71) or that is lost on its way every time says "Virtual ETS: Write
+// Error!" in a warning whose head and status line, in the language shown, name the virtual ETS
+// not written, and so does the port's result line and the box of a multi-controller update; the
+// memory keeps its length and its user data. The report used to read the other way round: a
+// good write "Write Error!", a failed one "written successfully" and the update "completed"
+// ("OK" in the result line), and a failed one erased the user data all the same.
+TEST_F(FirmwareUpdateE2e, AVirtualEtsFileSaysWhetherTheStageMemoryTookIt) {
+    struct Case {
+        const char* name;
+        const char* fault;  // nothing: the write is taken
+        bool multi;
+        int language;
+        const char* status;  // the status line, for a single update
+        const char* head;    // the head of the report behind the port, for a single update
+    };
+    const Case cases[] = {
+        {"taken", nullptr, false, 0, "Firmware Update completed.", "Firmware Update completed:\n\n"},
+        {"refused", "!etssave:error=71", false, 1, "Firmware geschrieben; virtuelles ETS nicht geschrieben.",
+         "Firmware geschrieben; virtuelles ETS nicht geschrieben:\n\n"},
+        {"lost", "!etssave:none", false, 2, "Firmware écrit ; ETS virtuel non écrit.",
+         "Firmware écrit ; ETS virtuel non écrit :\n\n"},
+        {"refused in a multi-controller update", "!etssave:error=71", true, 0, "", ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        if (c.multi) {
+            ASSERT_TRUE(OpenMulti({}, "xj").empty());
+        } else {
+            Open(SimSetup::Tcp("xj"));
+        }
+        // The memory plugged, holding user data; the file is its slot as read, the X axis longer.
+        char reply[16] = {};
+        ASSERT_EQ(g_Driver->TVQ_SendString("!simets 1000\r!etssave 0 4\rerr\r", reply, sizeof reply - 1, 1,
+                                           waits::Exchange()),
+                  0);
+        ASSERT_STREQ(reply, "0");
+        ASSERT_EQ(g_DialogLoadSave.ReadEtsWhole(0), 1);
+        const std::string ets = dir_.filePath("stage.ets").toStdString();
+        ASSERT_TRUE(WriteEtsFile(ets, 0));
+        std::string text = ReadFile(ets);
+        const std::size_t length = text.find("AxLen=130\r\n");
+        ASSERT_NE(length, std::string::npos) << text;
+        WriteFile(ets, text.replace(length, 9, "AxLen=140"));
+        const std::string before = Sim().control("ets stored 0");
+        ASSERT_NE(before.find("\netsaxlen 0 0 130\n"), std::string::npos) << before;
+        ASSERT_NE(before.find("\nuserdata 1\n"), std::string::npos) << before;
+        ASSERT_EQ(WriteIniFile(dir_.filePath("stage.ini").toStdString(), 1), 1);
+        ui::Page& page = *g_FirmwareUpdate.Window();
+        page.check(IDC_FIRMWARE_FIND_INI, true);
+        g_FirmwareUpdate.OnFindIniClicked();
+        if (c.fault != nullptr) {
+            ASSERT_TRUE(Sim().addFault(c.fault));
+        }
+        g_Language = c.language;
+        dlg_->RefreshAll(0, 0);
+        const std::string port = g_PortName.c_str();
+        const std::string model = Model();
+        Update(WriteImage({.recordBytes = 32}, "FPK-Appl-1.860.hex"));
+        const ui::MessageRequest box = ui::prompter().messages().back();
+        const bool taken = c.fault == nullptr;
+        if (c.multi) {
+            const std::string line = port + ": firmware written; virtual ETS not written";
+            EXPECT_EQ(ResultLinesOf(port), std::vector<std::string>{line});
+            EXPECT_EQ(box.text, "Multi Update Completed.\n\n" + line + ".");
+            EXPECT_EQ(box.caption, "Multi Firmware Update");
+            EXPECT_EQ(box.icon, ui::Icon::Warning);
+            ExpectResultLinesWhole(c.name);
+        } else {
+            EXPECT_EQ(page.itemText(IDC_FIRMWARE_STATUS), c.status);
+            EXPECT_TRUE(ShowsWhole(IDC_FIRMWARE_STATUS)) << page.itemText(IDC_FIRMWARE_STATUS);
+            EXPECT_EQ(box.text.rfind(port + " " + c.head, 0), 0u) << box.text;
+            EXPECT_NE(box.text.find(taken ? "\n\nVirtual ETS File written successfully.\n\n"
+                                          : "\n\nVirtual ETS: Write Error!\n\n"),
+                      std::string::npos)
+                << box.text;
+            EXPECT_EQ(box.text.find(taken ? "Virtual ETS: Write Error!" : "Virtual ETS File written"),
+                      std::string::npos)
+                << box.text;
+            EXPECT_EQ(box.caption, taken ? "Firmware Update" : "Firmware Update Warnings");
+            EXPECT_EQ(box.icon, taken ? ui::Icon::Information : ui::Icon::Warning);
+        }
+        // The memory read back: the file's length and no user data once the write was taken;
+        // else what it held, the user data never erased.
+        const std::string after = Sim().control("ets stored 0");
+        EXPECT_NE(after.find(taken ? "\netsaxlen 0 0 140\n" : "\netsaxlen 0 0 130\n"), std::string::npos)
+            << after;
+        EXPECT_NE(after.find(taken ? "\nuserdata 0\n" : "\nuserdata 1\n"), std::string::npos) << after;
+        EXPECT_EQ(HoldsLine(AfterRestart(Sim()), "!etsclear   0 4"), taken);
+        ExpectReconnectedAs(1.86, false);
+        g_Language = 0;
+        Close();
+        sim_.reset();
+        ui::prompter().reset();
+    }
+}
 
 TEST_F(FirmwareUpdateE2e, TheMultiUpdateScanSaysWhichPortsThisUserMayNotOpen) {
     // No such device: the driver cannot open it, and the trial open says this user may not.

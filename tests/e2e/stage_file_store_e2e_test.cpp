@@ -10,12 +10,14 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <sstream>
 #include <string>
 #include <vector>
 
 #include "app/batch_line.h"
 #include "app/kelvane_dlg.h"
 #include "batch_fixture.h"
+#include "common/kelvane_lines.h"
 #include "core/ets_image.h"
 #include "core/program_folders.h"
 #include "files/cor_file.h"
@@ -437,6 +439,203 @@ TEST_F(BatchE2e, A2DCorrectionTableGoesIntoAFreshControllerAndReadsBackTheSame) 
     run = Run({"READ", "COR0", "127.0.0.1", "back"}, fresh->TcpPort());
     EXPECT_EQ(run.out, "0, Read COR0 file from MORVA = Successful\n");
     EXPECT_EQ(Slurp(workDir_ + "back.cor"), cor);
+}
+
+// ---- Saves confirmed by reading the stage memory back ----------------------------------------
+
+// A correction table on X stored in slot 0 before, and a stage memory away from the factory's in
+// the groups the store of a factory .ets file saves (brake, stage data, descriptor set of X): the
+// controller's reports say the same before and after the saves of such a store, whose memory is
+// then read back.
+const std::vector<std::string> kOldTable = {"!corrcount x 2", "!corrname x Old", "!corrdata x 1 5",
+                                            "!corrsave x 2 0"};
+const std::vector<std::string> kOldStage = {
+    "!etsbrakeen 0 1",      "!etsbrake 0 1 0 2 0", "!etsbrakedelay 0 300", "!etsmaxvel x 0 40",
+    "!etsxjjoyvel x 0 7.5", "!etssave 0 384",      "!etssave 0 274"};
+
+class StageMemoryReadBack : public BatchE2e {
+  protected:
+    // The file that "READ <kind>0" writes from a controller the setup was sent to.
+    std::string ReadFrom(const std::vector<std::string>& setup, const std::string& kind) {
+        const std::unique_ptr<TestSim> source = TestSim::Start(SimSetup::Tcp().Faster(8));
+        if (!source) return {};
+        Prepare(*source, setup);
+        const std::string name = "source" + kind;
+        EXPECT_EQ(Run({"READ", kind + "0", "127.0.0.1", name}, source->TcpPort()).out,
+                  "0, Read " + kind + "0 file from MORVA = Successful\n");
+        return workDir_ + name + (kind == "ETS" ? ".ets" : ".cor");
+    }
+
+    struct Stored {
+        RunResult run;
+        std::string kept;                // the lines of the stored listings that begin with a start
+        std::vector<std::string> lines;  // the lines the store sent
+    };
+
+    // "<kind>0 127.0.0.1 <file>" into a controller the setup was sent to, with the faults: what
+    // the stage memory and the stored correction tables then keep of the starts.
+    Stored StoreInto(const std::vector<std::string>& setup, const std::string& kind, const std::string& file,
+                     const std::vector<std::string>& faults, const std::vector<std::string>& starts) {
+        Stored stored;
+        const std::unique_ptr<TestSim> sim = TestSim::Start(SimSetup::Tcp().Faster(8));
+        if (!sim) return stored;
+        Prepare(*sim, setup);
+        sim->Control().clearJournal();
+        for (const std::string& fault : faults) EXPECT_TRUE(sim->Control().addFault(fault)) << fault;
+        stored.run = Run({kind + "0", "127.0.0.1", file}, sim->TcpPort());
+        const std::string listing =
+            sim->Control().control("ets stored 0") + sim->Control().control("correction stored");
+        std::istringstream in(listing);
+        for (std::string line; std::getline(in, line);) {
+            for (const std::string& start : starts) {
+                if (line.rfind(start, 0) == 0) stored.kept += line + "\n";
+            }
+        }
+        for (const sim::JournalEntry& e : sim->Control().journal()) stored.lines.push_back(e.line);
+        return stored;
+    }
+
+    static int Count(const std::vector<std::string>& lines, const std::string& line) {
+        return static_cast<int>(std::count(lines.begin(), lines.end(), line));
+    }
+};
+
+// A correction table stored into a slot that holds another table (the controller names the slot
+// before and after the store), and a factory .ets file stored into a memory that holds other
+// values of its groups (their content flags set before the saves): the save is lost on its way
+// once, and the memory read back. A read-back whose copy of the memory into the working data
+// ("!etsread") the controller refused (error 5, error 71) every time copies nothing, and the
+// store fails saying its save is not confirmed, the memory keeping the old table or values; one
+// refused once, or not answered once, is copied again, finds the save missing, and the save goes
+// out again: the memory holds the file. The refused copy used to compare the working data with
+// what the store had just sent them: "Successful" with the memory's old table or values.
+TEST_F(StageMemoryReadBack, ACopyOfTheMemoryRefusedOrNotAnsweredConfirmsNoSave) {
+    const struct {
+        const char* kind;
+        std::vector<std::string> source;  // the controller the file is read from
+        std::vector<std::string> before;  // what the controller stored is sent
+        const char* lost;                 // the save lost once
+        std::vector<std::string> always;  // the save lost every time
+        std::string save;                 // as the controller received it
+        std::vector<std::string> starts;  // what the store changes, of the stored listings
+        const char* failed;               // the result line of a failed store
+    } kinds[] = {
+        {"COR",
+         {"!corrcount x 3", "!corrname x XTable", "!corrdata x 1 12", "!corrdata x 2 -35", "!corrsave x 2 0"},
+         kOldTable,
+         "!corrsave:none:once",
+         {"!corrsave:none"},
+         "!corrsave x 2 0",
+         {"slot 0 axis 0: "},
+         "1, Store COR file in ETS0 = ERROR: Save instruction failed.\n\n"},
+        {"ETS",
+         {},
+         kOldStage,
+         "!etssave@2:none",
+         {"!etssave@2:none", "!etssave@3:none"},
+         "!etssave 0 274",
+         {"etsmaxvel 0 ", "etsxjjoyvel 0 "},
+         "1, Store ETS file in ETS0 = ERROR: Transmission of ETS file.\n\n"},
+    };
+    for (const auto& k : kinds) {
+        SCOPED_TRACE(k.kind);
+        const std::string file = ReadFrom(k.source, k.kind);
+        const Stored clean = StoreInto(k.before, k.kind, file, {}, k.starts);
+        ASSERT_EQ(clean.run.exit, 0) << clean.run.err;
+        const Stored lost = StoreInto(k.before, k.kind, file, {k.lost}, k.starts);
+        ASSERT_EQ(lost.run.exit, 0) << lost.run.err;
+        ASSERT_EQ(lost.kept, clean.kept);
+        ASSERT_EQ(Count(lost.lines, k.save), 2);
+        const Stored old = StoreInto(k.before, k.kind, file, k.always, k.starts);
+        ASSERT_NE(old.kept, clean.kept) << "the save lost every time";
+        // The error query behind the first copy, as the store with the save lost sent it.
+        const auto copy = std::find(lost.lines.begin(), lost.lines.end(), "!etsread 0");
+        ASSERT_NE(copy, lost.lines.end());
+        ASSERT_EQ(*(copy + 1), "err");
+        const std::string answer = std::to_string(copy - lost.lines.begin() + 2);
+        const struct {
+            std::string fault;
+            bool stored;
+        } copies[] = {
+            {"!etsread:error=5", false},
+            {"!etsread:error=71", false},
+            {"!etsread:error=71:once", true},
+            {"*@" + answer + ":none", true},
+        };
+        for (const auto& c : copies) {
+            SCOPED_TRACE(c.fault);
+            const Stored run = StoreInto(k.before, k.kind, file, {k.lost, c.fault}, k.starts);
+            if (c.stored) {
+                EXPECT_EQ(run.run.out, std::string("0, Store ") + k.kind + " file in ETS0 = Successful\n");
+                EXPECT_EQ(run.run.err, "");
+                EXPECT_EQ(run.kept, clean.kept);
+                EXPECT_EQ(Count(run.lines, k.save), 2);
+                continue;
+            }
+            EXPECT_EQ(run.run.out, k.failed);
+            EXPECT_EQ(run.run.exit, 1);
+            const std::vector<std::string> errors = KelvaneLines(run.run.err);
+            ASSERT_EQ(errors.size(), 1u) << run.run.err;
+            EXPECT_EQ(errors[0].rfind("kelvane: " + file + ": the store ended at \"", 0), 0u) << errors[0];
+            EXPECT_NE(
+                errors[0].find("\": it is not confirmed: what the controller holds could not be read back."),
+                std::string::npos)
+                << errors[0];
+            EXPECT_EQ(run.kept, old.kept);
+            EXPECT_EQ(Count(run.lines, k.save), 1);
+        }
+    }
+}
+
+// A factory .ets file, whose brake is not assigned, stored into a memory that holds an assigned
+// brake with other values: the save of the brake group stores the assignment and the values the
+// store sent, and the memory read back must hold them all. Lost on its way once, the save goes
+// out again with the values, and the memory holds the file's brake as after a store without a
+// fault; lost every time, the store fails naming it, and the memory keeps its brake. The save
+// used to go out again with the assignment alone, and the store ended "Successful" with the
+// memory's old brake values.
+TEST_F(StageMemoryReadBack, AnUnassignedBrakeIsConfirmedWithItsValues) {
+    const std::string file = ReadFrom({}, "ETS");
+    ASSERT_NE(Slurp(file).find("[ETS_BRAKE]\r\nAssignBrake=0\r\n"), std::string::npos);
+    const std::vector<std::string> brake = {"etsbrake", "etsvbrake", "brake "};
+    const std::vector<std::string> assigned = {"!etsbrakeen 0 1", "!etsbrake 0 1 0 2 0",
+                                               "!etsbrakedelay 0 300", "!etsvbrake 0 12 18",
+                                               "!etssave 0 384"};
+    const Stored clean = StoreInto(assigned, "ETS", file, {}, brake);
+    ASSERT_EQ(clean.run.out, "0, Store ETS file in ETS0 = Successful\n");
+    ASSERT_NE(clean.kept.find("etsbrakeen 0 0 0\n"), std::string::npos) << clean.kept;
+    const struct {
+        std::vector<std::string> faults;
+        bool stored;
+        int saves;  // "!etssave 0 384" received
+    } cases[] = {
+        {{"!etssave@1:none"}, true, 2},
+        {{"!etssave@1:none", "!etssave@3:none"}, false, 2},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::PrintToString(c.faults));
+        const Stored run = StoreInto(assigned, "ETS", file, c.faults, brake);
+        EXPECT_EQ(Count(run.lines, "!etssave 0 384"), c.saves);
+        if (c.stored) {
+            EXPECT_EQ(run.run.out, "0, Store ETS file in ETS0 = Successful\n");
+            EXPECT_EQ(run.run.err, "");
+            EXPECT_EQ(run.kept, clean.kept);
+            continue;
+        }
+        EXPECT_EQ(run.run.out, "1, Store ETS file in ETS0 = ERROR: Transmission of ETS file.\n\n");
+        const std::vector<std::string> errors = KelvaneLines(run.run.err);
+        ASSERT_EQ(errors.size(), 1u) << run.run.err;
+        EXPECT_EQ(
+            errors[0].rfind("kelvane: " + file +
+                                ": the store ended at \"!etssave 0 384\": the controller does not report it "
+                                "done.",
+                            0),
+            0u)
+            << errors[0];
+        EXPECT_NE(run.kept.find("etsbrakeen 0 0 1\netsbrake 0 0 1 0 2 0\n"), std::string::npos) << run.kept;
+        EXPECT_NE(run.kept.find("etsbrakedelay 0 0 300\netsvbrake 0 0 12 18\n"), std::string::npos)
+            << run.kept;
+    }
 }
 
 }  // namespace

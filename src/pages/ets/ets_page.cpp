@@ -22,6 +22,7 @@
 #include "platform/ui/result_word.h"
 #include "res/pictures.h"
 #include "sync/ets_transfer.h"
+#include "sync/ets_write.h"
 #include "sync/load_save_page.h"
 #include "texts/text_tables.h"
 
@@ -421,12 +422,7 @@ void CDialogEts::OnPageStore() {
             return ReleaseButton(IDC_STORE);
         }
     }
-    bool ok = g_DialogLoadSave.SendEtsSlot(slot) != 0;
-    if (WriteUserData != 0) {
-        if (g_DialogLoadSave.SendUserDataToEts(slot) == 0) ok = false;
-    } else {
-        g_DialogLoadSave.ClearEtsSlot(slot, ' ', 4);
-    }
+    const bool ok = ProgramEtsSlot(slot) != 0;
     if (!ok) {
         char text[96];
         std::snprintf(text, sizeof text, "%s[%d]", g_TextEtsStatus[3], slot);

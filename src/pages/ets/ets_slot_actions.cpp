@@ -9,6 +9,7 @@
 #include "platform/ui/prompter.h"
 #include "platform/ui/result_word.h"
 #include "sync/ets_transfer.h"
+#include "sync/ets_write.h"
 #include "sync/load_save_page.h"
 #include "texts/text_tables.h"
 
@@ -53,16 +54,6 @@ bool SerialNumberAccepted(int slot) {
     return Ask(g_TextEts[39], g_TextEts[38], ui::Buttons::OkCancel, ui::Answer::Ok) == ui::Answer::Ok;
 }
 
-bool WriteSlot(int slot) {
-    bool ok = g_DialogLoadSave.SendEtsSlot(slot) != 0;
-    if (WriteUserData != 0) {
-        ok = g_DialogLoadSave.SendUserDataToEts(slot) != 0 && ok;
-    } else {
-        g_DialogLoadSave.ClearEtsSlot(slot, ' ', 4);
-    }
-    return ok;
-}
-
 void ReportWriteError(int slot) {
     const std::string text = EtsFormat("%s[%d]", g_TextEtsStatus[3], slot);
     Ask(text, g_TextEtsStatus[0], ui::Buttons::Ok, ui::Answer::Ok);
@@ -103,7 +94,7 @@ void EtsProgramSlot(CKelvaneDlg& mainDlg, int slot, const std::function<void()>&
         FinishEtsAction(mainDlg, IDC_STORE, false, 2 * kWaitMs, kProgramRow);
         return;
     }
-    const bool ok = WriteSlot(slot);
+    const bool ok = ProgramEtsSlot(slot) != 0;
     if (!ok) ReportWriteError(slot);
     RescanAfterWrite(refresh);
     if (ok && WriteUserData != 0) g_DialogLoadSave.ShowUserDataNote();
