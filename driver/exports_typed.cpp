@@ -66,6 +66,8 @@ std::string valueList(const Four& v, int n) {
     return text;
 }
 
+// The typed reads take a reply that holds its numbers and nothing else; any other reply is
+// no answer, and the session is out of step (the answer may still be on its way).
 int queryNumbers(Exchange& x, const std::string& command, std::vector<double>& values) {
     std::string reply;
     if (const int r = x.query(command, reply, kQueryMs); r != 0) return r;
@@ -351,10 +353,13 @@ int TVQ_SetJoystickOff(int id) {
 int TVQ_GetJoystick(int id, int* on, int* value, int* p1, int* p2) {
     return withSession(id, [&](Session& s) {
         return s.exchange([&](Exchange& x) {
-            double v = 0;
-            if (const int r = queryNumber(x, "?joy\r", v); r != 0) return r;
-            put(on, as<int>(v) != 0 ? 1 : 0);
-            put(value, as<int>(v));
+            // The joystick's mode is the integer the reply begins with.
+            std::string reply;
+            if (const int r = x.query("?joy\r", reply, kQueryMs); r != 0) return r;
+            int v = 0;
+            if (!parseInt(reply, v)) return x.notAnAnswer();
+            put(on, v != 0 ? 1 : 0);
+            put(value, v);
             put(p1, s.joystickArgs[0]);
             put(p2, s.joystickArgs[1]);
             return MORVA_OK;
@@ -479,7 +484,7 @@ int TVQ_GetLimit(int id, int axis, double* lower, double* upper) {
         std::vector<double> values;
         if (const int r = queryNumbers(x, std::string("?lim ") + letter(axis) + "\r", values); r != 0)
             return r;
-        if (values.size() < 2) return MORVA_ERR_COMM;
+        if (values.size() < 2) return x.notAnAnswer();
         put(lower, values[0]);
         put(upper, values[1]);
         return MORVA_OK;

@@ -11,8 +11,10 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <future>
 #include <memory>
+#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -299,6 +301,105 @@ TEST_F(Sim, SettingsReadBackAndRefusalsComeBackAsErrorNumbers) {
     int e = -1;
     ASSERT_EQ(TVQ_GetError(id_, &e), 0);
     EXPECT_EQ(e, 0);  // the refusal was read with the setting
+}
+
+// A typed read takes a reply that holds its numbers and nothing else, blanks at its end
+// aside: a value with text behind it or in front, or cut inside, is no answer (4004, nothing
+// delivered) and puts the session out of step, so that the next read gets the controller's
+// own value. A read of more values than it needs takes the ones it reads ("?trigs" answers
+// three). The joystick's mode and the error register are the integer the reply begins with.
+// "7 junk" used to be read as 7.
+struct TypedRead {
+    const char* fault;
+    // The export's result and what it delivered, as text.
+    std::function<std::pair<int, std::string>(int id)> read;
+    // What the controller holds, read whole.
+    const char* whole;
+};
+
+TEST_F(Sim, ATypedReadTakesOnlyAReplyThatHoldsItsNumbersAlone) {
+    connected();
+    const auto text = [](double v) {
+        std::ostringstream out;
+        out << v;
+        return out.str();
+    };
+    const auto one = [&](int (*call)(int, int, int*), int axis) {
+        return [=](int id) {
+            int v = -99;
+            const int r = call(id, axis, &v);
+            return std::make_pair(r, text(v));
+        };
+    };
+    const auto four = [&](int (*call)(int, int*, int*, int*, int*)) {
+        return [=](int id) {
+            int v[4] = {-99, -99, -99, -99};
+            const int r = call(id, &v[0], &v[1], &v[2], &v[3]);
+            return std::make_pair(r, text(v[0]) + " " + text(v[1]));
+        };
+    };
+    const auto single = [&](int (*call)(int, int*)) {
+        return [=](int id) {
+            int v = -99;
+            const int r = call(id, &v);
+            return std::make_pair(r, text(v));
+        };
+    };
+    const auto positions = [&](int id) {
+        double p[4] = {-99, -99, -99, -99};
+        const int r = TVQ_GetPos(id, &p[0], &p[1], &p[2], &p[3]);
+        return std::make_pair(r, text(p[0]) + " " + text(p[1]));
+    };
+    const auto limit = [&](int id) {
+        double lower = -99, upper = -99;
+        const int r = TVQ_GetLimit(id, 1, &lower, &upper);
+        return std::make_pair(r, text(lower) + " " + text(upper));
+    };
+    const auto trigger = [&](int id) {
+        int axis = -99, mode = -99, signal = -99;
+        double distance = -99;
+        const int r = TVQ_GetTriggerPar(id, &axis, &mode, &signal, &distance);
+        return std::make_pair(r, text(signal) + " " + text(distance));
+    };
+    const auto joystick = [&](int id) {
+        int on = -99, value = -99;
+        const int r = TVQ_GetJoystick(id, &on, &value, nullptr, nullptr);
+        return std::make_pair(r, text(on) + " " + text(value));
+    };
+    const auto error = [&](int id) {
+        int e = -99;
+        const int r = TVQ_GetError(id, &e);
+        return std::make_pair(r, text(e));
+    };
+    ASSERT_EQ(ask("!limctr x 0\r!ctrcall 5\r!trigs 40 0 0\r!trigd 0\r?err\r"), "0");
+    const TypedRead cases[] = {
+        {"?limctr:reply=7 junk", one(TVQ_GetLimitControl, 1), "0"},
+        {"?limctr:reply=junk 7", one(TVQ_GetLimitControl, 1), "0"},
+        {"?encref@2:reply=1 x", four(TVQ_GetEncoderRefSignal), "0 0"},
+        {"?ctr:reply=2e", four(TVQ_GetController), "0 0"},
+        {"?ctrcall:reply=5 5x", single(TVQ_GetControllerCall), "5"},
+        {"?enc:reply=1 1 1 1 junk", single(TVQ_GetEncoderActive), "0"},
+        {"?pos:reply=12.5 junk", positions, "0 0"},
+        {"?lim:reply=-5 5 junk", limit, "-1000 1000"},
+        {"?lim:reply=-5", limit, "-1000 1000"},
+        {"?trigd:reply=2.5e-", trigger, "40 0"},
+        {"?joy:reply=2 junk", joystick, "1 2"},
+        {"?err:reply=0 junk", error, "0"},
+    };
+    for (const TypedRead& c : cases) {
+        SCOPED_TRACE(c.fault);
+        const std::pair<int, std::string> whole = c.read(id_);
+        ASSERT_EQ(whole, std::make_pair(0, std::string(c.whole)));
+        ASSERT_TRUE(server_->addFault(std::string(c.fault) + ":once"));
+        const std::pair<int, std::string> spoilt = c.read(id_);
+        // The leading integer of the joystick's mode and the error register reads as before.
+        if (std::string(c.fault).rfind("?joy", 0) == 0 || std::string(c.fault).rfind("?err", 0) == 0) {
+            EXPECT_EQ(spoilt.first, 0);
+        } else {
+            EXPECT_EQ(spoilt.first, MORVA_ERR_COMM) << spoilt.second;
+        }
+        EXPECT_EQ(c.read(id_), whole);
+    }
 }
 
 TEST_F(Sim, RefusedKeywordReportsTheControllersError) {
