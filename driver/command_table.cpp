@@ -112,6 +112,30 @@ std::string_view argumentsOf(std::string_view command, std::size_t keywordEnd) {
     return rest;
 }
 
+// The stage memory works on a save, an erase, a load or a test up to 6 s, a correction table
+// is stored or erased within 15 s, before the controller answers anything again.
+constexpr long long kStageMemoryMs = 6000;
+constexpr long long kCorrectionStoreMs = 15000;
+
+struct BusyRule {
+    std::string_view keyword;
+    long long ms;
+};
+
+constexpr BusyRule kBusy[] = {
+    {"acerase", kCorrectionStoreMs},  {"acsave", kCorrectionStoreMs}, {"correrase", kCorrectionStoreMs},
+    {"corrsave", kCorrectionStoreMs}, {"etsclear", kStageMemoryMs},   {"etsread", kStageMemoryMs},
+    {"etssave", kStageMemoryMs},      {"etstest", kStageMemoryMs},
+};
+
+// How long the setting may keep the controller from answering.
+long long busyOf(std::string_view keyword) {
+    for (const BusyRule& rule : kBusy) {
+        if (rule.keyword == keyword) return rule.ms;
+    }
+    return 0;
+}
+
 // The first word of the arguments, and what follows it (blanks at either end removed).
 std::string_view firstWord(std::string_view arguments, std::string_view* rest = nullptr) {
     const std::size_t end = std::min(arguments.find_first_of(" \t"), arguments.size());
@@ -199,6 +223,7 @@ void readCommand(std::string_view command, CommandsAsked& asked) {
     } else {
         asked.replies += lines;
     }
+    if (form == '!') asked.busyMs = std::max(asked.busyMs, busyOf(word));
     if (form == '\0' && word == "reset" && command.size() == 5) asked.restart = true;
 }
 

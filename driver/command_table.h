@@ -19,6 +19,9 @@ struct CommandsAsked {
     bool restart = false;
     // A motion command: its end-of-move status line may come.
     bool moves = false;
+    // How long the controller may work on a command before it answers anything at all (a
+    // stage memory written or tested, a correction table stored or erased), 0 for none.
+    long long busyMs = 0;
 };
 
 // What the commands of a text (lines ended by CR or LF) ask. defining: the controller

@@ -180,11 +180,18 @@ int getText(int id, const std::string& command, char* buffer, int size) {
 
 // Polls "?statusaxis" until no existing axis shows 'M' (moving). Each read waits as long
 // as any query: a reply lost on its way costs one read (the next resynchronises and asks
-// again), and a read that hears nothing counts toward the lost link as any question, so
-// a link that falls silent during the move ends the call with 4004 once three reads or more
-// went unanswered over at least 3.5 s.
+// again). A controller that holds its input while it moves answers none of them until the
+// move ends: until it answers, its silence loses the link only once the wait's deadline has
+// passed. One that has answered a read counts as any: a link that falls silent during the
+// move then ends the call with 4004 once three reads or more went unanswered over at least
+// 3.5 s.
 int waitForStop(Exchange& x, long long timeoutMs) {
     const steady::Deadline deadline(timeoutMs);
+    x.beginQuietWait(steady::nowMs() + timeoutMs);
+    struct QuietWait {
+        Exchange& x;
+        ~QuietWait() { x.endQuietWait(); }
+    } quietWait{x};
     for (;;) {
         std::string reply;
         const long long readMs = std::min<long long>(kQueryMs, deadline.remainingMs());

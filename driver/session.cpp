@@ -188,6 +188,8 @@ void Exchange::takeBytes(const char* buffer, std::size_t n) {
         // A CR ends the line; a line without room is handed over as it is.
         if (*at == '\r') ++at;
         const bool status = isStatusLine(s_.partial_);
+        // The controller speaks: the time it was given to say nothing is over.
+        if (!status) s_.quietUntilMs_ = 0;
         // The axes at rest: no move is under way.
         if (isSyncReply(s_.partial_) && showsAxesAtRest(s_.partial_)) s_.moving_ = false;
         s_.lines_.push_back({std::move(s_.partial_), s_.nextLineNumber_++});
@@ -465,9 +467,20 @@ bool Exchange::silenceLosesLink() {
     // Heard since the question went out, or a link not judged by silence.
     if (heard_ || s_.bootLoaderLink_ || s_.quira_ || s_.restarting_) return false;
     if (++s_.silentQuestions_ < Session::kSilentQuestionsLost) return false;
-    if (steady::nowMs() - s_.silentSinceMs_ < Session::kLongestSilenceMs) return false;
+    const std::int64_t now = steady::nowMs();
+    if (now - s_.silentSinceMs_ < Session::kLongestSilenceMs) return false;
+    // A longer wait a step was given is under way: the controller may still answer in it.
+    if (now < s_.quietUntilMs_) return false;
     s_.loseLink("the controller does not answer");
     return true;
+}
+
+void Exchange::beginQuietWait(std::int64_t untilMs) {
+    s_.allowQuietUntil(untilMs);
+}
+
+void Exchange::endQuietWait() {
+    s_.quietUntilMs_ = 0;
 }
 
 void Exchange::flush() {
@@ -583,6 +596,7 @@ void Session::noteCommand(std::string_view text, long long waitMs) {
     // proves the session in step first.
     if (asked.openEnded && !quira_) outOfStep_ = true;
     if (asked.restart) restarting_ = true;
+    if (asked.busyMs > 0) allowQuietUntil(steady::nowMs() + asked.busyMs);
     if (asked.moves) moving_ = true;
     // The silence a lost link is judged by runs from the first question left unanswered.
     if ((asked.replies > 0 || asked.syncQueries > 0) && silentQuestions_ == 0)
@@ -594,6 +608,10 @@ void Session::noteCommand(std::string_view text, long long waitMs) {
     } else if (occurrences(text, "ipreter 2") != 0 || occurrences(text, "2 setipreter") != 0) {
         quira_ = true;
     }
+}
+
+void Session::allowQuietUntil(std::int64_t untilMs) {
+    quietUntilMs_ = std::max(quietUntilMs_, untilMs);
 }
 
 void Session::noteSyncQuery() {
@@ -835,6 +853,7 @@ int Session::disconnect() {
     bootLoaderLink_ = false;
     silentQuestions_ = 0;
     restarting_ = false;
+    quietUntilMs_ = 0;
     if (!currentLink()) return MORVA_OK;
     log("disconnected");
     dropLink();
