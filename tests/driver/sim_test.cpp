@@ -687,7 +687,11 @@ TEST_F(Sim, AStepsOwnLongerWaitIsNeverCutBySilence) {
         if (*step.fault != '\0') {
             ASSERT_TRUE(r.server->addFault(step.fault));
         }
-        r.done = std::async(std::launch::async, [&step, id = r.id] {
+        running.push_back(std::move(r));
+    }
+    // Every controller connected first: a connect reads the environment the loop above sets.
+    for (std::size_t i = 0; i < running.size(); ++i) {
+        running[i].done = std::async(std::launch::async, [&step = steps[i], id = running[i].id] {
             const auto start = Clock::now();
             std::string reply;
             int result = step.run(id, reply);
@@ -706,7 +710,6 @@ TEST_F(Sim, AStepsOwnLongerWaitIsNeverCutBySilence) {
             TVQ_GetLinkState(id, &state);
             return std::make_tuple(result, reply, state, lostAfterMs, next);
         });
-        running.push_back(std::move(r));
     }
     for (std::size_t i = 0; i < running.size(); ++i) {
         const LongStep& step = steps[i];
