@@ -66,6 +66,8 @@ std::string valueList(const Four& v, int n) {
     return text;
 }
 
+// The typed reads take a reply that holds its numbers and nothing else; any other reply is
+// no answer, and the session is out of step (the answer may still be on its way).
 int queryNumbers(Exchange& x, const std::string& command, std::vector<double>& values) {
     std::string reply;
     if (const int r = x.query(command, reply, kQueryMs); r != 0) return r;
@@ -178,11 +180,18 @@ int getText(int id, const std::string& command, char* buffer, int size) {
 
 // Polls "?statusaxis" until no existing axis shows 'M' (moving). Each read waits as long
 // as any query: a reply lost on its way costs one read (the next resynchronises and asks
-// again), and a read that hears nothing counts toward the lost link as any question, so
-// a link that falls silent during the move ends the call with 4004 once three reads or more
-// went unanswered over at least 3.5 s.
+// again). A controller that holds its input while it moves answers none of them until the
+// move ends: until it answers, its silence loses the link only once the wait's deadline has
+// passed. One that has answered a read counts as any: a link that falls silent during the
+// move then ends the call with 4004 once three reads or more went unanswered over at least
+// 3.5 s.
 int waitForStop(Exchange& x, long long timeoutMs) {
     const steady::Deadline deadline(timeoutMs);
+    x.beginQuietWait(steady::nowMs() + timeoutMs);
+    struct QuietWait {
+        Exchange& x;
+        ~QuietWait() { x.endQuietWait(); }
+    } quietWait{x};
     for (;;) {
         std::string reply;
         const long long readMs = std::min<long long>(kQueryMs, deadline.remainingMs());
@@ -351,10 +360,13 @@ int TVQ_SetJoystickOff(int id) {
 int TVQ_GetJoystick(int id, int* on, int* value, int* p1, int* p2) {
     return withSession(id, [&](Session& s) {
         return s.exchange([&](Exchange& x) {
-            double v = 0;
-            if (const int r = queryNumber(x, "?joy\r", v); r != 0) return r;
-            put(on, as<int>(v) != 0 ? 1 : 0);
-            put(value, as<int>(v));
+            // The joystick's mode is the integer the reply begins with.
+            std::string reply;
+            if (const int r = x.query("?joy\r", reply, kQueryMs); r != 0) return r;
+            int v = 0;
+            if (!parseInt(reply, v)) return x.notAnAnswer();
+            put(on, v != 0 ? 1 : 0);
+            put(value, v);
             put(p1, s.joystickArgs[0]);
             put(p2, s.joystickArgs[1]);
             return MORVA_OK;
@@ -479,7 +491,7 @@ int TVQ_GetLimit(int id, int axis, double* lower, double* upper) {
         std::vector<double> values;
         if (const int r = queryNumbers(x, std::string("?lim ") + letter(axis) + "\r", values); r != 0)
             return r;
-        if (values.size() < 2) return MORVA_ERR_COMM;
+        if (values.size() < 2) return x.notAnAnswer();
         put(lower, values[0]);
         put(upper, values[1]);
         return MORVA_OK;

@@ -22,24 +22,40 @@ std::string formatNumber(double value) {
     return rounded == "-0" ? "0" : rounded;
 }
 
-std::vector<double> parseNumbers(std::string_view text) {
+namespace {
+
+constexpr std::string_view kBlanks = " \t\r\n\v\f";
+
+// The numbers at the start of a text, separated by blanks, up to the first word that is no
+// number; at gets where they end.
+std::vector<double> leadingNumbers(std::string_view text, std::size_t& at) {
     std::vector<double> values;
-    std::size_t pos = 0;
+    at = 0;
     for (;;) {
-        pos = text.find_first_not_of(" \t\r\n", pos);
+        std::size_t pos = text.find_first_not_of(kBlanks, at);
         if (pos == std::string_view::npos) break;
         if (text[pos] == '+') ++pos;
         double v = 0;
         const auto result = std::from_chars(text.data() + pos, text.data() + text.size(), v);
         if (result.ec != std::errc()) break;
         values.push_back(v);
-        pos = static_cast<std::size_t>(result.ptr - text.data());
+        at = static_cast<std::size_t>(result.ptr - text.data());
     }
     return values;
 }
 
+}  // namespace
+
+std::vector<double> parseNumbers(std::string_view text) {
+    std::size_t end = 0;
+    std::vector<double> values = leadingNumbers(text, end);
+    if (text.find_first_not_of(kBlanks, end) != std::string_view::npos) values.clear();
+    return values;
+}
+
 bool parseInt(std::string_view text, int& value) {
-    const auto numbers = parseNumbers(text);
+    std::size_t end = 0;
+    const auto numbers = leadingNumbers(text, end);
     if (numbers.empty() || !std::isfinite(numbers[0]) || std::fabs(numbers[0]) > 2e9) return false;
     value = static_cast<int>(std::lround(numbers[0]));
     return true;

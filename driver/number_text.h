@@ -12,11 +12,14 @@ namespace morva {
 // "0"), so that a tiny value never makes a line longer than the controller takes.
 std::string formatNumber(double value);
 
-// The numbers at the start of a reply, separated by blanks; stops at the first word
-// that is no number.
+// The numbers of a reply that holds nothing else, separated by blanks, its blanks and line
+// end at either end aside; none when anything else stands in it ("7 junk", "junk 7", a
+// number cut short, "2.5e"): such a reply is no answer of a read of numbers.
 std::vector<double> parseNumbers(std::string_view text);
 
-// The first number of a reply, rounded to an integer; false when there is none.
+// The number a reply begins with, rounded to an integer, whatever follows it: for the
+// replies read by their leading integer (the error register, the joystick mode, the hardware
+// code). False when there is none.
 bool parseInt(std::string_view text, int& value);
 
 }  // namespace morva

@@ -4,14 +4,15 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <chrono>
 #include <cctype>
+#include <chrono>
 #include <cstdio>
 #include <cstring>
 #include <map>
 #include <thread>
 #include <vector>
 
+#include "command_table.h"
 #include "number_text.h"
 #include "protocol_log.h"
 
@@ -55,240 +56,6 @@ bool isSyncReply(const std::string& line) {
 // A status line or "?statusaxis" reply in which no axis is moving.
 bool showsAxesAtRest(const std::string& line) {
     return line.find('M') == std::string::npos;
-}
-
-char lowerAscii(char c) {
-    return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
-}
-
-// Whether the text begins with the word (in lower case), its letters in any case.
-bool beginsWith(std::string_view text, std::string_view word) {
-    if (text.size() < word.size()) return false;
-    for (std::size_t i = 0; i < word.size(); ++i) {
-        if (lowerAscii(text[i]) != word[i]) return false;
-    }
-    return true;
-}
-
-// How often the word (in lower case) stands in the text, its letters in any case.
-int occurrences(std::string_view text, std::string_view word) {
-    int n = 0;
-    for (std::size_t at = 0; at + word.size() <= text.size(); ++at) {
-        if (beginsWith(text.substr(at), word)) ++n;
-    }
-    return n;
-}
-
-// What the commands of a text ask of the controller. Every command is read once, without
-// a copy: the text goes out on every call.
-struct CommandsAsked {
-    // "?statusaxis" questions.
-    int syncQueries = 0;
-    // Reply lines besides those (see kCommands).
-    int replies = 0;
-    // A command whose reply runs to lines of a number nobody can tell before.
-    bool openEnded = false;
-    // A bare "reset": the controller restarts.
-    bool restart = false;
-    // A motion command: its end-of-move status line may come.
-    bool moves = false;
-};
-
-// What a command owes, by the form it takes: a question ("?"), a setting ("!") or the bare
-// keyword. A question and a bare read-out owe one line, a setting none; the table holds the
-// keywords of the command language that do otherwise: the bare actions (which answer
-// nothing), the stores that confirm themselves with a line, the replies of several lines, a
-// form the controller refuses (it answers nothing), and the motions.
-constexpr int kOpenEnded = -1;  // lines nobody can count
-constexpr int kSync = -2;       // the "?statusaxis" reply
-constexpr int kByArguments = -3;  // see linesByArguments
-
-struct CommandRule {
-    std::string_view keyword;
-    int question;
-    int setting;
-    int bare;
-    bool moves;
-};
-
-// Sorted by keyword.
-constexpr CommandRule kCommands[] = {
-    {"a", 0, 0, 0, false},            // stop
-    {"cal", 0, 0, 0, true},
-    {"callrn", 0, 0, 0, true},
-    {"corrsave", 1, kByArguments, 0, false},
-    {"eject", 0, 0, 0, true},
-    {"emvdata", 1, 0, 0, false},
-    {"encnoise", 1, 0, 0, false},
-    {"encpos", 1, 0, 0, false},
-    {"etspqclr", 0, 0, 0, false},
-    {"etspqsave", 0, 0, 0, false},
-    {"etstest", 0, 1, 0, false},
-    {"firmwareupdate", 0, 0, 0, false},
-    {"getslide", 0, 0, 0, true},
-    {"limmove", 1, 0, 0, true},
-    {"mac", kOpenEnded, 0, 0, false},
-    {"mend", 0, 0, 0, false},         // ends a definition; refused outside one
-    {"moa", 0, 0, 0, true},
-    {"moc", 0, 0, 0, true},
-    {"mor", 0, 0, 0, true},
-    {"mrt", kByArguments, 0, kByArguments, false},
-    {"mstart", 0, 0, 0, false},       // begins a definition
-    {"nn", 0, 0, 0, false},
-    {"posclr", 0, 0, 0, false},
-    {"putslide", 0, 0, 0, true},
-    {"randmove", 1, 0, 0, true},
-    {"reset", 0, 0, 0, false},        // the controller restarts
-    {"rm", 0, 0, 0, true},
-    {"save", 1, 1, 1, false},
-    {"saveconfig", 1, 1, 1, false},
-    {"sensorz", kOpenEnded, 0, 0, true},
-    {"service", kOpenEnded, 0, kOpenEnded, false},
-    {"setipreter", 0, 0, 0, false},
-    {"simpitch", 1, 0, 0, false},
-    {"simspindle", 1, 0, 0, false},
-    {"simstop", 1, 0, 0, false},
-    {"snse", 0, 0, 0, false},
-    {"sp", 0, 0, 0, true},
-    {"speed", 1, 0, 0, true},
-    {"statusaxis", kSync, 0, kSync, false},
-    {"trigger", 0, 0, 0, false},
-    {"xa", 0, 0, 0, false},
-    {"xcal", 0, 0, 0, false},
-    {"xma", 0, 0, 0, false},
-    {"xmr", 0, 0, 0, false},
-    {"xrm", 0, 0, 0, false},
-    {"xsave", 0, 1, 1, false},
-    {"xsp", 0, 0, 0, false},
-};
-
-constexpr bool sortedByKeyword() {
-    for (std::size_t i = 1; i < std::size(kCommands); ++i) {
-        if (!(kCommands[i - 1].keyword < kCommands[i].keyword)) return false;
-    }
-    return true;
-}
-static_assert(sortedByKeyword(), "kCommands is looked up by halving");
-
-const CommandRule* ruleOf(std::string_view keyword) {
-    const auto* end = std::end(kCommands);
-    const auto* it = std::lower_bound(std::begin(kCommands), end, keyword,
-                                      [](const CommandRule& rule, std::string_view k) { return rule.keyword < k; });
-    return it != end && it->keyword == keyword ? it : nullptr;
-}
-
-// The arguments of a command: what follows its keyword, blanks at either end removed.
-std::string_view argumentsOf(std::string_view command, std::size_t keywordEnd) {
-    std::string_view rest = command.substr(keywordEnd);
-    while (!rest.empty() && (rest.front() == ' ' || rest.front() == '\t')) rest.remove_prefix(1);
-    return rest;
-}
-
-// The lines of the commands whose count depends on their arguments (form: '?', '!' or 0).
-int linesByArguments(std::string_view keyword, char form, std::string_view arguments) {
-    if (keyword == "mrt") {
-        // "mrt10", "mrt 10" and "?mrt" answer ten lines of samples; "mrt1", "?mrt1" and one
-        // axis ("mrt x1") one; any other form is refused.
-        if (form == '?') return arguments.empty() ? 10 : arguments == "1" ? 1 : 0;
-        if (arguments == "10") return 10;
-        if (arguments.empty()) return 0;
-        return 1;
-    }
-    // "!corrsave x 1" keeps a table in the controller and says so; the stage-memory form
-    // ("!corrsave x 2 s") is judged by the "err" behind it.
-    const std::size_t last = arguments.find_last_of(" \t");
-    return arguments.substr(last == std::string_view::npos ? 0 : last + 1) == "1" && last != std::string_view::npos
-               ? 1
-               : 0;
-}
-
-// A start of a macro definition the controller may take: "mstart" and one macro number,
-// 0 to 8. Any other form is refused by every controller.
-bool startsDefinition(std::string_view arguments) {
-    return arguments.size() == 1 && arguments[0] >= '0' && arguments[0] <= '8';
-}
-
-// Whether the text's first command is the end word of a macro definition.
-bool endsDefinition(std::string_view text) {
-    const std::size_t begin = text.find_first_not_of("\r\n ");
-    if (begin == std::string_view::npos) return false;
-    std::size_t end = text.find_first_of("\r\n", begin);
-    if (end == std::string_view::npos) end = text.size();
-    std::string_view command = text.substr(begin, end - begin);
-    while (!command.empty() && command.back() == ' ') command.remove_suffix(1);
-    return command.size() == 4 && beginsWith(command, "mend");
-}
-
-// The keyword of a command: its letters after a leading '?' or '!', in lower case; end gets
-// where the keyword ends.
-std::string keywordOf(std::string_view command, std::size_t* end = nullptr) {
-    std::size_t at = !command.empty() && (command[0] == '?' || command[0] == '!') ? 1 : 0;
-    std::string word;
-    for (; at < command.size() && std::isalpha(static_cast<unsigned char>(command[at])) != 0; ++at)
-        word += lowerAscii(command[at]);
-    if (end != nullptr) *end = at;
-    return word;
-}
-
-// What one command (without its CR) asks, added to asked.
-void readCommand(std::string_view command, CommandsAsked& asked) {
-    // The foreign set's form, its argument before the keyword ("1 setipreter").
-    if (std::isdigit(static_cast<unsigned char>(command[0])) != 0) return;
-    std::size_t keywordEnd = 0;
-    const std::string word = keywordOf(command, &keywordEnd);
-    const char form = command[0] == '?' || command[0] == '!' ? command[0] : '\0';
-    const CommandRule* rule = ruleOf(word);
-    int lines = form == '?' ? 1 : form == '!' ? 0 : 1;
-    if (rule != nullptr) {
-        lines = form == '?' ? rule->question : form == '!' ? rule->setting : rule->bare;
-        if (lines == kByArguments) lines = linesByArguments(word, form, argumentsOf(command, keywordEnd));
-        asked.moves = asked.moves || (rule->moves && form != '?');
-    }
-    if (lines == kSync) {
-        ++asked.syncQueries;
-    } else if (lines == kOpenEnded) {
-        asked.openEnded = true;
-        asked.replies += 1;
-    } else {
-        asked.replies += lines;
-    }
-    if (form == '\0' && word == "reset" && command.size() == 5) asked.restart = true;
-}
-
-// definition: the controller stores the lines of a macro definition ("mstart n" up to the
-// end word "mend") instead of carrying them out, and answers none of them; followed across
-// texts, with whether a line of it would have answered outside a definition (a controller
-// that refused the start carries them out).
-CommandsAsked readCommands(std::string_view text, bool& defining, bool& mayAnswer) {
-    CommandsAsked asked;
-    for (std::size_t start = 0; start < text.size();) {
-        std::size_t end = start;
-        while (end < text.size() && text[end] != '\r' && text[end] != '\n') ++end;
-        std::string_view command = text.substr(start, end - start);
-        start = end + 1;
-        while (!command.empty() && command.front() == ' ') command.remove_prefix(1);
-        while (!command.empty() && command.back() == ' ') command.remove_suffix(1);
-        if (command.empty()) continue;
-        if (defining) {
-            if (command.size() == 4 && beginsWith(command, "mend")) {
-                defining = false;
-                continue;
-            }
-            CommandsAsked stored;
-            readCommand(command, stored);
-            mayAnswer = mayAnswer || stored.replies > 0 || stored.syncQueries > 0;
-            continue;
-        }
-        std::size_t keywordEnd = 0;
-        if (command[0] != '?' && command[0] != '!' && keywordOf(command, &keywordEnd) == "mstart" &&
-            startsDefinition(argumentsOf(command, keywordEnd))) {
-            defining = true;
-            mayAnswer = false;
-            continue;
-        }
-        readCommand(command, asked);
-    }
-    return asked;
 }
 
 // The QUIRA set answers its bare "version" with a short number, the native set with
@@ -421,6 +188,8 @@ void Exchange::takeBytes(const char* buffer, std::size_t n) {
         // A CR ends the line; a line without room is handed over as it is.
         if (*at == '\r') ++at;
         const bool status = isStatusLine(s_.partial_);
+        // The controller speaks: the time it was given to say nothing is over.
+        if (!status) s_.quietUntilMs_ = 0;
         // The axes at rest: no move is under way.
         if (isSyncReply(s_.partial_) && showsAxesAtRest(s_.partial_)) s_.moving_ = false;
         s_.lines_.push_back({std::move(s_.partial_), s_.nextLineNumber_++});
@@ -432,7 +201,8 @@ void Exchange::takeBytes(const char* buffer, std::size_t n) {
 void Exchange::keepFewStatusLines() {
     auto& lines = s_.lines_;
     const auto status = [](const Session::Line& line) { return isStatusLine(line.text); };
-    if (static_cast<std::size_t>(std::count_if(lines.begin(), lines.end(), status)) <= kMaxStatusLines) return;
+    if (static_cast<std::size_t>(std::count_if(lines.begin(), lines.end(), status)) <= kMaxStatusLines)
+        return;
     const auto oldest = std::find_if(lines.begin(), lines.end(), status);
     s_.log("< " + oldest->text + " (status line nobody took, dropped)");
     lines.erase(oldest);
@@ -443,8 +213,8 @@ void Exchange::dropUnasked() {
     takeInAvailable();
     auto& lines = s_.lines_;
     if (lines.empty()) return;
-    const auto unasked = std::stable_partition(lines.begin(), lines.end(),
-                                               [](const Session::Line& line) { return isStatusLine(line.text); });
+    const auto unasked = std::stable_partition(
+        lines.begin(), lines.end(), [](const Session::Line& line) { return isStatusLine(line.text); });
     for (auto it = unasked; it != lines.end(); ++it) {
         s_.log("< " + it->text + " (unasked, dropped)");
         ++s_.unaskedDropped_;
@@ -584,7 +354,8 @@ int Exchange::takeOwedReplies(long long waitMs) {
     // command was given: one that did not come by then (a question the controller refused)
     // is left to a resynchronisation.
     const long long dueIn = s_.owedDueInMs();
-    const steady::Deadline due(dueIn < 0 ? deadline.remainingMs() : std::min<long long>(dueIn, deadline.remainingMs()));
+    const steady::Deadline due(dueIn < 0 ? deadline.remainingMs()
+                                         : std::min<long long>(dueIn, deadline.remainingMs()));
     while (s_.owesReplies()) {
         std::string line;
         const int r = nextLine(line, due, Take::Reply);
@@ -626,10 +397,12 @@ int Exchange::resync() {
     int r = MORVA_OK;
     while (s_.syncRepliesOwed_ > 0) {
         // The wait ends early when the ones still counted are known lost.
-        const long long settleIn =
-            s_.syncAnsweredSinceNewest_ ? s_.newestSyncMs_ + Session::kLongestSilenceMs - steady::nowMs() : -1;
-        const steady::Deadline wait(settleIn < 0 ? deadline.remainingMs()
-                                                 : std::min<long long>(std::max(settleIn, 0LL), deadline.remainingMs()));
+        const long long settleIn = s_.syncAnsweredSinceNewest_
+                                       ? s_.newestSyncMs_ + Session::kLongestSilenceMs - steady::nowMs()
+                                       : -1;
+        const steady::Deadline wait(
+            settleIn < 0 ? deadline.remainingMs()
+                         : std::min<long long>(std::max(settleIn, 0LL), deadline.remainingMs()));
         std::string line;
         r = nextLine(line, wait, Take::Reply);
         if (r == MORVA_ERR_TIMEOUT) {
@@ -694,9 +467,20 @@ bool Exchange::silenceLosesLink() {
     // Heard since the question went out, or a link not judged by silence.
     if (heard_ || s_.bootLoaderLink_ || s_.quira_ || s_.restarting_) return false;
     if (++s_.silentQuestions_ < Session::kSilentQuestionsLost) return false;
-    if (steady::nowMs() - s_.silentSinceMs_ < Session::kLongestSilenceMs) return false;
+    const std::int64_t now = steady::nowMs();
+    if (now - s_.silentSinceMs_ < Session::kLongestSilenceMs) return false;
+    // A longer wait a step was given is under way: the controller may still answer in it.
+    if (now < s_.quietUntilMs_) return false;
     s_.loseLink("the controller does not answer");
     return true;
+}
+
+void Exchange::beginQuietWait(std::int64_t untilMs) {
+    s_.allowQuietUntil(untilMs);
+}
+
+void Exchange::endQuietWait() {
+    s_.quietUntilMs_ = 0;
 }
 
 void Exchange::flush() {
@@ -708,8 +492,8 @@ void Exchange::flush() {
 void Exchange::dropStatusLines() {
     takeInAvailable();
     auto& lines = s_.lines_;
-    const auto kept = std::stable_partition(lines.begin(), lines.end(),
-                                            [](const Session::Line& line) { return !isStatusLine(line.text); });
+    const auto kept = std::stable_partition(
+        lines.begin(), lines.end(), [](const Session::Line& line) { return !isStatusLine(line.text); });
     for (auto it = kept; it != lines.end(); ++it) {
         s_.log("< " + it->text + " (status line, dropped)");
         if (showsAxesAtRest(it->text)) s_.moving_ = false;
@@ -812,9 +596,11 @@ void Session::noteCommand(std::string_view text, long long waitMs) {
     // proves the session in step first.
     if (asked.openEnded && !quira_) outOfStep_ = true;
     if (asked.restart) restarting_ = true;
+    if (asked.busyMs > 0) allowQuietUntil(steady::nowMs() + asked.busyMs);
     if (asked.moves) moving_ = true;
     // The silence a lost link is judged by runs from the first question left unanswered.
-    if ((asked.replies > 0 || asked.syncQueries > 0) && silentQuestions_ == 0) silentSinceMs_ = steady::nowMs();
+    if ((asked.replies > 0 || asked.syncQueries > 0) && silentQuestions_ == 0)
+        silentSinceMs_ = steady::nowMs();
     if (occurrences(text, "1 setipreter") != 0) {
         // The foreign set never answered the questions it was asked.
         quira_ = false;
@@ -822,6 +608,10 @@ void Session::noteCommand(std::string_view text, long long waitMs) {
     } else if (occurrences(text, "ipreter 2") != 0 || occurrences(text, "2 setipreter") != 0) {
         quira_ = true;
     }
+}
+
+void Session::allowQuietUntil(std::int64_t untilMs) {
+    quietUntilMs_ = std::max(quietUntilMs_, untilMs);
 }
 
 void Session::noteSyncQuery() {
@@ -1063,6 +853,7 @@ int Session::disconnect() {
     bootLoaderLink_ = false;
     silentQuestions_ = 0;
     restarting_ = false;
+    quietUntilMs_ = 0;
     if (!currentLink()) return MORVA_OK;
     log("disconnected");
     dropLink();

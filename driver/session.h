@@ -63,9 +63,11 @@
 // not when nothing closes it): on either, no byte for at least kLongestSilenceMs over at
 // least three questions in a row whose wait for the reply ran out means the link is lost
 // (not while the boot loader or the foreign QUIRA set is spoken, nor after a bare "reset"
-// until the controller is heard again). Each wait is judged on its own, so a call that
-// asks more than once counts every question. A lost link stays lost until the next
-// connect: every call ends at once.
+// until the controller is heard again, nor before the end of a longer wait a step was given:
+// the time a stage-memory or correction store may take, the deadline of a waited move, until
+// the controller answers again). Each wait is judged on its own, so a call that asks more
+// than once counts every question. A lost link stays lost until the next connect: every call
+// ends at once.
 #include <atomic>
 #include <condition_variable>
 #include <cstdint>
@@ -140,6 +142,11 @@ class Exchange {
     int notAnAnswer();
     bool aborted() const;
     Session& session() { return s_; }
+    // A wait of this call for the end of a move, up to the deadline, during which the
+    // controller may answer nothing (it holds its input while it moves): its silence does not
+    // lose the link until then. Ended by endQuietWait (the call's wait is over).
+    void beginQuietWait(std::int64_t untilMs);
+    void endQuietWait();
 
   private:
     // Splits the bytes that came into lines; none: the link is gone.
@@ -307,6 +314,8 @@ class Session {
     // The link is gone for good (the peer closed it, writing failed, the controller fell
     // silent): said once.
     void loseLink(std::string_view why);
+    // The controller may answer nothing until then (steady ms).
+    void allowQuietUntil(std::int64_t untilMs);
     // Counts the "?statusaxis" and the replies a command text asks for (due within waitMs),
     // and follows macro definitions, moves, restarts and switches of the instruction set.
     void noteCommand(std::string_view text, long long waitMs);
@@ -360,6 +369,12 @@ class Session {
     std::int64_t silentSinceMs_ = 0;
     // A bare "reset" went out: the controller restarts and is silent until it is heard.
     bool restarting_ = false;
+    // Until when the controller may rightly answer nothing (steady ms, 0 for no such time):
+    // a command sent gave it work of a known length (a stage memory written, a correction
+    // table stored), or a call waits for the end of a move that may keep it from answering.
+    // Its silence until then is no sign of a lost link; a line it sends (a reply, no
+    // end-of-move status line) ends the time.
+    std::int64_t quietUntilMs_ = 0;
     // A type-5 link: the boot loader (or the firmware just after it) speaks no command
     // language to resynchronise with, so replies are neither counted nor resynchronised.
     bool bootLoaderLink_ = false;

@@ -2,6 +2,7 @@
 
 #include <cstdio>
 #include <functional>
+#include <optional>
 #include <utility>
 
 #include "link/controller_identity.h"
@@ -398,23 +399,39 @@ bool ReadSupplyXj(InfoReadout& r) {
     return true;
 }
 
-// Models 0x2, 0x40, 0x80: every value scales with the reference reading; empty replies count as 0.
+// A reading of the older family: an empty reply counts as 0; one that holds anything but its
+// value is no reading, and its field shows "-" as after a failed question.
+template <class Value>
+std::optional<Value> OlderReading(const std::string& reply,
+                                  std::optional<Value> (*read)(const std::string&)) {
+    if (reply.find_first_not_of(" \t\r\n") == std::string::npos) return Value{0};
+    return read(reply);
+}
+
+// Models 0x2, 0x40, 0x80: every value scales with the reference reading (0 is taken as 1); empty
+// replies count as 0. A field whose reading, or the reference, is no reading shows "-".
 bool ReadSupplyOlder(InfoReadout& r) {
     std::string reply;
     if (!r.Ask(Channel(15), reply)) return false;
-    int reference = OneInt(reply).value_or(0);
+    std::optional<int> reference = OlderReading(reply, OneInt);
     if (reference == 0) reference = 1;
-    const double k = 2.5 / reference;
-    r.Write(IDC_INFO_DIGITAL, Volts(k * 1024));
-    r.Write(IDC_INFO_IO, Volts(k * 1024));
+    const double k = 2.5 / reference.value_or(1);
+    const auto scaled = [&reference, k](const std::optional<double>& value, double factor) {
+        return reference && value ? Volts(value.value_or(0.0) * k * factor) : std::string("-");
+    };
+    r.Write(IDC_INFO_DIGITAL, scaled(1.0, 1024));
+    r.Write(IDC_INFO_IO, scaled(1.0, 1024));
     if (!r.Ask(Channel(11), reply)) return false;
-    r.Write(IDC_INFO_PSE, Volts(OneNumber(reply).value_or(0.0) * k * 3.1277));
+    r.Write(IDC_INFO_PSE, scaled(OlderReading(reply, OneNumber), 3.1277));
     if (!r.Ask(Channel(12), reply)) return false;
-    r.Write(IDC_INFO_MOTOR, Volts(OneNumber(reply).value_or(0.0) * k * 11.851));
+    r.Write(IDC_INFO_MOTOR, scaled(OlderReading(reply, OneNumber), 11.851));
     if (g_FirmwareVersion > 1.319) return ReadTemperatureText(r);
     if (!r.Ask(Channel(14), reply)) return false;
-    const long long counts = OneInt(reply).value_or(0);
-    r.Write(IDC_INFO_TEMP, Format("%lld °C", counts * 250 / reference));
+    const std::optional<int> counts = OlderReading(reply, OneInt);
+    r.Write(IDC_INFO_TEMP,
+            counts && reference
+                ? Format("%lld °C", static_cast<long long>(counts.value_or(0)) * 250 / reference.value_or(1))
+                : std::string("-"));
     return true;
 }
 

@@ -129,13 +129,6 @@ void RecordExchange(const std::string& command, int result, const std::string& r
     last.reply = result == 0 ? reply : std::string();
 }
 
-bool DriverReadAnswered(const char* exportName, int result) {
-    if (result == 0) return true;
-    RecordDriverRead(exportName, result);
-    NoteReadFailure();
-    return false;
-}
-
 void RecordDriverRead(const char* exportName, int result) {
     t_lastExchange = Exchange{exportName, false, result, {}, {}, exportName};
 }

@@ -54,11 +54,8 @@ struct ReadFailure {
 // previous command's next line that asks, else the previous one's), the driver's result and
 // the reply line.
 void RecordExchange(const std::string& command, int result, const std::string& reply);
-// A driver export a read called to ask the controller (its name, "TVQ_GetVel"): true for
-// result 0; otherwise the call is recorded as the thread's last exchange and noted as a
-// failure of the read.
-bool DriverReadAnswered(const char* exportName, int result);
-// Such a call recorded as the thread's last exchange, without noting it.
+// A driver export a read called to ask the controller (its name, "TVQ_GetVel") recorded with
+// its result as the thread's last exchange, without noting it.
 void RecordDriverRead(const char* exportName, int result);
 // What the last exchange of this thread gave, as a failure of its question.
 ReadFailure LastExchangeFailure();

@@ -4,6 +4,7 @@
 // the rows of the read table share. The rows themselves run in their transfer order,
 // split by topic over the read_table_*.cpp files.
 #include <climits>
+#include <functional>
 #include <optional>
 #include <string>
 
@@ -76,9 +77,10 @@ class ParameterRead {
     // True inside lo..hi; else "Invalid Value", counted.
     bool InRange(int axis, const char* name, double value, double lo, double hi);
 
-    // A driver getter (the export call, "TVQ_GetVel"): true for result 0, else "Read
-    // Error", counted.
-    bool DriverRead(const char* call, int result, const char* name, int axis = -1);
+    // A driver getter (the export, "TVQ_GetVel", and its call): true for result 0, else
+    // "Read Error", counted. A call whose reply was lost or did not fit it is made once more,
+    // as a read's question is asked again (DriverReadAsked).
+    bool DriverRead(const char* call, const std::function<int()>& ask, const char* name, int axis = -1);
 
     // Per-axis rows of the standard kind: one integer or one number into a field,
     // kept unless inside lo..hi.

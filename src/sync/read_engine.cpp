@@ -117,8 +117,9 @@ bool ParameterRead::InRange(int axis, const char* name, double value, double lo,
     return false;
 }
 
-bool ParameterRead::DriverRead(const char* call, int result, const char* name, int axis) {
-    if (DriverReadAnswered(call, result)) return true;
+bool ParameterRead::DriverRead(const char* call, const std::function<int()>& ask, const char* name,
+                               int axis) {
+    if (DriverReadAsked(call, ask)) return true;
     Fail(axis, name, "Read Error");
     return false;
 }

@@ -22,8 +22,8 @@ void ReadHdiFactors(ParameterRead& read) {
     const double fw = g_FirmwareVersion;
     auto factor = [&](const char* format, const char* name, double AxisParams::*field) {
         read.ForAxes([&](int axis, AxisParams& p) {
-            if (const auto value = read.Standard(axis, ParameterRead::AxisCommand(format, axis), 127, 150,
-                                                 name, OneNumber))
+            if (const auto value =
+                    read.Standard(axis, ParameterRead::AxisCommand(format, axis), 127, 150, name, OneNumber))
                 p.*field = *value;
         });
     };
@@ -77,13 +77,13 @@ void ReadHandwheelAxis(ParameterRead& read) {
         return;
     }
     if (g_FirmwareVersion > 1.373) {
-        const auto travel = read.Standard(
-            -1, "?zwtravel\r", 127, 150, "ZwTravel",
-            [](const std::string& reply) -> std::optional<std::array<double, 4>> {
-                std::array<double, 4> v{};
-                if (NumberList(reply, v) != 3) return std::nullopt;
-                return v;
-            });
+        const auto travel =
+            read.Standard(-1, "?zwtravel\r", 127, 150, "ZwTravel",
+                          [](const std::string& reply) -> std::optional<std::array<double, 4>> {
+                              std::array<double, 4> v{};
+                              if (NumberList(reply, v) != 3) return std::nullopt;
+                              return v;
+                          });
         if (travel) {
             g_HdiSettings.ZwTravel1 = (*travel)[0];
             g_HdiSettings.ZwTravel2 = (*travel)[1];
@@ -302,7 +302,8 @@ void ReadDigitalOutputs(ParameterRead& read) {
 
 void ReadMoveTiming(ParameterRead& read) {
     int delay = 0;
-    if (read.DriverRead("TVQ_GetDelay", g_Driver->TVQ_GetDelay(&delay), "Move Delay"))
+    if (read.DriverRead(
+            "TVQ_GetDelay", [&] { return g_Driver->TVQ_GetDelay(&delay); }, "Move Delay"))
         g_CtrlParams.MoveDelay = delay;
     if (IsVorix()) return;
     if (g_FirmwareVersion > 1.2599) {

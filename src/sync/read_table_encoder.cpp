@@ -93,14 +93,18 @@ void ReadScanRows(ParameterRead& read) {
 
 void ReadReferenceSearch(ParameterRead& read) {
     FourInts signals{};
-    if (read.DriverRead("TVQ_GetEncoderRefSignal",
-                        g_Driver->TVQ_GetEncoderRefSignal(&signals[0], &signals[1], &signals[2], &signals[3]),
-                        "EncoderRefSignal"))
+    if (read.DriverRead(
+            "TVQ_GetEncoderRefSignal",
+            [&] {
+                return g_Driver->TVQ_GetEncoderRefSignal(&signals[0], &signals[1], &signals[2], &signals[3]);
+            },
+            "EncoderRefSignal"))
         read.ForAxes([&](int axis, AxisParams& p) { p.EncoderRefSignal = signals[At(axis)]; });
     read.DirectionList("?refdir\r", "RefDir", &AxisParams::RefDir);
     if (IsVorix() || g_FirmwareVersion < 1.504) {
         int speed = 0;
-        if (read.DriverRead("TVQ_GetRefSpeed", g_Driver->TVQ_GetRefSpeed(&speed), "GetRefSpeed"))
+        if (read.DriverRead(
+                "TVQ_GetRefSpeed", [&] { return g_Driver->TVQ_GetRefSpeed(&speed); }, "GetRefSpeed"))
             read.SetRange(&AxisParams::EncoderRefSpeed, speed / 100.0);
     } else if (g_FirmwareVersion > 1.5099) {
         read.AxisSoft("?encrefvel %c\r", "EncRefVel", "EncRefVel", AtLeastOneNumber,
@@ -147,8 +151,9 @@ void ReadEncoderPeriod(ParameterRead& read) {
         return;
     }
     Four v{};
-    if (read.DriverRead("TVQ_GetEncoderPeriod", g_Driver->TVQ_GetEncoderPeriod(&v[0], &v[1], &v[2], &v[3]),
-                        "EncPeriod"))
+    if (read.DriverRead(
+            "TVQ_GetEncoderPeriod",
+            [&] { return g_Driver->TVQ_GetEncoderPeriod(&v[0], &v[1], &v[2], &v[3]); }, "EncPeriod"))
         read.ForAxes([&](int axis, AxisParams& p) { p.EncoderPeriod = v[At(axis)]; });
 }
 
@@ -171,9 +176,10 @@ void ReadTargetWindow(ParameterRead& read) {
 
 void ReadClosedLoop(ParameterRead& read) {
     FourInts modes{};
-    if (read.DriverRead("TVQ_GetController",
-                        g_Driver->TVQ_GetController(&modes[0], &modes[1], &modes[2], &modes[3]),
-                        "GetController"))
+    if (read.DriverRead(
+            "TVQ_GetController",
+            [&] { return g_Driver->TVQ_GetController(&modes[0], &modes[1], &modes[2], &modes[3]); },
+            "GetController"))
         read.ForAxes([&](int axis, AxisParams& p) { p.ControllerMode = modes[At(axis)]; });
     if (g_FirmwareVersion < 1.327 || IsVorix()) {
         read.ForAxes([&](int axis, AxisParams& p) {
@@ -193,8 +199,9 @@ void ReadClosedLoop(ParameterRead& read) {
     if (g_FirmwareVersion > 1.309 || TypeHas(0x19)) {
         if (g_FirmwareVersion < 1.53 || IsVorix()) {
             int delay = 0;
-            if (read.DriverRead("TVQ_GetControllerTWDelay", g_Driver->TVQ_GetControllerTWDelay(&delay),
-                                "TwDelay"))
+            if (read.DriverRead(
+                    "TVQ_GetControllerTWDelay", [&] { return g_Driver->TVQ_GetControllerTWDelay(&delay); },
+                    "TwDelay"))
                 read.SetRange(&AxisParams::ControllerTWDelay, delay);
         } else {
             // As a soft row, with its own text for a reply that does not fit.
@@ -211,15 +218,19 @@ void ReadClosedLoop(ParameterRead& read) {
         }
     }
     int value = 0;
-    if (read.DriverRead("TVQ_GetControllerTimeout", g_Driver->TVQ_GetControllerTimeout(&value),
-                        "ControllerTimeout"))
+    if (read.DriverRead(
+            "TVQ_GetControllerTimeout", [&] { return g_Driver->TVQ_GetControllerTimeout(&value); },
+            "ControllerTimeout"))
         read.SetRange(&AxisParams::ControllerTimeout, value);
-    if (read.DriverRead("TVQ_GetControllerCall", g_Driver->TVQ_GetControllerCall(&value), "ControllerCall"))
+    if (read.DriverRead(
+            "TVQ_GetControllerCall", [&] { return g_Driver->TVQ_GetControllerCall(&value); },
+            "ControllerCall"))
         read.SetRange(&AxisParams::ControllerCall, value);
     Four steps{};
-    if (read.DriverRead("TVQ_GetControllerSteps",
-                        g_Driver->TVQ_GetControllerSteps(&steps[0], &steps[1], &steps[2], &steps[3]),
-                        "ControllerSteps"))
+    if (read.DriverRead(
+            "TVQ_GetControllerSteps",
+            [&] { return g_Driver->TVQ_GetControllerSteps(&steps[0], &steps[1], &steps[2], &steps[3]); },
+            "ControllerSteps"))
         read.ForAxes([&](int axis, AxisParams& p) { p.ControllerSteps = steps[At(axis)]; });
     if (g_FirmwareVersion > 1.566) read.AxisInt("?ctrsm %c\r", 127, 150, "CtrSM", &AxisParams::CtrSM);
 }
@@ -227,7 +238,8 @@ void ReadClosedLoop(ParameterRead& read) {
 void ReadHandwheel(ParameterRead& read) {
     for (int n = 1; n <= 3; ++n) {
         double speed = 0.0;
-        if (read.DriverRead("TVQ_GetKDWJoyspeed", g_Driver->TVQ_GetKDWJoyspeed(n, &speed), "KDWJoyspeed"))
+        if (read.DriverRead(
+                "TVQ_GetKDWJoyspeed", [&] { return g_Driver->TVQ_GetKDWJoyspeed(n, &speed); }, "KDWJoyspeed"))
             g_HdiSettings.JoySpeed[n - 1] = speed;
     }
     if (IsVorix() || g_FirmwareVersion < 1.454) {

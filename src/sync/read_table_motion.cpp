@@ -26,15 +26,19 @@ void ReadMotorCurrents(ParameterRead& read) {
     FourInts directions{};
     if (read.DriverRead(
             "TVQ_GetAxisDirection",
-            g_Driver->TVQ_GetAxisDirection(&directions[0], &directions[1], &directions[2], &directions[3]),
+            [&] {
+                return g_Driver->TVQ_GetAxisDirection(&directions[0], &directions[1], &directions[2],
+                                                      &directions[3]);
+            },
             "AxisDirection"))
         read.ForAxes([&](int axis, AxisParams& p) { p.AxisDirection = directions[At(axis)]; });
     const auto autostatus = read.Standard(-1, "?autostatus\r", 128, 250, "AutoStatus", OneInt);
     if (autostatus) ParameterRead::SetAllFour(&AxisParams::Autostatus, *autostatus);
 
     Four v{};
-    if (read.DriverRead("TVQ_GetMotorCurrent", g_Driver->TVQ_GetMotorCurrent(&v[0], &v[1], &v[2], &v[3]),
-                        "MotorCurrent")) {
+    if (read.DriverRead(
+            "TVQ_GetMotorCurrent", [&] { return g_Driver->TVQ_GetMotorCurrent(&v[0], &v[1], &v[2], &v[3]); },
+            "MotorCurrent")) {
         read.ForAxes([&](int axis, AxisParams& p) {
             if (v[At(axis)] > 0.0) {
                 p.MotorCurrent = v[At(axis)];
@@ -43,15 +47,17 @@ void ReadMotorCurrents(ParameterRead& read) {
             }
         });
     }
-    if (read.DriverRead("TVQ_GetReduction", g_Driver->TVQ_GetReduction(&v[0], &v[1], &v[2], &v[3]),
-                        "Reduction"))
+    if (read.DriverRead(
+            "TVQ_GetReduction", [&] { return g_Driver->TVQ_GetReduction(&v[0], &v[1], &v[2], &v[3]); },
+            "Reduction"))
         read.ForAxes([&](int axis, AxisParams& p) {
             p.CurrentReduction = TruncateToInt(v[At(axis)] * 100.0 + 0.001);
         });
     FourInts delays{};
-    if (read.DriverRead("TVQ_GetCurrentDelay",
-                        g_Driver->TVQ_GetCurrentDelay(&delays[0], &delays[1], &delays[2], &delays[3]),
-                        "CurDelay"))
+    if (read.DriverRead(
+            "TVQ_GetCurrentDelay",
+            [&] { return g_Driver->TVQ_GetCurrentDelay(&delays[0], &delays[1], &delays[2], &delays[3]); },
+            "CurDelay"))
         read.ForAxes([&](int axis, AxisParams& p) { p.CurrentDelay = delays[At(axis)]; });
 }
 
@@ -130,7 +136,8 @@ void ReadAcceleration(ParameterRead& read, const char* keyword, const char* name
 
 void ReadDynamics(ParameterRead& read) {
     Four v{};
-    if (read.DriverRead("TVQ_GetVel", g_Driver->TVQ_GetVel(&v[0], &v[1], &v[2], &v[3]), "GetVel")) {
+    if (read.DriverRead(
+            "TVQ_GetVel", [&] { return g_Driver->TVQ_GetVel(&v[0], &v[1], &v[2], &v[3]); }, "GetVel")) {
         read.ForAxes([&](int axis, AxisParams& p) {
             const double vel = VelocityFromController(p.Dimension, p.Gear, p.Pitch, v[At(axis)]);
             if (vel > 0.0) {
@@ -157,16 +164,22 @@ void ReadJoystick(ParameterRead& read) {
     FourInts directions{};
     if (read.DriverRead(
             "TVQ_GetJoystickDir",
-            g_Driver->TVQ_GetJoystickDir(&directions[0], &directions[1], &directions[2], &directions[3]),
+            [&] {
+                return g_Driver->TVQ_GetJoystickDir(&directions[0], &directions[1], &directions[2],
+                                                    &directions[3]);
+            },
             "JoystickDir"))
         read.ForAxes([&](int axis, AxisParams& p) { p.JoystickDir = directions[At(axis)]; });
     int window = 0;
-    if (read.DriverRead("TVQ_GetJoystickWindow", g_Driver->TVQ_GetJoystickWindow(&window), "JoystickWindow"))
+    if (read.DriverRead(
+            "TVQ_GetJoystickWindow", [&] { return g_Driver->TVQ_GetJoystickWindow(&window); },
+            "JoystickWindow"))
         ParameterRead::SetAllFour(&AxisParams::JoyWindow, window);
     if (IsVorix() || g_FirmwareVersion > 1.56996) {
         int change = 0;
-        if (read.DriverRead("TVQ_GetJoyChangeAxis", g_Driver->TVQ_GetJoyChangeAxis(&change),
-                            "JoyChangeAxis")) {
+        if (read.DriverRead(
+                "TVQ_GetJoyChangeAxis", [&] { return g_Driver->TVQ_GetJoyChangeAxis(&change); },
+                "JoyChangeAxis")) {
             ParameterRead::SetAllFour(&AxisParams::JoyChangeAxis, change != 0 ? 1 : 0);
         } else {
             ParameterRead::SetAllFour(&AxisParams::JoyChangeAxis, g_AxisParams[0].JoyChangeAxis);
@@ -175,7 +188,8 @@ void ReadJoystick(ParameterRead& read) {
         ParameterRead::SetAllFour(&AxisParams::JoyChangeAxis, 0);
     }
     int mask = 0;
-    if (read.DriverRead("TVQ_GetEncoderActive", g_Driver->TVQ_GetEncoderActive(&mask), "EncoderActive"))
+    if (read.DriverRead(
+            "TVQ_GetEncoderActive", [&] { return g_Driver->TVQ_GetEncoderActive(&mask); }, "EncoderActive"))
         read.ForAxes([&](int axis, AxisParams& p) { p.Encoder = (mask >> axis) & 1; });
 }
 

@@ -67,9 +67,8 @@ void ReadUnitsAndNetwork(ParameterRead& read) {
 void ReadLockStates(ParameterRead& read) {
     if (g_FirmwareVersion < 1.347) return;
     read.ForAxes([&](int axis, AxisParams&) {
-        const auto word =
-            read.Standard(axis, ParameterRead::AxisCommand("?lockstate %c\r", axis), 128, 100, "LockState",
-                          OneWord);
+        const auto word = read.Standard(axis, ParameterRead::AxisCommand("?lockstate %c\r", axis), 128, 100,
+                                        "LockState", OneWord);
         if (!word) return;
         if (word->size() < 16) {
             read.Fail(axis, "LockState", "Invalid String Length");
@@ -136,10 +135,13 @@ void ReadLimitSwitches(ParameterRead& read) {
 
 void ReadOffsetsAndSoftLimits(ParameterRead& read) {
     std::array<double, 4> v{};
-    if (read.DriverRead("TVQ_GetCalibOffset", g_Driver->TVQ_GetCalibOffset(&v[0], &v[1], &v[2], &v[3]),
-                        "CalibOffset"))
+    if (read.DriverRead(
+            "TVQ_GetCalibOffset", [&] { return g_Driver->TVQ_GetCalibOffset(&v[0], &v[1], &v[2], &v[3]); },
+            "CalibOffset"))
         read.ForAxes([&](int axis, AxisParams& p) { p.CalibOffset = v[static_cast<std::size_t>(axis)]; });
-    if (read.DriverRead("TVQ_GetRMOffset", g_Driver->TVQ_GetRMOffset(&v[0], &v[1], &v[2], &v[3]), "RmOffset"))
+    if (read.DriverRead(
+            "TVQ_GetRMOffset", [&] { return g_Driver->TVQ_GetRMOffset(&v[0], &v[1], &v[2], &v[3]); },
+            "RmOffset"))
         read.ForAxes([&](int axis, AxisParams& p) { p.RmOffset = v[static_cast<std::size_t>(axis)]; });
 
     const bool loaderQrn =
@@ -151,8 +153,9 @@ void ReadOffsetsAndSoftLimits(ParameterRead& read) {
     }
     read.ForAxes([&](int axis, AxisParams& p) {
         int control = 0;
-        if (read.DriverRead("TVQ_GetLimitControl", g_Driver->TVQ_GetLimitControl(axis + 1, &control),
-                            "LimitControl", axis))
+        if (read.DriverRead(
+                "TVQ_GetLimitControl", [&] { return g_Driver->TVQ_GetLimitControl(axis + 1, &control); },
+                "LimitControl", axis))
             p.SoftLimit = control;
     });
     read.ForAxes([&](int axis, AxisParams& p) {
@@ -162,8 +165,9 @@ void ReadOffsetsAndSoftLimits(ParameterRead& read) {
     });
     read.ForAxes([&](int axis, AxisParams& p) {
         double lower = 0.0, upper = 0.0;
-        if (read.DriverRead("TVQ_GetLimit", g_Driver->TVQ_GetLimit(axis + 1, &lower, &upper), "Limit",
-                            axis)) {
+        if (read.DriverRead(
+                "TVQ_GetLimit", [&] { return g_Driver->TVQ_GetLimit(axis + 1, &lower, &upper); }, "Limit",
+                axis)) {
             p.LimitMin = lower;
             p.LimitMax = upper;
         }
@@ -194,7 +198,9 @@ void ReadBackSpeed(ParameterRead& read) {
         return;
     }
     int speed = 0;
-    if (!read.DriverRead("TVQ_GetCalibBackSpeed", g_Driver->TVQ_GetCalibBackSpeed(&speed), "CalibBackSpeed"))
+    if (!read.DriverRead(
+            "TVQ_GetCalibBackSpeed", [&] { return g_Driver->TVQ_GetCalibBackSpeed(&speed); },
+            "CalibBackSpeed"))
         return;
     ParameterRead::SetAllFour(&AxisParams::CalBSpeed, speed);
     if (!checked) return;

@@ -8,13 +8,17 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <cmath>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <future>
 #include <memory>
+#include <sstream>
 #include <string>
 #include <thread>
+#include <tuple>
 #include <vector>
 
 #include "common/wait_bounds.h"
@@ -301,6 +305,105 @@ TEST_F(Sim, SettingsReadBackAndRefusalsComeBackAsErrorNumbers) {
     EXPECT_EQ(e, 0);  // the refusal was read with the setting
 }
 
+// A typed read takes a reply that holds its numbers and nothing else, blanks at its end
+// aside: a value with text behind it or in front, or cut inside, is no answer (4004, nothing
+// delivered) and puts the session out of step, so that the next read gets the controller's
+// own value. A read of more values than it needs takes the ones it reads ("?trigs" answers
+// three). The joystick's mode and the error register are the integer the reply begins with.
+// "7 junk" used to be read as 7.
+struct TypedRead {
+    const char* fault;
+    // The export's result and what it delivered, as text.
+    std::function<std::pair<int, std::string>(int id)> read;
+    // What the controller holds, read whole.
+    const char* whole;
+};
+
+TEST_F(Sim, ATypedReadTakesOnlyAReplyThatHoldsItsNumbersAlone) {
+    connected();
+    const auto text = [](double v) {
+        std::ostringstream out;
+        out << v;
+        return out.str();
+    };
+    const auto one = [&](int (*call)(int, int, int*), int axis) {
+        return [=](int id) {
+            int v = -99;
+            const int r = call(id, axis, &v);
+            return std::make_pair(r, text(v));
+        };
+    };
+    const auto four = [&](int (*call)(int, int*, int*, int*, int*)) {
+        return [=](int id) {
+            int v[4] = {-99, -99, -99, -99};
+            const int r = call(id, &v[0], &v[1], &v[2], &v[3]);
+            return std::make_pair(r, text(v[0]) + " " + text(v[1]));
+        };
+    };
+    const auto single = [&](int (*call)(int, int*)) {
+        return [=](int id) {
+            int v = -99;
+            const int r = call(id, &v);
+            return std::make_pair(r, text(v));
+        };
+    };
+    const auto positions = [&](int id) {
+        double p[4] = {-99, -99, -99, -99};
+        const int r = TVQ_GetPos(id, &p[0], &p[1], &p[2], &p[3]);
+        return std::make_pair(r, text(p[0]) + " " + text(p[1]));
+    };
+    const auto limit = [&](int id) {
+        double lower = -99, upper = -99;
+        const int r = TVQ_GetLimit(id, 1, &lower, &upper);
+        return std::make_pair(r, text(lower) + " " + text(upper));
+    };
+    const auto trigger = [&](int id) {
+        int axis = -99, mode = -99, signal = -99;
+        double distance = -99;
+        const int r = TVQ_GetTriggerPar(id, &axis, &mode, &signal, &distance);
+        return std::make_pair(r, text(signal) + " " + text(distance));
+    };
+    const auto joystick = [&](int id) {
+        int on = -99, value = -99;
+        const int r = TVQ_GetJoystick(id, &on, &value, nullptr, nullptr);
+        return std::make_pair(r, text(on) + " " + text(value));
+    };
+    const auto error = [&](int id) {
+        int e = -99;
+        const int r = TVQ_GetError(id, &e);
+        return std::make_pair(r, text(e));
+    };
+    ASSERT_EQ(ask("!limctr x 0\r!ctrcall 5\r!trigs 40 0 0\r!trigd 0\r?err\r"), "0");
+    const TypedRead cases[] = {
+        {"?limctr:reply=7 junk", one(TVQ_GetLimitControl, 1), "0"},
+        {"?limctr:reply=junk 7", one(TVQ_GetLimitControl, 1), "0"},
+        {"?encref@2:reply=1 x", four(TVQ_GetEncoderRefSignal), "0 0"},
+        {"?ctr:reply=2e", four(TVQ_GetController), "0 0"},
+        {"?ctrcall:reply=5 5x", single(TVQ_GetControllerCall), "5"},
+        {"?enc:reply=1 1 1 1 junk", single(TVQ_GetEncoderActive), "0"},
+        {"?pos:reply=12.5 junk", positions, "0 0"},
+        {"?lim:reply=-5 5 junk", limit, "-1000 1000"},
+        {"?lim:reply=-5", limit, "-1000 1000"},
+        {"?trigd:reply=2.5e-", trigger, "40 0"},
+        {"?joy:reply=2 junk", joystick, "1 2"},
+        {"?err:reply=0 junk", error, "0"},
+    };
+    for (const TypedRead& c : cases) {
+        SCOPED_TRACE(c.fault);
+        const std::pair<int, std::string> whole = c.read(id_);
+        ASSERT_EQ(whole, std::make_pair(0, std::string(c.whole)));
+        ASSERT_TRUE(server_->addFault(std::string(c.fault) + ":once"));
+        const std::pair<int, std::string> spoilt = c.read(id_);
+        // The leading integer of the joystick's mode and the error register reads as before.
+        if (std::string(c.fault).rfind("?joy", 0) == 0 || std::string(c.fault).rfind("?err", 0) == 0) {
+            EXPECT_EQ(spoilt.first, 0);
+        } else {
+            EXPECT_EQ(spoilt.first, MORVA_ERR_COMM) << spoilt.second;
+        }
+        EXPECT_EQ(c.read(id_), whole);
+    }
+}
+
 TEST_F(Sim, RefusedKeywordReportsTheControllersError) {
     auto options = tcp();
     options.refuse["gear"] = 4;
@@ -319,10 +422,10 @@ TEST_F(Sim, MoveWithWaitEndsAtTheTarget) {
     EXPECT_NEAR(p[1], 1.5, 1e-3);
 }
 
-// A status reply lost on its way costs the waited move one read; status reads that hear
-// nothing at all count toward the lost link as any call, so a link that falls silent
-// during the move ends the call with the lost link instead of a wait for the end of the
-// motion's deadline.
+// A status reply lost on its way costs the waited move one read; once the controller has
+// answered a status read during the move, reads that hear nothing at all count toward the
+// lost link as any call, so a link that falls silent during the move ends the call with the
+// lost link instead of a wait for the end of the motion's deadline.
 struct StatusFault {
     const char* name;
     // Over a serial line, else TCP.
@@ -335,7 +438,8 @@ struct StatusFault {
 TEST_F(Sim, AWaitedMoveGoesOnAfterALostStatusReplyAndEndsOnASilentLink) {
     const StatusFault cases[] = {
         {"one status reply lost", false, "?statusaxis@1:none:once", MORVA_OK, MORVA_LINK_UP},
-        {"silent from the move on", true, "!moa:lost", MORVA_ERR_COMM, MORVA_LINK_LOST},
+        {"silent once a status read was answered", true, "?statusaxis@1:lost", MORVA_ERR_COMM,
+         MORVA_LINK_LOST},
     };
     for (const StatusFault& c : cases) {
         SCOPED_TRACE(c.name);
@@ -498,6 +602,130 @@ TEST_F(Sim, AReplyThreeSecondsLateWhilePollingKeepsTheLink) {
         std::this_thread::sleep_for(std::chrono::milliseconds(100));
     }
     EXPECT_EQ(answered, 3);
+}
+
+// Steps the program gives a longer wait than the silence that loses a link: the stage
+// memory's test asked every 250 ms up to 6 s, the error register asked every 500 ms up to
+// 10 s after a correction store (the 0x2 family's road), a waited move on a controller that
+// holds its input while it moves. A controller that answers within the step's time keeps
+// its link and is in step after it; one silent for good is lost, but only once the step's
+// time has passed. Such a step used to lose the link after about 3.5 s of it. The steps run
+// side by side, each against a controller of its own.
+struct LongStep {
+    const char* name;
+    // Sent before the step, then the fault switched on.
+    const char* setup;
+    const char* fault;
+    // The step as the program makes it; its result, and the reply it ends with.
+    std::function<int(int id, std::string& reply)> run;
+    const char* reply;
+    // The link after the step, and for one lost, how long after the step's start at least.
+    int linkState;
+    long long lostNotBeforeMs;
+};
+
+// Asks the question every pause until a reply comes or the deadline, as the program polls a
+// step's end: the last call's result.
+int Poll(int id, const char* question, int waitMs, long long deadlineMs, std::string& reply) {
+    const auto start = Clock::now();
+    int r = MORVA_ERR_TIMEOUT;
+    while (msSince(start) < deadlineMs) {
+        char line[64] = {};
+        r = TVQ_SendString(id, question, line, 63, 1, waitMs);
+        if (r == 0) {
+            reply = line;
+            return r;
+        }
+        if (r != MORVA_ERR_TIMEOUT) return r;
+    }
+    return r;
+}
+
+TEST_F(Sim, AStepsOwnLongerWaitIsNeverCutBySilence) {
+    const auto stageTest = [](int id, std::string& reply) {
+        return Poll(id, "!etstest 0 1\r", 250, 6000, reply);
+    };
+    const LongStep steps[] = {
+        {"stage memory tested, answered 5 s late", "", "!etstest:late=5000:once", stageTest, "0",
+         MORVA_LINK_UP, 0},
+        {"correction store, its error answered 7 s late", "", "?err:late=7000:once",
+         [](int id, std::string& reply) {
+             if (TVQ_SendString(id, "!corrsave x 2 0\r", nullptr, 0, 0, 50) != 0) return -1;
+             return Poll(id, "?err\r", 500, 10000, reply);
+         },
+         "0", MORVA_LINK_UP, 0},
+        {"waited move, input held while it moves", "!autostatus 0\r", "",
+         [](int id, std::string& reply) {
+             const int r = TVQ_MoveAbsSingleAxis(id, 1, 50, 1);
+             double x = 0;
+             if (r == 0 && TVQ_GetPosSingleAxis(id, 1, &x) == 0) reply = std::to_string(std::lround(x));
+             return r;
+         },
+         "50", MORVA_LINK_UP, 0},
+        {"stage memory tested, silent for good", "", "!etstest:late=600000", stageTest, "", MORVA_LINK_LOST,
+         6000},
+    };
+    struct Running {
+        std::unique_ptr<sim::Server> server;
+        int id = 0;
+        std::future<std::tuple<int, std::string, int, long long, std::string>> done;
+    };
+    std::vector<Running> running;
+    for (const LongStep& step : steps) {
+        Running r;
+        r.server = std::make_unique<sim::Server>(tcp());
+        std::string error;
+        ASSERT_TRUE(r.server->start(&error)) << error;
+        setenv("MORVA_TCP_PORT", std::to_string(r.server->port()).c_str(), 1);
+        ASSERT_EQ(TVQ_CreateVRXID(&r.id), 0);
+        ASSERT_EQ(TVQ_ConnectSimple(r.id, 6, "127.0.0.1", 0, 0), 0);
+        if (*step.setup != '\0') {
+            ASSERT_EQ(TVQ_SendString(r.id, step.setup, nullptr, 0, 0, 50), 0);
+        }
+        char line[64] = {};
+        ASSERT_EQ(TVQ_SendString(r.id, "?err\r", line, 63, 1, waits::Exchange()), 0);
+        if (*step.fault != '\0') {
+            ASSERT_TRUE(r.server->addFault(step.fault));
+        }
+        running.push_back(std::move(r));
+    }
+    // Every controller connected first: a connect reads the environment the loop above sets.
+    for (std::size_t i = 0; i < running.size(); ++i) {
+        running[i].done = std::async(std::launch::async, [&step = steps[i], id = running[i].id] {
+            const auto start = Clock::now();
+            std::string reply;
+            int result = step.run(id, reply);
+            // A link still up is in step: the next question gets its own answer. One lost is
+            // found so by the questions after the step.
+            long long lostAfterMs = -1;
+            std::string next;
+            for (int call = 0; call < 10 && lostAfterMs < 0 && next.empty(); ++call) {
+                char line[64] = {};
+                if (TVQ_SendString(id, "?dim x\r", line, 63, 1, 500) == 0) next = line;
+                int state = -1;
+                TVQ_GetLinkState(id, &state);
+                if (state == MORVA_LINK_LOST) lostAfterMs = msSince(start);
+            }
+            int state = -1;
+            TVQ_GetLinkState(id, &state);
+            return std::make_tuple(result, reply, state, lostAfterMs, next);
+        });
+    }
+    for (std::size_t i = 0; i < running.size(); ++i) {
+        const LongStep& step = steps[i];
+        SCOPED_TRACE(step.name);
+        const auto [result, reply, state, lostAfterMs, next] = running[i].done.get();
+        EXPECT_EQ(state, step.linkState);
+        if (step.linkState == MORVA_LINK_UP) {
+            EXPECT_EQ(result, 0);
+            EXPECT_EQ(reply, step.reply);
+            EXPECT_EQ(next, "2");
+        } else {
+            EXPECT_GE(lostAfterMs, step.lostNotBeforeMs);
+        }
+        TVQ_Disconnect(running[i].id);
+        TVQ_FreeVRXID(running[i].id);
+    }
 }
 
 // A reply of an end-of-move status line's shape answers its question when it came alone

@@ -280,6 +280,39 @@ TEST_F(BatchStoreFaults, AScanThatFailsEndsTheStoreBeforeItsFirstValue) {
     }
 }
 
+// "kelvane ETS0 127.0.0.1 file.ets" whose stage memory answers its test ("!etstest") late
+// once, within the 6 s the store gives it: the link stays, the store goes on and the memory
+// holds the file, as after a store without the fault. One whose memory never answers fails
+// the store at that step, named, once the 6 s have passed. A late answer used to lose the
+// link 3.5 s into the wait and end the store midway, its name and part number written.
+TEST_F(BatchStoreFaults, AStageMemoryTestAnsweredLateWithinItsTimeIsNoLostLink) {
+    const std::string ets = std::string(KELVANE_FIXTURES_DIR) + "/ets/stage.ets";
+    const auto store = [&](SimSetup setup) {
+        const std::unique_ptr<TestSim> sim = TestSim::Start(std::move(setup));
+        if (!sim) return std::make_pair(RunResult{}, std::string());
+        const RunResult run = Run({"ETS0", "127.0.0.1", ets}, sim->TcpPort());
+        return std::make_pair(run, sim->Control().control("ets stored 0"));
+    };
+    const auto [whole, stored] = store(SimSetup::Tcp().Faster(8));
+    ASSERT_EQ(whole.out, "0, Store ETS file in ETS0 = Successful\n");
+
+    // Real time: the answer comes 5 s late on the clock the program waits by.
+    const auto [late, lateStored] = store(SimSetup::Tcp().Fault("!etstest:late=5000:once"));
+    EXPECT_EQ(late.out, "0, Store ETS file in ETS0 = Successful\n");
+    EXPECT_EQ(late.exit, 0);
+    EXPECT_EQ(late.err, "");
+    EXPECT_EQ(lateStored, stored);
+
+    const auto [never, neverStored] = store(SimSetup::Tcp().Fault("!etstest:late=600000"));
+    EXPECT_EQ(never.out, "1, Store ETS file in ETS0 = ERROR: Transmission of ETS file.\n\n");
+    EXPECT_EQ(never.exit, 1);
+    const std::vector<std::string> errors = KelvaneLines(never.err);
+    ASSERT_EQ(errors.size(), 1u) << never.err;
+    EXPECT_EQ(
+        errors[0].rfind("kelvane: " + ets + ": the store ended at \"!etstest 0 1\": no answer came.", 0), 0u)
+        << errors[0];
+}
+
 // A stage memory away from the factory's in every group a store of its file commits: its
 // name and part number, the brake, wheel and piezo data, and the stage data and descriptor
 // set of X.

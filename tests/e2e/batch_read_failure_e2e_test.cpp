@@ -488,6 +488,26 @@ TEST_F(BatchReadFailure, ARefusedReplySaysWhich) {
     EXPECT_FALSE(Exists(workDir_ + "slot.ets"));
 }
 
+// The rows read through a driver export take a reply that holds its values and nothing else:
+// text beside a value spoils it once, and the READ asks again and is whole with the controller's
+// own values; spoilt for good, the READ fails and names the export. "7 junk" used to be written
+// into the file as the row's value (SoftLimit=7, where the controller holds 0), "Successful".
+TEST_F(BatchReadFailure, ARowReadThroughTheDriverTakesNoValueWithTextBesideIt) {
+    ExpectEveryGroupQuestionAskedAgain(
+        {"qrny-169",
+         {"!limctr y 1", "!encref y 2", "!ctr y 1", "!ctrcall 7", "!lim y -50 60"},
+         {{"?limctr@1:reply=7 junk", "?encref@1:reply=1 junk", "?ctr@1:reply=junk 2", "?ctrcall@1:reply=5 5x",
+           "?lim@1:reply=-5 5 junk"}},
+         {
+             {"?limctr", 1, "reply=7 junk", "TVQ_GetLimitControl"},
+             // One call asks the three axes: the question asked again is the fourth.
+             {"?encref", 3, "reply=1 junk", "TVQ_GetEncoderRefSignal"},
+             {"?ctr", 3, "reply=junk 2", "TVQ_GetController"},
+             {"?ctrcall", 1, "reply=5 5x", "TVQ_GetControllerCall"},
+             {"?lim", 1, "reply=-5 5 junk", "TVQ_GetLimit"},
+         }});
+}
+
 // The trigger and snapshot groups at the end of the whole-image READ. A garbled trigger axis
 // used to end "Successful" with no axis in the file, which a store then sets.
 TEST_F(BatchReadFailure, EveryTriggerAndSnapshotQuestionIsAskedAgainAndNeverWrittenAsRead) {

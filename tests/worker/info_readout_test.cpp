@@ -263,9 +263,19 @@ TEST_F(InfoReadoutTest, OlderFamilyTakesAZeroReferenceAsOne) {
     Read(1);
     EXPECT_EQ(Field(IDC_INFO_DIGITAL), Volts(2.5 / 512 * 1024));
     EXPECT_EQ(Field(IDC_INFO_PSE), Volts(200 * (2.5 / 512) * 3.1277));
-    EXPECT_EQ(Field(IDC_INFO_MOTOR), "0.00 V");
+    // A reply that holds no value is no 0: its field shows no figure.
+    EXPECT_EQ(Field(IDC_INFO_MOTOR), "-");
     EXPECT_EQ(Field(IDC_INFO_TEMP), " °C");
     EXPECT_EQ(Field(IDC_INFO_HDI), "Joystick 2 axis [ID:12  80%]");
+
+    // A reference that holds no value scales nothing: no field shows a figure of a stand-in
+    // (2560 V used to).
+    g_FirmwareVersion = 1.30;
+    Answer("?anain c15", "512 junk");
+    Answer("?anain c12", "480");
+    Read(1);
+    for (int id : {IDC_INFO_DIGITAL, IDC_INFO_IO, IDC_INFO_PSE, IDC_INFO_MOTOR, IDC_INFO_TEMP})
+        EXPECT_EQ(Field(id), "-") << id;
 }
 
 TEST_F(InfoReadoutTest, ModelUAmplifierSupplyBeforeAndFromFirmware1_677) {

@@ -130,6 +130,8 @@ TEST_F(SpoiltReplyTest, EveryReadOutTreatsAReplyThatIsNotWholeAsOneItCannotRead)
          [](const T& t) { return t.Text(W::HdiInfoPage, 1567) == "512"; }},
         {"info, supply in front", "anain", "5.01", "V 5.01", WM_TASK_READ_INFO, 1, 0, workbayModel,
          [](const T& t) { return t.Text(W::InfoPage, IDC_INFO_DIGITAL).find(" V") != std::string::npos; }},
+        {"info, the older family's reference", "?anain", "512", "512 junk", WM_TASK_READ_INFO, 1, 0, none,
+         [](const T& t) { return t.Text(W::InfoPage, IDC_INFO_DIGITAL).find(" V") != std::string::npos; }},
         {"info, temperatures", "temp", "34.5 51.0", "34.5 51.0 junk", WM_TASK_READ_INFO, 1, 0, workbayModel,
          [](const T& t) { return t.Text(W::InfoPage, IDC_INFO_TEMP).find("34.5") != std::string::npos; }},
         {"info, input device", "hdi", "13 100", "13 100 junk", WM_TASK_READ_INFO, 1, 0, workbayModel,

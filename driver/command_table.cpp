@@ -1,0 +1,282 @@
+#include "command_table.h"
+
+#include <algorithm>
+#include <cctype>
+#include <iterator>
+#include <string>
+
+namespace morva {
+namespace {
+
+char lowerAscii(char c) {
+    return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
+}
+
+// Whether the text begins with the word (in lower case), its letters in any case.
+bool beginsWith(std::string_view text, std::string_view word) {
+    if (text.size() < word.size()) return false;
+    for (std::size_t i = 0; i < word.size(); ++i) {
+        if (lowerAscii(text[i]) != word[i]) return false;
+    }
+    return true;
+}
+
+// What a command owes, by the form it takes: a question ("?"), a setting ("!") or the bare
+// keyword. A question and a bare read-out owe one line, a setting none; the table holds the
+// keywords of the command language that do otherwise: the bare actions (which answer
+// nothing), the stores that confirm themselves with a line, the replies of several lines, a
+// form the controller refuses (it answers nothing), and the motions.
+constexpr int kOpenEnded = -1;    // lines nobody can count
+constexpr int kSync = -2;         // the "?statusaxis" reply
+constexpr int kByArguments = -3;  // see linesByArguments
+
+struct CommandRule {
+    std::string_view keyword;
+    int question;
+    int setting;
+    int bare;
+    bool moves;
+};
+
+// Sorted by keyword.
+constexpr CommandRule kCommands[] = {
+    {"a", 0, 0, 0, false},  // stop
+    {"cal", 0, 0, 0, true},
+    {"callrn", 0, 0, 0, true},
+    {"corrsave", 1, kByArguments, 0, false},
+    {"eject", 0, 0, 0, true},
+    {"emvdata", 1, 0, 0, false},
+    {"encnoise", 1, 0, 0, false},
+    {"encpos", 1, 0, kByArguments, false},
+    {"etspqclr", 0, 0, 0, false},
+    {"etspqsave", 0, 0, 0, false},
+    {"etstest", 0, 1, 0, false},
+    {"firmwareupdate", 0, 0, 0, false},
+    {"getslide", 0, 0, 0, true},
+    {"limmove", 1, 0, 0, true},
+    {"mac", kOpenEnded, 0, 0, false},
+    {"mend", 0, 0, 0, false},  // ends a definition; refused outside one
+    {"moa", 0, 0, 0, true},
+    {"moc", 0, 0, 0, true},
+    {"mor", 0, 0, 0, true},
+    {"mrt", kByArguments, 0, kByArguments, false},
+    {"mstart", 0, 0, 0, false},  // begins a definition
+    {"nn", 0, 0, 0, false},
+    {"posclr", 0, 0, 0, false},
+    {"putslide", 0, 0, 0, true},
+    {"randmove", 1, 0, 0, true},
+    {"reset", 0, 0, 0, false},  // the controller restarts
+    {"rm", 0, 0, 0, true},
+    {"save", 1, 1, 1, false},
+    {"saveconfig", 1, 1, 1, false},
+    {"sensorz", kOpenEnded, 0, 0, true},
+    {"service", kOpenEnded, 0, kOpenEnded, false},
+    {"setipreter", 0, 0, 0, false},
+    {"simpitch", 1, 0, 0, false},
+    {"simspindle", 1, 0, 0, false},
+    {"simstop", 1, 0, 0, false},
+    {"snse", 0, 0, 0, false},
+    {"sp", 0, 0, 0, true},
+    {"speed", 1, 0, 0, true},
+    {"statusaxis", kSync, 0, kSync, false},
+    {"trigger", 0, 0, 0, false},
+    {"xa", 0, 0, 0, false},
+    {"xcal", 0, 0, 0, false},
+    {"xma", 0, 0, 0, false},
+    {"xmr", 0, 0, 0, false},
+    {"xrm", 0, 0, 0, false},
+    {"xsave", 0, 1, 1, false},
+    {"xsp", 0, 0, 0, false},
+};
+
+constexpr bool sortedByKeyword() {
+    for (std::size_t i = 1; i < std::size(kCommands); ++i) {
+        if (!(kCommands[i - 1].keyword < kCommands[i].keyword)) return false;
+    }
+    return true;
+}
+static_assert(sortedByKeyword(), "kCommands is looked up by halving");
+
+const CommandRule* ruleOf(std::string_view keyword) {
+    const auto* end = std::end(kCommands);
+    const auto* it =
+        std::lower_bound(std::begin(kCommands), end, keyword,
+                         [](const CommandRule& rule, std::string_view k) { return rule.keyword < k; });
+    return it != end && it->keyword == keyword ? it : nullptr;
+}
+
+// The arguments of a command: what follows its keyword, blanks at either end removed.
+std::string_view argumentsOf(std::string_view command, std::size_t keywordEnd) {
+    std::string_view rest = command.substr(keywordEnd);
+    while (!rest.empty() && (rest.front() == ' ' || rest.front() == '\t')) rest.remove_prefix(1);
+    return rest;
+}
+
+// The stage memory works on a save, an erase, a load or a test up to 6 s, a correction table
+// is stored or erased within 15 s, before the controller answers anything again.
+constexpr long long kStageMemoryMs = 6000;
+constexpr long long kCorrectionStoreMs = 15000;
+
+struct BusyRule {
+    std::string_view keyword;
+    long long ms;
+};
+
+constexpr BusyRule kBusy[] = {
+    {"acerase", kCorrectionStoreMs},  {"acsave", kCorrectionStoreMs}, {"correrase", kCorrectionStoreMs},
+    {"corrsave", kCorrectionStoreMs}, {"etsclear", kStageMemoryMs},   {"etsread", kStageMemoryMs},
+    {"etssave", kStageMemoryMs},      {"etstest", kStageMemoryMs},
+};
+
+// How long the setting may keep the controller from answering.
+long long busyOf(std::string_view keyword) {
+    for (const BusyRule& rule : kBusy) {
+        if (rule.keyword == keyword) return rule.ms;
+    }
+    return 0;
+}
+
+// The first word of the arguments, and what follows it (blanks at either end removed).
+std::string_view firstWord(std::string_view arguments, std::string_view* rest = nullptr) {
+    const std::size_t end = std::min(arguments.find_first_of(" \t"), arguments.size());
+    if (rest != nullptr) {
+        std::string_view after = arguments.substr(end);
+        while (!after.empty() && (after.front() == ' ' || after.front() == '\t')) after.remove_prefix(1);
+        *rest = after;
+    }
+    return arguments.substr(0, end);
+}
+
+// Whether the word is a whole number ("0", "-1").
+bool isInteger(std::string_view word) {
+    if (!word.empty() && (word[0] == '-' || word[0] == '+')) word.remove_prefix(1);
+    return !word.empty() && std::all_of(word.begin(), word.end(), [](char c) {
+        return std::isdigit(static_cast<unsigned char>(c)) != 0;
+    });
+}
+
+// Whether the word names an axis, its letter alone or with a number glued to it ("x", "x1").
+bool namesAxis(std::string_view word) {
+    return !word.empty() && std::string_view("xyzaXYZA").find(word[0]) != std::string_view::npos &&
+           (word.size() == 1 || std::isalpha(static_cast<unsigned char>(word[1])) == 0);
+}
+
+// The lines of the commands whose count depends on their arguments (form: '?', '!' or 0).
+int linesByArguments(std::string_view keyword, char form, std::string_view arguments) {
+    std::string_view rest;
+    const std::string_view first = firstWord(arguments, &rest);
+    if (keyword == "mrt") {
+        // Ten lines of samples for "?mrt", "mrt10" and "mrt 10", one for "?mrt1", "mrt1" and
+        // one axis ("mrt x1", "?mrt x1"); any other form is refused.
+        if (form == '!') return 0;
+        if (namesAxis(first)) return 1;
+        if (form == '?' && arguments.empty()) return 10;
+        if (arguments == "1") return 1;
+        return form == 0 && arguments == "10" ? 10 : 0;
+    }
+    if (keyword == "encpos") {
+        // Bare, it answers as the question does ("encpos", "encpos x"); the mode of every
+        // axis at once is a setting only ("encpos 0" is refused).
+        return !arguments.empty() && rest.empty() && isInteger(first) ? 0 : 1;
+    }
+    // "!corrsave x 1" keeps the axis's table in the controller and says so; the stage-memory
+    // form ("!corrsave x 2 s", whose slot may be 1) is judged by the "err" behind it.
+    return firstWord(rest) == "1" ? 1 : 0;
+}
+
+// A start of a macro definition the controller may take: "mstart" and one macro number,
+// 0 to 8. Any other form is refused by every controller.
+bool startsDefinition(std::string_view arguments) {
+    return arguments.size() == 1 && arguments[0] >= '0' && arguments[0] <= '8';
+}
+
+// The keyword of a command: its letters after a leading '?' or '!', in lower case; end gets
+// where the keyword ends.
+std::string keywordOf(std::string_view command, std::size_t* end = nullptr) {
+    std::size_t at = !command.empty() && (command[0] == '?' || command[0] == '!') ? 1 : 0;
+    std::string word;
+    for (; at < command.size() && std::isalpha(static_cast<unsigned char>(command[at])) != 0; ++at)
+        word += lowerAscii(command[at]);
+    if (end != nullptr) *end = at;
+    return word;
+}
+
+// What one command (without its CR) asks, added to asked.
+void readCommand(std::string_view command, CommandsAsked& asked) {
+    // The foreign set's form, its argument before the keyword ("1 setipreter").
+    if (std::isdigit(static_cast<unsigned char>(command[0])) != 0) return;
+    std::size_t keywordEnd = 0;
+    const std::string word = keywordOf(command, &keywordEnd);
+    const char form = command[0] == '?' || command[0] == '!' ? command[0] : '\0';
+    const CommandRule* rule = ruleOf(word);
+    int lines = form == '?' ? 1 : form == '!' ? 0 : 1;
+    if (rule != nullptr) {
+        lines = form == '?' ? rule->question : form == '!' ? rule->setting : rule->bare;
+        if (lines == kByArguments) lines = linesByArguments(word, form, argumentsOf(command, keywordEnd));
+        asked.moves = asked.moves || (rule->moves && form != '?');
+    }
+    if (lines == kSync) {
+        ++asked.syncQueries;
+    } else if (lines == kOpenEnded) {
+        asked.openEnded = true;
+        asked.replies += 1;
+    } else {
+        asked.replies += lines;
+    }
+    if (form == '!') asked.busyMs = std::max(asked.busyMs, busyOf(word));
+    if (form == '\0' && word == "reset" && command.size() == 5) asked.restart = true;
+}
+
+}  // namespace
+
+CommandsAsked readCommands(std::string_view text, bool& defining, bool& mayAnswer) {
+    CommandsAsked asked;
+    for (std::size_t start = 0; start < text.size();) {
+        std::size_t end = start;
+        while (end < text.size() && text[end] != '\r' && text[end] != '\n') ++end;
+        std::string_view command = text.substr(start, end - start);
+        start = end + 1;
+        while (!command.empty() && command.front() == ' ') command.remove_prefix(1);
+        while (!command.empty() && command.back() == ' ') command.remove_suffix(1);
+        if (command.empty()) continue;
+        if (defining) {
+            if (command.size() == 4 && beginsWith(command, "mend")) {
+                defining = false;
+                continue;
+            }
+            CommandsAsked stored;
+            readCommand(command, stored);
+            mayAnswer = mayAnswer || stored.replies > 0 || stored.syncQueries > 0;
+            continue;
+        }
+        std::size_t keywordEnd = 0;
+        if (command[0] != '?' && command[0] != '!' && keywordOf(command, &keywordEnd) == "mstart" &&
+            startsDefinition(argumentsOf(command, keywordEnd))) {
+            defining = true;
+            mayAnswer = false;
+            continue;
+        }
+        readCommand(command, asked);
+    }
+    return asked;
+}
+
+bool endsDefinition(std::string_view text) {
+    const std::size_t begin = text.find_first_not_of("\r\n ");
+    if (begin == std::string_view::npos) return false;
+    std::size_t end = text.find_first_of("\r\n", begin);
+    if (end == std::string_view::npos) end = text.size();
+    std::string_view command = text.substr(begin, end - begin);
+    while (!command.empty() && command.back() == ' ') command.remove_suffix(1);
+    return command.size() == 4 && beginsWith(command, "mend");
+}
+
+int occurrences(std::string_view text, std::string_view word) {
+    int n = 0;
+    for (std::size_t at = 0; at + word.size() <= text.size(); ++at) {
+        if (beginsWith(text.substr(at), word)) ++n;
+    }
+    return n;
+}
+
+}  // namespace morva
