@@ -539,11 +539,12 @@ TEST_F(IniReaderTest, ALineNotTakenAsItsKeyIsNamed) {
              "after it."},
         {replaced("[Morva\\Y]", "JoyVel", "\tJoyVel=12.5"),
          "Line " + lineOf("[Morva\\Y]", "JoyVel") +
-             ", \"\tJoyVel=12.5\", is not taken as JoyVel: a key stands at the start of its line, with \"=\" "
+             ", \"\\x09JoyVel=12.5\", is not taken as JoyVel: a key stands at the start of its line, with "
+             "\"=\" "
              "right after it."},
         {replaced("[Morva]", "RS232Baud", "RS232Baud\t=38400"),
          "Line " + lineOf("[Morva]", "RS232Baud") +
-             ", \"RS232Baud\t=38400\", is not taken as RS232Baud: a key stands at the start of its line, "
+             ", \"RS232Baud\\x09=38400\", is not taken as RS232Baud: a key stands at the start of its line, "
              "with "
              "\"=\" right after it."},
         // Leading blanks are skipped, as the Windows program skips them.
