@@ -275,8 +275,10 @@ FileRefusal FileRefusal::CommandControl(int line, unsigned char character) {
     return r;
 }
 
-FileRefusal FileRefusal::BracketLine(int line, std::string text) {
-    return LineRefusal(Kind::BracketLine, line, std::move(text));
+FileRefusal FileRefusal::BracketLine(int line, std::string text, std::string key) {
+    FileRefusal r = LineRefusal(Kind::BracketLine, line, std::move(text));
+    r.key = std::move(key);
+    return r;
 }
 
 FileRefusal FileRefusal::UnknownHeader(int line, std::string text, std::string section) {
@@ -413,7 +415,7 @@ std::string FileRefusalReason(const FileRefusal& refusal) {
         case FileRefusal::Kind::StrayMacroEnd:
             return Format(g_TextMacroFileRefusal[kStrayMacroEnd], r.line);
         case FileRefusal::Kind::BracketLine:
-            return Format(g_TextFileForms[9], r.line, r.value.c_str());
+            return Format(g_TextFileForms[9], r.line, r.value.c_str(), r.key.c_str());
         case FileRefusal::Kind::UnknownHeader:
             return Format(g_TextFileForms[10], r.line, r.value.c_str(), r.where.c_str(), r.where.c_str());
         case FileRefusal::Kind::KeyTwice:

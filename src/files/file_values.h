@@ -75,7 +75,7 @@ struct FileRefusal {
         CommandControl,  // line: a command line that holds a control character; limit: the character
         StrayMacroEnd,   // line: an end word ("mend") where no macro is being defined
         // In a file of some parameters only (.ins):
-        BracketLine,    // line, value: a line that holds a bracket but heads no section
+        BracketLine,    // line, value: a line that holds "]" but heads no section; key: one after it
         UnknownHeader,  // line, value: a header of no section the program reads; where: the one it resembles
         KeyTwice,       // line, value: the second line of a key; key: it; where: its section
     };
@@ -137,10 +137,10 @@ struct FileRefusal {
     // A line that holds the header of a section after other text (a comment that names the
     // section), which the readers take for that section's header.
     static FileRefusal HeaderInLine(int line, std::string text, std::string section);
-    // In a file of some parameters only: a line that holds a bracket but heads no section, one
-    // that heads a section no reader knows written as the header of section, and the second
-    // line of key in section.
-    static FileRefusal BracketLine(int line, std::string text);
+    // In a file of some parameters only: a line that holds "]" but heads no section, behind
+    // which stands key; one that heads a section no reader knows written as the header of
+    // section; the second line of key in section.
+    static FileRefusal BracketLine(int line, std::string text, std::string key);
     static FileRefusal UnknownHeader(int line, std::string text, std::string section);
     static FileRefusal KeyTwice(int line, std::string text, std::string key, std::string section);
 };

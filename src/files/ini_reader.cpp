@@ -605,54 +605,71 @@ bool IsHeaderForm(std::string_view key) {
            text.find_first_of("[]", 1) == text.size() - 1;
 }
 
-// In a file of some parameters only, a bracket line that heads no section the handler knows:
-// refused when it is no header "[Name]", or one of a known section written otherwise; else the
-// header of a section no reader knows, whose keys are noted as not taken.
+// In a file of some parameters only, a line that holds "[" but heads no section the handler
+// knows: one written as the header of a known section otherwise is refused; a header "[Name]"
+// heads a section no reader knows, whose keys are noted as not taken; any other such line
+// stays noted (IniCheck::notAHeader), and a key behind it refuses the file.
 void CheckUnknownHeader(const std::string& key, const std::vector<IniSectionName>& names,
                         IniReadState& state) {
     IniCheck& check = *state.check;
-    if (check.refusal) return;
-    const std::string text(state.lineText);
-    if (!IsHeaderForm(key)) {
-        check.refusal = FileRefusal::BracketLine(state.line, text);
-        return;
-    }
+    check.unknownHeader.clear();
+    if (check.refusal || !IsHeaderForm(key)) return;
     for (const IniSectionName& s : names) {
         if (ResemblesHeader(key, s.name)) {
-            check.refusal = FileRefusal::UnknownHeader(state.line, text, s.name);
+            check.refusal = FileRefusal::UnknownHeader(state.line, std::string(state.lineText), s.name);
             return;
         }
     }
+    check.notAHeader = {};
     check.unknownHeader = std::string(TrimmedKey(key));
+}
+
+// A line of a key and a value: a comment (";" or "#" first) or a line without "=" is none.
+bool IsKeyLine(const IniReadState& state, std::string_view key) {
+    const std::string_view name = TrimmedKey(key);
+    return !name.empty() && name.front() != ';' && name.front() != '#' &&
+           state.lineText.find('=') != std::string_view::npos;
 }
 
 }  // namespace
 
 void NoteKeyNotTaken(IniReadState& state, const std::string& key) {
     IniCheck& check = *state.check;
-    const std::string_view name = TrimmedKey(key);
-    if (name.empty() || name.front() == ';' || name.front() == '#') return;
-    if (state.lineText.find('=') == std::string_view::npos) return;
-    check.notTaken.push_back({state.line, std::string(name), check.unknownHeader});
+    if (check.refusal || !IsKeyLine(state, key)) return;
+    const std::string name(TrimmedKey(key));
+    if (check.notAHeader.line != 0) {
+        check.refusal = FileRefusal::NotASection(check.notAHeader.line, check.notAHeader.text, name);
+        return;
+    }
+    if (check.strayBracket.line != 0) {
+        check.refusal = FileRefusal::BracketLine(check.strayBracket.line, check.strayBracket.text, name);
+        return;
+    }
+    check.notTaken.push_back({state.line, name, check.unknownHeader});
 }
 
 void NoteKeyMet(IniReadState& state, const std::string& read, const std::string& sectionName) {
     IniCheck& check = *state.check;
     const bool first = check.keys[state.section].insert(read).second;
-    if (!first && check.partial && !check.refusal)
+    if (!check.partial || check.refusal) return;
+    if (check.strayBracket.line != 0) {
+        check.refusal = FileRefusal::BracketLine(check.strayBracket.line, check.strayBracket.text, read);
+    } else if (!first) {
         check.refusal = FileRefusal::KeyTwice(state.line, std::string(state.lineText), read, sectionName);
+    }
 }
 
 bool TakeIniSectionLine(const std::string& key, const std::vector<IniSectionName>& names,
                         IniReadState& state) {
     // Every section name holds its bracket: a key without one is no section line. In a file of
-    // some parameters only a closing bracket alone is a header with its opening one lost.
+    // some parameters only a closing bracket alone is noted: a header with its opening one lost.
     if (key.find('[') == std::string::npos) {
         IniCheck* check = state.check;
-        if (check != nullptr && check->partial && !check->refusal && key.find(']') != std::string::npos)
-            check->refusal = FileRefusal::BracketLine(state.line, std::string(state.lineText));
+        if (check != nullptr && check->partial && key.find(']') != std::string::npos)
+            check->strayBracket = {state.line, std::string(state.lineText)};
         return false;
     }
+    if (state.check != nullptr) state.check->strayBracket = {};
     for (const IniSectionName& s : names) {
         if (!IniContains(key, s.name)) continue;
         state.section = s.section;

@@ -50,10 +50,12 @@ int LoadIniFile(int mode, const std::string& path, int skipProgramSettings);
 // or a tab around it, which the reader does not take as that key, or a line that holds a
 // section's header after other text (a comment that names it). A file read on top of the image
 // (keepImage: an .ins file holds some parameters only, and what it lacks is no fault) is held
-// to what it holds: a line that holds a bracket but heads no section (BracketLine) or heads a
-// section no reader knows that is written as a known header otherwise (UnknownHeader), and a
-// key given twice in one section (KeyTwice), refuse it by their line; the keys under a header
-// of a section no reader knows, or before the first header, go to notTaken (when given).
+// to what it holds: a line that holds "[" or "]" but heads no section, with a key behind it that
+// would then be skipped or read into the section before (NotASection, BracketLine), a line
+// that heads a section no reader knows written as a known header otherwise (UnknownHeader),
+// and a key given twice in one section (KeyTwice), refuse it by their line; the keys under a
+// header "[Name]" of a section no reader knows, or before the first header, go to notTaken
+// (when given).
 // Then, unless keepImage: a section the writer writes into every file
 // of the file's mode, or a key it writes into one of them, that the file lacks. A file
 // holding a section of the program's settings was written in full mode and begins with
@@ -93,6 +95,12 @@ struct IniCheck {
     bool partial = false;
     std::string unknownHeader;  // the header of a section no reader knows the keys stand under
     std::vector<IniKeyNotTaken> notTaken;
+    // The last line that holds "]" but no "[" since the last header: a header with its opening
+    // bracket lost, behind which keys are read into the section before it.
+    struct {
+        int line = 0;
+        std::string text;
+    } strayBracket;
 };
 
 // Reader state that the key handlers carry from line to line.
@@ -121,19 +129,22 @@ struct IniSectionName {
 // Takes a section line for a key handler: the first name the line holds sets the
 // section (and counts it); any other bracketed line leaves no section (code 0), and while the
 // file is checked it is noted (IniCheck::notAHeader), or refused when it names a section in
-// another case, or, in a file of some parameters only, when it is no header "[Name]" or one
-// written as a header of names otherwise (a line holding "]" alone too). False when the line is
-// no section line.
+// another case, or, in a file of some parameters only, when it is a header "[Name]" written as
+// one of names otherwise (such a file notes a line holding "]" alone, IniCheck::strayBracket).
+// False when the line is no section line.
 bool TakeIniSectionLine(const std::string& key, const std::vector<IniSectionName>& names,
                         IniReadState& state);
 
-// A key the check met outside every section the program reads, noted for a file of some
-// parameters only: a line of a key and a value (a comment, ";" or "#" first, is none).
+// A key the check met outside every section the program reads, in a file of some parameters
+// only: a line of a key and a value (a comment, ";" or "#" first, is none) refuses the file
+// behind a line that holds "[" or "]" but heads no section (NotASection, BracketLine), and is
+// noted as not taken otherwise.
 void NoteKeyNotTaken(IniReadState& state, const std::string& key);
 
 // A key the check met in the state's section that the section's table knows (read: the key as the
 // table names it): noted in IniCheck::keys; in a file of some parameters only a key met there
-// before refuses the file by this line (sectionName: the section as the file writes it).
+// before, or behind a line holding "]" alone (IniCheck::strayBracket), refuses the file by this
+// line (sectionName: the section as the file writes it).
 void NoteKeyMet(IniReadState& state, const std::string& read, const std::string& sectionName);
 
 // While the file is checked and no section is open: a key of the section that a line read as a

@@ -95,7 +95,7 @@ extern const TextTable<12> g_TextFileForms;    // a key or section in another ca
                                                // UTF-16, a value longer than its command holds, a
                                                // header damaged, a header after other text, a text
                                                // value with a control character; in a file of some
-                                               // parameters only a bracket line that heads no
+                                               // parameters only a "]" line that heads no
                                                // section, a damaged header, a key given twice
 // A key of a file of some parameters only that no section of the program takes.
 extern const TextTable<1> g_TextKeysNotTaken;

@@ -201,8 +201,8 @@ const TextTable<12> g_TextFileForms = {{{
         "would be read into that section.",  // 7
         "The value of %s, \"%s\", holds the control character 0x%02llX, which the program does not send "
         "to the controller.",  // 8
-        "Line %d, \"%s\", holds a bracket but heads no section: the keys after it would be taken into "
-        "the section before it, or not at all.",  // 9
+        "Line %d, \"%s\", holds \"]\" but heads no section: %s and the other keys after it would not "
+        "be read into the section it names.",  // 9
         "Line %d, \"%s\", heads no section the program reads: a line meant to head the section %s must "
         "read %s.",  // 10
         "Line %d, \"%s\", gives %s a second time in the section %s: only the second value would be "
@@ -229,8 +229,8 @@ const TextTable<12> g_TextFileForms = {{{
         "folgt, würde in diesen Abschnitt gelesen.",  // 7
         "Der Wert von %s, „%s“, enthält das Steuerzeichen 0x%02llX, das das Programm nicht an die "
         "Steuerung sendet.",  // 8
-        "Zeile %d, „%s“, enthält eine Klammer, beginnt aber keinen Abschnitt: die Schlüssel danach "
-        "würden in den Abschnitt davor übernommen oder gar nicht.",  // 9
+        "Zeile %d, „%s“, enthält „]“, beginnt aber keinen Abschnitt: %s und die weiteren Schlüssel "
+        "danach würden nicht in den Abschnitt gelesen, den sie nennt.",  // 9
         "Zeile %d, „%s“, beginnt keinen Abschnitt, den das Programm liest: eine Zeile, die den "
         "Abschnitt %s beginnen soll, muss %s lauten.",  // 10
         "Zeile %d, „%s“, gibt %s im Abschnitt %s ein zweites Mal an: nur der zweite Wert würde "
@@ -256,8 +256,8 @@ const TextTable<12> g_TextFileForms = {{{
         "suit serait lu dans cette section.",  // 7
         "La valeur de %s, « %s », contient le caractère de contrôle 0x%02llX, que le programme "
         "n'envoie pas au contrôleur.",  // 8
-        "La ligne %d, « %s », contient un crochet mais n'ouvre aucune section : les clés qui la suivent "
-        "seraient reprises dans la section précédente, ou pas du tout.",  // 9
+        "La ligne %d, « %s », contient « ] » mais n'ouvre aucune section : %s et les autres clés qui "
+        "la suivent ne seraient pas lues dans la section qu'elle nomme.",  // 9
         "La ligne %d, « %s », n'ouvre aucune section que lit le programme : une ligne destinée à ouvrir "
         "la section %s doit être %s.",  // 10
         "La ligne %d, « %s », donne %s une seconde fois dans la section %s : seule la seconde valeur "
