@@ -363,14 +363,15 @@ TEST_F(BatchE2e, ACutOrMalformedEtsFileIsNotProgrammed) {
                          10) +
              whole.substr(whole.find('\r', velMax)),
          "holds a NUL character, which no line of a text file holds."},
-        // A name or part number with a control character, which the write does not send.
+        // A name or part number with a control character, which the write does not send: shown,
+        // not sent to the terminal.
         {whole.substr(0, whole.find("PartName=")) + "PartName=AB\tCD" +
              whole.substr(whole.find('\r', whole.find("PartName="))),
-         "The value of [ETS] PartName, \"AB\tCD\", holds the control character 0x09, which the program "
+         "The value of [ETS] PartName, \"AB\\x09CD\", holds the control character 0x09, which the program "
          "does not send to the controller."},
         {whole.substr(0, whole.find("PartNo=")) + "PartNo=00-\x1b-7" +
              whole.substr(whole.find('\r', whole.find("PartNo="))),
-         "The value of [ETS] PartNo, \"00-\x1b-7\", holds the control character 0x1B, which the program "
+         "The value of [ETS] PartNo, \"00-\\x1B-7\", holds the control character 0x1B, which the program "
          "does not send to the controller."},
         // The descriptors of Y, which the file uses, left out.
         {whole.substr(0, whole.find("CurrentAxis=Y", whole.find("[ETS_OPTION1]"))) +

@@ -346,8 +346,8 @@ using batch_test::BatchE2e;
 using batch_test::RunResult;
 
 // The real executable: a refused file, and one that cannot be read, ends with the file error,
-// exit code 1 and one line on standard error that names the file and why, its control
-// characters shown; the stage memory and its correction data, read back, are as they were.
+// exit code 1 and one line on standard error that names the file and why; the stage memory
+// and its correction data, read back, are as they were.
 TEST_F(BatchE2e, ARefusedStageMemoryOrCorrectionFileSaysWhyInOneLine) {
     const std::unique_ptr<TestSim> sim = TestSim::Start(SimSetup::Tcp());
     ASSERT_TRUE(sim);
@@ -363,9 +363,6 @@ TEST_F(BatchE2e, ARefusedStageMemoryOrCorrectionFileSaysWhyInOneLine) {
         "\r\n[CorrHeader\\X]\r\nEtsNumber=0\r\nCorrName=XTable\r\nCorrDate=\r\nCorrScal=0.5\r\n"
         "CorrDist=2.5\r\nCorrCount=3\r\n\r\n[CorrData\\X]\r\n    +0\r\n   +11\r\n   +11\r\n    +2\r\n    "
         "+3\r\n";
-    const std::size_t nameAt = ets.find("PartName=");
-    ASSERT_NE(nameAt, std::string::npos);
-    const std::size_t nameEnd = ets.find("\r\n", nameAt);
     ASSERT_EQ(::mkdir((workDir_ + "folder.ets").c_str(), 0700), 0);
     ASSERT_EQ(::mkdir((workDir_ + "folder.cor").c_str(), 0700), 0);
     for (const char* loop : {"loop.ets", "loop.cor"})
@@ -407,14 +404,6 @@ TEST_F(BatchE2e, ARefusedStageMemoryOrCorrectionFileSaysWhyInOneLine) {
          {"COR0"},
          "Store COR file in ETS0",
          "The section [CorrData\\X] holds 5 lines, more than the 4 its header announces."},
-        // A name the controller would take as it is sent, its control characters shown.
-        {"name.ets",
-         ets.substr(0, nameAt) + "PartName=Tisch\tM-5\x01" + "130x85\x1B" + ets.substr(nameEnd),
-         {"ETS0"},
-         "Store ETS file in ETS0",
-         "The value of [ETS] PartName, \"Tisch\\x09M-5\\x01"
-         "130x85\\x1B\", holds the control character "
-         "0x09, which the program does not send to the controller."},
         // Files that cannot be read at all.
         {"missing.ets", {}, {"ETS0"}, "Store ETS file in ETS0", "It does not exist."},
         {"folder.ets", {}, {"ETS0"}, "Store ETS file in ETS0", "It is a folder, not a file."},

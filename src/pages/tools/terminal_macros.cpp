@@ -3,6 +3,7 @@
 // result and g_MacroStatus, never by a box, so that the batch mode can run them.
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
@@ -530,10 +531,16 @@ bool CDialog3::SendMacroFile(const std::string& path) {
     // them), so none ran as a command the controller could have refused.
     if (SettleUnlistedMacro(reasons) && !linesOutside)
         complete = OthersListedAsSent(*this, sent, lastMacro, reasons);
-    // A send that failed once a definition began has changed that macro, whatever it holds now.
+    // A send that failed once a definition began has changed that macro, whatever it holds now:
+    // said where no reason names it.
     if (!complete && supported) {
-        for (const auto& macro : sent)
-            ListReason(*this, reasons, Format("macro %d in the MORVA was changed", macro.first));
+        for (const auto& macro : sent) {
+            const std::string named = Format("macro %d", macro.first);
+            const bool said = std::any_of(
+                reasons.begin(), reasons.end(),
+                [&named](const std::string& reason) { return reason.find(named) != std::string::npos; });
+            if (!said) ListReason(*this, reasons, Format("macro %d in the MORVA was changed", macro.first));
+        }
     }
     const ui::HeldCleanup cleanup;
     g_PollingSuspended = 0;
