@@ -70,7 +70,7 @@ TEST_F(BatchE2e, ADamagedSnippetIsRefusedByItsLineAndSendsNothing) {
         EXPECT_EQ(run.err, "kelvane: " + workDir_ + c.name +
                                " was refused; nothing of it was loaded or sent. " + c.reason + "\n");
         for (const sim::JournalEntry& e : sim->Control().journal()) EXPECT_NE(e.line.rfind("!vel", 0), 0u);
-        EXPECT_EQ(Held(*sim), held);
+        EXPECT_TRUE(Held(*sim) == held) << "the controller holds other parameters or stage data";
     }
 }
 
@@ -146,7 +146,7 @@ TEST_F(BatchE2e, AFileThatIsNoRegularFileIsRefusedAtOnceInEveryFormat) {
                 EXPECT_NE(e.line.rfind("!vel", 0), 0u);
                 EXPECT_EQ(e.line.find("mstart"), std::string::npos);
             }
-            EXPECT_EQ(Held(*sim), held);
+            EXPECT_TRUE(Held(*sim) == held) << "the controller holds other parameters or stage data";
         }
     }
 }
