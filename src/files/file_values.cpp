@@ -245,6 +245,13 @@ FileRefusal LineRefusal(FileRefusal::Kind kind, int line, std::string text) {
     return r;
 }
 
+// A line refused for the section it names, or is written as the header of.
+FileRefusal SectionLineRefusal(FileRefusal::Kind kind, int line, std::string text, std::string section) {
+    FileRefusal r = LineRefusal(kind, line, std::move(text));
+    r.where = std::move(section);
+    return r;
+}
+
 }  // namespace
 
 FileRefusal FileRefusal::KeyCase(int line, std::string text, std::string key) {
@@ -254,9 +261,7 @@ FileRefusal FileRefusal::KeyCase(int line, std::string text, std::string key) {
 }
 
 FileRefusal FileRefusal::SectionCase(int line, std::string text, std::string section) {
-    FileRefusal r = LineRefusal(Kind::SectionCase, line, std::move(text));
-    r.where = std::move(section);
-    return r;
+    return SectionLineRefusal(Kind::SectionCase, line, std::move(text), std::move(section));
 }
 
 FileRefusal FileRefusal::NotASection(int line, std::string text, std::string key) {
@@ -282,28 +287,21 @@ FileRefusal FileRefusal::BracketLine(int line, std::string text, std::string key
 }
 
 FileRefusal FileRefusal::UnknownHeader(int line, std::string text, std::string section) {
-    FileRefusal r = LineRefusal(Kind::UnknownHeader, line, std::move(text));
-    r.where = std::move(section);
-    return r;
+    return SectionLineRefusal(Kind::UnknownHeader, line, std::move(text), std::move(section));
 }
 
 FileRefusal FileRefusal::KeyTwice(int line, std::string text, std::string key, std::string section) {
-    FileRefusal r = LineRefusal(Kind::KeyTwice, line, std::move(text));
+    FileRefusal r = SectionLineRefusal(Kind::KeyTwice, line, std::move(text), std::move(section));
     r.key = std::move(key);
-    r.where = std::move(section);
     return r;
 }
 
 FileRefusal FileRefusal::DamagedHeader(int line, std::string text, std::string section) {
-    FileRefusal r = LineRefusal(Kind::DamagedHeader, line, std::move(text));
-    r.where = std::move(section);
-    return r;
+    return SectionLineRefusal(Kind::DamagedHeader, line, std::move(text), std::move(section));
 }
 
 FileRefusal FileRefusal::HeaderInLine(int line, std::string text, std::string section) {
-    FileRefusal r = LineRefusal(Kind::HeaderInLine, line, std::move(text));
-    r.where = std::move(section);
-    return r;
+    return SectionLineRefusal(Kind::HeaderInLine, line, std::move(text), std::move(section));
 }
 
 FileRefusal FileRefusal::LongValue(std::string key, std::string value, long long limit) {
