@@ -228,8 +228,8 @@ ui::Answer ShowBox(const std::string& text, ui::Icon icon, const std::string& ca
     return ui::prompter().messageBox(box);
 }
 
-// The file's bytes; false when it cannot be read (no regular file, larger than any firmware
-// among them), which the caller says.
+// The file's bytes; false when it cannot be read, also when it is no regular file or is larger
+// than any firmware, which the caller says.
 bool ReadWholeFile(const std::string& path, std::string& content) {
     return !ReadHexFileBytes(path, content);
 }
