@@ -14,6 +14,7 @@
 #include "app/page_state.h"
 #include "app/page_tree_plan.h"
 #include "core/ets_image.h"
+#include "core/format_text.h"
 #include "core/language.h"
 #include "core/parameter_image.h"
 #include "core/program_folders.h"
@@ -39,11 +40,13 @@
 #include "platform/ui/prompter.h"
 #include "platform/ui/ui_thread.h"
 #include "sync/controller_queries.h"
+#include "sync/error_protocol.h"
 #include "sync/load_save_page.h"
 #include "sync/parameter_send.h"
 #include "sync/read_checks.h"
 #include "sync/reply_patterns.h"
 #include "sync/store_steps.h"
+#include "texts/text_tables.h"
 
 namespace {
 
@@ -99,6 +102,22 @@ std::string StoreFileOf(unsigned action) {
 void ReportStoreFailure(const std::string& path, bool refusalsFail) {
     if (!StoreStepFailed() && !(refusalsFail && FirstFailedStep())) NoteFailedStepOf(LastExchangeFailure());
     ReportFailedStep(path);
+}
+
+// The keys of a snippet that stand in no section the program reads, which the reader skipped:
+// each a row not taken, in the store's error protocol and (ReportRowsNotTaken) on standard
+// error, so that the result does not say the file was stored whole.
+void NoteKeysNotTaken(const std::vector<IniKeyNotTaken>& keys) {
+    if (keys.empty()) return;
+    ErrorProtocolWindow* protocol = g_DialogLoadSave.CurrentErrorProtocol();
+    if (protocol == nullptr) protocol = g_DialogLoadSave.OpenErrorProtocol();
+    for (const IniKeyNotTaken& key : keys) {
+        const std::string name = ShownText(key.section.empty() ? key.key : key.section + " " + key.key);
+        const std::string why = FormatText(g_TextKeysNotTaken[0], key.line);
+        AddProtocolLine(protocol, -1, name.c_str(), why.c_str());
+        NoteHeldBackRow(name, why);
+    }
+    g_BatchStatus |= kBatchNotAccepted;
 }
 
 // The batch's parameter file; one that cannot be read, holds no parameters, is cut short or
@@ -247,11 +266,13 @@ bool CKelvaneDlg::BatchStoreIni() {
         }
     }
     if (ReadBatchIniFile()) {
+        const std::vector<IniKeyNotTaken> notTaken = g_IniKeysNotTaken;
         RefreshAll(0, 0);
         g_BatchStatus |= g_DialogLoadSave.StoreInController(0, 1) < 0 ? kBatchIniTransfer : kBatchRead;
         if (Failed()) {
             ReportStoreFailure(path, false);
         } else {
+            NoteKeysNotTaken(notTaken);
             ReportRowsNotTaken(path);
         }
     } else {
@@ -357,8 +378,8 @@ unsigned CKelvaneDlg::StoreEtsFile(const std::string& path, int slot) {
     // The whole file is read before anything of it is programmed: one the reader refuses
     // leaves the slot and its page alone.
     std::string bytes;
-    FileRefusal refusal;
-    if (ReadIniBytes(path, bytes)) refusal = ReadEtsText(bytes, slot).refusal;
+    FileRefusal refusal = ReadEtsBytes(path, bytes);
+    if (!refusal) refusal = ReadEtsText(bytes, slot).refusal;
     if (refusal) {
         ReportFileRefusal(refusal, path);
         return kBatchFileError;

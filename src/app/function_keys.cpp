@@ -15,7 +15,6 @@
 #include "core/settings.h"
 #include "files/command_file.h"
 #include "files/file_values.h"
-#include "files/ini_format.h"
 #include "link/controller_identity.h"
 #include "link/morva_driver.h"
 #include "link/unit_gate.h"
@@ -140,12 +139,13 @@ void CKelvaneDlg::ExecuteFKey(int key) {
 
 // Sends the file's lines one by one, each followed by an error query; true when at least
 // one line was read and every line was taken without an error. The file is read and checked
-// whole first: one that breaks the rules of its lines (cut inside its last line, a NUL, a
-// stray carriage return, a line too long for the driver's buffer) sends nothing and says why.
+// whole first: one that cannot be read (no regular file among them) or breaks the rules of its
+// lines (cut inside its last line, a NUL, a stray carriage return, a line too long for the
+// driver's buffer, a control character) sends nothing and says why.
 bool CKelvaneDlg::ExecuteCommandFile(const std::string& path) {
     std::string bytes;
-    if (!ReadIniBytes(path, bytes)) return false;
-    const CommandFileContent content = ReadCommandFile(bytes);
+    const FileRefusal unread = ReadCommandFileBytes(path, bytes);
+    const CommandFileContent content = unread ? CommandFileContent{0, {}, unread} : ReadCommandFile(bytes);
     if (content.refusal) {
         ReportFileRefusal(content.refusal, path);
         return false;

@@ -16,11 +16,18 @@ inline constexpr std::size_t kCommandFileLineChars = 126;
 // that hold something, in order, each as sent without its carriage return. refusal: what
 // its lines break (files/text_file.h: a NUL, which would end the command there, a carriage
 // return that ends no line, a last line without its line end, which a cut leaves), or a
-// line longer than kCommandFileLineChars, which would be cut into another command; empty
-// when the file is fit to be sent, all of it.
+// line longer than kCommandFileLineChars, which would be cut into another command, or a line
+// that holds a control character other than a tab (CommandControlCharacter), which would reach
+// the controller within its command; empty when the file is fit to be sent, all of it.
 struct CommandFileContent {
     int lines = 0;
     std::vector<std::string> commands;
     FileRefusal refusal;
 };
 CommandFileContent ReadCommandFile(std::string_view bytes);
+
+// The most bytes a command file may hold: thousands of its longest lines. A larger file is none.
+inline constexpr long long kCommandFileMaxBytes = 1LL << 20;
+// The file's bytes (files/file_bytes.h, at most kCommandFileMaxBytes); the refusal of a file that
+// cannot be read, empty when read.
+FileRefusal ReadCommandFileBytes(const std::string& path, std::string& bytes);

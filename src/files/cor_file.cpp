@@ -9,6 +9,7 @@
 #include <set>
 #include <utility>
 
+#include "files/file_bytes.h"
 #include "files/text_file.h"
 #include "platform/codepage.h"
 
@@ -306,6 +307,7 @@ class CorReader {
         if (!anySection_) return Refuse(FileRefusal::Section(SectionName(CorSection::Temp, 0, 0)));
         // The export always ends with the temperature section; only the 1D backup has none.
         if (exported_ && !r_.temp) Refuse(FileRefusal::Section(SectionName(CorSection::Temp, 0, 0)));
+        Refuse(std::exchange(tooLong_, {}));
     }
 
     void Refuse(FileRefusal refusal) {
@@ -314,6 +316,13 @@ class CorReader {
 
   private:
     std::string Name() const { return SectionName(section_, axis_, row_); }
+
+    // A data section longer than its header announces: said last, since the lines of a section
+    // whose header was lost or damaged make the section before it so, and what the file then
+    // lacks says better what is wrong.
+    void TooLong(FileRefusal refusal) {
+        if (!tooLong_) tooLong_ = std::move(refusal);
+    }
 
     // A key of the file's sections behind a line read as a header of none, after a known one:
     // the reader would skip it, leaving its table or temperature compensation without it. (A
@@ -353,6 +362,7 @@ class CorReader {
         section_ = section;
         axis_ = axis;
         row_ = row;
+        dataLines_ = 0;
         keys_.clear();
         anySection_ = true;
         switch (section) {
@@ -426,6 +436,9 @@ class CorReader {
                 if (table.count > 0 && static_cast<long>(table.points.size()) < table.count + 1)
                     Refuse(FileRefusal::ShortTable(SectionName(section, axis_, 0),
                                                    static_cast<int>(table.points.size()), table.count + 1));
+                if (table.count > 0 && dataLines_ > table.count + 1)
+                    TooLong(
+                        FileRefusal::LongTable(SectionName(section, axis_, 0), dataLines_, table.count + 1));
                 return;
             }
             case CorSection::Data2D: {
@@ -433,6 +446,10 @@ class CorReader {
                 if (area.columns > 0 && row_ <= area.rows && column_ < area.columns + 1)
                     Refuse(FileRefusal::ShortTable(SectionName(section, 0, row_), static_cast<int>(column_),
                                                    area.columns + 1));
+                // A row beyond the table's last is announced with no cells.
+                const long announced = row_ <= area.rows ? area.columns + 1 : 0;
+                if (area.columns > 0 && dataLines_ > announced)
+                    TooLong(FileRefusal::LongTable(SectionName(section, 0, row_), dataLines_, announced));
                 return;
             }
             case CorSection::None:
@@ -486,8 +503,10 @@ class CorReader {
         temp.keys[axis] |= key.bit;
     }
 
-    // A point of a 1D table; lines behind its last point are not read.
+    // A point of a 1D table; lines behind its last point are not read, but counted: a table
+    // with a point given twice or one too many would be stored shifted.
     void Point(const std::string& text) {
+        ++dataLines_;
         CorTable& table = r_.tables.back();
         if (table.count <= 0 || static_cast<long>(table.points.size()) > table.count) return;
         const std::optional<long> value = CorInteger(text);
@@ -498,8 +517,9 @@ class CorReader {
         table.points.push_back(*value);
     }
 
-    // A cell of the 2D table; rows and columns beyond its counts are not read.
+    // A cell of the 2D table; rows and columns beyond its counts are not read, but counted.
     void Cell(const std::string& text) {
+        ++dataLines_;
         CorArea& area = r_.areas.back();
         if (area.columns <= 0 || row_ > area.rows || column_ > area.columns) return;
         const std::optional<std::vector<long>> values = CorIntegers(text);
@@ -518,10 +538,12 @@ class CorReader {
     CorReading& r_;
     CorSection section_ = CorSection::None;
     CorSection lastKnown_ = CorSection::None;  // the section of the last section line the reader knows
-    FileRefusal ended_;  // what the section a line of no section ended lacks, said at the next known one
+    FileRefusal ended_;    // what the section a line of no section ended lacks, said at the next known one
+    FileRefusal tooLong_;  // the first data section longer than announced, said at the end
     int axis_ = 0;
     long row_ = 0;
     long column_ = 0;
+    int dataLines_ = 0;  // the lines of the data section the reader is in
     bool anySection_ = false;
     bool pendingData_ = false;
     bool exported_ = false;  // a section only the export writes: the file ends with the temperature section
@@ -566,6 +588,10 @@ std::string CorKeyText(const CorKey& key, double value) {
             break;
     }
     return text;
+}
+
+FileRefusal ReadCorBytes(const std::string& path, std::string& bytes) {
+    return ReadFileBytes(path, kCorFileMaxBytes, bytes);
 }
 
 CorReading ReadCorText(std::string_view bytes) {

@@ -95,12 +95,20 @@ struct CorReading {
     // that holds a section's header after other text, a key of the file's sections behind a
     // line read as a section line of none, a key or section every writer writes and the file
     // lacks (a section lacked while a line holds its header written otherwise: that line), a
-    // table section shorter than its header announces. Empty for a whole file.
+    // table section shorter or longer than its header announces (a row section beyond the
+    // last row holds no line). Empty for a whole file.
     FileRefusal refusal;
 };
 
 // The reader: the whole file at once, sending nothing.
 CorReading ReadCorText(std::string_view bytes);
+
+// The most bytes a correction file may hold: many times the tables a stage memory keeps. A
+// larger file is none.
+inline constexpr long long kCorFileMaxBytes = 16LL << 20;
+// The file's bytes (files/file_bytes.h, at most kCorFileMaxBytes); the refusal of a file that
+// cannot be read, empty when read.
+FileRefusal ReadCorBytes(const std::string& path, std::string& bytes);
 
 // The file's bytes cut as the reader takes them: its lines (files/text_file.h), each whole,
 // leading blanks removed; lines with an empty key are left out. Keys and values stay in the

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "core/ets_image.h"
+#include "files/file_bytes.h"
 #include "files/ini_format.h"
 #include "files/ini_hooks.h"
 #include "files/save_error.h"
@@ -428,10 +429,18 @@ EtsReading ReadEtsText(const std::string& bytes, int slot) {
     return reading;
 }
 
+FileRefusal ReadEtsBytes(const std::string& path, std::string& bytes) {
+    return ReadFileBytes(path, kEtsFileMaxBytes, bytes);
+}
+
 int ReadEtsFile(const std::string& path, int slot, FileRefusal* refusal) {
     if (refusal != nullptr) *refusal = {};
     std::string bytes;
-    if (!ValidSlot(slot) || !ReadIniBytes(path, bytes)) return 0;
+    if (!ValidSlot(slot)) return 0;
+    if (FileRefusal unread = ReadEtsBytes(path, bytes)) {
+        if (refusal != nullptr) *refusal = std::move(unread);
+        return 0;
+    }
     const EtsReading reading = ReadEtsText(bytes, slot);
     if (reading.refusal) {
         if (refusal != nullptr) *refusal = reading.refusal;

@@ -37,12 +37,19 @@ std::string EtsFileText(int slot);
 int WriteEtsFileChecked(const std::string& path, int slot);
 bool WriteEtsFile(const std::string& path, int slot);
 
+// The most bytes a stage-memory file may hold: many times what a slot with every block and
+// name at its longest is written as. A larger file is none.
+inline constexpr long long kEtsFileMaxBytes = 1LL << 20;
+// The file's bytes (files/file_bytes.h, at most kEtsFileMaxBytes); the refusal of a file that
+// cannot be read, empty when read.
+FileRefusal ReadEtsBytes(const std::string& path, std::string& bytes);
+
 // Reads a file into the slot: 1 when it could be read and the reader took it whole
 // (EtsReading); the slot's axis, descriptor, brake, wheel and piezo records, its names, its
 // piezo flag and "WriteUserData" then hold what the file gives. A file that cannot be read
 // or is refused leaves all of it as it was and gives 0: what it lacks or holds beyond its
-// fields would be programmed. refusal, when given, gets why a readable file was refused
-// (empty otherwise).
+// fields would be programmed. refusal, when given, gets why the file was refused: one that
+// cannot be read (ReadEtsBytes) or that the reader refused (empty otherwise).
 int ReadEtsFile(const std::string& path, int slot, FileRefusal* refusal = nullptr);
 // The reader on a file's bytes, over the slot's records reset to their defaults (the fields
 // the reset keeps, kept): nothing is stored.

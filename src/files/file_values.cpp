@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <filesystem>
 
+#include "core/format_text.h"
 #include "core/number_input.h"
 #include "files/ini_hooks.h"
 #include "platform/codepage.h"
@@ -34,10 +35,11 @@ enum AccessEntry {
     kUnreadable,
     kNoParameters,
     kNoRows,
+    kNotAFile,
 };
 constexpr int kErrorCaption = 0;
 // Entries of g_TextMacroFileRefusal.
-enum MacroEntry { kBadMacroStart = 0, kMacroListing };
+enum MacroEntry { kBadMacroStart = 0, kMacroListing, kStrayMacroEnd };
 
 template <class... Args>
 std::string Format(const char* format, Args... args) {
@@ -181,14 +183,6 @@ FileRefusal FileRefusal::Range(std::string key, std::string value, std::string l
     return r;
 }
 
-FileRefusal FileRefusal::UnreadableFile(const std::string& path) {
-    std::error_code error;
-    const std::filesystem::file_status status = std::filesystem::status(path, error);
-    if (status.type() == std::filesystem::file_type::not_found) return Of(Kind::NotFound);
-    if (status.type() == std::filesystem::file_type::directory) return Of(Kind::Folder);
-    return Of(Kind::Unreadable);
-}
-
 FileRefusal FileRefusal::Of(Kind kind) {
     FileRefusal r;
     r.kind = kind;
@@ -209,6 +203,12 @@ FileRefusal FileRefusal::ShortTable(std::string section, int lines, long long ne
     r.where = std::move(section);
     r.line = lines;
     r.limit = needed;
+    return r;
+}
+
+FileRefusal FileRefusal::LongTable(std::string section, int lines, long long announced) {
+    FileRefusal r = ShortTable(std::move(section), lines, announced);
+    r.kind = Kind::LongTable;
     return r;
 }
 
@@ -245,6 +245,13 @@ FileRefusal LineRefusal(FileRefusal::Kind kind, int line, std::string text) {
     return r;
 }
 
+// A line refused for the section it names, or is written as the header of.
+FileRefusal SectionLineRefusal(FileRefusal::Kind kind, int line, std::string text, std::string section) {
+    FileRefusal r = LineRefusal(kind, line, std::move(text));
+    r.where = std::move(section);
+    return r;
+}
+
 }  // namespace
 
 FileRefusal FileRefusal::KeyCase(int line, std::string text, std::string key) {
@@ -254,9 +261,7 @@ FileRefusal FileRefusal::KeyCase(int line, std::string text, std::string key) {
 }
 
 FileRefusal FileRefusal::SectionCase(int line, std::string text, std::string section) {
-    FileRefusal r = LineRefusal(Kind::SectionCase, line, std::move(text));
-    r.where = std::move(section);
-    return r;
+    return SectionLineRefusal(Kind::SectionCase, line, std::move(text), std::move(section));
 }
 
 FileRefusal FileRefusal::NotASection(int line, std::string text, std::string key) {
@@ -269,16 +274,34 @@ FileRefusal FileRefusal::EndOfFileMark(int line) {
     return LineRefusal(Kind::EndOfFileMark, line, {});
 }
 
-FileRefusal FileRefusal::DamagedHeader(int line, std::string text, std::string section) {
-    FileRefusal r = LineRefusal(Kind::DamagedHeader, line, std::move(text));
-    r.where = std::move(section);
+FileRefusal FileRefusal::CommandControl(int line, unsigned char character) {
+    FileRefusal r = LineRefusal(Kind::CommandControl, line, {});
+    r.limit = character;
     return r;
 }
 
-FileRefusal FileRefusal::HeaderInLine(int line, std::string text, std::string section) {
-    FileRefusal r = LineRefusal(Kind::HeaderInLine, line, std::move(text));
-    r.where = std::move(section);
+FileRefusal FileRefusal::BracketLine(int line, std::string text, std::string key) {
+    FileRefusal r = LineRefusal(Kind::BracketLine, line, std::move(text));
+    r.key = std::move(key);
     return r;
+}
+
+FileRefusal FileRefusal::UnknownHeader(int line, std::string text, std::string section) {
+    return SectionLineRefusal(Kind::UnknownHeader, line, std::move(text), std::move(section));
+}
+
+FileRefusal FileRefusal::KeyTwice(int line, std::string text, std::string key, std::string section) {
+    FileRefusal r = SectionLineRefusal(Kind::KeyTwice, line, std::move(text), std::move(section));
+    r.key = std::move(key);
+    return r;
+}
+
+FileRefusal FileRefusal::DamagedHeader(int line, std::string text, std::string section) {
+    return SectionLineRefusal(Kind::DamagedHeader, line, std::move(text), std::move(section));
+}
+
+FileRefusal FileRefusal::HeaderInLine(int line, std::string text, std::string section) {
+    return SectionLineRefusal(Kind::HeaderInLine, line, std::move(text), std::move(section));
 }
 
 FileRefusal FileRefusal::LongValue(std::string key, std::string value, long long limit) {
@@ -297,13 +320,24 @@ std::optional<unsigned char> FirstControlCharacter(std::string_view text) {
     return std::nullopt;
 }
 
+std::optional<unsigned char> CommandControlCharacter(std::string_view line) {
+    for (const char c : line) {
+        const auto byte = static_cast<unsigned char>(c);
+        if ((byte < 0x20 && c != '\t') || byte == 0x7F) return byte;
+    }
+    return std::nullopt;
+}
+
 FileRefusal FileRefusal::ControlCharacter(std::string key, std::string value, unsigned char character) {
     FileRefusal r = LongValue(std::move(key), std::move(value), character);
     r.kind = Kind::ControlCharacter;
     return r;
 }
 
-std::string FileRefusalReason(const FileRefusal& r) {
+std::string FileRefusalReason(const FileRefusal& refusal) {
+    // What the file holds shows its control characters; the program's own names hold none.
+    FileRefusal r = refusal;
+    for (std::string* text : {&r.where, &r.key, &r.value, &r.low, &r.high}) *text = ShownText(*text);
     switch (r.kind) {
         case FileRefusal::Kind::None:
             return {};
@@ -334,6 +368,8 @@ std::string FileRefusalReason(const FileRefusal& r) {
             return g_TextFileAccess[kFolder];
         case FileRefusal::Kind::Unreadable:
             return g_TextFileAccess[kUnreadable];
+        case FileRefusal::Kind::NotAFile:
+            return g_TextFileAccess[kNotAFile];
         case FileRefusal::Kind::NoParameters:
             return g_TextFileAccess[kNoParameters];
         case FileRefusal::Kind::NoRows:
@@ -370,13 +406,26 @@ std::string FileRefusalReason(const FileRefusal& r) {
             return Format(g_TextFileForms[6], r.line, r.value.c_str(), r.where.c_str(), r.where.c_str());
         case FileRefusal::Kind::HeaderInLine:
             return Format(g_TextFileForms[7], r.line, r.value.c_str(), r.where.c_str());
+        case FileRefusal::Kind::LongTable:
+            return Format(g_TextFileCut[2], r.where.c_str(), r.line, r.limit);
+        case FileRefusal::Kind::CommandControl:
+            return Format(g_TextFileLines[3], r.line, r.limit);
+        case FileRefusal::Kind::StrayMacroEnd:
+            return Format(g_TextMacroFileRefusal[kStrayMacroEnd], r.line);
+        case FileRefusal::Kind::BracketLine:
+            return Format(g_TextFileForms[9], r.line, r.value.c_str(), r.key.c_str());
+        case FileRefusal::Kind::UnknownHeader:
+            return Format(g_TextFileForms[10], r.line, r.value.c_str(), r.where.c_str(), r.where.c_str());
+        case FileRefusal::Kind::KeyTwice:
+            return Format(g_TextFileForms[11], r.line, r.value.c_str(), r.key.c_str(), r.where.c_str());
     }
     return {};
 }
 
 std::string FileRefusalText(const FileRefusal& refusal, const std::string& path,
                             const std::string& separator) {
-    return Format(g_TextFileRefusal[kRefused], path.c_str()) + separator + FileRefusalReason(refusal);
+    return Format(g_TextFileRefusal[kRefused], ShownText(path).c_str()) + separator +
+           FileRefusalReason(refusal);
 }
 
 void ReportFileRefusal(const FileRefusal& refusal, const std::string& path, bool showBox) {

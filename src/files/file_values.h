@@ -28,6 +28,10 @@ std::optional<std::uint32_t> FileHexNumber(std::string_view text, std::uint32_t 
 // the controller within a command, which would end or break that command: such a text is not
 // sent. Nothing for a text without one.
 std::optional<unsigned char> FirstControlCharacter(std::string_view text);
+// The same for a line of a file of commands (a macro, a function key's command list), where a
+// tab stands between words as a blank does: the first other control character (an escape, a
+// bell, DEL), which no command holds.
+std::optional<unsigned char> CommandControlCharacter(std::string_view line);
 
 // Why a reader refused a file. The names are the file's own texts (section headers, keys,
 // values), so that they read the same in every language.
@@ -46,7 +50,8 @@ struct FileRefusal {
         Empty,           // a file of no bytes
         NotFound,        // a file that does not exist
         Folder,          // a folder given as the file
-        Unreadable,      // a file that cannot be read (no permission, not a regular file)
+        Unreadable,      // a file that cannot be read (no permission, a link that leads in a circle)
+        NotAFile,        // a device, a pipe or a socket given as the file
         NoParameters,    // a settings or parameter file that holds no parameter section
         NoRows,          // a list file that holds no row of positions
         BadMacroStart,   // line: a line that begins with "mstart" but names no macro
@@ -66,6 +71,13 @@ struct FileRefusal {
         HeaderInLine,    // line, value: a line that holds a section's header after other text; where: it
         // key, value: a value sent as text; limit: the control character it holds
         ControlCharacter,
+        LongTable,       // where: the section; line: the lines it holds; limit: the lines it announces
+        CommandControl,  // line: a command line that holds a control character; limit: the character
+        StrayMacroEnd,   // line: an end word ("mend") where no macro is being defined
+        // In a file of some parameters only (.ins):
+        BracketLine,    // line, value: a line that holds "]" but heads no section; key: one after it
+        UnknownHeader,  // line, value: a header of no section the program reads; where: the one it resembles
+        KeyTwice,       // line, value: the second line of a key; key: it; where: its section
     };
     Kind kind = Kind::None;
     std::string where;
@@ -91,15 +103,13 @@ struct FileRefusal {
     static FileRefusal Range(std::string key, std::string value, double low, double high);
     // The same with the texts of the bounds as the file writes them.
     static FileRefusal Range(std::string key, std::string value, std::string low, std::string high);
-    // Why a file that could not be read was not taken: it does not exist, is a folder, or
-    // cannot be read.
-    static FileRefusal UnreadableFile(const std::string& path);
     // A refusal of its kind that names nothing.
     static FileRefusal Of(Kind kind);
     // The file ends inside a line: every writer ends each line, so it was cut there.
     static FileRefusal NoLineEnd(int line, std::string text);
-    // A table section that holds fewer lines than its header announces.
+    // A table section that holds fewer lines than its header announces, or more.
     static FileRefusal ShortTable(std::string section, int lines, long long needed);
+    static FileRefusal LongTable(std::string section, int lines, long long announced);
     // A line (from 1) that holds a NUL byte, or a carriage return that ends no line.
     static FileRefusal NulByte(int line);
     static FileRefusal StrayReturn(int line);
@@ -113,6 +123,9 @@ struct FileRefusal {
     static FileRefusal NotASection(int line, std::string text, std::string key);
     // A line that holds an end-of-file mark before the end of the file.
     static FileRefusal EndOfFileMark(int line);
+    // A line of a file of commands that holds a control character other than a tab, which would
+    // reach the controller within the command (an escape, a bell).
+    static FileRefusal CommandControl(int line, unsigned char character);
     // A value sent to the controller as the file holds it, longer than its command holds.
     static FileRefusal LongValue(std::string key, std::string value, long long limit);
     // A value sent to the controller as text that holds a control character (a tab), which the
@@ -124,9 +137,16 @@ struct FileRefusal {
     // A line that holds the header of a section after other text (a comment that names the
     // section), which the readers take for that section's header.
     static FileRefusal HeaderInLine(int line, std::string text, std::string section);
+    // In a file of some parameters only: a line that holds "]" but heads no section, behind
+    // which stands key; one that heads a section no reader knows written as the header of
+    // section; the second line of key in section.
+    static FileRefusal BracketLine(int line, std::string text, std::string key);
+    static FileRefusal UnknownHeader(int line, std::string text, std::string section);
+    static FileRefusal KeyTwice(int line, std::string text, std::string key, std::string section);
 };
 
-// The reason in the current language, one sentence ("The section [Morva\Z] is missing.").
+// The reason in the current language, one sentence ("The section [Morva\Z] is missing."). The
+// texts of the file it quotes show their control characters as "\x1B" (ShownText).
 std::string FileRefusalReason(const FileRefusal& refusal);
 
 // The whole message: the file's name, that nothing of it was taken, and the reason.

@@ -2,6 +2,8 @@
 
 #include <cstdio>
 
+#include "files/file_bytes.h"
+
 namespace {
 
 constexpr std::size_t kReadPiece = 254;
@@ -200,4 +202,8 @@ int ConvertHexLines(const std::vector<std::string>& lines, int mergeLimit, std::
         report(i);
     }
     return records;
+}
+
+FileRefusal ReadHexFileBytes(const std::string& path, std::string& bytes) {
+    return ReadFileBytes(path, kHexFileMaxBytes, bytes);
 }

@@ -8,6 +8,8 @@
 #include <string_view>
 #include <vector>
 
+#include "files/file_values.h"
+
 // One record line while the records are prepared. Fields are -1 when the line is not
 // a record this reader understands (it then passes through unchanged).
 struct HexLineSlot {
@@ -27,6 +29,13 @@ int ParseHexLine(HexLineSlot& slot);
 // The record that holds A's data followed by B's, at A's address, with the checksum of
 // the format; empty (and false) when it would not fit `size` characters.
 bool FormatHexRecord(const HexLineSlot& a, const HexLineSlot& b, std::string& out, std::size_t size);
+
+// The most bytes a firmware file may hold: many times the image of the largest controller's
+// memory. A larger file is none.
+inline constexpr long long kHexFileMaxBytes = 64LL << 20;
+// The file's bytes (files/file_bytes.h, at most kHexFileMaxBytes); the refusal of a file that
+// cannot be read, empty when read.
+FileRefusal ReadHexFileBytes(const std::string& path, std::string& bytes);
 
 // The lines of a file as it is read: split after each LF, a line longer than 254
 // characters read in pieces of 254.

@@ -1,12 +1,10 @@
 #include "files/ini_format.h"
 
-#include <fcntl.h>
-#include <unistd.h>
-
 #include <charconv>
 #include <cmath>
 #include <cstdio>
 
+#include "files/file_bytes.h"
 #include "files/text_file.h"
 #include "platform/codepage.h"
 #include "platform/safe_write.h"
@@ -86,17 +84,11 @@ int DecimalsFor(double value) {
 
 }  // namespace
 
-bool ReadIniBytes(const std::string& path, std::string& bytes) {
-    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0) return false;
-    std::string read;
-    char buffer[8192];
-    ssize_t n = 0;
-    while ((n = ::read(fd, buffer, sizeof buffer)) > 0) read.append(buffer, static_cast<std::size_t>(n));
-    ::close(fd);
-    if (n < 0) return false;
-    bytes = std::move(read);
-    return true;
+bool ReadIniBytes(const std::string& path, std::string& bytes, FileRefusal* refusal) {
+    FileRefusal refused = ReadFileBytes(path, kIniFileMaxBytes, bytes);
+    const bool read = !refused;
+    if (refusal != nullptr) *refusal = std::move(refused);
+    return read;
 }
 
 bool ReadIniText(const std::string& path, std::string& text) {

@@ -7,6 +7,8 @@
 #include <string_view>
 #include <vector>
 
+#include "files/file_values.h"
+
 // One line of a file as the key handlers see it.
 struct IniLine {
     std::string key;
@@ -16,12 +18,17 @@ struct IniLine {
 // Longest key kept; the rest of a longer key is dropped.
 inline constexpr std::size_t kIniKeyMaxChars = 63;
 
-// Reads a whole file as it is. False when it cannot be read (missing, a folder,
-// unreadable); then bytes is left as it was.
-bool ReadIniBytes(const std::string& path, std::string& bytes);
+// The most bytes a settings or parameter file, of either format, may hold: many times what the
+// writers write with every label and list name at its longest. A larger file is none.
+inline constexpr long long kIniFileMaxBytes = 4LL << 20;
+
+// Reads a whole file as it is (files/file_bytes.h, at most kIniFileMaxBytes). False when it
+// cannot be read (missing, a folder, no regular file, too large, unreadable), refusal (when
+// given) saying why; then bytes is left as it was.
+bool ReadIniBytes(const std::string& path, std::string& bytes, FileRefusal* refusal = nullptr);
 
 // Reads a whole file and decodes it to UTF-8, line by line (IniTextOf). False when it cannot
-// be read (missing, a folder, unreadable); then text is left as it was.
+// be read (as ReadIniBytes); then text is left as it was.
 bool ReadIniText(const std::string& path, std::string& text);
 
 // A file's bytes as text: its lines as SplitTextLines (files/text_file.h) ends them, each

@@ -19,6 +19,7 @@
 
 int g_ConnectSettingsRead = 0;
 int g_IniSectionsRead = 0;
+std::vector<IniKeyNotTaken> g_IniKeysNotTaken;
 
 namespace {
 
@@ -397,7 +398,8 @@ void CheckKey(IniReadState& state, const std::string& key, const std::string& va
         check.refusal = std::move(refusal);
         return;
     }
-    check.keys[state.section].insert(canonical);
+    NoteKeyMet(state, canonical, SectionNameOf(state.section));
+    if (check.refusal) return;
     if (state.section == kCommon && canonical == "FileVersion") check.fileVersion = FileRealNumber(value);
 }
 
@@ -488,12 +490,12 @@ namespace {
 // missing section may stem from.
 FileRefusal CheckIniLines(int mode, const std::string& path, std::string_view bytes,
                           const std::vector<std::string>& lines, int& format, int skipProgramSettings,
-                          int keepImage);
+                          int keepImage, std::vector<IniKeyNotTaken>* notTaken);
 
 }  // namespace
 
 FileRefusal CheckIniBytes(int mode, const std::string& path, std::string_view bytes, int skipProgramSettings,
-                          int keepImage) {
+                          int keepImage, std::vector<IniKeyNotTaken>* notTaken) {
     if (bytes.empty()) return FileRefusal::Of(FileRefusal::Kind::Empty);
     const TextLines split = SplitTextLines(bytes);
     // A byte no text line holds, or a line end none of the writers writes: no line of it is
@@ -502,7 +504,8 @@ FileRefusal CheckIniBytes(int mode, const std::string& path, std::string_view by
         return split.refusal;
     const std::vector<std::string> lines = SplitIniLines(IniTextOf(bytes));
     int format = DetectFormat(lines, mode);
-    FileRefusal refusal = CheckIniLines(mode, path, bytes, lines, format, skipProgramSettings, keepImage);
+    FileRefusal refusal =
+        CheckIniLines(mode, path, bytes, lines, format, skipProgramSettings, keepImage, notTaken);
     // A section the file lacks may be there under a header written otherwise: that line is
     // what is wrong.
     const std::vector<IniSectionName>& names = format == 0 ? SectionNames() : VorixSectionNames();
@@ -520,19 +523,22 @@ namespace {
 
 FileRefusal CheckIniLines(int mode, const std::string& path, std::string_view bytes,
                           const std::vector<std::string>& lines, int& format, int skipProgramSettings,
-                          int keepImage) {
+                          int keepImage, std::vector<IniKeyNotTaken>* notTaken) {
     const TextLines split = SplitTextLines(bytes);
     IniReadState state;
     state.skip = SkipFlag(path, skipProgramSettings, keepImage);
     IniCheck check;
+    check.partial = keepImage != 0;
     state.check = &check;
-    if (!RunKeyHandler(format, lines, state)) {
+    const bool ran = RunKeyHandler(format, lines, state);
+    if (notTaken != nullptr) *notTaken = check.notTaken;
+    if (!ran) {
         // A file that ends in the other format's section is none of its own; but one of the
         // older format whose [Vorix] header is damaged, which the own format's reader met
         // first, is checked as one of the older format.
         if (mode == 0 && state.known == 0 && DetectFormat(lines, 1) == 1) {
             format = 1;
-            return CheckIniLines(1, path, bytes, lines, format, skipProgramSettings, keepImage);
+            return CheckIniLines(1, path, bytes, lines, format, skipProgramSettings, keepImage, notTaken);
         }
         return FileRefusal::Of(FileRefusal::Kind::NoParameters);
     }
@@ -563,7 +569,7 @@ FileRefusal CheckIniLines(int mode, const std::string& path, std::string_view by
 
 FileRefusal CheckIniFile(int mode, const std::string& path, int skipProgramSettings, int keepImage) {
     std::string bytes;
-    if (!ReadIniBytes(path, bytes)) return FileRefusal::UnreadableFile(path);
+    if (FileRefusal refusal; !ReadIniBytes(path, bytes, &refusal)) return refusal;
     return CheckIniBytes(mode, path, bytes, skipProgramSettings, keepImage);
 }
 
@@ -571,27 +577,99 @@ int ReadCheckedIniFile(int mode, const std::string& path, int skipProgramSetting
                        FileRefusal* refusal) {
     g_ConnectSettingsRead = 0;
     g_IniSectionsRead = 0;
+    g_IniKeysNotTaken.clear();
     std::string bytes;
     FileRefusal found;
     int read = 0;
-    if (!ReadIniBytes(path, bytes)) {
-        found = FileRefusal::UnreadableFile(path);
-    } else {
-        found = CheckIniBytes(mode, path, bytes, skipProgramSettings, keepImage);
+    std::vector<IniKeyNotTaken> notTaken;
+    // A file that cannot be read: found says why.
+    if (ReadIniBytes(path, bytes, &found)) {
+        found = CheckIniBytes(mode, path, bytes, skipProgramSettings, keepImage, &notTaken);
         if (!found) {
             read = ReadIniLines(mode, path, IniTextOf(bytes), skipProgramSettings, keepImage);
             // A file of the older format that holds nothing of it.
             if (read == 0) found = FileRefusal::Of(FileRefusal::Kind::NoParameters);
+            if (read != 0) g_IniKeysNotTaken = std::move(notTaken);
         }
     }
     if (refusal != nullptr) *refusal = found;
     return read;
 }
 
+namespace {
+
+// A line "[Name]" (blanks and tabs around it aside): one bracket of each kind, around the name.
+bool IsHeaderForm(std::string_view key) {
+    const std::string_view text = TrimmedKey(key);
+    return text.size() > 2 && text.front() == '[' && text.back() == ']' &&
+           text.find_first_of("[]", 1) == text.size() - 1;
+}
+
+// In a file of some parameters only, a line that holds "[" but heads no section the handler
+// knows: one written as the header of a known section otherwise is refused; a header "[Name]"
+// heads a section no reader knows, whose keys are noted as not taken; any other such line
+// stays noted (IniCheck::notAHeader), and a key behind it refuses the file.
+void CheckUnknownHeader(const std::string& key, const std::vector<IniSectionName>& names,
+                        IniReadState& state) {
+    IniCheck& check = *state.check;
+    check.unknownHeader.clear();
+    if (check.refusal || !IsHeaderForm(key)) return;
+    for (const IniSectionName& s : names) {
+        if (ResemblesHeader(key, s.name)) {
+            check.refusal = FileRefusal::UnknownHeader(state.line, std::string(state.lineText), s.name);
+            return;
+        }
+    }
+    check.notAHeader = {};
+    check.unknownHeader = std::string(TrimmedKey(key));
+}
+
+// A line of a key and a value: a comment (";" or "#" first) or a line without "=" is none.
+bool IsKeyLine(const IniReadState& state, std::string_view key) {
+    const std::string_view name = TrimmedKey(key);
+    return !name.empty() && name.front() != ';' && name.front() != '#' &&
+           state.lineText.find('=') != std::string_view::npos;
+}
+
+}  // namespace
+
+void NoteKeyNotTaken(IniReadState& state, const std::string& key) {
+    IniCheck& check = *state.check;
+    if (check.refusal || !IsKeyLine(state, key)) return;
+    const std::string name(TrimmedKey(key));
+    if (check.notAHeader.line != 0) {
+        check.refusal = FileRefusal::NotASection(check.notAHeader.line, check.notAHeader.text, name);
+        return;
+    }
+    if (check.strayBracket.line != 0) {
+        check.refusal = FileRefusal::BracketLine(check.strayBracket.line, check.strayBracket.text, name);
+        return;
+    }
+    check.notTaken.push_back({state.line, name, check.unknownHeader});
+}
+
+void NoteKeyMet(IniReadState& state, const std::string& read, const std::string& sectionName) {
+    IniCheck& check = *state.check;
+    const bool first = check.keys[state.section].insert(read).second;
+    if (!check.partial || check.refusal) return;
+    if (check.strayBracket.line != 0) {
+        check.refusal = FileRefusal::BracketLine(check.strayBracket.line, check.strayBracket.text, read);
+    } else if (!first) {
+        check.refusal = FileRefusal::KeyTwice(state.line, std::string(state.lineText), read, sectionName);
+    }
+}
+
 bool TakeIniSectionLine(const std::string& key, const std::vector<IniSectionName>& names,
                         IniReadState& state) {
-    // Every section name holds its bracket: a key without one is no section line.
-    if (key.find('[') == std::string::npos) return false;
+    // Every section name holds its bracket: a key without one is no section line. In a file of
+    // some parameters only a closing bracket alone is noted: a header with its opening one lost.
+    if (key.find('[') == std::string::npos) {
+        IniCheck* check = state.check;
+        if (check != nullptr && check->partial && key.find(']') != std::string::npos)
+            check->strayBracket = {state.line, std::string(state.lineText)};
+        return false;
+    }
+    if (state.check != nullptr) state.check->strayBracket = {};
     for (const IniSectionName& s : names) {
         if (!IniContains(key, s.name)) continue;
         state.section = s.section;
@@ -600,6 +678,7 @@ bool TakeIniSectionLine(const std::string& key, const std::vector<IniSectionName
         if (state.check != nullptr) {
             IniCheck& check = *state.check;
             check.notAHeader = {};
+            check.unknownHeader.clear();
             // A comment that names a section heads it.
             if (!check.refusal && HeaderPlace(key, s.name) != 0)
                 check.refusal = FileRefusal::HeaderInLine(state.line, std::string(state.lineText), s.name);
@@ -613,6 +692,7 @@ bool TakeIniSectionLine(const std::string& key, const std::vector<IniSectionName
             check.refusal =
                 SectionNotTaken(state.line, state.lineText, key, names,
                                 [](const IniSectionName& s) -> const std::string& { return s.name; });
+        if (check.partial) CheckUnknownHeader(key, names, state);
     }
     state.section = kNone;
     return true;
@@ -663,6 +743,7 @@ int ParseIniKey(const std::string& key, const std::string& value, IniReadState& 
 int ReadIniFile(int mode, const std::string& path, int skipProgramSettings, int keepImage) {
     g_ConnectSettingsRead = 0;
     g_IniSectionsRead = 0;
+    g_IniKeysNotTaken.clear();
     std::string text;
     if (!ReadIniText(path, text)) return 0;
     return ReadIniLines(mode, path, text, skipProgramSettings, keepImage);

@@ -18,6 +18,17 @@ extern int g_ConnectSettingsRead;
 // settings or parameter file at all.
 extern int g_IniSectionsRead;
 
+// A key of a file of some parameters only (.ins) that stands in no section the program reads:
+// before the first section header, or under the header of a section no reader knows (section:
+// that header as the line gives it, empty before the first). The reader skips it.
+struct IniKeyNotTaken {
+    int line = 0;
+    std::string key;
+    std::string section;
+};
+// The keys ReadCheckedIniFile last read on top of the image left so (empty for a whole file).
+extern std::vector<IniKeyNotTaken> g_IniKeysNotTaken;
+
 // Reads path. mode is the format taken when the file shows neither "[Morva" nor
 // "[Vorix]" (0 own, 1 older). skipProgramSettings leaves [Common] and [Connect]
 // alone; keepImage applies the file on top of the image (no reset) and clears
@@ -37,8 +48,15 @@ int LoadIniFile(int mode, const std::string& path, int skipProgramSettings);
 // sections and keys ReadIniFile takes, the first value that is no number of its field (an
 // empty one included) or lies beyond its width or range (ini_keys.h), a key with blanks
 // or a tab around it, which the reader does not take as that key, or a line that holds a
-// section's header after other text (a comment that names it). Then, unless keepImage
-// (an .ins file holds some parameters only): a section the writer writes into every file
+// section's header after other text (a comment that names it). A file read on top of the image
+// (keepImage: an .ins file holds some parameters only, and what it lacks is no fault) is held
+// to what it holds: a line that holds "[" or "]" but heads no section, with a key behind it that
+// would then be skipped or read into the section before (NotASection, BracketLine), a line
+// that heads a section no reader knows written as a known header otherwise (UnknownHeader),
+// and a key given twice in one section (KeyTwice), refuse it by their line; the keys under a
+// header "[Name]" of a section no reader knows, or before the first header, go to notTaken
+// (when given).
+// Then, unless keepImage: a section the writer writes into every file
 // of the file's mode, or a key it writes into one of them, that the file lacks. A file
 // holding a section of the program's settings was written in full mode and begins with
 // [Common]. An older writer (FileVersion below 2.24; a file of the parameter mode holds
@@ -50,11 +68,12 @@ int LoadIniFile(int mode, const std::string& path, int skipProgramSettings);
 FileRefusal CheckIniFile(int mode, const std::string& path, int skipProgramSettings, int keepImage);
 // CheckIniFile for the bytes a file at path holds (or would hold).
 FileRefusal CheckIniBytes(int mode, const std::string& path, std::string_view bytes, int skipProgramSettings,
-                          int keepImage);
+                          int keepImage, std::vector<IniKeyNotTaken>* notTaken = nullptr);
 
 // ReadIniFile for a parameter file that goes to a controller: CheckIniFile first, and only
 // a file it takes is read (the bytes it checked). A refused file changes nothing and gives
-// 0, its refusal in refusal (empty when the file was read) when given.
+// 0, its refusal in refusal (empty when the file was read) when given. g_IniKeysNotTaken
+// holds the keys of a file read on top of the image that no section took.
 int ReadCheckedIniFile(int mode, const std::string& path, int skipProgramSettings, int keepImage,
                        FileRefusal* refusal = nullptr);
 
@@ -71,6 +90,17 @@ struct IniCheck {
         std::string text;
         int ended = 0;
     } notAHeader;
+    // A file of some parameters only, read on top of the image: its lines are held to what they
+    // hold (CheckIniBytes), and the keys it holds under no section the program reads noted.
+    bool partial = false;
+    std::string unknownHeader;  // the header of a section no reader knows the keys stand under
+    std::vector<IniKeyNotTaken> notTaken;
+    // The last line that holds "]" but no "[" since the last header: a header with its opening
+    // bracket lost, behind which keys are read into the section before it.
+    struct {
+        int line = 0;
+        std::string text;
+    } strayBracket;
 };
 
 // Reader state that the key handlers carry from line to line.
@@ -99,16 +129,32 @@ struct IniSectionName {
 // Takes a section line for a key handler: the first name the line holds sets the
 // section (and counts it); any other bracketed line leaves no section (code 0), and while the
 // file is checked it is noted (IniCheck::notAHeader), or refused when it names a section in
-// another case. False when the line is no section line.
+// another case, or, in a file of some parameters only, when it is a header "[Name]" written as
+// one of names otherwise (such a file notes a line holding "]" alone, IniCheck::strayBracket).
+// False when the line is no section line.
 bool TakeIniSectionLine(const std::string& key, const std::vector<IniSectionName>& names,
                         IniReadState& state);
+
+// A key the check met outside every section the program reads, in a file of some parameters
+// only: a line of a key and a value (a comment, ";" or "#" first, is none) refuses the file
+// behind a line that holds "[" or "]" but heads no section (NotASection, BracketLine), and is
+// noted as not taken otherwise.
+void NoteKeyNotTaken(IniReadState& state, const std::string& key);
+
+// A key the check met in the state's section that the section's table knows (read: the key as the
+// table names it): noted in IniCheck::keys; in a file of some parameters only a key met there
+// before, or behind a line holding "]" alone (IniCheck::strayBracket), refuses the file by this
+// line (sectionName: the section as the file writes it).
+void NoteKeyMet(IniReadState& state, const std::string& read, const std::string& sectionName);
 
 // While the file is checked and no section is open: a key of the section that a line read as a
 // header of none ended (known: whether that section knows the key) is refused, naming that
 // line, rather than skipped.
+// In a file of some parameters only, the key is noted as not taken (IniCheck::notTaken).
 template <class Known>
 void CheckKeyOutsideSections(IniReadState& state, const std::string& key, Known known) {
     IniCheck& check = *state.check;
+    if (check.partial && !check.refusal) NoteKeyNotTaken(state, key);
     if (check.refusal || check.notAHeader.line == 0 || check.notAHeader.ended == 0) return;
     if (known(check.notAHeader.ended, key))
         check.refusal = FileRefusal::NotASection(check.notAHeader.line, check.notAHeader.text, key);

@@ -2,6 +2,7 @@
 
 #include <optional>
 
+#include "files/file_bytes.h"
 #include "files/file_keys.h"
 #include "files/file_values.h"
 #include "files/ini_format.h"
@@ -129,4 +130,8 @@ void ParseLoaderParameterSet(std::string_view bytes, LoaderFileReader& reader) {
             return;
         }
     }
+}
+
+FileRefusal ReadLoaderFileBytes(const std::string& path, std::string& bytes) {
+    return ReadFileBytes(path, kLoaderFileMaxBytes, bytes);
 }

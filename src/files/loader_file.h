@@ -42,3 +42,10 @@ struct LoaderFileReader {
 // Reads the file's bytes line by line into reader and then notes what the file lacks. Lines
 // with an empty key are skipped; a last line cut inside gives no value.
 void ParseLoaderParameterSet(std::string_view bytes, LoaderFileReader& reader);
+
+// The most bytes a parameter-set file may hold: many times its 29 parameters. A larger file is
+// none.
+inline constexpr long long kLoaderFileMaxBytes = 1LL << 20;
+// The file's bytes (files/file_bytes.h, at most kLoaderFileMaxBytes); the refusal of a file that
+// cannot be read, empty when read.
+FileRefusal ReadLoaderFileBytes(const std::string& path, std::string& bytes);

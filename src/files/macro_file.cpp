@@ -3,6 +3,7 @@
 #include <cctype>
 #include <cstring>
 
+#include "files/file_bytes.h"
 #include "files/text_file.h"
 
 namespace {
@@ -101,11 +102,23 @@ ReadLines ReadLinesOf(std::string_view bytes) {
             if (!read.broken) read.broken = tooLong;
             continue;
         }
+        // An escape, a bell or other binary bytes: no command holds them, in its comment neither.
+        if (const auto control = CommandControlCharacter(line.text)) {
+            const FileRefusal refusal = FileRefusal::CommandControl(number, *control);
+            if (!read.refusal) read.refusal = refusal;
+            if (!read.broken) read.broken = refusal;
+        }
         std::string command = CleanMacroLine(line.text);
         if (command.empty()) continue;
         // A start that names no macro is refused by the controller wherever it stands.
         if (MacroCommandRole(command) == MacroLineRole::BadStart && !read.refusal) {
             read.refusal.kind = FileRefusal::Kind::BadMacroStart;
+            read.refusal.line = number;
+        }
+        // An end word outside a definition: the controller refuses it, and the lines before it
+        // that were meant for a macro ran as commands or went into another.
+        if (MacroCommandRole(command) == MacroLineRole::End && definition.Open() < 0 && !read.refusal) {
+            read.refusal.kind = FileRefusal::Kind::StrayMacroEnd;
             read.refusal.line = number;
         }
         const MacroLineRole role = definition.Take(command);
@@ -148,6 +161,10 @@ MacroLineRole MacroDefinition::Take(std::string_view command) {
     if (role == MacroLineRole::Start) open_ = macro;
     // An end word outside a definition ends nothing.
     return role == MacroLineRole::End ? MacroLineRole::Command : role;
+}
+
+FileRefusal ReadMacroBytes(const std::string& path, std::string& bytes) {
+    return ReadFileBytes(path, kMacroFileMaxBytes, bytes);
 }
 
 MacroFileContent ReadMacroFile(std::string_view bytes) {

@@ -34,6 +34,9 @@ inline constexpr std::size_t kMacroLineChars = MacroFormat::lineChars;
 // (as many as a read takes) of kMacroLineChars characters and a line end each. A larger
 // file is no macro file, and is refused before it is read whole.
 inline constexpr long long kMacroFileMaxBytes = 9LL * 2000 * (kMacroLineChars + 2);
+// The file's bytes (files/file_bytes.h, at most kMacroFileMaxBytes); the refusal of a file that
+// cannot be read, empty when read.
+FileRefusal ReadMacroBytes(const std::string& path, std::string& bytes);
 
 // What a command line (cleaned, with or without its carriage return) is to the controller
 // outside a definition: a start that names a macro ("mstart" and one number 0 to 8, any
@@ -71,9 +74,11 @@ struct MacroFileCommand {
 // commands: it refuses the file. refusal is the first reason the file is unfit, in the
 // order of its lines, and then what the whole lacks: what its lines break (a NUL, which
 // would end the command there, a carriage return that ends no line, a last line without its
-// line end, which a cut leaves), a start that names no macro, a line too long, a macro the
-// file ends inside (every command after it would become part of the macro), no macro at
-// all (a macro as a read writes it says so). Empty when fit.
+// line end, which a cut leaves), a line that holds another control character than a tab
+// (binary bytes: CommandControlCharacter), a start that names no macro, an end word where no
+// macro is being defined, a line too long, a macro the file ends inside (every command after
+// it would become part of the macro), no macro at all (a macro as a read writes it says so).
+// Empty when fit.
 struct MacroFileContent {
     std::vector<MacroFileCommand> commands;
     FileRefusal refusal;
@@ -90,7 +95,8 @@ FileRefusal CheckMacroFile(std::string_view bytes);
 
 // Whether the file of a read (a listing, as MacroFileBytes writes it) is one the program takes
 // back line by line: the first refusal a line's bytes give (a line longer than
-// kMacroLineChars, a NUL, a carriage return inside a line), empty when none. That it is a
+// kMacroLineChars, a NUL, a carriage return inside a line, another control character than a
+// tab), empty when none. That it is a
 // listing and no macro file is no refusal here: that is what a read writes.
 FileRefusal CheckMacroReadFile(std::string_view bytes);
 

@@ -6,6 +6,7 @@
 #include <cstdlib>
 
 #include "core/number_input.h"
+#include "files/file_bytes.h"
 #include "files/text_file.h"
 #include "platform/codepage.h"
 
@@ -320,4 +321,8 @@ bool CellHoldsNumber(const std::string& text) {
     const char* p = text.c_str();
     while (IsBlank(*p)) ++p;
     return NumberStartsAt(p);
+}
+
+FileRefusal ReadPositionListBytes(const std::string& path, std::string& bytes) {
+    return ReadFileBytes(path, kListFileMaxBytes, bytes);
 }

@@ -54,6 +54,13 @@ std::vector<ListFileRow> ParsePositionListFile(std::string_view bytes, int* badL
 // and line ends.
 bool PositionListFileIsBlank(std::string_view bytes);
 
+// The most bytes a list file may hold: far more rows than a list is ever given. A larger file is
+// none.
+inline constexpr long long kListFileMaxBytes = 64LL << 20;
+// The file's bytes (files/file_bytes.h, at most kListFileMaxBytes); the refusal of a file that
+// cannot be read, empty when read.
+FileRefusal ReadPositionListBytes(const std::string& path, std::string& bytes);
+
 // The save types the Save button remembers.
 inline constexpr int kSaveTypeQpl = 1;
 inline constexpr int kSaveTypeCsv = 2;

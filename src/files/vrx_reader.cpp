@@ -340,8 +340,8 @@ void CheckKey(IniReadState& state, const std::string& key, const std::string& va
     if (check.refusal) return;
     const std::string read = SectionKey(section, key);
     if (read.empty() || !Holds(fields, read)) return;
-    check.keys[section].insert(read);
     check.refusal = CheckIniField(fields, read, value, SectionName(section));
+    if (!check.refusal) NoteKeyMet(state, read, SectionName(section));
 }
 
 }  // namespace

@@ -228,11 +228,10 @@ ui::Answer ShowBox(const std::string& text, ui::Icon icon, const std::string& ca
     return ui::prompter().messageBox(box);
 }
 
+// The file's bytes; false when it cannot be read, also when it is no regular file or is larger
+// than any firmware, which the caller says.
 bool ReadWholeFile(const std::string& path, std::string& content) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) return false;
-    content.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-    return !in.bad();
+    return !ReadHexFileBytes(path, content);
 }
 
 std::string Extension(const std::string& name) {

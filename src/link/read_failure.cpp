@@ -59,8 +59,10 @@ std::string QuestionOf(const std::string& command) {
     return asking.empty() ? std::string() : std::move(asking.front().question);
 }
 
+// A question or a reply as the line quotes it: a reply's control characters shown, not sent to
+// the terminal.
 std::string Quoted(const std::string& text) {
-    return FormatText(g_TextReadFailure[1], text.c_str());
+    return FormatText(g_TextReadFailure[1], ShownText(text).c_str());
 }
 
 std::string QuestionText(const ReadFailure& failure) {

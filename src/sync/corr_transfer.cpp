@@ -572,7 +572,8 @@ int CorrImportPass(const std::string& path, int slot, int* result, int pass, boo
     r.failure = CorrFailure::File;
     if (!SlotValid(slot) || result == nullptr || pass < 1 || pass > 3) return 0;
     std::string bytes;
-    if (!ReadIniBytes(path, bytes)) return 0;
+    r.refusal = ReadCorBytes(path, bytes);
+    if (r.refusal) return 0;
     // The whole file is read before its first line goes out: a file the reader refuses (cut
     // short, a value that is no number of its field) would fail half-way, after the values
     // before it were sent and stored.
@@ -896,7 +897,8 @@ CorrFailure CorrStoreImport(int slot, bool temp) {
     if (!SlotValid(slot)) return CorrFailure::Refused;
     const bool withTemp = temp && g_CapEtsTempComp != 0;
     if (withTemp) {
-        if (const CorrFailure sent = SendTempComp(slot); sent != CorrFailure::None) return CorrFailureSeen(sent);
+        if (const CorrFailure sent = SendTempComp(slot); sent != CorrFailure::None)
+            return CorrFailureSeen(sent);
     }
     std::vector<UnconfirmedSave> unconfirmed;
     for (const CorrStore& store : stores) {

@@ -53,7 +53,7 @@ enum class CorrFailure {
 // How a pass ended, for the texts that say what failed.
 struct CorrPassReport {
     CorrFailure failure = CorrFailure::None;
-    FileRefusal refusal;  // with BadValue: the value
+    FileRefusal refusal;  // with BadValue: the value; with File: why the file could not be read
 };
 
 // One import pass over the file (1 1D tables, 2 the 2D table, 3 the temperature

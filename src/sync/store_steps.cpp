@@ -8,6 +8,7 @@
 #include <utility>
 #include <vector>
 
+#include "core/format_text.h"
 #include "core/program_folders.h"
 #include "files/file_values.h"
 #include "link/controller_exchange.h"
@@ -53,7 +54,7 @@ void Add(std::vector<std::string>& steps, const std::string& command) {
 }
 
 std::string Quoted(const std::string& step) {
-    return EtsFormat(g_TextStoreStep[kQuotedStep], step.c_str());
+    return EtsFormat(g_TextStoreStep[kQuotedStep], ShownText(step).c_str());
 }
 
 std::string QuotedList(const std::vector<std::string>& steps) {

@@ -85,18 +85,23 @@ extern const TextTable<85> g_TextEts;
 
 // Files a reader refuses, and correction data the controller did not take.
 extern const TextTable<11> g_TextFileRefusal;  // the file named, nothing taken, and the reason
-extern const TextTable<5> g_TextFileAccess;    // a file not read at all, or holding nothing of its kind
+extern const TextTable<6> g_TextFileAccess;    // a file not read at all, or holding nothing of its kind
 extern const TextTable<3> g_TextLongName;      // a batch line's file name, folder or path too long
 extern const TextTable<9> g_TextCorrFailure;   // what failed when correction data was sent
-extern const TextTable<2> g_TextFileCut;       // a file cut off: inside its last line, a table short
-extern const TextTable<3> g_TextFileLines;     // what no line holds: a NUL, a stray CR, a key with blanks
-extern const TextTable<9> g_TextFileForms;  // a key or section in another case, a "[" line, Ctrl-Z, UTF-16,
-                                            // a value longer than its command holds, a header
-                                            // damaged, a header after other text, a text value
-                                            // with a control character
+extern const TextTable<3> g_TextFileCut;       // a file cut off: inside its last line, a table short or long
+extern const TextTable<4> g_TextFileLines;     // what no line holds: a NUL, a stray CR, a key with blanks,
+                                               // a control character in a command
+extern const TextTable<12> g_TextFileForms;    // a key or section in another case, a "[" line, Ctrl-Z,
+                                               // UTF-16, a value longer than its command holds, a
+                                               // header damaged, a header after other text, a text
+                                               // value with a control character; in a file of some
+                                               // parameters only a "]" line that heads no
+                                               // section, a damaged header, a key given twice
+// A key of a file of some parameters only that no section of the program takes.
+extern const TextTable<1> g_TextKeysNotTaken;
 
 // Further reasons a macro file is refused, after the first sentence of g_TextFileRefusal.
-extern const TextTable<2> g_TextMacroFileRefusal;
+extern const TextTable<3> g_TextMacroFileRefusal;
 
 // The Position Correction page's labels of the step size and of the inspector's name, and
 // the box of a Write with points not set (the list of points).

@@ -2,14 +2,15 @@
 // refusal's first sentence (g_TextFileRefusal, entry 0) names the file.
 #include "texts/text_tables.h"
 
-const TextTable<5> g_TextFileAccess = {{{
+const TextTable<6> g_TextFileAccess = {{{
     // English
     {
-        "It does not exist.",             // 0
-        "It is a folder, not a file.",    // 1
-        "It cannot be read.",             // 2
-        "It holds no parameters.",        // 3
-        "It holds no row of positions.",  // 4
+        "It does not exist.",                                                                        // 0
+        "It is a folder, not a file.",                                                               // 1
+        "It cannot be read.",                                                                        // 2
+        "It holds no parameters.",                                                                   // 3
+        "It holds no row of positions.",                                                             // 4
+        "It is no regular file but a device, a pipe or a socket, which the program does not read.",  // 5
     },
     // German
     {
@@ -18,6 +19,8 @@ const TextTable<5> g_TextFileAccess = {{{
         "Sie kann nicht gelesen werden.",           // 2
         "Sie enthält keine Parameter.",             // 3
         "Sie enthält keine Zeile mit Positionen.",  // 4
+        "Sie ist keine gewöhnliche Datei, sondern ein Gerät, eine Pipe oder ein Socket, die das "
+        "Programm nicht liest.",  // 5
     },
     // French
     {
@@ -26,6 +29,8 @@ const TextTable<5> g_TextFileAccess = {{{
         "Il ne peut pas être lu.",                    // 2
         "Il ne contient aucun paramètre.",            // 3
         "Il ne contient aucune ligne de positions.",  // 4
+        "Ce n'est pas un fichier ordinaire mais un périphérique, un tube ou un socket, que le "
+        "programme ne lit pas.",  // 5
     },
 }}};
 

@@ -6,70 +6,73 @@
 const TextTable<11> g_TextFileRefusal = {{{
     // English
     {
-        "%s was refused; nothing of it was loaded or sent.",         // 0
-        "The section %s is missing.",                                // 1
-        "The section %s lacks %s.",                                  // 2
-        "The value of %s, \"%s\", is not a number.",                 // 3
-        "The value of %s, \"%s\", lies outside %s to %s.",           // 4
-        "The value of %s, \"%s\", is too large.",                    // 5
-        "It holds no macro (no \"mstart\" ... \"mend\").",           // 6
-        "Line %d is longer than %d characters.",                     // 7
-        "It is larger than %lld bytes, far more than macros hold.",  // 8
-        "It is empty.",                                              // 9
-        "The macro that line %d starts has no \"mend\".",            // 10
+        "%s was refused; nothing of it was loaded or sent.",                      // 0
+        "The section %s is missing.",                                             // 1
+        "The section %s lacks %s.",                                               // 2
+        "The value of %s, \"%s\", is not a number.",                              // 3
+        "The value of %s, \"%s\", lies outside %s to %s.",                        // 4
+        "The value of %s, \"%s\", is too large.",                                 // 5
+        "It holds no macro (no \"mstart\" ... \"mend\").",                        // 6
+        "Line %d is longer than %d characters.",                                  // 7
+        "It is larger than %lld bytes, far more than a file of its kind holds.",  // 8
+        "It is empty.",                                                           // 9
+        "The macro that line %d starts has no \"mend\".",                         // 10
     },
     // German
     {
-        "%s wurde abgelehnt; nichts davon wurde geladen oder gesendet.",  // 0
-        "Der Abschnitt %s fehlt.",                                        // 1
-        "Im Abschnitt %s fehlt %s.",                                      // 2
-        "Der Wert von %s, „%s“, ist keine Zahl.",                         // 3
-        "Der Wert von %s, „%s“, liegt außerhalb von %s bis %s.",          // 4
-        "Der Wert von %s, „%s“, ist zu groß.",                            // 5
-        "Sie enthält kein Makro (kein „mstart“ ... „mend“).",             // 6
-        "Zeile %d ist länger als %d Zeichen.",                            // 7
-        "Sie ist größer als %lld Bytes, weit mehr als Makros fassen.",    // 8
-        "Sie ist leer.",                                                  // 9
-        "Dem Makro, das Zeile %d beginnt, fehlt das „mend“.",             // 10
+        "%s wurde abgelehnt; nichts davon wurde geladen oder gesendet.",               // 0
+        "Der Abschnitt %s fehlt.",                                                     // 1
+        "Im Abschnitt %s fehlt %s.",                                                   // 2
+        "Der Wert von %s, „%s“, ist keine Zahl.",                                      // 3
+        "Der Wert von %s, „%s“, liegt außerhalb von %s bis %s.",                       // 4
+        "Der Wert von %s, „%s“, ist zu groß.",                                         // 5
+        "Sie enthält kein Makro (kein „mstart“ ... „mend“).",                          // 6
+        "Zeile %d ist länger als %d Zeichen.",                                         // 7
+        "Sie ist größer als %lld Bytes, weit mehr als eine Datei ihrer Art enthält.",  // 8
+        "Sie ist leer.",                                                               // 9
+        "Dem Makro, das Zeile %d beginnt, fehlt das „mend“.",                          // 10
     },
     // French
     {
-        "%s a été refusé ; rien n'en a été chargé ni envoyé.",                 // 0
-        "La section %s manque.",                                               // 1
-        "Dans la section %s, il manque %s.",                                   // 2
-        "La valeur de %s, « %s », n'est pas un nombre.",                       // 3
-        "La valeur de %s, « %s », n'est pas comprise entre %s et %s.",         // 4
-        "La valeur de %s, « %s », est trop grande.",                           // 5
-        "Il ne contient aucune macro (pas de « mstart » ... « mend »).",       // 6
-        "La ligne %d dépasse %d caractères.",                                  // 7
-        "Il dépasse %lld octets, bien plus que n'en contiennent des macros.",  // 8
-        "Il est vide.",                                                        // 9
-        "La macro que commence la ligne %d n'a pas de « mend ».",              // 10
+        "%s a été refusé ; rien n'en a été chargé ni envoyé.",                          // 0
+        "La section %s manque.",                                                        // 1
+        "Dans la section %s, il manque %s.",                                            // 2
+        "La valeur de %s, « %s », n'est pas un nombre.",                                // 3
+        "La valeur de %s, « %s », n'est pas comprise entre %s et %s.",                  // 4
+        "La valeur de %s, « %s », est trop grande.",                                    // 5
+        "Il ne contient aucune macro (pas de « mstart » ... « mend »).",                // 6
+        "La ligne %d dépasse %d caractères.",                                           // 7
+        "Il dépasse %lld octets, bien plus que n'en contient un fichier de ce genre.",  // 8
+        "Il est vide.",                                                                 // 9
+        "La macro que commence la ligne %d n'a pas de « mend ».",                       // 10
     },
 }}};
 
 // Further reasons a macro file is refused, after g_TextFileRefusal's first sentence.
-const TextTable<2> g_TextMacroFileRefusal = {{{
+const TextTable<3> g_TextMacroFileRefusal = {{{
     // English
     {
         "Line %d begins with \"mstart\" but names no macro 0 to 8.",  // 0
         "It is a macro as read from the controller, without \"mstart\" and \"mend\". To send it as "
         "macro n, add a first line \"mstart n\" (n from 0 to 8) and replace its last line \"#\" by "
-        "\"mend\".",  // 1
+        "\"mend\".",                                                // 1
+        "Line %d holds \"mend\" where no macro is being defined.",  // 2
     },
     // German
     {
         "Zeile %d beginnt mit „mstart“, nennt aber kein Makro 0 bis 8.",  // 0
         "Sie ist ein aus der Steuerung gelesenes Makro, ohne „mstart“ und „mend“. Um sie als Makro n "
         "zu senden, fügen Sie als erste Zeile „mstart n“ ein (n von 0 bis 8) und ersetzen Sie ihre "
-        "letzte Zeile „#“ durch „mend“.",  // 1
+        "letzte Zeile „#“ durch „mend“.",                          // 1
+        "Zeile %d enthält „mend“, wo kein Makro definiert wird.",  // 2
     },
     // French
     {
         "La ligne %d commence par « mstart » mais ne nomme aucune macro de 0 à 8.",  // 0
         "C'est une macro lue dans le contrôleur, sans « mstart » ni « mend ». Pour l'envoyer comme "
         "macro n, ajoutez une première ligne « mstart n » (n de 0 à 8) et remplacez sa dernière "
-        "ligne « # » par « mend ».",  // 1
+        "ligne « # » par « mend ».",                                                       // 1
+        "La ligne %d contient « mend » là où aucune macro n'est en cours de définition.",  // 2
     },
 }}};
 
@@ -113,38 +116,42 @@ const TextTable<9> g_TextCorrFailure = {{{
     },
 }}};
 
-// A file cut off, which every reader refuses: the file ends inside a line, or a table section
-// holds fewer lines than its header announces.
-const TextTable<2> g_TextFileCut = {{{
+// A file cut off, or lengthened, which every reader refuses: the file ends inside a line, or a
+// table section holds fewer or more lines than its header announces.
+const TextTable<3> g_TextFileCut = {{{
     // English
     {
         "Line %d, \"%s\", has no line end: the file may have been cut off there. If the line is "
-        "whole, a line end after it is enough.",       // 0
-        "The section %s holds %d of its %lld lines.",  // 1
+        "whole, a line end after it is enough.",                                    // 0
+        "The section %s holds %d of its %lld lines.",                               // 1
+        "The section %s holds %d lines, more than the %lld its header announces.",  // 2
     },
     // German
     {
         "Zeile %d, „%s“, hat kein Zeilenende: die Datei wurde dort womöglich abgeschnitten. Ist die "
-        "Zeile vollständig, genügt ein Zeilenende nach ihr.",  // 0
-        "Der Abschnitt %s enthält %d seiner %lld Zeilen.",     // 1
+        "Zeile vollständig, genügt ein Zeilenende nach ihr.",                               // 0
+        "Der Abschnitt %s enthält %d seiner %lld Zeilen.",                                  // 1
+        "Der Abschnitt %s enthält %d Zeilen, mehr als die %lld, die sein Kopf ankündigt.",  // 2
     },
     // French
     {
         "La ligne %d, « %s », n'a pas de fin de ligne : le fichier a peut-être été coupé là. Si la "
-        "ligne est complète, une fin de ligne après elle suffit.",  // 0
-        "La section %s contient %d de ses %lld lignes.",            // 1
+        "ligne est complète, une fin de ligne après elle suffit.",                      // 0
+        "La section %s contient %d de ses %lld lignes.",                                // 1
+        "La section %s contient %d lignes, plus que les %lld qu'annonce son en-tête.",  // 2
     },
 }}};
 
 // What no line of a text file holds, and a line whose key is no key.
-const TextTable<3> g_TextFileLines = {{{
+const TextTable<4> g_TextFileLines = {{{
     // English
     {
         "Line %d holds a NUL character, which no line of a text file holds.",  // 0
         "Line %d holds a carriage return that ends no line, while the file's lines end in line "
         "feeds.",  // 1
         "Line %d, \"%s\", is not taken as %s: a key stands at the start of its line, with \"=\" "
-        "right after it.",  // 2
+        "right after it.",                                                                          // 2
+        "Line %d holds the control character 0x%02llX, which no command to the controller holds.",  // 3
     },
     // German
     {
@@ -152,7 +159,8 @@ const TextTable<3> g_TextFileLines = {{{
         "Zeile %d enthält einen Wagenrücklauf, der keine Zeile beendet, während die Zeilen der Datei "
         "mit Zeilenvorschüben enden.",  // 1
         "Zeile %d, „%s“, wird nicht als %s gelesen: ein Schlüssel steht am Anfang seiner Zeile, direkt "
-        "gefolgt von „=“.",  // 2
+        "gefolgt von „=“.",                                                                        // 2
+        "Zeile %d enthält das Steuerzeichen 0x%02llX, das kein Befehl an die Steuerung enthält.",  // 3
     },
     // French
     {
@@ -161,6 +169,8 @@ const TextTable<3> g_TextFileLines = {{{
         "fichier se terminent par des sauts de ligne.",  // 1
         "La ligne %d, « %s », n'est pas lue comme %s : une clé se trouve au début de sa ligne, suivie "
         "directement de « = ».",  // 2
+        "La ligne %d contient le caractère de contrôle 0x%02llX, qu'aucune commande au contrôleur ne "
+        "contient.",  // 3
     },
 }}};
 
@@ -170,7 +180,7 @@ const TextTable<3> g_TextFileLines = {{{
 // controller as the file holds it that its command cannot hold; a line that heads no section
 // in a file that lacks the section it is the header of, written otherwise; a line that holds
 // a section's header after other text.
-const TextTable<9> g_TextFileForms = {{{
+const TextTable<12> g_TextFileForms = {{{
     // English
     {
         "Line %d, \"%s\", writes the key %s in other letter case: keys are told apart by their case, "
@@ -191,6 +201,12 @@ const TextTable<9> g_TextFileForms = {{{
         "would be read into that section.",  // 7
         "The value of %s, \"%s\", holds the control character 0x%02llX, which the program does not send "
         "to the controller.",  // 8
+        "Line %d, \"%s\", holds \"]\" but heads no section: %s and the other keys after it would not "
+        "be read into the section it names.",  // 9
+        "Line %d, \"%s\", heads no section the program reads: a line meant to head the section %s must "
+        "read %s.",  // 10
+        "Line %d, \"%s\", gives %s a second time in the section %s: only the second value would be "
+        "taken.",  // 11
     },
     // German
     {
@@ -213,6 +229,12 @@ const TextTable<9> g_TextFileForms = {{{
         "folgt, würde in diesen Abschnitt gelesen.",  // 7
         "Der Wert von %s, „%s“, enthält das Steuerzeichen 0x%02llX, das das Programm nicht an die "
         "Steuerung sendet.",  // 8
+        "Zeile %d, „%s“, enthält „]“, beginnt aber keinen Abschnitt: %s und die weiteren Schlüssel "
+        "danach würden nicht in den Abschnitt gelesen, den sie nennt.",  // 9
+        "Zeile %d, „%s“, beginnt keinen Abschnitt, den das Programm liest: eine Zeile, die den "
+        "Abschnitt %s beginnen soll, muss %s lauten.",  // 10
+        "Zeile %d, „%s“, gibt %s im Abschnitt %s ein zweites Mal an: nur der zweite Wert würde "
+        "übernommen.",  // 11
     },
     // French
     {
@@ -234,5 +256,29 @@ const TextTable<9> g_TextFileForms = {{{
         "suit serait lu dans cette section.",  // 7
         "La valeur de %s, « %s », contient le caractère de contrôle 0x%02llX, que le programme "
         "n'envoie pas au contrôleur.",  // 8
+        "La ligne %d, « %s », contient « ] » mais n'ouvre aucune section : %s et les autres clés qui "
+        "la suivent ne seraient pas lues dans la section qu'elle nomme.",  // 9
+        "La ligne %d, « %s », n'ouvre aucune section que lit le programme : une ligne destinée à ouvrir "
+        "la section %s doit être %s.",  // 10
+        "La ligne %d, « %s », donne %s une seconde fois dans la section %s : seule la seconde valeur "
+        "serait reprise.",  // 11
+    },
+}}};
+
+// A key of a file of some parameters only (.ins) that stands under no section the program reads
+// (before the first section header, or under one of a section no reader knows): not taken,
+// which batch mode names behind the key on standard error and in the error protocol.
+const TextTable<1> g_TextKeysNotTaken = {{{
+    // English
+    {
+        "line %d stands in no section the program reads: not taken",  // 0
+    },
+    // German
+    {
+        "Zeile %d steht in keinem Abschnitt, den das Programm liest: nicht übernommen",  // 0
+    },
+    // French
+    {
+        "la ligne %d ne se trouve dans aucune section que lit le programme : non reprise",  // 0
     },
 }}};

@@ -13,6 +13,7 @@
 #include <QTemporaryDir>
 #include <algorithm>
 #include <cctype>
+#include <cstdint>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -362,14 +363,15 @@ TEST_F(BatchE2e, ACutOrMalformedEtsFileIsNotProgrammed) {
                          10) +
              whole.substr(whole.find('\r', velMax)),
          "holds a NUL character, which no line of a text file holds."},
-        // A name or part number with a control character, which the write does not send.
+        // A name or part number with a control character, which the write does not send: shown,
+        // not sent to the terminal.
         {whole.substr(0, whole.find("PartName=")) + "PartName=AB\tCD" +
              whole.substr(whole.find('\r', whole.find("PartName="))),
-         "The value of [ETS] PartName, \"AB\tCD\", holds the control character 0x09, which the program "
+         "The value of [ETS] PartName, \"AB\\x09CD\", holds the control character 0x09, which the program "
          "does not send to the controller."},
         {whole.substr(0, whole.find("PartNo=")) + "PartNo=00-\x1b-7" +
              whole.substr(whole.find('\r', whole.find("PartNo="))),
-         "The value of [ETS] PartNo, \"00-\x1b-7\", holds the control character 0x1B, which the program "
+         "The value of [ETS] PartNo, \"00-\\x1B-7\", holds the control character 0x1B, which the program "
          "does not send to the controller."},
         // The descriptors of Y, which the file uses, left out.
         {whole.substr(0, whole.find("CurrentAxis=Y", whole.find("[ETS_OPTION1]"))) +
@@ -557,7 +559,8 @@ TEST_F(BatchE2e, ACorFileThatIsNotStoredSaysWhatFailed) {
         const char* failed;
         const char* says;  // on standard error, "" for nothing
     } cases[] = {
-        {"", "missing.cor", "File error", ""},
+        {"", "missing.cor", "File error",
+         "missing.cor was refused; nothing of it was loaded or sent. It does not exist."},
         {"", "bad.cor", "File error",
          "bad.cor was refused; nothing of it was loaded or sent. The value of [TempCompHeader] "
          "EtsTempFractX, "
@@ -587,6 +590,23 @@ TEST_F(BatchE2e, ACorFileThatIsNotStoredSaysWhatFailed) {
 }
 
 constexpr const char* kMacroFile = "mstart 1\r\n!vel x 5\r\n?pos x\r\nmend\r\n";
+
+// 256 bytes as a damaged copy leaves them in a file: any but NUL, carriage return and the
+// end-of-file mark, which a file's lines refuse by themselves, with line feeds among them; the
+// first line holds a control character.
+std::string Junk() {
+    std::string junk = "\x1B";
+    std::uint32_t state = 2463534242u;
+    while (junk.size() < 256) {
+        state ^= state << 13;
+        state ^= state >> 17;
+        state ^= state << 5;
+        const auto byte = static_cast<char>(state & 0xFF);
+        if (byte != '\0' && byte != '\r' && byte != '\x1A') junk += byte;
+        if (junk.size() % 40 == 0) junk += '\n';
+    }
+    return junk;
+}
 
 TEST_F(BatchE2e, MacrosAreSentReadAndDeleted) {
     const std::unique_ptr<TestSim> sim = TestSim::Start(SimSetup::Tcp());
@@ -661,8 +681,16 @@ TEST_F(BatchE2e, AFileThatHoldsNoWholeMacroIsNotSent) {
         {"mstart 3\r\n?pos\r!moa 1 2 0 0\r\nmend\r\n",
          "Line 2 holds a carriage return that ends no line, while the file's lines end in line feeds."},
         {kMacroFile + std::string(5 * 1000 * 1000, ';'),
-         "It is larger than 4626000 bytes, far more than macros hold."},
+         "It is larger than 4626000 bytes, far more than a file of its kind holds."},
+        // A second end word: the controller refuses it, and the lines meant for the macro went
+        // elsewhere.
+        {"mstart 3\r\n?pos\r\nmend\r\nmend\r\n", "Line 4 holds \"mend\" where no macro is being defined."},
+        // Binary bytes in the macro, line feeds among them, no NUL and no carriage return.
+        {"mstart 3\r\n?pos\r\n" + Junk() + "\nmend\r\n",
+         "Line 3 holds the control character 0x1B, which no command to the controller holds."},
     };
+    // Macro 3 as the controller holds it before: no file refused changes it.
+    Prepare(*sim, {"mstart 3", "?vel x", "mend"});
     for (const auto& c : cases) {
         WriteFile(workDir_ + "x.mac", c.bytes);
         sim->Control().clearJournal();
@@ -679,6 +707,22 @@ TEST_F(BatchE2e, AFileThatHoldsNoWholeMacroIsNotSent) {
             EXPECT_EQ(e.line.find("mstart"), std::string::npos) << e.line;
         }
     }
+    ASSERT_EQ(Run({"READ", "MAC3", "127.0.0.1", "back"}, sim->TcpPort()).exit, 0);
+    EXPECT_EQ(Slurp(workDir_ + "back.mac"), "?vel x\r\n#\r\n");
+}
+
+// A send that fails once a definition began says that the macro was changed: the controller
+// holds the file's macro, or part of it, in place of its own.
+TEST_F(BatchE2e, AMacroSendThatFailsAfterItsDefinitionBeganSaysTheMacroWasChanged) {
+    const std::unique_ptr<TestSim> sim = TestSim::Start(SimSetup::Tcp().Fault("!moa:error=4"));
+    ASSERT_TRUE(sim);
+    WriteFile(workDir_ + "moves.mac", "mstart 3\r\n?pos\r\nmend\r\n!moa 1 2\r\n");
+    const RunResult run = Run({"MAC3", "127.0.0.1", workDir_ + "moves.mac"}, sim->TcpPort());
+    EXPECT_EQ(run.exit, 1);
+    EXPECT_EQ(run.err,
+              "kelvane: --> Macro send error! " + workDir_ +
+                  "moves.mac: the MORVA refused a line of the file: error 4; macro 3 in the MORVA was "
+                  "changed\n");
 }
 
 TEST_F(BatchE2e, AMacroFileOnAControllerWithoutMacros) {

@@ -297,6 +297,10 @@ TEST_F(BatchReadFailure, EveryReadFaultNamesTheQuestionAndWhatCame) {
         {BatchRead::Mac3, "?mac:garbage", "the reply to \"?mac 3\" does not fit it: \"#%&~garbage~&%#\""},
         {BatchRead::Ini, "?vel:none", "no whole reply to TVQ_GetVel came in time"},
         {BatchRead::Ini, "?trigo:reply=abc", "the reply to \"?trigo\" does not fit it: \"abc\""},
+        // Control characters of a reply are shown, not sent to the terminal.
+        {BatchRead::Ets0, "?etsmotorsteps:reply=00-24\x1B-579",
+         "the reply to \"?etsmotorsteps 0\" does not fit it: \"00-24\\x1B-579\""},
+        {BatchRead::Ini, "?trigo:reply=\a7", "the reply to \"?trigo\" does not fit it: \"\\x077\""},
         {BatchRead::Ini, "?etsmode:garbage",
          "the reply to \"?etsmode\" does not fit it: \"#%&~garbage~&%#\""},
     };

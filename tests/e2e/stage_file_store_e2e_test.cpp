@@ -347,8 +347,9 @@ INSTANTIATE_TEST_SUITE_P(Profiles, StageFileRoundTrip,
 using batch_test::BatchE2e;
 using batch_test::RunResult;
 
-// The real executable: a refused file ends with the file error, exit code 1 and one line on
-// standard error that names the file and why.
+// The real executable: a refused file, and one that cannot be read, ends with the file error,
+// exit code 1 and one line on standard error that names the file and why; the stage memory
+// and its correction data, read back, are as they were.
 TEST_F(BatchE2e, ARefusedStageMemoryOrCorrectionFileSaysWhyInOneLine) {
     const std::unique_ptr<TestSim> sim = TestSim::Start(SimSetup::Tcp());
     ASSERT_TRUE(sim);
@@ -359,9 +360,18 @@ TEST_F(BatchE2e, ARefusedStageMemoryOrCorrectionFileSaysWhyInOneLine) {
         "\r\nEtsTempModeX=0\r\nEtsTempRefX=25.00\r\nEtsTempCoX=0.00\r\nEtsTempPosX=0.0000\r\nEtsTempAdrX="
         "00\r\n"
         "EtsTempFractX=7\r\n";
+    // A 1D table of four points, CorrCount 3, with its second point given twice.
+    const std::string table =
+        "\r\n[CorrHeader\\X]\r\nEtsNumber=0\r\nCorrName=XTable\r\nCorrDate=\r\nCorrScal=0.5\r\n"
+        "CorrDist=2.5\r\nCorrCount=3\r\n\r\n[CorrData\\X]\r\n    +0\r\n   +11\r\n   +11\r\n    +2\r\n    "
+        "+3\r\n";
+    ASSERT_EQ(::mkdir((workDir_ + "folder.ets").c_str(), 0700), 0);
+    ASSERT_EQ(::mkdir((workDir_ + "folder.cor").c_str(), 0700), 0);
+    for (const char* loop : {"loop.ets", "loop.cor"})
+        ASSERT_EQ(::symlink((workDir_ + loop).c_str(), (workDir_ + loop).c_str()), 0);
     const struct {
         const char* file;
-        std::string text;
+        std::string text;  // none: the file is not written
         std::vector<std::string> words;
         const char* line;
         std::string reason;
@@ -390,9 +400,24 @@ TEST_F(BatchE2e, ARefusedStageMemoryOrCorrectionFileSaysWhyInOneLine) {
          {"COR0"},
          "Store COR file in ETS0",
          "Line 3 holds a carriage return that ends no line, while the file's lines end in line feeds."},
+        // A point given twice would store the table shifted by one.
+        {"long.cor",
+         table,
+         {"COR0"},
+         "Store COR file in ETS0",
+         "The section [CorrData\\X] holds 5 lines, more than the 4 its header announces."},
+        // Files that cannot be read at all.
+        {"missing.ets", {}, {"ETS0"}, "Store ETS file in ETS0", "It does not exist."},
+        {"folder.ets", {}, {"ETS0"}, "Store ETS file in ETS0", "It is a folder, not a file."},
+        {"loop.ets", {}, {"ETS0"}, "Store ETS file in ETS0", "It cannot be read."},
+        {"missing.cor", {}, {"COR0"}, "Store COR file in ETS0", "It does not exist."},
+        {"folder.cor", {}, {"COR0"}, "Store COR file in ETS0", "It is a folder, not a file."},
+        {"loop.cor", {}, {"COR0"}, "Store COR file in ETS0", "It cannot be read."},
     };
+    const std::string held =
+        sim->Control().control("ets stored 0") + sim->Control().control("correction stored");
     for (const auto& c : cases) {
-        WriteFile(workDir_ + c.file, c.text);
+        if (!c.text.empty()) WriteFile(workDir_ + c.file, c.text);
         sim->Control().clearJournal();
         std::vector<std::string> words = c.words;
         words.insert(words.end(), {"127.0.0.1", workDir_ + c.file});
@@ -406,6 +431,8 @@ TEST_F(BatchE2e, ARefusedStageMemoryOrCorrectionFileSaysWhyInOneLine) {
             EXPECT_NE(e.line.rfind("!ets", 0), 0u) << e.line;
             EXPECT_NE(e.line.rfind("!corr", 0), 0u) << e.line;
         }
+        EXPECT_EQ(sim->Control().control("ets stored 0") + sim->Control().control("correction stored"), held)
+            << c.file;
     }
 }
 

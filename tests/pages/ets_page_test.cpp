@@ -198,9 +198,9 @@ TEST_F(EtsPageTest, AnEtsFileSavedAfterALoadKeepsTheBits) {
 }
 
 // A stage-memory file whose name or part number holds a control character (a tab), which the
-// write does not send, is refused when "Open ETS File" loads it: the box names the value, and
-// the slot keeps its name and values. Such a file was loaded, and its store then ended as a
-// success while the memory kept its old name.
+// write does not send, is refused when "Open ETS File" loads it: the box names the value, its
+// control characters shown as "\x09", and the slot keeps its name and values. Such a file was loaded, and its
+// store then ended as a success while the memory kept its old name.
 TEST_F(EtsPageTest, AFileWhoseNameHoldsAControlCharacterIsRefusedWhenLoaded) {
     QTemporaryDir dir;
     g_EtsImage.Header[0].PartName = "SCAN 130x85";
@@ -222,10 +222,10 @@ TEST_F(EtsPageTest, AFileWhoseNameHoldsAControlCharacterIsRefusedWhenLoaded) {
         const char* shown;
     } cases[] = {
         {"PartName", "AB\tCD",
-         "The value of [ETS] PartName, \"AB\tCD\", holds the control character 0x09, "
+         "The value of [ETS] PartName, \"AB\\x09CD\", holds the control character 0x09, "
          "which the program does not send to the controller."},
         {"PartNo", std::string("00-\x01-7"),
-         "The value of [ETS] PartNo, \"00-\x01-7\", holds the control "
+         "The value of [ETS] PartNo, \"00-\\x01-7\", holds the control "
          "character 0x01, which the program does not send to the controller."},
     };
     for (const auto& c : cases) {

@@ -506,7 +506,8 @@ TEST_F(MainWindowKeysTest, ACommandFileSendsItsLinesEachWithAnErrorQueryAndRefus
         }
         EXPECT_EQ(ui::Dialog::flashCount(), flashes + (c.flash ? 1 : 0));
     }
-    // An error of the controller, and a file that cannot be opened, give no confirmation.
+    // An error of the controller, and a file that cannot be opened, give no confirmation; the
+    // file says why.
     WriteFile(path, "!bad\n");
     driver_->errorNumber = 5;
     int flashes = ui::Dialog::flashCount();
@@ -514,8 +515,13 @@ TEST_F(MainWindowKeysTest, ACommandFileSendsItsLinesEachWithAnErrorQueryAndRefus
     EXPECT_EQ(ui::Dialog::flashCount(), flashes);
     g_FKeys[6].FKeyFileName = SettingsPath("missing.txt");
     driver_->Clear();
+    ui::prompter().scriptAnswer(ui::Answer::Ok);
     dlg.ExecuteFKey(0x75);
     EXPECT_EQ(UiCalls(), Calls{});
+    EXPECT_EQ(ui::prompter().messages().back().text,
+              SettingsPath("missing.txt") +
+                  " was refused; nothing of it was loaded or sent.\n\nIt does not exist.");
+    EXPECT_EQ(ui::Dialog::flashCount(), flashes);
 }
 
 TEST_F(MainWindowKeysTest, TheAddPositionKeyAsksThePositionListWhileConnected) {

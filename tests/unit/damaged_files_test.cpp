@@ -1,23 +1,30 @@
-// Every kind of file the program reads, damaged the same ways: each line deleted, each value
-// emptied, the file cut at every line boundary and inside its last value, a NUL and a lone
-// carriage return put into each line, every section header written otherwise (a letter in
-// another case, a blank inside, a bracket lost) or left out. Each damaged file is either
+// Every kind of file the program reads, damaged the same ways: each line deleted or given
+// twice, each value emptied, the file cut at every line boundary and inside its last value, a
+// NUL and a lone carriage return put into each line, every section header written otherwise (a
+// letter in another case, a blank inside, a bracket lost) or left out. Each damaged file is either
 // refused with its reason, having taken nothing, or taken exactly as the whole file is taken.
 // Where a damaged file may be taken otherwise, the format's table says why. A damaged header
 // is refused by its line, in every language; a header left out by the section the file then
 // lacks. A format adds damage of its own: values lengthened past the reader's field, and
-// values the program's own read of what it stored would refuse, which must be refused before.
+// values the program's own read of what it stored would refuse, which must be refused before;
+// binary bytes in a line of commands. Whatever a reader is given that is no regular file, or is
+// larger than its format can be, it refuses at once.
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cctype>
 #include <chrono>
 #include <functional>
+#include <future>
 #include <set>
 #include <sstream>
 #include <string>
 #include <vector>
 
+#include "common/wait_bounds.h"
 #include "core/ets_image.h"
 #include "core/init_defaults.h"
 #include "core/language.h"
@@ -27,7 +34,10 @@
 #include "files/command_file.h"
 #include "files/cor_file.h"
 #include "files/ets_file.h"
+#include "files/file_bytes.h"
 #include "files/file_values.h"
+#include "files/hex_file.h"
+#include "files/ini_format.h"
 #include "files/ini_keys.h"
 #include "files/ini_reader.h"
 #include "files/ini_writer.h"
@@ -54,6 +64,8 @@ enum class Damage {
     ValueLengthened,
     ReadRefuses,  // a value the program's read refuses once it is stored: always refused
     ValueBlanked,
+    LineDoubled,
+    ControlByte,  // an escape in a line of commands: always refused
 };
 
 struct Variant {
@@ -67,7 +79,7 @@ std::string Describe(const Variant& v) {
     static const char* const kNames[] = {
         "line deleted",    "value emptied",  "cut before line", "cut inside last value", "NUL in line",
         "lone CR in line", "header removed", "header damaged",  "value lengthened",      "read refuses",
-        "value blanked"};
+        "value blanked",   "line doubled",   "control byte"};
     std::string shown;
     for (char c : v.lineText.substr(0, 60)) shown += c == '\t' ? ' ' : c;
     return std::string(kNames[static_cast<int>(v.damage)]) + " " + std::to_string(v.line) + " \"" + shown +
@@ -164,6 +176,7 @@ std::vector<Variant> Variants(const std::string& whole, const ValueSpans& values
         if (text.starts_with("CurrentAxis=")) header = header.substr(0, header.find(' ')) + " " + text;
         if (!damaged(header)) continue;
         out.push_back({Damage::LineDeleted, number, text, head(i) + tail(i)});
+        out.push_back({Damage::LineDoubled, number, text, head(i) + text + "\r\n" + text + "\r\n" + tail(i)});
         for (const auto& [begin, end] : values(text)) {
             if (begin == end) continue;
             out.push_back({Damage::ValueEmptied, number, text,
@@ -220,6 +233,9 @@ struct Format {
     std::function<const char*(const Variant&)> mayDiffer;
     // Why the reader takes a damaged header for the header it was (nullptr: it does not).
     std::function<const char*(const Variant&)> readsAsHeader = [](const Variant&) { return nullptr; };
+    // A file of some sections only: one whose header is left out lacks no section; its keys are
+    // refused or named as not taken.
+    bool partial = false;
     // Damage of the format's own, made from the whole file.
     std::function<std::vector<Variant>(const std::string& whole)> ownDamage = [](const std::string&) {
         return std::vector<Variant>{};
@@ -393,7 +409,11 @@ std::string DamagedLine(const Variant& v) {
 const char* const kShorterList =
     "a list of lines without a mark of its end: a line left out, or the file cut where a line ends, is "
     "a shorter list of whole lines, each taken as written";
+const char* const kLongerList =
+    "a list of lines: a line given twice is a longer list, each line taken as written";
 const char* const kEmptyText = "an empty text leaves its field as it stood, as the Windows program reads it";
+// What a file of some parameters only holds under no section the program reads, as named.
+const char* const kNotTaken = "not taken:";
 
 // A file written as a new one: an existing file cut to nothing first would have the file
 // system write it out at once, thousands of times over.
@@ -449,9 +469,51 @@ Format Ini(const std::string& id, int fullMode, int skip) {
     return f;
 }
 
+// A file of some parameters only (.ins), read on top of the image as the batch run and the
+// Load INI button read it; the image afterwards, and the keys it named as not taken.
+Format Snippet() {
+    Format f;
+    f.id = "SnippetIns";
+    f.partial = true;
+    f.whole = [](const fs::path&) {
+        return std::string("[Morva\\X]\r\nVel=7.5\r\nAcc=20\r\n\r\n[Morva\\Y]\r\nVel=6.5\r\n");
+    };
+    f.values = KeyValue;
+    f.read = [](const fs::path& dir, const std::string& bytes) {
+        InitDefaults();
+        MarkImage();
+        WriteAnew(dir / "damaged.ins", bytes);
+        Taken taken;
+        ReadCheckedIniFile(0, (dir / "damaged.ins").string(), 1, 1, &taken.refusal);
+        if (taken.refusal) {
+            taken.held = ImageMarks();
+            return taken;
+        }
+        taken.held = IniFileText((dir / "image.ini").string(), 1);
+        for (const IniKeyNotTaken& key : g_IniKeysNotTaken)
+            taken.held += std::string(kNotTaken) + " " + std::to_string(key.line) + " " + key.section + " " +
+                          key.key + "\n";
+        return taken;
+    };
+    f.mayDiffer = [](const Variant& v) -> const char* {
+        if (v.damage == Damage::LineDeleted || v.damage == Damage::CutAtLine)
+            return "a file of some parameters: a key left out, or the file cut where a line ends, sets fewer "
+                   "parameters and leaves the others as they stood; a header left out leaves its keys named "
+                   "as "
+                   "not taken, or given twice";
+        if (v.damage == Damage::HeaderRemoved)
+            return "the keys of a header left out stand under no section the program reads: named as not "
+                   "taken, "
+                   "which the store's result says";
+        return nullptr;
+    };
+    return f;
+}
+
 std::vector<Format> Formats() {
     std::vector<Format> formats;
     formats.push_back(Ini("ParametersOfRead", 0, 1));
+    formats.push_back(Snippet());
     Format full = Ini("SaveIniInLoadIni", 1, 0);
     full.damaged = [](const std::string& header) {
         static const std::set<std::string> parameters = {
@@ -555,6 +617,10 @@ std::vector<Format> Formats() {
         for (CorSection section : {CorSection::Header1D, CorSection::Header2D, CorSection::Temp})
             row = row != nullptr ? row : FindCorKey(section, key);
         if (row == nullptr) return nullptr;
+        if (v.damage == Damage::LineDoubled && row->sent)
+            return "a value the import sends as the file holds it, given twice, is sent twice: the "
+                   "controller "
+                   "keeps the one value";
         if (v.damage == Damage::ValueEmptied && row->type == KeyType::Text)
             return "a name, date or serial number may be empty: the import sends it as the file holds it";
         if (v.damage == Damage::LineDeleted && !row->everyWriter)
@@ -580,7 +646,19 @@ std::vector<Format> Formats() {
         return taken;
     };
     mac.mayDiffer = [](const Variant& v) -> const char* {
+        if (v.damage == Damage::LineDoubled) return kLongerList;
         return v.damage == Damage::LineDeleted || v.damage == Damage::CutAtLine ? kShorterList : nullptr;
+    };
+    // Binary bytes in a line: an escape in its middle, which no command holds.
+    mac.ownDamage = [](const std::string& whole) {
+        std::vector<Variant> out;
+        int number = 0;
+        for (const auto& [start, text] : LinesOf(whole)) {
+            const std::size_t middle = start + text.size() / 2;
+            out.push_back({Damage::ControlByte, ++number, text,
+                           whole.substr(0, middle) + "\x1B" + whole.substr(middle)});
+        }
+        return out;
     };
     formats.push_back(mac);
 
@@ -598,6 +676,7 @@ std::vector<Format> Formats() {
         return taken;
     };
     qcl.mayDiffer = mac.mayDiffer;
+    qcl.ownDamage = mac.ownDamage;
     formats.push_back(qcl);
 
     // Each value of a list overwritten by blanks, as an editor leaves a value it blanked.
@@ -647,6 +726,7 @@ std::vector<Format> Formats() {
         };
         list.mayDiffer = [](const Variant& v) -> const char* {
             if (v.damage == Damage::LineDeleted || v.damage == Damage::CutAtLine) return kShorterList;
+            if (v.damage == Damage::LineDoubled) return kLongerList;
             if (v.damage != Damage::ValueEmptied && v.damage != Damage::ValueBlanked) return nullptr;
             const std::string line = DamagedLine(v);
             if (line.find_first_not_of(" ;,") == std::string::npos)
@@ -760,6 +840,12 @@ TEST_P(DamagedFiles, AreRefusedOrTakenAsTheWholeFile) {
         if (v.damage == Damage::ReadRefuses) {
             EXPECT_TRUE(taken.refusal) << Describe(v) << ": taken, and a read would refuse it once stored";
         }
+        if (v.damage == Damage::ControlByte) {
+            EXPECT_EQ(FileRefusalReason(taken.refusal),
+                      "Line " + std::to_string(v.line) +
+                          " holds the control character 0x1B, which no command to the controller holds.")
+                << Describe(v);
+        }
         // A damaged header is refused, naming its line; one left out, naming what the file lacks.
         if (v.damage == Damage::HeaderDamaged && format.readsAsHeader(v) == nullptr) {
             EXPECT_TRUE(taken.refusal) << Describe(v) << ": a damaged header taken";
@@ -767,8 +853,13 @@ TEST_P(DamagedFiles, AreRefusedOrTakenAsTheWholeFile) {
         }
         if ((v.damage == Damage::HeaderRemoved || v.damage == Damage::LineDeleted) &&
             v.lineText.starts_with("[")) {
-            EXPECT_EQ(FileRefusalReason(taken.refusal), "The section " + v.lineText + " is missing.")
-                << Describe(v);
+            if (format.partial) {
+                EXPECT_TRUE(taken.refusal || taken.held.find(kNotTaken) != std::string::npos)
+                    << Describe(v) << ": the keys of a header left out taken without a word";
+            } else {
+                EXPECT_EQ(FileRefusalReason(taken.refusal), "The section " + v.lineText + " is missing.")
+                    << Describe(v);
+            }
         }
         if (taken.refusal) {
             ++refused;
@@ -884,9 +975,104 @@ TEST_P(DamagedFiles, ARefusalNamesWhatTheFileHolds) {
 }
 
 INSTANTIATE_TEST_SUITE_P(EveryFormat, DamagedFiles,
-                         testing::Values("ParametersOfRead", "SaveIniInLoadIni", "OlderFamilyVrx",
-                                         "StageMemoryEts", "CorrectionCor", "MacroMac", "CommandFileQcl",
-                                         "PositionListQpl", "PositionListCsv", "LoaderPq"),
+                         testing::Values("ParametersOfRead", "SnippetIns", "SaveIniInLoadIni",
+                                         "OlderFamilyVrx", "StageMemoryEts", "CorrectionCor", "MacroMac",
+                                         "CommandFileQcl", "PositionListQpl", "PositionListCsv", "LoaderPq"),
                          [](const testing::TestParamInfo<std::string>& info) { return info.param; });
+
+// Every reader, given a name that is no regular file or a file larger than its format can be,
+// refuses it at once and says why: a pipe would have it wait for a writer, a device such as
+// /dev/zero would be read without end. Each row is the road by which the program reads that
+// kind of file by its name.
+class UnreadableFiles : public ini_test::IniTest {};
+
+TEST_F(UnreadableFiles, EveryReaderRefusesAtOnceWhatIsNoFileOfItsKind) {
+    using Read = std::function<FileRefusal(const std::string& path)>;
+    const auto bytesOf = [](FileRefusal (*read)(const std::string&, std::string&)) -> Read {
+        return [read](const std::string& path) {
+            std::string bytes = "left as it was";
+            const FileRefusal refusal = read(path, bytes);
+            EXPECT_EQ(bytes, "left as it was") << path;
+            return refusal;
+        };
+    };
+    const struct {
+        const char* format;
+        long long maxBytes;
+        Read read;
+    } readers[] = {
+        {"parameter file", kIniFileMaxBytes,
+         [](const std::string& path) {
+             FileRefusal refusal;
+             EXPECT_EQ(ReadCheckedIniFile(0, path, 1, 0, &refusal), 0);
+             return refusal;
+         }},
+        {"snippet", kIniFileMaxBytes,
+         [](const std::string& path) {
+             FileRefusal refusal;
+             EXPECT_EQ(ReadCheckedIniFile(0, path, 1, 1, &refusal), 0);
+             return refusal;
+         }},
+        {"stage memory", kEtsFileMaxBytes,
+         [](const std::string& path) {
+             FileRefusal refusal;
+             EXPECT_EQ(ReadEtsFile(path, 1, &refusal), 0);
+             return refusal;
+         }},
+        {"correction data", kCorFileMaxBytes, bytesOf(ReadCorBytes)},
+        {"macro", kMacroFileMaxBytes, bytesOf(ReadMacroBytes)},
+        {"function key's command list", kCommandFileMaxBytes, bytesOf(ReadCommandFileBytes)},
+        {"position list", kListFileMaxBytes, bytesOf(ReadPositionListBytes)},
+        {"loader's parameter set", kLoaderFileMaxBytes, bytesOf(ReadLoaderFileBytes)},
+        {"firmware", kHexFileMaxBytes, bytesOf(ReadHexFileBytes)},
+    };
+    const std::string pipe = (dir_ / "pipe").string();
+    ASSERT_EQ(::mkfifo(pipe.c_str(), 0600), 0);
+    fs::create_symlink("/dev/zero", dir_ / "zero");
+    fs::create_directory(dir_ / "folder");
+    fs::create_symlink(dir_ / "loop2", dir_ / "loop1");
+    fs::create_symlink(dir_ / "loop1", dir_ / "loop2");
+    for (const auto& reader : readers) {
+        SCOPED_TRACE(reader.format);
+        // One byte more than the format can be, without writing it: a file with a hole.
+        const std::string large = (dir_ / "large").string();
+        ASSERT_EQ(::truncate(File("large", "").c_str(), reader.maxBytes + 1), 0);
+        const struct {
+            std::string path;
+            std::string reason;
+        } cases[] = {
+            {pipe,
+             "It is no regular file but a device, a pipe or a socket, which the program does not read."},
+            {(dir_ / "zero").string(),
+             "It is no regular file but a device, a pipe or a socket, which the program does not read."},
+            {(dir_ / "folder").string(), "It is a folder, not a file."},
+            {(dir_ / "missing").string(), "It does not exist."},
+            {(dir_ / "loop1").string(), "It cannot be read."},
+            {large, "It is larger than " + std::to_string(reader.maxBytes) +
+                        " bytes, far more than a file of its kind holds."},
+        };
+        for (const auto& c : cases) {
+            std::future<FileRefusal> refused = std::async(std::launch::async, reader.read, c.path);
+            if (refused.wait_for(std::chrono::milliseconds(waits::Ui())) != std::future_status::ready) {
+                ADD_FAILURE() << c.path << ": the reader is still reading";
+                // A writer that comes and goes lets a read that waits for one end.
+                const int writer = ::open(pipe.c_str(), O_WRONLY | O_NONBLOCK);
+                if (writer >= 0) ::close(writer);
+            }
+            EXPECT_EQ(FileRefusalReason(refused.get()), c.reason) << c.path;
+        }
+    }
+}
+
+// The opener's bound is the most a file of the format holds: a file of as many bytes is read.
+TEST_F(UnreadableFiles, AFileAsLargeAsItsFormatCanBeIsRead) {
+    std::string bytes;
+    EXPECT_FALSE(ReadFileBytes(File("ten", "0123456789").string(), 10, bytes));
+    EXPECT_EQ(bytes, "0123456789");
+    bytes = "kept";
+    EXPECT_EQ(FileRefusalReason(ReadFileBytes(File("eleven", "0123456789a").string(), 10, bytes)),
+              "It is larger than 10 bytes, far more than a file of its kind holds.");
+    EXPECT_EQ(bytes, "kept");
+}
 
 }  // namespace damaged_files

@@ -474,8 +474,14 @@ TEST_F(EtsFileTest, TheDialogsAddTheExtensionAndReportAFileThatCannotBeSaved) {
     EXPECT_EQ(open.title, "Open ETS Setup File");
     ui::prompter().scriptFile(std::nullopt);
     EXPECT_EQ(OpenEtsFileDialog(3), 1);
+    // A file that cannot be read says why; the slot stays as it was.
     ui::prompter().scriptFile((dir_ / "nothing.txt").string());
+    ui::prompter().scriptAnswer(ui::Answer::Ok);
     EXPECT_EQ(OpenEtsFileDialog(3), 0);
+    EXPECT_EQ(g_EtsImage.Axis[3][1].MotorSteps, 200u);
+    EXPECT_EQ(ui::prompter().messages().back().text,
+              (dir_ / "nothing.txt").string() +
+                  " was refused; nothing of it was loaded or sent.\n\nIt does not exist.");
     EXPECT_TRUE(ui::prompter().scriptErrors().empty());
 }
 

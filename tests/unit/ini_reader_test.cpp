@@ -7,6 +7,8 @@
 
 #include "core/parameter_image.h"
 #include "core/settings.h"
+#include "files/ini_writer.h"
+#include "files/vrx_writer.h"
 #include "ini_test_support.h"
 
 namespace {
@@ -331,6 +333,33 @@ TEST_F(IniReaderTest, AParameterFileCutShortIsRefusedAndChangesNothing) {
     EXPECT_EQ(ReadIniFile(0, File("cut.ini", upTo("[Morva\\A]")).string(), 0, 0), 1);
 }
 
+// A whole file, the program's own of either mode or of the older format, or the Windows
+// program's, laid on top of the image as a snippet: taken as it is, nothing refused
+// and no key left in no section; the image then holds what the file read whole gives.
+TEST_F(IniReaderTest, AWholeFileReadAsASnippetIsTakenWhole) {
+    InitDefaults();
+    const fs::path full = dir_ / "written_full.ins";
+    const fs::path parameters = dir_ / "written_parameters.ins";
+    ASSERT_EQ(WriteIniFile(full.string(), 1), 1);
+    ASSERT_EQ(WriteIniFile(parameters.string(), 0), 1);
+    std::string exported;
+    for (const char c : VorixFileText()) exported += c == '\n' ? std::string("\r\n") : std::string(1, c);
+    const fs::path older = File("exported.ins", exported);
+    for (const fs::path& path : {full, parameters, older, Copy("defaults_full.ini", "full.ins"),
+                                 Copy("windows_umlauts.ini", "windows.ins")}) {
+        SCOPED_TRACE(path.filename().string());
+        const int mode = path == older ? 1 : 0;
+        InitDefaults();
+        FileRefusal refusal;
+        ASSERT_EQ(ReadCheckedIniFile(mode, path.string(), 1, 0, &refusal), 1) << FileRefusalReason(refusal);
+        const std::string whole = IniFileText((dir_ / "whole.ini").string(), 1);
+        InitDefaults();
+        EXPECT_EQ(ReadCheckedIniFile(mode, path.string(), 1, 1, &refusal), 1) << FileRefusalReason(refusal);
+        EXPECT_TRUE(g_IniKeysNotTaken.empty()) << g_IniKeysNotTaken.front().line;
+        EXPECT_EQ(IniFileText((dir_ / "snippet.ini").string(), 1), whole);
+    }
+}
+
 // A value that is no number of its field would be read as 0 or held at the end of the
 // int range and sent so: the file is refused and the refusal names the first such key.
 TEST_F(IniReaderTest, AValueThatIsNoNumberOfItsFieldRefusesTheFile) {
@@ -539,11 +568,12 @@ TEST_F(IniReaderTest, ALineNotTakenAsItsKeyIsNamed) {
              "after it."},
         {replaced("[Morva\\Y]", "JoyVel", "\tJoyVel=12.5"),
          "Line " + lineOf("[Morva\\Y]", "JoyVel") +
-             ", \"\tJoyVel=12.5\", is not taken as JoyVel: a key stands at the start of its line, with \"=\" "
+             ", \"\\x09JoyVel=12.5\", is not taken as JoyVel: a key stands at the start of its line, with "
+             "\"=\" "
              "right after it."},
         {replaced("[Morva]", "RS232Baud", "RS232Baud\t=38400"),
          "Line " + lineOf("[Morva]", "RS232Baud") +
-             ", \"RS232Baud\t=38400\", is not taken as RS232Baud: a key stands at the start of its line, "
+             ", \"RS232Baud\\x09=38400\", is not taken as RS232Baud: a key stands at the start of its line, "
              "with "
              "\"=\" right after it."},
         // Leading blanks are skipped, as the Windows program skips them.

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 #include "../../driver/morva_exports.h"
 #include "core/language.h"
@@ -54,6 +55,23 @@ TEST_F(ReadFailureWords, EveryReasonNamesTheQuestionAndWhatCameInEachLanguage) {
                 EXPECT_NE(text.find(" 2"), std::string::npos) << text;
             }
         }
+    }
+}
+
+// A reply quoted in a reason shows its control characters ("\x1B"), as the text a terminal or a
+// box shows rather than acts on, whichever kind quotes it, and the line stays one line.
+TEST_F(ReadFailureWords, AQuotedReplyShowsItsControlCharacters) {
+    const std::string reply = "00-24\x1B-579\a\t\x7F";
+    const std::string shown = "00-24\\x1B-579\\x07\\x09\\x7F";
+    std::vector<ReadFailure> failures(5, ReadFailure::Of("?pos x", 0, reply));
+    failures[1].kind = ReadFailure::Kind::BrokeOff;
+    failures[2].kind = ReadFailure::Kind::Unasked;
+    failures[3].kind = ReadFailure::Kind::NoMemory;
+    failures[4] = ReadFailure::Disagreement("?etsname 0", reply, "ok");
+    for (const ReadFailure& failure : failures) {
+        const std::string text = ReadFailureText(failure, "/data/params.ini", false);
+        EXPECT_NE(text.find(shown), std::string::npos) << text;
+        for (const char c : text) EXPECT_FALSE(static_cast<unsigned char>(c) < 0x20 || c == 0x7F) << text;
     }
 }
 

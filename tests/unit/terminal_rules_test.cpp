@@ -128,7 +128,7 @@ TEST(MacroFile, OnlyAFileOfWholeMacrosIsFitToSend) {
         {"?ver\r\nmstart 1\r\nmend ; ends it\r\n", ""},
         {"!vel x 5\r\n!moa x 10\r\n", "It holds no macro (no \"mstart\" ... \"mend\")."},
         {"", "It holds no macro (no \"mstart\" ... \"mend\")."},
-        {"mend\r\nmstart 1\r\n", "The macro that line 2 starts has no \"mend\"."},
+        {"mend\r\nmstart 1\r\n", "Line 1 holds \"mend\" where no macro is being defined."},
         {"mstart 1\r\nmend\r\n\r\nmstart 2\r\n?pos\r\n", "The macro that line 4 starts has no \"mend\"."},
         {"mstart 1\r\n// mend\r\n", "The macro that line 1 starts has no \"mend\"."},
         {"mstart 1\r\n" + std::string(255, 'a') + "\r\n" + std::string(256, 'b') + "\r\nmend\r\n",
@@ -140,6 +140,19 @@ TEST(MacroFile, OnlyAFileOfWholeMacrosIsFitToSend) {
         {"mstart 1\r\nmend\r\n;\r\nmstart\r\n?pos\r\nmend\r\n",
          "Line 4 begins with \"mstart\" but names no macro 0 to 8."},
         {"mstart 1\r\nmstart 12\r\nmend\r\n", "Line 2 begins with \"mstart\" but names no macro 0 to 8."},
+        // An end word where no macro is being defined: the controller refuses it, and lines
+        // meant for a macro went elsewhere.
+        {"mstart 3\r\n?pos\r\nmend\r\nmend\r\n", "Line 4 holds \"mend\" where no macro is being defined."},
+        {"?ver\r\n  MEND ; tidy\r\nmstart 3\r\nmend\r\n",
+         "Line 2 holds \"mend\" where no macro is being defined."},
+        // Binary bytes in a line, its comment too, reach no controller; a tab stands between words.
+        {"mstart 3\r\n?pos\x1B[2J\r\nmend\r\n",
+         "Line 2 holds the control character 0x1B, which no command to the controller holds."},
+        {"mstart 3\r\n?pos ; \x07\r\nmend\r\n",
+         "Line 2 holds the control character 0x07, which no command to the controller holds."},
+        {"mstart 3\r\n!vel x\x7F 5\r\nmend\r\n",
+         "Line 2 holds the control character 0x7F, which no command to the controller holds."},
+        {"mstart 3\r\n!vel\tx 5\r\nmend\r\n", ""},
         // The first refusal in the order of the lines.
         {"mstart 1\r\n" + std::string(256, 'b') + "\r\nmstart x\r\nmend\r\n",
          "Line 2 is longer than 255 characters."},

@@ -1,5 +1,7 @@
 #include "pages/io/fkeys_setup_page.h"
 
+#include <unistd.h>
+
 #include <QTreeWidgetItem>
 #include <algorithm>
 #include <cstdio>
@@ -309,8 +311,8 @@ void CDialogFKeysSetup::OnOpenCommandFile() {
     if (std::filesystem::path(path).extension().empty()) path += ".qcl";
     // A longer path cannot be kept whole; a cut one would name another file.
     if (path.size() > kMaxPathChars) return;
-    const std::ifstream file(path);
-    m_pRecord->FKeyFileName = file.is_open() ? path : std::string();
+    // Asked without opening it: the open of a pipe would wait for a writer.
+    m_pRecord->FKeyFileName = ::access(path.c_str(), R_OK) == 0 ? path : std::string();
     ShowFKeyType();
 }
 

@@ -131,7 +131,10 @@ int CDialogPallora::SaveLoaderParameterSet(const std::string& path) {
 
 int CDialogPallora::LoadLoaderParameterSet(const std::string& path) {
     std::string bytes;
-    if (!ReadIniBytes(path, bytes)) return 0;
+    if (const FileRefusal unread = ReadLoaderFileBytes(path, bytes)) {
+        ReportFileRefusal(unread, path);
+        return 0;
+    }
     // Read into a copy: a file cut short, without the loader's section, or with a value that
     // is no number of its parameter would load zeros; it is refused, the parameters stay.
     LoaderFileReader reader;

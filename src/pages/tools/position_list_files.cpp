@@ -32,13 +32,16 @@ bool German() {
     return g_Language == 1;
 }
 
-// The file's bytes; nullopt when it is no regular file or cannot be read.
+// The file's bytes; nullopt when it cannot be read. One that is no regular file, or larger than
+// a list can be, says why; one that is gone or cannot be opened stays silent, as a list the
+// settings name that has gone at start does.
 std::optional<std::string> ReadWholeFile(const std::string& path) {
-    std::error_code error;
-    if (!std::filesystem::is_regular_file(path, error)) return std::nullopt;
-    std::ifstream in(path, std::ios::binary);
-    if (!in) return std::nullopt;
-    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    std::string bytes;
+    const FileRefusal unread = ReadPositionListBytes(path, bytes);
+    if (!unread) return bytes;
+    if (unread.kind == FileRefusal::Kind::NotAFile || unread.kind == FileRefusal::Kind::FileTooLarge)
+        ReportFileRefusal(unread, path);
+    return std::nullopt;
 }
 
 bool FileExists(const std::string& path) {

@@ -3,6 +3,7 @@
 // result and g_MacroStatus, never by a box, so that the batch mode can run them.
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
@@ -96,29 +97,11 @@ bool CanWriteFile(const std::string& path) {
     return !files::isReadOnlyFile(path);
 }
 
-// The file's bytes, at most limit + 1 of them: a larger file is never read whole.
-bool ReadFile(const std::string& path, std::string& bytes, long long limit) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) return false;
-    bytes.clear();
-    char buffer[8192];
-    while (in && static_cast<long long>(bytes.size()) <= limit) {
-        in.read(buffer, sizeof buffer);
-        bytes.append(buffer, static_cast<std::size_t>(in.gcount()));
-    }
-    return !in.bad();
-}
-
-// A file of many macros is larger than a file of none can be made to look like: the
-// size is checked before the lines.
-MacroFileContent ReadMacroBytes(const std::string& bytes) {
-    if (static_cast<long long>(bytes.size()) > kMacroFileMaxBytes) {
-        MacroFileContent content;
-        content.refusal.kind = FileRefusal::Kind::FileTooLarge;
-        content.refusal.limit = kMacroFileMaxBytes;
-        return content;
-    }
-    return ReadMacroFile(bytes);
+// A file that could not be opened at all, as against one that is no macro file (no regular
+// file, or larger than a file of many macros can be made to look like).
+bool NotOpened(const FileRefusal& refusal) {
+    return refusal.kind == FileRefusal::Kind::NotFound || refusal.kind == FileRefusal::Kind::Folder ||
+           refusal.kind == FileRefusal::Kind::Unreadable;
 }
 
 // The macro listing as the controller gave it: its lines up to its end line. answered: a
@@ -443,7 +426,8 @@ bool CDialog3::SendMacroFile(const std::string& path) {
         return false;
     }
     std::string bytes;
-    if (!ReadFile(path, bytes, kMacroFileMaxBytes)) {
+    const FileRefusal unread = ReadMacroBytes(path, bytes);
+    if (NotOpened(unread)) {
         g_MacroStatus = kMacroFileNotOpened;
         ListReason(*this, reasons, "could not open the .mac file");
         NoteFailureInBatch(errorLine, path, reasons);
@@ -451,7 +435,7 @@ bool CDialog3::SendMacroFile(const std::string& path) {
     }
     // A file that holds no whole macro, or a line the controller would not take whole, is
     // not sent at all: its lines would run as commands, or the macro be stored without them.
-    const MacroFileContent file = ReadMacroBytes(bytes);
+    const MacroFileContent file = unread ? MacroFileContent{{}, unread} : ReadMacroFile(bytes);
     if (const FileRefusal& refusal = file.refusal) {
         g_MacroStatus = kMacroFileNotOpened;
         if (refusal.kind == FileRefusal::Kind::LongLine) {
@@ -547,6 +531,17 @@ bool CDialog3::SendMacroFile(const std::string& path) {
     // them), so none ran as a command the controller could have refused.
     if (SettleUnlistedMacro(reasons) && !linesOutside)
         complete = OthersListedAsSent(*this, sent, lastMacro, reasons);
+    // A send that failed once a definition began has changed that macro, whatever it holds now:
+    // said where no reason names it.
+    if (!complete && supported) {
+        for (const auto& macro : sent) {
+            const std::string named = Format("macro %d", macro.first);
+            const bool said = std::any_of(
+                reasons.begin(), reasons.end(),
+                [&named](const std::string& reason) { return reason.find(named) != std::string::npos; });
+            if (!said) ListReason(*this, reasons, Format("macro %d in the MORVA was changed", macro.first));
+        }
+    }
     const ui::HeldCleanup cleanup;
     g_PollingSuspended = 0;
     if (complete) {

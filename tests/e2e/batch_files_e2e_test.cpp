@@ -1,0 +1,154 @@
+// Kelvane started by a script with a file it must not take as it stands: a snippet whose
+// section headers are damaged or whose keys stand twice in a section, one whose keys stand in
+// no section the program reads, and, in every format a batch run stores, a name that is no
+// regular file (a pipe, /dev/zero). Each ends in time with its result line and one line on
+// standard error per reason, and the controller, read back, holds nothing of a refused file.
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "batch_fixture.h"
+#include "common/test_sim.h"
+
+namespace {
+
+using batch_test::BatchE2e;
+using batch_test::RunResult;
+
+// What the controller holds that a store could change: its working and stored parameters, the
+// stage memory of slot 0 with its correction data.
+std::string Held(TestSim& sim) {
+    sim::Server& control = sim.Control();
+    return control.control("params") + control.control("stored") + control.control("ets stored 0") +
+           control.control("correction stored");
+}
+
+// Velocities away from the simulator's, which a snippet that lands on the wrong axis would change.
+const std::vector<std::string> kVelocities = {"!vel x 3.25", "!vel y 4.25", "!save"};
+
+// A snippet that sets X's velocity and then Y's, damaged as a hand edit or a flipped byte damages
+// it: the header of Y or X lost or written otherwise, Y's key given under X. None of it is sent.
+TEST_F(BatchE2e, ADamagedSnippetIsRefusedByItsLineAndSendsNothing) {
+    const std::unique_ptr<TestSim> sim = TestSim::Start(SimSetup::Tcp());
+    ASSERT_TRUE(sim);
+    Prepare(*sim, kVelocities);
+    const struct {
+        const char* name;
+        std::string text;
+        std::string reason;
+    } cases[] = {
+        {"flipped.ins", "[Morva\\X]\r\nVel=7.5\r\n{Morva\\Y]\r\nVel=6.5\r\n",
+         "Line 3, \"{Morva\\Y]\", holds \"]\" but heads no section: Vel and the other keys after it would "
+         "not "
+         "be read into the section it names."},
+        {"nothead.ins", "[Morva\\X]\r\nVel=7.5\r\nVel=6.5\r\n",
+         "Line 3, \"Vel=6.5\", gives Vel a second time in the section [Morva\\X]: only the second value "
+         "would be taken."},
+        {"movva.ins", "[Movva\\X]\r\nVel=7.5\r\n[Morva\\Y]\r\nVel=6.5\r\n",
+         "Line 1, \"[Movva\\X]\", heads no section the program reads: a line meant to head the section "
+         "[Morva\\X] must read [Morva\\X]."},
+        {"morfa.ins", "[Morva\\Y]\r\nVel=6.5\r\n[Morfa\\X]\r\nVel=7.5\r\n",
+         "Line 3, \"[Morfa\\X]\", heads no section the program reads: a line meant to head the section "
+         "[Morva\\X] must read [Morva\\X]."},
+        {"bracket.ins", "[Morva\\Y]\r\nVel=6.5\r\n[Morva\\X\r\nVel=7.5\r\n",
+         "Line 3, \"[Morva\\X\", holds \"[\" and is therefore read as a section header, but names no section "
+         "of the file: Vel and the other keys after it would not be read."},
+    };
+    const std::string held = Held(*sim);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        WriteFile(workDir_ + c.name, c.text);
+        sim->Control().clearJournal();
+        const RunResult run = Run({"127.0.0.1", workDir_ + c.name}, sim->TcpPort());
+        EXPECT_EQ(run.out,
+                  "1, Store INS snippet in MORVA = ERROR: File error, INI file could not be read.\n\n");
+        EXPECT_EQ(run.exit, 1);
+        EXPECT_EQ(run.err, "kelvane: " + workDir_ + c.name +
+                               " was refused; nothing of it was loaded or sent. " + c.reason + "\n");
+        for (const sim::JournalEntry& e : sim->Control().journal()) EXPECT_NE(e.line.rfind("!vel", 0), 0u);
+        EXPECT_TRUE(Held(*sim) == held) << "the controller holds other parameters or stage data";
+    }
+}
+
+// Keys before the first section header, or under the header of a section no reader of the program
+// knows, are named as not taken, and the result says that some were not accepted; the rest of
+// the snippet is stored.
+TEST_F(BatchE2e, KeysInNoSectionTheProgramReadsAreNamedAndTheRestIsStored) {
+    const std::unique_ptr<TestSim> sim = TestSim::Start(SimSetup::Tcp());
+    ASSERT_TRUE(sim);
+    const struct {
+        const char* name;
+        std::string text;
+        std::string named;
+    } cases[] = {
+        {"first.ins", "Vel=7.5\r\n[Morva\\Y]\r\nVel=6.5\r\n", "Vel: line 1"},
+        {"notes.ins", "; bench 2\r\n[Notes]\r\nVel=7.5\r\n[Morva\\Y]\r\nVel=6.5\r\n", "[Notes] Vel: line 3"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Prepare(*sim, kVelocities);
+        WriteFile(workDir_ + c.name, c.text);
+        const RunResult run = Run({"127.0.0.1", workDir_ + c.name}, sim->TcpPort());
+        EXPECT_EQ(run.out, "2, Store INS snippet in MORVA = Successful, some parameters not accepted\n");
+        EXPECT_EQ(run.exit, 2);
+        EXPECT_EQ(run.err, "kelvane: " + workDir_ + c.name + ": " + c.named +
+                               " stands in no section the program reads: not taken\n");
+        const std::string stored = sim->Control().control("stored");
+        EXPECT_NE(stored.find("\nvel x 3.25\n"), std::string::npos) << stored;
+        EXPECT_NE(stored.find("\nvel y 6.5\n"), std::string::npos) << stored;
+    }
+}
+
+// A pipe given as the file would have the store wait for a writer for ever, /dev/zero would be
+// read until memory runs out: in every format a batch run stores, either is refused at once.
+TEST_F(BatchE2e, AFileThatIsNoRegularFileIsRefusedAtOnceInEveryFormat) {
+    const std::unique_ptr<TestSim> sim = TestSim::Start(SimSetup::Tcp());
+    ASSERT_TRUE(sim);
+    Prepare(*sim, kVelocities);
+    const std::string held = Held(*sim);
+    const std::string noFile =
+        " was refused; nothing of it was loaded or sent. It is no regular file but a device, a pipe or a "
+        "socket, "
+        "which the program does not read.\n";
+    const struct {
+        const char* extension;
+        const char* word;  // before the address, "" for none
+        const char* line;
+        const char* prefix;  // of the line on standard error
+    } formats[] = {
+        {"ini", "", "1, Store INI file in MORVA = ERROR: File error, INI file could not be read.", ""},
+        {"ins", "", "1, Store INS snippet in MORVA = ERROR: File error, INI file could not be read.", ""},
+        {"vrx", "", "1, Store INI file in MORVA = ERROR: File error, INI file could not be read.", ""},
+        {"ets", "ETS0", "1, Store ETS file in ETS0 = ERROR: File error.", ""},
+        {"cor", "COR0", "1, Store COR file in ETS0 = ERROR: File error.", ""},
+        {"mac", "MAC3", "1, Store MAC file in MORVA = ERROR: File error.", "--> Macro send error! "},
+    };
+    for (const auto& f : formats) {
+        const std::string pipe = workDir_ + "pipe." + f.extension;
+        const std::string zero = workDir_ + "zero." + f.extension;
+        ASSERT_EQ(::mkfifo(pipe.c_str(), 0600), 0);
+        ASSERT_EQ(::symlink("/dev/zero", zero.c_str()), 0);
+        for (const std::string& path : {pipe, zero}) {
+            SCOPED_TRACE(path);
+            std::vector<std::string> words;
+            if (*f.word != '\0') words.push_back(f.word);
+            words.insert(words.end(), {"127.0.0.1", path});
+            sim->Control().clearJournal();
+            const RunResult run = Run(words, sim->TcpPort());
+            EXPECT_EQ(run.out, std::string(f.line) + "\n\n");
+            EXPECT_EQ(run.exit, 1);
+            EXPECT_EQ(run.err, "kelvane: " + std::string(f.prefix) + path + noFile);
+            for (const sim::JournalEntry& e : sim->Control().journal()) {
+                EXPECT_NE(e.line.rfind("!vel", 0), 0u);
+                EXPECT_EQ(e.line.find("mstart"), std::string::npos);
+            }
+            EXPECT_TRUE(Held(*sim) == held) << "the controller holds other parameters or stage data";
+        }
+    }
+}
+
+}  // namespace
