@@ -278,6 +278,12 @@ std::vector<DownloadState> UnfinishedUpdates() {
         states[how].iniStore = how == 3 ? kIniCutShort : how == 4 ? kIniProgrammed : kIniNotRun;
         states[how].etsLeft = how >= 3;
     }
+    // An update that reached its end, its virtual ETS file not taken by the stage memory.
+    DownloadState etsRefused;
+    etsRefused.written = etsRefused.answered = etsRefused.finished = true;
+    etsRefused.iniStore = kIniProgrammed;
+    etsRefused.etsNotWritten = true;
+    states.push_back(etsRefused);
     return states;
 }
 
