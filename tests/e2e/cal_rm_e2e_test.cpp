@@ -7,6 +7,7 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QTimer>
+#include <algorithm>
 #include <functional>
 #include <string>
 #include <vector>
@@ -212,9 +213,16 @@ TEST_F(CalRmE2e, AnEndOfMoveLineInFrontOfTheRunsQuestionsChangesNothing) {
     Click(IDC_RM);
     ASSERT_TRUE(RunEnded());
     EXPECT_EQ(g_CalRmDoneAxes, 1);
-    EXPECT_EQ(Lines({"!cal", "!rm", "!encpos", "!autostatus", "?autostatus", "?enc"}),
-              (std::vector<std::string>{"!autostatus 1", "?autostatus", "!cal x", "?enc", "!encpos 1",
-                                        "?autostatus", "!rm x"}));
+    EXPECT_EQ(Lines({"!cal", "!rm", "!encpos", "!autostatus", "?autostatus"}),
+              (std::vector<std::string>{"!autostatus 1", "?autostatus", "!cal x", "!encpos 1", "?autostatus",
+                                        "!rm x"}));
+    // The encoders the calibration asked for right before it switched the display back; the
+    // position polling, which goes on around the runs, asks "?enc" at times of its own.
+    const std::vector<std::string> journal = Journal();
+    const auto encpos = std::find(journal.begin(), journal.end(), "!encpos 1");
+    ASSERT_NE(encpos, journal.begin());
+    ASSERT_NE(encpos, journal.end());
+    EXPECT_EQ(*(encpos - 1), "?enc");
     // The display shows the encoder positions again.
     EXPECT_TRUE(pumpUntil([this] { return dlg_->isChecked(IDC_ENCODER); }));
     EXPECT_TRUE(Boxes().empty());

@@ -267,7 +267,8 @@ const RunCase kRuns[] = {
      {"!vel x 10", "!vel y 10"},
      "?vel x\r",
      "10"},
-    // The move back of a distance run goes without the automatic status lines.
+    // The move back of a distance run goes without the automatic status lines. It takes a few
+    // seconds, so that the close comes while it is under way however late the test sees it.
     {"ScopeDistanceRun",
      [](ClosePutBack& t) {
          t.Line("!vel x 1\r");
@@ -277,12 +278,12 @@ const RunCase kRuns[] = {
          page.setCurSel(IDC_SCOPE_AXIS, 0);
          page.check(IDC_SCOPE_DISTANCE, true);
          page.check(IDC_SCOPE_TIME, false);
-         page.setItemText(IDC_SCOPE_VALUE, "1");
+         page.setItemText(IDC_SCOPE_VALUE, "30");
          page.check(IDC_SCOPE_AUTO, true);
          g_DialogScope.StorePage();
          ClosePutBack::Click(page, IDC_SCOPE_START);
      },
-     "mor x-1",
+     "mor x-30",
      {"!autostatus 1"},
      "?autostatus\r",
      "1"},

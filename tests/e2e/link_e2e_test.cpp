@@ -197,11 +197,21 @@ TEST_F(LinkE2e, ASecondClientIsRefusedWhileTheProgramStaysConnected) {
 }
 
 TEST_F(LinkE2e, RepliesTooLateForTheIdentificationFailWithTheNoResponseText) {
-    // 160 ms misses the version query's 150 ms; 400 ms misses everything.
-    for (const int delayMs : {160, 400}) {
-        SCOPED_TRACE(delayMs);
+    // The identification's questions answered a second late, while the link's own probe is
+    // answered at once; then every reply 1.5 s late, which misses the probe too. Both lie far
+    // beyond every wait of the connect (150 ms a question, 300 ms a probe), so that a program
+    // that gets the processor late still finds no reply waiting.
+    const struct {
+        const char* name;
+        SimSetup setup;
+    } cases[] = {
+        {"identification late", SimSetup::Tcp().Fault("?version:late=1000").Fault("?ver:late=1000")},
+        {"every reply late", Workbay(1500)},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
         ui::prompter().reset();
-        StartSim(Workbay(delayMs));
+        StartSim(c.setup);
         if (!dlg_) StartProgram();
         ui::prompter().scriptAnswer(ui::Answer::Ok);
         Connect();
