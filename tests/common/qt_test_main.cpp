@@ -6,7 +6,9 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QtGlobal>
 #include <clocale>
+#include <cstdio>
 #include <cstdlib>
 #include <string>
 
@@ -34,6 +36,21 @@ class ScriptedPrompter : public testing::EmptyTestEventListener {
     }
 };
 
+// The offscreen platform warns at every raise of a window that it cannot raise one: hundreds
+// of lines a run, which would bury a failing test's lines in a shortened log.
+QtMessageHandler g_nextHandler = nullptr;
+
+void DropOffscreenNotes(QtMsgType type, const QMessageLogContext& context, const QString& text) {
+    if (text == QLatin1String("This plugin does not support raise()") ||
+        text == QLatin1String("This plugin does not support propagateSizeHints()"))
+        return;
+    if (g_nextHandler != nullptr) {
+        g_nextHandler(type, context, text);
+    } else {
+        std::fprintf(stderr, "%s\n", qPrintable(qFormatLogMessage(type, context, text)));
+    }
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -43,6 +60,7 @@ int main(int argc, char** argv) {
     std::setlocale(LC_NUMERIC, "C");
     // KELVANE_LOG works for a failing test as it does for the program.
     SetUpLogging();
+    g_nextHandler = qInstallMessageHandler(DropOffscreenNotes);
     ui::prompter().onScriptError([](const std::string& error) { ADD_FAILURE() << "prompter: " << error; });
     testing::UnitTest::GetInstance()->listeners().Append(new ScriptedPrompter);
     return RUN_ALL_TESTS();
