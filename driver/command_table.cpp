@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cctype>
+#include <charconv>
+#include <cmath>
 #include <iterator>
 #include <string>
 
@@ -161,6 +163,14 @@ bool namesAxis(std::string_view word) {
            (word.size() == 1 || std::isalpha(static_cast<unsigned char>(word[1])) == 0);
 }
 
+// The number a word is, as the controller reads a setting's value: any finite number in
+// any spelling ("1", "01", "+1", "1.0"); false for a word that is no number alone.
+bool readNumber(std::string_view word, double& value) {
+    if (!word.empty() && word.front() == '+') word.remove_prefix(1);
+    const auto [end, error] = std::from_chars(word.data(), word.data() + word.size(), value);
+    return error == std::errc() && end == word.data() + word.size() && !word.empty() && std::isfinite(value);
+}
+
 // The lines of the commands whose count depends on their arguments (form: '?', '!' or 0).
 int linesByArguments(std::string_view keyword, char form, std::string_view arguments) {
     std::string_view rest;
@@ -188,6 +198,16 @@ int linesByArguments(std::string_view keyword, char form, std::string_view argum
 // 0 to 8. Any other form is refused by every controller.
 bool startsDefinition(std::string_view arguments) {
     return arguments.size() == 1 && arguments[0] >= '0' && arguments[0] <= '8';
+}
+
+// What "!autostatus" with these arguments leaves of the automatic status lines: a value
+// other than 0 and 1 (which the controller refuses) or more than one leave them unknown.
+StatusLines statusLinesSet(std::string_view arguments) {
+    std::string_view rest;
+    double value = 0;
+    if (!readNumber(firstWord(arguments, &rest), value) || !rest.empty() || (value != 0 && value != 1))
+        return StatusLines::Unknown;
+    return value == 1 ? StatusLines::On : StatusLines::Off;
 }
 
 // The keyword of a command: its letters after a leading '?' or '!', in lower case; end gets
@@ -224,13 +244,19 @@ void readCommand(std::string_view command, CommandsAsked& asked) {
         asked.replies += lines;
     }
     if (form == '!') asked.busyMs = std::max(asked.busyMs, busyOf(word));
-    if (form == '\0' && word == "reset" && command.size() == 5) asked.restart = true;
+    if (form == '!' && word == "autostatus")
+        asked.statusLines = statusLinesSet(argumentsOf(command, keywordEnd));
+    if (form == '\0' && word == "reset" && command.size() == 5) {
+        asked.restart = true;
+        // The controller takes its stored parameters back.
+        asked.statusLines = StatusLines::Unknown;
+    }
 }
 
-}  // namespace
-
-CommandsAsked readCommands(std::string_view text, bool& defining, bool& mayAnswer) {
-    CommandsAsked asked;
+// Calls f with each command of the text (lines ended by CR or LF), its blanks at either end
+// removed; empty lines are left out.
+template <class F>
+void forEachCommand(std::string_view text, F&& f) {
     for (std::size_t start = 0; start < text.size();) {
         std::size_t end = start;
         while (end < text.size() && text[end] != '\r' && text[end] != '\n') ++end;
@@ -238,27 +264,49 @@ CommandsAsked readCommands(std::string_view text, bool& defining, bool& mayAnswe
         start = end + 1;
         while (!command.empty() && command.front() == ' ') command.remove_prefix(1);
         while (!command.empty() && command.back() == ' ') command.remove_suffix(1);
-        if (command.empty()) continue;
+        if (!command.empty()) f(command);
+    }
+}
+
+}  // namespace
+
+CommandsAsked readCommands(std::string_view text, bool& defining, bool& mayAnswer) {
+    CommandsAsked asked;
+    forEachCommand(text, [&](std::string_view command) {
         if (defining) {
             if (command.size() == 4 && beginsWith(command, "mend")) {
                 defining = false;
-                continue;
+                return;
             }
             CommandsAsked stored;
             readCommand(command, stored);
             mayAnswer = mayAnswer || stored.replies > 0 || stored.syncQueries > 0;
-            continue;
+            // Carried out only when the controller refused the start: nobody can tell.
+            if (stored.statusLines != StatusLines::Unchanged) asked.statusLines = StatusLines::Unknown;
+            return;
         }
         std::size_t keywordEnd = 0;
         if (command[0] != '?' && command[0] != '!' && keywordOf(command, &keywordEnd) == "mstart" &&
             startsDefinition(argumentsOf(command, keywordEnd))) {
             defining = true;
             mayAnswer = false;
-            continue;
+            return;
         }
         readCommand(command, asked);
-    }
+    });
     return asked;
+}
+
+bool asksStatusLines(std::string_view text) {
+    int commands = 0;
+    bool asks = false;
+    forEachCommand(text, [&](std::string_view command) {
+        ++commands;
+        std::size_t keywordEnd = 0;
+        asks = command[0] == '?' && keywordOf(command, &keywordEnd) == "autostatus" &&
+               argumentsOf(command, keywordEnd).empty();
+    });
+    return commands == 1 && asks;
 }
 
 bool endsDefinition(std::string_view text) {
