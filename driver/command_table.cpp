@@ -149,12 +149,19 @@ std::string_view firstWord(std::string_view arguments, std::string_view* rest = 
     return arguments.substr(0, end);
 }
 
-// Whether the word is a whole number ("0", "-1").
-bool isInteger(std::string_view word) {
-    if (!word.empty() && (word[0] == '-' || word[0] == '+')) word.remove_prefix(1);
-    return !word.empty() && std::all_of(word.begin(), word.end(), [](char c) {
-        return std::isdigit(static_cast<unsigned char>(c)) != 0;
-    });
+// The whole number a word is, as the controller reads it: by its value, whatever its
+// spelling ("1", "01", "+1", "0001"; "-1"); false for a word that is no whole number alone
+// ("1.0", "1x", "").
+bool readInteger(std::string_view word, long& value) {
+    if (!word.empty() && word.front() == '+') word.remove_prefix(1);
+    const auto [end, error] = std::from_chars(word.data(), word.data() + word.size(), value);
+    return error == std::errc() && end == word.data() + word.size() && !word.empty();
+}
+
+// Whether the word is the whole number n, as the controller reads it.
+bool isInteger(std::string_view word, long n) {
+    long value = 0;
+    return readInteger(word, value) && value == n;
 }
 
 // Whether the word names an axis, its letter alone or with a number glued to it ("x", "x1").
@@ -172,32 +179,38 @@ bool readNumber(std::string_view word, double& value) {
 }
 
 // The lines of the commands whose count depends on their arguments (form: '?', '!' or 0).
+// Their numbers count by their value, as the controller reads them ("01", "+1", "0001").
 int linesByArguments(std::string_view keyword, char form, std::string_view arguments) {
     std::string_view rest;
     const std::string_view first = firstWord(arguments, &rest);
+    // The arguments are one whole number alone.
+    long value = 0;
+    const bool alone = rest.empty() && readInteger(first, value);
     if (keyword == "mrt") {
         // Ten lines of samples for "?mrt", "mrt10" and "mrt 10", one for "?mrt1", "mrt1" and
         // one axis ("mrt x1", "?mrt x1"); any other form is refused.
         if (form == '!') return 0;
         if (namesAxis(first)) return 1;
         if (form == '?' && arguments.empty()) return 10;
-        if (arguments == "1") return 1;
-        return form == 0 && arguments == "10" ? 10 : 0;
+        if (alone && value == 1) return 1;
+        return form == 0 && alone && value == 10 ? 10 : 0;
     }
     if (keyword == "encpos") {
         // Bare, it answers as the question does ("encpos", "encpos x"); the mode of every
         // axis at once is a setting only ("encpos 0" is refused).
-        return !arguments.empty() && rest.empty() && isInteger(first) ? 0 : 1;
+        return alone ? 0 : 1;
     }
     // "!corrsave x 1" keeps the axis's table in the controller and says so; the stage-memory
     // form ("!corrsave x 2 s", whose slot may be 1) is judged by the "err" behind it.
-    return firstWord(rest) == "1" ? 1 : 0;
+    return isInteger(firstWord(rest), 1) ? 1 : 0;
 }
 
 // A start of a macro definition the controller may take: "mstart" and one macro number,
 // 0 to 8. Any other form is refused by every controller.
 bool startsDefinition(std::string_view arguments) {
-    return arguments.size() == 1 && arguments[0] >= '0' && arguments[0] <= '8';
+    std::string_view rest;
+    long macro = 0;
+    return readInteger(firstWord(arguments, &rest), macro) && rest.empty() && macro >= 0 && macro <= 8;
 }
 
 // What "!autostatus" with these arguments leaves of the automatic status lines: a value
