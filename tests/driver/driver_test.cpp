@@ -335,6 +335,42 @@ TEST_F(Typed, AControllerThatLeavesTheLinesUnansweredIsAskedOnce) {
     EXPECT_EQ(c_.received().back(), "?err");
 }
 
+// The session follows the lines by what it sends, a value read as the controller reads it,
+// and by the answer to "?autostatus" asked alone: a waited move after a switch in any
+// spelling, or after that answer, asks nothing. After a value the controller refuses, a
+// restart (it takes its stored value back) or a switch inside a macro definition (carried
+// out only where the controller refused the start) it asks. Each case after a new connect.
+TEST_F(Typed, AWaitedMoveAsksForTheLinesOnlyWhereWhatWasSentLeavesThemUnknown) {
+    const struct {
+        const char* sent;
+        bool read;
+        bool asks;
+    } cases[] = {
+        {"!autostatus 1\r", false, false},
+        {"!autostatus 01\r", false, false},
+        {"!AUTOSTATUS +0\r", false, false},
+        {"!autostatus 1.0\r", false, false},
+        {"?autostatus\r", true, false},
+        {"", false, true},
+        {"!autostatus 2\r", false, true},
+        {"!autostatus 1 0\r", false, true},
+        {"!autostatus 1\rreset\r", false, true},
+        {"!autostatus 1\rmstart 3\r!autostatus 0\rmend\r", false, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.sent);
+        ASSERT_EQ(connectTcp(c_), 0);
+        char reply[32] = {};
+        ASSERT_EQ(TVQ_SendString(id_, c.sent, c.read ? reply : nullptr, c.read ? 31 : 0, c.read, 500), 0);
+        c_.clearReceived();
+        EXPECT_EQ(TVQ_MoveAbsSingleAxis(id_, 1, 12.5, 1), 0);
+        // The lines sent unread may reach the controller after the list was cleared.
+        const auto lines = c_.received();
+        EXPECT_EQ(std::count(lines.begin(), lines.end(), "?autostatus"), c.asks ? 1 : 0);
+        EXPECT_EQ(lines.back(), "?err");
+    }
+}
+
 TEST_F(Typed, AxisOutOfRange) {
     double p = 0;
     EXPECT_EQ(TVQ_GetPosSingleAxis(id_, 0, &p), MORVA_ERR_RANGE);
