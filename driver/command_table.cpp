@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cctype>
+#include <charconv>
+#include <cmath>
 #include <iterator>
 #include <string>
 
@@ -147,12 +149,19 @@ std::string_view firstWord(std::string_view arguments, std::string_view* rest = 
     return arguments.substr(0, end);
 }
 
-// Whether the word is a whole number ("0", "-1").
-bool isInteger(std::string_view word) {
-    if (!word.empty() && (word[0] == '-' || word[0] == '+')) word.remove_prefix(1);
-    return !word.empty() && std::all_of(word.begin(), word.end(), [](char c) {
-        return std::isdigit(static_cast<unsigned char>(c)) != 0;
-    });
+// The whole number a word is, as the controller reads it: by its value, whatever its
+// spelling ("1", "01", "+1", "0001"; "-1"); false for a word that is no whole number alone
+// ("1.0", "1x", "").
+bool readInteger(std::string_view word, long& value) {
+    if (!word.empty() && word.front() == '+') word.remove_prefix(1);
+    const auto [end, error] = std::from_chars(word.data(), word.data() + word.size(), value);
+    return error == std::errc() && end == word.data() + word.size() && !word.empty();
+}
+
+// Whether the word is the whole number n, as the controller reads it.
+bool isInteger(std::string_view word, long n) {
+    long value = 0;
+    return readInteger(word, value) && value == n;
 }
 
 // Whether the word names an axis, its letter alone or with a number glued to it ("x", "x1").
@@ -161,33 +170,57 @@ bool namesAxis(std::string_view word) {
            (word.size() == 1 || std::isalpha(static_cast<unsigned char>(word[1])) == 0);
 }
 
+// The number a word is, as the controller reads a setting's value: any finite number in
+// any spelling ("1", "01", "+1", "1.0"); false for a word that is no number alone.
+bool readNumber(std::string_view word, double& value) {
+    if (!word.empty() && word.front() == '+') word.remove_prefix(1);
+    const auto [end, error] = std::from_chars(word.data(), word.data() + word.size(), value);
+    return error == std::errc() && end == word.data() + word.size() && !word.empty() && std::isfinite(value);
+}
+
 // The lines of the commands whose count depends on their arguments (form: '?', '!' or 0).
+// Their numbers count by their value, as the controller reads them ("01", "+1", "0001").
 int linesByArguments(std::string_view keyword, char form, std::string_view arguments) {
     std::string_view rest;
     const std::string_view first = firstWord(arguments, &rest);
+    // The arguments are one whole number alone.
+    long value = 0;
+    const bool alone = rest.empty() && readInteger(first, value);
     if (keyword == "mrt") {
         // Ten lines of samples for "?mrt", "mrt10" and "mrt 10", one for "?mrt1", "mrt1" and
         // one axis ("mrt x1", "?mrt x1"); any other form is refused.
         if (form == '!') return 0;
         if (namesAxis(first)) return 1;
         if (form == '?' && arguments.empty()) return 10;
-        if (arguments == "1") return 1;
-        return form == 0 && arguments == "10" ? 10 : 0;
+        if (alone && value == 1) return 1;
+        return form == 0 && alone && value == 10 ? 10 : 0;
     }
     if (keyword == "encpos") {
         // Bare, it answers as the question does ("encpos", "encpos x"); the mode of every
         // axis at once is a setting only ("encpos 0" is refused).
-        return !arguments.empty() && rest.empty() && isInteger(first) ? 0 : 1;
+        return alone ? 0 : 1;
     }
     // "!corrsave x 1" keeps the axis's table in the controller and says so; the stage-memory
     // form ("!corrsave x 2 s", whose slot may be 1) is judged by the "err" behind it.
-    return firstWord(rest) == "1" ? 1 : 0;
+    return isInteger(firstWord(rest), 1) ? 1 : 0;
 }
 
 // A start of a macro definition the controller may take: "mstart" and one macro number,
 // 0 to 8. Any other form is refused by every controller.
 bool startsDefinition(std::string_view arguments) {
-    return arguments.size() == 1 && arguments[0] >= '0' && arguments[0] <= '8';
+    std::string_view rest;
+    long macro = 0;
+    return readInteger(firstWord(arguments, &rest), macro) && rest.empty() && macro >= 0 && macro <= 8;
+}
+
+// What "!autostatus" with these arguments leaves of the automatic status lines: a value
+// other than 0 and 1 (which the controller refuses) or more than one leave them unknown.
+StatusLines statusLinesSet(std::string_view arguments) {
+    std::string_view rest;
+    double value = 0;
+    if (!readNumber(firstWord(arguments, &rest), value) || !rest.empty() || (value != 0 && value != 1))
+        return StatusLines::Unknown;
+    return value == 1 ? StatusLines::On : StatusLines::Off;
 }
 
 // The keyword of a command: its letters after a leading '?' or '!', in lower case; end gets
@@ -224,13 +257,19 @@ void readCommand(std::string_view command, CommandsAsked& asked) {
         asked.replies += lines;
     }
     if (form == '!') asked.busyMs = std::max(asked.busyMs, busyOf(word));
-    if (form == '\0' && word == "reset" && command.size() == 5) asked.restart = true;
+    if (form == '!' && word == "autostatus")
+        asked.statusLines = statusLinesSet(argumentsOf(command, keywordEnd));
+    if (form == '\0' && word == "reset" && command.size() == 5) {
+        asked.restart = true;
+        // The controller takes its stored parameters back.
+        asked.statusLines = StatusLines::Unknown;
+    }
 }
 
-}  // namespace
-
-CommandsAsked readCommands(std::string_view text, bool& defining, bool& mayAnswer) {
-    CommandsAsked asked;
+// Calls f with each command of the text (lines ended by CR or LF), its blanks at either end
+// removed; empty lines are left out.
+template <class F>
+void forEachCommand(std::string_view text, F&& f) {
     for (std::size_t start = 0; start < text.size();) {
         std::size_t end = start;
         while (end < text.size() && text[end] != '\r' && text[end] != '\n') ++end;
@@ -238,27 +277,49 @@ CommandsAsked readCommands(std::string_view text, bool& defining, bool& mayAnswe
         start = end + 1;
         while (!command.empty() && command.front() == ' ') command.remove_prefix(1);
         while (!command.empty() && command.back() == ' ') command.remove_suffix(1);
-        if (command.empty()) continue;
+        if (!command.empty()) f(command);
+    }
+}
+
+}  // namespace
+
+CommandsAsked readCommands(std::string_view text, bool& defining, bool& mayAnswer) {
+    CommandsAsked asked;
+    forEachCommand(text, [&](std::string_view command) {
         if (defining) {
             if (command.size() == 4 && beginsWith(command, "mend")) {
                 defining = false;
-                continue;
+                return;
             }
             CommandsAsked stored;
             readCommand(command, stored);
             mayAnswer = mayAnswer || stored.replies > 0 || stored.syncQueries > 0;
-            continue;
+            // Carried out only when the controller refused the start: nobody can tell.
+            if (stored.statusLines != StatusLines::Unchanged) asked.statusLines = StatusLines::Unknown;
+            return;
         }
         std::size_t keywordEnd = 0;
         if (command[0] != '?' && command[0] != '!' && keywordOf(command, &keywordEnd) == "mstart" &&
             startsDefinition(argumentsOf(command, keywordEnd))) {
             defining = true;
             mayAnswer = false;
-            continue;
+            return;
         }
         readCommand(command, asked);
-    }
+    });
     return asked;
+}
+
+bool asksStatusLines(std::string_view text) {
+    int commands = 0;
+    bool asks = false;
+    forEachCommand(text, [&](std::string_view command) {
+        ++commands;
+        std::size_t keywordEnd = 0;
+        asks = command[0] == '?' && keywordOf(command, &keywordEnd) == "autostatus" &&
+               argumentsOf(command, keywordEnd).empty();
+    });
+    return commands == 1 && asks;
 }
 
 bool endsDefinition(std::string_view text) {

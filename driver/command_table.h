@@ -7,6 +7,16 @@
 
 namespace morva {
 
+// The controller's automatic status lines ("!autostatus 1": an end-of-move line after every
+// motion, and the questions answered while it runs; "!autostatus 0": a motion holds the input
+// that follows it until it ends).
+enum class StatusLines {
+    Unchanged,  // the commands leave them as they were
+    On,
+    Off,
+    Unknown,  // the commands may have changed them in a way nobody can tell
+};
+
 // What the commands of a text ask of the controller.
 struct CommandsAsked {
     // "?statusaxis" questions.
@@ -22,6 +32,11 @@ struct CommandsAsked {
     // How long the controller may work on a command before it answers anything at all (a
     // stage memory written or tested, a correction table stored or erased), 0 for none.
     long long busyMs = 0;
+    // What the commands leave of the automatic status lines: "!autostatus 0" or "1" switches
+    // them; any other value of it, a restart (which takes the stored value back) or such a
+    // line inside a macro definition (carried out when the controller refused the start)
+    // leaves them unknown.
+    StatusLines statusLines = StatusLines::Unchanged;
 };
 
 // What the commands of a text (lines ended by CR or LF) ask. defining: the controller
@@ -30,6 +45,10 @@ struct CommandsAsked {
 // of it would have answered outside a definition (mayAnswer: a controller that refused the
 // start carries them out).
 CommandsAsked readCommands(std::string_view text, bool& defining, bool& mayAnswer);
+
+// Whether the text is one command alone, the question "?autostatus": its reply tells the
+// automatic status lines.
+bool asksStatusLines(std::string_view text);
 
 // Whether the text's first command is the end word of a macro definition.
 bool endsDefinition(std::string_view text);

@@ -180,18 +180,20 @@ int getText(int id, const std::string& command, char* buffer, int size) {
 
 // Polls "?statusaxis" until no existing axis shows 'M' (moving). Each read waits as long
 // as any query: a reply lost on its way costs one read (the next resynchronises and asks
-// again). A controller that holds its input while it moves answers none of them until the
-// move ends: until it answers, its silence loses the link only once the wait's deadline has
-// passed. One that has answered a read counts as any: a link that falls silent during the
-// move then ends the call with 4004 once three reads or more went unanswered over at least
-// 3.5 s.
+// again). A controller that holds its input while it moves (automatic status lines off)
+// answers none of them until the move ends: while the session does not know its lines to be
+// on, its silence loses the link only once the wait's deadline has passed or it has spoken
+// again. One whose lines are on answers them while it moves, so its silence counts as any:
+// a link that falls silent ends the call with 4004 once three reads or more went unanswered
+// over at least 3.5 s. The driver knows neither the speeds nor the path of a move (a
+// calibration runs to a switch): the deadline is the longest the move can take.
 int waitForStop(Exchange& x, long long timeoutMs) {
     const steady::Deadline deadline(timeoutMs);
-    x.beginQuietWait(steady::nowMs() + timeoutMs);
-    struct QuietWait {
+    x.beginMoveWait(steady::nowMs() + timeoutMs);
+    struct MoveWait {
         Exchange& x;
-        ~QuietWait() { x.endQuietWait(); }
-    } quietWait{x};
+        ~MoveWait() { x.endMoveWait(); }
+    } moveWait{x};
     for (;;) {
         std::string reply;
         const long long readMs = std::min<long long>(kQueryMs, deadline.remainingMs());
@@ -205,7 +207,12 @@ int waitForStop(Exchange& x, long long timeoutMs) {
 }
 
 // Sends a motion command; with wait returns after the motion with the controller's error.
+// Whether the controller holds its input while it moves is known before the command goes
+// out: after it, such a controller answers nothing until the move ends.
 int runMotion(Exchange& x, const std::string& command, bool wait) {
+    if (wait) {
+        if (const int r = x.learnStatusLines(); r != 0) return r;
+    }
     if (const int r = x.send(command); r != 0 || !wait) return r;
     if (const int r = waitForStop(x, kMotionTimeoutMs); r != 0) return r;
     return x.judge("");

@@ -10,6 +10,7 @@
 #include <cstring>
 #include <map>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "command_table.h"
@@ -155,6 +156,7 @@ int Exchange::send(std::string_view text, bool question, long long waitMs) {
     const std::uint64_t firstAfter = s_.nextLineNumber_;
     if (const int r = write(text, waitMs); r != 0) return r;
     if (question) s_.noteQuestion(text);
+    askedStatusLines_ = question && asksStatusLines(text);
     sent_ = true;
     heard_ = false;
     questionLine_ = firstAfter;
@@ -322,6 +324,8 @@ int Exchange::readLine(std::string* line, long long timeoutMs, Take take) {
         }
         if (s_.othersFirst()) return MORVA_ERR_TIMEOUT;
     }
+    // Only the first reply after the question answers it.
+    const bool statusLinesReply = std::exchange(askedStatusLines_, false);
     std::string next;
     int r = nextLine(next, deadline, take);
     if (r == MORVA_ERR_TIMEOUT && sent_ && take == Take::Reply && takeStatusShapedReply(next)) r = MORVA_OK;
@@ -335,6 +339,7 @@ int Exchange::readLine(std::string* line, long long timeoutMs, Take take) {
     }
     if (r != 0) return r;
     if (s_.logging()) s_.log("< " + next);
+    if (statusLinesReply && !isStatusLine(next)) s_.noteStatusLinesReply(next);
     if (line != nullptr) *line = std::move(next);
     return MORVA_OK;
 }
@@ -475,11 +480,26 @@ bool Exchange::silenceLosesLink() {
     return true;
 }
 
-void Exchange::beginQuietWait(std::int64_t untilMs) {
-    s_.allowQuietUntil(untilMs);
+int Exchange::learnStatusLines() {
+    // Where silence loses no link, nothing depends on them. A controller that left the
+    // question unanswered is not asked again until something may have changed them: each
+    // question costs its wait, and one the controller refuses leaves its error behind.
+    if (s_.statusLines_ != StatusLines::Unknown || s_.statusLinesAsked_ || s_.bootLoaderLink_ || s_.quira_)
+        return MORVA_OK;
+    s_.statusLinesAsked_ = true;
+    std::string reply;
+    const int r = query("?autostatus\r", reply, Session::kQueryTimeoutMs);
+    if (r == MORVA_ERR_COMM || r == MORVA_ERR_SEND || r == MORVA_ERR_ABORTED) return r;
+    // A reply that is no answer: the answer may still be on its way.
+    if (r == MORVA_OK && parseNumbers(reply).size() != 1) notAnAnswer();
+    return MORVA_OK;
 }
 
-void Exchange::endQuietWait() {
+void Exchange::beginMoveWait(std::int64_t untilMs) {
+    if (s_.statusLines_ != StatusLines::On) s_.allowQuietUntil(untilMs);
+}
+
+void Exchange::endMoveWait() {
     s_.quietUntilMs_ = 0;
 }
 
@@ -596,6 +616,11 @@ void Session::noteCommand(std::string_view text, long long waitMs) {
     // proves the session in step first.
     if (asked.openEnded && !quira_) outOfStep_ = true;
     if (asked.restart) restarting_ = true;
+    // The foreign set refuses the native lines that switch them.
+    if (asked.statusLines != StatusLines::Unchanged && !quira_) {
+        statusLines_ = asked.statusLines;
+        statusLinesAsked_ = false;
+    }
     if (asked.busyMs > 0) allowQuietUntil(steady::nowMs() + asked.busyMs);
     if (asked.moves) moving_ = true;
     // The silence a lost link is judged by runs from the first question left unanswered.
@@ -607,11 +632,20 @@ void Session::noteCommand(std::string_view text, long long waitMs) {
         syncRepliesOwed_ = 0;
     } else if (occurrences(text, "ipreter 2") != 0 || occurrences(text, "2 setipreter") != 0) {
         quira_ = true;
+        // The native set's lines are unknown words to it: what they told is left behind.
+        statusLines_ = StatusLines::Unknown;
     }
 }
 
 void Session::allowQuietUntil(std::int64_t untilMs) {
     quietUntilMs_ = std::max(quietUntilMs_, untilMs);
+}
+
+void Session::noteStatusLinesReply(const std::string& reply) {
+    const std::vector<double> values = parseNumbers(reply);
+    const bool on = values.size() == 1 && values[0] == 1;
+    const bool off = values.size() == 1 && values[0] == 0;
+    statusLines_ = on ? StatusLines::On : off ? StatusLines::Off : StatusLines::Unknown;
 }
 
 void Session::noteSyncQuery() {
@@ -849,6 +883,8 @@ int Session::disconnect() {
     definitionDoubt_ = false;
     macroTransfer_ = false;
     moving_ = false;
+    statusLines_ = StatusLines::Unknown;
+    statusLinesAsked_ = false;
     quira_ = false;
     bootLoaderLink_ = false;
     silentQuestions_ = 0;

@@ -64,10 +64,11 @@
 // least three questions in a row whose wait for the reply ran out means the link is lost
 // (not while the boot loader or the foreign QUIRA set is spoken, nor after a bare "reset"
 // until the controller is heard again, nor before the end of a longer wait a step was given:
-// the time a stage-memory or correction store may take, the deadline of a waited move, until
-// the controller answers again). Each wait is judged on its own, so a call that asks more
-// than once counts every question. A lost link stays lost until the next connect: every call
-// ends at once.
+// the time a stage-memory or correction store may take, the deadline of a waited move on a
+// controller that may hold its input while it moves (automatic status lines off, or not
+// known to be on), until the controller answers again). Each wait is judged on its own, so
+// a call that asks more than once counts every question. A lost link stays lost until the
+// next connect: every call ends at once.
 #include <atomic>
 #include <condition_variable>
 #include <cstdint>
@@ -78,6 +79,7 @@
 #include <string_view>
 #include <thread>
 
+#include "command_table.h"
 #include "link.h"
 #include "morva_exports.h"
 #include "platform/clock.h"
@@ -142,11 +144,19 @@ class Exchange {
     int notAnAnswer();
     bool aborted() const;
     Session& session() { return s_; }
-    // A wait of this call for the end of a move, up to the deadline, during which the
-    // controller may answer nothing (it holds its input while it moves): its silence does not
-    // lose the link until then. Ended by endQuietWait (the call's wait is over).
-    void beginQuietWait(std::int64_t untilMs);
-    void endQuietWait();
+    // Before a move whose end the call waits for: while the session does not know whether
+    // the controller's automatic status lines are on, asks it ("?autostatus"), once until
+    // something may have changed them. 0, or the code of a link lost or an abort; a question
+    // left without its answer leaves them unknown.
+    int learnStatusLines();
+    // A wait of this call for the end of a move, up to the deadline the call gives it. Only a
+    // controller that may hold its input while it moves (automatic status lines off, or not
+    // known to be on) may answer nothing until then: its silence does not lose the link
+    // before the deadline, or before it speaks again. One whose lines are on answers the
+    // status reads while it moves, and its silence counts as any. Ended by endMoveWait (the
+    // call's wait is over).
+    void beginMoveWait(std::int64_t untilMs);
+    void endMoveWait();
 
   private:
     // Splits the bytes that came into lines; none: the link is gone.
@@ -193,6 +203,9 @@ class Exchange {
     // and whether a move the session started may have been under way then.
     std::uint64_t questionLine_ = 0;
     bool movingAtQuestion_ = false;
+    // This exchange's last question was "?autostatus" alone: its reply tells the automatic
+    // status lines.
+    bool askedStatusLines_ = false;
 };
 
 class Session {
@@ -316,6 +329,8 @@ class Session {
     void loseLink(std::string_view why);
     // The controller may answer nothing until then (steady ms).
     void allowQuietUntil(std::int64_t untilMs);
+    // The reply to a "?autostatus" alone: 0 or 1, anything else leaves the lines unknown.
+    void noteStatusLinesReply(const std::string& reply);
     // Counts the "?statusaxis" and the replies a command text asks for (due within waitMs),
     // and follows macro definitions, moves, restarts and switches of the instruction set.
     void noteCommand(std::string_view text, long long waitMs);
@@ -408,6 +423,11 @@ class Session {
     bool macroTransfer_ = false;
     // A move the session started may be under way: an end-of-move status line may come.
     bool moving_ = false;
+    // The controller's automatic status lines, as the commands sent and the replies to
+    // "?autostatus" tell them since the connect: unknown until either does.
+    StatusLines statusLines_ = StatusLines::Unknown;
+    // A waited move asked for them since they became unknown.
+    bool statusLinesAsked_ = false;
     // The controller runs the foreign QUIRA instruction set, which has no "?statusaxis".
     bool quira_ = false;
 };

@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstdio>
 #include <numbers>
+#include <optional>
 
 #include "sim/area.h"
 
@@ -69,10 +70,12 @@ class EncoderArea : public Area {
         s_.advance();
         s_.emit(each([this](int a) { return std::to_string(std::lround(channel(a).amplitude)); }));
     }
-    // "mrt1" one line of samples, "mrt10" ten, "?mrt" ten.
+    // "mrt1" one line of samples, "mrt10" ten, "?mrt" ten; the count read by its value
+    // ("mrt 01", "mrt +10").
     void onSamples(const Command& cmd) {
-        const bool ten = cmd.kind == '?' ? cmd.args.empty() : (cmd.args.size() == 1 && cmd.args[0] == "10");
-        const bool one = cmd.args.size() == 1 && cmd.args[0] == "1";
+        const std::optional<long> count = cmd.args.size() == 1 ? parseInteger(cmd.args[0]) : std::nullopt;
+        const bool ten = cmd.kind == '?' ? cmd.args.empty() : count.has_value() && *count == 10;
+        const bool one = count.has_value() && *count == 1;
         if (!ten && !one) return s_.fail(kErrArgCount);
         for (int line = 0; line < (ten ? kSampleLines : 1); ++line) s_.emit(samples());
     }

@@ -139,7 +139,10 @@ const char* const kLanguageKeywords =
 // The forms whose lines depend on their arguments, as the program and the terminal send them:
 // the samples of one or ten reads, the stores of a correction table (into the controller,
 // which says so, or into a stage memory's slot, judged by the "err" behind it), the modes of
-// the encoder position, and read-outs with their channel or axis.
+// the encoder position, and read-outs with their channel or axis. Then the same with their
+// numbers spelt as a user may type them ("01", "+1", "0001", upper case), which the
+// controller reads by their value, and with numbers it does not take ("1.0", a macro 9);
+// and starts of a macro definition.
 const char* const kArgumentForms =
     "mrt1|mrt10|mrt 1|mrt 10|mrt 5|mrt x1|mrt x|?mrt|?mrt1|?mrt 1|?mrt 10|?mrt 5|?mrt x1|!corrsave x 1|"
     "!corrsave y 1|!corrsave x 2 0|!corrsave x 2 1|!corrsave x 2 3|!corrsave x 2|?corrsave x|encpos -1|"
@@ -147,7 +150,11 @@ const char* const kArgumentForms =
     "xjver 1|key 1|key2|adigin 1|anain v26|anain c10|?anain c 4|ctrstatus0|ctrstatus1|temp2|iscur x1|"
     "servo x 50|ctrdiff x|isvel x|tempcomp x 8|xp1|!speed x 0|speed x 0|!emvdata 0|!encnoise 0|"
     "!limmove 0 0 0 0|!randmove 0 0 0 0|!snse 1|!trigger|mstart 12|!etspqsave|!etspqclr|!save|"
-    "!saveconfig|!xsave|getipreter|?statusaxis";
+    "!saveconfig|!xsave|getipreter|?statusaxis|"
+    "!corrsave x 01|!corrsave x +1|!corrsave x 0001|!corrsave X 01|!CORRSAVE x 01|!CorrSave Y +01|"
+    "!corrsave x 1.0|!corrsave x -1|!corrsave x 02 0|!corrsave x 2 01|mrt 01|mrt +1|MRT 0010|mrt010|"
+    "mrt 1.0|?mrt 01|?MRT +1|mrt X1|encpos +0|encpos 00|ENCPOS 0|?encpos -01|mstart 01|MSTART +8|"
+    "mstart 0003|mstart 09|mstart 1.0|mstart 1 2";
 
 // Commands after which the controller restarts, and drops what it has not read yet; after
 // "!firmwareupdate" its boot loader listens until it is switched off and on again.
@@ -218,6 +225,10 @@ TEST_F(CommandTable, EveryKeywordInEveryFormOwesTheLinesTheControllerAnswers) {
         bool defining = false;
         bool mayAnswer = false;
         const morva::CommandsAsked owed = morva::readCommands(form + "\r", defining, mayAnswer);
+        // A macro definition the table sees begun is ended before the lines behind it, which
+        // it would store unanswered otherwise: the controller takes the end word only inside
+        // one.
+        const std::string ended = defining ? "mend\r" : "";
         server_->clearJournal();
         // The form's lines, then the errors it left in the controller's and the module's
         // register and the serial number (another question when the form asks for the serial
@@ -234,7 +245,7 @@ TEST_F(CommandTable, EveryKeywordInEveryFormOwesTheLinesTheControllerAnswers) {
             if (LeavesTheLanguage(form)) server_->powerCycle();
             ASSERT_EQ(TVQ_SendString(id_, behind.c_str(), nullptr, 0, 0, 150), 0);
         } else {
-            ASSERT_EQ(TVQ_SendString(id_, (form + "\r" + behind).c_str(), nullptr, 0, 0, 150), 0);
+            ASSERT_EQ(TVQ_SendString(id_, (form + "\r" + ended + behind).c_str(), nullptr, 0, 0, 150), 0);
         }
         std::vector<std::string> lines;
         for (;;) {
@@ -254,7 +265,9 @@ TEST_F(CommandTable, EveryKeywordInEveryFormOwesTheLinesTheControllerAnswers) {
         const int says = owed.replies + owed.syncQueries;
         const std::string seen =
             " lines " + testing::PrintToString(lines) + ", error " + std::to_string(error);
-        if (owed.openEnded) {
+        if (defining) {
+            EXPECT_TRUE(came == 0 && error == 0) << "a definition begun" << seen;
+        } else if (owed.openEnded) {
             EXPECT_TRUE(came >= 1 || error != 0) << seen;
         } else if (came != says) {
             const bool argumentForm = byArguments.count(form) != 0;

@@ -2,6 +2,7 @@
 // and replies the simulator never gives.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
@@ -234,6 +235,7 @@ class Typed : public Driver {
             if (line == "?err") return std::to_string(error_.load()) + "\r";
             if (line == "?statusaxis") return polls_++ < 2 ? "MM@@.-\r" : "@@@@.-\r";
             if (line == "?pa") return "1\r";
+            if (line == "?autostatus" && linesUnanswered_) return "";
             return fake::nativeReply(line);
         });
         ASSERT_EQ(connectTcp(c_), 0);
@@ -241,6 +243,7 @@ class Typed : public Driver {
     }
     std::atomic<int> error_{0};
     std::atomic<int> polls_{0};
+    std::atomic<bool> linesUnanswered_{false};
     std::atomic<int> encpos_[2] = {0, 0};
     Controller c_;
 };
@@ -295,13 +298,77 @@ TEST_F(Typed, SettingsAreJudgedByTheErrorRegister) {
     EXPECT_EQ(lines, expected);
 }
 
+// A waited move on a session that does not know the controller's automatic status lines
+// asks for them before its command (after it, a controller that holds its input while it
+// moves would answer nothing); the next one knows them.
 TEST_F(Typed, MoveWithWaitReturnsAfterTheMove) {
     EXPECT_EQ(TVQ_MoveAbsSingleAxis(id_, 1, 12.5, 1), 0);
     EXPECT_EQ(polls_.load(), 3);
-    const auto lines = c_.received();
-    ASSERT_FALSE(lines.empty());
-    EXPECT_EQ(lines.front(), "!moa x 12.5");
+    auto lines = c_.received();
+    ASSERT_GE(lines.size(), 2u);
+    EXPECT_EQ(lines[0], "?autostatus");
+    EXPECT_EQ(lines[1], "!moa x 12.5");
     EXPECT_EQ(lines.back(), "?err");
+    c_.clearReceived();
+    EXPECT_EQ(TVQ_MoveAbsSingleAxis(id_, 1, 10, 1), 0);
+    lines = c_.received();
+    ASSERT_FALSE(lines.empty());
+    EXPECT_EQ(lines.front(), "!moa x 10");
+    EXPECT_EQ(lines.back(), "?err");
+}
+
+// A controller that leaves that question unanswered is asked once until something may have
+// changed its lines ("!autostatus", a restart): each question costs its wait, and one the
+// controller refuses leaves an error in its register. Its moves are waited for all the same.
+TEST_F(Typed, AControllerThatLeavesTheLinesUnansweredIsAskedOnce) {
+    linesUnanswered_ = true;
+    const auto asked = [this] {
+        const auto lines = c_.received();
+        return std::count(lines.begin(), lines.end(), "?autostatus");
+    };
+    EXPECT_EQ(TVQ_MoveAbsSingleAxis(id_, 1, 12.5, 1), 0);
+    EXPECT_EQ(TVQ_MoveAbsSingleAxis(id_, 1, 10, 1), 0);
+    EXPECT_EQ(asked(), 1);
+    ASSERT_EQ(TVQ_SendString(id_, "!autostatus 1\rreset\r", nullptr, 0, 0, 0), 0);
+    EXPECT_EQ(TVQ_MoveAbsSingleAxis(id_, 1, 12.5, 1), 0);
+    EXPECT_EQ(asked(), 2);
+    EXPECT_EQ(c_.received().back(), "?err");
+}
+
+// The session follows the lines by what it sends, a value read as the controller reads it,
+// and by the answer to "?autostatus" asked alone: a waited move after a switch in any
+// spelling, or after that answer, asks nothing. After a value the controller refuses, a
+// restart (it takes its stored value back) or a switch inside a macro definition (carried
+// out only where the controller refused the start) it asks. Each case after a new connect.
+TEST_F(Typed, AWaitedMoveAsksForTheLinesOnlyWhereWhatWasSentLeavesThemUnknown) {
+    const struct {
+        const char* sent;
+        bool read;
+        bool asks;
+    } cases[] = {
+        {"!autostatus 1\r", false, false},
+        {"!autostatus 01\r", false, false},
+        {"!AUTOSTATUS +0\r", false, false},
+        {"!autostatus 1.0\r", false, false},
+        {"?autostatus\r", true, false},
+        {"", false, true},
+        {"!autostatus 2\r", false, true},
+        {"!autostatus 1 0\r", false, true},
+        {"!autostatus 1\rreset\r", false, true},
+        {"!autostatus 1\rmstart 3\r!autostatus 0\rmend\r", false, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.sent);
+        ASSERT_EQ(connectTcp(c_), 0);
+        char reply[32] = {};
+        ASSERT_EQ(TVQ_SendString(id_, c.sent, c.read ? reply : nullptr, c.read ? 31 : 0, c.read, 500), 0);
+        c_.clearReceived();
+        EXPECT_EQ(TVQ_MoveAbsSingleAxis(id_, 1, 12.5, 1), 0);
+        // The lines sent unread may reach the controller after the list was cleared.
+        const auto lines = c_.received();
+        EXPECT_EQ(std::count(lines.begin(), lines.end(), "?autostatus"), c.asks ? 1 : 0);
+        EXPECT_EQ(lines.back(), "?err");
+    }
 }
 
 TEST_F(Typed, AxisOutOfRange) {

@@ -728,6 +728,146 @@ TEST_F(Sim, AStepsOwnLongerWaitIsNeverCutBySilence) {
     }
 }
 
+// A move whose end the call waits for, by each export that waits, on a controller that
+// falls silent for good as the move command goes out (a cable pulled, the power gone): with
+// its automatic status lines on, as the program keeps them, it would answer the status reads
+// while it moves, so its silence loses the link within seconds, as any controller's does.
+// These used to wait out the move's whole 120 s. A controller that holds its input while it
+// moves (lines off, switched off before this connect, so that the driver has to ask) keeps
+// its link through a move of several seconds and ends it with its own answer; so does one
+// whose answer to that question was lost, whose lines the driver then does not know. The
+// cases run side by side over serial lines, each against a controller of its own.
+struct WaitedMove {
+    const char* name;
+    // Sent first, after the connect before the test's.
+    const char* setup;
+    // The move, and what the controller shows of it afterwards.
+    std::function<int(int id)> run;
+    std::function<std::string(int id)> shows;
+    const char* done;
+};
+
+struct WaitedMoveCase {
+    const WaitedMove& move;
+    // Automatic status lines off: the controller holds its input while it moves.
+    bool held;
+    const char* fault;
+};
+
+std::string PositionOf(int id, int axis) {
+    double v = 0;
+    return TVQ_GetPosSingleAxis(id, axis, &v) == 0 ? std::to_string(std::lround(v)) : "?";
+}
+
+// The calibration ('A') and range-measure ('D') flags of X.
+std::string LimitFlagsOfX(int id) {
+    char limits[64] = {};
+    return TVQ_GetStatusLimit(id, limits, 63) == 0 ? std::string{limits[0], limits[4]} : "?";
+}
+
+TEST_F(Sim, AWaitedMoveIsGivenTheMovesTimeOnlyWhereTheControllerHoldsItsInput) {
+    // Moves of 5 s and more: longer than the silence that loses a link.
+    const auto xAt = [](int id) { return PositionOf(id, 1); };
+    const auto xyAt = [](int id) { return PositionOf(id, 1) + " " + PositionOf(id, 2); };
+    // X travels 10 mm/s uncalibrated; it seeks the switch 20 mm below for its calibration at
+    // 4 mm/s, the one 80 mm above for its range measure at 10.
+    const WaitedMove absolute{"absolute single axis", "",
+                              [](int id) { return TVQ_MoveAbsSingleAxis(id, 1, 50, 1); }, xAt, "50"};
+    const WaitedMove relative{"relative single axis", "",
+                              [](int id) { return TVQ_MoveRelSingleAxis(id, 1, 50, 1); }, xAt, "50"};
+    const WaitedMove twoAxes{"two axes at once", "",
+                             [](int id) { return TVQ_MoveEx(id, 50, 60, 0, 0, 1, 1, 2); }, xyAt, "50 60"};
+    const WaitedMove calibration{"calibration of X", "!secvel x 4\r",
+                                 [](int id) { return TVQ_CalibrateEx(id, 1); }, LimitFlagsOfX, "A-"};
+    const WaitedMove rangeMeasure{"range measure of X", "", [](int id) { return TVQ_RMeasureEx(id, 1); },
+                                  LimitFlagsOfX, "-D"};
+    const WaitedMoveCase cases[] = {
+        {absolute, false, "!moa:lost"},
+        {absolute, true, ""},
+        {absolute, true, "?autostatus:none:once"},
+        {relative, false, "!mor:lost"},
+        {relative, true, ""},
+        {twoAxes, false, "!mor:lost"},
+        {twoAxes, true, ""},
+        {calibration, false, "!cal:lost"},
+        {calibration, true, ""},
+        {rangeMeasure, false, "!rm:lost"},
+        {rangeMeasure, true, ""},
+    };
+
+    struct Running {
+        std::unique_ptr<sim::Server> server;
+        int id = 0;
+        std::string port;
+        // The result, how long the call took, the link after it, what the controller shows and
+        // the answer to the next question.
+        std::future<std::tuple<int, long long, int, std::string, std::string>> done;
+    };
+    std::vector<Running> running;
+    for (std::size_t i = 0; i < std::size(cases); ++i) {
+        const WaitedMoveCase& c = cases[i];
+        SCOPED_TRACE(c.move.name);
+        Running r;
+        r.port = "COM" + std::to_string(11 + i);
+        sim::ServerOptions options = tcp();
+        options.port = -1;
+        options.pty = r.port;
+        r.server = std::make_unique<sim::Server>(options);
+        std::string error;
+        ASSERT_TRUE(r.server->start(&error)) << error;
+        ASSERT_EQ(TVQ_CreateVRXID(&r.id), 0);
+        ASSERT_EQ(TVQ_ConnectSimple(r.id, 2, r.port.c_str(), 57600, 0), 0);
+        std::string setup = c.move.setup;
+        if (c.held) setup += "!autostatus 0\r";
+        ASSERT_EQ(TVQ_SendString(r.id, setup.c_str(), nullptr, 0, 0, 50), 0);
+        char line[64] = {};
+        ASSERT_EQ(TVQ_SendString(r.id, "?err\r", line, 63, 1, waits::Exchange()), 0);
+        ASSERT_STREQ(line, "0");
+        // A new connect: the driver knows nothing of the lines.
+        ASSERT_EQ(TVQ_Disconnect(r.id), 0);
+        ASSERT_EQ(TVQ_ConnectSimple(r.id, 2, r.port.c_str(), 57600, 0), 0);
+        if (*c.fault != '\0') {
+            ASSERT_TRUE(r.server->addFault(c.fault));
+        }
+        running.push_back(std::move(r));
+    }
+    for (std::size_t i = 0; i < running.size(); ++i) {
+        running[i].done = std::async(std::launch::async, [&c = cases[i], id = running[i].id] {
+            const auto start = Clock::now();
+            const int result = c.move.run(id);
+            const long long tookMs = msSince(start);
+            int state = -1;
+            TVQ_GetLinkState(id, &state);
+            std::string shows;
+            char next[64] = {};
+            if (state == MORVA_LINK_UP) {
+                shows = c.move.shows(id);
+                TVQ_SendString(id, "?dim x\r", next, 63, 1, 500);
+            }
+            return std::make_tuple(result, tookMs, state, shows, std::string(next));
+        });
+    }
+    for (std::size_t i = 0; i < running.size(); ++i) {
+        const WaitedMoveCase& c = cases[i];
+        SCOPED_TRACE(std::string(c.move.name) + (c.held ? ", input held " : ", ") + c.fault);
+        const auto [result, tookMs, state, shows, next] = running[i].done.get();
+        if (c.held) {
+            EXPECT_EQ(result, 0);
+            EXPECT_EQ(state, MORVA_LINK_UP);
+            EXPECT_GE(tookMs, 4500);
+            EXPECT_EQ(shows, c.move.done);
+            EXPECT_EQ(next, "2");
+        } else {
+            EXPECT_EQ(result, MORVA_ERR_COMM);
+            EXPECT_EQ(state, MORVA_LINK_LOST);
+            // About 4 s; the move's ceiling is 120 s.
+            EXPECT_LT(tookMs, waits::Scaled(15000));
+        }
+        TVQ_Disconnect(running[i].id);
+        TVQ_FreeVRXID(running[i].id);
+    }
+}
+
 // A reply of an end-of-move status line's shape answers its question when it came alone
 // while no move the session started is under way: names of any printable shape read.
 // While a move is under way such a line may be the move's end: never an answer.

@@ -30,10 +30,11 @@ namespace {
 
 class CalRmE2e : public ProgramOnSim {
   protected:
-    void Start(const std::string& profile = "workbay") {
-        StartSim(SimSetup::Tcp(profile));
+    void Start(const std::string& profile = "workbay") { StartOn(SimSetup::Tcp(profile), "127.0.0.1"); }
+    void StartOn(SimSetup setup, const std::string& port) {
+        StartSim(std::move(setup));
         ProgramTest::Start();
-        Connect("127.0.0.1");
+        Connect(port);
         ASSERT_EQ(g_Connected, 1);
         ASSERT_EQ(g_CurrentPage, &g_Dialog1);
         QuietWorker();
@@ -195,6 +196,36 @@ TEST_F(CalRmE2e, OldFirmwareAsksForTheAmplifiers) {
     ASSERT_EQ(Boxes().size(), 2u);
     EXPECT_EQ(Boxes()[0].text, ErrorText(129));
     EXPECT_EQ(Boxes()[1].text, "Amplifiers off. No move possible!");
+}
+
+// A serial controller that falls silent for good as a calibration starts (its cable pulled,
+// its power gone): with automatic status lines on, as the run keeps them, it would answer
+// the status reads while it moves, so the link shows lost within seconds and the run ends.
+// The calibration before it, answered, keeps the lamp green. Such a run used to show the
+// link lost only when the move's 120 s had passed, the lamp green meanwhile.
+TEST_F(CalRmE2e, ACalibrationWhoseControllerFallsSilentShowsTheLinkLostWithinSeconds) {
+    StartOn(SimSetup::Pty("COM7", 57600), "COM7");
+    CheckAxes({0});
+    Click(IDC_CAL);
+    ASSERT_TRUE(RunEnded());
+    EXPECT_EQ(g_CalDoneAxes, 1);
+    EXPECT_EQ(dlg_->ItemPicture(IDC_LAMP), kPicLampConnected);
+    EXPECT_TRUE(Boxes().empty());
+
+    ASSERT_TRUE(Sim().addFault("!cal:lost"));
+    Click(IDC_CAL);
+    // About 4 s; the move's ceiling is 120 s.
+    ASSERT_TRUE(
+        pumpUntil([this] { return dlg_->ItemPicture(IDC_LAMP) != kPicLampConnected; }, waits::Scaled(15000)));
+    EXPECT_EQ(dlg_->ItemPicture(IDC_LAMP), kPicLampOff);
+    EXPECT_EQ(dlg_->itemText(IDC_MESSAGE_LINE),
+              "The link to COM7 was lost. Disconnect and connect again (or Alt+R).");
+    // The run has ended, without a box: the buttons that move wait for a controller.
+    EXPECT_TRUE(pumpUntilWorkerDone(waits::Exchange(), [] {
+        return !Page().isChecked(IDC_CAL) && !Page().isItemEnabled(IDC_CAL) && g_PollingSuspended == 0;
+    }));
+    EXPECT_TRUE(Boxes().empty());
+    EXPECT_EQ(Received({"!cal"}), (std::vector<std::string>{"!cal x", "!cal x"}));
 }
 
 // An end-of-move status line in front of the replies to a run's own questions (whether

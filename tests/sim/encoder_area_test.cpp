@@ -41,6 +41,9 @@ TEST(SimEncoderArea, SampleBlocksHaveTenLinesEach) {
     ASSERT_EQ(ten.size(), 20u);
     for (const std::string& line : ten) EXPECT_EQ(Numbers(line).size(), 6u) << line;
     EXPECT_EQ(simtest::lines(sim.send("?mrt\r")).size(), 10u);
+    // The count is read by its value.
+    EXPECT_EQ(simtest::lines(sim.send("MRT 010\r")).size(), 10u);
+    EXPECT_EQ(simtest::lines(sim.send("mrt +1\r?mrt 01\r")).size(), 2u);
     // Noise of 3 keeps every sample within 3 digits of the ideal signal.
     for (const std::string& line : ten) {
         const auto v = Numbers(line);
@@ -86,6 +89,7 @@ TEST(SimEncoderArea, TestHooksChangeTheSignals) {
 TEST(SimEncoderArea, RefusedForms) {
     Sim sim;
     EXPECT_EQ(sim.send("mrt5\r?err\r"), "6\r");
+    EXPECT_EQ(sim.send("mrt 1.0\r?err\r"), "6\r");
     EXPECT_EQ(sim.send("!encerr x\r?err\r"), "6\r");
     EXPECT_EQ(sim.send("!encerr x 1\r?err\r"), "5\r");
     EXPECT_NE(sim.controller().encoderSignals().control(sim::splitWords("encoder q amp 3")), "ok\n");
