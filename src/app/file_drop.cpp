@@ -127,7 +127,7 @@ const DropRow kDropRows[] = {
      [](CKelvaneDlg& dlg, const DroppedFile& f) { return ReadDroppedIni(dlg, 1, f, 0); }, Flash::Always},
     {".QPL", AnyPageShown,
      [](CKelvaneDlg&, const DroppedFile& f) {
-         const int loaded = g_PositionListPage.LoadPositionListFile(f.path);
+         const int loaded = g_PositionListPage.LoadPositionListFile(f.path, true);
          if (loaded != 0) g_QplFile = f.path;
          return loaded;
      },

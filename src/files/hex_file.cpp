@@ -3,6 +3,7 @@
 #include <cstdio>
 
 #include "files/file_bytes.h"
+#include "files/text_file.h"
 
 namespace {
 
@@ -206,4 +207,20 @@ int ConvertHexLines(const std::vector<std::string>& lines, int mergeLimit, std::
 
 FileRefusal ReadHexFileBytes(const std::string& path, std::string& bytes) {
     return ReadFileBytes(path, kHexFileMaxBytes, bytes);
+}
+
+FileRefusal HexFileText(std::string_view bytes, std::string& text) {
+    const TextLines split = SplitTextLines(bytes);
+    if (split.unreadable()) return split.refusal;
+    std::string joined;
+    joined.reserve(bytes.size() + split.lines.size());
+    for (const TextLine& line : split.lines) joined.append(line.text).append(1, '\n');
+    text = std::move(joined);
+    return {};
+}
+
+FileRefusal ReadHexFileText(const std::string& path, std::string& text) {
+    std::string bytes;
+    if (FileRefusal refusal = ReadHexFileBytes(path, bytes)) return refusal;
+    return HexFileText(bytes, text);
 }

@@ -37,6 +37,18 @@ inline constexpr long long kHexFileMaxBytes = 64LL << 20;
 // cannot be read, empty when read.
 FileRefusal ReadHexFileBytes(const std::string& path, std::string& bytes);
 
+// The text of a firmware file's bytes under the line rules of every text file the program
+// reads (SplitTextLines, files/text_file.h): its lines each ended by LF, without a UTF-8
+// byte-order mark in front or the end-of-file marks (Ctrl-Z) older editors put after the last
+// line; a file with no line feed ends its lines in CR. Refused as every text file is, naming
+// the line, when no line would be what its writer wrote: a NUL byte, a carriage return that
+// ends no line, an end-of-file mark with more of the file behind it, text in UTF-16 (text is
+// left as it was). A last line without its line end is taken: an image ends with its end
+// record, which shows it whole (SurveyHexFile).
+FileRefusal HexFileText(std::string_view bytes, std::string& text);
+// ReadHexFileBytes, then HexFileText: the one road by which a firmware file is read.
+FileRefusal ReadHexFileText(const std::string& path, std::string& text);
+
 // The lines of a file as it is read: split after each LF, a line longer than 254
 // characters read in pieces of 254.
 std::vector<std::string> SplitHexFileLines(std::string_view content);

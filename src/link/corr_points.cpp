@@ -258,7 +258,7 @@ void CorrSetPointTask(CMorvaThread&, std::int32_t, std::int32_t) {
     const int index = c.PointIndex;
     int result = 1;
     if (index >= 0 && index < kCorrMaxPoints) {
-        c.Measured[static_cast<std::size_t>(index)] = kCorrNotMeasured;
+        c.PointSet[static_cast<std::size_t>(index)] = false;
         const std::string command =
             FormatText(index > 0 ? "!encpos 1\r!resolution 6\r?pos %c\r!resolution %d\r"
                                  : "!encpos 0\r!resolution 6\r?pos %c\r!resolution %d\r",
@@ -280,6 +280,7 @@ void CorrSetPointTask(CMorvaThread&, std::int32_t, std::int32_t) {
             result = 3;
         } else {
             c.Measured[static_cast<std::size_t>(index)] = position;
+            c.PointSet[static_cast<std::size_t>(index)] = true;
             ShowPosition(FormatText("Pos: %.4lf mm", position));
             result = 0;
         }
@@ -300,10 +301,10 @@ bool CorrPointNear(double position, double start, int index, double step) {
     return std::fabs(position - (start + index * step)) <= step / 3;
 }
 
-std::vector<int> CorrPointsNotSet(const std::array<double, kCorrMaxPoints>& measured, int lastSet) {
+std::vector<int> CorrPointsNotSet(const std::array<bool, kCorrMaxPoints>& pointSet, int lastSet) {
     std::vector<int> points;
     for (int i = 0; i <= lastSet && i < kCorrMaxPoints; ++i) {
-        if (measured[static_cast<std::size_t>(i)] == kCorrNotMeasured) points.push_back(i);
+        if (!pointSet[static_cast<std::size_t>(i)]) points.push_back(i);
     }
     return points;
 }

@@ -18,7 +18,11 @@ struct CorrAcquisitionRecord {
     std::int32_t LastSetIndex = -1;
     std::int32_t Axis = -1;
     double PossibleLength = -1.0;
-    std::array<double, kCorrMaxPoints> Measured = InitialMeasured();
+    // The position of each point in mm as its Set Point measured it; [0] is the start.
+    std::array<double, kCorrMaxPoints> Measured{};
+    // Whether a Set Point measured the point: kept apart from its value, which may be any
+    // position.
+    std::array<bool, kCorrMaxPoints> PointSet{};
     std::int32_t PageState = -1;
     std::int32_t CalAndRm = 1;
     std::int32_t StageMode = 1;
@@ -42,12 +46,6 @@ struct CorrAcquisitionRecord {
     std::int32_t SavedCorrAxis = -1;
     // The page posted a preparation that has not answered yet.
     std::int32_t PreparationPosted = 0;
-
-    static std::array<double, kCorrMaxPoints> InitialMeasured() {
-        std::array<double, kCorrMaxPoints> m{};
-        m[0] = -2.0;
-        return m;
-    }
 };
 
 // Shared by the page and the jobs without a lock: the page disables every control that
@@ -56,7 +54,6 @@ extern CorrAcquisitionRecord CorrAcquisition;
 
 inline constexpr int kCorrActive = 4;  // "?corrst": the correction is on
 inline constexpr int kCorr2D = 0x20;   // "?corrst": a 2D correction is present
-inline constexpr double kCorrNotMeasured = -2.0;
 
 // The worker's jobs (wParam the axis; lParam the move mask, the direction, 0).
 void CorrCalibrateTask(CMorvaThread& worker, std::int32_t axis, std::int32_t mask);
@@ -77,8 +74,8 @@ int CorrHighestIndex(double length, double step);
 // A measured point lies within a third of a step of its place.
 bool CorrPointNear(double position, double start, int index, double step);
 // The points 0 to lastSet that no Set Point measured (a Set Point refused or failed leaves
-// its point at kCorrNotMeasured), in order.
-std::vector<int> CorrPointsNotSet(const std::array<double, kCorrMaxPoints>& measured, int lastSet);
+// its point not measured), in order.
+std::vector<int> CorrPointsNotSet(const std::array<bool, kCorrMaxPoints>& pointSet, int lastSet);
 // The correction values of the points 0 to lastSet in correction units, clipped to
 // ±32767; clipped tells whether any was.
 struct CorrValuesResult {

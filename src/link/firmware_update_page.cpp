@@ -228,12 +228,6 @@ ui::Answer ShowBox(const std::string& text, ui::Icon icon, const std::string& ca
     return ui::prompter().messageBox(box);
 }
 
-// The file's bytes; false when it cannot be read, also when it is no regular file or is larger
-// than any firmware, which the caller says.
-bool ReadWholeFile(const std::string& path, std::string& content) {
-    return !ReadHexFileBytes(path, content);
-}
-
 std::string Extension(const std::string& name) {
     const std::size_t dot = name.find_last_of('.');
     return dot == std::string::npos ? std::string() : name.substr(dot + 1);
@@ -578,7 +572,12 @@ int CFirmwareUpdate::LoadFirmwareFile() {
     // The worker reads the records while it downloads them.
     if (g_FirmwareJobRunning != 0) return 0;
     std::string content;
-    if (!ReadWholeFile(g_FirmwarePath, content)) return 0;
+    // A file that cannot be read, is no regular file, is larger than any firmware or breaks
+    // the line rules of every text file: a box says why, as every reader's does.
+    if (const FileRefusal refusal = ReadHexFileText(g_FirmwarePath, content)) {
+        ReportFileRefusal(refusal, g_FirmwarePath);
+        return 0;
+    }
     const std::vector<std::string> lines = SplitHexFileLines(content);
     const HexFileSurvey survey = SurveyHexFile(lines);
     if (survey.lines < kMinimumLines || survey.records16 + survey.records32 < kMinimumLines ||

@@ -1,7 +1,8 @@
 // Kelvane started by a script with a file it must not take as it stands: a snippet whose
 // section headers are damaged or whose keys stand twice in a section, one whose keys stand in
 // no section the program reads, and, in every format a batch run stores, a name that is no
-// regular file (a pipe, /dev/zero). Each ends in time with its result line and one line on
+// regular file (a pipe, /dev/zero), a folder, a name that does not exist or a link that leads
+// in a circle. Each ends in time with its result line and one line on
 // standard error per reason, and the controller, read back, holds nothing of a refused file.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
@@ -103,17 +104,27 @@ TEST_F(BatchE2e, KeysInNoSectionTheProgramReadsAreNamedAndTheRestIsStored) {
     }
 }
 
+// What keeps a file given on the command line from being read, and the reason every reader
+// gives for it.
+struct Unreadable {
+    const char* name;
+    // Makes it at path, beside which lies other, a name the case may use.
+    void (*make)(const std::string& path, const std::string& other);
+    const char* reason;
+};
+
+class UnreadableInBatch : public BatchE2e, public testing::WithParamInterface<Unreadable> {};
+
 // A pipe given as the file would have the store wait for a writer for ever, /dev/zero would be
 // read until memory runs out: in every format a batch run stores, either is refused at once.
-TEST_F(BatchE2e, AFileThatIsNoRegularFileIsRefusedAtOnceInEveryFormat) {
+// A folder, a name that does not exist and a link that leads in a circle are refused too; in
+// every format, the macro file's too, standard error gives the same reason.
+TEST_P(UnreadableInBatch, IsRefusedAtOnceWithItsReasonInEveryFormat) {
+    const Unreadable& kind = GetParam();
     const std::unique_ptr<TestSim> sim = TestSim::Start(SimSetup::Tcp());
     ASSERT_TRUE(sim);
     Prepare(*sim, kVelocities);
     const std::string held = Held(*sim);
-    const std::string noFile =
-        " was refused; nothing of it was loaded or sent. It is no regular file but a device, a pipe or a "
-        "socket, "
-        "which the program does not read.\n";
     const struct {
         const char* extension;
         const char* word;  // before the address, "" for none
@@ -128,27 +139,49 @@ TEST_F(BatchE2e, AFileThatIsNoRegularFileIsRefusedAtOnceInEveryFormat) {
         {"mac", "MAC3", "1, Store MAC file in MORVA = ERROR: File error.", "--> Macro send error! "},
     };
     for (const auto& f : formats) {
-        const std::string pipe = workDir_ + "pipe." + f.extension;
-        const std::string zero = workDir_ + "zero." + f.extension;
-        ASSERT_EQ(::mkfifo(pipe.c_str(), 0600), 0);
-        ASSERT_EQ(::symlink("/dev/zero", zero.c_str()), 0);
-        for (const std::string& path : {pipe, zero}) {
-            SCOPED_TRACE(path);
-            std::vector<std::string> words;
-            if (*f.word != '\0') words.push_back(f.word);
-            words.insert(words.end(), {"127.0.0.1", path});
-            sim->Control().clearJournal();
-            const RunResult run = Run(words, sim->TcpPort());
-            EXPECT_EQ(run.out, std::string(f.line) + "\n\n");
-            EXPECT_EQ(run.exit, 1);
-            EXPECT_EQ(run.err, "kelvane: " + std::string(f.prefix) + path + noFile);
-            for (const sim::JournalEntry& e : sim->Control().journal()) {
-                EXPECT_NE(e.line.rfind("!vel", 0), 0u);
-                EXPECT_EQ(e.line.find("mstart"), std::string::npos);
-            }
-            EXPECT_TRUE(Held(*sim) == held) << "the controller holds other parameters or stage data";
+        const std::string path = workDir_ + kind.name + "." + f.extension;
+        SCOPED_TRACE(path);
+        kind.make(path, workDir_ + kind.name + "_other." + f.extension);
+        std::vector<std::string> words;
+        if (*f.word != '\0') words.push_back(f.word);
+        words.insert(words.end(), {"127.0.0.1", path});
+        sim->Control().clearJournal();
+        const RunResult run = Run(words, sim->TcpPort());
+        EXPECT_EQ(run.out, std::string(f.line) + "\n\n");
+        EXPECT_EQ(run.exit, 1);
+        EXPECT_EQ(run.err, "kelvane: " + std::string(f.prefix) + path +
+                               " was refused; nothing of it was loaded or sent. " + kind.reason + "\n");
+        for (const sim::JournalEntry& e : sim->Control().journal()) {
+            EXPECT_NE(e.line.rfind("!vel", 0), 0u);
+            EXPECT_EQ(e.line.find("mstart"), std::string::npos);
         }
+        EXPECT_TRUE(Held(*sim) == held) << "the controller holds other parameters or stage data";
     }
 }
+
+constexpr const char* kNoRegularFile =
+    "It is no regular file but a device, a pipe or a socket, which the program does not read.";
+
+const Unreadable kUnreadable[] = {
+    {"pipe", [](const std::string& path, const std::string&) { ASSERT_EQ(::mkfifo(path.c_str(), 0600), 0); },
+     kNoRegularFile},
+    {"zero",
+     [](const std::string& path, const std::string&) { ASSERT_EQ(::symlink("/dev/zero", path.c_str()), 0); },
+     kNoRegularFile},
+    {"folder", [](const std::string& path, const std::string&) { ASSERT_EQ(::mkdir(path.c_str(), 0700), 0); },
+     "It is a folder, not a file."},
+    {"missing", [](const std::string&, const std::string&) {}, "It does not exist."},
+    {"loop",
+     [](const std::string& path, const std::string& other) {
+         ASSERT_EQ(::symlink(other.c_str(), path.c_str()), 0);
+         ASSERT_EQ(::symlink(path.c_str(), other.c_str()), 0);
+     },
+     "It cannot be read."},
+};
+
+INSTANTIATE_TEST_SUITE_P(Files, UnreadableInBatch, testing::ValuesIn(kUnreadable),
+                         [](const testing::TestParamInfo<Unreadable>& info) {
+                             return std::string(info.param.name);
+                         });
 
 }  // namespace

@@ -54,6 +54,8 @@ struct RunCase {
     // A fault of the controller from the start.
     const char* fault = "";
     const char* profile = "workbay";
+    // How long the run goes on once under way before the close comes.
+    int closeAfterMs = 0;
 };
 
 class ClosePutBack : public ProgramOnSim, public testing::WithParamInterface<std::tuple<RunCase, Way>> {
@@ -125,6 +127,7 @@ TEST_P(ClosePutBack, TheAxesStopAndTheSettingGoesBackBeforeTheProgramEnds) {
         },
         waits::Motion()))
         << testing::PrintToString(Journal());
+    pumpFor(run.closeAfterMs);
     // A controller slow to answer: the run sees its end late, well after the stop command.
     EXPECT_EQ(Sim().control("fault *:late=100"), "ok\n");
     // The boxes of the start are behind; the close asks nothing.
@@ -227,6 +230,20 @@ void StartCorrectionStep(ClosePutBack& t) {
     ClosePutBack::Click(page, IDC_CORR_FORWARD);
 }
 
+// A distance run of X over 30 mm with the move back, on the scope page.
+void StartScopeDistanceRun(ClosePutBack& t) {
+    t.Window().SelectNode(kNodeScope);
+    ui::Page& page = *g_DialogScope.Window();
+    page.setCurSel(IDC_SCOPE_SIGNAL, 5);
+    page.setCurSel(IDC_SCOPE_AXIS, 0);
+    page.check(IDC_SCOPE_DISTANCE, true);
+    page.check(IDC_SCOPE_TIME, false);
+    page.setItemText(IDC_SCOPE_VALUE, "30");
+    page.check(IDC_SCOPE_AUTO, true);
+    g_DialogScope.StorePage();
+    ClosePutBack::Click(page, IDC_SCOPE_START);
+}
+
 // The loader's adjust mode entered (the stage at the magazine, the joystick's directions,
 // the loader's configuration and more changed for the adjustment); the close leaves it.
 void StartLoaderAdjustMode(ClosePutBack& t) {
@@ -272,21 +289,27 @@ const RunCase kRuns[] = {
     {"ScopeDistanceRun",
      [](ClosePutBack& t) {
          t.Line("!vel x 1\r");
-         t.Window().SelectNode(kNodeScope);
-         ui::Page& page = *g_DialogScope.Window();
-         page.setCurSel(IDC_SCOPE_SIGNAL, 5);
-         page.setCurSel(IDC_SCOPE_AXIS, 0);
-         page.check(IDC_SCOPE_DISTANCE, true);
-         page.check(IDC_SCOPE_TIME, false);
-         page.setItemText(IDC_SCOPE_VALUE, "30");
-         page.check(IDC_SCOPE_AUTO, true);
-         g_DialogScope.StorePage();
-         ClosePutBack::Click(page, IDC_SCOPE_START);
+         StartScopeDistanceRun(t);
      },
      "mor x-30",
      {"!autostatus 1"},
      "?autostatus\r",
      "1"},
+    // The same with a move back of 10 s that has been under way for 3 s: the close comes long
+    // after the controller, holding its input while it moves, has stopped answering.
+    {"ScopeDistanceRunLongMoveBack",
+     [](ClosePutBack& t) {
+         t.Line("!secvel x 3\r");
+         g_AxisParams[0].SecVel = 3.0;
+         StartScopeDistanceRun(t);
+     },
+     "mor x-30",
+     {"!autostatus 1"},
+     "?autostatus\r",
+     "1",
+     "",
+     "workbay",
+     3000},
     // Measure Pitch of X: the page switches the automatic measurement on for the CAL and
     // has read the pitches in use.
     {"MeasurePitch",

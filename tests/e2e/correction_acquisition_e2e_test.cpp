@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cmath>
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -88,7 +89,7 @@ class CorrectionAcquisitionE2e : public ProgramOnSim {
     // X chosen, the kind of correction, step 1 mm, CAL of X alone; then the start at
     // kStart and the points 1 to 5 reached with the page's forward steps.
     void Acquire(int kind) {
-        BeginAcquisition(kind);
+        BeginAcquisition(kind, kStart);
         for (int point = 1; point <= 5; ++point) {
             Step(IDC_CORR_FORWARD);
             SetPoint(point);
@@ -96,8 +97,8 @@ class CorrectionAcquisitionE2e : public ProgramOnSim {
         EXPECT_EQ(Page().itemText(IDC_CORR_POINT_LIST), "Already Set: 0, 1, 2, 3, 4, 5");
     }
 
-    // Acquire up to the start set.
-    void BeginAcquisition(int kind) {
+    // Acquire up to the start set, at the position given.
+    void BeginAcquisition(int kind, double start) {
         Click(IDC_CORR_AXIS_X);
         ASSERT_EQ(CorrAcquisition.PageState, 1);
         ui::prompter().scriptAnswer(ui::Answer::Ok);  // the hint on the kind
@@ -113,9 +114,9 @@ class CorrectionAcquisitionE2e : public ProgramOnSim {
         EXPECT_EQ(ui::prompter().messages().back().caption, "Calibrated.");
 
         // The technician brings the first marker under the microscope with the joystick.
-        ASSERT_EQ(g_Driver->TVQ_MoveAbsSingleAxis(1, kStart, 1), 0);
+        ASSERT_EQ(g_Driver->TVQ_MoveAbsSingleAxis(1, start, 1), 0);
         SetPoint(0);
-        EXPECT_NEAR(CorrAcquisition.Measured[0], kStart, 1e-6);
+        EXPECT_NEAR(CorrAcquisition.Measured[0], start, 1e-6);
     }
 
     // "<" or ">", and the step's end.
@@ -136,7 +137,9 @@ class CorrectionAcquisitionE2e : public ProgramOnSim {
 
     // The value of marker i in correction units: the encoder's lead there (the start is
     // read without the encoder and is the reference, 0).
-    static long Value(int i) { return i == 0 ? 0 : -std::lround(kSpindleLin * 1e-5 * (kStart + i) / kScal); }
+    static long Value(int i, double start = kStart) {
+        return i == 0 ? 0 : -std::lround(kSpindleLin * 1e-5 * (start + i) / kScal);
+    }
 
     void Write() {
         ui::prompter().scriptAnswer(ui::Answer::Ok);  // "Write the Correction Data to the MORVA?"
@@ -189,14 +192,23 @@ TEST_F(CorrectionAcquisitionE2e, ANewCorrectionWritesLeadingZerosAndTheMeasuredV
 // goes on to the next. Write then sends nothing: a box names the point not set, the old table
 // stays as it was and off, and the points set are kept. Once the technician has stepped back
 // and set it, Write writes the whole table and switches it on. The point not measured used to
-// be written as the largest correction (32767) and switched on.
-TEST_F(CorrectionAcquisitionE2e, WriteSendsNoPointThatWasNotSet) {
-    BeginAcquisition(IDC_CORR_NEW);
+// be written as the largest correction (32767) and switched on. Whether a point was measured
+// is no value of its own: a start that reads exactly -2.000000 mm is a point set as any other.
+class CorrectionStartE2e : public CorrectionAcquisitionE2e, public testing::WithParamInterface<double> {};
+
+TEST_P(CorrectionStartE2e, WriteSendsNoPointThatWasNotSet) {
+    const double start = GetParam();
+    // The calibration switch 5 mm below the origin: a start may lie below 0.
+    Send("!calos x -5\r");
+    BeginAcquisition(IDC_CORR_NEW, start);
+    char text[32];
+    std::snprintf(text, sizeof text, "Pos: %.4lf mm", start);
+    EXPECT_EQ(Page().itemText(IDC_CORR_POSITION), text);
     Step(IDC_CORR_FORWARD);
     SetPoint(1);
     Step(IDC_CORR_FORWARD);
     // The technician moved the marker away from point 2.
-    ASSERT_EQ(g_Driver->TVQ_MoveAbsSingleAxis(1, kStart + 2.6, 1), 0);
+    ASSERT_EQ(g_Driver->TVQ_MoveAbsSingleAxis(1, start + 2.6, 1), 0);
     ui::prompter().scriptAnswer(ui::Answer::Ok);  // "The Set Point position is too far away ..."
     Click(IDC_CORR_SET_POINT);
     ASSERT_TRUE(pumpUntil([] { return !Page().isChecked(IDC_CORR_SET_POINT); }, waits::Exchange()));
@@ -225,14 +237,25 @@ TEST_F(CorrectionAcquisitionE2e, WriteSendsNoPointThatWasNotSet) {
     ASSERT_EQ(CorrAcquisition.PointIndex, 2);
     Click(IDC_CORR_SET_POINT);
     ASSERT_TRUE(pumpUntil([] { return !Page().isChecked(IDC_CORR_SET_POINT); }, waits::Exchange()));
-    ASSERT_NE(CorrAcquisition.Measured[2], kCorrNotMeasured);
+    ASSERT_TRUE(CorrAcquisition.PointSet[2]);
     Write();
-    // Three points of 0 before the start marker, then the start and the markers 1 to 3.
-    EXPECT_EQ(Ask("?corrcount x\r"), "6");
-    for (int i = 1; i <= 3; ++i)
-        EXPECT_EQ(Ask("?corrdata x " + std::to_string(3 + i) + "\r"), std::to_string(Value(i))) << i;
+    // The points of 0 before the start marker (three before 3.2 mm, none before -2 mm), then
+    // the start and the markers 1 to 3.
+    const int leading = CorrLeadingPoints(start, 1.0);
+    EXPECT_EQ(Ask("?corrcount x\r"), std::to_string(leading + 3));
+    for (int point = 0; point < leading; ++point)
+        EXPECT_EQ(Ask("?corrdata x " + std::to_string(point) + "\r"), "0") << point;
+    for (int i = 0; i <= 3; ++i)
+        EXPECT_EQ(Ask("?corrdata x " + std::to_string(leading + i) + "\r"), std::to_string(Value(i, start)))
+            << i;
     EXPECT_EQ(Ask("?corr x\r"), "1");
 }
+
+INSTANTIATE_TEST_SUITE_P(Starts, CorrectionStartE2e, testing::Values(kStart, -2.0),
+                         [](const testing::TestParamInfo<double>& info) {
+                             return info.param < 0 ? std::string("AtMinusTwo")
+                                                   : std::string("AtThreePointTwo");
+                         });
 
 // A New Correction switches the active correction off; one that ends without its table,
 // however it ends, switches it on again.

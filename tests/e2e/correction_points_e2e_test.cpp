@@ -69,13 +69,14 @@ TEST_F(CorrectionPointsE2e, PointsAreKeptWithinAThirdOfAStep) {
     StandAt(13.4);
     ui::prompter().scriptAnswer(ui::Answer::Ok);
     SetPoint(3);
-    EXPECT_EQ(CorrAcquisition.Measured[3], kCorrNotMeasured);
+    EXPECT_FALSE(CorrAcquisition.PointSet[3]);
     ASSERT_FALSE(ui::prompter().messages().empty());
     EXPECT_EQ(ui::prompter().messages().back().caption, "Set Point error");
 
     StandAt(13.3);
     SetPoint(3);
     EXPECT_NEAR(CorrAcquisition.Measured[3], 13.3, 1e-6);
+    EXPECT_TRUE(CorrAcquisition.PointSet[3]);
     EXPECT_EQ(CorrAcquisition.LastSetIndex, 3);
 
     Send("nn\r");

@@ -3,6 +3,7 @@
 // the reconnect with the new version; the loader's refusals and the baud fallback.
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <QApplication>
@@ -30,6 +31,7 @@
 #include "core/language.h"
 #include "core/settings.h"
 #include "files/ets_file.h"
+#include "files/hex_file.h"
 #include "files/ini_writer.h"
 #include "link/connect_page.h"
 #include "link/controller_serial.h"
@@ -445,17 +447,58 @@ TEST_F(FirmwareUpdateE2e, ADownloadTheControllerEndsIsSaidOnThePageAndInTheMainW
     }
 }
 
+// A firmware file that is none, that breaks the line rules of every text file, or whose
+// records the download could not send whole never reaches the controller: a box says why,
+// then the page's own.
 TEST_F(FirmwareUpdateE2e, FaultyFileNeverReachesTheController) {
     Open(SimSetup::Tcp());
+    const std::string invalid = "Error: File content invalid.";
+    const std::string path = dir_.filePath("MORVA-Workbay-Appl-1.860.hex").toStdString();
+    const std::string refused = path + " was refused; nothing of it was loaded or sent.\n\n";
+    const std::string notAFile =
+        refused + "It is no regular file but a device, a pipe or a socket, which the program does not read.";
     auto badSum = hex_image::Lines({});
     badSum[200].back() = badSum[200].back() == '0' ? '1' : '0';
     // The loader would end at the end record and report the update done with half an image.
     auto endHalfWay = hex_image::Lines({.records = 6000});
     endHalfWay.insert(endHalfWay.begin() + 3000, hex_image::kEndRecord);
-    for (const auto& lines : {badSum, endHalfWay}) {
+    const auto good = hex_image::Lines({});
+    const auto halves = [&good](const std::string& between) {
+        const std::vector<std::string> first(good.begin(), good.begin() + 3000);
+        const std::vector<std::string> second(good.begin() + 3000, good.end());
+        return hex_image::Join(first) + between + hex_image::Join(second);
+    };
+    const auto write = [this, &path](const std::string& content) {
+        return [this, &path, content] { WriteFile(path, content); };
+    };
+    const struct {
+        const char* what;
+        std::function<void()> make;
+        std::string box;
+    } cases[] = {
+        {"a bad checksum", write(hex_image::Join(badSum)), invalid},
+        {"an end record half way", write(hex_image::Join(endHalfWay)), invalid},
+        {"an end-of-file mark half way", write(halves("\x1A")),
+         refused +
+             "Line 3001 holds the end-of-file mark Ctrl-Z, and the file goes on behind it: reading stops at "
+             "that mark, so the rest would not be read."},
+        {"a NUL byte", write(halves(std::string(1, '\0'))),
+         refused + "Line 3001 holds a NUL character, which no line of a text file holds."},
+        {"a pipe", [&path] { ASSERT_EQ(::mkfifo(path.c_str(), 0600), 0); }, notAFile},
+        {"a link to /dev/zero", [&path] { ASSERT_EQ(::symlink("/dev/zero", path.c_str()), 0); }, notAFile},
+        {"larger than any firmware",
+         [this, &path] {
+             // One byte more than the bound, without writing it: a file with a hole.
+             WriteFile(path, "");
+             ASSERT_EQ(::truncate(path.c_str(), kHexFileMaxBytes + 1), 0);
+         },
+         refused + "It is larger than " + std::to_string(kHexFileMaxBytes) +
+             " bytes, far more than a file of its kind holds."},
+    };
+    for (const auto& c : cases) {
         ui::prompter().reset();
-        const std::string path = dir_.filePath("MORVA-Workbay-Appl-1.860.hex").toStdString();
-        WriteFile(path, hex_image::Join(lines));
+        ::unlink(path.c_str());
+        c.make();
         ui::prompter().scriptFile(path);
         ui::prompter().scriptAnswer(ui::Answer::Ok);
         ui::prompter().scriptAnswer(ui::Answer::Ok);
@@ -463,11 +506,43 @@ TEST_F(FirmwareUpdateE2e, FaultyFileNeverReachesTheController) {
         page.check(IDC_FIRMWARE_OPEN, true);
         g_FirmwareUpdate.OnOpenFirmwareFile();
         const auto& messages = ui::prompter().messages();
-        ASSERT_GE(messages.size(), 2u);
-        EXPECT_EQ(messages[messages.size() - 2].text, "Error: File content invalid.");
-        EXPECT_EQ(messages.back().text, "Errors occured while opening firmware file!");
+        ASSERT_GE(messages.size(), 2u) << c.what;
+        EXPECT_EQ(messages[messages.size() - 2].text, c.box) << c.what;
+        EXPECT_EQ(messages[messages.size() - 2].icon, ui::Icon::Error) << c.what;
+        EXPECT_EQ(messages.back().text, "Errors occured while opening firmware file!") << c.what;
+        EXPECT_FALSE(g_FirmwareData) << c.what;
         pumpFor(200);
-        EXPECT_FALSE(JournalHolds("firmwareupdate"));
+        EXPECT_FALSE(JournalHolds("firmwareupdate")) << c.what;
+    }
+}
+
+// A good image with a UTF-8 byte-order mark in front, or with the end-of-file mark (Ctrl-Z)
+// older editors put after its end record, is read under the line rules of every text file:
+// the controller gets the very records of the plain image, and restarts with the new version.
+TEST_F(FirmwareUpdateE2e, AnImageWithAByteOrderMarkOrAnEndOfFileMarkIsDownloadedWhole) {
+    const std::string plain = hex_image::Text({});
+    std::string records;
+    ConvertHexLines(SplitHexFileLines(plain), HexMergeLimit(true), records);
+    const std::pair<const char*, std::string> cases[] = {
+        {"a byte-order mark", "\xEF\xBB\xBF" + plain},
+        {"an end-of-file mark", plain + "\x1A"},
+        {"both, and lines ended in LF",
+         "\xEF\xBB\xBF" + hex_image::Join(hex_image::Lines({}), "\n") + "\x1A"},
+    };
+    for (const auto& [what, content] : cases) {
+        Open(SimSetup::Tcp());
+        const std::string path = dir_.filePath("MORVA-Workbay-Appl-1.860.hex").toStdString();
+        WriteFile(path, content);
+        Update(path);
+        const ui::MessageRequest& report = ui::prompter().messages().back();
+        EXPECT_EQ(report.caption, "Firmware Update") << what << ": " << report.text;
+        ASSERT_TRUE(g_FirmwareData) << what;
+        EXPECT_TRUE(*g_FirmwareData == records) << what;
+        EXPECT_EQ(Sim().control("bootloader records"), std::to_string(RecordsPrepared()) + "\nok\n") << what;
+        ExpectReconnectedAs(1.86);
+        Close();
+        sim_.reset();
+        ui::prompter().reset();
     }
 }
 

@@ -106,6 +106,38 @@ class ScopeE2e : public ProgramOnSim {
         return static_cast<int>(std::count(journal.begin(), journal.end(), line));
     }
 
+    // A 30 mm run at 3 mm/s (10 s each way; the page plans its samples for that speed),
+    // its move back under way for a while.
+    void StartLongMoveBack() {
+        Send("!secvel x 3\r");
+        g_AxisParams[0].SecVel = 3.0;
+        Prepare(true, "30");
+        Page().check(IDC_SCOPE_RET, true);
+        g_DialogScope.StorePage();
+        Sim().clearJournal();
+        Click(IDC_SCOPE_START);
+        ASSERT_TRUE(
+            pumpUntil([this] { return Count("mor x-30") == 1; }, waits::Motion() + waits::Exchange()));
+        pumpFor(3000);
+    }
+
+    // Once the worker is done, the status lines went on again after the move back, once X
+    // stood, and the controller has them on.
+    void ExpectStatusLinesBackOnceXStands(const std::string& moveBack) {
+        ASSERT_TRUE(pumpUntilWorkerDone(waits::Motion()));
+        const std::vector<sim::JournalEntry> journal = Sim().journal();
+        auto back = std::find_if(journal.begin(), journal.end(),
+                                 [&](const sim::JournalEntry& e) { return e.line == moveBack; });
+        ASSERT_NE(back, journal.end());
+        const auto on = std::find_if(back, journal.end(),
+                                     [](const sim::JournalEntry& e) { return e.line == "!autostatus 1"; });
+        ASSERT_NE(on, journal.end()) << testing::PrintToString(Journal());
+        EXPECT_NE(on->axes[0], 'M') << "sent while X still moved back";
+        char reply[16] = {};
+        ASSERT_EQ(g_Driver->TVQ_SendString("?autostatus\r", reply, 15, 1, 500), 0);
+        EXPECT_STREQ(reply, "1");
+    }
+
     std::vector<std::pair<int, int>> data_;
 };
 
@@ -132,19 +164,38 @@ TEST_F(ScopeE2e, ATimeRunSamplesEveryMillisecondForFiveSeconds) {
     EXPECT_GE(Count("?pos x"), n);
 }
 
-TEST_F(ScopeE2e, ADistanceRunWithRetMovesBackToItsStart) {
+// The move back goes without the automatic status lines, and the controller holds its input
+// until it has ended: they go on again once X stands, however long the move back takes (at
+// 10 mm/s, 10 mm take 1 s, 30 mm 3 s).
+TEST_F(ScopeE2e, ADistanceRunWithRetMovesBackToItsStartAndPutsTheStatusLinesBack) {
     const double start = PositionX();
-    Prepare(true, "10");
-    Page().check(IDC_SCOPE_RET, true);
-    g_DialogScope.StorePage();
-    Sim().clearJournal();
-    const int n = RunToRegularEnd();
-    ASSERT_GT(n, 10);
-    EXPECT_GT(Samples().Trace1[n - 1] - Samples().Trace1[0], 9.0) << "the last sample at the end of the move";
-    EXPECT_EQ(Count("?statuslimit x"), 1);
-    EXPECT_EQ(Count("mor x10"), 1);
-    EXPECT_EQ(Count("mor x-10"), 1);
-    EXPECT_TRUE(pumpUntil([&] { return std::abs(PositionX() - start) < 0.001; }, waits::Motion()));
+    for (const char* distance : {"10", "30"}) {
+        SCOPED_TRACE(distance);
+        Prepare(true, distance);
+        Page().check(IDC_SCOPE_RET, true);
+        g_DialogScope.StorePage();
+        Sim().clearJournal();
+        data_.clear();
+        const int n = RunToRegularEnd();
+        ASSERT_GT(n, 10);
+        EXPECT_GT(Samples().Trace1[n - 1] - Samples().Trace1[0], std::atof(distance) - 1.0)
+            << "the last sample at the end of the move";
+        EXPECT_EQ(Count("?statuslimit x"), 1);
+        EXPECT_EQ(Count(std::string("mor x") + distance), 1);
+        EXPECT_EQ(Count(std::string("mor x-") + distance), 1);
+        EXPECT_TRUE(pumpUntil([&] { return std::abs(PositionX() - start) < 0.001; }, waits::Motion()));
+        ExpectStatusLinesBackOnceXStands(std::string("mor x-") + distance);
+    }
+}
+
+// STOP while the move back runs: the axis stops where it is, and the status lines go on again.
+TEST_F(ScopeE2e, StopDuringTheMoveBackPutsTheStatusLinesBack) {
+    const double start = PositionX();
+    StartLongMoveBack();
+    dlg_->itemAs<QAbstractButton>(IDC_STOP)->click();
+    Idle();
+    EXPECT_GT(std::abs(PositionX() - start), 1.0) << "stopped on its way back";
+    ExpectStatusLinesBackOnceXStands("mor x-30");
 }
 
 // A distance run ends on the line in which the measured axis has stopped: the end of

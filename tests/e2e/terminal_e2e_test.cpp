@@ -2,6 +2,8 @@
 // library: commands typed and their replies, lines the controller sends on its own,
 // macros between files and the controller, and the service print.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <QApplication>
 #include <algorithm>
@@ -386,7 +388,7 @@ std::function<bool(const std::string&)> Delete(int n) {
 const MacroCase kMacroCases[] = {
     {"SendComplete", "workbay", "", Send, true, 0x60000, "--> Macro send complete.", "mend"},
     {"SendWithoutMacroSupport", "qrny-rev3", "", Send, false, 0x20000, "--> Macro send error!", "mend"},
-    {"SendMissingFile", "workbay", "", SendMissing, false, 0x10008, "[could not open the .mac file]", ""},
+    {"SendMissingFile", "workbay", "", SendMissing, false, 0x10008, "--> Macro send error!", ""},
     {"SendSerialUnanswered", "workbay", "?readsn:none", Send, false, 0x1, "[communication error]", "?readsn"},
     {"SendLinkLost", "workbay", "mstart:lost", SendLong, false, 0x20000, "--> Macro send error!", "mstart 1"},
     {"ReadMacroZero", "workbay", "", Read(0), true, 0x60000, "--> Macro 0 read, 1 lines.", "?mac 0"},
@@ -421,6 +423,32 @@ TEST_F(TerminalE2e, SendWithoutMacroSupportWarnsSendsEveryLineAndFails) {
     // The lines go out without a reply read: the last may still be on its way.
     EXPECT_TRUE(pumpUntil([this] { return Received("mend"); }, waits::Exchange()));
     EXPECT_EQ(Journal(), (std::vector<std::string>{"?readsn", "mstart 1", "!vel x 5", "?pos x", "mend"}));
+}
+
+// A macro file dropped on the terminal that cannot be read says why, as every reader does, and
+// nothing goes to the controller; a good one beside it is sent.
+TEST_F(TerminalE2e, ADroppedMacroFileThatCannotBeReadSaysWhyAndSendsNothing) {
+    Start();
+    ASSERT_EQ(::mkdir(Path("folder.mac").c_str(), 0700), 0);
+    ASSERT_EQ(::symlink(Path("loop2.mac").c_str(), Path("loop.mac").c_str()), 0);
+    ASSERT_EQ(::symlink(Path("loop.mac").c_str(), Path("loop2.mac").c_str()), 0);
+    const std::pair<const char*, const char*> cases[] = {
+        {"folder.mac", "[It is a folder, not a file.]"},
+        {"missing.mac", "[It does not exist.]"},
+        {"loop.mac", "[It cannot be read.]"},
+    };
+    for (const auto& [name, reason] : cases) {
+        g_Dialog3.OnClearAll();
+        dlg_->OnDropFiles({Path(name)});
+        EXPECT_EQ(Protocol(), (std::vector<std::string>{reason, "--> Macro send error!"})) << name;
+        EXPECT_EQ(g_MacroStatus, kMacroFileNotOpened) << name;
+    }
+    pumpFor(200);
+    EXPECT_TRUE(Journal().empty()) << testing::PrintToString(Journal());
+    WriteFile(Path("demo.mac"), kMacroFile);
+    g_Dialog3.OnClearAll();
+    dlg_->OnDropFiles({Path("demo.mac")});
+    EXPECT_EQ(Protocol().back(), "--> Macro send complete.");
 }
 
 TEST_F(TerminalE2e, ServicePrintListsTheHeaderAndTheReportWithRestrictedLinesBlanked) {

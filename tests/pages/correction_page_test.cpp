@@ -140,15 +140,18 @@ class CorrectionPageTest : public MainWindowTest {
         EXPECT_EQ(CorrAcquisition.HighestIndex, 45);
     }
 
-    // The start at 3.2 mm and points 1 to 5 measured with the errors given in mm.
+    // The start at 3.2 mm and points 1 to 5 measured with the errors given in mm, as the
+    // Set Point job answers them.
     void PointsSet(const std::vector<double>& errors) {
         CorrAcquisition.Measured[0] = 3.2;
+        CorrAcquisition.PointSet[0] = true;
         g_DialogCorrection.OnPointSet(0);
         ASSERT_EQ(CorrAcquisition.HighestIndex, 42);
         for (std::size_t i = 0; i < errors.size(); ++i) {
             const int point = static_cast<int>(i) + 1;
             CorrAcquisition.PointIndex = point;
             CorrAcquisition.Measured[static_cast<std::size_t>(point)] = 3.2 + point + errors[i];
+            CorrAcquisition.PointSet[static_cast<std::size_t>(point)] = true;
             g_DialogCorrection.OnPointSet(0);
         }
         ASSERT_EQ(CorrAcquisition.PageState, 6);

@@ -4,6 +4,8 @@
 // the list file across a restart, and screenshots in three languages.
 #include "pages/tools/position_list_page.h"
 
+#include <sys/stat.h>
+
 #include <QAbstractButton>
 #include <QDir>
 #include <QHeaderView>
@@ -998,6 +1000,74 @@ TEST_F(PositionListPage, AListIsJudgedByItsOwnRowsWhateverTheAxes) {
             EXPECT_EQ(g_QplFile, before);
         }
     }
+}
+
+// A file the user chose, with Load or by a drop, that cannot be read says why in the box
+// every reader's refusal has, whatever keeps it from being read: a pipe, a device, a folder,
+// a name that does not exist, a link that leads in a circle, a file that opens but whose read
+// fails. The list loaded before stays, and so does the file the settings name; a good file
+// loads beside them.
+TEST_F(PositionListPage, AChosenFileThatCannotBeReadSaysWhyAndKeepsTheList) {
+    namespace fs = std::filesystem;
+    g_AxisCount = 2;
+    const std::string good = TempPath("good.qpl");
+    WriteFile(good, "1.5 2.5\r\n3\r\n");
+    ui::prompter().scriptFile(good);
+    Click(IDC_POSLIST_LOAD);
+    const Rows loaded{{"1.5", "2.5", "", ""}, {"3", "", "", ""}};
+    ASSERT_EQ(Values(), loaded);
+    const std::string noFile =
+        "It is no regular file but a device, a pipe or a socket, which the program does not read.";
+    const struct {
+        const char* name;
+        std::function<void(const std::string&)> make;
+        const char* reason;
+    } cases[] = {
+        {"pipe.qpl", [](const std::string& p) { ASSERT_EQ(::mkfifo(p.c_str(), 0600), 0); }, noFile.c_str()},
+        {"zero.qpl", [](const std::string& p) { fs::create_symlink("/dev/zero", p); }, noFile.c_str()},
+        {"folder.qpl", [](const std::string& p) { fs::create_directory(p); }, "It is a folder, not a file."},
+        {"missing.qpl", [](const std::string&) {}, "It does not exist."},
+        {"loop.qpl",
+         [this](const std::string& p) {
+             fs::create_symlink(TempPath("loop2.qpl"), p);
+             fs::create_symlink(p, TempPath("loop2.qpl"));
+         },
+         "It cannot be read."},
+        // The process's own memory at address 0, which no process maps: the open succeeds, the
+        // read fails.
+        {"unreadable.qpl", [](const std::string& p) { fs::create_symlink("/proc/self/mem", p); },
+         "It cannot be read."},
+    };
+    for (const bool dropped : {false, true}) {
+        for (const auto& c : cases) {
+            SCOPED_TRACE(std::string(c.name) + (dropped ? " dropped" : " with Load"));
+            const std::string path = TempPath(c.name);
+            std::error_code gone;
+            fs::remove(path, gone);
+            fs::remove(TempPath("loop2.qpl"), gone);
+            c.make(path);
+            if (dropped) {
+                ui::prompter().reset();
+                ui::prompter().scriptAnswer(ui::Answer::Ok);
+                dlg_->OnDropFiles({path});
+            } else {
+                LoadAnsweringOk(path);
+            }
+            ASSERT_EQ(ui::prompter().messages().size(), 1u);
+            const ui::MessageRequest& box = ui::prompter().messages()[0];
+            EXPECT_EQ(box.text, path + " was refused; nothing of it was loaded or sent.\n\n" + c.reason);
+            EXPECT_EQ(box.icon, ui::Icon::Error);
+            EXPECT_EQ(Values(), loaded);
+            EXPECT_EQ(g_QplFile, good);
+        }
+    }
+    const std::string other = TempPath("other.qpl");
+    WriteFile(other, "4\r\n");
+    ui::prompter().reset();
+    dlg_->OnDropFiles({other});
+    EXPECT_TRUE(ui::prompter().messages().empty());
+    EXPECT_EQ(Values(), (Rows{{"4", "", "", ""}}));
+    EXPECT_EQ(g_QplFile, other);
 }
 
 // A file without rows (nothing but line ends, or a heading alone) would empty the list: it

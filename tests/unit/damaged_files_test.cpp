@@ -1024,7 +1024,7 @@ TEST_F(UnreadableFiles, EveryReaderRefusesAtOnceWhatIsNoFileOfItsKind) {
         {"function key's command list", kCommandFileMaxBytes, bytesOf(ReadCommandFileBytes)},
         {"position list", kListFileMaxBytes, bytesOf(ReadPositionListBytes)},
         {"loader's parameter set", kLoaderFileMaxBytes, bytesOf(ReadLoaderFileBytes)},
-        {"firmware", kHexFileMaxBytes, bytesOf(ReadHexFileBytes)},
+        {"firmware", kHexFileMaxBytes, bytesOf(ReadHexFileText)},
     };
     const std::string pipe = (dir_ / "pipe").string();
     ASSERT_EQ(::mkfifo(pipe.c_str(), 0600), 0);

@@ -35,6 +35,7 @@ constexpr int kRetMoveMs = 150;
 constexpr int kProgressPeriodMs = 40;
 constexpr int kRetWaitExtraMs = 2000;
 constexpr int kRetPollMs = 10;
+constexpr std::int64_t kLongestRetWaitMs = 3600 * 1000;
 constexpr std::int64_t kTimeLimitSeconds = 600;
 constexpr double kLongestTimePart = 30.0;
 constexpr double kCutTimePart = 10.0;
@@ -238,20 +239,30 @@ void StopRun(const ScopeRun& run) {
     Flush();
 }
 
+// The move back's end, however long it takes; then the automatic status lines go on again.
+// A controller that holds its input while a move runs with the status lines off answers
+// "?statusaxis" only once the move has ended: each question may wait twice as long as the
+// run took up to here, and one left unanswered is asked again while the controller has not
+// been silent that long. The wait ends when the reply shows the axis no longer moving (or
+// is no "?statusaxis" reply), when the run is stopped (STOP, Close and the signals stop
+// the axes first), and when the link fails; the status lines go back in every case.
 void WaitForReturnMove(const ScopeRun& run, std::int64_t taskStartMs) {
-    const std::int64_t now = steady::nowMs();
-    const std::int64_t deadline = now + (now - taskStartMs) + kRetWaitExtraMs;
+    const std::int64_t questionMs =
+        std::min<std::int64_t>(2 * (steady::nowMs() - taskStartMs) + kRetWaitExtraMs, kLongestRetWaitMs);
+    const int waitMs = static_cast<int>(questionMs);
+    steady::Deadline silence(waitMs);
     char reply[kReplySize] = {};
-    while (steady::nowMs() < deadline) {
+    while (run.worker.NotStopped()) {
         steady::sleepMs(kRetPollMs);
-        const bool failed = g_Driver->TVQ_SendString("?statusaxis\r", reply, kReplySize, 1, kStopReadMs) != 0;
-        const bool standing =
-            std::strlen(reply) == 6 && reply[4] == '.' && reply[5] == '-' && AxisChar(reply, run.axis) != 'M';
-        if (failed || reply[0] == '\0' || standing) {
-            run.autoStatus.Run();
-            return;
-        }
+        reply[0] = '\0';
+        const int result = g_Driver->TVQ_SendString("?statusaxis\r", reply, kReplySize, 1, waitMs);
+        if (result == MORVA_ERR_TIMEOUT && !silence.expired()) continue;
+        if (result != 0) break;
+        silence = steady::Deadline(waitMs);
+        const bool statusReply = std::strlen(reply) == 6 && reply[4] == '.' && reply[5] == '-';
+        if (!statusReply || AxisChar(reply, run.axis) != 'M') break;
     }
+    run.autoStatus.Run();
 }
 
 void EndRegularly(const ScopeRun& run, std::int64_t taskStartMs) {

@@ -256,7 +256,8 @@ void CDialogCorrection::SetState(int state) {
             wnd->enableItem(IDC_CORR_SAVE, true);
             RestoreAxisSetup();
             RestoreCorrection();
-            c.Measured.fill(kCorrNotMeasured);
+            c.Measured.fill(0.0);
+            c.PointSet.fill(false);
             c.PointIndex = -1;
             c.HighestIndex = 0;
             c.LastSetIndex = -1;
@@ -821,7 +822,7 @@ void CDialogCorrection::WriteCorrection() {
     }
     // Only values a Set Point measured go out: with a point up to the last one set not
     // measured, nothing is written and the points set stay for the technician to set it.
-    if (const std::vector<int> missing = CorrPointsNotSet(c.Measured, c.LastSetIndex); !missing.empty()) {
+    if (const std::vector<int> missing = CorrPointsNotSet(c.PointSet, c.LastSetIndex); !missing.empty()) {
         Tell(FormatText(g_TextCorrection[kTextPointsNotSet], PointList(missing).c_str()), "Write",
              ui::Icon::Warning);
         wnd->check(IDC_CORR_WRITE, false);

@@ -32,14 +32,16 @@ bool German() {
     return g_Language == 1;
 }
 
-// The file's bytes; nullopt when it cannot be read. One that is no regular file, or larger than
-// a list can be, says why; one that is gone or cannot be opened stays silent, as a list the
-// settings name that has gone at start does.
-std::optional<std::string> ReadWholeFile(const std::string& path) {
+// The file's bytes; nullopt when it cannot be read. A file the user chose that cannot be read
+// says why, as every reader's does. Of the list the settings name, one that is no regular
+// file, or larger than a list can be, says why; one that is gone or cannot be opened stays
+// silent, as a list the settings name that has gone at start does.
+std::optional<std::string> ReadWholeFile(const std::string& path, bool chosen) {
     std::string bytes;
     const FileRefusal unread = ReadPositionListBytes(path, bytes);
     if (!unread) return bytes;
-    if (unread.kind == FileRefusal::Kind::NotAFile || unread.kind == FileRefusal::Kind::FileTooLarge)
+    if (chosen || unread.kind == FileRefusal::Kind::NotAFile ||
+        unread.kind == FileRefusal::Kind::FileTooLarge)
         ReportFileRefusal(unread, path);
     return std::nullopt;
 }
@@ -123,9 +125,9 @@ void ShowUnreadableLine(int line) {
 
 }  // namespace
 
-int CDialog5::LoadPositionListFile(std::string path) {
+int CDialog5::LoadPositionListFile(std::string path, bool chosen) {
     if (path.empty() || path.find('.') == std::string::npos) return 0;
-    std::optional<std::string> bytes = ReadWholeFile(path);
+    std::optional<std::string> bytes = ReadWholeFile(path, chosen);
     int badLine = 0;
     FileRefusal refusal;
     const std::vector<ListFileRow> rows =
@@ -172,7 +174,7 @@ void CDialog5::OnLoadList() {
     if (const std::optional<std::string> chosen = ui::prompter().fileDialog(request)) {
         std::string path = *chosen;
         if (Extension(path).empty()) path += ".qpl";
-        if (LoadPositionListFile(path) != 0) g_QplFile = path;
+        if (LoadPositionListFile(path, true) != 0) g_QplFile = path;
     }
     OnCounterReset();
 }

@@ -91,8 +91,10 @@ class CDialog5 : public PageBase {
     void RenumberRows();
     // Presses or releases Start, Halt or Abort, and the mirror the worker reads.
     void CheckRunButton(int id, bool checked);
-    // Reads a list file into the list; non-zero when the file was opened.
-    int LoadPositionListFile(std::string path);
+    // Reads a list file into the list; non-zero when the file was opened. chosen: the user
+    // chose the file (Load, a drop), and every refusal says why; otherwise it is the list the
+    // settings name, whose file gone, a folder or one that cannot be opened stays silent.
+    int LoadPositionListFile(std::string path, bool chosen = false);
     void OnLoadList();
     void SavePositionListFile();
 

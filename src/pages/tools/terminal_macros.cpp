@@ -97,13 +97,6 @@ bool CanWriteFile(const std::string& path) {
     return !files::isReadOnlyFile(path);
 }
 
-// A file that could not be opened at all, as against one that is no macro file (no regular
-// file, or larger than a file of many macros can be made to look like).
-bool NotOpened(const FileRefusal& refusal) {
-    return refusal.kind == FileRefusal::Kind::NotFound || refusal.kind == FileRefusal::Kind::Folder ||
-           refusal.kind == FileRefusal::Kind::Unreadable;
-}
-
 // The macro listing as the controller gave it: its lines up to its end line. answered: a
 // line came at all; whole: the listing ended with the controller's end line (the last of
 // lines) and nothing on the way looked like an end line that is none; failure: why it is
@@ -427,14 +420,10 @@ bool CDialog3::SendMacroFile(const std::string& path) {
     }
     std::string bytes;
     const FileRefusal unread = ReadMacroBytes(path, bytes);
-    if (NotOpened(unread)) {
-        g_MacroStatus = kMacroFileNotOpened;
-        ListReason(*this, reasons, "could not open the .mac file");
-        NoteFailureInBatch(errorLine, path, reasons);
-        return false;
-    }
-    // A file that holds no whole macro, or a line the controller would not take whole, is
-    // not sent at all: its lines would run as commands, or the macro be stored without them.
+    // A file that cannot be read (gone, a folder, a link that leads in a circle, no regular
+    // file, larger than a file of macros can be) says why as every reader does. One that holds
+    // no whole macro, or a line the controller would not take whole, is not sent at all: its
+    // lines would run as commands, or the macro be stored without them.
     const MacroFileContent file = unread ? MacroFileContent{{}, unread} : ReadMacroFile(bytes);
     if (const FileRefusal& refusal = file.refusal) {
         g_MacroStatus = kMacroFileNotOpened;
