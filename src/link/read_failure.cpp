@@ -132,7 +132,8 @@ void RecordExchange(const std::string& command, int result, const std::string& r
 }
 
 void RecordDriverRead(const char* exportName, int result, const std::string& misfit) {
-    t_lastExchange = Exchange{exportName, false, result, result == 0 ? misfit : std::string(), {}, exportName};
+    t_lastExchange =
+        Exchange{exportName, false, result, result == 0 ? misfit : std::string(), {}, exportName};
 }
 
 void NoteReplyNotAnAnswer() {

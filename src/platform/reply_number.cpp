@@ -53,7 +53,8 @@ std::size_t readNumber(std::string_view text, double& value) {
     if (result.ptr != last) return 0;
     if (result.ec == std::errc::result_out_of_range) {
         // A value too small for a double is 0; one too large is none.
-        const std::size_t e = std::string_view(first, static_cast<std::size_t>(last - first)).find_first_of("eE");
+        const std::size_t e =
+            std::string_view(first, static_cast<std::size_t>(last - first)).find_first_of("eE");
         if (e == std::string_view::npos || first[e + 1] != '-') return 0;
         read = 0.0;
     } else if (result.ec != std::errc() || !std::isfinite(read)) {

@@ -41,8 +41,8 @@ bool OnlyNumbersLeft(ReplyScan& scan) {
 bool ReplyScan::Int(int& value) {
     const char* start = SkipBlanks(at_);
     bool outOfRange = false;
-    const std::size_t length =
-        reply_number::readInt(std::string_view(start, static_cast<std::size_t>(end_ - start)), value, outOfRange);
+    const std::size_t length = reply_number::readInt(
+        std::string_view(start, static_cast<std::size_t>(end_ - start)), value, outOfRange);
     if (length == 0) return false;
     at_ = start + length;
     if (outOfRange) {

@@ -908,7 +908,8 @@ TEST_F(BatchStoreFaults, ASnippetStoresNoValueOfAReplyThatIsNoNumberOfItsField) 
          ""},
         {{"?ctrcall:reply=nan"},
          "1, Store INS snippet in MORVA = ERROR: INI file could not be read.\n\n",
-         "kelvane: " + ins + ": the store ended at \"TVQ_GetControllerCall\": the reply did not answer it.\n"},
+         "kelvane: " + ins +
+             ": the store ended at \"TVQ_GetControllerCall\": the reply did not answer it.\n"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(testing::PrintToString(c.faults));

@@ -229,9 +229,9 @@ class BatchReadFailure : public BatchE2e {
             const std::string named = q.named;
             // A driver export does not tell the reply it found no answer.
             const std::string came = named.front() != '"' && !q.valueNamed ? ""
-                                     : spoilt == "garbage"            ? ": \"#%&~garbage~&%#\""
-                                     : spoilt.rfind("reply=", 0) == 0 ? ": \"" + spoilt.substr(6) + "\""
-                                                                      : "";
+                                     : spoilt == "garbage"                 ? ": \"#%&~garbage~&%#\""
+                                     : spoilt.rfind("reply=", 0) == 0      ? ": \"" + spoilt.substr(6) + "\""
+                                                                           : "";
             const std::string reason = spoilt == "garbage" || spoilt.rfind("reply=", 0) == 0
                                            ? "the reply to " + named + " does not fit it" + came
                                            : "no whole reply to " + named + " came in time";
@@ -491,7 +491,8 @@ TEST_F(BatchReadFailure, AReplyThatIsNoNumberOfItsFieldIsNoValue) {
                               }});
     const ReadFault cases[] = {
         {BatchRead::Ini, "?motorsteps:reply=nan", "the reply to \"?motorsteps x\" does not fit it: \"nan\""},
-        {BatchRead::Ini, "?motorsteps:reply=0x1F", "the reply to \"?motorsteps x\" does not fit it: \"0x1F\""},
+        {BatchRead::Ini, "?motorsteps:reply=0x1F",
+         "the reply to \"?motorsteps x\" does not fit it: \"0x1F\""},
         {BatchRead::Ini, "?motorsteps@2:reply=1e400",
          "the reply to \"?motorsteps y\" does not fit it: \"1e400\""},
         {BatchRead::Ini, "?motortable@3:reply=1e19",

@@ -7,12 +7,12 @@
 
 #include <gtest/gtest.h>
 
-#include "platform/reply_number.h"
-
 #include <climits>
 #include <functional>
 #include <optional>
 #include <string>
+
+#include "platform/reply_number.h"
 
 namespace {
 
