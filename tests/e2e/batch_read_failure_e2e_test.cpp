@@ -506,6 +506,7 @@ TEST_F(BatchReadFailure, AReplyThatIsNoNumberOfItsFieldIsNoValue) {
          "the reply to \"?etsencform 0\" does not fit it: \"24 24 1e19 24\""},
         {BatchRead::Ets0, "?etspitch:reply=1 nan 1 1",
          "the reply to \"?etspitch 0 16\" does not fit it: \"1 nan 1 1\""},
+        {BatchRead::Cor0, "?corrscal:reply=inf", "the reply to \"?corrscal x\" does not fit it: \"inf\""},
     };
     for (const ReadFault& c : cases) ExpectFailure(c);
 }
