@@ -5,11 +5,13 @@
 #include <cctype>
 #include <cmath>
 #include <cstring>
+#include <optional>
 #include <string>
 
 #include "export_helpers.h"
 #include "number_text.h"
 #include "platform/clock.h"
+#include "platform/reply_number.h"
 
 using namespace morva;
 
@@ -29,13 +31,19 @@ char letter(int axis) {
     return "xyza"[axis - 1];
 }
 
+// A number of a reply as the value the export delivers: an int only from an integer within
+// the range of int (platform/reply_number.h). False when the number does not fit: the reply
+// is then no answer, as one with text beside its number ("2.6" or "4294967296" for an int).
 template <class T>
-T as(double v) {
+bool as(double v, T& value) {
     if constexpr (std::is_integral_v<T>) {
-        return static_cast<T>(std::lround(v));
+        const std::optional<int> integer = reply_number::integerOf(v);
+        if (!integer) return false;
+        value = static_cast<T>(*integer);
     } else {
-        return v;
+        value = v;
     }
+    return true;
 }
 
 template <class T>
@@ -43,12 +51,17 @@ void put(T* target, T value) {
     if (target != nullptr) *target = value;
 }
 
+// The four values into the caller's targets, all or none: a value that does not fit makes
+// the replies no answer (nothing delivered, the session out of step).
 template <class T>
-int deliver(const Four& v, T* x, T* y, T* z, T* a) {
-    put(x, as<T>(v[0]));
-    put(y, as<T>(v[1]));
-    put(z, as<T>(v[2]));
-    put(a, as<T>(v[3]));
+int deliver(Exchange& ex, const Four& v, T* x, T* y, T* z, T* a) {
+    std::array<T, 4> values{};
+    for (std::size_t i = 0; i < values.size(); ++i)
+        if (!as<T>(v[i], values[i])) return ex.notAnAnswer();
+    put(x, values[0]);
+    put(y, values[1]);
+    put(z, values[2]);
+    put(a, values[3]);
     return MORVA_OK;
 }
 
@@ -135,7 +148,7 @@ int getFour(int id, Form form, const char* keyword, T* x, T* y, T* z, T* a) {
         Four v{};
         const int r = form == Form::PerAxis ? getPerAxis(ex, keyword, v)
                                             : getList(ex, std::string("?") + keyword + "\r", v);
-        return r != 0 ? r : deliver(v, x, y, z, a);
+        return r != 0 ? r : deliver(ex, v, x, y, z, a);
     });
 }
 
@@ -152,7 +165,9 @@ int getOne(int id, const std::string& command, int* value) {
     return withExchange(id, [&](Exchange& x) {
         double v = 0;
         if (const int r = queryNumber(x, command, v); r != 0) return r;
-        put(value, as<int>(v));
+        int integer = 0;
+        if (!as<int>(v, integer)) return x.notAnAnswer();
+        put(value, integer);
         return MORVA_OK;
     });
 }
@@ -413,12 +428,22 @@ int TVQ_GetPos(int id, double* x, double* y, double* z, double* a) {
 int TVQ_GetPosEx(int id, double* x, double* y, double* z, double* a, int encoder) {
     return withExchange(id, [&](Exchange& ex) {
         const int wanted = encoder != 0 ? 1 : 0;
-        std::vector<double> modes;
-        if (queryNumbers(ex, "?encpos -1\r", modes) != 0) modes.assign(4, wanted);
+        std::vector<double> replied;
+        std::vector<int> modes(4, wanted);
+        if (queryNumbers(ex, "?encpos -1\r", replied) == 0) {
+            modes.assign(replied.size(), 0);
+            // A mode that is no integer makes the reply no answer, as text in it does.
+            for (std::size_t k = 0; k < replied.size(); ++k) {
+                if (as<int>(replied[k], modes[k])) continue;
+                ex.notAnAnswer();
+                modes.assign(4, wanted);
+                break;
+            }
+        }
         std::string command;
         for (int i = 1; i <= ex.session().axisCount(); ++i) {
             const auto k = static_cast<std::size_t>(i - 1);
-            const int mode = k < modes.size() ? static_cast<int>(modes[k]) : 0;
+            const int mode = k < modes.size() ? modes[k] : 0;
             const std::string read = std::string("?pos ") + letter(i) + "\r";
             const std::string set = std::string("!encpos ") + letter(i) + " ";
             command += mode == wanted
@@ -427,7 +452,7 @@ int TVQ_GetPosEx(int id, double* x, double* y, double* z, double* a, int encoder
         }
         Four v{};
         const int r = askPerAxis(ex, command, v);
-        return r != 0 ? r : deliver(v, x, y, z, a);
+        return r != 0 ? r : deliver(ex, v, x, y, z, a);
     });
 }
 
@@ -474,7 +499,7 @@ int TVQ_GetSnapshotPosArray(int id, int index, double* x, double* y, double* z, 
     return withExchange(id, [&](Exchange& ex) {
         Four v{};
         const int r = getList(ex, "?snsa " + std::to_string(index) + "\r", v);
-        return r != 0 ? r : deliver(v, x, y, z, a);
+        return r != 0 ? r : deliver(ex, v, x, y, z, a);
     });
 }
 
@@ -533,9 +558,11 @@ int TVQ_GetTriggerPar(int id, int* axis, int* mode, int* signal, double* distanc
         if (const int r = queryNumber(x, "?trigm\r", m); r != 0) return r;
         if (const int r = queryNumber(x, "?trigs\r", s); r != 0) return r;
         if (const int r = queryNumber(x, "?trigd\r", d); r != 0) return r;
+        int modeValue = 0, signalValue = 0;
+        if (!as<int>(m, modeValue) || !as<int>(s, signalValue)) return x.notAnAnswer();
         put(axis, a);
-        put(mode, as<int>(m));
-        put(signal, as<int>(s));
+        put(mode, modeValue);
+        put(signal, signalValue);
         put(distance, d);
         return MORVA_OK;
     });

@@ -1,7 +1,9 @@
 #include "number_text.h"
 
 #include <charconv>
-#include <cmath>
+#include <optional>
+
+#include "platform/reply_number.h"
 
 namespace morva {
 
@@ -27,19 +29,18 @@ namespace {
 constexpr std::string_view kBlanks = " \t\r\n\v\f";
 
 // The numbers at the start of a text, separated by blanks, up to the first word that is no
-// number; at gets where they end.
+// number of a reply (platform/reply_number.h); at gets where they end.
 std::vector<double> leadingNumbers(std::string_view text, std::size_t& at) {
     std::vector<double> values;
     at = 0;
     for (;;) {
-        std::size_t pos = text.find_first_not_of(kBlanks, at);
+        const std::size_t pos = text.find_first_not_of(kBlanks, at);
         if (pos == std::string_view::npos) break;
-        if (text[pos] == '+') ++pos;
         double v = 0;
-        const auto result = std::from_chars(text.data() + pos, text.data() + text.size(), v);
-        if (result.ec != std::errc()) break;
+        const std::size_t length = reply_number::readNumber(text.substr(pos), v);
+        if (length == 0) break;
         values.push_back(v);
-        at = static_cast<std::size_t>(result.ptr - text.data());
+        at = pos + length;
     }
     return values;
 }
@@ -56,8 +57,10 @@ std::vector<double> parseNumbers(std::string_view text) {
 bool parseInt(std::string_view text, int& value) {
     std::size_t end = 0;
     const auto numbers = leadingNumbers(text, end);
-    if (numbers.empty() || !std::isfinite(numbers[0]) || std::fabs(numbers[0]) > 2e9) return false;
-    value = static_cast<int>(std::lround(numbers[0]));
+    if (numbers.empty()) return false;
+    const std::optional<int> integer = reply_number::integerOf(numbers[0]);
+    if (!integer) return false;
+    value = *integer;
     return true;
 }
 

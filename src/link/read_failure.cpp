@@ -131,8 +131,9 @@ void RecordExchange(const std::string& command, int result, const std::string& r
     last.reply = result == 0 ? reply : std::string();
 }
 
-void RecordDriverRead(const char* exportName, int result) {
-    t_lastExchange = Exchange{exportName, false, result, {}, {}, exportName};
+void RecordDriverRead(const char* exportName, int result, const std::string& misfit) {
+    t_lastExchange =
+        Exchange{exportName, false, result, result == 0 ? misfit : std::string(), {}, exportName};
 }
 
 void NoteReplyNotAnAnswer() {
@@ -200,7 +201,9 @@ std::string ReadFailureReason(const ReadFailure& failure) {
         case ReadFailure::Kind::NoAnswer:
             return FormatText(g_TextReadFailure[2], question.c_str());
         case ReadFailure::Kind::NotAnAnswer:
-            if (failure.command)
+            // A driver export tells no reply it found no answer; a value it delivered that
+            // did not fit its field is the reply named.
+            if (failure.command || !failure.reply.empty())
                 return FormatText(g_TextReadFailure[3], question.c_str(), Quoted(failure.reply).c_str());
             return FormatText(g_TextReadFailure[4], question.c_str());
         case ReadFailure::Kind::BrokeOff:

@@ -30,7 +30,8 @@ struct ReadFailure {
     // The question as sent, its line that asks where several went out as one ("?etsscan" of
     // "nn\r!etsmode 4\r?etsscan\r", "?twi x" of "!resolution6\r?twi x\r!resolution4\r"; the
     // first of several questions, a read without a command the next); with command false
-    // the name of a driver export that asked it.
+    // the name of a driver export that asked it, whose reply, when known, is the value it
+    // delivered that did not fit.
     std::string question;
     bool command = true;
     std::string reply;
@@ -55,8 +56,10 @@ struct ReadFailure {
 // the reply line.
 void RecordExchange(const std::string& command, int result, const std::string& reply);
 // A driver export a read called to ask the controller (its name, "TVQ_GetVel") recorded with
-// its result as the thread's last exchange, without noting it.
-void RecordDriverRead(const char* exportName, int result);
+// its result as the thread's last exchange, without noting it. misfit: for a call that
+// returned 0, the value it delivered that the field it goes into does not hold ("-5"), which
+// makes the call's reply one that does not fit; empty when its values fit.
+void RecordDriverRead(const char* exportName, int result, const std::string& misfit = {});
 // What the last exchange of this thread gave, as a failure of its question.
 ReadFailure LastExchangeFailure();
 // The reply the last exchange of this thread took is no answer to its question: noted as

@@ -77,12 +77,18 @@ Asked AskKnownReply(const std::string& command, int replySize, int timeoutMs,
 }
 
 bool DriverReadAsked(const char* exportName, const std::function<int()>& call) {
+    return DriverReadAsked(exportName, call, {});
+}
+
+bool DriverReadAsked(const char* exportName, const std::function<int()>& call,
+                     const std::function<std::optional<std::string>()>& misfit) {
     ReadFailure missed;
     const Asked asked = AskUntilAnswered(
         [&](bool& fits) {
             const int result = DriverReady() ? call() : -1;
-            fits = result == 0;
-            if (result != 0) RecordDriverRead(exportName, result);
+            const std::optional<std::string> unfit = result == 0 && misfit ? misfit() : std::nullopt;
+            fits = result == 0 && !unfit;
+            RecordDriverRead(exportName, result, unfit.value_or(std::string()));
             return result;
         },
         missed);

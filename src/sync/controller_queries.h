@@ -91,7 +91,16 @@ auto AskRead(const std::string& command, int replySize, int timeoutMs, Parse par
 // A driver export that reads (its name, "TVQ_GetTriggerPar"), called by call until it
 // returns 0 by the same rule: true when it did; otherwise false, the call's failure noted
 // for the read. An export returns 4004 for a reply that is no answer, and the link stays up.
+// The export is then the thread's last exchange (RecordDriverRead), whatever it gave.
 bool DriverReadAsked(const char* exportName, const std::function<int()>& call);
+
+// The same where what the export delivered must also lie within what the fields it goes into
+// hold: misfit, asked after a call that returned 0, gives the first value they do not hold as
+// the text that names it ("-5"), or nothing. Such a value spoils the reply as text beside it
+// does: the call is made once more, and when its values do not fit again the failure noted
+// names the export and that value.
+bool DriverReadAsked(const char* exportName, const std::function<int()>& call,
+                     const std::function<std::optional<std::string>()>& misfit);
 
 // A text the controller keeps (a name, a date, a serial number): any reply fits a text, so
 // one that is no answer (a line sent unasked in front of it, another reply in its place)

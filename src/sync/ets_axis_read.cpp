@@ -1,10 +1,15 @@
 // The stage data of a slot's axes and its descriptor sets, read into the ETS image:
 // the compact form of the 0x8 and 0x10 families and the full form of all others.
+#include <algorithm>
+#include <array>
 #include <cstdio>
+#include <optional>
 
 #include "core/ets_image.h"
 #include "core/parameter_image.h"
+#include "link/controller_exchange.h"
 #include "link/controller_identity.h"
+#include "platform/reply_number.h"
 #include "sync/controller_queries.h"
 #include "sync/ets_read.h"
 #include "sync/ets_transfer.h"
@@ -45,11 +50,30 @@ void FourNumbers(EtsRead& read, const char* format, double EtsAxisData::*field, 
     }
 }
 
+// The integer parts of the numbers of a reply, for fields of integers: nothing when one of
+// them lies beyond the range of int, which makes the reply no answer, as text beside a
+// number does (the read then fails, naming it).
+template <std::size_t N>
+std::optional<std::array<int, N>> IntegerParts(const double (&values)[N], int count) {
+    std::array<int, N> parts{};
+    for (int i = 0; i < count; ++i) {
+        const std::optional<int> part = reply_number::integerPartOf(values[i]);
+        if (!part) {
+            ReplyNotAnAnswer();
+            return std::nullopt;
+        }
+        parts[static_cast<std::size_t>(i)] = *part;
+    }
+    return parts;
+}
+
 void FourIntegerParts(EtsRead& read, const char* format, std::int32_t EtsAxisData::*field) {
     const auto values = read.Numbers(4, read.Command(format));
     if (!values) return;
-    for (int axis = 0; axis < 4; ++axis)
-        Axes(read)[axis].*field = EtsIntegerPart((*values)[static_cast<std::size_t>(axis)]);
+    const double numbers[4] = {(*values)[0], (*values)[1], (*values)[2], (*values)[3]};
+    const auto parts = IntegerParts(numbers, 4);
+    if (!parts) return read.Fail();
+    for (int axis = 0; axis < 4; ++axis) Axes(read)[axis].*field = (*parts)[static_cast<std::size_t>(axis)];
 }
 
 // ---- Compact form ----------------------------------------------------------------------
@@ -175,12 +199,13 @@ void ReadCalLearnPositions(EtsRead& read, const char* format, std::int32_t EtsAx
         const auto reply = AskEts(read.AxisCommand(format, axis));
         double v[4] = {};
         const int count = reply ? NumberList(*reply, v, 4) : 0;
-        if (count < 1) {
+        const auto parts = count < 1 ? std::nullopt : IntegerParts(v, std::min(count, 2));
+        if (!parts) {
             read.Fail();
             continue;
         }
-        Axes(read)[axis].*first = EtsIntegerPart(v[0]);
-        if (count >= 2) Axes(read)[axis].*second = EtsIntegerPart(v[1]);
+        Axes(read)[axis].*first = (*parts)[0];
+        if (count >= 2) Axes(read)[axis].*second = (*parts)[1];
     }
 }
 

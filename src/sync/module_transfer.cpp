@@ -8,7 +8,6 @@
 #include <utility>
 #include <vector>
 
-#include "core/number_input.h"
 #include "core/parameter_image.h"
 #include "link/controller_exchange.h"
 #include "link/controller_identity.h"
@@ -18,6 +17,7 @@
 #include "pages/tools/ovra_io_setup_page.h"
 #include "pages/tools/ovra_page.h"
 #include "pages/tools/ovra_setup_page.h"
+#include "platform/reply_number.h"
 #include "sync/controller_queries.h"
 #include "sync/load_save_page.h"
 #include "sync/parameter_send.h"
@@ -91,9 +91,11 @@ const std::vector<ModuleRow>& AxisRows() {
         // The module takes the reduction as a fraction, the image keeps percent.
         {"?xred%d\r", false,
          [](const std::string& reply, OvraAxisParams& p) {
+             // Whole percent: a fraction whose percent is beyond the range of int fits none.
              const auto v = OneNumber(reply);
-             if (v) p.CurrentReduction = TruncateToInt(*v * 100.0);
-             return v.has_value();
+             const auto percent = v ? reply_number::integerPartOf(*v * 100.0) : std::nullopt;
+             if (percent) p.CurrentReduction = *percent;
+             return percent.has_value();
          },
          [](int n, const OvraAxisParams& p) {
              return CommandText("!xred%d %.2f\r", n, p.CurrentReduction / 100.0);

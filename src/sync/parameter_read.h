@@ -3,6 +3,7 @@
 // count and the protocol window, with the exchanges, reply checks and protocol lines
 // the rows of the read table share. The rows themselves run in their transfer order,
 // split by topic over the read_table_*.cpp files.
+#include <array>
 #include <climits>
 #include <functional>
 #include <optional>
@@ -81,6 +82,15 @@ class ParameterRead {
     // "Read Error", counted. A call whose reply was lost or did not fit it is made once more,
     // as a read's question is asked again (DriverReadAsked).
     bool DriverRead(const char* call, const std::function<int()>& ask, const char* name, int axis = -1);
+
+    // A driver getter of one value per axis (into values) whose field holds only what holds
+    // says (holds(axis, value)): a value of an axis of the range outside it spoils the call's
+    // reply as text beside it does, and the call is made once more. False with "Read Error"
+    // as above when the call failed. True when it returned values: an axis whose value its
+    // field still does not hold is then "Invalid Value", counted, and the read names the
+    // export and the first such value; the caller stores the values of the other axes.
+    bool DriverRead(const char* call, const std::function<int()>& ask, const char* name,
+                    const std::array<double, 4>& values, const std::function<bool(int, double)>& holds);
 
     // Per-axis rows of the standard kind: one integer or one number into a field,
     // kept unless inside lo..hi.

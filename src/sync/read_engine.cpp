@@ -5,6 +5,7 @@
 #include "app/kelvane_dlg.h"
 #include "app/page_state.h"
 #include "app/work_progress.h"
+#include "core/format_text.h"
 #include "core/program_folders.h"
 #include "core/settings.h"
 #include "link/controller_exchange.h"
@@ -122,6 +123,35 @@ bool ParameterRead::DriverRead(const char* call, const std::function<int()>& ask
     if (DriverReadAsked(call, ask)) return true;
     Fail(axis, name, "Read Error");
     return false;
+}
+
+bool ParameterRead::DriverRead(const char* call, const std::function<int()>& ask, const char* name,
+                               const std::array<double, 4>& values,
+                               const std::function<bool(int, double)>& holds) {
+    // The result of the call made last; none made (no driver) is a failed one.
+    int result = -1;
+    const auto value = [&](int axis) { return values[static_cast<std::size_t>(axis)]; };
+    const auto misfit = [&]() -> std::optional<std::string> {
+        for (int axis = m_nFirst; axis <= m_nLast; ++axis)
+            if (!holds(axis, value(axis))) return FormatText("%.15g", value(axis));
+        return std::nullopt;
+    };
+    if (DriverReadAsked(
+            call,
+            [&] {
+                result = ask();
+                return result;
+            },
+            misfit))
+        return true;
+    if (result != 0) {
+        Fail(-1, name, "Read Error");
+        return false;
+    }
+    ForAxes([&](int axis, AxisParams&) {
+        if (!holds(axis, value(axis))) Fail(axis, name, "Invalid Value");
+    });
+    return true;
 }
 
 void ParameterRead::AxisInt(const char* format, int replySize, int timeoutMs, const char* name,

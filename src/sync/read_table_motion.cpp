@@ -5,9 +5,9 @@
 #include <optional>
 #include <utility>
 
-#include "core/number_input.h"
 #include "link/controller_exchange.h"
 #include "link/morva_driver.h"
+#include "platform/reply_number.h"
 #include "sync/controller_queries.h"
 #include "sync/parameter_read.h"
 #include "sync/position_units.h"
@@ -35,23 +35,23 @@ void ReadMotorCurrents(ParameterRead& read) {
     const auto autostatus = read.Standard(-1, "?autostatus\r", 128, 250, "AutoStatus", OneInt);
     if (autostatus) ParameterRead::SetAllFour(&AxisParams::Autostatus, *autostatus);
 
+    // A motor current is positive; the reduction is kept in whole percent.
     Four v{};
+    const auto positive = [](int, double current) { return current > 0.0; };
     if (read.DriverRead(
             "TVQ_GetMotorCurrent", [&] { return g_Driver->TVQ_GetMotorCurrent(&v[0], &v[1], &v[2], &v[3]); },
-            "MotorCurrent")) {
+            "MotorCurrent", v, positive))
         read.ForAxes([&](int axis, AxisParams& p) {
-            if (v[At(axis)] > 0.0) {
-                p.MotorCurrent = v[At(axis)];
-            } else {
-                read.Fail(axis, "MotorCurrent", "Invalid Value");
-            }
+            if (positive(axis, v[At(axis)])) p.MotorCurrent = v[At(axis)];
         });
-    }
+    const auto percent = [](double reduction) {
+        return reply_number::integerPartOf(reduction * 100.0 + 0.001);
+    };
     if (read.DriverRead(
             "TVQ_GetReduction", [&] { return g_Driver->TVQ_GetReduction(&v[0], &v[1], &v[2], &v[3]); },
-            "Reduction"))
+            "Reduction", v, [&](int, double reduction) { return percent(reduction).has_value(); }))
         read.ForAxes([&](int axis, AxisParams& p) {
-            p.CurrentReduction = TruncateToInt(v[At(axis)] * 100.0 + 0.001);
+            if (const auto whole = percent(v[At(axis)])) p.CurrentReduction = *whole;
         });
     FourInts delays{};
     if (read.DriverRead(
@@ -62,7 +62,9 @@ void ReadMotorCurrents(ParameterRead& read) {
 }
 
 // "?motorsteps" and "?motortable" stop at the first axis that does not answer. Only a
-// numeric reply is taken: anything else read as 0 would later be sent as a step count.
+// numeric reply is taken, rounded, and only when it rounds to an integer within the range of
+// int: anything else read as 0, or held at the end of the range, would later be sent as a
+// step count.
 void ReadMotorSteps(ParameterRead& read, const char* format, const char* name, int AxisParams::*field) {
     for (int axis = read.First(); axis <= read.Last(); ++axis) {
         std::string reply;
@@ -70,11 +72,12 @@ void ReadMotorSteps(ParameterRead& read, const char* format, const char* name, i
             read.Fail(axis, name, "Read Error");
             return;
         }
-        if (!OneNumber(reply)) {
+        const std::optional<int> steps = OneRoundedInt(reply);
+        if (!steps) {
             read.Fail(axis, name, "Wrong number of arguments");
             continue;
         }
-        g_AxisParams[axis].*field = ParseRounded(reply);
+        g_AxisParams[axis].*field = *steps;
     }
 }
 
@@ -135,18 +138,18 @@ void ReadAcceleration(ParameterRead& read, const char* keyword, const char* name
 }
 
 void ReadDynamics(ParameterRead& read) {
+    // A velocity is positive.
+    const auto velocity = [](int axis, double value) {
+        const AxisParams& p = g_AxisParams[axis];
+        return VelocityFromController(p.Dimension, p.Gear, p.Pitch, value);
+    };
     Four v{};
     if (read.DriverRead(
-            "TVQ_GetVel", [&] { return g_Driver->TVQ_GetVel(&v[0], &v[1], &v[2], &v[3]); }, "GetVel")) {
+            "TVQ_GetVel", [&] { return g_Driver->TVQ_GetVel(&v[0], &v[1], &v[2], &v[3]); }, "GetVel", v,
+            [&](int axis, double value) { return velocity(axis, value) > 0.0; }))
         read.ForAxes([&](int axis, AxisParams& p) {
-            const double vel = VelocityFromController(p.Dimension, p.Gear, p.Pitch, v[At(axis)]);
-            if (vel > 0.0) {
-                p.Vel = vel;
-            } else {
-                read.Fail(axis, "GetVel", "Invalid Value");
-            }
+            if (const double vel = velocity(axis, v[At(axis)]); vel > 0.0) p.Vel = vel;
         });
-    }
     ReadAcceleration(read, "accel", "Accel", 1.4593, &AxisParams::Accel);
     ReadAcceleration(read, "stopaccel", "StopAccel", 1.5699901, &AxisParams::StopAccel);
     if (IsVorix() || g_FirmwareVersion <= 1.458) {

@@ -6,6 +6,7 @@
 
 #include "core/controller_units.h"
 #include "link/morva_driver.h"
+#include "pages/io/io_setup_rules.h"
 #include "sync/controller_queries.h"
 #include "sync/parameter_read.h"
 #include "sync/position_units.h"
@@ -52,9 +53,14 @@ void ReadUnitsAndNetwork(ParameterRead& read) {
     const Address addresses[] = {{"?ipaddr\r", "IPaddr", &g_CtrlParams.IPaddr},
                                  {"?netmask\r", "Netmask", &g_CtrlParams.Netmask},
                                  {"?gateway\r", "Gateway", &g_CtrlParams.Gateway}};
+    // An address alone, its blanks at either end aside: four numbers 0 to 255 between points.
     const auto address = [](const std::string& reply) -> std::optional<std::string> {
-        if (reply.size() > 6 && reply.size() <= 15 && reply.find('.') != std::string::npos) return reply;
-        return std::nullopt;
+        constexpr const char* kBlanks = " \t\r\n";
+        const std::size_t first = reply.find_first_not_of(kBlanks);
+        if (first == std::string::npos) return std::nullopt;
+        const std::string text = reply.substr(first, reply.find_last_not_of(kBlanks) + 1 - first);
+        if (!IsDottedIpv4(text)) return std::nullopt;
+        return text;
     };
     for (const Address& a : addresses) {
         Asked asked = Asked::Fits;

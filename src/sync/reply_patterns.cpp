@@ -6,6 +6,9 @@
 #include <climits>
 #include <cstdio>
 #include <cstdlib>
+#include <string_view>
+
+#include "platform/reply_number.h"
 
 namespace {
 
@@ -37,31 +40,26 @@ bool OnlyNumbersLeft(ReplyScan& scan) {
 
 bool ReplyScan::Int(int& value) {
     const char* start = SkipBlanks(at_);
-    // A sign followed by a blank is no number, for sscanf as for strtoll.
-    const char* digits = *start == '+' || *start == '-' ? start + 1 : start;
-    if (IsBlank(*digits)) return false;
-    char* end = nullptr;
-    errno = 0;
-    const long long read = std::strtoll(start, &end, 10);
-    if (end == start) return false;
-    at_ = end;
-    if (errno == ERANGE || read < INT_MIN || read > INT_MAX) {
+    bool outOfRange = false;
+    const std::size_t length = reply_number::readInt(
+        std::string_view(start, static_cast<std::size_t>(end_ - start)), value, outOfRange);
+    if (length == 0) return false;
+    at_ = start + length;
+    if (outOfRange) {
         spoiled_ = true;
         return false;
     }
-    value = static_cast<int>(read);
     return true;
 }
 
 bool ReplyScan::Number(double& value) {
-    // strtod stops where the number ends; sscanf would take "2.5e-", a number cut inside
-    // its exponent, whole.
+    // A number ends where its form does (platform/reply_number.h): sscanf would take "2.5e-",
+    // a number cut inside its exponent, whole, and strtod "nan", "inf" and "0x1F".
     const char* start = SkipBlanks(at_);
-    char* end = nullptr;
-    const double read = std::strtod(start, &end);
-    if (end == start) return false;
-    at_ = end;
-    value = read;
+    const std::size_t length =
+        reply_number::readNumber(std::string_view(start, static_cast<std::size_t>(end_ - start)), value);
+    if (length == 0) return false;
+    at_ = start + length;
     return true;
 }
 
@@ -130,6 +128,11 @@ std::optional<double> OneNumber(const std::string& reply) {
     double value = 0.0;
     const bool read = scan.Number(value);
     return IfWhole(scan, read, value);
+}
+
+std::optional<int> OneRoundedInt(const std::string& reply) {
+    const std::optional<double> value = OneNumber(reply);
+    return value ? reply_number::roundedOf(*value) : std::nullopt;
 }
 
 std::optional<std::array<int, 2>> TwoInts(const std::string& reply) {

@@ -8,9 +8,11 @@
 // alone, for replies whose further words the program does not read.
 //
 // Replies are untrusted: the patterns read numbers as sscanf does ("%d", "%lf", "%x",
-// blanks between items), but an integer beyond the range of int is no value of any of
-// them. A reply that holds one where a pattern reads fails that pattern; sscanf would have
-// wrapped it into another number and counted it as read.
+// blanks between items), but by the one rule of what a number of a reply is
+// (platform/reply_number.h, which the driver's typed reads follow as well): "nan", "inf",
+// "0x1F" or "1e400" is no number, and an integer beyond the range of int is no value of any
+// of them. A reply that holds one where a pattern reads fails that pattern; sscanf would have
+// taken it, or wrapped it into another number, and counted it as read.
 #include <array>
 #include <cstddef>
 #include <optional>
@@ -29,7 +31,7 @@ class ReplyScan {
     // Blanks, then a decimal integer ("%d"); false when none follows or it is beyond the
     // range of int, which also spoils the reply.
     bool Int(int& value);
-    // Blanks, then a number ("%lf").
+    // Blanks, then a number ("%lf"): a finite decimal number only.
     bool Number(double& value);
     // Blanks, then a hexadecimal number of at most 32 bits ("%x"); a larger one spoils
     // the reply as Int does.
@@ -57,6 +59,10 @@ class ReplyScan {
 std::optional<int> OneInt(const std::string& reply);
 // Exactly one number.
 std::optional<double> OneNumber(const std::string& reply);
+// Exactly one number for an integer field that takes a number rounded: the rounded integer
+// when it lies within the range of int ("399.6" gives 400; "1e19" none:
+// platform/reply_number.h).
+std::optional<int> OneRoundedInt(const std::string& reply);
 // Exactly two or three integers, exactly two numbers.
 std::optional<std::array<int, 2>> TwoInts(const std::string& reply);
 std::optional<std::array<double, 2>> TwoNumbers(const std::string& reply);

@@ -310,13 +310,19 @@ TEST_F(Sim, SettingsReadBackAndRefusalsComeBackAsErrorNumbers) {
 // delivered) and puts the session out of step, so that the next read gets the controller's
 // own value. A read of more values than it needs takes the ones it reads ("?trigs" answers
 // three). The joystick's mode and the error register are the integer the reply begins with.
-// "7 junk" used to be read as 7.
+// "7 junk" used to be read as 7. A number is a finite decimal number, and one an int export
+// delivers an integer within the range of int: "nan", "inf", "0x1F" or "1e400", and "2.6" or
+// "4294967296" for an int, spoil the reply as text does ("nan" used to be read as 0, "2.6" as
+// 3, "4294967296" wrapped). Blanks, a tab, a "+" and the decimals the controller writes are
+// taken, beside them.
 struct TypedRead {
     const char* fault;
     // The export's result and what it delivered, as text.
     std::function<std::pair<int, std::string>(int id)> read;
     // What the controller holds, read whole.
     const char* whole;
+    // What the read delivers with the reply of the fault, which is good; none: it is spoilt.
+    const char* taken = nullptr;
 };
 
 TEST_F(Sim, ATypedReadTakesOnlyAReplyThatHoldsItsNumbersAlone) {
@@ -385,8 +391,37 @@ TEST_F(Sim, ATypedReadTakesOnlyAReplyThatHoldsItsNumbersAlone) {
         {"?lim:reply=-5 5 junk", limit, "-1000 1000"},
         {"?lim:reply=-5", limit, "-1000 1000"},
         {"?trigd:reply=2.5e-", trigger, "40 0"},
-        {"?joy:reply=2 junk", joystick, "1 2"},
-        {"?err:reply=0 junk", error, "0"},
+        // The leading integer of the joystick's mode and the error register reads as before.
+        {"?joy:reply=2 junk", joystick, "1 2", "1 2"},
+        {"?err:reply=0 junk", error, "0", "0"},
+        // Words that are no number of a reply, and numbers an int does not hold.
+        {"?ctrcall:reply=nan", single(TVQ_GetControllerCall), "5"},
+        {"?ctrcall:reply=inf", single(TVQ_GetControllerCall), "5"},
+        {"?ctrcall:reply=2.6", single(TVQ_GetControllerCall), "5"},
+        {"?ctrcall:reply=1e19", single(TVQ_GetControllerCall), "5"},
+        {"?ctrcall:reply=4294967296", single(TVQ_GetControllerCall), "5"},
+        {"?ctrt:reply=-inf", single(TVQ_GetControllerTimeout), "2000"},
+        {"?joywin:reply=0x1F", single(TVQ_GetJoystickWindow), "14"},
+        {"?limctr:reply=1e400", one(TVQ_GetLimitControl, 1), "0"},
+        {"?ctr@2:reply=NaN", four(TVQ_GetController), "0 0"},
+        {"?encref@2:reply=2147483648", four(TVQ_GetEncoderRefSignal), "0 0"},
+        {"?enc:reply=1 nan 1 1", single(TVQ_GetEncoderActive), "0"},
+        {"?pos:reply=nan", positions, "0 0"},
+        {"?pos:reply=1e400", positions, "0 0"},
+        {"?lim:reply=-inf 1000", limit, "-1000 1000"},
+        {"?trigs:reply=40.5 0 0", trigger, "40 0"},
+        {"?trigd:reply=infinity", trigger, "40 0"},
+        {"?joy:reply=nan", joystick, "1 2"},
+        {"?err:reply=2.6", error, "0"},
+        // Good replies beside them: blanks, a tab, a sign, the decimals of an integer, a
+        // negative value where the field holds one.
+        {"?ctrcall:reply= +5.000\t", single(TVQ_GetControllerCall), "5", "5"},
+        {"?ctrt:reply=\t2000 ", single(TVQ_GetControllerTimeout), "2000", "2000"},
+        {"?encref@2:reply= 1.0 ", four(TVQ_GetEncoderRefSignal), "0 0", "0 1"},
+        {"?pos:reply=\t-12.500000 ", positions, "0 0", "-12.5 0"},
+        {"?lim:reply=-5 +5", limit, "-1000 1000", "-5 5"},
+        {"?trigd:reply=2.5e-3", trigger, "40 0", "40 0.0025"},
+        {"?joy:reply=+2", joystick, "1 2", "1 2"},
     };
     for (const TypedRead& c : cases) {
         SCOPED_TRACE(c.fault);
@@ -394,9 +429,8 @@ TEST_F(Sim, ATypedReadTakesOnlyAReplyThatHoldsItsNumbersAlone) {
         ASSERT_EQ(whole, std::make_pair(0, std::string(c.whole)));
         ASSERT_TRUE(server_->addFault(std::string(c.fault) + ":once"));
         const std::pair<int, std::string> spoilt = c.read(id_);
-        // The leading integer of the joystick's mode and the error register reads as before.
-        if (std::string(c.fault).rfind("?joy", 0) == 0 || std::string(c.fault).rfind("?err", 0) == 0) {
-            EXPECT_EQ(spoilt.first, 0);
+        if (c.taken != nullptr) {
+            EXPECT_EQ(spoilt, std::make_pair(0, std::string(c.taken)));
         } else {
             EXPECT_EQ(spoilt.first, MORVA_ERR_COMM) << spoilt.second;
         }

@@ -873,6 +873,54 @@ TEST_F(BatchStoreFaults, EveryFailedStoreNamesItsStepInOneLine) {
     }
 }
 
+// A snippet goes onto what the controller holds, which is read first: a reply of that read
+// that is no number of its field ("nan", "inf", "2.6" for an integer) spoilt once is asked
+// again, and the controller then holds what a store of the snippet without the fault stores;
+// spoilt for good, the store ends at the export that read it and stores nothing. A snippet
+// that set X's and Y's velocity used to store a ControllerCall of 0 in place of 5,
+// "Successful".
+TEST_F(BatchStoreFaults, ASnippetStoresNoValueOfAReplyThatIsNoNumberOfItsField) {
+    const std::string ins = workDir_ + "velocity.ins";
+    WriteFile(ins, "[Morva\\X]\r\nVel=3.5\r\n[Morva\\Y]\r\nVel=4.5\r\n");
+    const auto store = [&](const std::vector<std::string>& faults, RunResult& run) {
+        SimSetup setup = SimSetup::Tcp();
+        for (const std::string& fault : faults) setup.Fault(fault);
+        const std::unique_ptr<TestSim> sim = TestSim::Start(std::move(setup));
+        EXPECT_TRUE(sim);
+        if (!sim) return std::make_pair(std::string(), std::string());
+        const std::string before = sim->Control().control("stored");
+        run = Run({"127.0.0.1", ins}, sim->TcpPort());
+        return std::make_pair(before, sim->Control().control("stored"));
+    };
+    RunResult run;
+    const auto [untouched, whole] = store({}, run);
+    ASSERT_EQ(run.out, "0, Store INS snippet in MORVA = Successful\n");
+    ASSERT_NE(whole.find("\nvel x 3.5\n"), std::string::npos) << whole;
+    ASSERT_NE(whole.find("\nctrcall 5\n"), std::string::npos) << whole;
+
+    const struct {
+        std::vector<std::string> faults;
+        const char* out;
+        std::string err;
+    } cases[] = {
+        {{"?ctrcall:reply=nan:once", "?joywin:reply=inf:once", "?ctrt:reply=2.6:once"},
+         "0, Store INS snippet in MORVA = Successful\n",
+         ""},
+        {{"?ctrcall:reply=nan"},
+         "1, Store INS snippet in MORVA = ERROR: INI file could not be read.\n\n",
+         "kelvane: " + ins +
+             ": the store ended at \"TVQ_GetControllerCall\": the reply did not answer it.\n"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::PrintToString(c.faults));
+        const auto [before, after] = store(c.faults, run);
+        EXPECT_EQ(run.out, c.out);
+        EXPECT_EQ(run.exit, c.out[0] - '0');
+        EXPECT_EQ(run.err, c.err);
+        EXPECT_EQ(Lines(after), Lines(c.err.empty() ? whole : before));
+    }
+}
+
 // A value the controller took whose error query's answer was lost or cut short is read back
 // before anything is said of it: the store ends "Successful" with the file's value stored. A
 // value read back as the controller had it was not taken ("not accepted", code 2); one whose

@@ -52,6 +52,9 @@ struct MustBeAnswered {
     int first;
     const char* spoilt;
     const char* named;
+    // A driver export named with the reply: the value it delivered that the read found
+    // outside what its field holds.
+    bool valueNamed = false;
 };
 
 struct GroupsOfAController {
@@ -225,10 +228,10 @@ class BatchReadFailure : public BatchE2e {
             EXPECT_EQ(run.exit, 1);
             const std::string named = q.named;
             // A driver export does not tell the reply it found no answer.
-            const std::string came = named.front() != '"'             ? ""
-                                     : spoilt == "garbage"            ? ": \"#%&~garbage~&%#\""
-                                     : spoilt.rfind("reply=", 0) == 0 ? ": \"" + spoilt.substr(6) + "\""
-                                                                      : "";
+            const std::string came = named.front() != '"' && !q.valueNamed ? ""
+                                     : spoilt == "garbage"                 ? ": \"#%&~garbage~&%#\""
+                                     : spoilt.rfind("reply=", 0) == 0      ? ": \"" + spoilt.substr(6) + "\""
+                                                                           : "";
             const std::string reason = spoilt == "garbage" || spoilt.rfind("reply=", 0) == 0
                                            ? "the reply to " + named + " does not fit it" + came
                                            : "no whole reply to " + named + " came in time";
@@ -469,6 +472,45 @@ TEST_F(BatchReadFailure, AReplyWithTextBesideItsValueIsNoValue) {
     for (const ReadFault& c : cases) ExpectFailure(c);
 }
 
+// A reply that is no finite number where a row reads one ("nan", "inf", "0x1F", "1e400"), a
+// number beyond what its integer field holds ("1e19"), or an address with text behind it, is
+// no value of the row, as text beside a value is: a row the controller may not know is asked
+// again and reads whole; spoilt for good, and on a row every controller answers at once, the
+// READ writes no file and names the question and the reply. "?motorsteps" answered "nan" or
+// "0x1F" used to be written as MotorSteps=0 and "1e400" as 2147483647, which a store then
+// sent; "0.0.0.0 junk" was written as the address; "?etsencform" answered "inf 24 24 24" as
+// EncForm=2147483647, which the .ets file then stored.
+TEST_F(BatchReadFailure, AReplyThatIsNoNumberOfItsFieldIsNoValue) {
+    ExpectEveryRowAskedAgain({"workbay",
+                              {"!ipaddr 10.1.2.3", "!enctout x 5", "!encres x 12.5", "!encform x 13"},
+                              {
+                                  {"?ipaddr", "?ipaddr", "reply=0.0.0.0 junk", true},
+                                  {"?enctout", "?enctout x", "reply=nan", true},
+                                  {"?encres", "?encres x 6", "reply=inf", true},
+                                  {"?encform", "?encform x", "reply=13 nan", true},
+                              }});
+    const ReadFault cases[] = {
+        {BatchRead::Ini, "?motorsteps:reply=nan", "the reply to \"?motorsteps x\" does not fit it: \"nan\""},
+        {BatchRead::Ini, "?motorsteps:reply=0x1F",
+         "the reply to \"?motorsteps x\" does not fit it: \"0x1F\""},
+        {BatchRead::Ini, "?motorsteps@2:reply=1e400",
+         "the reply to \"?motorsteps y\" does not fit it: \"1e400\""},
+        {BatchRead::Ini, "?motortable@3:reply=1e19",
+         "the reply to \"?motortable z\" does not fit it: \"1e19\""},
+        {BatchRead::Ini, "?hwfilter:reply=-inf", "the reply to \"?hwfilter\" does not fit it: \"-inf\""},
+        {BatchRead::Ini, "?anglecorr@2:reply=NaN", "the reply to \"?anglecorr y\" does not fit it: \"NaN\""},
+        // The stage-memory read fails at once, as for text beside a value.
+        {BatchRead::Ets0, "?etsencform:reply=inf 24 24 24:once",
+         "the reply to \"?etsencform 0\" does not fit it: \"inf 24 24 24\""},
+        {BatchRead::Ets0, "?etsencform:reply=24 24 1e19 24",
+         "the reply to \"?etsencform 0\" does not fit it: \"24 24 1e19 24\""},
+        {BatchRead::Ets0, "?etspitch:reply=1 nan 1 1",
+         "the reply to \"?etspitch 0 16\" does not fit it: \"1 nan 1 1\""},
+        {BatchRead::Cor0, "?corrscal:reply=inf", "the reply to \"?corrscal x\" does not fit it: \"inf\""},
+    };
+    for (const ReadFault& c : cases) ExpectFailure(c);
+}
+
 // Replies the read refuses though they hold numbers: more values than the question asks for,
 // a mode beyond the range of any integer, a reference mode the wheel does not know.
 TEST_F(BatchReadFailure, ARefusedReplySaysWhich) {
@@ -509,6 +551,31 @@ TEST_F(BatchReadFailure, ARowReadThroughTheDriverTakesNoValueWithTextBesideIt) {
              {"?ctr", 3, "reply=junk 2", "TVQ_GetController"},
              {"?ctrcall", 1, "reply=5 5x", "TVQ_GetControllerCall"},
              {"?lim", 1, "reply=-5 5 junk", "TVQ_GetLimit"},
+         }});
+}
+
+// A typed driver read whose reply is no number ("nan", "inf", "0x1F") or a number its int does
+// not hold ("2.6", "4294967296"), and one whose value lies outside what its field holds (a
+// velocity or a motor current that is not above 0), is spoilt as a reply with text beside its
+// value: spoilt once, the READ asks again and writes the controller's own values; spoilt for
+// good, it writes no file and names the export, with the value that did not fit where the
+// read judged it. "nan" used to be written as ControllerCall=0 and "2.6" as 3, "Successful";
+// "-5" failed the READ naming the question asked before it ("?motortable a") and its good reply.
+TEST_F(BatchReadFailure, ARowReadThroughTheDriverTakesNoValueItsFieldDoesNotHold) {
+    ExpectEveryGroupQuestionAskedAgain(
+        {"workbay",
+         {"!ctrcall 7", "!ctrt 1500", "!joywin 20", "!calos x 2.5", "!vel y 12.5", "!cur z 1.5"},
+         {{"?ctrcall@1:reply=nan", "?ctrt@1:reply=inf", "?joywin@1:reply=2.6", "?calos@2:reply=-nan",
+           "?vel@4:reply=-5", "?cur@2:reply=0"}},
+         {
+             {"?ctrcall", 1, "reply=nan", "TVQ_GetControllerCall"},
+             {"?ctrcall", 1, "reply=4294967296", "TVQ_GetControllerCall"},
+             {"?ctrt", 1, "reply=inf", "TVQ_GetControllerTimeout"},
+             {"?joywin", 1, "reply=2.6", "TVQ_GetJoystickWindow"},
+             // One call asks the four axes: the question asked again is the fifth.
+             {"?calos", 4, "reply=0x1F", "TVQ_GetCalibOffset"},
+             {"?vel", 4, "reply=-5", "TVQ_GetVel", true},
+             {"?cur", 4, "reply=0", "TVQ_GetMotorCurrent", true},
          }});
 }
 

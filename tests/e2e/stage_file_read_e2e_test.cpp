@@ -61,19 +61,19 @@ const RefusedReply kRefusedReplies[] = {
      "The value of [TempCompHeader] EtsTempModeX, \"7\", lies outside 0 to 6."},
     {ReadKind::Cor, "?etstempref@2:reply=22.5 25 1e20 25",
      "The value of [TempCompHeader] EtsTempRefZ, \"1e20\", lies outside -9999999 to 9999999."},
-    {ReadKind::Cor, "?etstempco@2:reply=nan 0 0 0",
-     "The value of [TempCompHeader] EtsTempCoX, \"nan\", is not a number."},
+    // A word that is no number of a reply ("nan") is no value of the key: the reply does not
+    // fit, and the read fails without a value the file refuses.
+    {ReadKind::Cor, "?etstempco@2:reply=nan 0 0 0", "failed"},
     {ReadKind::Cor, "?etstemppos@2:reply=0 0 0 123456",
      "The value of [TempCompHeader] EtsTempPosA, \"123456\", lies outside -99999 to 99999."},
     {ReadKind::Cor, "?etstempfract@2:reply=0 9 0 0",
      "The value of [TempCompHeader] EtsTempFractY, \"9\", lies outside 0 to 8."},
     // A mode of an axis without compensation is not kept: the file holds 0 for it.
     {ReadKind::Cor, "?etstempmode@2:reply=1 0 0 7", ""},
-    // Numbers of the tables that the file would hold as no number.
-    {ReadKind::Cor, "?corrscal:reply=inf",
-     "The value of [CorrHeader\\X] CorrScal, \"inf\", is not a number."},
-    {ReadKind::Cor, "?acstart:reply=-10 1e999",
-     "The value of [AcHeader] AcStartY, \"inf\", is not a number."},
+    // Words of the tables that are no number ("inf", a number beyond a double), which the file
+    // would hold as no number, are no value either: the reply does not fit.
+    {ReadKind::Cor, "?corrscal:reply=inf", "failed"},
+    {ReadKind::Cor, "?acstart:reply=-10 1e999", "failed"},
     // The stage data: a value beyond its key's range, also where the image's field is narrower.
     {ReadKind::Ets, "?etsenctype:reply=7 0 0 0", "The value of [ETS] X EncType, \"7\", lies outside 0 to 6."},
     {ReadKind::Ets, "?etsmaxcur:reply=2 2 12 2",

@@ -12,6 +12,8 @@
 #include <optional>
 #include <string>
 
+#include "platform/reply_number.h"
+
 namespace {
 
 constexpr std::nullopt_t no = std::nullopt;
@@ -95,6 +97,92 @@ TEST(ReplyPatterns, SeveralIntegersAreTakenWholeOrNotAtAll) {
     EXPECT_EQ(IntList("1 2 3 4 5 6 7", six, 6), 6);
     EXPECT_EQ(IntList("1 2 3 4 5 6 4294967297", six, 6), 0);
     EXPECT_EQ(IntList("1 2 3 4 5 4294967297", six, 6), 0);
+}
+
+// A number of a reply is a finite decimal number, the one rule of the driver's typed reads and
+// of these patterns (platform/reply_number.h): the forms the controller writes, with blanks, a
+// tab or a sign, beside words the C library would read as numbers ("nan", "inf", "0x1F") and
+// values beyond a double ("1e400"), which used to be taken: "nan" as 0, "0x1F" as 31, "1e400"
+// as the largest integer.
+TEST(ReplyPatterns, ANumberOfAReplyIsAFiniteDecimalNumber) {
+    const struct {
+        const char* reply;
+        std::optional<double> one;    // exactly one number
+        std::optional<double> first;  // the number the reply begins with
+    } cases[] = {
+        {"2.5", 2.5, 2.5},
+        {"  -0.001", -0.001, -0.001},
+        {"\t7.250000 \r\n", 7.25, 7.25},
+        {"+3", 3.0, 3.0},
+        {"-12.500000", -12.5, -12.5},
+        {".5", 0.5, 0.5},
+        {"3.", 3.0, 3.0},
+        {"1e-3", 0.001, 0.001},
+        {"2.5E+02", 250.0, 250.0},
+        {"1e19", 1e19, 1e19},
+        {"1e-400", 0.0, 0.0},
+        {"nan", no, no},
+        {"NaN", no, no},
+        {"-nan", no, no},
+        {"nan(1)", no, no},
+        {"inf", no, no},
+        {"-inf", no, no},
+        {"+Infinity", no, no},
+        {"0x1F", no, 0.0},
+        {"1e400", no, no},
+        {"-1e400", no, no},
+        {"1,5", no, 1.0},
+        {"--5", no, no},
+        {".", no, no},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string("reply \"") + c.reply + "\"");
+        EXPECT_EQ(OneNumber(c.reply), c.one);
+        EXPECT_EQ(FirstNumber(c.reply), c.first);
+        EXPECT_EQ(AtLeastOneNumber(c.reply), c.one);
+        // Behind a good number in a list, and in front of one.
+        double values[4] = {};
+        EXPECT_EQ(NumberList(std::string("1.5 ") + c.reply, values, 4), c.one ? 2 : 0);
+        EXPECT_EQ(NumberList(std::string(c.reply) + " 1.5", values, 4), c.one ? 2 : 0);
+        EXPECT_EQ(TwoNumbers(std::string(c.reply) + " 1.5").has_value(), c.one.has_value());
+    }
+}
+
+// Whether a number of a reply fits an integer field: an integer within the range of int, a
+// field that keeps the integer part or the rounded number with that part or that number
+// within it. "1e19", "4294967296" and "1e400" used to be held at the end of the range, "2.6"
+// rounded into an integer field that takes only integers.
+TEST(ReplyPatterns, ANumberFitsAnIntegerFieldOnlyWithinTheRangeOfInt) {
+    const struct {
+        const char* reply;
+        std::optional<int> integer;  // a field of integers
+        std::optional<int> part;     // one that keeps the integer part
+        std::optional<int> rounded;  // one that keeps it rounded
+    } cases[] = {
+        {"5", 5, 5, 5},
+        {" +5.000 ", 5, 5, 5},
+        {"-7", -7, -7, -7},
+        {"2.6", no, 2, 3},
+        {"399.6", no, 399, 400},
+        {"-2.5", no, -2, -2},
+        {"2147483647", INT_MAX, INT_MAX, INT_MAX},
+        {"-2147483648", INT_MIN, INT_MIN, INT_MIN},
+        {"2147483647.6", no, INT_MAX, no},
+        {"4294967296", no, no, no},
+        {"1e19", no, no, no},
+        {"-1e19", no, no, no},
+        {"1e400", no, no, no},
+        {"nan", no, no, no},
+        {"inf", no, no, no},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string("reply \"") + c.reply + "\"");
+        EXPECT_EQ(OneRoundedInt(c.reply), c.rounded);
+        const std::optional<double> number = OneNumber(c.reply);
+        EXPECT_EQ(number ? reply_number::integerOf(*number) : no, c.integer);
+        EXPECT_EQ(number ? reply_number::integerPartOf(*number) : no, c.part);
+        EXPECT_EQ(number ? reply_number::roundedOf(*number) : no, c.rounded);
+    }
 }
 
 // Every kind of pattern, with a reply that fits it: that reply with its line end fits as well;
