@@ -104,22 +104,6 @@ void ReportStoreFailure(const std::string& path, bool refusalsFail) {
     ReportFailedStep(path);
 }
 
-// The keys of a snippet that stand in no section the program reads, which the reader skipped:
-// each a row not taken, in the store's error protocol and (ReportRowsNotTaken) on standard
-// error, so that the result does not say the file was stored whole.
-void NoteKeysNotTaken(const std::vector<IniKeyNotTaken>& keys) {
-    if (keys.empty()) return;
-    ErrorProtocolWindow* protocol = g_DialogLoadSave.CurrentErrorProtocol();
-    if (protocol == nullptr) protocol = g_DialogLoadSave.OpenErrorProtocol();
-    for (const IniKeyNotTaken& key : keys) {
-        const std::string name = ShownText(key.section.empty() ? key.key : key.section + " " + key.key);
-        const std::string why = FormatText(g_TextKeysNotTaken[0], key.line);
-        AddProtocolLine(protocol, -1, name.c_str(), why.c_str());
-        NoteHeldBackRow(name, why);
-    }
-    g_BatchStatus |= kBatchNotAccepted;
-}
-
 // The batch's parameter file; one that cannot be read, holds no parameters, is cut short or
 // holds a value that is no number of its field is not read, and standard error says why.
 bool ReadBatchIniFile() {
@@ -272,7 +256,9 @@ bool CKelvaneDlg::BatchStoreIni() {
         if (Failed()) {
             ReportStoreFailure(path, false);
         } else {
-            NoteKeysNotTaken(notTaken);
+            // The lines of the snippet the reader skipped, each a row not taken in the store's
+            // protocol and (ReportRowsNotTaken) on standard error: the file was not stored whole.
+            if (g_DialogLoadSave.NoteLinesNotTaken(notTaken) > 0) g_BatchStatus |= kBatchNotAccepted;
             ReportRowsNotTaken(path);
         }
     } else {

@@ -24,6 +24,7 @@
 #include "pages/ets/ets_page.h"
 #include "pages/tools/position_list_page.h"
 #include "pages/tools/terminal_page.h"
+#include "sync/load_save_page.h"
 #include "texts/text_tables.h"
 
 namespace {
@@ -52,6 +53,8 @@ int ReadDroppedIni(CKelvaneDlg& dlg, int mode, const DroppedFile& file, int keep
     if (ownName) g_Settings.IgnoreIniKelvaneSettings = ignore;
     dlg.RefreshAll(0, 0);
     ReportFileRefusal(refusal, file.path);
+    // The lines of a snippet the program did not take, named as the Load INI button names them.
+    if (read != 0) g_DialogLoadSave.ShowLinesNotTaken(g_IniKeysNotTaken);
     return read;
 }
 

@@ -272,6 +272,13 @@ bool Whole32(long value) {
     return value >= kIntMin && value <= kIntMax;
 }
 
+// The lines a data section holds for its count, the highest index of its table (CorrCount) or
+// row (AcCountX): the points or cells 0 to it; none for a count of 0 or less, which is no table,
+// as the controller and the export take it.
+long AnnouncedLines(long count) {
+    return count > 0 ? count + 1 : 0;
+}
+
 class CorReader {
   public:
     explicit CorReader(CorReading& reading) : r_(reading) {}
@@ -433,22 +440,22 @@ class CorReader {
                 return;
             case CorSection::Data1D: {
                 const CorTable& table = r_.tables.back();
-                if (table.count > 0 && static_cast<long>(table.points.size()) < table.count + 1)
+                const long announced = AnnouncedLines(table.count);
+                if (static_cast<long>(table.points.size()) < announced)
                     Refuse(FileRefusal::ShortTable(SectionName(section, axis_, 0),
-                                                   static_cast<int>(table.points.size()), table.count + 1));
-                if (table.count > 0 && dataLines_ > table.count + 1)
-                    TooLong(
-                        FileRefusal::LongTable(SectionName(section, axis_, 0), dataLines_, table.count + 1));
+                                                   static_cast<int>(table.points.size()), announced));
+                if (dataLines_ > announced)
+                    TooLong(FileRefusal::LongTable(SectionName(section, axis_, 0), dataLines_, announced));
                 return;
             }
             case CorSection::Data2D: {
                 const CorArea& area = r_.areas.back();
-                if (area.columns > 0 && row_ <= area.rows && column_ < area.columns + 1)
-                    Refuse(FileRefusal::ShortTable(SectionName(section, 0, row_), static_cast<int>(column_),
-                                                   area.columns + 1));
                 // A row beyond the table's last is announced with no cells.
-                const long announced = row_ <= area.rows ? area.columns + 1 : 0;
-                if (area.columns > 0 && dataLines_ > announced)
+                const long announced = row_ <= area.rows ? AnnouncedLines(area.columns) : 0;
+                if (column_ < announced)
+                    Refuse(FileRefusal::ShortTable(SectionName(section, 0, row_), static_cast<int>(column_),
+                                                   announced));
+                if (dataLines_ > announced)
                     TooLong(FileRefusal::LongTable(SectionName(section, 0, row_), dataLines_, announced));
                 return;
             }
@@ -478,6 +485,11 @@ class CorReader {
         // Sent as the file holds it: as much as its command holds, in the file's code page.
         if (key->sent && line.value.size() > static_cast<std::size_t>(key->width))
             return Refuse(FileRefusal::LongValue(Name() + " " + shown.key, shown.value, key->width));
+        // A name, date or serial number sent with a control character would reach the controller
+        // altered: refused as a stage-memory name is.
+        if (key->sent && key->type == KeyType::Text)
+            if (FileRefusal refused = SentTextRefusal(Name() + " " + shown.key, line.value, shown.value))
+                return Refuse(std::move(refused));
         FileRefusal refused;
         const auto number =
             TakeKeyValue(key->type, shown.value, key->low, key->high, Name() + " " + shown.key, refused);

@@ -329,8 +329,7 @@ class EtsReader {
         if (key.type == KeyType::Text) {
             if (value.empty()) return;
             key.setText(r_.records, value);
-            if (const auto control = FirstControlCharacter(key.getText(r_.records)))
-                Refuse(FileRefusal::ControlCharacter(Where() + " " + key.name, value, *control));
+            Refuse(SentTextRefusal(Where() + " " + key.name, key.getText(r_.records), value));
             return;
         }
         FileRefusal refused;

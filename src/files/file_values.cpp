@@ -334,6 +334,12 @@ FileRefusal FileRefusal::ControlCharacter(std::string key, std::string value, un
     return r;
 }
 
+FileRefusal SentTextRefusal(std::string key, std::string_view sent, std::string value) {
+    const std::optional<unsigned char> control = FirstControlCharacter(sent);
+    if (!control) return {};
+    return FileRefusal::ControlCharacter(std::move(key), std::move(value), *control);
+}
+
 std::string FileRefusalReason(const FileRefusal& refusal) {
     // What the file holds shows its control characters; the program's own names hold none.
     FileRefusal r = refusal;

@@ -145,6 +145,13 @@ struct FileRefusal {
     static FileRefusal KeyTwice(int line, std::string text, std::string key, std::string section);
 };
 
+// A text a reader takes for the controller, which goes out within a command as sent gives it (a
+// stage-memory name as its field keeps it, a correction name as the file holds it): one that
+// holds a control character (FirstControlCharacter) cannot be sent as it stands, and its file is
+// refused (ControlCharacter, naming key, "[ETS_OPTION1] PartName", and the file's value).
+// Empty for a text without one.
+FileRefusal SentTextRefusal(std::string key, std::string_view sent, std::string value);
+
 // The reason in the current language, one sentence ("The section [Morva\Z] is missing."). The
 // texts of the file it quotes show their control characters as "\x1B" (ShownText).
 std::string FileRefusalReason(const FileRefusal& refusal);

@@ -212,9 +212,9 @@ IniFields CommonFields(const IniWriteContext& context) {
         "FileVersion", [] { return std::string(kIniFileVersionText); },
         [&s](const std::string& v) { s.FileVersion = IniDecimal(v); }));
     f.back().value = IniValue::Real;
-    if (!context.serialNumber.empty()) {
-        f.push_back(Text("ReadFromMorvaSN", [sn = context.serialNumber] { return sn; }, {}));
-    }
+    // The controller's serial number, written when it is known; the reader leaves it alone.
+    f.push_back(Text("ReadFromMorvaSN", [sn = context.serialNumber] { return sn; }, {}));
+    f.back().written = !context.serialNumber.empty();
     if (context.settingsFile) f.push_back(Int("IgnoreIniKelvaneSettings", s.IgnoreIniKelvaneSettings));
     f.insert(f.end(), {Int("Language", g_Language), Int("ShowEncPos", s.ShowEncPos),
                        Int("LastDialog", s.LastDialog), Int("UseColor", s.UseColor),

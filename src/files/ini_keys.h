@@ -37,7 +37,7 @@ struct IniField {
     std::variant<int*, double*, IniText> target;
     // The writer writes the key in every file (in every axis section alike): a whole
     // parameter file of this version lacks none of them. False: accepted when read, never
-    // written.
+    // written, or written only where the writer's context has it (IniWriteContext).
     bool written = true;
     IniValue value = IniValue::ByTarget;
     // The values the field takes, within its width: where the controller's commands or the

@@ -326,7 +326,11 @@ bool RunKeyHandler(int format, const std::vector<std::string>& lines, IniReadSta
         ++state.line;
         state.lineText = line;
         const IniLine l = ParseIniLine(line);
-        if (l.key.empty()) continue;
+        if (l.key.empty()) {
+            // A line of a value without its key ("=7.5") is none the program takes.
+            if (state.check != nullptr) NoteLineNotTaken(state, l.key);
+            continue;
+        }
         const int goOn =
             format == 0 ? ParseIniKey(l.key, l.value, state) : ParseVorixIniKey(l.key, l.value, state);
         if (goOn == 0) {
@@ -392,7 +396,8 @@ void CheckKey(IniReadState& state, const std::string& key, const std::string& va
         return;
     }
     const IniField* field = canonical.empty() ? nullptr : SectionField(state, canonical);
-    if (field == nullptr) return;
+    // A key its section does not hold, or a line that is no key: skipped by the reader.
+    if (field == nullptr) return NoteLineNotTaken(state, key);
     refusal = CheckIniValue(*field, value, SectionNameOf(state.section));
     if (refusal) {
         check.refusal = std::move(refusal);
@@ -612,7 +617,7 @@ bool IsHeaderForm(std::string_view key) {
 void CheckUnknownHeader(const std::string& key, const std::vector<IniSectionName>& names,
                         IniReadState& state) {
     IniCheck& check = *state.check;
-    check.unknownHeader.clear();
+    check.header.clear();
     if (check.refusal || !IsHeaderForm(key)) return;
     for (const IniSectionName& s : names) {
         if (ResemblesHeader(key, s.name)) {
@@ -621,31 +626,35 @@ void CheckUnknownHeader(const std::string& key, const std::vector<IniSectionName
         }
     }
     check.notAHeader = {};
-    check.unknownHeader = std::string(TrimmedKey(key));
+    check.header = std::string(TrimmedKey(key));
 }
 
-// A line of a key and a value: a comment (";" or "#" first) or a line without "=" is none.
-bool IsKeyLine(const IniReadState& state, std::string_view key) {
-    const std::string_view name = TrimmedKey(key);
-    return !name.empty() && name.front() != ';' && name.front() != '#' &&
-           state.lineText.find('=') != std::string_view::npos;
+// A comment: a line whose first character (blanks and tabs aside) is ";" or "#".
+bool IsCommentLine(std::string_view key) {
+    const std::string_view text = TrimmedKey(key);
+    return !text.empty() && (text.front() == ';' || text.front() == '#');
 }
 
 }  // namespace
 
-void NoteKeyNotTaken(IniReadState& state, const std::string& key) {
+void NoteLineNotTaken(IniReadState& state, const std::string& key, bool keysKnown) {
     IniCheck& check = *state.check;
-    if (check.refusal || !IsKeyLine(state, key)) return;
+    const std::string_view text = TrimmedKey(state.lineText);
+    if (check.refusal || !check.partial || text.empty() || IsCommentLine(text)) return;
     const std::string name(TrimmedKey(key));
-    if (check.notAHeader.line != 0) {
+    const bool keyLine = !name.empty() && state.lineText.find('=') != std::string_view::npos;
+    if (keyLine && check.notAHeader.line != 0) {
         check.refusal = FileRefusal::NotASection(check.notAHeader.line, check.notAHeader.text, name);
         return;
     }
-    if (check.strayBracket.line != 0) {
+    if (keyLine && check.strayBracket.line != 0) {
         check.refusal = FileRefusal::BracketLine(check.strayBracket.line, check.strayBracket.text, name);
         return;
     }
-    check.notTaken.push_back({state.line, name, check.unknownHeader});
+    using Why = IniKeyNotTaken::Why;
+    const Why why = !keyLine ? Why::NoKey : state.section == kNone ? Why::NoSection : Why::NotInSection;
+    if (why == Why::NotInSection && !keysKnown) return;
+    check.notTaken.push_back({state.line, keyLine ? name : std::string(text), check.header, why});
 }
 
 void NoteKeyMet(IniReadState& state, const std::string& read, const std::string& sectionName) {
@@ -663,9 +672,10 @@ bool TakeIniSectionLine(const std::string& key, const std::vector<IniSectionName
                         IniReadState& state) {
     // Every section name holds its bracket: a key without one is no section line. In a file of
     // some parameters only a closing bracket alone is noted: a header with its opening one lost.
+    // A comment is none, whatever it holds.
     if (key.find('[') == std::string::npos) {
         IniCheck* check = state.check;
-        if (check != nullptr && check->partial && key.find(']') != std::string::npos)
+        if (check != nullptr && check->partial && key.find(']') != std::string::npos && !IsCommentLine(key))
             check->strayBracket = {state.line, std::string(state.lineText)};
         return false;
     }
@@ -678,7 +688,7 @@ bool TakeIniSectionLine(const std::string& key, const std::vector<IniSectionName
         if (state.check != nullptr) {
             IniCheck& check = *state.check;
             check.notAHeader = {};
-            check.unknownHeader.clear();
+            check.header = s.name;
             // A comment that names a section heads it.
             if (!check.refusal && HeaderPlace(key, s.name) != 0)
                 check.refusal = FileRefusal::HeaderInLine(state.line, std::string(state.lineText), s.name);
@@ -688,6 +698,7 @@ bool TakeIniSectionLine(const std::string& key, const std::vector<IniSectionName
     if (state.check != nullptr) {
         IniCheck& check = *state.check;
         check.notAHeader = {state.line, std::string(state.lineText), state.section};
+        check.header.clear();
         if (!check.refusal)
             check.refusal =
                 SectionNotTaken(state.line, state.lineText, key, names,

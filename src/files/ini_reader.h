@@ -18,15 +18,21 @@ extern int g_ConnectSettingsRead;
 // settings or parameter file at all.
 extern int g_IniSectionsRead;
 
-// A key of a file of some parameters only (.ins) that stands in no section the program reads:
-// before the first section header, or under the header of a section no reader knows (section:
-// that header as the line gives it, empty before the first). The reader skips it.
+// A line of a file of some parameters only (.ins) that the program does not take; the reader
+// skips it. section: the header the line stands under as the file gives it, empty before the
+// first.
 struct IniKeyNotTaken {
+    enum class Why {
+        NoSection,     // a key before the first section header, or under one of a section no reader knows
+        NotInSection,  // a key its section does not hold
+        NoKey,         // a line that is no key, no comment and no section header ("Vel 7.5")
+    };
     int line = 0;
-    std::string key;
+    std::string key;  // the key; for a line that is no key, the line
     std::string section;
+    Why why = Why::NoSection;
 };
-// The keys ReadCheckedIniFile last read on top of the image left so (empty for a whole file).
+// The lines ReadCheckedIniFile last read on top of the image left so (empty for a whole file).
 extern std::vector<IniKeyNotTaken> g_IniKeysNotTaken;
 
 // Reads path. mode is the format taken when the file shows neither "[Morva" nor
@@ -53,9 +59,8 @@ int LoadIniFile(int mode, const std::string& path, int skipProgramSettings);
 // to what it holds: a line that holds "[" or "]" but heads no section, with a key behind it that
 // would then be skipped or read into the section before (NotASection, BracketLine), a line
 // that heads a section no reader knows written as a known header otherwise (UnknownHeader),
-// and a key given twice in one section (KeyTwice), refuse it by their line; the keys under a
-// header "[Name]" of a section no reader knows, or before the first header, go to notTaken
-// (when given).
+// and a key given twice in one section (KeyTwice), refuse it by their line; the lines the
+// program does not take (NoteLineNotTaken) go to notTaken (when given).
 // Then, unless keepImage: a section the writer writes into every file
 // of the file's mode, or a key it writes into one of them, that the file lacks. A file
 // holding a section of the program's settings was written in full mode and begins with
@@ -91,12 +96,15 @@ struct IniCheck {
         int ended = 0;
     } notAHeader;
     // A file of some parameters only, read on top of the image: its lines are held to what they
-    // hold (CheckIniBytes), and the keys it holds under no section the program reads noted.
+    // hold (CheckIniBytes), and the lines the program does not take noted (NoteLineNotTaken).
     bool partial = false;
-    std::string unknownHeader;  // the header of a section no reader knows the keys stand under
+    // The header the lines stand under, as the file gives it: a section's, or "[Name]" of a
+    // section no reader knows; empty before the first header and behind a line holding "[" that
+    // is no header.
+    std::string header;
     std::vector<IniKeyNotTaken> notTaken;
-    // The last line that holds "]" but no "[" since the last header: a header with its opening
-    // bracket lost, behind which keys are read into the section before it.
+    // The last line that holds "]" but no "[" since the last header, a comment aside: a header
+    // with its opening bracket lost, behind which keys are read into the section before it.
     struct {
         int line = 0;
         std::string text;
@@ -130,16 +138,21 @@ struct IniSectionName {
 // section (and counts it); any other bracketed line leaves no section (code 0), and while the
 // file is checked it is noted (IniCheck::notAHeader), or refused when it names a section in
 // another case, or, in a file of some parameters only, when it is a header "[Name]" written as
-// one of names otherwise (such a file notes a line holding "]" alone, IniCheck::strayBracket).
-// False when the line is no section line.
+// one of names otherwise (such a file notes a line holding "]" alone that is no comment,
+// IniCheck::strayBracket). False when the line is no section line.
 bool TakeIniSectionLine(const std::string& key, const std::vector<IniSectionName>& names,
                         IniReadState& state);
 
-// A key the check met outside every section the program reads, in a file of some parameters
-// only: a line of a key and a value (a comment, ";" or "#" first, is none) refuses the file
-// behind a line that holds "[" or "]" but heads no section (NotASection, BracketLine), and is
-// noted as not taken otherwise.
-void NoteKeyNotTaken(IniReadState& state, const std::string& key);
+// A line the check met that the program does not take, in a file of some parameters only (key:
+// the line's key as the handler got it): a key outside every section the program reads, a key
+// its section does not hold, or a line that is no key (no "=" after a key), no comment (";" or
+// "#" first) and no section header; blanks and tabs alone are no line. A key refuses the file
+// behind a line that holds "[" or "]" but heads no section (NotASection, BracketLine); every
+// other such line is noted as not taken (IniCheck::notTaken), with the header it stands under.
+// keysKnown: the tables of the file's sections hold every key its files hold. The older
+// family's files hold keys the reader leaves alone by design: there only a line that is no
+// key is noted of a section the reader knows.
+void NoteLineNotTaken(IniReadState& state, const std::string& key, bool keysKnown = true);
 
 // A key the check met in the state's section that the section's table knows (read: the key as the
 // table names it): noted in IniCheck::keys; in a file of some parameters only a key met there
@@ -150,11 +163,11 @@ void NoteKeyMet(IniReadState& state, const std::string& read, const std::string&
 // While the file is checked and no section is open: a key of the section that a line read as a
 // header of none ended (known: whether that section knows the key) is refused, naming that
 // line, rather than skipped.
-// In a file of some parameters only, the key is noted as not taken (IniCheck::notTaken).
+// In a file of some parameters only, the line is noted as not taken (NoteLineNotTaken).
 template <class Known>
 void CheckKeyOutsideSections(IniReadState& state, const std::string& key, Known known) {
     IniCheck& check = *state.check;
-    if (check.partial && !check.refusal) NoteKeyNotTaken(state, key);
+    NoteLineNotTaken(state, key);
     if (check.refusal || check.notAHeader.line == 0 || check.notAHeader.ended == 0) return;
     if (known(check.notAHeader.ended, key))
         check.refusal = FileRefusal::NotASection(check.notAHeader.line, check.notAHeader.text, key);

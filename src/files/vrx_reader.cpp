@@ -339,7 +339,9 @@ void CheckKey(IniReadState& state, const std::string& key, const std::string& va
         });
     if (check.refusal) return;
     const std::string read = SectionKey(section, key);
-    if (read.empty() || !Holds(fields, read)) return;
+    // The older family's files hold keys the reader leaves alone: of the lines the reader skips,
+    // only one that is no key is named.
+    if (read.empty() || !Holds(fields, read)) return NoteLineNotTaken(state, key, false);
     check.refusal = CheckIniField(fields, read, value, SectionName(section));
     if (!check.refusal) NoteKeyMet(state, read, SectionName(section));
 }

@@ -10,6 +10,7 @@
 
 #include "app/kelvane_dlg.h"
 #include "app/page_state.h"
+#include "core/format_text.h"
 #include "core/parameter_image.h"
 #include "core/settings.h"
 #include "files/file_values.h"
@@ -22,6 +23,7 @@
 #include "platform/ui/prompter.h"
 #include "res/pictures.h"
 #include "sync/load_save_pictures.h"
+#include "sync/store_steps.h"
 #include "texts/text_tables.h"
 
 CDialogLoadSave g_DialogLoadSave;
@@ -339,9 +341,11 @@ void CDialogLoadSave::OnBnClickedLoadIni() {
     FileRefusal older;
     if (ReadCheckedIniFile(0, path, 0, keepImage, &refusal) != 0) {
         SetStatus(g_TextLoadSave[kTextLoaded]);
+        ShowLinesNotTaken(g_IniKeysNotTaken);
     } else if (refusal.kind == FileRefusal::Kind::NoParameters &&
                ReadCheckedIniFile(1, path, 0, keepImage, &older) != 0) {
         SetStatus(g_TextLoadSave[kTextVorixLoaded]);
+        ShowLinesNotTaken(g_IniKeysNotTaken);
     } else {
         // A file of the older format says what is wrong with it as such.
         if (refusal.kind == FileRefusal::Kind::NoParameters && older &&
@@ -408,6 +412,34 @@ void CDialogLoadSave::OnHover(int id) {
 
 ErrorProtocolWindow* CDialogLoadSave::OpenErrorProtocol() {
     return m_ErrorProtocol.Open(m_pMainDlg);
+}
+
+namespace {
+
+void AddLinesNotTaken(ErrorProtocolWindow* protocol, const std::vector<IniKeyNotTaken>& lines) {
+    for (const IniKeyNotTaken& line : lines) {
+        const std::string name = ShownText(line.section.empty() ? line.key : line.section + " " + line.key);
+        const std::string why = FormatText(g_TextKeysNotTaken[static_cast<std::size_t>(line.why)], line.line);
+        AddProtocolLine(protocol, -1, name.c_str(), why.c_str());
+        NoteHeldBackRow(name, why);
+    }
+}
+
+}  // namespace
+
+int CDialogLoadSave::NoteLinesNotTaken(const std::vector<IniKeyNotTaken>& lines) {
+    if (lines.empty()) return 0;
+    ErrorProtocolWindow* protocol = CurrentErrorProtocol();
+    if (protocol == nullptr) protocol = OpenErrorProtocol();
+    AddLinesNotTaken(protocol, lines);
+    return static_cast<int>(lines.size());
+}
+
+void CDialogLoadSave::ShowLinesNotTaken(const std::vector<IniKeyNotTaken>& lines) {
+    if (lines.empty()) return;
+    ErrorProtocolWindow* protocol = OpenErrorProtocol();
+    AddLinesNotTaken(protocol, lines);
+    m_ErrorProtocol.Finish(protocol, true, g_TextLoadSave[kTextLoadIni], static_cast<int>(lines.size()));
 }
 
 void CDialogLoadSave::ReleaseErrorProtocol(ErrorProtocolWindow* window) {

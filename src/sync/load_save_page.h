@@ -5,11 +5,14 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "app/page_base.h"
 #include "files/file_values.h"
 #include "link/read_failure.h"
 #include "sync/error_protocol.h"
+
+struct IniKeyNotTaken;
 
 // Controls of the Synchronize Settings page.
 enum LoadSaveControl : int {
@@ -183,6 +186,14 @@ class CDialogLoadSave : public PageBase {
     ErrorProtocolWindow* OpenErrorProtocol();
     void ReleaseErrorProtocol(ErrorProtocolWindow* window);
     ErrorProtocolWindow* CurrentErrorProtocol() const { return m_ErrorProtocol.Current(); }
+    // The lines of a snippet that the program did not take (IniKeyNotTaken), each a row of the
+    // error protocol ("[Morva\X] Vell:  line 2 holds no key of its section: not taken") and, in
+    // batch mode, a row not taken of the store, which standard error names (NoteHeldBackRow).
+    // NoteLinesNotTaken adds them to the protocol of the store under way (a new one where it
+    // has none) and gives their number; ShowLinesNotTaken, for a snippet loaded into the image,
+    // shows them in a protocol of their own captioned with the load (none: no window).
+    int NoteLinesNotTaken(const std::vector<IniKeyNotTaken>& lines);
+    void ShowLinesNotTaken(const std::vector<IniKeyNotTaken>& lines);
 
     // ---- Page --------------------------------------------------------------------------
     void OnBnClickedReadController();

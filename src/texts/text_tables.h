@@ -97,8 +97,10 @@ extern const TextTable<12> g_TextFileForms;    // a key or section in another ca
                                                // value with a control character; in a file of some
                                                // parameters only a "]" line that heads no
                                                // section, a damaged header, a key given twice
-// A key of a file of some parameters only that no section of the program takes.
-extern const TextTable<1> g_TextKeysNotTaken;
+// A line of a file of some parameters only that the program does not take, by why
+// (IniKeyNotTaken::Why: a key in no section the program reads, a key its section does not hold,
+// a line that is no key).
+extern const TextTable<3> g_TextKeysNotTaken;
 
 // Further reasons a macro file is refused, after the first sentence of g_TextFileRefusal.
 extern const TextTable<3> g_TextMacroFileRefusal;

@@ -265,20 +265,27 @@ const TextTable<12> g_TextFileForms = {{{
     },
 }}};
 
-// A key of a file of some parameters only (.ins) that stands under no section the program reads
-// (before the first section header, or under one of a section no reader knows): not taken,
-// which batch mode names behind the key on standard error and in the error protocol.
-const TextTable<1> g_TextKeysNotTaken = {{{
+// A line of a file of some parameters only (.ins) that the program does not take: a key under no
+// section the program reads (before the first section header, or under one of a section no
+// reader knows), a key its section does not hold, a line that is no key, comment or header. Named
+// behind the key, or the line, in the error protocol and in batch mode on standard error.
+const TextTable<3> g_TextKeysNotTaken = {{{
     // English
     {
-        "line %d stands in no section the program reads: not taken",  // 0
+        "line %d stands in no section the program reads: not taken",        // 0
+        "line %d holds no key of its section: not taken",                   // 1
+        "line %d is no key, no comment and no section header: not taken",  // 2
     },
     // German
     {
-        "Zeile %d steht in keinem Abschnitt, den das Programm liest: nicht übernommen",  // 0
+        "Zeile %d steht in keinem Abschnitt, den das Programm liest: nicht übernommen",                // 0
+        "Zeile %d enthält keinen Schlüssel ihres Abschnitts: nicht übernommen",                        // 1
+        "Zeile %d ist weder Schlüssel noch Kommentar noch Abschnittskopf: nicht übernommen",  // 2
     },
     // French
     {
-        "la ligne %d ne se trouve dans aucune section que lit le programme : non reprise",  // 0
+        "la ligne %d ne se trouve dans aucune section que lit le programme : non reprise",         // 0
+        "la ligne %d ne contient aucune clé de sa section : non reprise",                          // 1
+        "la ligne %d n'est ni une clé, ni un commentaire, ni un en-tête de section : non reprise",  // 2
     },
 }}};

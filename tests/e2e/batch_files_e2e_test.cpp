@@ -1,6 +1,6 @@
 // Kelvane started by a script with a file it must not take as it stands: a snippet whose
-// section headers are damaged or whose keys stand twice in a section, one whose keys stand in
-// no section the program reads, and, in every format a batch run stores, a name that is no
+// section headers are damaged or whose keys stand twice in a section, one with lines the
+// program does not take, and, in every format a batch run stores, a name that is no
 // regular file (a pipe, /dev/zero), a folder, a name that does not exist or a link that leads
 // in a circle. Each ends in time with its result line and one line on
 // standard error per reason, and the controller, read back, holds nothing of a refused file.
@@ -75,31 +75,54 @@ TEST_F(BatchE2e, ADamagedSnippetIsRefusedByItsLineAndSendsNothing) {
     }
 }
 
-// Keys before the first section header, or under the header of a section no reader of the program
-// knows, are named as not taken, and the result says that some were not accepted; the rest of
-// the snippet is stored.
-TEST_F(BatchE2e, KeysInNoSectionTheProgramReadsAreNamedAndTheRestIsStored) {
+// The lines of a snippet the program does not take are named, and the result says that some
+// were not accepted; the rest of the snippet is stored: keys before the first section header or
+// under the header of a section no reader of the program knows, a key its section does not hold
+// (a typo), a line that is no key. Beside them good snippets, stored whole with nothing named: a
+// comment holding "]", the serial number a saved file holds, a key the reader takes that the
+// writer no longer writes, a line of a tab.
+TEST_F(BatchE2e, LinesOfASnippetTheProgramDoesNotTakeAreNamedAndTheRestIsStored) {
     const std::unique_ptr<TestSim> sim = TestSim::Start(SimSetup::Tcp());
     ASSERT_TRUE(sim);
     const struct {
         const char* name;
         std::string text;
-        std::string named;
+        std::string named;  // the line on standard error behind the file's name; empty: none
+        const char* velX;   // X's stored velocity
     } cases[] = {
-        {"first.ins", "Vel=7.5\r\n[Morva\\Y]\r\nVel=6.5\r\n", "Vel: line 1"},
-        {"notes.ins", "; bench 2\r\n[Notes]\r\nVel=7.5\r\n[Morva\\Y]\r\nVel=6.5\r\n", "[Notes] Vel: line 3"},
+        {"first.ins", "Vel=7.5\r\n[Morva\\Y]\r\nVel=6.5\r\n",
+         "Vel: line 1 stands in no section the program reads: not taken", "3.25"},
+        {"notes.ins", "; bench 2\r\n[Notes]\r\nVel=7.5\r\n[Morva\\Y]\r\nVel=6.5\r\n",
+         "[Notes] Vel: line 3 stands in no section the program reads: not taken", "3.25"},
+        {"vell.ins", "[Morva\\X]\r\nVell=7.5\r\n[Morva\\Y]\r\nVel=6.5\r\n",
+         "[Morva\\X] Vell: line 2 holds no key of its section: not taken", "3.25"},
+        {"acel.ins", "[Morva\\X]\r\nAcel=0.35\r\n[Morva\\Y]\r\nVel=6.5\r\n",
+         "[Morva\\X] Acel: line 2 holds no key of its section: not taken", "3.25"},
+        {"blank.ins", "[Morva\\X]\r\nVel 7.5\r\n[Morva\\Y]\r\nVel=6.5\r\n",
+         "[Morva\\X] Vel 7.5: line 2 is no key, no comment and no section header: not taken", "3.25"},
+        {"comment.ins", "[Morva\\X]\r\n; speeds below are in mm/s]\r\nVel=7.5\r\n[Morva\\Y]\r\nVel=6.5\r\n", "",
+         "7.5"},
+        {"saved.ins",
+         "[Common]\r\nReadFromMorvaSN=SN4711\r\n\r\n[Morva\\X]\r\n# bench 2]\r\n\t\r\nVel=7.5\r\nJoySpeed1=10\r\n"
+         "[Morva\\Y]\r\nVel=6.5\r\n",
+         "", "7.5"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         Prepare(*sim, kVelocities);
         WriteFile(workDir_ + c.name, c.text);
         const RunResult run = Run({"127.0.0.1", workDir_ + c.name}, sim->TcpPort());
-        EXPECT_EQ(run.out, "2, Store INS snippet in MORVA = Successful, some parameters not accepted\n");
-        EXPECT_EQ(run.exit, 2);
-        EXPECT_EQ(run.err, "kelvane: " + workDir_ + c.name + ": " + c.named +
-                               " stands in no section the program reads: not taken\n");
+        if (c.named.empty()) {
+            EXPECT_EQ(run.out, "0, Store INS snippet in MORVA = Successful\n");
+            EXPECT_EQ(run.exit, 0);
+            EXPECT_EQ(run.err, "");
+        } else {
+            EXPECT_EQ(run.out, "2, Store INS snippet in MORVA = Successful, some parameters not accepted\n");
+            EXPECT_EQ(run.exit, 2);
+            EXPECT_EQ(run.err, "kelvane: " + workDir_ + c.name + ": " + c.named + "\n");
+        }
         const std::string stored = sim->Control().control("stored");
-        EXPECT_NE(stored.find("\nvel x 3.25\n"), std::string::npos) << stored;
+        EXPECT_NE(stored.find("\nvel x " + std::string(c.velX) + "\n"), std::string::npos) << stored;
         EXPECT_NE(stored.find("\nvel y 6.5\n"), std::string::npos) << stored;
     }
 }

@@ -349,7 +349,7 @@ using batch_test::RunResult;
 
 // The real executable: a refused file, and one that cannot be read, ends with the file error,
 // exit code 1 and one line on standard error that names the file and why; the stage memory
-// and its correction data, read back, are as they were.
+// and its correction data, read back, are as they were. The whole table beside them is stored.
 TEST_F(BatchE2e, ARefusedStageMemoryOrCorrectionFileSaysWhyInOneLine) {
     const std::unique_ptr<TestSim> sim = TestSim::Start(SimSetup::Tcp());
     ASSERT_TRUE(sim);
@@ -365,6 +365,11 @@ TEST_F(BatchE2e, ARefusedStageMemoryOrCorrectionFileSaysWhyInOneLine) {
         "\r\n[CorrHeader\\X]\r\nEtsNumber=0\r\nCorrName=XTable\r\nCorrDate=\r\nCorrScal=0.5\r\n"
         "CorrDist=2.5\r\nCorrCount=3\r\n\r\n[CorrData\\X]\r\n    +0\r\n   +11\r\n   +11\r\n    +2\r\n    "
         "+3\r\n";
+    const auto replaced = [](std::string text, const std::string& from, const std::string& to) {
+        return text.replace(text.find(from), from.size(), to);
+    };
+    // The table whole: four points.
+    const std::string whole = replaced(table, "   +11\r\n   +11\r\n", "   +11\r\n");
     ASSERT_EQ(::mkdir((workDir_ + "folder.ets").c_str(), 0700), 0);
     ASSERT_EQ(::mkdir((workDir_ + "folder.cor").c_str(), 0700), 0);
     for (const char* loop : {"loop.ets", "loop.cor"})
@@ -406,6 +411,25 @@ TEST_F(BatchE2e, ARefusedStageMemoryOrCorrectionFileSaysWhyInOneLine) {
          {"COR0"},
          "Store COR file in ETS0",
          "The section [CorrData\\X] holds 5 lines, more than the 4 its header announces."},
+        // A count of 0 is no table: its lines would be dropped.
+        {"zero.cor",
+         replaced(table, "CorrCount=3", "CorrCount=0"),
+         {"COR0"},
+         "Store COR file in ETS0",
+         "The section [CorrData\\X] holds 5 lines, more than the 0 its header announces."},
+        // A name with a control character would reach the controller altered.
+        {"tab.cor",
+         replaced(whole, "CorrName=XTable", "CorrName=Good\tTab"),
+         {"COR0"},
+         "Store COR file in ETS0",
+         "The value of [CorrHeader\\X] CorrName, \"Good\\x09Tab\", holds the control character 0x09, which the "
+         "program does not send to the controller."},
+        {"escape.cor",
+         replaced(whole, "CorrName=XTable", "CorrName=Good\x1b" "cTab"),
+         {"COR0"},
+         "Store COR file in ETS0",
+         "The value of [CorrHeader\\X] CorrName, \"Good\\x1BcTab\", holds the control character 0x1B, which "
+         "the program does not send to the controller."},
         // Files that cannot be read at all.
         {"missing.ets", {}, {"ETS0"}, "Store ETS file in ETS0", "It does not exist."},
         {"folder.ets", {}, {"ETS0"}, "Store ETS file in ETS0", "It is a folder, not a file."},
@@ -434,6 +458,14 @@ TEST_F(BatchE2e, ARefusedStageMemoryOrCorrectionFileSaysWhyInOneLine) {
         EXPECT_EQ(sim->Control().control("ets stored 0") + sim->Control().control("correction stored"), held)
             << c.file;
     }
+    // Beside them the whole table, its name with a blank: stored as the file gives it.
+    WriteFile(workDir_ + "whole.cor", replaced(whole, "CorrName=XTable", "CorrName=X Table"));
+    const RunResult run = Run({"COR0", "127.0.0.1", workDir_ + "whole.cor"}, sim->TcpPort());
+    EXPECT_EQ(run.out, "0, Store COR file in ETS0 = Successful\n");
+    EXPECT_EQ(run.err, "");
+    const std::string stored = sim->Control().control("correction stored");
+    EXPECT_NE(stored.find("slot 0 axis 0: 3 2.5 0.5 X Table | "), std::string::npos) << stored;
+    EXPECT_NE(stored.find(" | 0 11 2 3\n"), std::string::npos) << stored;
 }
 
 // A 2D table read from one controller is stored into a fresh one, whose table grows with the

@@ -22,6 +22,7 @@
 #include "pages/tools/position_list_page.h"
 #include "platform/launcher.h"
 #include "platform/ui/prompter.h"
+#include "sync/load_save_page.h"
 
 namespace {
 
@@ -126,12 +127,25 @@ TEST_F(FileDropTest, AParameterFileCutShortIsNotLoaded) {
     EXPECT_NE(Title(), "File loaded.");
 }
 
+// A snippet goes on top of the image. Its lines the program does not take are named in the error
+// protocol, as the Load INI button names them; a snippet without them shows none.
 TEST_F(FileDropTest, AnInsFileIsAppliedOnTopOfTheImage) {
     CKelvaneDlg& dlg = StartOn(kNodeManualMove);
     g_AxisParams[1].VMax = 7.0;
     dlg.OnDropFiles({Dropped("extra.ins", "[Morva\\X]\r\nVMax=2\r\n")});
     EXPECT_EQ(g_AxisParams[0].VMax, 2.0);
     EXPECT_EQ(g_AxisParams[1].VMax, 7.0);
+    EXPECT_TRUE(g_DialogLoadSave.CurrentErrorProtocol() == nullptr ||
+                !g_DialogLoadSave.CurrentErrorProtocol()->isVisible());
+
+    dlg.OnDropFiles({Dropped("typo.ins", "[Morva\\X]\r\nVMaxx=3\r\n[Morva\\Y]\r\nVMax=5\r\n")});
+    EXPECT_EQ(g_AxisParams[0].VMax, 2.0);
+    EXPECT_EQ(g_AxisParams[1].VMax, 5.0);
+    ErrorProtocolWindow* protocol = g_DialogLoadSave.CurrentErrorProtocol();
+    ASSERT_NE(protocol, nullptr);
+    EXPECT_TRUE(protocol->isVisible());
+    EXPECT_EQ(protocol->Lines(),
+              std::vector<std::string>{"[Morva\\X] VMaxx:  line 2 holds no key of its section: not taken"});
 }
 
 TEST_F(FileDropTest, ADroppedSettingsFileNamedLikeTheProgramsOwnFollowsTheIgnoreSetting) {

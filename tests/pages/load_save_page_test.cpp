@@ -59,6 +59,39 @@ TEST_F(LoadSavePage, AnOverlayKeepsWhatItDoesNotNameAWholeFileResets) {
     EXPECT_FALSE(ui::prompter().fileDialogs()[0].save);
 }
 
+// The lines of a snippet the program does not take are named in the error protocol, which comes
+// up captioned with the load, and the rest is loaded. A good snippet beside it (a comment holding
+// "]", a line of a tab, a key the reader takes that the writer no longer writes) loads with
+// nothing named.
+TEST_F(LoadSavePage, TheLinesOfASnippetNotTakenAreNamedInTheErrorProtocol) {
+    g_AxisParams[0].Vel = 3.25;
+    g_AxisParams[1].Vel = 4.25;
+    WriteFile(Path("good.ins"),
+              "[Morva\\X]\r\n; speeds below are in mm/s]\r\n\t\r\nVel=7.5\r\nJoySpeed1=10\r\n");
+    Load(Path("good.ins"));
+    EXPECT_EQ(g_AxisParams[0].Vel, 7.5);
+    EXPECT_EQ(Page().itemText(IDC_LOADSAVE_STATUS), "INI file loaded successfully.");
+    EXPECT_TRUE(g_DialogLoadSave.CurrentErrorProtocol() == nullptr ||
+                !g_DialogLoadSave.CurrentErrorProtocol()->isVisible());
+    EXPECT_TRUE(ui::prompter().messages().empty());
+
+    WriteFile(Path("typo.ins"),
+              "[Morva\\X]\r\n; speeds below are in mm/s]\r\nVell=3\r\nVel 3\r\n[Notes]\r\nVel=1\r\n"
+              "[Morva\\Y]\r\nVel=6.5\r\n");
+    Load(Path("typo.ins"));
+    EXPECT_EQ(g_AxisParams[0].Vel, 7.5);
+    EXPECT_EQ(g_AxisParams[1].Vel, 6.5);
+    ErrorProtocolWindow* protocol = g_DialogLoadSave.CurrentErrorProtocol();
+    ASSERT_NE(protocol, nullptr);
+    EXPECT_TRUE(protocol->isVisible());
+    EXPECT_EQ(protocol->windowTitle().toStdString(), "Load INI File: 3 errors");
+    EXPECT_EQ(protocol->Lines(),
+              (std::vector<std::string>{
+                  "[Morva\\X] Vell:  line 3 holds no key of its section: not taken",
+                  "[Morva\\X] Vel 3:  line 4 is no key, no comment and no section header: not taken",
+                  "[Notes] Vel:  line 6 stands in no section the program reads: not taken"}));
+}
+
 // A file without parameters, in either format, or one that cannot be read keeps the image,
 // and a box says why.
 TEST_F(LoadSavePage, AFileWithoutParametersKeepsTheImage) {

@@ -95,6 +95,16 @@ TEST(CorFile, TheReaderTakesAWholeFileAsTheImportSendsIt) {
     EXPECT_FALSE(fromBackup.refusal) << FileRefusalReason(fromBackup.refusal);
     ASSERT_EQ(fromBackup.tables.size(), 1U);
     EXPECT_EQ(fromBackup.tables[0].points, (std::vector<long>{3, -3}));
+
+    // A count of 0 over a data section without lines, as an export that failed writes it, and a
+    // name with blanks and letters beyond ASCII.
+    const CorReading noTable = ReadCorText(
+        "\n[CorrHeader\\Y]\nCorrName=Tisch \xC3\xBC 2\nCorrDate=\nCorrScal=1\nCorrDist=0.5\nCorrCount=0\n"
+        "\n[CorrData\\Y]\n");
+    EXPECT_FALSE(noTable.refusal) << FileRefusalReason(noTable.refusal);
+    ASSERT_EQ(noTable.tables.size(), 1U);
+    EXPECT_EQ(noTable.tables[0].count, 0);
+    EXPECT_EQ(noTable.tables[0].header[0].value, "Tisch \xFC 2");
 }
 
 // What a file lacks, or holds beyond a key's field, is named by the reader's first refusal:
@@ -146,6 +156,18 @@ TEST(CorFile, TheReaderRefusesAFileThatIsNotWholeAndNamesWhy) {
          "The value of [CorrData\\X] 1, \"+4294967296\", lies outside -2147483648 to 2147483647."},
         {replaced("    -1     -2     -3", "    -1"),
          "The value of [AcData\\1] 0, \"-1\", lies outside -2147483648 to 2147483647."},
+        // A count of 0 is no table: the lines under it are not its points or cells.
+        {replaced("CorrCount=3", "CorrCount=0"),
+         "The section [CorrData\\X] holds 4 lines, more than the 0 its header announces."},
+        {replaced("AcCountX=1", "AcCountX=0"),
+         "The section [AcData\\0] holds 2 lines, more than the 0 its header announces."},
+        // A text sent with a control character would reach the controller altered.
+        {replaced("CorrName=XTable", "CorrName=Good\tTab"),
+         "The value of [CorrHeader\\X] CorrName, \"Good\\x09Tab\", holds the control character 0x09, which "
+         "the program does not send to the controller."},
+        {replaced("AcInfo=v2 grid", "AcInfo=v2\x1b" "c grid"),
+         "The value of [AcHeader] AcInfo, \"v2\\x1Bc grid\", holds the control character 0x1B, which the "
+         "program does not send to the controller."},
     };
     for (const auto& c : cases) {
         const CorReading reading = ReadCorText(c.text);

@@ -66,6 +66,8 @@ enum class Damage {
     ValueBlanked,
     LineDoubled,
     ControlByte,  // an escape in a line of commands: always refused
+    KeyMisspelt,  // a key's last letter given twice ("Vell=7.5")
+    EqualsLost,   // a key's "=" turned into a blank ("Vel 7.5")
 };
 
 struct Variant {
@@ -79,7 +81,7 @@ std::string Describe(const Variant& v) {
     static const char* const kNames[] = {
         "line deleted",    "value emptied",  "cut before line", "cut inside last value", "NUL in line",
         "lone CR in line", "header removed", "header damaged",  "value lengthened",      "read refuses",
-        "value blanked",   "line doubled",   "control byte"};
+        "value blanked",   "line doubled",   "control byte",    "key misspelt",          "\"=\" lost"};
     std::string shown;
     for (char c : v.lineText.substr(0, 60)) shown += c == '\t' ? ' ' : c;
     return std::string(kNames[static_cast<int>(v.damage)]) + " " + std::to_string(v.line) + " \"" + shown +
@@ -476,7 +478,7 @@ Format Snippet() {
     f.id = "SnippetIns";
     f.partial = true;
     f.whole = [](const fs::path&) {
-        return std::string("[Morva\\X]\r\nVel=7.5\r\nAcc=20\r\n\r\n[Morva\\Y]\r\nVel=6.5\r\n");
+        return std::string("[Morva\\X]\r\nVel=7.5\r\nAccel=0.35\r\n\r\n[Morva\\Y]\r\nVel=6.5\r\n");
     };
     f.values = KeyValue;
     f.read = [](const fs::path& dir, const std::string& bytes) {
@@ -505,7 +507,26 @@ Format Snippet() {
             return "the keys of a header left out stand under no section the program reads: named as not "
                    "taken, "
                    "which the store's result says";
+        if (v.damage == Damage::KeyMisspelt || v.damage == Damage::EqualsLost)
+            return "a key its section does not hold, or a line that is no key, is named as not taken, which "
+                   "the store's result says; the rest of the snippet is taken";
         return nullptr;
+    };
+    // Each key misspelt, as a typo leaves it, and each key's "=" lost.
+    f.ownDamage = [](const std::string& whole) {
+        std::vector<Variant> out;
+        int number = 0;
+        for (const auto& [start, text] : LinesOf(whole)) {
+            ++number;
+            const std::size_t equals = text.find('=');
+            if (equals == std::string::npos || text.starts_with("[")) continue;
+            const std::string rest = whole.substr(start + equals);
+            out.push_back({Damage::KeyMisspelt, number, text,
+                           whole.substr(0, start) + text.substr(0, equals) + text[equals - 1] + rest});
+            out.push_back({Damage::EqualsLost, number, text,
+                           whole.substr(0, start + equals) + " " + whole.substr(start + equals + 1)});
+        }
+        return out;
     };
     return f;
 }
@@ -851,6 +872,12 @@ TEST_P(DamagedFiles, AreRefusedOrTakenAsTheWholeFile) {
             EXPECT_TRUE(taken.refusal) << Describe(v) << ": a damaged header taken";
             if (taken.refusal) ExpectNamesTheLine(taken.refusal, v.line, DamagedLine(v), Describe(v));
         }
+        // A line a snippet holds that the program does not take is named by its number.
+        if (v.damage == Damage::KeyMisspelt || v.damage == Damage::EqualsLost) {
+            const std::string named = std::string(kNotTaken) + " " + std::to_string(v.line) + " ";
+            EXPECT_TRUE(taken.refusal || taken.held.find(named) != std::string::npos)
+                << Describe(v) << ": a line not taken without a word";
+        }
         if ((v.damage == Damage::HeaderRemoved || v.damage == Damage::LineDeleted) &&
             v.lineText.starts_with("[")) {
             if (format.partial) {
@@ -928,6 +955,11 @@ TEST_P(DamagedFiles, ARefusalNamesWhatTheFileHolds) {
     taken =
         format.read(dir_, whole.substr(0, headerEnd + 2) + comment + "\r\n" + whole.substr(headerEnd + 2));
     const std::string key = taken.refusal.key;
+    // A comment that holds "]" but no "[" is a comment: no header that lost its bracket.
+    const Taken commented = format.read(dir_, whole.substr(0, headerEnd + 2) + "; speeds below are in mm/s]\r\n" +
+                                                  whole.substr(headerEnd + 2));
+    EXPECT_FALSE(commented.refusal) << FileRefusalReason(commented.refusal);
+    EXPECT_EQ(commented.held, all.held) << "a comment holding \"]\"";
     EXPECT_EQ(
         FileRefusalReason(taken.refusal),
         "Line " + std::to_string(LineAt(whole, header) + 1) + ", \"" + comment +

@@ -338,6 +338,17 @@ TEST_F(IniReaderTest, AParameterFileCutShortIsRefusedAndChangesNothing) {
 // and no key left in no section; the image then holds what the file read whole gives.
 TEST_F(IniReaderTest, AWholeFileReadAsASnippetIsTakenWhole) {
     InitDefaults();
+    // Every key the writer may write: the controller's serial number, its network keys, and the
+    // settings file's own key.
+    g_IniHooks.serialNumber = [] { return std::string("SN4711"); };
+    g_IniHooks.controllerType = [] { return 0x100u; };
+    g_IniHooks.firmwareVersion = [] { return 1.85; };
+    const fs::path settings = dir_ / "Kelvane.ini";
+    ASSERT_EQ(WriteIniFile(settings.string(), 1), 1);
+    ASSERT_NE(Bytes(settings).find("\r\nReadFromMorvaSN=SN4711\r\n"), std::string::npos);
+    ASSERT_NE(Bytes(settings).find("\r\nIPaddr="), std::string::npos);
+    ASSERT_NE(Bytes(settings).find("\r\nIgnoreIniKelvaneSettings="), std::string::npos);
+    const fs::path fullSettings = File("settings.ins", Bytes(settings));
     const fs::path full = dir_ / "written_full.ins";
     const fs::path parameters = dir_ / "written_parameters.ins";
     ASSERT_EQ(WriteIniFile(full.string(), 1), 1);
@@ -345,7 +356,7 @@ TEST_F(IniReaderTest, AWholeFileReadAsASnippetIsTakenWhole) {
     std::string exported;
     for (const char c : VorixFileText()) exported += c == '\n' ? std::string("\r\n") : std::string(1, c);
     const fs::path older = File("exported.ins", exported);
-    for (const fs::path& path : {full, parameters, older, Copy("defaults_full.ini", "full.ins"),
+    for (const fs::path& path : {fullSettings, full, parameters, older, Copy("defaults_full.ini", "full.ins"),
                                  Copy("windows_umlauts.ini", "windows.ins")}) {
         SCOPED_TRACE(path.filename().string());
         const int mode = path == older ? 1 : 0;
@@ -357,6 +368,56 @@ TEST_F(IniReaderTest, AWholeFileReadAsASnippetIsTakenWhole) {
         EXPECT_EQ(ReadCheckedIniFile(mode, path.string(), 1, 1, &refusal), 1) << FileRefusalReason(refusal);
         EXPECT_TRUE(g_IniKeysNotTaken.empty()) << g_IniKeysNotTaken.front().line;
         EXPECT_EQ(IniFileText((dir_ / "snippet.ini").string(), 1), whole);
+    }
+}
+
+// The lines of a snippet the program does not take are named, each by its line, the header it
+// stands under, its key (or the line, for one that is no key) and why: a key under no section
+// the program reads, a key its section does not hold (a typo), a line that is no key, comment or
+// header; the rest is taken. Beside them the lines a good snippet holds go unnamed: the keys the
+// reader takes that the writer no longer writes, the keys it reads under another name, the
+// serial number it leaves alone, comments (one holding "]" or "=" too) and lines of blanks. In
+// the older format, whose files hold keys the reader leaves alone, only a line that is no key is
+// named.
+TEST_F(IniReaderTest, ASnippetNamesEveryLineTheProgramDoesNotTake) {
+    const struct {
+        int mode;
+        std::string text;
+        std::vector<std::string> named;  // line, header, key or line, why (0, 1, 2)
+    } cases[] = {
+        {0,
+         "[Morva\\X]\r\n; speeds below are in mm/s]\r\nVel=7.5\r\n# tuned on bench 2]\r\n  ; old: Vel=3\r\n"
+         "\t\r\n   \r\nJoySpeed1=10\r\n",
+         {}},
+        {0,
+         "[Common]\r\nReadFromMorvaSN=SN4711\r\nIgnoreIniKelvaneSettings=0\r\n[DLG\\1]\r\nHomePosY2=3\r\n"
+         "[IONames]\r\nIn05=Lamp\r\n[Morva]\r\nIPaddr=10.0.0.7\r\n[Morva\\X]\r\nEncTTL=1\r\nVel=7.5\r\n",
+         {}},
+        {0, "[Morva\\X]\r\nVell=7.5\r\nAcel=0.35\r\nVel 7.5\r\n=7.5\r\nVel=7.5\r\n",
+         {"2 [Morva\\X] Vell 1", "3 [Morva\\X] Acel 1", "4 [Morva\\X] Vel 7.5 2", "5 [Morva\\X] =7.5 2"}},
+        {0, "Vel 7.5\r\n[Notes]\r\nTuned by hand\r\nVel=1\r\n[Morva\\X]\r\nVel=7.5\r\n",
+         {"1  Vel 7.5 2", "3 [Notes] Tuned by hand 2", "4 [Notes] Vel 0"}},
+        {0, "[DLG\\1]\r\nEnaQ=1\r\n[IONames]\r\nIn24=abc\r\n[Morva\\X]\r\nVel=7.5\r\n",
+         {"2 [DLG\\1] EnaQ 1", "4 [IONames] In24 1"}},
+        // A header whose opening bracket was lost, with no key behind it.
+        {0, "[Morva\\X]\r\nVel=7.5\r\nMorva\\Y]\r\n", {"3 [Morva\\X] Morva\\Y] 2"}},
+        {1, "[Vorix]\r\nInterfaceType=1\r\nShowCmdList=0\r\nTrigger 1\r\n[Vorix\\X]\r\nDimension=1\r\n",
+         {"4 [Vorix] Trigger 1 2"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text);
+        InitDefaults();
+        FileRefusal refusal;
+        EXPECT_EQ(ReadCheckedIniFile(c.mode, File("lines.ins", c.text).string(), 0, 1, &refusal), 1);
+        EXPECT_EQ(FileRefusalReason(refusal), "");
+        std::vector<std::string> named;
+        for (const IniKeyNotTaken& line : g_IniKeysNotTaken)
+            named.push_back(std::to_string(line.line) + " " + line.section + " " + line.key + " " +
+                            std::to_string(static_cast<int>(line.why)));
+        EXPECT_EQ(named, c.named);
+        if (c.mode == 0) {
+            EXPECT_EQ(g_AxisParams[0].Vel, 7.5);
+        }
     }
 }
 
