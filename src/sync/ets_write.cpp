@@ -113,8 +113,15 @@ EtsWrite::Config EtsWrite::SendConfig(const std::string& name, const std::string
         if (code != 0) ++m_nConfigErrors;
         return Config::NotSent;
     }
-    // An error number of the controller's refuses the text, which fails the write; a result
-    // of the driver's own leaves open whether it was taken.
+    // A condition the controller reports while it lasts, named the first time, counts once
+    // as a value's does (SendEtsCommand) and refuses nothing. Any other error number of the
+    // controller's refuses the text, which fails the write; a result of the driver's own
+    // leaves open whether it was taken.
+    if (LastingCondition(code)) {
+        ++m_nErrors;
+        NoteFailedExchange(command, code);
+        return Config::Taken;
+    }
     if (code > 0 && code < MORVA_ERR_DRIVER) {
         ++m_nErrors;
         Fail();
@@ -568,7 +575,10 @@ EtsAction RunEtsAction(int slot, const std::string& command, char axis, int mask
         const steady::Deadline deadline(kEtsActionMs);
         const auto reply = AwaitEtsAction(deadline);
         g_Driver->TVQ_FlushBuffer(0);
-        if (const std::optional<int> error = reply ? OneInt(*reply) : std::nullopt; error && *error != 0) {
+        // A condition the controller reports while it lasts is no refusal: the action is
+        // judged as one answered with no error.
+        if (const std::optional<int> error = reply ? OneInt(*reply) : std::nullopt;
+            error && StoreAnswerError(g_DialogLoadSave.CurrentErrorProtocol(), command, *error) != 0) {
             NoteFailedStep(command, StepFault::Refused, *error);
             return EtsAction::NotDone;
         }
