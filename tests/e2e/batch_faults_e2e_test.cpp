@@ -818,6 +818,7 @@ std::string StoredLine(sim::Server& sim, const std::string& start) {
 TEST_F(BatchStoreFaults, EveryFailedStoreNamesItsStepInOneLine) {
     const std::string ini = ReadStoreFile(workDir_ + "stage.ini", "workbay", {});
     const std::string xj = ReadStoreFile(workDir_ + "xj.ini", "xj", {});
+    const std::string ovra = ReadStoreFile(workDir_ + "ovra.ini", "workbay-ovra", {});
     const std::string vrx = workDir_ + "stage.vrx";
     WriteFile(vrx, Slurp(std::string(KELVANE_FIXTURES_DIR) + "/ini/export_expected.vrx"));
     const std::string ins = workDir_ + "velocity.ins";
@@ -831,6 +832,7 @@ TEST_F(BatchStoreFaults, EveryFailedStoreNamesItsStepInOneLine) {
         const char* fault;
         const char* out;
         std::string err;
+        bool savedBefore = false;  // the controller's own store ("!save") was done before it
     } cases[] = {
         {nullptr, ini, "workbay", "?sns:reply=abc",
          "1, Store INI file in MORVA = ERROR: Communication error, Transmission of INI file.\n\n",
@@ -838,6 +840,13 @@ TEST_F(BatchStoreFaults, EveryFailedStoreNamesItsStepInOneLine) {
         {nullptr, ini, "workbay", "!save:none",
          "1, Store INI file in MORVA = ERROR: Save instruction failed, Transmission of INI file.\n\n",
          ini + ": the store ended at \"!save\": no answer came."},
+        // A store the controller refused is named with its error number, as any other step.
+        {nullptr, ini, "workbay", "!save:error=5",
+         "1, Store INI file in MORVA = ERROR: Save instruction failed, Transmission of INI file.\n\n",
+         ini + ": the store ended at \"!save\": the controller refused it with error 5."},
+        {nullptr, ovra, "workbay-ovra", "!xsave:error=5",
+         "1, Store INI file in MORVA = ERROR: Save instruction failed, Transmission of INI file.\n\n",
+         ovra + ": the store ended at \"!xsave\": the controller refused it with error 5.", true},
         // A snippet goes onto what the controller holds, which is read first.
         {nullptr, ins, "workbay", "?pitch:reply=abc",
          "1, Store INS snippet in MORVA = ERROR: INI file could not be read.\n\n",
@@ -869,7 +878,9 @@ TEST_F(BatchStoreFaults, EveryFailedStoreNamesItsStepInOneLine) {
         EXPECT_EQ(run.out, c.out);
         EXPECT_EQ(run.exit, 1);
         EXPECT_EQ(run.err, "kelvane: " + c.err + "\n");
-        EXPECT_EQ(sim->Control().control("stored"), stored);
+        if (!c.savedBefore) {
+            EXPECT_EQ(sim->Control().control("stored"), stored);
+        }
     }
 }
 
