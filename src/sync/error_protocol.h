@@ -62,7 +62,8 @@ bool LastingCondition(int code);
 // The error number the controller answered to a store's own error query (a save, an erase, a
 // copy of the stage memory, a stage-memory or correction value), judged by that rule: a
 // lasting condition is named under name (a command: its first line) in the protocol given
-// (once per run of repeats) and counts as no error, 0; any other number is returned as it is, for the caller to judge.
+// (once per run of repeats) and counts as no error, 0; any other number is returned as it
+// is, for the caller to judge.
 int StoreAnswerError(ProtocolTarget target, const std::string& name, int code);
 
 // Adds "name A:  message", "name A", "name:  message" or "name" (axis 0 to 3 adds its

@@ -1274,9 +1274,10 @@ TEST_F(BatchStoreFaults, AUnitChangeTheControllerDidNotTakeIsMadeByNoLaterStep) 
 // store used to hold those rows back ("unit of the X axis on the controller not read") and save
 // the new unit over the old numbers: 1500 mm, 30 mm, or 1.5 um.
 TEST_F(BatchStoreFaults, AUnitTheControllerTookIsTheUnitItsRowsGoOutIn) {
-    const std::vector<std::string> micrometres = {"!dim x 1",    "!calos x 1500",   "!rmos x 2500", "!posshift x 700",
-                                                  "!twi x 30", "!precdist x 40", "!save"};
-    const std::vector<std::string> millimetres = {"!calos x 1.5", "!rmos x 2.5",       "!posshift x 0.7",
+    const std::vector<std::string> micrometres = {
+        "!dim x 1",  "!calos x 1500",  "!rmos x 2500", "!posshift x 700",
+        "!twi x 30", "!precdist x 40", "!save"};
+    const std::vector<std::string> millimetres = {"!calos x 1.5", "!rmos x 2.5",      "!posshift x 0.7",
                                                   "!twi x 0.03",  "!precdist x 0.04", "!save"};
     const std::string mm = ReadStoreFile(workDir_ + "mm.ini", "workbay", millimetres);
     const std::string um = ReadStoreFile(workDir_ + "um.ini", "workbay", micrometres);
@@ -1299,7 +1300,8 @@ TEST_F(BatchStoreFaults, AUnitTheControllerTookIsTheUnitItsRowsGoOutIn) {
     const auto values = [](const std::string& listing) {
         std::string kept;
         for (const std::string& line : Lines(listing)) {
-            for (const char* key : {"dim x ", "calos x ", "rmos x ", "posshift x ", "twi x ", "precdist x "}) {
+            for (const char* key :
+                 {"dim x ", "calos x ", "rmos x ", "posshift x ", "twi x ", "precdist x "}) {
                 if (line.rfind(key, 0) == 0) kept += line + "\n";
             }
         }
@@ -1315,8 +1317,9 @@ TEST_F(BatchStoreFaults, AUnitTheControllerTookIsTheUnitItsRowsGoOutIn) {
         std::vector<std::string> words = {"127.0.0.1", c.file};
         if (c.keyword != nullptr) words.insert(words.begin(), c.keyword);
         const RunResult run = Run(words, sim->TcpPort());
-        const std::string sets = "working:\n" + values(sim->Control().control("params")) + "stored:\n" +
-                                 (c.keyword != nullptr ? std::string() : values(sim->Control().control("stored")));
+        const std::string sets =
+            "working:\n" + values(sim->Control().control("params")) + "stored:\n" +
+            (c.keyword != nullptr ? std::string() : values(sim->Control().control("stored")));
         return std::make_pair(run, sets);
     };
     for (const auto& c : stores) {

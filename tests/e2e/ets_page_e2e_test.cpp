@@ -292,8 +292,9 @@ TEST_F(EtsPageE2e, ProgramEtsWhoseErasureOfTheUserDataIsRefusedFails) {
         Press(IDC_STORE);
         ASSERT_EQ(Lines("!etsclear").back(), "!etsclear   0 4");
         EXPECT_EQ(words_.back(), ">ERROR!<");
-        const std::string step = "ETS[0]: the store ended at \"!etsclear   0 4\": the controller refused it with error " +
-                                 std::to_string(c.error) + ".";
+        const std::string step =
+            "ETS[0]: the store ended at \"!etsclear   0 4\": the controller refused it with error " +
+            std::to_string(c.error) + ".";
         const auto& shown = ui::prompter().messages();
         ASSERT_EQ(shown.size(), boxes + 1);
         EXPECT_EQ(shown.back().text, "Error writing to ETS[0]\n\n" + step);

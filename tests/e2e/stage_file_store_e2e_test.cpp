@@ -646,6 +646,7 @@ TEST_F(StageMemoryReadBack, AConditionReportedWhileItLastsRefusesNoStore) {
         ASSERT_EQ(Run({"READ", "127.0.0.1", read}, source->TcpPort()).out,
                   "0, Read INI file from MORVA = Successful\n");
     }
+    const std::vector<std::string> kNothing;
     const std::string factory = ReadFrom({}, "ETS");
     const std::string memory = ReadFrom(kOldStage, "ETS");
     const std::string table = ReadFrom(
@@ -660,9 +661,12 @@ TEST_F(StageMemoryReadBack, AConditionReportedWhileItLastsRefusesNoStore) {
     } stores[] = {
         {"ETS", factory, kOldStage, "!etssave:error=71",
          "1, Store ETS file in ETS0 = ERROR: Transmission of ETS file.\n\n"},
-        {"ETS", memory, {}, "!etssave:error=71", "1, Store ETS file in ETS0 = ERROR: Transmission of ETS file.\n\n"},
-        {"COR", table, kOldTable, "!corrsave:error=71", "1, Store COR file in ETS0 = ERROR: Save instruction failed.\n\n"},
-        {"USER", read, {}, "!etssave:error=71", "1, Store INI file in ETS0 = ERROR: Transmission of ETS file.\n\n"},
+        {"ETS", memory, kNothing, "!etssave:error=71",
+         "1, Store ETS file in ETS0 = ERROR: Transmission of ETS file.\n\n"},
+        {"COR", table, kOldTable, "!corrsave:error=71",
+         "1, Store COR file in ETS0 = ERROR: Save instruction failed.\n\n"},
+        {"USER", read, kNothing, "!etssave:error=71",
+         "1, Store INI file in ETS0 = ERROR: Transmission of ETS file.\n\n"},
     };
     const std::vector<std::string> all = {""};
     for (const auto& s : stores) {

@@ -428,8 +428,8 @@ void CDialogEts::OnPageStore() {
         std::snprintf(text, sizeof text, "%s[%d]", g_TextEtsStatus[3], slot);
         // An erase of the user data that failed after the write says where it ended.
         const std::string note = ProgramEtsNote();
-        ui::prompter().messageBox({note.empty() ? std::string(text) : std::string(text) + "\n\n" + note,
-                                   g_TextEtsStatus[0], ui::Buttons::Ok, ui::Icon::Warning, 0, {}});
+        const std::string shown = note.empty() ? std::string(text) : std::string(text) + "\n\n" + note;
+        ui::prompter().messageBox({shown, g_TextEtsStatus[0], ui::Buttons::Ok, ui::Icon::Warning, 0, {}});
     }
     if (g_DialogLoadSave.ScanEts(1, 1) == 0) RefreshOverview();
     if (ok && WriteUserData != 0) g_DialogLoadSave.ShowUserDataNote();
