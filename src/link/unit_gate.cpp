@@ -87,8 +87,10 @@ void ShowRefusal(int axis, std::optional<int> unit) {
 }
 
 // The controller's answer to "?dim" for the axis, awaited as long as any reply of the
-// driver's own; noted as asked before any mark that comes while it is on its way.
-std::optional<int> AskControllerUnit(int axis) {
+// driver's own; noted as asked before any mark that comes while it is on its way. replied:
+// a line came, whether or not it gave a unit.
+std::optional<int> AskControllerUnit(int axis, bool& replied) {
+    replied = false;
     if (!DriverReady()) return std::nullopt;
     const unsigned asked = ControllerUnitMarks();
     char reply[kReplyChars + 1] = {};
@@ -105,6 +107,7 @@ std::optional<int> AskControllerUnit(int axis) {
         }
         return std::nullopt;
     }
+    replied = true;
     const std::optional<int> unit = OneInt(reply);
     // A line of another shape (one the controller sent unasked) was no answer: the answer
     // behind it reaches no one, and a store under way ends at the question.
@@ -143,14 +146,18 @@ UnitSend::~UnitSend() {
 std::optional<int> UnitSend::ControllerUnitForSend(int axis) {
     if (axis < 0 || axis > 3 || !held_) return std::nullopt;
     if (ControllerUnitCurrent(axis)) return ControllerUnit(axis);
-    // A question this send asked in vain is not asked again for each of its values; without
-    // an answer, a unit this send wrote and the controller took is the one it uses.
+    // A question this send asked in vain is not asked again for each of its values. Where no
+    // answer came, a unit this send wrote and the controller took is the one it uses; a reply
+    // that came and gives no unit (no answer, no code of a unit) leaves the unit unknown.
     const auto i = static_cast<std::size_t>(axis);
     bool& asked = root_->asked_[i];
     if (asked) return root_->taken_[i];
     asked = true;
-    const std::optional<int> unit = AskControllerUnit(axis);
-    return unit ? unit : root_->taken_[i];
+    bool replied = false;
+    const std::optional<int> unit = AskControllerUnit(axis, replied);
+    if (unit) return unit;
+    if (replied) root_->taken_[i] = std::nullopt;
+    return root_->taken_[i];
 }
 
 bool UnitSend::AxisUnitsWritten(int axisMask) {

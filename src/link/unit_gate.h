@@ -52,11 +52,12 @@ class UnitSend {
 
     // This send has written the units of the axes (bit 0 X to bit 3 A) and the controller
     // took them: its error query answered no error (or the units read back as written). As
-    // UnitsWritten, each axis's unit is asked anew at its next value; but where no usable
-    // answer comes (lost, cut, late, refused), the unit the controller took is the one that
+    // UnitsWritten, each axis's unit is asked anew at its next value; but where no answer
+    // comes (lost, cut short, late, refused), the unit the controller took is the one that
     // value, and every later one of this send in the axis's unit, goes out in: the controller
     // is never left with the numbers of the unit it had under the unit it took. Outside this
-    // send the axis's unit stays unknown until the controller gives it.
+    // send the axis's unit stays unknown until the controller gives it. A reply that came and
+    // gives no unit leaves it unknown within the send too.
     void UnitsTaken(int axisMask, const std::array<int, 4>& units);
 
     // This send is about to write the units of the axes (bit 0 X to bit 3 A): the axes of
