@@ -17,6 +17,7 @@
 #include "platform/ui/held_work.h"
 #include "platform/ui/prompter.h"
 #include "platform/ui/ui_thread.h"
+#include "sync/error_protocol.h"
 #include "sync/reply_patterns.h"
 #include "sync/store_steps.h"
 #include "texts/text_tables.h"
@@ -86,8 +87,10 @@ void ShowRefusal(int axis, std::optional<int> unit) {
 }
 
 // The controller's answer to "?dim" for the axis, awaited as long as any reply of the
-// driver's own; noted as asked before any mark that comes while it is on its way.
-std::optional<int> AskControllerUnit(int axis) {
+// driver's own; noted as asked before any mark that comes while it is on its way. replied:
+// a line came, whether or not it gave a unit.
+std::optional<int> AskControllerUnit(int axis, bool& replied) {
+    replied = false;
     if (!DriverReady()) return std::nullopt;
     const unsigned asked = ControllerUnitMarks();
     char reply[kReplyChars + 1] = {};
@@ -95,9 +98,16 @@ std::optional<int> AskControllerUnit(int axis) {
     if (const int result =
             WorkerExchange(command.c_str(), reply, static_cast<int>(sizeof reply), MORVA_QUERY_TIMEOUT_MS);
         result != 0) {
-        if (ExchangeBroken(result)) NoteFailedExchange(command, result);
+        if (ExchangeBroken(result)) {
+            NoteFailedExchange(command, result);
+        } else {
+            // A question the controller refused leaves its error, which the error query of the
+            // value behind it would take for the value's.
+            ClearControllerError();
+        }
         return std::nullopt;
     }
+    replied = true;
     const std::optional<int> unit = OneInt(reply);
     // A line of another shape (one the controller sent unasked) was no answer: the answer
     // behind it reaches no one, and a store under way ends at the question.
@@ -136,11 +146,18 @@ UnitSend::~UnitSend() {
 std::optional<int> UnitSend::ControllerUnitForSend(int axis) {
     if (axis < 0 || axis > 3 || !held_) return std::nullopt;
     if (ControllerUnitCurrent(axis)) return ControllerUnit(axis);
-    // A question this send asked in vain is not asked again for each of its values.
-    bool& asked = root_->asked_[static_cast<std::size_t>(axis)];
-    if (asked) return std::nullopt;
+    // A question this send asked in vain is not asked again for each of its values. Where no
+    // answer came, a unit this send wrote and the controller took is the one it uses; a reply
+    // that came and gives no unit (no answer, no code of a unit) leaves the unit unknown.
+    const auto i = static_cast<std::size_t>(axis);
+    bool& asked = root_->asked_[i];
+    if (asked) return root_->taken_[i];
     asked = true;
-    return AskControllerUnit(axis);
+    bool replied = false;
+    const std::optional<int> unit = AskControllerUnit(axis, replied);
+    if (unit) return unit;
+    if (replied) root_->taken_[i] = std::nullopt;
+    return root_->taken_[i];
 }
 
 bool UnitSend::AxisUnitsWritten(int axisMask) {
@@ -167,6 +184,16 @@ void UnitSend::UnitsWritten(int axisMask) {
         // A unit code outside 0..10 forgets the axis's unit.
         NoteControllerUnit(axis, -1, ControllerUnitMarks());
         root_->asked_[static_cast<std::size_t>(axis)] = false;
+        root_->taken_[static_cast<std::size_t>(axis)] = std::nullopt;
+    }
+}
+
+void UnitSend::UnitsTaken(int axisMask, const std::array<int, 4>& units) {
+    UnitsWritten(axisMask);
+    for (int axis = 0; axis < 4; ++axis) {
+        const int unit = units[static_cast<std::size_t>(axis)];
+        if ((axisMask & (1 << axis)) != 0 && unit >= 0 && unit <= kHighestUnit)
+            root_->taken_[static_cast<std::size_t>(axis)] = unit;
     }
 }
 

@@ -50,6 +50,16 @@ class UnitSend {
     // before; an axis without an answer then has no unit, and nothing in its unit goes out.
     void UnitsWritten(int axisMask);
 
+    // This send has written the units of the axes (bit 0 X to bit 3 A) and the controller
+    // took them: its error query answered no error (or the units read back as written). As
+    // UnitsWritten, each axis's unit is asked anew at its next value; but where no answer
+    // comes (lost, cut short, late, refused), the unit the controller took is the one that
+    // value, and every later one of this send in the axis's unit, goes out in: the controller
+    // is never left with the numbers of the unit it had under the unit it took. Outside this
+    // send the axis's unit stays unknown until the controller gives it. A reply that came and
+    // gives no unit leaves it unknown within the send too.
+    void UnitsTaken(int axisMask, const std::array<int, 4>& units);
+
     // This send is about to write the units of the axes (bit 0 X to bit 3 A): the axes of
     // the mask that an earlier write of the same send wrote already, which the controller
     // may not have taken (see UnitsWriteFits in sync/parameter_send.h).
@@ -62,6 +72,8 @@ class UnitSend {
     std::array<bool, 4> asked_{};
     // The axes whose units this send has written (in the outermost send).
     int written_ = 0;
+    // The units the controller took from this send's last write of each axis's unit.
+    std::array<std::optional<int>, 4> taken_{};
 };
 
 // A line of the user's that may change an axis's unit goes out while one lives: it waits

@@ -20,6 +20,7 @@
 #include "platform/codepage.h"
 #include "platform/ui/held_work.h"
 #include "sync/controller_queries.h"
+#include "sync/error_protocol.h"
 #include "sync/ets_transfer.h"
 #include "sync/ets_write.h"
 #include "sync/read_checks.h"
@@ -103,8 +104,10 @@ std::optional<std::string> AskText(const std::string& command) {
     return start == std::string::npos ? std::string() : reply->substr(start);
 }
 
+// An error number a correction value or store leaves no refusal of it: none, or a condition
+// the controller reports while it lasts (the amplifiers off, the STOP input active).
 bool AcceptedError(long error) {
-    return error <= 0 || error == 27 || error == 29 || error == 94;
+    return error <= 0 || LastingCondition(static_cast<int>(error));
 }
 
 // ---- export ----
@@ -775,19 +778,22 @@ CorrFailure SendTempComp(int slot) {
         command += "?err\r";
         bool answered = true;
         const auto error = AskStep(command, 256, 250, OneInt, &answered);
-        if (error && *error != 0) NoteFailedStep(command, StepFault::Refused, *error);
+        const bool refused = !error || (*error != 0 && !LastingCondition(*error));
+        if (error && refused) NoteFailedStep(command, StepFault::Refused, *error);
         if (what != CorrFailure::None) continue;
         if (!answered) {
             what = CorrFailure::Reply;
-        } else if (error != 0) {
+        } else if (refused) {
             what = CorrFailure::Refused;
         }
     }
     return what;
 }
 
-bool OnlyNoError(long error) {
-    return error == 0;
+// A save of the temperature compensation is refused by every error number but a condition
+// the controller reports while it lasts.
+bool SaveErrorAccepted(long error) {
+    return error == 0 || LastingCondition(static_cast<int>(error));
 }
 
 // Stores the records the controller took in the stage memory; the controller reports every
@@ -808,7 +814,7 @@ CorrFailure SaveTempComp(int slot, bool& unconfirmed) {
         }
         NoteStepSent(store.command);
         const StoreVerdict verdict = JudgeCorrStore(
-            store, sent == 0 ? ErrorAnswer(reply, 256).value_or("") : std::string(), OnlyNoError);
+            store, sent == 0 ? ErrorAnswer(reply, 256).value_or("") : std::string(), SaveErrorAccepted);
         if (verdict == StoreVerdict::Again) continue;
         if (verdict == StoreVerdict::NotDone) return CorrFailure::Save;
         unconfirmed = !tells;

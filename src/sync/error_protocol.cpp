@@ -21,10 +21,6 @@ const ui::Control kControls[] = {
     {ErrorProtocolWindow::kListId, ui::ControlKind::ListBox, "", {0, 0, 232, 191}, 0},
 };
 
-bool RepeatSuppressed(int code) {
-    return code == 27 || code == 29 || code == 78 || code == 91 || code == 94;
-}
-
 // Accessory prefix of the errors 150 to 199 that the controller reported itself.
 const char* AccessoryPrefix(int code) {
     if (code < 150 || code > 199) return "";
@@ -83,6 +79,18 @@ void ErrorProtocolWindow::onCancel() {
     hide();
 }
 
+bool LastingCondition(int code) {
+    return code == 27 || code == 29 || code == 78 || code == 91 || code == 94;
+}
+
+int StoreAnswerError(ProtocolTarget target, const std::string& name, int code) {
+    if (!LastingCondition(code)) return code;
+    // A command is named by its first line, without its carriage return.
+    const std::string line = name.substr(0, name.find_first_of("\r\n"));
+    ListTransferError(target, line.c_str(), TransferError{code, true}, -1);
+    return 0;
+}
+
 int AddProtocolLine(ProtocolTarget target, int axis, const char* name, const char* message) {
     if (!target.Given()) return 0;
     std::string line = name != nullptr ? name : "";
@@ -120,7 +128,7 @@ int ListTransferError(ProtocolTarget target, const char* name, const TransferErr
     const bool fromController = error.fromController;
     if (code == 0) return 0;
     std::string prefix = fromController ? AccessoryPrefix(code) : "";
-    if (RepeatSuppressed(code)) {
+    if (LastingCondition(code)) {
         if (code == g_LastInternalError) return 0;
         if (target.Given()) {
             g_LastInternalError = code;

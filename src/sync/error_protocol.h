@@ -52,6 +52,20 @@ class ProtocolTarget {
 // during the current transfer; the engines set it to 0 when a transfer starts.
 extern int g_LastInternalError;
 
+// Whether the controller reports the error while a condition lasts (27 the STOP input active,
+// 29 the amplifiers off, 78 an input device error, 91 an encoder error, 94 a linear motor
+// error): it answers it to the error query behind every command until the condition ends, so
+// it is no refusal of the command it follows. Every transfer judges these errors by this one
+// rule: the protocol names such an error once per run of repeats ("Internal Error 29"), as
+// ListTransferError does, and a store goes on.
+bool LastingCondition(int code);
+// The error number the controller answered to a store's own error query (a save, an erase, a
+// copy of the stage memory, a stage-memory or correction value), judged by that rule: a
+// lasting condition is named under name (a command: its first line) in the protocol given
+// (once per run of repeats) and counts as no error, 0; any other number is returned as it
+// is, for the caller to judge.
+int StoreAnswerError(ProtocolTarget target, const std::string& name, int code);
+
 // Adds "name A:  message", "name A", "name:  message" or "name" (axis 0 to 3 adds its
 // letter, any other value none; a null text counts as empty), cut to 191 characters.
 // 1 after formatting, 0 without a target.

@@ -106,7 +106,9 @@ bool SelectSlotForRead(EtsRead& read) {
     if (!answer) read.Gap();
     g_Driver->TVQ_FlushBuffer(0);
     HideEtsBusy();
-    return answer && OneInt(*answer) == std::optional<int>(0);
+    // A condition the controller reports while it lasts does not refuse the copy.
+    const std::optional<int> error = answer ? OneInt(*answer) : std::nullopt;
+    return error && StoreAnswerError(g_DialogLoadSave.CurrentErrorProtocol(), command, *error) == 0;
 }
 
 // A reply of at least 8 characters; a leading zero of a longer serial number or a

@@ -113,8 +113,15 @@ EtsWrite::Config EtsWrite::SendConfig(const std::string& name, const std::string
         if (code != 0) ++m_nConfigErrors;
         return Config::NotSent;
     }
-    // An error number of the controller's refuses the text, which fails the write; a result
-    // of the driver's own leaves open whether it was taken.
+    // A condition the controller reports while it lasts, named the first time, counts once
+    // as a value's does (SendEtsCommand) and refuses nothing. Any other error number of the
+    // controller's refuses the text, which fails the write; a result of the driver's own
+    // leaves open whether it was taken.
+    if (LastingCondition(code)) {
+        ++m_nErrors;
+        NoteFailedExchange(command, code);
+        return Config::Taken;
+    }
     if (code > 0 && code < MORVA_ERR_DRIVER) {
         ++m_nErrors;
         Fail();
@@ -568,7 +575,10 @@ EtsAction RunEtsAction(int slot, const std::string& command, char axis, int mask
         const steady::Deadline deadline(kEtsActionMs);
         const auto reply = AwaitEtsAction(deadline);
         g_Driver->TVQ_FlushBuffer(0);
-        if (const std::optional<int> error = reply ? OneInt(*reply) : std::nullopt; error && *error != 0) {
+        // A condition the controller reports while it lasts is no refusal: the action is
+        // judged as one answered with no error.
+        if (const std::optional<int> error = reply ? OneInt(*reply) : std::nullopt;
+            error && StoreAnswerError(g_DialogLoadSave.CurrentErrorProtocol(), command, *error) != 0) {
             NoteFailedStep(command, StepFault::Refused, *error);
             return EtsAction::NotDone;
         }
@@ -721,11 +731,36 @@ int CDialogLoadSave::SendEtsSlot(int slot) {
     return write.Result();
 }
 
+namespace {
+
+// Where the erase of the user data after the last Program ETS ended, in words; empty when it
+// did not fail.
+std::string g_programEtsNote;
+
+}  // namespace
+
 int ProgramEtsSlot(int slot) {
+    g_programEtsNote.clear();
     const bool written = g_DialogLoadSave.SendEtsSlot(slot) != 0;
     if (WriteUserData != 0) return g_DialogLoadSave.SendUserDataToEts(slot) != 0 && written ? 1 : 0;
-    if (written) g_DialogLoadSave.ClearEtsSlot(slot, ' ', kGroupUserData);
-    return written ? 1 : 0;
+    return written && g_DialogLoadSave.EraseUserDataOfEts(slot) != 0 ? 1 : 0;
+}
+
+const std::string& ProgramEtsNote() {
+    return g_programEtsNote;
+}
+
+int CDialogLoadSave::EraseUserDataOfEts(int slot) {
+    BeginStoreSteps();
+    if (ClearEtsSlot(slot, ' ', kGroupUserData) != 0) return 1;
+    const std::string subject = slot >= 0 ? EtsFormat("ETS[%d]", slot) : std::string("ETS");
+    const std::optional<FailedStep> step = FirstFailedStep();
+    g_programEtsNote = step ? FailedStepText(subject, *step) : std::string();
+    ErrorProtocolWindow* window = OpenErrorProtocol();
+    AddProtocolLine(window, -1, "Error while erasing User Data in ETS", nullptr);
+    if (!g_programEtsNote.empty()) AddProtocolLine(window, -1, g_programEtsNote.c_str(), nullptr);
+    m_ErrorProtocol.Finish(window, true, g_TextEts[kProgramEtsText], 1);
+    return 0;
 }
 
 int CDialogLoadSave::SendUserDataToEts(int slot) {

@@ -42,9 +42,12 @@ class EtsWrite {
 // user data. With WriteUserData set, the parameters are stored as the slot's user data
 // (SendUserDataToEts); without it, the user data the memory held are erased, since the slot
 // programmed holds none, but only after a write that succeeded: a failed write leaves them in
-// the memory. 1 when the write, and the store of the user data where asked, succeeded; the
-// erase's own outcome is not the store's.
+// the memory. 1 when the write, and the store or the erase of the user data, succeeded: an
+// erase that failed is named in the protocol ("Program ETS: 1 error") and in ProgramEtsNote.
 int ProgramEtsSlot(int slot);
+// Where the erase of the user data of the last ProgramEtsSlot ended and what became of it, for
+// the box of a failed Program ETS; empty unless that erase failed.
+const std::string& ProgramEtsNote();
 
 // Sends a command of the write and judges it; the driver's result, or nonzero for a
 // command that is too long to be sent (which then counts as refused).

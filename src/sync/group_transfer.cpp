@@ -124,19 +124,27 @@ std::string FourNumbers(const char* keyword, const double (&v)[4]) {
 
 // The group writes the units before its positions; those go out only in the units the
 // controller then uses, as the unit gate learns them from its answer, also where it did not
-// take the units or the line was lost on its way. Within a whole-image send, which wrote the
+// take the units or the line was lost on its way; units it took whose answer does not come
+// are the units it took (UnitSend::UnitsTaken). Within a whole-image send, which wrote the
 // units before, it writes them only where the controller took that write (UnitsWriteFits).
 bool SendSnapshotCommands(ErrorProtocolWindow* protocol) {
     const ControllerParams& c = g_CtrlParams;
     std::string dim = "!dim";
-    for (int axis = 0; axis < g_AxisCount && axis < 4; ++axis)
+    std::array<int, 4> written{};
+    for (int axis = 0; axis < g_AxisCount && axis < 4; ++axis) {
         dim += CommandText(" %d", g_AxisParams[axis].Dimension);
+        written[static_cast<std::size_t>(axis)] = g_AxisParams[axis].Dimension;
+    }
     UnitSend units;
     const int axes = (1 << std::clamp(g_AxisCount, 0, 4)) - 1;
     bool ok = UnitsWriteFits(units, protocol, "Dim", axes);
     if (ok) {
         ok = GroupCommand(protocol, "Dim", dim + "\r");
-        units.UnitsWritten(axes);
+        if (ok) {
+            units.UnitsTaken(axes, written);
+        } else {
+            units.UnitsWritten(axes);
+        }
     }
     // Without a protocol the gate's box says it once for the rows.
     ProtocolTarget unitProtocol = protocol;

@@ -180,6 +180,10 @@ class CDialogLoadSave : public PageBase {
     // all, in slot 0 to 3 or every present slot (-1). 1 when erased, also without
     // stage-memory support.
     int ClearEtsSlot(int slot, char axis, int mask);
+    // Erases the user data of the slot (or of every present slot, -1) that Program ETS wrote
+    // without them: 1 when erased. An erase that failed comes up in the protocol as a failure of
+    // Program ETS, with the step it ended at (ProgramEtsNote, sync/ets_write.h).
+    int EraseUserDataOfEts(int slot);
     void ReleaseErrorProtocolHideBusy(ErrorProtocolWindow* window);
 
     // The page's protocol window, emptied and hidden; destroyed again by ReleaseErrorProtocol.

@@ -207,6 +207,8 @@ class ParameterSend {
     // UnitsWriteFits for a write of the units by the send's own rows, counted as a parameter
     // not accepted when it may not go out.
     bool UnitsMayBeWritten(const std::string& name, int axisMask);
+    // The send's write of the units was taken (UnitSend::UnitsTaken).
+    void UnitsTaken(int axisMask, const std::array<int, 4>& units) { m_units.UnitsTaken(axisMask, units); }
     // Velocities and accelerations as the controller takes them in its kept units (after
     // UnitsKnown), and the calibration back speed corrected for a gear or pitch the
     // controller kept.

@@ -23,7 +23,8 @@ constexpr double kUnitTolerance = 0.0001;
 // The dimension each axis really uses: a reply of exactly one code 0 to 10 replaces the
 // image's one. A reply that does not begin with a number is no answer at all. Without an
 // answer, units the controller took (no error came) are not known: a write lost on its way
-// leaves no error either, so the unit gate asks again before a value in the axis's unit.
+// leaves no error either, so the unit gate asks again before a value in the axis's unit, and
+// only where that question is not answered either do the values go out in the unit taken.
 void AskKeptDimensions(ParameterSend& send, bool unitsTaken, unsigned since) {
     for (int axis = 0; axis < 4; ++axis) {
         std::string reply;
@@ -37,6 +38,9 @@ void AskKeptDimensions(ParameterSend& send, bool unitsTaken, unsigned since) {
             &answered);
         if (!dimension) {
             if (answered) {
+                // A question the controller refused leaves its error, which the next value's
+                // error query would take for the value's.
+                ClearControllerError();
                 send.Note("GetDimensions:  Read Error");
             } else {
                 send.NoAnswer("GetDimensions", ParameterSend::AxisCommand("?dim %c", axis));
@@ -82,6 +86,7 @@ void SendUnits(ParameterSend& send) {
             g_Driver->TVQ_SetDimensions(p[0].Dimension, p[1].Dimension, p[2].Dimension, p[3].Dimension),
             ExportIntsReadBack(&CMorvaDriver::TVQ_GetDimensions,
                                {p[0].Dimension, p[1].Dimension, p[2].Dimension, p[3].Dimension}));
+    if (unitsTaken) send.UnitsTaken(axes, {p[0].Dimension, p[1].Dimension, p[2].Dimension, p[3].Dimension});
     AskKeptDimensions(send, unitsTaken, since);
     if (!IsVorix() && g_FirmwareVersion >= 1.323)
         send.Command("ExtMode", p[0].ExtMode != 0 ? "!extmode 1\r" : "!extmode 0\r", 50);

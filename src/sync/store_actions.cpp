@@ -7,6 +7,7 @@
 #include "link/connect_page.h"
 #include "link/controller_exchange.h"
 #include "link/controller_identity.h"
+#include "link/morva_driver.h"
 #include "platform/clock.h"
 #include "platform/ui/held_work.h"
 #include "sync/load_save_page.h"
@@ -39,6 +40,16 @@ unsigned StoreBatchBits(int result) {
     if (result == kStoreNotSent) return 0x40;
     if (result < 0) return 0x20;
     return 0x40800;
+}
+
+// The error number by which the controller refused a store that did not report it done (its
+// exchange gave result): the answer to its error query; 0 where the exchange broke, the query
+// got no answer, or the controller reports no error or only a condition while it lasts.
+int StoreRefusal(const char* command, int result) {
+    if (result != 0 && result != MORVA_ERR_TIMEOUT) return 0;
+    const TransferError error = PendingTransferError(0);
+    if (!error.fromController) return 0;
+    return StoreAnswerError(nullptr, command, error.code);
 }
 
 std::string NotAcceptedText(int count, const char* german) {
@@ -83,7 +94,11 @@ int CDialogLoadSave::StoreSentParameters(int sent) {
         if (g_StatusWordCtrl != nullptr) g_StatusWordCtrl->setText(QString::fromStdString(reply));
         SetStatus(reply);
         if (stored) return;
-        if (exchanged != 0) {
+        // A store the controller refused answers nothing: its error query names the refusal,
+        // as that of any other step does.
+        if (const int refused = StoreRefusal(command, exchanged); refused != 0) {
+            NoteFailedStep(command, StepFault::Refused, refused);
+        } else if (exchanged != 0) {
             NoteFailedExchange(command, exchanged);
         } else {
             NoteFailedStep(command, StepFault::NotDone);

@@ -818,6 +818,7 @@ std::string StoredLine(sim::Server& sim, const std::string& start) {
 TEST_F(BatchStoreFaults, EveryFailedStoreNamesItsStepInOneLine) {
     const std::string ini = ReadStoreFile(workDir_ + "stage.ini", "workbay", {});
     const std::string xj = ReadStoreFile(workDir_ + "xj.ini", "xj", {});
+    const std::string ovra = ReadStoreFile(workDir_ + "ovra.ini", "workbay-ovra", {});
     const std::string vrx = workDir_ + "stage.vrx";
     WriteFile(vrx, Slurp(std::string(KELVANE_FIXTURES_DIR) + "/ini/export_expected.vrx"));
     const std::string ins = workDir_ + "velocity.ins";
@@ -831,6 +832,7 @@ TEST_F(BatchStoreFaults, EveryFailedStoreNamesItsStepInOneLine) {
         const char* fault;
         const char* out;
         std::string err;
+        bool savedBefore = false;  // the controller's own store ("!save") was done before it
     } cases[] = {
         {nullptr, ini, "workbay", "?sns:reply=abc",
          "1, Store INI file in MORVA = ERROR: Communication error, Transmission of INI file.\n\n",
@@ -838,6 +840,13 @@ TEST_F(BatchStoreFaults, EveryFailedStoreNamesItsStepInOneLine) {
         {nullptr, ini, "workbay", "!save:none",
          "1, Store INI file in MORVA = ERROR: Save instruction failed, Transmission of INI file.\n\n",
          ini + ": the store ended at \"!save\": no answer came."},
+        // A store the controller refused is named with its error number, as any other step.
+        {nullptr, ini, "workbay", "!save:error=5",
+         "1, Store INI file in MORVA = ERROR: Save instruction failed, Transmission of INI file.\n\n",
+         ini + ": the store ended at \"!save\": the controller refused it with error 5."},
+        {nullptr, ovra, "workbay-ovra", "!xsave:error=5",
+         "1, Store INI file in MORVA = ERROR: Save instruction failed, Transmission of INI file.\n\n",
+         ovra + ": the store ended at \"!xsave\": the controller refused it with error 5.", true},
         // A snippet goes onto what the controller holds, which is read first.
         {nullptr, ins, "workbay", "?pitch:reply=abc",
          "1, Store INS snippet in MORVA = ERROR: INI file could not be read.\n\n",
@@ -869,7 +878,9 @@ TEST_F(BatchStoreFaults, EveryFailedStoreNamesItsStepInOneLine) {
         EXPECT_EQ(run.out, c.out);
         EXPECT_EQ(run.exit, 1);
         EXPECT_EQ(run.err, "kelvane: " + c.err + "\n");
-        EXPECT_EQ(sim->Control().control("stored"), stored);
+        if (!c.savedBefore) {
+            EXPECT_EQ(sim->Control().control("stored"), stored);
+        }
     }
 }
 
@@ -1297,6 +1308,82 @@ TEST_F(BatchStoreFaults, AUnitChangeTheControllerDidNotTakeIsMadeByNoLaterStep) 
                     "kelvane: " + file + ": SetDimensions: not taken: the controller refused it with error 5";
                 EXPECT_TRUE(refused || line.find(heldBack) != std::string::npos) << line;
             }
+        }
+    }
+}
+
+// A write of the units the controller took ("!dim" answered with no error) whose answers to
+// "?dim" after it are all unusable (lost, cut short, late, refused): the rows in the unit go out
+// in the unit the controller took. Both ways: a file in millimetres (.ini, .vrx, user data) to a
+// controller whose X works in micrometres (CAL offset 1500, RM offset 2500, shift 700, target
+// window 30, precision distance 40, stored), and one in micrometres to a controller in
+// millimetres. The controller ends as after the same store whose questions are answered, in
+// the file's unit with the file's numbers, working and stored (a user data store: working). The
+// store used to hold those rows back ("unit of the X axis on the controller not read") and save
+// the new unit over the old numbers: 1500 mm, 30 mm, or 1.5 um.
+TEST_F(BatchStoreFaults, AUnitTheControllerTookIsTheUnitItsRowsGoOutIn) {
+    const std::vector<std::string> micrometres = {
+        "!dim x 1",  "!calos x 1500",  "!rmos x 2500", "!posshift x 700",
+        "!twi x 30", "!precdist x 40", "!save"};
+    const std::vector<std::string> millimetres = {"!calos x 1.5", "!rmos x 2.5",      "!posshift x 0.7",
+                                                  "!twi x 0.03",  "!precdist x 0.04", "!save"};
+    const std::string mm = ReadStoreFile(workDir_ + "mm.ini", "workbay", millimetres);
+    const std::string um = ReadStoreFile(workDir_ + "um.ini", "workbay", micrometres);
+    const std::string vrx = workDir_ + "mm.vrx";
+    WriteFile(vrx, Slurp(std::string(KELVANE_FIXTURES_DIR) + "/ini/export_expected.vrx"));
+    const struct {
+        const char* keyword;  // in front of the address, if any
+        const std::string& file;
+        const std::vector<std::string>& controller;
+        const char* unit;  // the file's unit of X, as the controller lists it
+        std::vector<const char*> faults;
+    } stores[] = {
+        {nullptr, mm, micrometres, "dim x 2", {"?dim:none", "?dim:cut", "?dim:late=2000", "?dim:error=5"}},
+        {nullptr, um, millimetres, "dim x 1", {"?dim:none", "?dim:cut", "?dim:late=2000", "?dim:error=5"}},
+        // The other stores go the same road.
+        {nullptr, vrx, micrometres, "dim x 2", {"?dim:none"}},
+        {"USER0", mm, micrometres, "dim x 2", {"?dim:error=5"}},
+        {"USER0", um, millimetres, "dim x 1", {"?dim:cut"}},
+    };
+    const auto values = [](const std::string& listing) {
+        std::string kept;
+        for (const std::string& line : Lines(listing)) {
+            for (const char* key :
+                 {"dim x ", "calos x ", "rmos x ", "posshift x ", "twi x ", "precdist x "}) {
+                if (line.rfind(key, 0) == 0) kept += line + "\n";
+            }
+        }
+        return kept;
+    };
+    const auto store = [&](const auto& c, const char* fault) {
+        SimSetup setup = SimSetup::Tcp().Faster(8);
+        if (fault != nullptr) setup.Fault(fault);
+        const std::unique_ptr<TestSim> sim = TestSim::Start(std::move(setup));
+        EXPECT_TRUE(sim);
+        if (!sim) return std::make_pair(RunResult{}, std::string());
+        Prepare(*sim, c.controller);
+        std::vector<std::string> words = {"127.0.0.1", c.file};
+        if (c.keyword != nullptr) words.insert(words.begin(), c.keyword);
+        const RunResult run = Run(words, sim->TcpPort());
+        const std::string sets =
+            "working:\n" + values(sim->Control().control("params")) + "stored:\n" +
+            (c.keyword != nullptr ? std::string() : values(sim->Control().control("stored")));
+        return std::make_pair(run, sets);
+    };
+    for (const auto& c : stores) {
+        SCOPED_TRACE(std::string(c.keyword != nullptr ? c.keyword : "") + " " + c.file);
+        const auto [clean, cleanSets] = store(c, nullptr);
+        ASSERT_EQ(clean.exit, 0) << clean.out << clean.err;
+        ASSERT_NE(cleanSets.substr(0, cleanSets.find("stored:")).find(std::string("\n") + c.unit + "\n"),
+                  std::string::npos)
+            << cleanSets;
+        for (const char* fault : c.faults) {
+            SCOPED_TRACE(fault);
+            const auto [run, sets] = store(c, fault);
+            EXPECT_EQ(sets, cleanSets);
+            EXPECT_EQ(run.out, clean.out);
+            EXPECT_EQ(run.exit, 0);
+            EXPECT_EQ(run.err, "");
         }
     }
 }

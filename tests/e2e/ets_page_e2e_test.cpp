@@ -234,6 +234,78 @@ TEST_F(EtsPageE2e, ProgramEtsErasesTheUserDataOnlyAfterAWriteThatSucceeded) {
     }
 }
 
+// "Program ETS" with "Write User Data to ETS" unticked, into a stage memory that holds user
+// data, from the slot's page and from its piezo page: the write is taken, and the erase of the
+// user data behind it ("!etsclear   0 4") is refused (error 5, error 71). The store fails: the
+// box "Error writing to ETS[0]" names the erase and its error, so does the protocol ("Program
+// ETS: 1 error"), and the memory keeps its user data. The refused erase used to end the button
+// as a success, with no box and no protocol line.
+TEST_F(EtsPageE2e, ProgramEtsWhoseErasureOfTheUserDataIsRefusedFails) {
+    OpenSlot0();
+    const auto holdUserData = [this] {
+        char reply[16] = {};
+        ASSERT_EQ(g_Driver->TVQ_SendString("!etssave 0 4\rerr\r", reply, sizeof reply - 1, 1, 2000), 0);
+        ASSERT_STREQ(reply, "0");
+        ASSERT_NE(Sim().control("ets stored 0").find("\nuserdata 1\n"), std::string::npos);
+    };
+    // The erases a write sends, the user data's the last of them; the fault below finds that one
+    // by its place among the erases sent after it was added.
+    const auto erases = [this] { return Lines("!etsclear").size(); };
+    holdUserData();
+    const std::size_t before = erases();
+    Quiet();
+    Press(IDC_STORE);
+    ASSERT_EQ(words_.back(), ">OK<");
+    ASSERT_EQ(Lines("!etsclear").back(), "!etsclear   0 4");
+    ASSERT_NE(Sim().control("ets stored 0").find("\nuserdata 0\n"), std::string::npos);
+    const std::size_t perWrite = erases() - before;
+    const struct {
+        int error;
+        int node;
+    } cases[] = {
+        {5, kNodeFirstEtsSlot},
+        {71, kNodeFirstEtsSlot},
+        {5, kNodeFirstEtsPiezo},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::to_string(c.error) + " on node " + std::to_string(c.node));
+        holdUserData();
+        dlg_->SelectNode(c.node);
+        ASSERT_EQ(WriteUserData, 0);
+        Sim().clearFaults();
+        const std::string fault =
+            "!etsclear@" + std::to_string(perWrite) + ":error=" + std::to_string(c.error);
+        ASSERT_TRUE(Sim().addFault(fault));
+        // The protocol as the user sees it beside the box (the rescan behind the box reuses it).
+        std::string title;
+        std::vector<std::string> protocol;
+        bool visible = false;
+        ui::prompter().scriptAnswer(ui::Answer::Ok, [&] {
+            if (ErrorProtocolWindow* window = g_DialogLoadSave.CurrentErrorProtocol()) {
+                visible = window->isVisible();
+                title = window->windowTitle().toStdString();
+                protocol = window->Lines();
+            }
+        });
+        const std::size_t boxes = ui::prompter().messages().size();
+        Quiet();
+        Press(IDC_STORE);
+        ASSERT_EQ(Lines("!etsclear").back(), "!etsclear   0 4");
+        EXPECT_EQ(words_.back(), ">ERROR!<");
+        const std::string step =
+            "ETS[0]: the store ended at \"!etsclear   0 4\": the controller refused it with error " +
+            std::to_string(c.error) + ".";
+        const auto& shown = ui::prompter().messages();
+        ASSERT_EQ(shown.size(), boxes + 1);
+        EXPECT_EQ(shown.back().text, "Error writing to ETS[0]\n\n" + step);
+        EXPECT_TRUE(visible);
+        EXPECT_EQ(title, "Program ETS: 1 error");
+        EXPECT_EQ(protocol, (std::vector<std::string>{"Error while erasing User Data in ETS", step}));
+        EXPECT_NE(Sim().control("ets stored 0").find("\nuserdata 1\n"), std::string::npos);
+    }
+    Sim().clearFaults();
+}
+
 TEST_F(EtsPageE2e, OverviewEraseItemsSendTheirAxisAndMask) {
     OpenSlot0();
     Send("!simetsdata 0 corr x\r!simetsdata 0 corr z\r!simetsdata 0 table2d\r!simetsdata 0 loader\r");

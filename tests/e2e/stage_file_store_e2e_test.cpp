@@ -529,16 +529,28 @@ class StageMemoryReadBack : public BatchE2e {
         RunResult run;
         std::string kept;                // the lines of the stored listings that begin with a start
         std::vector<std::string> lines;  // the lines the store sent
+        std::string sets;                // the controller's working and stored parameters after
     };
 
     // "<kind>0 127.0.0.1 <file>" into a controller the setup was sent to, with the faults: what
-    // the stage memory and the stored correction tables then keep of the starts.
+    // the stage memory and the stored correction tables then keep of the starts. The conditions
+    // go to the controller last ("!pa 0"), with no question of the error they leave.
     Stored StoreInto(const std::vector<std::string>& setup, const std::string& kind, const std::string& file,
-                     const std::vector<std::string>& faults, const std::vector<std::string>& starts) {
+                     const std::vector<std::string>& faults, const std::vector<std::string>& starts,
+                     const std::vector<std::string>& conditions = {}) {
         Stored stored;
         const std::unique_ptr<TestSim> sim = TestSim::Start(SimSetup::Tcp().Faster(8));
         if (!sim) return stored;
         Prepare(*sim, setup);
+        if (!conditions.empty()) {
+            CMorvaDriver driver;
+            EXPECT_EQ(sim->ConnectDriver(driver), 0);
+            for (const std::string& line : conditions)
+                EXPECT_EQ(driver.TVQ_SendString((line + "\r").c_str(), nullptr, 0, 0, 500), 0) << line;
+            char reply[64] = {};
+            EXPECT_EQ(driver.TVQ_SendString("?ver\r", reply, sizeof reply - 1, 1, waits::Exchange()), 0);
+            driver.TVQ_Disconnect();
+        }
         sim->Control().clearJournal();
         for (const std::string& fault : faults) EXPECT_TRUE(sim->Control().addFault(fault)) << fault;
         stored.run = Run({kind + "0", "127.0.0.1", file}, sim->TcpPort());
@@ -551,6 +563,7 @@ class StageMemoryReadBack : public BatchE2e {
             }
         }
         for (const sim::JournalEntry& e : sim->Control().journal()) stored.lines.push_back(e.line);
+        stored.sets = sim->Control().control("params") + sim->Control().control("stored");
         return stored;
     }
 
@@ -642,6 +655,71 @@ TEST_F(StageMemoryReadBack, ACopyOfTheMemoryRefusedOrNotAnsweredConfirmsNoSave) 
                 << errors[0];
             EXPECT_EQ(run.kept, old.kept);
             EXPECT_EQ(Count(run.lines, k.save), 1);
+        }
+    }
+}
+
+// A condition the controller reports after every command while it lasts: the amplifiers off
+// ("!pa 0") or the STOP input active ("!simstop 1"). A factory .ets file stored into a memory that
+// holds other values of its groups and a correction table into a slot that holds another table
+// (both read back at the end of the store), a file read from the memory stored back, and
+// parameters stored as user data: each store goes on through the condition and ends "Successful",
+// the stage memory, the correction tables and the controller's working and stored sets as after
+// the same store without it. A save the memory refuses (71) still fails the store, which names
+// it. The stores used to end at their first erase, save or copy of the memory ("the controller
+// refused it with error 29"), an .ets store with the new name and part number already in the
+// memory over its old values.
+TEST_F(StageMemoryReadBack, AConditionReportedWhileItLastsRefusesNoStore) {
+    const std::string read = workDir_ + "read.ini";
+    {
+        const std::unique_ptr<TestSim> source = TestSim::Start(SimSetup::Tcp().Faster(8));
+        ASSERT_TRUE(source);
+        Prepare(*source, {"!vel x 12.5", "!accel y 0.3"});
+        ASSERT_EQ(Run({"READ", "127.0.0.1", read}, source->TcpPort()).out,
+                  "0, Read INI file from MORVA = Successful\n");
+    }
+    const std::vector<std::string> kNothing;
+    const std::string factory = ReadFrom({}, "ETS");
+    const std::string memory = ReadFrom(kOldStage, "ETS");
+    const std::string table = ReadFrom(
+        {"!corrcount x 3", "!corrname x XTable", "!corrdata x 1 12", "!corrdata x 2 -35", "!corrsave x 2 0"},
+        "COR");
+    const struct {
+        const char* kind;
+        std::string file;
+        std::vector<std::string> before;  // what the controller stored is sent
+        const char* refused;              // a save the memory refuses
+        const char* failed;               // the result line of the store it fails
+    } stores[] = {
+        {"ETS", factory, kOldStage, "!etssave:error=71",
+         "1, Store ETS file in ETS0 = ERROR: Transmission of ETS file.\n\n"},
+        {"ETS", memory, kNothing, "!etssave:error=71",
+         "1, Store ETS file in ETS0 = ERROR: Transmission of ETS file.\n\n"},
+        {"COR", table, kOldTable, "!corrsave:error=71",
+         "1, Store COR file in ETS0 = ERROR: Save instruction failed.\n\n"},
+        {"USER", read, kNothing, "!etssave:error=71",
+         "1, Store INI file in ETS0 = ERROR: Transmission of ETS file.\n\n"},
+    };
+    const std::vector<std::string> all = {""};
+    for (const auto& s : stores) {
+        SCOPED_TRACE(std::string(s.kind) + " " + s.file);
+        const Stored clean = StoreInto(s.before, s.kind, s.file, {}, all);
+        ASSERT_EQ(clean.run.exit, 0) << clean.run.out << clean.run.err;
+        for (const char* condition : {"!pa 0", "!simstop 1"}) {
+            SCOPED_TRACE(condition);
+            const Stored run = StoreInto(s.before, s.kind, s.file, {}, all, {condition});
+            EXPECT_EQ(run.run.out, clean.run.out);
+            EXPECT_EQ(run.run.exit, 0);
+            EXPECT_EQ(run.run.err, "");
+            EXPECT_EQ(run.kept, clean.kept);
+            EXPECT_EQ(run.sets, clean.sets);
+            const Stored refused = StoreInto(s.before, s.kind, s.file, {s.refused}, all, {condition});
+            EXPECT_EQ(refused.run.out, s.failed);
+            EXPECT_EQ(refused.run.exit, 1);
+            const std::vector<std::string> errors = KelvaneLines(refused.run.err);
+            ASSERT_EQ(errors.size(), 1u) << refused.run.err;
+            EXPECT_NE(errors[0].find("\": the controller refused it with error 71."), std::string::npos)
+                << errors[0];
         }
     }
 }

@@ -426,7 +426,10 @@ void CDialogEts::OnPageStore() {
     if (!ok) {
         char text[96];
         std::snprintf(text, sizeof text, "%s[%d]", g_TextEtsStatus[3], slot);
-        ui::prompter().messageBox({text, g_TextEtsStatus[0], ui::Buttons::Ok, ui::Icon::Warning, 0, {}});
+        // An erase of the user data that failed after the write says where it ended.
+        const std::string note = ProgramEtsNote();
+        const std::string shown = note.empty() ? std::string(text) : std::string(text) + "\n\n" + note;
+        ui::prompter().messageBox({shown, g_TextEtsStatus[0], ui::Buttons::Ok, ui::Icon::Warning, 0, {}});
     }
     if (g_DialogLoadSave.ScanEts(1, 1) == 0) RefreshOverview();
     if (ok && WriteUserData != 0) g_DialogLoadSave.ShowUserDataNote();

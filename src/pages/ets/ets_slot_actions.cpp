@@ -55,7 +55,9 @@ bool SerialNumberAccepted(int slot) {
 }
 
 void ReportWriteError(int slot) {
-    const std::string text = EtsFormat("%s[%d]", g_TextEtsStatus[3], slot);
+    std::string text = EtsFormat("%s[%d]", g_TextEtsStatus[3], slot);
+    // An erase of the user data that failed after the write says where it ended.
+    if (!ProgramEtsNote().empty()) text += "\n\n" + ProgramEtsNote();
     Ask(text, g_TextEtsStatus[0], ui::Buttons::Ok, ui::Answer::Ok);
 }
 
