@@ -1,12 +1,15 @@
 // Kelvane started by a script with a file it must not take as it stands: a snippet whose
 // section headers are damaged or whose keys stand twice in a section, one whose keys stand in
 // no section the program reads, and, in every format a batch run stores, a name that is no
-// regular file (a pipe, /dev/zero). Each ends in time with its result line and one line on
-// standard error per reason, and the controller, read back, holds nothing of a refused file.
+// regular file (a pipe, /dev/zero), and with a port map that is none. Each ends in time with
+// its result line and one line on standard error per reason, and the controller, read back,
+// holds nothing of a refused file.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cstdio>
+#include <filesystem>
 #include <memory>
 #include <string>
 #include <vector>
@@ -149,6 +152,41 @@ TEST_F(BatchE2e, AFileThatIsNoRegularFileIsRefusedAtOnceInEveryFormat) {
             EXPECT_TRUE(Held(*sim) == held) << "the controller holds other parameters or stage data";
         }
     }
+}
+
+// A port map that is a pipe would have every batch run wait for a writer for ever, over TCP
+// too, and one linked to /dev/zero be read until memory runs out: either is taken as no map,
+// and the run reads the controller as ever; the map stays as it is. A map that is a file
+// names the simulator's pseudo-terminal, which the run then reads through.
+TEST_F(BatchE2e, APortMapThatIsNoFileIsNoneAndEveryRunGoesOn) {
+    const std::string map = settingsDir_.path().toStdString() + "/ports.map";
+    const std::unique_ptr<TestSim> sim = TestSim::Start(SimSetup::Tcp());
+    ASSERT_TRUE(sim);
+    const std::vector<std::pair<const char*, std::filesystem::file_type>> kinds = {
+        {"pipe", std::filesystem::file_type::fifo},
+        {"link to /dev/zero", std::filesystem::file_type::symlink},
+    };
+    for (const auto& [name, type] : kinds) {
+        SCOPED_TRACE(name);
+        std::filesystem::remove(map);
+        if (type == std::filesystem::file_type::fifo)
+            ASSERT_EQ(::mkfifo(map.c_str(), 0600), 0);
+        else
+            std::filesystem::create_symlink("/dev/zero", map);
+        const RunResult run = Run({"READ", "127.0.0.1", "read.ini"}, sim->TcpPort());
+        EXPECT_EQ(run.out, "0, Read INI file from MORVA = Successful\n");
+        EXPECT_EQ(run.exit, 0);
+        EXPECT_EQ(run.err, "");
+        EXPECT_NE(Slurp(workDir_ + "read.ini").find("\r\n[Morva\\X]\r\n"), std::string::npos);
+        EXPECT_EQ(std::filesystem::symlink_status(map).type(), type);
+    }
+    std::filesystem::remove(map);
+    const std::unique_ptr<TestSim> onPort = TestSim::Start(SimSetup::Pty("COM7"));
+    ASSERT_TRUE(onPort);
+    ASSERT_EQ(std::filesystem::symlink_status(map).type(), std::filesystem::file_type::regular);
+    const RunResult run = Run({"READ", "COM7", "com.ini"}, -1);
+    EXPECT_EQ(run.out, "0, Read INI file from MORVA = Successful\n");
+    EXPECT_EQ(run.exit, 0);
 }
 
 }  // namespace
