@@ -1,9 +1,9 @@
 // Kelvane started by a script with a file it must not take as it stands: a snippet whose
 // section headers are damaged or whose keys stand twice in a section, one whose keys stand in
 // no section the program reads, and, in every format a batch run stores, a name that is no
-// regular file (a pipe, /dev/zero), and with a port map that is none. Each ends in time with
-// its result line and one line on standard error per reason, and the controller, read back,
-// holds nothing of a refused file.
+// regular file (a pipe, /dev/zero), with a port map that is none, and files named by bytes
+// that are no UTF-8. Each ends in time with its result line and one line on standard error per
+// reason, and the controller, read back, holds nothing of a refused file and all of a taken one.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -187,6 +187,109 @@ TEST_F(BatchE2e, APortMapThatIsNoFileIsNoneAndEveryRunGoesOn) {
     const RunResult run = Run({"READ", "COM7", "com.ini"}, -1);
     EXPECT_EQ(run.out, "0, Read INI file from MORVA = Successful\n");
     EXPECT_EQ(run.exit, 0);
+}
+
+// A file named in Latin-1 ("\xFC" for "ü", as names from old Windows shares and USB sticks come)
+// is opened by the bytes given, in every format a batch run reads into and stores from: read
+// from the controller, changed there, stored back and read again, it comes back the same. A
+// name shown on standard error has such bytes escaped, so that it is told and typed again.
+TEST_F(BatchE2e, AFileNamedByBytesThatAreNoUtf8IsOpenedByThemAndShownEscaped) {
+    const std::unique_ptr<TestSim> sim = TestSim::Start(SimSetup::Tcp());
+    ASSERT_TRUE(sim);
+    Prepare(*sim, kVelocities);
+    const struct {
+        const char* extension;
+        const char* word;     // before the address, "" for none
+        const char* read;     // the READ's result line
+        const char* store;    // the store's result line
+        const char* refused;  // the store's line for a name that does not exist
+        const char* says;     // what standard error says behind the name of one that does not exist
+    } formats[] = {
+        {"ini", "", "0, Read INI file from MORVA = Successful", "0, Store INI file in MORVA = Successful",
+         "1, Store INI file in MORVA = ERROR: File error, INI file could not be read.",
+         " was refused; nothing of it was loaded or sent. It does not exist.\n"},
+        {"ets", "ETS0", "0, Read ETS0 file from MORVA = Successful", "0, Store ETS file in ETS0 = Successful",
+         "1, Store ETS file in ETS0 = ERROR: File error.",
+         " was refused; nothing of it was loaded or sent. It does not exist.\n"},
+        {"cor", "COR0", "0, Read COR0 file from MORVA = Successful", "0, Store COR file in ETS0 = Successful",
+         "1, Store COR file in ETS0 = ERROR: File error.",
+         " was refused; nothing of it was loaded or sent. It does not exist.\n"},
+        // The macro road's own words for a file it cannot open are not looked at here.
+        {"mac", "MAC3", "0, Read macro 3 from MORVA = Successful", "0, Store MAC file in MORVA = Successful",
+         "1, Store MAC file in MORVA = ERROR: File error.", nullptr},
+    };
+    for (const auto& f : formats) {
+        SCOPED_TRACE(f.extension);
+        const std::string extension = f.extension;
+        const std::string name = "tisch_\xFC." + extension;
+        const auto words = [&f](std::vector<std::string> around) {
+            if (*f.word != '\0') around.insert(around.end() - 2, f.word);
+            return around;
+        };
+        RunResult run = Run(words({"READ", "127.0.0.1", name}), sim->TcpPort());
+        EXPECT_EQ(run.out, std::string(f.read) + "\n");
+        EXPECT_EQ(run.exit, 0);
+        const std::string read = Slurp(workDir_ + name);
+        EXPECT_FALSE(read.empty()) << "written under the name given";
+        // What the controller lists as macro 3 is no file to send back: one made for it is.
+        if (extension == "mac") WriteFile(workDir_ + name, "mstart 3\r\n!vel z 5\r\nmend\r\n");
+        // The parameters change on the controller, and the file puts them back.
+        if (extension == "ini") Prepare(*sim, {"!vel x 9.5", "!vel y 9.5", "!save"});
+
+        sim->Control().clearJournal();
+        run = Run(words({"127.0.0.1", workDir_ + name}), sim->TcpPort());
+        EXPECT_EQ(run.out, std::string(f.store) + "\n");
+        EXPECT_EQ(run.exit, 0);
+        EXPECT_EQ(run.err, "");
+        if (extension == "mac") {
+            EXPECT_TRUE(Journaled(sim->Control(), "mstart 3"));
+        } else {
+            run = Run(words({"READ", "127.0.0.1", "back." + extension}), sim->TcpPort());
+            EXPECT_EQ(run.exit, 0);
+            EXPECT_TRUE(Slurp(workDir_ + "back." + extension) == read)
+                << "the controller holds what the file held";
+        }
+
+        sim->Control().clearJournal();
+        run = Run(words({"127.0.0.1", workDir_ + "fehlt_\xFC." + extension}), sim->TcpPort());
+        EXPECT_EQ(run.out, std::string(f.refused) + "\n\n");
+        EXPECT_EQ(run.exit, 1);
+        const std::string shown = workDir_ + "fehlt_\\xFC." + extension;
+        if (f.says != nullptr) {
+            EXPECT_EQ(run.err, "kelvane: " + shown + f.says);
+        } else {
+            EXPECT_EQ(run.err.rfind("kelvane: --> Macro send error! " + shown, 0), 0u) << run.err;
+        }
+        for (const sim::JournalEntry& e : sim->Control().journal()) {
+            EXPECT_NE(e.line.rfind("!vel", 0), 0u) << e.line;
+            EXPECT_EQ(e.line.find("mstart"), std::string::npos) << e.line;
+        }
+    }
+    EXPECT_NE(sim->Control().control("stored").find("\nvel x 3.25\n"), std::string::npos);
+
+    // A snippet and an older family's file, each named in Latin-1, are stored.
+    WriteFile(workDir_ + "geschwindigkeit_\xFC.ins", "[Morva\\X]\r\nVel=7.5\r\n");
+    RunResult run = Run({"127.0.0.1", workDir_ + "geschwindigkeit_\xFC.ins"}, sim->TcpPort());
+    EXPECT_EQ(run.out, "0, Store INS snippet in MORVA = Successful\n");
+    EXPECT_EQ(run.exit, 0);
+    EXPECT_NE(sim->Control().control("params").find("\nvel x 7.5\n"), std::string::npos);
+    WriteFile(workDir_ + "alt_\xFC.vrx",
+              Slurp(std::string(KELVANE_FIXTURES_DIR) + "/ini/export_expected.vrx"));
+    run = Run({"127.0.0.1", workDir_ + "alt_\xFC.vrx"}, sim->TcpPort());
+    EXPECT_EQ(run.out, "0, Store INI file in MORVA = Successful\n");
+    EXPECT_EQ(run.exit, 0);
+
+    // A READ into a name that is a folder says so, the name escaped.
+    ASSERT_EQ(::mkdir((workDir_ + "ordner_\xFC.ini").c_str(), 0700), 0);
+    run = Run({"READ", "127.0.0.1", "ordner_\xFC.ini"}, sim->TcpPort());
+    EXPECT_EQ(run.exit, 1);
+    EXPECT_EQ(run.err, "kelvane: Error: the file could not be saved! " + workDir_ +
+                           "ordner_\\xFC.ini It is a folder, not a file.\n");
+    // No name of the run holds the replacement character the bytes would have been read as.
+    for (const auto& entry : std::filesystem::directory_iterator(workDir_))
+        EXPECT_EQ(entry.path().filename().string().find("\xEF\xBF\xBD"), std::string::npos);
+    // Qt removes no name that is no UTF-8 with the test's folder: the test does.
+    std::filesystem::remove_all(workDir_);
 }
 
 }  // namespace
