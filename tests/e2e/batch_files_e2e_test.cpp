@@ -154,6 +154,52 @@ TEST_F(BatchE2e, AFileThatIsNoRegularFileIsRefusedAtOnceInEveryFormat) {
     }
 }
 
+// A READ into a name that is a pipe, itself or through a link, would have removed it and
+// written a file in its place: in every format it is kept, and standard error says why.
+TEST_F(BatchE2e, AReadIntoANameThatIsNoRegularFileKeepsItInEveryFormat) {
+    const std::unique_ptr<TestSim> sim = TestSim::Start(SimSetup::Tcp());
+    ASSERT_TRUE(sim);
+    const std::string why =
+        " It is no regular file but a device, a pipe or a socket, which the program does not replace.\n";
+    const struct {
+        const char* word;
+        const char* extension;
+        const char* out;
+    } formats[] = {
+        {"", "ini", "1, Read INI file from MORVA = ERROR: File error.\n\n"},
+        {"ETS0", "ets", "1, Read ETS0 file from MORVA = ERROR: File error.\n\n"},
+        {"COR0", "cor", "1, Read COR0 file from MORVA = ERROR: File error.\n\n"},
+        {"MAC3", "mac", "1, Read macro 3 from MORVA = ERROR: File error.\n\n"},
+    };
+    for (const auto& f : formats) {
+        const std::string extension = f.extension;
+        const std::string pipe = workDir_ + "pipe." + extension;
+        const std::string link = workDir_ + "link." + extension;
+        ASSERT_EQ(::mkfifo(pipe.c_str(), 0600), 0);
+        ASSERT_EQ(::symlink(pipe.c_str(), link.c_str()), 0);
+        for (const std::string& name : {pipe, link}) {
+            SCOPED_TRACE(name);
+            std::vector<std::string> words{"READ"};
+            if (*f.word != '\0') words.push_back(f.word);
+            words.insert(words.end(), {"127.0.0.1", name});
+            const RunResult run = Run(words, sim->TcpPort());
+            EXPECT_EQ(run.out, f.out);
+            EXPECT_EQ(run.exit, 1);
+            if (extension == "mac") {
+                EXPECT_EQ(run.err,
+                          "kelvane: --> Macro read error! " + name + ": could not create the .mac file\n");
+            } else {
+                EXPECT_EQ(run.err, "kelvane: Error: the file could not be saved! " + name + why);
+            }
+            struct stat st {};
+            ASSERT_EQ(::lstat(pipe.c_str(), &st), 0);
+            EXPECT_TRUE(S_ISFIFO(st.st_mode));
+            ASSERT_EQ(::lstat(link.c_str(), &st), 0);
+            EXPECT_TRUE(S_ISLNK(st.st_mode));
+        }
+    }
+}
+
 // A port map that is a pipe would have every batch run wait for a writer for ever, over TCP
 // too, and one linked to /dev/zero be read until memory runs out: either is taken as no map,
 // and the run reads the controller as ever; the map stays as it is. A map that is a file
