@@ -8,6 +8,7 @@
 
 #include "app/batch_line.h"
 #include "app/kelvane_app.h"
+#include "app/kelvane_dlg.h"
 #include "core/log.h"
 #include "link/morva_thread.h"
 #include "link/start_port.h"
@@ -67,6 +68,9 @@ int main(int argc, char** argv) {
         return 0;
     }
     const bool batch = IsBatchCommandLine(words);
+    // The batch line's names are the bytes given: a name that is no UTF-8 (a Latin-1 name of
+    // an old share or stick) names its file only so, while Qt's arguments would have altered it.
+    CKelvaneDlg::s_commandLine = words;
     // A batch run shows no window, so it needs no display: it runs the same whichever
     // display the environment names, also one that cannot be opened (a stale one of ssh,
     // cron or a service).

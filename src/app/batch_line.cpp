@@ -12,6 +12,7 @@
 #include <string_view>
 
 #include "core/program_folders.h"
+#include "platform/safe_write.h"
 #include "texts/text_tables.h"
 
 BatchArguments g_BatchArguments;
@@ -188,9 +189,11 @@ void PrepareReadTarget(const BatchParseEnv& env, bool nameTooLong) {
         return;
     }
     *target = name;
-    // A stale file must never pass for the result of this run; a folder of that name is no
-    // such file and stays (the write then fails and says so).
-    if (env.touchFiles) ::unlink((args.Folder + name).c_str());
+    // A stale file must never pass for the result of this run; what is no file (a folder, a
+    // device, a pipe, itself or through a link) is no such file and stays (the write then
+    // refuses it and says so).
+    const std::string path = args.Folder + name;
+    if (env.touchFiles && !files::isNoRegularFile(path)) ::unlink(path.c_str());
 }
 
 void FindCompanionFile() {

@@ -507,8 +507,14 @@ bool CKelvaneDlg::BatchReadEtsFile() {
     }
     enableItem(IDC_SAVE_ETS, false);
     check(IDC_SAVE_ETS, true);
-    g_BatchStatus |= WriteEtsFile(PathOf(g_BatchArguments.EtsFile), slot) ? kBatchConnected | kBatchWritten
-                                                                          : kBatchFileError;
+    // A file that could not be written is named with the reason, as a parameter READ's.
+    const std::string path = PathOf(g_BatchArguments.EtsFile);
+    if (const int error = WriteEtsFileChecked(path, slot); error == 0) {
+        g_BatchStatus |= kBatchConnected | kBatchWritten;
+    } else {
+        g_BatchStatus |= kBatchFileError;
+        NoteSaveError(error, path);
+    }
     check(IDC_SAVE_ETS, false);
     enableItem(IDC_SAVE_ETS, true);
     return !Failed();

@@ -9,6 +9,7 @@
 #include "core/program_folders.h"
 #include "core/settings.h"
 #include "files/file_values.h"
+#include "files/save_error.h"
 #include "link/controller_identity.h"
 #include "link/controller_serial.h"
 #include "link/read_failure.h"
@@ -140,9 +141,14 @@ bool CKelvaneDlg::BatchReadCorFile() {
     if (g_CorrDlg.WriteCorFile(path) != 0) {
         g_BatchStatus |= kBatchConnected | kBatchWritten;
     } else {
-        // Data the controller did not give whole fails as a read; anything else is the file.
+        // Data the controller did not give whole fails as a read; anything else is the file,
+        // which standard error names with the reason, as a parameter READ's.
         g_BatchStatus |= g_CorrDlg.LastExportReadFailed() ? kBatchEtsError : kBatchFileError;
-        if (g_CorrDlg.LastExportReadFailed()) ReportReadFailure(path);
+        if (g_CorrDlg.LastExportReadFailed()) {
+            ReportReadFailure(path);
+        } else if (g_CorrDlg.LastExportSaveError() != 0) {
+            NoteSaveError(g_CorrDlg.LastExportSaveError(), path);
+        }
     }
     if (page != nullptr) {
         page->check(IDC_CORR_ETS_TO_FILE, false);

@@ -136,7 +136,8 @@ class CKelvaneDlg : public ui::Dialog, public WorkerUi {
     // Batch mode: the command line's action (0: a normal start), its one result line (the
     // controller is disconnected first; report 0 writes nothing) and the run itself.
     unsigned ParseCommandLine();
-    // The words behind the program name when set, else the application's arguments.
+    // The words behind the program name when set (main sets them as the command line gave
+    // them, bytes that are no UTF-8 too), else the application's arguments.
     static std::optional<std::vector<std::string>> s_commandLine;
     int ReportBatchResult(int report);
     void RunBatch();

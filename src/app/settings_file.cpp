@@ -55,9 +55,12 @@ std::string FreeBackupName(const std::string& path) {
 
 // A failed save of the settings as Close shows it. Once the close answers every question
 // by default (a termination signal, a close during held work) no box is seen: the text
-// goes to standard error as one line.
+// goes to standard error as one line. A settings file that is no regular file (linked to
+// /dev/null, as users keep a program's settings from being saved, or to a pipe) is kept as
+// it is and only noted there, at every close: the user chose it.
 void ReportSaveError(int error, const std::string& path) {
-    if (ui::prompter().mode() != ui::Prompter::Mode::Batch) return ShowSaveError(error, path);
+    if (ui::prompter().mode() != ui::Prompter::Mode::Batch && error != files::kNoRegularFile)
+        return ShowSaveError(error, path);
     NoteSaveError(error, path);
 }
 

@@ -4,8 +4,16 @@
 #include <algorithm>
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
 #include <vector>
+
+#include "platform/read_file.h"
+
+namespace {
+
+// The characters of the marker's first line that may hold the code.
+constexpr long long kServiceMarkerBytes = 14;
+
+}  // namespace
 
 std::string ServiceCode() {
     const char* code = std::getenv("KELVANE_SERVICE_CODE");
@@ -14,12 +22,13 @@ std::string ServiceCode() {
 
 ServiceMode ReadServiceMarker(const std::string& path) {
     ServiceMode mode;
-    std::ifstream file(path, std::ios::binary);
-    if (!file) return mode;
+    // Only the start of the file counts, read through the opener every reader uses: a pipe
+    // would wait for a writer for ever and a device such as /dev/zero be read without end.
+    std::string start;
+    if (files::readFileStart(path, kServiceMarkerBytes, start) != files::ReadOutcome::Read) return mode;
     mode.serviceFile = 1;
-    std::string first;
-    std::getline(file, first);
-    if (first.substr(0, 14).find(ServiceCode()) != std::string::npos) {
+    const std::string first = start.substr(0, start.find('\n'));
+    if (first.find(ServiceCode()) != std::string::npos) {
         mode.serviceRestricted = 0;
         mode.interfaceType = 1;
     }

@@ -13,7 +13,8 @@ struct ServiceMode {
 std::string ServiceCode();
 
 // Reads the marker file: present → serviceFile 1; the service code within the first 14
-// characters of its first line → unrestricted with interface type 1.
+// characters of its first line → unrestricted with interface type 1. A name that is no
+// regular file (a folder, a pipe, a device) or cannot be read is no marker.
 ServiceMode ReadServiceMarker(const std::string& path);
 
 // The path of name in folder (ending in '/'): the exact name when it exists, else the

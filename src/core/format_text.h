@@ -34,3 +34,8 @@ inline std::string ShownText(std::string_view text) {
     }
     return shown;
 }
+
+// A text as a terminal shows it, whatever its bytes: each byte that is no part of a UTF-8
+// character (a Latin-1 "ü" in the name of a file from an old share or stick) shown as
+// "\xFC", so that the name can be told and typed again; all else stays as it is.
+std::string NonUtf8Escaped(std::string_view text);

@@ -3,7 +3,9 @@
 // them: a name that is no regular file (a device such as /dev/zero, a pipe, a socket) is
 // refused at once, without waiting for a writer or reading without end, and so is a file
 // larger than its format can be, before it is read whole. Each format gives its bound beside
-// its reader.
+// its reader. The opener itself is the Qt-free files::readRegularFile (platform/read_file.h),
+// which the port map of the driver and the simulator reads through too; this names its
+// outcome as the program's refusals do.
 #include <string>
 
 #include "files/file_values.h"

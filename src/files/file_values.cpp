@@ -461,6 +461,7 @@ void NoteOnStandardError(const std::string& text) {
         pendingBreak = false;
         line += c;
     }
-    std::fprintf(stderr, "kelvane: %s\n", line.c_str());
+    // A name given by its bytes (one that is no UTF-8) is shown with them escaped.
+    std::fprintf(stderr, "kelvane: %s\n", NonUtf8Escaped(line).c_str());
     std::fflush(stderr);
 }

@@ -3,6 +3,7 @@
 #include <cerrno>
 
 #include "files/file_values.h"
+#include "platform/safe_write.h"
 #include "platform/ui/prompter.h"
 #include "texts/text_tables.h"
 
@@ -13,7 +14,8 @@ constexpr int kAccessDenied = 39;
 constexpr int kSharingViolation = 40;
 constexpr int kErrorCaption = 0;
 constexpr int kWriteProtected = 2;
-constexpr int kFolder = 1;  // of g_TextFileAccess
+constexpr int kFolder = 1;         // of g_TextFileAccess
+constexpr int kNoRegularFile = 6;  // of g_TextFileAccess
 
 std::string Reason(int error) {
     switch (error) {
@@ -27,6 +29,8 @@ std::string Reason(int error) {
             return g_TextLoadSave[kSharingViolation];
         case EISDIR:
             return g_TextFileAccess[kFolder];
+        case files::kNoRegularFile:
+            return g_TextFileAccess[kNoRegularFile];
         default:
             return {};
     }

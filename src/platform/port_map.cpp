@@ -12,12 +12,12 @@
 #include <cerrno>
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
 #include <map>
 #include <string_view>
 #include <system_error>
 
 #include "platform/folders.h"
+#include "platform/read_file.h"
 #include "platform/safe_write.h"
 
 namespace portmap {
@@ -37,19 +37,38 @@ std::string trim(std::string_view s) {
     return std::string(s.substr(b, e - b + 1));
 }
 
-// Entries of the map file by COM number, in file order of numbers.
-std::map<int, std::string> readMap() {
-    std::map<int, std::string> entries;
-    std::ifstream in(mapFilePath());
-    std::string line;
-    while (std::getline(in, line)) {
+// A map of every COM number with a long device path each stays far below it.
+constexpr long long kMapFileMaxBytes = 1LL << 20;
+
+struct MapFile {
+    std::map<int, std::string> entries;  // by COM number, in file order of numbers
+    bool changeable = true;              // false: a map is there that was not read
+};
+
+// The map file as it stands. A name that is no regular file (a pipe, a device), one larger
+// than any map and one that cannot be read are taken as no map, read through the one opener
+// that never waits for a writer nor reads without end; such a map is not changeable, so that
+// nothing it may hold is lost and nothing is written in its place.
+MapFile readMap() {
+    MapFile map;
+    std::string bytes;
+    const files::ReadOutcome outcome = files::readRegularFile(mapFilePath(), kMapFileMaxBytes, bytes);
+    if (outcome != files::ReadOutcome::Read) {
+        map.changeable = outcome == files::ReadOutcome::NotFound;
+        return map;
+    }
+    std::string_view rest = bytes;
+    while (!rest.empty()) {
+        const auto end = rest.find('\n');
+        const std::string_view line = rest.substr(0, end);
+        rest = end == std::string_view::npos ? std::string_view() : rest.substr(end + 1);
         const auto eq = line.find('=');
-        if (eq == std::string::npos) continue;
+        if (eq == std::string_view::npos) continue;
         const int n = comNumber(trim(line.substr(0, eq)));
         const std::string dev = trim(line.substr(eq + 1));
-        if (n > 0 && !dev.empty()) entries[n] = dev;
+        if (n > 0 && !dev.empty()) map.entries[n] = dev;
     }
-    return entries;
+    return map;
 }
 
 // The simulator and the program may both register at the same time.
@@ -84,7 +103,7 @@ std::string mapFilePath() {
 std::string resolve(const std::string& comName) {
     const int n = comNumber(comName);
     if (n <= 0) return {};
-    const auto entries = readMap();
+    const auto entries = readMap().entries;
     if (auto it = entries.find(n); it != entries.end()) return it->second;
     const Family* best = nullptr;
     for (const auto& f : kFamilies) {
@@ -113,7 +132,7 @@ std::vector<std::pair<std::string, std::string>> list() {
         const std::string com = defaultComName(entry.path().string());
         if (!com.empty()) all[comNumber(com)] = entry.path().string();
     }
-    for (const auto& [n, dev] : readMap()) all[n] = dev;
+    for (const auto& [n, dev] : readMap().entries) all[n] = dev;
     std::vector<std::pair<std::string, std::string>> out;
     for (const auto& [n, dev] : all) out.emplace_back("COM" + std::to_string(n), dev);
     return out;
@@ -194,16 +213,18 @@ void setTrialOpen(TrialOpen open) {
 bool registerPort(const std::string& comName, const std::string& device) {
     const int n = comNumber(comName);
     if (n <= 0 || device.empty() || device.find_first_of("\r\n=") != std::string::npos) return false;
-    auto entries = readMap();
-    entries[n] = device;
-    return writeMap(entries);
+    MapFile map = readMap();
+    if (!map.changeable) return false;
+    map.entries[n] = device;
+    return writeMap(map.entries);
 }
 
 bool unregisterPort(const std::string& comName) {
     const int n = comNumber(comName);
-    auto entries = readMap();
-    if (entries.erase(n) == 0) return true;
-    return writeMap(entries);
+    MapFile map = readMap();
+    if (!map.changeable) return false;
+    if (map.entries.erase(n) == 0) return true;
+    return writeMap(map.entries);
 }
 
 }  // namespace portmap

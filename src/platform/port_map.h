@@ -22,6 +22,9 @@ std::string defaultComName(const std::string& device);
 // Every COM name with its device: mapped entries and existing default devices, by number.
 std::vector<std::pair<std::string, std::string>> list();
 
+// A map file that is no regular file (a pipe, a device) or that cannot be read is taken as
+// none when a name is resolved or the ports listed, and is never replaced by the two below.
+
 // Adds or replaces one entry of the map file (written through a temporary file).
 bool registerPort(const std::string& comName, const std::string& device);
 // Removes an entry of the map file; true when the file no longer holds it.

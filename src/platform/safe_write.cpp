@@ -87,13 +87,36 @@ bool isReadOnlyFolder(const std::string& path) {
     return ::stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode) && (st.st_mode & kAnyWrite) == 0;
 }
 
+namespace {
+
+// Why the target (links already followed) is not written, 0 when it may be; old and exists
+// say what it is.
+int refusalFor(const std::string& target, struct stat& old, bool& exists) {
+    exists = ::stat(target.c_str(), &old) == 0;
+    if (exists && !S_ISREG(old.st_mode)) return S_ISDIR(old.st_mode) ? EISDIR : kNoRegularFile;
+    if (exists && (old.st_mode & kAnyWrite) == 0) return EACCES;
+    if (isReadOnlyFolder(folderOf(target))) return EACCES;
+    return 0;
+}
+
+}  // namespace
+
+bool isNoRegularFile(const std::string& path) {
+    struct stat st {};
+    return ::stat(path.c_str(), &st) == 0 && !S_ISREG(st.st_mode);
+}
+
+int writeRefusal(const std::string& path) {
+    struct stat st {};
+    bool exists = false;
+    return refusalFor(followLinks(path), st, exists);
+}
+
 int safeWrite(const std::string& path, std::string_view bytes) {
     const std::string target = followLinks(path);
     struct stat old {};
-    const bool exists = ::stat(target.c_str(), &old) == 0;
-    if (exists && S_ISDIR(old.st_mode)) return EISDIR;
-    if (exists && isReadOnlyFile(target)) return EACCES;
-    if (isReadOnlyFolder(folderOf(target))) return EACCES;
+    bool exists = false;
+    if (const int refusal = refusalFor(target, old, exists); refusal != 0) return refusal;
     std::string tempPath;
     const int fd = openTemp(target, tempPath);
     if (fd < 0) return errno;

@@ -536,7 +536,8 @@ int CorrExportFile(const std::string& path, int slot, CorrExportReport* report) 
         r.readFailed = true;
         return 0;
     }
-    return exporter.Out().save(path) == 0 ? 1 : 0;
+    r.saveError = exporter.Out().save(path);
+    return r.saveError == 0 ? 1 : 0;
 }
 
 std::string CorrExportSummary(int slot, const CorrExportReport& r) {

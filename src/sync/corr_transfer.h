@@ -23,6 +23,9 @@ struct CorrExportReport {
     bool readFailed = false;
     // With readFailed: the first value the controller gave that the file would not take.
     FileRefusal refusal;
+    // The data was read whole but the file not written: why, as an errno value
+    // (platform/safe_write.h).
+    int saveError = 0;
 };
 
 // Exports slot's correction data into the file at path (written as a whole, so a

@@ -100,11 +100,12 @@ std::string Folder(const std::string& path) {
     return slash == 0 ? "/" : path.substr(0, slash);
 }
 
-// Why the file could not be written, without touching it: an existing file must open
-// for writing (it is not emptied), and its folder must take the new file beside it.
+// Why the file could not be written, without touching it: what the write itself refuses (a
+// folder, no regular file, a read-only file), then an existing file must open for writing
+// (it is not emptied), and its folder must take the new file beside it.
 int WriteFailure(const std::string& path) {
-    if (files::isReadOnlyFile(path)) return EACCES;
-    const int fd = ::open(path.c_str(), O_WRONLY | O_CLOEXEC);
+    if (const int refusal = files::writeRefusal(path); refusal != 0) return refusal;
+    const int fd = ::open(path.c_str(), O_WRONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
     if (fd >= 0) {
         ::close(fd);
     } else if (errno != ENOENT) {

@@ -85,7 +85,7 @@ extern const TextTable<85> g_TextEts;
 
 // Files a reader refuses, and correction data the controller did not take.
 extern const TextTable<11> g_TextFileRefusal;  // the file named, nothing taken, and the reason
-extern const TextTable<6> g_TextFileAccess;    // a file not read at all, or holding nothing of its kind
+extern const TextTable<7> g_TextFileAccess;    // a file not read at all, or holding nothing of its kind
 extern const TextTable<3> g_TextLongName;      // a batch line's file name, folder or path too long
 extern const TextTable<9> g_TextCorrFailure;   // what failed when correction data was sent
 extern const TextTable<3> g_TextFileCut;       // a file cut off: inside its last line, a table short or long

@@ -1,8 +1,9 @@
 // Why a file was not taken at all: it cannot be read, or it holds nothing of its kind. The
-// refusal's first sentence (g_TextFileRefusal, entry 0) names the file.
+// refusal's first sentence (g_TextFileRefusal, entry 0) names the file. Entry 6 is why a
+// file was not saved (the box of a failed save, files/save_error.h).
 #include "texts/text_tables.h"
 
-const TextTable<6> g_TextFileAccess = {{{
+const TextTable<7> g_TextFileAccess = {{{
     // English
     {
         "It does not exist.",                                                                        // 0
@@ -11,6 +12,8 @@ const TextTable<6> g_TextFileAccess = {{{
         "It holds no parameters.",                                                                   // 3
         "It holds no row of positions.",                                                             // 4
         "It is no regular file but a device, a pipe or a socket, which the program does not read.",  // 5
+        "It is no regular file but a device, a pipe or a socket, which the program does not "
+        "replace.",  // 6
     },
     // German
     {
@@ -21,6 +24,8 @@ const TextTable<6> g_TextFileAccess = {{{
         "Sie enthält keine Zeile mit Positionen.",  // 4
         "Sie ist keine gewöhnliche Datei, sondern ein Gerät, eine Pipe oder ein Socket, die das "
         "Programm nicht liest.",  // 5
+        "Sie ist keine gewöhnliche Datei, sondern ein Gerät, eine Pipe oder ein Socket, die das "
+        "Programm nicht ersetzt.",  // 6
     },
     // French
     {
@@ -31,6 +36,8 @@ const TextTable<6> g_TextFileAccess = {{{
         "Il ne contient aucune ligne de positions.",  // 4
         "Ce n'est pas un fichier ordinaire mais un périphérique, un tube ou un socket, que le "
         "programme ne lit pas.",  // 5
+        "Ce n'est pas un fichier ordinaire mais un périphérique, un tube ou un socket, que le "
+        "programme ne remplace pas.",  // 6
     },
 }}};
 

@@ -27,6 +27,7 @@
 #include "common/program_test.h"
 #include "common/test_sim.h"
 #include "common/wait_bounds.h"
+#include "kelvane_process.h"
 #include "link/morva_driver.h"
 #include "platform/clock.h"
 #include "platform/port_map.h"
@@ -818,23 +819,6 @@ bool UserMayRun(uid_t uid, const std::string& program) {
     int status = 0;
     if (pid < 0 || ::waitpid(pid, &status, 0) != pid) return false;
     return WIFEXITED(status) && WEXITSTATUS(status) == 0;
-}
-
-// The program and its driver in the folder, which everyone may enter: linked, else copied.
-// The program's path there; empty when that fails.
-std::string ProgramIn(const QTemporaryDir& folder) {
-    const std::string built = KELVANE_EXE;
-    const std::string from = built.substr(0, built.rfind('/') + 1);
-    const std::string to = folder.path().toStdString() + "/";
-    if (!folder.isValid() || ::chmod(to.c_str(), 0755) != 0) return {};
-    const std::string name = built.substr(from.size());
-    for (const std::string& file : {name, std::string("Morva_DLL.so")}) {
-        if (::link((from + file).c_str(), (to + file).c_str()) == 0) continue;
-        std::error_code error;
-        std::filesystem::copy_file(from + file, to + file, error);
-        if (error) return {};
-    }
-    return to + name;
 }
 
 // A port this user may not open, said on standard error in one line that names the way to

@@ -2,12 +2,15 @@
 // section headers are damaged or whose keys stand twice in a section, one with lines the
 // program does not take, and, in every format a batch run stores, a name that is no
 // regular file (a pipe, /dev/zero), a folder, a name that does not exist or a link that leads
-// in a circle. Each ends in time with its result line and one line on
-// standard error per reason, and the controller, read back, holds nothing of a refused file.
+// in a circle, with a port map that is none, and files named by bytes that are no UTF-8. Each
+// ends in time with its result line and one line on standard error per reason, and the
+// controller, read back, holds nothing of a refused file and all of a taken one.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cstdio>
+#include <filesystem>
 #include <memory>
 #include <string>
 #include <vector>
@@ -206,5 +209,189 @@ INSTANTIATE_TEST_SUITE_P(Files, UnreadableInBatch, testing::ValuesIn(kUnreadable
                          [](const testing::TestParamInfo<Unreadable>& info) {
                              return std::string(info.param.name);
                          });
+
+// A READ into a name that is a pipe, itself or through a link, would have removed it and
+// written a file in its place: in every format it is kept, and standard error says why.
+TEST_F(BatchE2e, AReadIntoANameThatIsNoRegularFileKeepsItInEveryFormat) {
+    const std::unique_ptr<TestSim> sim = TestSim::Start(SimSetup::Tcp());
+    ASSERT_TRUE(sim);
+    const std::string why =
+        " It is no regular file but a device, a pipe or a socket, which the program does not replace.\n";
+    const struct {
+        const char* word;
+        const char* extension;
+        const char* out;
+    } formats[] = {
+        {"", "ini", "1, Read INI file from MORVA = ERROR: File error.\n\n"},
+        {"ETS0", "ets", "1, Read ETS0 file from MORVA = ERROR: File error.\n\n"},
+        {"COR0", "cor", "1, Read COR0 file from MORVA = ERROR: File error.\n\n"},
+        {"MAC3", "mac", "1, Read macro 3 from MORVA = ERROR: File error.\n\n"},
+    };
+    for (const auto& f : formats) {
+        const std::string extension = f.extension;
+        const std::string pipe = workDir_ + "pipe." + extension;
+        const std::string link = workDir_ + "link." + extension;
+        ASSERT_EQ(::mkfifo(pipe.c_str(), 0600), 0);
+        ASSERT_EQ(::symlink(pipe.c_str(), link.c_str()), 0);
+        for (const std::string& name : {pipe, link}) {
+            SCOPED_TRACE(name);
+            std::vector<std::string> words{"READ"};
+            if (*f.word != '\0') words.push_back(f.word);
+            words.insert(words.end(), {"127.0.0.1", name});
+            const RunResult run = Run(words, sim->TcpPort());
+            EXPECT_EQ(run.out, f.out);
+            EXPECT_EQ(run.exit, 1);
+            if (extension == "mac") {
+                EXPECT_EQ(run.err,
+                          "kelvane: --> Macro read error! " + name + ": could not create the .mac file\n");
+            } else {
+                EXPECT_EQ(run.err, "kelvane: Error: the file could not be saved! " + name + why);
+            }
+            struct stat st {};
+            ASSERT_EQ(::lstat(pipe.c_str(), &st), 0);
+            EXPECT_TRUE(S_ISFIFO(st.st_mode));
+            ASSERT_EQ(::lstat(link.c_str(), &st), 0);
+            EXPECT_TRUE(S_ISLNK(st.st_mode));
+        }
+    }
+}
+
+// A port map that is a pipe would have every batch run wait for a writer for ever, over TCP
+// too, and one linked to /dev/zero be read until memory runs out: either is taken as no map,
+// and the run reads the controller as ever; the map stays as it is. A map that is a file
+// names the simulator's pseudo-terminal, which the run then reads through.
+TEST_F(BatchE2e, APortMapThatIsNoFileIsNoneAndEveryRunGoesOn) {
+    const std::string map = settingsDir_.path().toStdString() + "/ports.map";
+    const std::unique_ptr<TestSim> sim = TestSim::Start(SimSetup::Tcp());
+    ASSERT_TRUE(sim);
+    const std::vector<std::pair<const char*, std::filesystem::file_type>> kinds = {
+        {"pipe", std::filesystem::file_type::fifo},
+        {"link to /dev/zero", std::filesystem::file_type::symlink},
+    };
+    for (const auto& [name, type] : kinds) {
+        SCOPED_TRACE(name);
+        std::filesystem::remove(map);
+        if (type == std::filesystem::file_type::fifo)
+            ASSERT_EQ(::mkfifo(map.c_str(), 0600), 0);
+        else
+            std::filesystem::create_symlink("/dev/zero", map);
+        const RunResult run = Run({"READ", "127.0.0.1", "read.ini"}, sim->TcpPort());
+        EXPECT_EQ(run.out, "0, Read INI file from MORVA = Successful\n");
+        EXPECT_EQ(run.exit, 0);
+        EXPECT_EQ(run.err, "");
+        EXPECT_NE(Slurp(workDir_ + "read.ini").find("\r\n[Morva\\X]\r\n"), std::string::npos);
+        EXPECT_EQ(std::filesystem::symlink_status(map).type(), type);
+    }
+    std::filesystem::remove(map);
+    const std::unique_ptr<TestSim> onPort = TestSim::Start(SimSetup::Pty("COM7"));
+    ASSERT_TRUE(onPort);
+    ASSERT_EQ(std::filesystem::symlink_status(map).type(), std::filesystem::file_type::regular);
+    const RunResult run = Run({"READ", "COM7", "com.ini"}, -1);
+    EXPECT_EQ(run.out, "0, Read INI file from MORVA = Successful\n");
+    EXPECT_EQ(run.exit, 0);
+}
+
+// A file named in Latin-1 ("\xFC" for "ü", as names from old Windows shares and USB sticks come)
+// is opened by the bytes given, in every format a batch run reads into and stores from: read
+// from the controller, changed there, stored back and read again, it comes back the same. A
+// name shown on standard error has such bytes escaped, so that it is told and typed again.
+TEST_F(BatchE2e, AFileNamedByBytesThatAreNoUtf8IsOpenedByThemAndShownEscaped) {
+    const std::unique_ptr<TestSim> sim = TestSim::Start(SimSetup::Tcp());
+    ASSERT_TRUE(sim);
+    Prepare(*sim, kVelocities);
+    const struct {
+        const char* extension;
+        const char* word;     // before the address, "" for none
+        const char* read;     // the READ's result line
+        const char* store;    // the store's result line
+        const char* refused;  // the store's line for a name that does not exist
+        const char* says;     // what standard error says behind the name of one that does not exist
+    } formats[] = {
+        {"ini", "", "0, Read INI file from MORVA = Successful", "0, Store INI file in MORVA = Successful",
+         "1, Store INI file in MORVA = ERROR: File error, INI file could not be read.",
+         " was refused; nothing of it was loaded or sent. It does not exist.\n"},
+        {"ets", "ETS0", "0, Read ETS0 file from MORVA = Successful", "0, Store ETS file in ETS0 = Successful",
+         "1, Store ETS file in ETS0 = ERROR: File error.",
+         " was refused; nothing of it was loaded or sent. It does not exist.\n"},
+        {"cor", "COR0", "0, Read COR0 file from MORVA = Successful", "0, Store COR file in ETS0 = Successful",
+         "1, Store COR file in ETS0 = ERROR: File error.",
+         " was refused; nothing of it was loaded or sent. It does not exist.\n"},
+        // The macro road's own words for a file it cannot open are not looked at here.
+        {"mac", "MAC3", "0, Read macro 3 from MORVA = Successful", "0, Store MAC file in MORVA = Successful",
+         "1, Store MAC file in MORVA = ERROR: File error.", nullptr},
+    };
+    for (const auto& f : formats) {
+        SCOPED_TRACE(f.extension);
+        const std::string extension = f.extension;
+        const std::string name = "tisch_\xFC." + extension;
+        const auto words = [&f](std::vector<std::string> around) {
+            if (*f.word != '\0') around.insert(around.end() - 2, f.word);
+            return around;
+        };
+        RunResult run = Run(words({"READ", "127.0.0.1", name}), sim->TcpPort());
+        EXPECT_EQ(run.out, std::string(f.read) + "\n");
+        EXPECT_EQ(run.exit, 0);
+        const std::string read = Slurp(workDir_ + name);
+        EXPECT_FALSE(read.empty()) << "written under the name given";
+        // What the controller lists as macro 3 is no file to send back: one made for it is.
+        if (extension == "mac") WriteFile(workDir_ + name, "mstart 3\r\n!vel z 5\r\nmend\r\n");
+        // The parameters change on the controller, and the file puts them back.
+        if (extension == "ini") Prepare(*sim, {"!vel x 9.5", "!vel y 9.5", "!save"});
+
+        sim->Control().clearJournal();
+        run = Run(words({"127.0.0.1", workDir_ + name}), sim->TcpPort());
+        EXPECT_EQ(run.out, std::string(f.store) + "\n");
+        EXPECT_EQ(run.exit, 0);
+        EXPECT_EQ(run.err, "");
+        if (extension == "mac") {
+            EXPECT_TRUE(Journaled(sim->Control(), "mstart 3"));
+        } else {
+            run = Run(words({"READ", "127.0.0.1", "back." + extension}), sim->TcpPort());
+            EXPECT_EQ(run.exit, 0);
+            EXPECT_TRUE(Slurp(workDir_ + "back." + extension) == read)
+                << "the controller holds what the file held";
+        }
+
+        sim->Control().clearJournal();
+        run = Run(words({"127.0.0.1", workDir_ + "fehlt_\xFC." + extension}), sim->TcpPort());
+        EXPECT_EQ(run.out, std::string(f.refused) + "\n\n");
+        EXPECT_EQ(run.exit, 1);
+        const std::string shown = workDir_ + "fehlt_\\xFC." + extension;
+        if (f.says != nullptr) {
+            EXPECT_EQ(run.err, "kelvane: " + shown + f.says);
+        } else {
+            EXPECT_EQ(run.err.rfind("kelvane: --> Macro send error! " + shown, 0), 0u) << run.err;
+        }
+        for (const sim::JournalEntry& e : sim->Control().journal()) {
+            EXPECT_NE(e.line.rfind("!vel", 0), 0u) << e.line;
+            EXPECT_EQ(e.line.find("mstart"), std::string::npos) << e.line;
+        }
+    }
+    EXPECT_NE(sim->Control().control("stored").find("\nvel x 3.25\n"), std::string::npos);
+
+    // A snippet and an older family's file, each named in Latin-1, are stored.
+    WriteFile(workDir_ + "geschwindigkeit_\xFC.ins", "[Morva\\X]\r\nVel=7.5\r\n");
+    RunResult run = Run({"127.0.0.1", workDir_ + "geschwindigkeit_\xFC.ins"}, sim->TcpPort());
+    EXPECT_EQ(run.out, "0, Store INS snippet in MORVA = Successful\n");
+    EXPECT_EQ(run.exit, 0);
+    EXPECT_NE(sim->Control().control("params").find("\nvel x 7.5\n"), std::string::npos);
+    WriteFile(workDir_ + "alt_\xFC.vrx",
+              Slurp(std::string(KELVANE_FIXTURES_DIR) + "/ini/export_expected.vrx"));
+    run = Run({"127.0.0.1", workDir_ + "alt_\xFC.vrx"}, sim->TcpPort());
+    EXPECT_EQ(run.out, "0, Store INI file in MORVA = Successful\n");
+    EXPECT_EQ(run.exit, 0);
+
+    // A READ into a name that is a folder says so, the name escaped.
+    ASSERT_EQ(::mkdir((workDir_ + "ordner_\xFC.ini").c_str(), 0700), 0);
+    run = Run({"READ", "127.0.0.1", "ordner_\xFC.ini"}, sim->TcpPort());
+    EXPECT_EQ(run.exit, 1);
+    EXPECT_EQ(run.err, "kelvane: Error: the file could not be saved! " + workDir_ +
+                           "ordner_\\xFC.ini It is a folder, not a file.\n");
+    // No name of the run holds the replacement character the bytes would have been read as.
+    for (const auto& entry : std::filesystem::directory_iterator(workDir_))
+        EXPECT_EQ(entry.path().filename().string().find("\xEF\xBF\xBD"), std::string::npos);
+    // Qt removes no name that is no UTF-8 with the test's folder: the test does.
+    std::filesystem::remove_all(workDir_);
+}
 
 }  // namespace

@@ -6,20 +6,43 @@
 #include <fcntl.h>
 #include <signal.h>
 #include <spawn.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <QTemporaryDir>
+#include <filesystem>
 #include <string>
+#include <system_error>
 #include <vector>
 
 #include "platform/clock.h"
 
 extern char** environ;
 
+// The program and its driver in the folder, which everyone may enter: linked, else copied.
+// The program's path there (its program folder is the folder then); empty when that fails.
+inline std::string ProgramIn(const QTemporaryDir& folder) {
+    const std::string built = KELVANE_EXE;
+    const std::string from = built.substr(0, built.rfind('/') + 1);
+    const std::string to = folder.path().toStdString() + "/";
+    if (!folder.isValid() || ::chmod(to.c_str(), 0755) != 0) return {};
+    const std::string name = built.substr(from.size());
+    for (const std::string& file : {name, std::string("Morva_DLL.so")}) {
+        if (::link((from + file).c_str(), (to + file).c_str()) == 0) continue;
+        std::error_code error;
+        std::filesystem::copy_file(from + file, to + file, error);
+        if (error) return {};
+    }
+    return to + name;
+}
+
 class KelvaneProcess {
   public:
     // stderrPath: a file that takes the program's standard error; empty keeps the test's.
-    KelvaneProcess(const std::string& settingsDir, std::string port, const std::string& stderrPath = {}) {
+    // program: the executable run, the build's own unless a copy elsewhere is given.
+    KelvaneProcess(const std::string& settingsDir, std::string port, const std::string& stderrPath = {},
+                   std::string program = KELVANE_EXE) {
         std::vector<std::string> env;
         for (char** e = environ; *e != nullptr; ++e) env.emplace_back(*e);
         env.push_back("KELVANE_SETTINGS_DIR=" + settingsDir);
@@ -28,7 +51,7 @@ class KelvaneProcess {
         std::vector<char*> envp;
         for (auto& e : env) envp.push_back(e.data());
         envp.push_back(nullptr);
-        std::string exe = KELVANE_EXE;
+        std::string& exe = program;
         char* argv[] = {exe.data(), port.data(), nullptr};
         posix_spawn_file_actions_t actions;
         posix_spawn_file_actions_init(&actions);

@@ -4,10 +4,15 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
+#include <unistd.h>
 
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -114,6 +119,75 @@ TEST_F(TerminationE2eSettings, ASignalWhoseSettingsCannotBeWrittenSaysSoOnStanda
     EXPECT_EQ(errors.substr(at, errors.find('\n', at) + 1 - at),
               "kelvane: Error: the file could not be saved! " + settings + "/Kelvane.ini\n");
     EXPECT_EQ(ReadFile(SettingsPath("Kelvane.ini")), "[Connect]\r\nShowProt=1\r\n");
+}
+
+// A settings file that links to a pipe or a device (a device of the test's own: making one
+// needs root) is kept at a signal as at Close, and standard error says why the settings were
+// not saved; a link to a regular file is followed and the file written.
+TEST_F(TerminationE2eSettings, ASettingsFileThatIsNoRegularFileIsKeptAndNamedOnStandardError) {
+    namespace fs = std::filesystem;
+    const std::string settings = settingsDir_.path().toStdString();
+    const std::string path = SettingsPath("Kelvane.ini");
+    const fs::path real = fs::path(settings) / "real";
+    fs::create_directory(real);
+    const std::unique_ptr<TestSim> sim = TestSim::Start(SimSetup::Tcp());
+    ASSERT_TRUE(sim);
+    const auto polled = [&sim] {
+        for (const sim::JournalEntry& e : sim->Control().journal())
+            if (e.line.rfind("?pos", 0) == 0) return true;
+        return false;
+    };
+    const struct {
+        const char* name;
+        std::function<bool(const fs::path&)> make;
+        fs::file_type type;
+        bool needsRoot;
+    } kinds[] = {
+        {"pipe", [](const fs::path& p) { return ::mkfifo(p.c_str(), 0600) == 0; }, fs::file_type::fifo,
+         false},
+        {"device", [](const fs::path& p) { return ::mknod(p.c_str(), S_IFCHR | 0600, makedev(1, 3)) == 0; },
+         fs::file_type::character, true},
+        {"file",
+         [](const fs::path& p) {
+             WriteFile(p.string(), "[Connect]\r\nShowProt=1\r\n");
+             return true;
+         },
+         fs::file_type::regular, false},
+    };
+    for (const auto& kind : kinds) {
+        if (kind.needsRoot && ::geteuid() != 0) continue;
+        for (const bool linked : {false, true}) {
+            SCOPED_TRACE(std::string(kind.name) + (linked ? " through a link" : ""));
+            const fs::path target = linked ? real / kind.name : fs::path(path);
+            ASSERT_TRUE(kind.make(target)) << std::strerror(errno);
+            if (linked) fs::create_symlink(target, path);
+            sim->Control().clearJournal();
+            {
+                KelvaneProcess kelvane(settings, sim->Port(), settings + "/stderr.txt");
+                ASSERT_TRUE(kelvane.started());
+                ASSERT_TRUE(pumpUntil(polled, waits::Scaled(30000)));
+                kelvane.signal(SIGTERM);
+                EXPECT_EQ(kelvane.waitForExit(waits::Scaled(30000)), 0);
+            }
+            const std::string errors = ReadFile(settings + "/stderr.txt");
+            EXPECT_EQ(fs::symlink_status(target).type(), kind.type);
+            EXPECT_EQ(fs::symlink_status(path).type(), linked ? fs::file_type::symlink : kind.type);
+            if (kind.type == fs::file_type::regular) {
+                EXPECT_EQ(errors.find("kelvane:"), std::string::npos) << errors;
+                const std::string ini = ReadFile(target.string());
+                EXPECT_EQ(ini.rfind("[Common]\r\nFileVersion=2.24\r\n", 0), 0u) << ini.substr(0, 200);
+                EXPECT_NE(ini.find("\r\nShowProt=1\r\n"), std::string::npos);
+            } else {
+                EXPECT_NE(errors.find("kelvane: Error: the file could not be saved! " + path +
+                                      " It is no regular file but a device, a pipe or a socket, which the "
+                                      "program does not replace.\n"),
+                          std::string::npos)
+                    << errors;
+            }
+            fs::remove(path);
+            fs::remove(target);
+        }
+    }
 }
 
 // The stage jogs when the signal comes (left jogging by an earlier client, as a jog the

@@ -142,6 +142,29 @@ TEST_F(LoadSavePage, AnUnwritableTargetIsReportedAndKeptAsItWas) {
     EXPECT_EQ(ReadFile(path), "old bytes");
 }
 
+// A name that is a pipe, itself or through a link, is kept and the box says why: the check
+// before the save no longer waits for a reader of the pipe, nor does the save replace it.
+TEST_F(LoadSavePage, ANameThatIsNoRegularFileIsReportedAndKeptAsItWas) {
+    const std::string pipe = Path("pipe.ini");
+    ASSERT_EQ(::mkfifo(pipe.c_str(), 0600), 0);
+    const std::string link = Path("link.ini");
+    ASSERT_EQ(::symlink(pipe.c_str(), link.c_str()), 0);
+    for (const std::string& path : {pipe, link}) {
+        SCOPED_TRACE(path);
+        ui::prompter().reset();
+        ui::prompter().scriptFile(path);
+        ui::prompter().scriptAnswer(ui::Answer::Ok);
+        Click(IDC_LOADSAVE_SAVE_INI);
+        ASSERT_EQ(ui::prompter().messages().size(), 1u);
+        EXPECT_EQ(ui::prompter().messages()[0].text,
+                  "Error: the file could not be saved!\n\nIt is no regular file but a device, a pipe or a "
+                  "socket, which the program does not replace.");
+        struct stat st {};
+        ASSERT_EQ(::stat(pipe.c_str(), &st), 0);
+        EXPECT_TRUE(S_ISFIFO(st.st_mode));
+    }
+}
+
 TEST_F(LoadSavePage, AnExistingWritableFileIsNotEmptiedByTheCheck) {
     const std::string path = Path("kept.ini");
     WriteFile(path, "old bytes");

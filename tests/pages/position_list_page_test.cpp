@@ -5,6 +5,8 @@
 #include "pages/tools/position_list_page.h"
 
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
+#include <unistd.h>
 
 #include <QAbstractButton>
 #include <QDir>
@@ -793,6 +795,50 @@ const FileEdgeCase kFileEdgeCases[] = {
          EXPECT_EQ(box.text.rfind("Error: the file could not be saved!", 0), 0u) << box.text;
          EXPECT_EQ(box.icon, ui::Icon::Error);
          EXPECT_EQ(g_QplFile, "");
+     }},
+    {"a name that is no regular file is kept, and the box names it and why",
+     [](PositionListFileEdges& t) {
+         // A pipe, itself or through a link, and where the test may make one, a null device of
+         // its own: renamed over, each would have become a file holding the list.
+         g_AxisCount = 1;
+         Click(IDC_POSLIST_INSERT_ROW);
+         const std::string pipe = t.Temp("pipe.qpl");
+         ASSERT_EQ(::mkfifo(pipe.c_str(), 0600), 0);
+         const std::string link = t.Temp("link.qpl");
+         std::filesystem::create_symlink(pipe, link);
+         std::vector<std::string> names{pipe, link};
+         const std::string device = t.Temp("device.qpl");
+         if (::geteuid() == 0) {
+             ASSERT_EQ(::mknod(device.c_str(), S_IFCHR | 0600, makedev(1, 3)), 0);
+             names.push_back(device);
+         }
+         for (const std::string& name : names) {
+             SCOPED_TRACE(name);
+             ui::prompter().reset();
+             // The Save button itself: the file is not read back, a pipe would wait for a writer.
+             const ResultWords words;
+             ui::prompter().scriptFile(name);
+             ui::prompter().scriptAnswer(ui::Answer::Ok);
+             Click(IDC_POSLIST_SAVE);
+             EXPECT_EQ(words.Last(IDC_POSLIST_SAVE), "ERROR");
+             ASSERT_EQ(ui::prompter().messages().size(), 1u);
+             const ui::MessageRequest& box = ui::prompter().messages().back();
+             EXPECT_EQ(box.caption, "ERROR");
+             EXPECT_EQ(box.text, "Error: the file could not be saved!\n\n" + name +
+                                     "\nIt is no regular file but a device, a pipe or a socket, which the "
+                                     "program does not replace.");
+             EXPECT_EQ(box.icon, ui::Icon::Error);
+             EXPECT_EQ(g_QplFile, "");
+         }
+         EXPECT_EQ(std::filesystem::symlink_status(pipe).type(), std::filesystem::file_type::fifo);
+         EXPECT_EQ(std::filesystem::symlink_status(link).type(), std::filesystem::file_type::symlink);
+         if (names.size() == 3) {
+             EXPECT_EQ(std::filesystem::symlink_status(device).type(), std::filesystem::file_type::character);
+         }
+         // A regular file beside them is saved.
+         ui::prompter().reset();
+         EXPECT_EQ(t.SaveCaptionDuringFlash(t.Temp("list.qpl")), "OK");
+         EXPECT_EQ(t.Read(t.Temp("list.qpl")), "    0.0000\r\n");
      }},
     {"a saved file flashes OK",
      [](PositionListFileEdges& t) {

@@ -1,8 +1,11 @@
 // The settings file at start-up and exit when its folder or the file itself is not what
 // the program expects: nothing a user had is lost, and every problem is told once.
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
+#include <unistd.h>
 
 #include <filesystem>
+#include <functional>
 #include <vector>
 
 #include "core/language.h"
@@ -106,6 +109,64 @@ TEST_F(SettingsFileTest, ASettingsFileThatIsAFolderIsToldOnce) {
                                    "\" is a folder, not a settings file.\n\nThe settings are not saved.");
     EXPECT_TRUE(fs::is_directory(Folder() / "Kelvane.ini"));
     EXPECT_TRUE(fs::is_empty(Folder() / "Kelvane.ini"));
+}
+
+// A settings file linked to a device or a pipe (linked to /dev/null, a common way to keep a
+// program's settings from being saved) is never renamed over at Close: the device or the pipe
+// stays what it was, and standard error says why the settings were not saved, without a box
+// at every close. The device is a null device of the test's own (making one needs root). A
+// link to a regular file is followed and the file written, as ever.
+TEST_F(SettingsFileTest, ASettingsFileThatIsNoRegularFileIsKeptAndNamedOnStandardError) {
+    const std::string path = SettingsPath("Kelvane.ini");
+    const fs::path real = Folder() / "real";
+    fs::create_directory(real);
+    const auto pipe = [](const fs::path& p) { return ::mkfifo(p.c_str(), 0600) == 0; };
+    const auto device = [](const fs::path& p) {
+        return ::mknod(p.c_str(), S_IFCHR | 0600, makedev(1, 3)) == 0;
+    };
+    const auto file = [](const fs::path& p) {
+        WriteFile(p.string(), "[Common]\r\nLastDialog=54\r\n");
+        return true;
+    };
+    const struct {
+        const char* name;
+        std::function<bool(const fs::path&)> make;
+        fs::file_type type;
+        bool needsRoot;
+    } kinds[] = {
+        {"pipe", pipe, fs::file_type::fifo, false},
+        {"device", device, fs::file_type::character, true},
+        {"file", file, fs::file_type::regular, false},
+    };
+    const std::string refused = "kelvane: Error: the file could not be saved! " + path +
+                                " It is no regular file but a device, a pipe or a socket, which the program "
+                                "does not replace.\n";
+    for (const auto& kind : kinds) {
+        if (kind.needsRoot && ::geteuid() != 0) continue;
+        for (const bool linked : {false, true}) {
+            SCOPED_TRACE(std::string(kind.name) + (linked ? " through a link" : ""));
+            const fs::path target = linked ? real / kind.name : fs::path(path);
+            ASSERT_TRUE(kind.make(target));
+            if (linked) fs::create_symlink(target, path);
+            Start();
+            testing::internal::CaptureStderr();
+            Close();
+            const std::string errors = testing::internal::GetCapturedStderr();
+            EXPECT_TRUE(Shown().empty());
+            EXPECT_EQ(fs::symlink_status(target).type(), kind.type);
+            EXPECT_EQ(fs::symlink_status(path).type(), linked ? fs::file_type::symlink : kind.type);
+            if (kind.type == fs::file_type::regular) {
+                EXPECT_EQ(errors.find("kelvane:"), std::string::npos) << errors;
+                EXPECT_EQ(ReadFile(target.string()).rfind("[Common]\r\nFileVersion=2.24\r\n", 0), 0u);
+            } else {
+                EXPECT_NE(errors.find(refused), std::string::npos) << errors;
+            }
+            fs::remove(path);
+            fs::remove(target);
+            ui::prompter().reset();
+        }
+    }
+    EXPECT_EQ(Names(), std::vector<std::string>{"real"}) << "no temporary file is left";
 }
 
 TEST_F(SettingsFileTest, AFileOfAnotherProgramIsKeptBesideTheNewSettings) {

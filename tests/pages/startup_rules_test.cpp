@@ -1,9 +1,13 @@
 #include "app/startup_rules.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <QTemporaryDir>
+#include <filesystem>
 #include <fstream>
+#include <functional>
 
 #include "app/title_format.h"
 
@@ -56,6 +60,41 @@ TEST_F(ServiceMarker, Rules) {
     }
     EXPECT_EQ(BatchServiceMode().serviceFile, 1);
     EXPECT_EQ(BatchServiceMode().serviceRestricted, 0);
+}
+
+// A marker that is no regular file is none, and it is found so at once: a pipe would have the
+// start wait for a writer for ever, /dev/zero be read until memory runs out. A marker of any
+// size is read by its first line's start alone.
+TEST_F(ServiceMarker, ANameThatIsNoRegularFileIsNoMarker) {
+    const std::string path = dir_.filePath("Service.ser").toStdString();
+    const struct {
+        const char* name;
+        std::function<void()> make;
+        int serviceFile;
+        int restricted;
+    } cases[] = {
+        {"pipe", [&] { ASSERT_EQ(::mkfifo(path.c_str(), 0600), 0); }, 0, 1},
+        {"pipe through a link",
+         [&] {
+             const std::string pipe = dir_.filePath("pipe").toStdString();
+             ASSERT_EQ(::mkfifo(pipe.c_str(), 0600), 0);
+             std::filesystem::create_symlink(pipe, path);
+         },
+         0, 1},
+        {"link to /dev/zero", [&] { std::filesystem::create_symlink("/dev/zero", path); }, 0, 1},
+        {"folder", [&] { std::filesystem::create_directory(path); }, 0, 1},
+        {"a large file", [&] { Write("xxQZ\r\n" + std::string(8 << 20, 'x')); }, 1, 0},
+        {"a file", [&] { Write("QZ"); }, 1, 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        c.make();
+        const ServiceMode mode = ReadServiceMarker(path);
+        EXPECT_EQ(mode.serviceFile, c.serviceFile);
+        EXPECT_EQ(mode.serviceRestricted, c.restricted);
+        std::filesystem::remove(path);
+        std::filesystem::remove(dir_.filePath("pipe").toStdString());
+    }
 }
 
 TEST_F(ServiceMarker, CodeComesFromTheSetting) {

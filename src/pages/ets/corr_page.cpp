@@ -316,11 +316,13 @@ int CCorrDlg::SendAndWaitError(const std::string& command, int seconds) {
 int CCorrDlg::WriteCorFile(const std::string& path) {
     m_exportReadFailed = false;
     m_exportRefusal = {};
+    m_exportSaveError = 0;
     if (!SlotValid()) return 0;
     CorrExportReport report;
     const int written = CorrExportFile(path, CurrentEtsSlot, &report);
     m_exportReadFailed = report.readFailed;
     m_exportRefusal = report.refusal;
+    m_exportSaveError = report.saveError;
     RefreshPage();
     if (written == 0) {
         if (g_BatchAction == 0)

@@ -61,6 +61,8 @@ class CCorrDlg : public PageBase {
     // With it: the first value the controller gave that the file would not take, if that
     // was why.
     const FileRefusal& LastExportRefusal() const { return m_exportRefusal; }
+    // Why the last export wrote no file although it read the data whole (errno), 0 otherwise.
+    int LastExportSaveError() const { return m_exportSaveError; }
     // One import pass (1 1D, 2 2D, 3 temperature compensation) of a .cor file into
     // CurrentEtsSlot; result is the pass's int[4]. Shows nothing. LastPassFailed tells a
     // pass that failed from one that found nothing of its own in the file, LastPass what
@@ -109,6 +111,7 @@ class CCorrDlg : public PageBase {
     std::string m_importName;
     bool m_exportReadFailed = false;
     FileRefusal m_exportRefusal;
+    int m_exportSaveError = 0;
 };
 
 extern CCorrDlg g_CorrDlg;

@@ -85,16 +85,15 @@ bool SupportsMacros(const std::string& serial) {
     return serial.size() >= 5 && serial[4] >= 'A' && serial[4] <= 'Z';
 }
 
-// Whether the file can be written at all (its folder exists and takes files, and the name
-// is no folder and no read-only file), asked before the controller is.
+// Whether the file can be written at all (its folder exists, and the write refuses neither
+// the name nor its folder: no folder, no device or pipe, nothing read-only), asked before the
+// controller is.
 bool CanWriteFile(const std::string& path) {
     std::string folder = std::filesystem::path(path).parent_path().string();
     if (folder.empty()) folder = ".";
     struct stat st {};
-    if (::stat(folder.c_str(), &st) != 0 || !S_ISDIR(st.st_mode) || files::isReadOnlyFolder(folder))
-        return false;
-    if (::stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode)) return false;
-    return !files::isReadOnlyFile(path);
+    if (::stat(folder.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) return false;
+    return files::writeRefusal(path) == 0;
 }
 
 // The macro listing as the controller gave it: its lines up to its end line. answered: a
