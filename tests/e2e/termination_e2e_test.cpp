@@ -5,18 +5,17 @@
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/stat.h>
-#include <sys/sysmacros.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
-#include <functional>
 #include <memory>
 #include <string>
 
 #include "common/event_pump.h"
+#include "common/name_kinds.h"
 #include "common/program_test.h"
 #include "common/test_sim.h"
 #include "common/wait_bounds.h"
@@ -137,29 +136,13 @@ TEST_F(TerminationE2eSettings, ASettingsFileThatIsNoRegularFileIsKeptAndNamedOnS
             if (e.line.rfind("?pos", 0) == 0) return true;
         return false;
     };
-    const struct {
-        const char* name;
-        std::function<bool(const fs::path&)> make;
-        fs::file_type type;
-        bool needsRoot;
-    } kinds[] = {
-        {"pipe", [](const fs::path& p) { return ::mkfifo(p.c_str(), 0600) == 0; }, fs::file_type::fifo,
-         false},
-        {"device", [](const fs::path& p) { return ::mknod(p.c_str(), S_IFCHR | 0600, makedev(1, 3)) == 0; },
-         fs::file_type::character, true},
-        {"file",
-         [](const fs::path& p) {
-             WriteFile(p.string(), "[Connect]\r\nShowProt=1\r\n");
-             return true;
-         },
-         fs::file_type::regular, false},
-    };
-    for (const auto& kind : kinds) {
-        if (kind.needsRoot && ::geteuid() != 0) continue;
+    using name_kinds::Type;
+    for (const auto& kind : name_kinds::Makeable({Type::fifo, Type::character, Type::regular})) {
         for (const bool linked : {false, true}) {
             SCOPED_TRACE(std::string(kind.name) + (linked ? " through a link" : ""));
             const fs::path target = linked ? real / kind.name : fs::path(path);
-            ASSERT_TRUE(kind.make(target)) << std::strerror(errno);
+            ASSERT_TRUE(name_kinds::Make(kind.type, target, "[Connect]\r\nShowProt=1\r\n"))
+                << std::strerror(errno);
             if (linked) fs::create_symlink(target, path);
             sim->Control().clearJournal();
             {

@@ -1,13 +1,11 @@
 // The settings file at start-up and exit when its folder or the file itself is not what
 // the program expects: nothing a user had is lost, and every problem is told once.
 #include <sys/stat.h>
-#include <sys/sysmacros.h>
-#include <unistd.h>
 
 #include <filesystem>
-#include <functional>
 #include <vector>
 
+#include "common/name_kinds.h"
 #include "core/language.h"
 #include "core/settings.h"
 #include "main_window_fixture.h"
@@ -120,33 +118,15 @@ TEST_F(SettingsFileTest, ASettingsFileThatIsNoRegularFileIsKeptAndNamedOnStandar
     const std::string path = SettingsPath("Kelvane.ini");
     const fs::path real = Folder() / "real";
     fs::create_directory(real);
-    const auto pipe = [](const fs::path& p) { return ::mkfifo(p.c_str(), 0600) == 0; };
-    const auto device = [](const fs::path& p) {
-        return ::mknod(p.c_str(), S_IFCHR | 0600, makedev(1, 3)) == 0;
-    };
-    const auto file = [](const fs::path& p) {
-        WriteFile(p.string(), "[Common]\r\nLastDialog=54\r\n");
-        return true;
-    };
-    const struct {
-        const char* name;
-        std::function<bool(const fs::path&)> make;
-        fs::file_type type;
-        bool needsRoot;
-    } kinds[] = {
-        {"pipe", pipe, fs::file_type::fifo, false},
-        {"device", device, fs::file_type::character, true},
-        {"file", file, fs::file_type::regular, false},
-    };
     const std::string refused = "kelvane: Error: the file could not be saved! " + path +
                                 " It is no regular file but a device, a pipe or a socket, which the program "
                                 "does not replace.\n";
-    for (const auto& kind : kinds) {
-        if (kind.needsRoot && ::geteuid() != 0) continue;
+    using name_kinds::Type;
+    for (const auto& kind : name_kinds::Makeable({Type::fifo, Type::character, Type::regular})) {
         for (const bool linked : {false, true}) {
             SCOPED_TRACE(std::string(kind.name) + (linked ? " through a link" : ""));
             const fs::path target = linked ? real / kind.name : fs::path(path);
-            ASSERT_TRUE(kind.make(target));
+            ASSERT_TRUE(name_kinds::Make(kind.type, target, "[Common]\r\nLastDialog=54\r\n"));
             if (linked) fs::create_symlink(target, path);
             Start();
             testing::internal::CaptureStderr();

@@ -1,21 +1,18 @@
 #include "platform/safe_write.h"
 
 #include <gtest/gtest.h>
-#include <sys/socket.h>
 #include <sys/stat.h>
-#include <sys/sysmacros.h>
-#include <sys/un.h>
 #include <unistd.h>
 
 #include <atomic>
 #include <cerrno>
 #include <cstring>
 #include <filesystem>
-#include <functional>
 #include <string>
 #include <thread>
 #include <vector>
 
+#include "common/name_kinds.h"
 #include "ini_test_support.h"
 
 namespace {
@@ -98,42 +95,13 @@ TEST_F(SafeWrite, FollowsALinkToTheFileItNames) {
 TEST_F(SafeWrite, ANameThatIsNoRegularFileIsNeverReplaced) {
     const fs::path real = dir_ / "real";
     fs::create_directories(real);
-    const auto fifo = [](const fs::path& path) { return ::mkfifo(path.c_str(), 0600) == 0; };
-    const auto socket = [](const fs::path& path) {
-        sockaddr_un address{};
-        address.sun_family = AF_UNIX;
-        std::strncpy(address.sun_path, path.c_str(), sizeof address.sun_path - 1);
-        const int fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
-        const bool bound =
-            fd >= 0 && ::bind(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address) == 0;
-        if (fd >= 0) ::close(fd);
-        return bound;
-    };
-    // A null device of the test's own, in its own folder.
-    const auto device = [](const fs::path& path) {
-        return ::mknod(path.c_str(), S_IFCHR | 0600, makedev(1, 3)) == 0;
-    };
-    const auto file = [](const fs::path& path) {
-        ini_test::WriteBytes(path, "old");
-        return true;
-    };
-    const struct {
-        const char* name;
-        std::function<bool(const fs::path&)> make;
-        fs::file_type type;
-        bool needsRoot;
-    } kinds[] = {
-        {"pipe", fifo, fs::file_type::fifo, false},
-        {"socket", socket, fs::file_type::socket, false},
-        {"device", device, fs::file_type::character, true},
-        {"file", file, fs::file_type::regular, false},
-    };
-    for (const auto& kind : kinds) {
-        if (kind.needsRoot && ::geteuid() != 0) continue;
+    using name_kinds::Type;
+    for (const auto& kind :
+         name_kinds::Makeable({Type::fifo, Type::socket, Type::character, Type::regular})) {
         for (const bool linked : {false, true}) {
             SCOPED_TRACE(std::string(kind.name) + (linked ? " through a link" : ""));
             const fs::path target = (linked ? real : dir_) / (std::string(kind.name) + ".ini");
-            ASSERT_TRUE(kind.make(target)) << std::strerror(errno);
+            ASSERT_TRUE(name_kinds::Make(kind.type, target)) << std::strerror(errno);
             const fs::path named = linked ? dir_ / (std::string("link-") + kind.name + ".ini") : target;
             if (linked) fs::create_symlink(target, named);
             const int expected = kind.type == fs::file_type::regular ? 0 : files::kNoRegularFile;
