@@ -12,11 +12,17 @@
 // The events are handled at least once more after the time has run out, so that a thread
 // that did not get the processor for the whole wait on a busy machine still handles what
 // came meanwhile before the condition is judged.
+// Between events the thread sleeps: a timer wakes it every millisecond to look at what
+// other threads change without an event (the worker, the simulated controller). A loop
+// that only looked would take a whole core from the program and the controller it waits for.
 inline bool pumpUntil(const std::function<bool()>& done, int timeoutMs = waits::Ui()) {
     const steady::Deadline deadline(timeoutMs);
+    QTimer wake;
+    wake.setTimerType(Qt::PreciseTimer);
+    wake.start(1);
     while (!done()) {
         const bool last = deadline.expired();
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+        QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents);
         if (last) return done();
     }
     return true;
