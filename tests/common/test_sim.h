@@ -92,6 +92,12 @@ class TestSim {
     }
     // Faults, journal, counters and power cycle of the running simulator.
     sim::Server& Control() { return server_; }
+    // True once a line beginning with prefix came to it ("?pos": the program polls).
+    bool WasSent(const std::string& prefix) {
+        for (const sim::JournalEntry& e : server_.journal())
+            if (e.line.rfind(prefix, 0) == 0) return true;
+        return false;
+    }
 
   private:
     TestSim(sim::ServerOptions options, sim::NowFn now)

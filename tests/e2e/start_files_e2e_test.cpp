@@ -32,11 +32,7 @@ TEST_F(StartFilesE2e, AServiceMarkerThatIsNoFileIsNoneAndTheProgramStarts) {
     const std::string settings = settingsDir_.path().toStdString();
     const std::unique_ptr<TestSim> sim = TestSim::Start(SimSetup::Tcp());
     ASSERT_TRUE(sim);
-    const auto polled = [&sim] {
-        for (const sim::JournalEntry& e : sim->Control().journal())
-            if (e.line.rfind("?pos", 0) == 0) return true;
-        return false;
-    };
+    const auto polled = [&sim] { return sim->WasSent("?pos"); };
     const struct {
         const char* name;
         std::function<void()> make;

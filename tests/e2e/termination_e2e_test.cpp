@@ -131,11 +131,7 @@ TEST_F(TerminationE2eSettings, ASettingsFileThatIsNoRegularFileIsKeptAndNamedOnS
     fs::create_directory(real);
     const std::unique_ptr<TestSim> sim = TestSim::Start(SimSetup::Tcp());
     ASSERT_TRUE(sim);
-    const auto polled = [&sim] {
-        for (const sim::JournalEntry& e : sim->Control().journal())
-            if (e.line.rfind("?pos", 0) == 0) return true;
-        return false;
-    };
+    const auto polled = [&sim] { return sim->WasSent("?pos"); };
     using name_kinds::Type;
     for (const auto& kind : name_kinds::Makeable({Type::fifo, Type::character, Type::regular})) {
         for (const bool linked : {false, true}) {
