@@ -17,7 +17,6 @@
 #include "pages/tools/ovra_io_setup_page.h"
 #include "pages/tools/ovra_page.h"
 #include "pages/tools/ovra_setup_page.h"
-#include "platform/reply_number.h"
 #include "sync/controller_queries.h"
 #include "sync/load_save_page.h"
 #include "sync/parameter_send.h"
@@ -91,9 +90,8 @@ const std::vector<ModuleRow>& AxisRows() {
         // The module takes the reduction as a fraction, the image keeps percent.
         {"?xred%d\r", false,
          [](const std::string& reply, OvraAxisParams& p) {
-             // Whole percent: a fraction whose percent is beyond the range of int fits none.
              const auto v = OneNumber(reply);
-             const auto percent = v ? reply_number::integerPartOf(*v * 100.0) : std::nullopt;
+             const auto percent = v ? ReductionPercent(*v) : std::nullopt;
              if (percent) p.CurrentReduction = *percent;
              return percent.has_value();
          },

@@ -7,7 +7,6 @@
 
 #include "link/controller_exchange.h"
 #include "link/morva_driver.h"
-#include "platform/reply_number.h"
 #include "sync/controller_queries.h"
 #include "sync/parameter_read.h"
 #include "sync/position_units.h"
@@ -35,7 +34,7 @@ void ReadMotorCurrents(ParameterRead& read) {
     const auto autostatus = read.Standard(-1, "?autostatus\r", 128, 250, "AutoStatus", OneInt);
     if (autostatus) ParameterRead::SetAllFour(&AxisParams::Autostatus, *autostatus);
 
-    // A motor current is positive; the reduction is kept in whole percent.
+    // A motor current is positive; the reduction is kept in whole percent (ReductionPercent).
     Four v{};
     const auto positive = [](int, double current) { return current > 0.0; };
     if (read.DriverRead(
@@ -44,14 +43,11 @@ void ReadMotorCurrents(ParameterRead& read) {
         read.ForAxes([&](int axis, AxisParams& p) {
             if (positive(axis, v[At(axis)])) p.MotorCurrent = v[At(axis)];
         });
-    const auto percent = [](double reduction) {
-        return reply_number::integerPartOf(reduction * 100.0 + 0.001);
-    };
     if (read.DriverRead(
             "TVQ_GetReduction", [&] { return g_Driver->TVQ_GetReduction(&v[0], &v[1], &v[2], &v[3]); },
-            "Reduction", v, [&](int, double reduction) { return percent(reduction).has_value(); }))
+            "Reduction", v, [](int, double reduction) { return ReductionPercent(reduction).has_value(); }))
         read.ForAxes([&](int axis, AxisParams& p) {
-            if (const auto whole = percent(v[At(axis)])) p.CurrentReduction = *whole;
+            if (const auto percent = ReductionPercent(v[At(axis)])) p.CurrentReduction = *percent;
         });
     FourInts delays{};
     if (read.DriverRead(

@@ -135,6 +135,12 @@ std::optional<int> OneRoundedInt(const std::string& reply) {
     return value ? reply_number::roundedOf(*value) : std::nullopt;
 }
 
+std::optional<int> ReductionPercent(double fraction) {
+    const std::optional<int> percent = reply_number::integerPartOf(fraction * 100.0 + 0.001);
+    if (!percent || *percent < 0 || *percent > 100) return std::nullopt;
+    return percent;
+}
+
 std::optional<std::array<int, 2>> TwoInts(const std::string& reply) {
     ReplyScan scan(reply);
     std::array<int, 2> values{};

@@ -63,6 +63,11 @@ std::optional<double> OneNumber(const std::string& reply);
 // when it lies within the range of int ("399.6" gives 400; "1e19" none:
 // platform/reply_number.h).
 std::optional<int> OneRoundedInt(const std::string& reply);
+// A current reduction the controller or a module gives as a fraction of the current, in the
+// whole percent the parameter image and its files keep (0 to 100): none for a fraction
+// outside 0 to 1. A fraction written with two decimals reads back as its percent ("0.29" is
+// 29, not 28).
+std::optional<int> ReductionPercent(double fraction);
 // Exactly two or three integers, exactly two numbers.
 std::optional<std::array<int, 2>> TwoInts(const std::string& reply);
 std::optional<std::array<double, 2>> TwoNumbers(const std::string& reply);

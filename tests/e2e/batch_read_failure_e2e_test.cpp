@@ -564,9 +564,10 @@ TEST_F(BatchReadFailure, ARowReadThroughTheDriverTakesNoValueWithTextBesideIt) {
 TEST_F(BatchReadFailure, ARowReadThroughTheDriverTakesNoValueItsFieldDoesNotHold) {
     ExpectEveryGroupQuestionAskedAgain(
         {"workbay",
-         {"!ctrcall 7", "!ctrt 1500", "!joywin 20", "!calos x 2.5", "!vel y 12.5", "!cur z 1.5"},
+         {"!ctrcall 7", "!ctrt 1500", "!joywin 20", "!calos x 2.5", "!vel y 12.5", "!cur z 1.5",
+          "!red x 0.5"},
          {{"?ctrcall@1:reply=nan", "?ctrt@1:reply=inf", "?joywin@1:reply=2.6", "?calos@2:reply=-nan",
-           "?vel@4:reply=-5", "?cur@2:reply=0"}},
+           "?vel@4:reply=-5", "?cur@2:reply=0", "?red@1:reply=1.5"}},
          {
              {"?ctrcall", 1, "reply=nan", "TVQ_GetControllerCall"},
              {"?ctrcall", 1, "reply=4294967296", "TVQ_GetControllerCall"},
@@ -576,6 +577,8 @@ TEST_F(BatchReadFailure, ARowReadThroughTheDriverTakesNoValueItsFieldDoesNotHold
              {"?calos", 4, "reply=0x1F", "TVQ_GetCalibOffset"},
              {"?vel", 4, "reply=-5", "TVQ_GetVel", true},
              {"?cur", 4, "reply=0", "TVQ_GetMotorCurrent", true},
+             // A reduction is a fraction of the current: 1.5 would be 150 %.
+             {"?red", 4, "reply=1.5", "TVQ_GetReduction", true},
          }});
 }
 

@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <climits>
+#include <cmath>
 #include <functional>
 #include <optional>
 #include <string>
@@ -182,6 +183,22 @@ TEST(ReplyPatterns, ANumberFitsAnIntegerFieldOnlyWithinTheRangeOfInt) {
         EXPECT_EQ(number ? reply_number::integerOf(*number) : no, c.integer);
         EXPECT_EQ(number ? reply_number::integerPartOf(*number) : no, c.part);
         EXPECT_EQ(number ? reply_number::roundedOf(*number) : no, c.rounded);
+    }
+}
+
+// A reduction is a fraction of the current, kept in whole percent: what the program wrote with
+// two decimals reads back as it was, and a fraction beyond 0 to 1 is no reduction.
+TEST(ReplyPatterns, AReductionIsAFractionOfTheCurrentInWholePercent) {
+    const struct {
+        double fraction;
+        std::optional<int> percent;
+    } cases[] = {
+        {0.0, 0},    {0.29, 29}, {0.57, 57},  {0.5, 50},  {1.0, 100},
+        {0.999, 99}, {1.5, no},  {-0.25, no}, {1e19, no}, {std::nan(""), no},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.fraction);
+        EXPECT_EQ(ReductionPercent(c.fraction), c.percent);
     }
 }
 
