@@ -16,6 +16,7 @@
 #include "common/mouse_click.h"
 #include "core/settings.h"
 #include "link/morva_thread.h"
+#include "link/worker_messages.h"
 #include "move_end_steps.h"
 #include "pages/position_list_input.h"
 #include "pages/tools/position_list_page.h"
@@ -79,8 +80,12 @@ class PositionListRun : public ProgramOnSim {
     void WaitVisits(std::size_t n) {
         ASSERT_TRUE(pumpUntil([&] { return Visited().size() >= n; }, waits::Motion())) << Visited().size();
     }
+    // Start released and the worker out of the run: it releases the button on its way out,
+    // and until it is out the page takes a double click as one during the run.
     void WaitEnd() {
-        ASSERT_TRUE(pumpUntil([] { return !Running(); }, waits::Motion()));
+        ASSERT_TRUE(
+            pumpUntil([] { return !Running() && g_WorkerThread->m_nCurrentMsg != WM_TASK_RUN_POSLIST; },
+                      waits::Motion()));
     }
     // Presses "<" or ">" and waits for the move it releases.
     void Step(int id) {
